@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package Corvanel needs to build, run and test.
+# Idempotent: does nothing when all packages are present; runs apt-get update once otherwise.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
+  libpng-dev libjpeg-dev libzip-dev
+  libhunspell-dev hunspell-en-us hunspell-fr
+  libfreexl-dev libxlsxwriter-dev mdbtools-dev libreadstat-dev
+  libgtest-dev googletest libbenchmark-dev
+  python3 python3-dbfread python3-dbf
+  clang libclang-rt-14-dev libfuzzer-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

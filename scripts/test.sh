@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Corvanel and runs every test (and a short fuzz run).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$JOBS"
+ctest --test-dir build --output-on-failure -j "$JOBS"
+
+# Fuzz targets (libFuzzer, clang): a short run of each over its seed corpus.
+if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCORVANEL_BUILD_TESTS=OFF -DCORVANEL_BUILD_BENCH=OFF -DCORVANEL_BUILD_FUZZ=ON
+  cmake --build build-fuzz -j "$JOBS" --target fuzz_all
+  for target in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus="tests/fixtures/fuzz/${name#fuzz_}"
+    work=$(mktemp -d)
+    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+    echo "== $name"
+    "$target" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 "$work" 2>&1 | tail -n 3
+    rm -rf "$work"
+  done
+fi

@@ -1,0 +1,19 @@
+#pragma once
+// Small helpers shared by the tests.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testutil {
+
+// Folder of the checked-in fixtures.
+QString fixturePath(const QString &relative);
+
+// Reads a whole file as bytes ("" when it cannot be read).
+QByteArray readBytes(const QString &path);
+
+// Writes bytes to a file, creating it; returns false on failure.
+bool writeBytes(const QString &path, const QByteArray &bytes);
+
+} // namespace testutil
