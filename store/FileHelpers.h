@@ -1,0 +1,35 @@
+#pragma once
+// File helpers shared by every layer above the store.
+
+#include <QString>
+#include <QStringList>
+
+namespace corvanel {
+
+// An existing file whose name equals path's file name without regard to case, in the same
+// folder; the exact path when it exists or when there is no such file.
+QString FindFileNoCase(const QString &path);
+bool FileExistsNoCase(const QString &path);
+
+// Copies a file in blocks of 2048 bytes. 0 success; 1 the two names are equal or resolve to
+// one file (nothing copied); 2 the source cannot be opened; 3 the target cannot be created;
+// 4 a block could not be written whole (also a failed read in the middle of the copy).
+int CopyFileBlocks(const QString &source, const QString &target);
+
+// Writes bytes to a file through a temporary file in the same folder and a rename, so the
+// file is never left half-written. False on failure (the old file stays as it was).
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes);
+
+// The running program's version "major.minor.release.build"; '' when none was compiled in.
+QString GetFileVersionText();
+
+// Starts a program with its arguments (never through a shell) and waits for it to end.
+// workFolder, when not empty, is the started program's current folder. False when the
+// program cannot be started.
+bool RunAndWait(const QString &program, const QStringList &arguments, const QString &workFolder = {});
+
+// Reads one value from the open project's settings file (ProjectFileName with ".lpj");
+// '' when the key is missing; any failure leaves value as it was.
+void ReadProjectString(const QString &section, const QString &key, QString &value);
+
+} // namespace corvanel

@@ -1,0 +1,117 @@
+#include "store/Globals.h"
+
+#include "store/FileHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace corvanel {
+
+QString ProjectFileName;
+QString UserRights = AllRights;
+QString IndexFileName;
+QString DictionaryHeader;
+QString PrintTitle;
+bool AbortRequested = false;
+bool RecordWalkBusy = false;
+bool ImportInProgress = false;
+bool IndexRebuildNeeded = false;
+
+QString ProgramFolder;
+QString AppDataFolder;
+QString ProgramIniFile;
+QString ProjectFolder;
+QString TempFolder;
+
+namespace {
+
+std::unique_ptr<QTemporaryDir> g_tempDir;
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+bool isWritableFolder(const QString &folder)
+{
+    const QFileInfo fi(folder);
+    return fi.isDir() && fi.isWritable();
+}
+
+} // namespace
+
+QString GetAppDataPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString GetTempFolder()
+{
+    return withSlash(QDir::tempPath());
+}
+
+void InitializeGlobals(const QString &programPath)
+{
+    const QFileInfo program(programPath);
+    ProgramFolder = withSlash(program.absolutePath());
+    const QString iniName = program.completeBaseName() + QStringLiteral(".INI");
+
+    const QString appData = GetAppDataPath();
+    if (!appData.isEmpty()) {
+        AppDataFolder = withSlash(appData) + QStringLiteral("Hestermoor/");
+        QDir().mkpath(AppDataFolder);
+        if (!FileExistsNoCase(AppDataFolder + iniName)) {
+            const QString seed = FindFileNoCase(ProgramFolder + iniName);
+            if (QFileInfo::exists(seed))
+                CopyFileBlocks(seed, AppDataFolder + iniName); // a failed copy is ignored
+        }
+    } else {
+        AppDataFolder = ProgramFolder;
+    }
+    ProgramIniFile = FindFileNoCase(AppDataFolder + iniName);
+
+    // The program folder is often not writable on Linux; fall back to a folder the user owns.
+    ProjectFolder = ProgramFolder + QStringLiteral("Data/");
+    if (!isWritableFolder(ProjectFolder)) {
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        ProjectFolder = withSlash(isWritableFolder(docs) ? docs : QDir::homePath());
+    }
+
+    g_tempDir = std::make_unique<QTemporaryDir>(GetTempFolder() + QStringLiteral("corvanel-XXXXXX"));
+    if (g_tempDir->isValid()) {
+        QFile::setPermissions(g_tempDir->path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        TempFolder = withSlash(g_tempDir->path());
+    } else {
+        g_tempDir.reset();
+        TempFolder = GetTempFolder();
+    }
+}
+
+void CleanupGlobals()
+{
+    g_tempDir.reset(); // removes the folder and its files
+}
+
+QString CompanionFile(const QString &path, const QString &extension)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo fi(path);
+    QString ext = extension;
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    QString base = fi.path() + QLatin1Char('/') + fi.completeBaseName();
+    return FindFileNoCase(base + QLatin1Char('.') + ext);
+}
+
+QString ProjectCompanion(const QString &extension)
+{
+    return CompanionFile(ProjectFileName, extension);
+}
+
+} // namespace corvanel
