@@ -1,0 +1,103 @@
+#include "store/FileHelpers.h"
+
+#include "platform/ini/IniFile.h"
+#include "store/Globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+
+namespace corvanel {
+
+QString FindFileNoCase(const QString &path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QFileInfo fi(path);
+    const QDir dir = fi.dir();
+    if (!dir.exists())
+        return path;
+    const QString name = fi.fileName();
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return path;
+}
+
+bool FileExistsNoCase(const QString &path)
+{
+    return QFileInfo::exists(FindFileNoCase(path));
+}
+
+int CopyFileBlocks(const QString &source, const QString &target)
+{
+    if (source == target)
+        return 1;
+    const QFileInfo s(source), t(target);
+    if (s.exists() && t.exists() && s.canonicalFilePath() == t.canonicalFilePath())
+        return 1;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return 2;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 3;
+    char buffer[2048];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0)
+            return 4;
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n)
+            return 4;
+    }
+    return out.flush() ? 0 : 4;
+}
+
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+QString GetFileVersionText()
+{
+#ifdef CORVANEL_VERSION_TEXT
+    return QStringLiteral(CORVANEL_VERSION_TEXT);
+#else
+    return QString();
+#endif
+}
+
+bool RunAndWait(const QString &program, const QStringList &arguments, const QString &workFolder)
+{
+    QProcess process;
+    if (!workFolder.isEmpty())
+        process.setWorkingDirectory(workFolder);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1))
+        return false;
+    process.waitForFinished(-1);
+    return true;
+}
+
+void ReadProjectString(const QString &section, const QString &key, QString &value)
+{
+    if (ProjectFileName.isEmpty())
+        return;
+    const IniFile ini(ProjectCompanion(QStringLiteral("lpj")));
+    value = ini.readString(section, key, QString());
+}
+
+} // namespace corvanel

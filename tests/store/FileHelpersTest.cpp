@@ -1,0 +1,103 @@
+#include "platform/ini/IniFile.h"
+#include "store/FileHelpers.h"
+#include "store/Globals.h"
+#include "support/TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+using testutil::readBytes;
+using testutil::writeBytes;
+
+TEST(FileHelpers, CopyFileBlocksResults)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath("a.bin"), dst = dir.filePath("b.bin");
+    QByteArray data;
+    for (int i = 0; i < 5000; ++i)
+        data.append(char(i * 7));
+    writeBytes(src, data);
+
+    EXPECT_EQ(CopyFileBlocks(src, dst), 0);
+    EXPECT_EQ(readBytes(dst), data);
+    EXPECT_EQ(CopyFileBlocks(src, src), 1);
+    EXPECT_EQ(CopyFileBlocks(src, dir.filePath("./a.bin")), 1); // the same file by another name
+    EXPECT_EQ(readBytes(src), data);
+    EXPECT_EQ(CopyFileBlocks(dir.filePath("missing"), dst), 2);
+    EXPECT_EQ(CopyFileBlocks(src, dir.filePath("no/such/folder/x")), 3);
+}
+
+TEST(FileHelpers, CompanionFilesIgnoreExtensionCase)
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("Proj.dbf"), "x");
+    writeBytes(dir.filePath("Proj.fpt"), "x");
+    EXPECT_EQ(CompanionFile(dir.filePath("Proj.dbf"), ".FPT"), dir.filePath("Proj.fpt"));
+    EXPECT_EQ(CompanionFile(dir.filePath("Proj.dbf"), "STR"), dir.filePath("Proj.STR")); // new: given spelling
+    EXPECT_TRUE(FileExistsNoCase(dir.filePath("PROJ.DBF")));
+    EXPECT_FALSE(FileExistsNoCase(dir.filePath("Other.dbf")));
+}
+
+TEST(FileHelpers, ReadProjectStringLeavesValueOnFailure)
+{
+    QTemporaryDir dir;
+    const QString saved = ProjectFileName;
+    ProjectFileName = dir.filePath("P.dbf");
+    IniFile(dir.filePath("P.lpj")).writeString("DATA", "Desc", "hello");
+    QString v = "old";
+    ReadProjectString("DATA", "Desc", v);
+    EXPECT_EQ(v, "hello");
+    ReadProjectString("DATA", "Missing", v);
+    EXPECT_EQ(v, "");
+    ProjectFileName.clear();
+    v = "kept";
+    ReadProjectString("DATA", "Desc", v);
+    EXPECT_EQ(v, "kept");
+    ProjectFileName = saved;
+}
+
+TEST(FileHelpers, RunAndWait)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(RunAndWait("/bin/sh", {"-c", "pwd > out.txt"}, dir.path()));
+    EXPECT_EQ(readBytes(dir.filePath("out.txt")).trimmed(), QDir(dir.path()).canonicalPath().toUtf8());
+    EXPECT_FALSE(RunAndWait(dir.filePath("no-such-program"), {}));
+    // Arguments are never read by a shell.
+    EXPECT_TRUE(RunAndWait("/bin/echo", {"$(touch " + dir.filePath("pwned") + ")"}));
+    EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));
+}
+
+TEST(FileHelpers, WriteFileAtomically)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("f.txt");
+    ASSERT_TRUE(WriteFileAtomically(p, "one"));
+    ASSERT_TRUE(WriteFileAtomically(p, "two"));
+    EXPECT_EQ(readBytes(p), "two");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary left behind
+    EXPECT_FALSE(WriteFileAtomically(dir.filePath("none/f.txt"), "x"));
+    EXPECT_FALSE(GetFileVersionText().isEmpty());
+}
+
+TEST(Globals, StartUpFolders)
+{
+    QTemporaryDir home, programDir;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    writeBytes(programDir.filePath("corvanel.INI"), "[OPTIONS]\r\nLanguage=12\r\n");
+    InitializeGlobals(programDir.filePath("corvanel"));
+    EXPECT_EQ(ProgramFolder, programDir.path() + "/");
+    EXPECT_EQ(AppDataFolder, home.path() + "/Hestermoor/");
+    EXPECT_EQ(ProgramIniFile, home.path() + "/Hestermoor/corvanel.INI");
+    EXPECT_EQ(IniFile(ProgramIniFile).readInteger("OPTIONS", "Language", 9), 12); // seeded copy
+    EXPECT_TRUE(QFileInfo(ProjectFolder).isWritable());
+    ASSERT_FALSE(TempFolder.isEmpty());
+    const QString temp = TempFolder;
+    EXPECT_EQ(QFileInfo(temp).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    CleanupGlobals();
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    qunsetenv("XDG_CONFIG_HOME");
+}
