@@ -1,0 +1,108 @@
+#include "store/ui/FormState.h"
+
+#include "platform/ini/IniFile.h"
+#include "store/Globals.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace corvanel {
+
+namespace {
+
+QList<QRadioButton *> groupButtons(QGroupBox *box)
+{
+    return box->findChildren<QRadioButton *>();
+}
+
+QList<QWidget *> markedControls(QWidget *form)
+{
+    QList<QWidget *> out;
+    const QList<QWidget *> all = form->findChildren<QWidget *>();
+    for (QWidget *w : all)
+        if (w->property(SaveStateProperty).toBool() && !w->objectName().isEmpty())
+            out.append(w);
+    return out;
+}
+
+} // namespace
+
+void MarkForState(QWidget *control)
+{
+    control->setProperty(SaveStateProperty, true);
+}
+
+void SaveFormState(QWidget *form)
+{
+    if (!form || form->objectName().isEmpty() || ProgramIniFile.isEmpty())
+        return;
+    IniFile ini(ProgramIniFile);
+    const QString section = form->objectName();
+    const QRect g = form->geometry();
+    ini.writeInteger(section, QStringLiteral("Top"), g.y());
+    ini.writeInteger(section, QStringLiteral("Left"), g.x());
+    ini.writeInteger(section, QStringLiteral("Width"), g.width());
+    ini.writeInteger(section, QStringLiteral("Height"), g.height());
+    for (QWidget *w : markedControls(form)) {
+        const QString key = w->objectName();
+        if (auto *cb = qobject_cast<QCheckBox *>(w))
+            ini.writeBool(section, key, cb->isChecked());
+        else if (auto *rb = qobject_cast<QRadioButton *>(w))
+            ini.writeBool(section, key, rb->isChecked());
+        else if (auto *combo = qobject_cast<QComboBox *>(w))
+            ini.writeInteger(section, key, combo->currentIndex());
+        else if (auto *spin = qobject_cast<QSpinBox *>(w))
+            ini.writeInteger(section, key, spin->value());
+        else if (auto *box = qobject_cast<QGroupBox *>(w)) {
+            const auto buttons = groupButtons(box);
+            int index = -1;
+            for (int i = 0; i < buttons.size(); ++i)
+                if (buttons[i]->isChecked())
+                    index = i;
+            ini.writeInteger(section, key, index);
+        }
+    }
+}
+
+void RestoreFormState(QWidget *form)
+{
+    if (!form || form->objectName().isEmpty() || ProgramIniFile.isEmpty())
+        return;
+    const IniFile ini(ProgramIniFile);
+    const QString section = form->objectName();
+    if (!ini.sectionExists(section))
+        return;
+    QRect g = form->geometry();
+    const int w = ini.readInteger(section, QStringLiteral("Width"), g.width());
+    const int h = ini.readInteger(section, QStringLiteral("Height"), g.height());
+    const int top = ini.readInteger(section, QStringLiteral("Top"), g.y());
+    const int left = ini.readInteger(section, QStringLiteral("Left"), g.x());
+    if (w > 0 && h > 0)
+        form->resize(w, h);
+    form->move(left, top);
+    for (QWidget *c : markedControls(form)) {
+        const QString key = c->objectName();
+        if (auto *cb = qobject_cast<QCheckBox *>(c)) {
+            cb->setChecked(ini.readBool(section, key, cb->isChecked()));
+        } else if (auto *rb = qobject_cast<QRadioButton *>(c)) {
+            if (ini.readBool(section, key, rb->isChecked()))
+                rb->setChecked(true);
+        } else if (auto *combo = qobject_cast<QComboBox *>(c)) {
+            const int i = ini.readInteger(section, key, combo->currentIndex());
+            if (i >= -1 && i < combo->count())
+                combo->setCurrentIndex(i);
+        } else if (auto *spin = qobject_cast<QSpinBox *>(c)) {
+            spin->setValue(ini.readInteger(section, key, spin->value()));
+        } else if (auto *box = qobject_cast<QGroupBox *>(c)) {
+            const auto buttons = groupButtons(box);
+            const int i = ini.readInteger(section, key, -1);
+            if (i >= 0 && i < buttons.size())
+                buttons[i]->setChecked(true);
+        }
+    }
+}
+
+} // namespace corvanel
