@@ -1,6 +1,10 @@
 #include "platform/ini/IniFile.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
+#include "store/Guard.h"
+#include "store/Prompts.h"
+
+#include <stdexcept>
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -100,4 +104,18 @@ TEST(Globals, StartUpFolders)
     CleanupGlobals();
     EXPECT_FALSE(QFileInfo::exists(temp));
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Guard, FailureShowsWindowAndHandler)
+{
+    auto *script = new ScriptedPrompts;
+    auto old = Prompts::install(std::unique_ptr<Prompts>(script));
+    EXPECT_TRUE(RunGuarded("SearchDlg", "FormActivate", [] {}));
+    EXPECT_TRUE(script->errors.isEmpty());
+    EXPECT_FALSE(RunGuarded("SearchDlg", "FormActivate", [] { throw std::runtime_error("boom"); }));
+    EXPECT_EQ(script->errors, QStringList({"Error in SearchDlg.FormActivate"}));
+    RunQuietly([] { throw 1; });
+    ShowErrorBox(""); // an empty message shows nothing
+    EXPECT_EQ(script->errors.size(), 1);
+    Prompts::install(std::move(old));
 }
