@@ -1,0 +1,1690 @@
+#include "platform/table/DbfTable.h"
+
+#include "platform/table/MemoFile.h"
+#include "platform/table/TableError.h"
+#include "platform/table/TableIndex.h"
+#include "platform/text/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvanel {
+
+// ---------------------------------------------------------------- text forms
+
+namespace tabletext {
+
+QString floatText(double value)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? QStringLiteral("NAN") : value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    const double a = std::fabs(value);
+    if (a >= 1e15 || a < 1e-5) {
+        // Scientific form: mantissa with up to 15 digits, "E", exponent without "+" or padding.
+        QString s = QString::number(value, 'e', 14);
+        const qsizetype e = s.indexOf(u'e');
+        QString mant = s.left(e);
+        const int exp = s.mid(e + 1).toInt();
+        if (mant.contains(u'.')) {
+            while (mant.endsWith(u'0'))
+                mant.chop(1);
+            if (mant.endsWith(u'.'))
+                mant.chop(1);
+        }
+        return mant + QStringLiteral("E") + QString::number(exp);
+    }
+    QString s = QString::number(value, 'g', 15);
+    if (s.contains(u'e')) // 'g' may still choose an exponent for large whole numbers
+        s = QString::number(value, 'f', 0);
+    return s;
+}
+
+QString dateText(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+QDate parseDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() == 8 && !t.contains(u'/')) {
+        bool ok = false;
+        t.toInt(&ok);
+        if (ok)
+            return QDate(t.left(4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt());
+    }
+    const QStringList parts = t.split(u'/');
+    if (parts.size() != 3)
+        return {};
+    bool ok1, ok2, ok3;
+    const int m = parts[0].toInt(&ok1), d = parts[1].toInt(&ok2);
+    int y = parts[2].toInt(&ok3);
+    if (!(ok1 && ok2 && ok3))
+        return {};
+    if (parts[2].size() <= 2)
+        y += y < 50 ? 2000 : 1900;
+    return QDate(y, m, d);
+}
+
+QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+} // namespace tabletext
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+
+QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+quint32 le32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
+}
+void putLe32(char *p, quint32 v)
+{
+    p[0] = char(v);
+    p[1] = char(v >> 8);
+    p[2] = char(v >> 16);
+    p[3] = char(v >> 24);
+}
+quint16 le16(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint16(u[0] | (u[1] << 8));
+}
+
+bool preadAll(int fd, char *p, qint64 n, qint64 offset)
+{
+    while (n > 0) {
+        const ssize_t r = ::pread(fd, p, size_t(n), offset);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= r;
+        offset += r;
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const char *p, qint64 n, qint64 offset)
+{
+    while (n > 0) {
+        const ssize_t r = ::pwrite(fd, p, size_t(n), offset);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= r;
+        offset += r;
+    }
+    return true;
+}
+
+bool isFoxProVersion(unsigned char v) { return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB; }
+
+bool knownVersion(unsigned char v)
+{
+    switch (v) {
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x43:
+    case 0x63:
+    case 0x83:
+    case 0x8B:
+    case 0x8E:
+    case 0xCB:
+    case 0xF5:
+    case 0xFB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A file beside path with another extension, found without regard to case; '' when none.
+QString findCompanion(const QString &path, const QString &extension)
+{
+    const QFileInfo fi(path);
+    const QString wanted = fi.completeBaseName() + QLatin1Char('.') + extension;
+    const QString exact = fi.absolutePath() + QLatin1Char('/') + wanted;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries = QDir(fi.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &e : entries)
+        if (e.compare(wanted, Qt::CaseInsensitive) == 0)
+            return fi.absolutePath() + QLatin1Char('/') + e;
+    return {};
+}
+
+QString withExtension(const QString &path, const QString &extension)
+{
+    const QFileInfo fi(path);
+    return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('.') + extension;
+}
+
+
+// xBase Julian day numbers of date-time fields equal QDate's Julian day numbers.
+QDateTime dateTimeFromJulian(quint32 day, quint32 ms)
+{
+    const QDate d = QDate::fromJulianDay(day);
+    return QDateTime(d, QTime(0, 0).addMSecs(int(ms % 86400000u)));
+}
+
+// The spec that reproduces a field in a new Visual FoxPro table.
+FieldSpec specOf(const FieldDef &f)
+{
+    FieldSpec s;
+    s.name = f.name;
+    s.type = f.type;
+    s.length = f.length;
+    s.decimals = f.decimals;
+    s.dbfType = f.dbfType;
+    switch (f.type) {
+    case FieldType::Blob:
+    case FieldType::Memo:
+        s.dbfType = 'M';
+        s.length = 4;
+        s.decimals = 0;
+        break;
+    default:
+        break;
+    }
+    switch (f.dbfType) {
+    case 'V':
+        s.dbfType = 'C';
+        break;
+    case '+':
+        s.dbfType = 'I';
+        break;
+    case '@':
+        s.dbfType = 'T';
+        break;
+    case 'F':
+        s.dbfType = 'N';
+        break;
+    case 'O':
+        s.dbfType = 'B';
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+QString decodeName(const char *p, int max)
+{
+    int n = 0;
+    while (n < max && p[n] != '\0')
+        ++n;
+    return cp1252::decode(QByteArrayView(p, n)).trimmed();
+}
+
+void renameOver(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw TableError(QStringLiteral("Cannot replace %1: %2").arg(to, sysError()));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- expression context
+
+class DbfTable::Context : public ExprContext
+{
+public:
+    Context(const DbfTable &table, const char *record, int recNo, const QHash<int, QByteArray> *pending)
+        : m_t(table), m_rec(record), m_recNo(recNo), m_pending(pending)
+    {
+    }
+
+    void fieldValue(int field, XValue &out) const override
+    {
+        const FieldDef &f = m_t.m_fields.at(field);
+        const char *p = m_rec + f.offset;
+        switch (f.type) {
+        case FieldType::String:
+            out.kind = XValue::Text;
+            out.s = cp1252::decode(QByteArrayView(p, f.length));
+            return;
+        case FieldType::Memo:
+        case FieldType::Blob: {
+            out.kind = XValue::Text;
+            if (m_pending && m_pending->contains(field))
+                out.s = cp1252::decode(m_pending->value(field));
+            else
+                out.s = cp1252::decode(m_t.memoAt(m_rec, m_recNo, field));
+            return;
+        }
+        case FieldType::Boolean: {
+            out.kind = XValue::Logical;
+            const char c = *p;
+            out.b = c == 'T' || c == 't' || c == 'Y' || c == 'y';
+            return;
+        }
+        case FieldType::Date:
+        case FieldType::DateTime:
+        case FieldType::Time: {
+            out.kind = XValue::Date;
+            const QVariant v = m_t.valueAt(m_rec, m_recNo, field);
+            out.d = !v.isValid() ? 0 : v.typeId() == QMetaType::QDate ? v.toDate().toJulianDay()
+                                                                      : v.toDateTime().date().toJulianDay();
+            return;
+        }
+        default: {
+            out.kind = XValue::Number;
+            const QVariant v = m_t.valueAt(m_rec, m_recNo, field);
+            out.n = v.isValid() ? v.toDouble() : 0;
+            return;
+        }
+        }
+    }
+    int recNo() const override { return m_recNo; }
+    bool deleted() const override { return m_rec[0] == '*'; }
+
+private:
+    const DbfTable &m_t;
+    const char *m_rec;
+    int m_recNo;
+    const QHash<int, QByteArray> *m_pending;
+};
+
+// ---------------------------------------------------------------- creation
+
+DbfTable::DbfTable() = default;
+
+DbfTable::~DbfTable()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void DbfTable::create(const QString &path, const QList<FieldSpec> &fields)
+{
+    if (fields.isEmpty())
+        throw TableError(QStringLiteral("A table needs at least one field"));
+    if (fields.size() > 255)
+        throw TableError(QStringLiteral("A table holds at most 255 fields"));
+    int recLen = 1;
+    bool hasMemo = false;
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldSpec &f = fields.at(i);
+        if (!IsValidFieldName(f.name))
+            throw TableError(QStringLiteral("Invalid field name \"%1\"").arg(f.name));
+        for (int j = 0; j < i; ++j)
+            if (fields.at(j).name.compare(f.name, Qt::CaseInsensitive) == 0)
+                throw TableError(QStringLiteral("Duplicate field name \"%1\"").arg(f.name));
+        if (f.length < 1 || f.length > 255)
+            throw TableError(QStringLiteral("Invalid length of field \"%1\"").arg(f.name));
+        recLen += f.length;
+        hasMemo = hasMemo || f.type == FieldType::Blob || f.type == FieldType::Memo;
+    }
+    if (recLen > 65500)
+        throw TableError(QStringLiteral("The records of this table would be too long"));
+
+    const int headerLen = 32 + 32 * int(fields.size()) + 1 + 263;
+    QByteArray h(headerLen, '\0');
+    const QDate today = QDate::currentDate();
+    h[0] = char(0x30);
+    h[1] = char(today.year() - 1900);
+    h[2] = char(today.month());
+    h[3] = char(today.day());
+    putLe32(h.data() + 4, 0);
+    h[8] = char(headerLen & 0xFF);
+    h[9] = char(headerLen >> 8);
+    h[10] = char(recLen & 0xFF);
+    h[11] = char(recLen >> 8);
+    h[28] = char(hasMemo ? 0x02 : 0x00);
+    h[29] = char(0x03); // Windows ANSI code page
+    int offset = 1;
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldSpec &f = fields.at(i);
+        char *d = h.data() + 32 + 32 * i;
+        const QByteArray name = f.name.toLatin1();
+        std::memcpy(d, name.constData(), size_t(qMin<qsizetype>(10, name.size())));
+        d[11] = f.dbfType;
+        putLe32(d + 12, quint32(offset));
+        d[16] = char(f.length);
+        d[17] = char(f.decimals);
+        d[18] = char(f.type == FieldType::Blob ? 0x04 : 0x00);
+        offset += f.length;
+    }
+    h[32 + 32 * fields.size()] = 0x0D;
+    h.append(char(0x1A));
+
+    if (hasMemo) {
+        const QString existing = findCompanion(path, QStringLiteral("FPT"));
+        MemoFile::create(existing.isEmpty() ? withExtension(path, QStringLiteral("FPT")) : existing, MemoFile::Kind::Fpt);
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(h) != h.size() || !f.commit())
+        throw TableError(QStringLiteral("Cannot create the table %1: %2").arg(path, f.errorString()));
+}
+
+void DbfTable::createFromDefinitions(const QString &path, const QString &definitions)
+{
+    create(path, ParseFieldDefinitions(definitions));
+}
+
+// ---------------------------------------------------------------- location
+
+void DbfTable::setFileName(const QString &path)
+{
+    if (isOpen())
+        throw TableError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_path = path;
+}
+
+void DbfTable::setDatabaseName(const QString &folder)
+{
+    const QString name = tableName();
+    setFileName(QDir(folder).filePath(name));
+}
+
+void DbfTable::setTableName(const QString &name)
+{
+    const QString folder = databaseName();
+    setFileName(folder.isEmpty() ? name : QDir(folder).filePath(name));
+}
+
+QString DbfTable::databaseName() const { return m_path.isEmpty() ? QString() : QFileInfo(m_path).path(); }
+QString DbfTable::tableName() const { return QFileInfo(m_path).fileName(); }
+
+QString DbfTable::memoFileName() const { return m_memo ? m_memo->path() : QString(); }
+
+// ---------------------------------------------------------------- open and close
+
+void DbfTable::open()
+{
+    if (isOpen())
+        return;
+    if (m_path.isEmpty())
+        throw TableError(QStringLiteral("No table name given"));
+    const QByteArray native = QFile::encodeName(m_path);
+    m_readOnly = false;
+    int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        m_readOnly = true;
+    }
+    if (fd < 0)
+        throw TableError(QStringLiteral("Cannot open the table %1: %2").arg(m_path, sysError()));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        throw TableError(QStringLiteral("The table %1 is in use").arg(m_path));
+    }
+    m_fd = fd;
+    try {
+        readFile();
+    } catch (...) {
+        m_memo.reset();
+        ::close(m_fd);
+        m_fd = -1;
+        m_data.clear();
+        m_fields.clear();
+        throw;
+    }
+    m_state = State::Browse;
+    m_pending.clear();
+    if (!m_filterText.isEmpty()) {
+        try {
+            m_filter = compile(m_filterText);
+        } catch (const TableError &) {
+            m_filter = XbaseExpr();
+            m_filtered = false;
+        }
+    }
+    m_cur = 0;
+    m_pos = -1;
+    const int p = seek(0, 1);
+    moveTo(p);
+    m_bof = true;
+    scrolled();
+}
+
+void DbfTable::readFile()
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        throw TableError(QStringLiteral("Cannot read the table %1: %2").arg(m_path, sysError()));
+    const qint64 size = st.st_size;
+    const auto damaged = [this](const QString &why) {
+        return TableError(QStringLiteral("The table %1 is damaged: %2").arg(m_path, why));
+    };
+    char head[32];
+    if (size < 32 || !preadAll(m_fd, head, 32, 0))
+        throw TableError(QStringLiteral("%1 is not a table: the file is too short").arg(m_path));
+    m_version = static_cast<unsigned char>(head[0]);
+    if (!knownVersion(m_version))
+        throw TableError(QStringLiteral("%1 is not a table of a known kind (version byte 0x%2)")
+                             .arg(m_path)
+                             .arg(int(m_version), 2, 16, QLatin1Char('0')));
+    m_count = le32(head + 4);
+    m_headerLen = le16(head + 8);
+    m_recLen = le16(head + 10);
+    if (m_headerLen < 33 || m_headerLen > size)
+        throw damaged(QStringLiteral("the header length is wrong"));
+    if (m_recLen < 2)
+        throw damaged(QStringLiteral("the record length is wrong"));
+    m_header.resize(m_headerLen);
+    if (!preadAll(m_fd, m_header.data(), m_headerLen, 0))
+        throw damaged(QStringLiteral("the header cannot be read"));
+
+    m_fields.clear();
+    m_systemFields.clear();
+    int offset = 1;
+    bool needMemo = false;
+    for (int i = 0;; ++i) {
+        const int at = 32 + 32 * i;
+        if (at >= m_headerLen || m_header.at(at) == '\r')
+            break;
+        if (at + 32 > m_headerLen)
+            throw damaged(QStringLiteral("the field list is cut short"));
+        if (i >= 255)
+            throw damaged(QStringLiteral("too many fields"));
+        const char *d = m_header.constData() + at;
+        FieldDef f;
+        f.name = decodeName(d, 11);
+        f.dbfType = char(QChar::fromLatin1(d[11]).toUpper().toLatin1());
+        f.length = static_cast<unsigned char>(d[16]);
+        f.decimals = static_cast<unsigned char>(d[17]);
+        f.flags = isFoxProVersion(m_version) ? static_cast<unsigned char>(d[18]) : 0;
+        f.offset = offset;
+        f.type = FieldTypeOf(f.dbfType, f.length, f.decimals, f.flags, m_version);
+        if (f.length == 0)
+            throw damaged(QStringLiteral("field %1 has length 0").arg(i + 1));
+        offset += f.length;
+        if (offset > m_recLen)
+            throw damaged(QStringLiteral("the fields do not fit the record length"));
+        const bool system = (f.flags & 0x01) != 0 || f.dbfType == '0';
+        if (!system && f.type == FieldType::Unknown)
+            throw TableError(QStringLiteral("The table %1 has a field of an unsupported type '%2'")
+                                 .arg(m_path, QString(QLatin1Char(f.dbfType))));
+        if (!system) {
+            int want = 0;
+            switch (f.dbfType) {
+            case 'I':
+            case '+':
+                want = 4;
+                break;
+            case 'L':
+                want = 1;
+                break;
+            case 'D':
+            case 'T':
+            case '@':
+            case 'Y':
+            case 'O':
+                want = 8;
+                break;
+            case 'B':
+                want = isFoxProVersion(m_version) && m_version != 0xF5 && m_version != 0xFB ? 8 : 0;
+                break;
+            default:
+                break;
+            }
+            if (f.isMemo() && f.length != 4 && f.length != 10)
+                throw damaged(QStringLiteral("memo field %1 has length %2").arg(f.name).arg(f.length));
+            if (want && f.length != want)
+                throw damaged(QStringLiteral("field %1 has length %2").arg(f.name).arg(f.length));
+            if ((f.dbfType == 'N' || f.dbfType == 'F') && f.length > 32)
+                throw damaged(QStringLiteral("numeric field %1 has length %2").arg(f.name).arg(f.length));
+            if (f.name.isEmpty())
+                throw damaged(QStringLiteral("field %1 has no name").arg(i + 1));
+            needMemo = needMemo || f.isMemo();
+            m_fields.append(f);
+        } else {
+            m_systemFields.push_back(f);
+        }
+    }
+    if (m_fields.isEmpty())
+        throw damaged(QStringLiteral("it has no fields"));
+    const qint64 dataBytes = qint64(m_count) * m_recLen;
+    if (qint64(m_headerLen) + dataBytes > size)
+        throw damaged(QStringLiteral("the file ends before its last record (%1 records announced)").arg(m_count));
+    m_data.resize(qsizetype(dataBytes));
+    if (dataBytes > 0 && !preadAll(m_fd, m_data.data(), dataBytes, m_headerLen))
+        throw damaged(QStringLiteral("the records cannot be read"));
+
+    m_memo.reset();
+    if (needMemo) {
+        const bool fox = isFoxProVersion(m_version);
+        QString memoPath = findCompanion(m_path, fox ? QStringLiteral("FPT") : QStringLiteral("DBT"));
+        MemoFile::Kind kind = fox ? MemoFile::Kind::Fpt : MemoFile::Kind::Dbt;
+        if (memoPath.isEmpty()) {
+            memoPath = findCompanion(m_path, fox ? QStringLiteral("DBT") : QStringLiteral("FPT"));
+            kind = fox ? MemoFile::Kind::Dbt : MemoFile::Kind::Fpt;
+        }
+        if (memoPath.isEmpty())
+            throw TableError(QStringLiteral("The memo file of the table %1 is missing").arg(m_path));
+        m_memo = std::make_unique<MemoFile>();
+        m_memo->open(memoPath, kind, !m_readOnly);
+    }
+}
+
+void DbfTable::close()
+{
+    if (!isOpen())
+        return;
+    try {
+        browseMode();
+    } catch (...) {
+        cancel();
+        closeIndexes();
+        m_memo.reset();
+        ::close(m_fd);
+        m_fd = -1;
+        m_state = State::Inactive;
+        throw;
+    }
+    closeIndexes();
+    m_memo.reset();
+    ::close(m_fd); // releases the lock
+    m_fd = -1;
+    m_data.clear();
+    m_data.squeeze();
+    m_fields.clear();
+    m_systemFields.clear();
+    m_state = State::Inactive;
+    m_cur = 0;
+    m_pos = -1;
+    m_eof = m_bof = true;
+}
+
+// ---------------------------------------------------------------- fields
+
+const FieldDef &DbfTable::field(int i) const
+{
+    checkField(i);
+    return m_fields.at(i);
+}
+
+int DbfTable::fieldIndex(const QString &name) const
+{
+    const QString n = name.trimmed();
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).name.compare(n, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QStringList DbfTable::fieldNames() const
+{
+    QStringList out;
+    for (const FieldDef &f : m_fields)
+        out << f.name;
+    return out;
+}
+
+int DbfTable::requireField(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw TableError(QStringLiteral("Field %1 not found").arg(name));
+    return i;
+}
+
+void DbfTable::requireOpen() const
+{
+    if (!isOpen())
+        throw TableError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void DbfTable::requireEditing() const
+{
+    requireOpen();
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw TableError(QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+void DbfTable::checkField(int field) const
+{
+    if (field < 0 || field >= m_fields.size())
+        throw TableError(QStringLiteral("Field index %1 out of range").arg(field));
+}
+
+// ---------------------------------------------------------------- navigation
+
+int DbfTable::positionCount() const { return m_index ? int(m_index->order().size()) : int(m_count); }
+
+int DbfTable::recordAtPosition(int pos) const { return m_index ? m_index->order()[size_t(pos)] : pos + 1; }
+
+int DbfTable::positionOfRecord(int recNo) const
+{
+    if (recNo < 1 || recNo > int(m_count))
+        return -1;
+    return m_index ? m_index->positionOf(recNo) : recNo - 1;
+}
+
+const char *DbfTable::recordData(int recNo) const
+{
+    return m_data.constData() + qint64(recNo - 1) * m_recLen;
+}
+
+bool DbfTable::visible(int recNo) const
+{
+    const char *rec = recordData(recNo);
+    if (rec[0] == '*')
+        return false;
+    if (m_filtered && !m_filter.isNull()) {
+        const Context ctx(*this, rec, recNo, nullptr);
+        return m_filter.isTrue(ctx);
+    }
+    return true;
+}
+
+int DbfTable::seek(int fromPos, int step) const
+{
+    const int n = positionCount();
+    for (int p = fromPos; p >= 0 && p < n; p += step)
+        if (visible(recordAtPosition(p)))
+            return p;
+    return -1;
+}
+
+int DbfTable::currentPosition()
+{
+    if (m_cur == 0)
+        return -1;
+    if (m_pos >= 0 && m_pos < positionCount() && recordAtPosition(m_pos) == m_cur)
+        return m_pos;
+    m_pos = positionOfRecord(m_cur);
+    return m_pos;
+}
+
+void DbfTable::moveTo(int pos)
+{
+    if (pos < 0) {
+        m_cur = 0;
+        m_pos = -1;
+        m_eof = m_bof = true;
+        return;
+    }
+    m_pos = pos;
+    m_cur = recordAtPosition(pos);
+    m_eof = m_bof = false;
+}
+
+void DbfTable::scrolled()
+{
+    if (m_afterScroll)
+        m_afterScroll();
+}
+
+void DbfTable::browseMode()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+}
+
+void DbfTable::first()
+{
+    requireOpen();
+    browseMode();
+    moveTo(seek(0, 1));
+    m_bof = true;
+    scrolled();
+}
+
+void DbfTable::last()
+{
+    requireOpen();
+    browseMode();
+    moveTo(seek(positionCount() - 1, -1));
+    m_eof = true;
+    scrolled();
+}
+
+void DbfTable::next()
+{
+    requireOpen();
+    browseMode();
+    if (m_cur == 0) {
+        m_eof = true;
+        return;
+    }
+    const int p = currentPosition();
+    const int np = seek(p < 0 ? 0 : p + 1, 1);
+    if (np < 0) {
+        m_eof = true;
+        return;
+    }
+    moveTo(np);
+    scrolled();
+}
+
+void DbfTable::prior()
+{
+    requireOpen();
+    browseMode();
+    if (m_cur == 0) {
+        m_bof = true;
+        return;
+    }
+    const int p = currentPosition();
+    const int np = p < 0 ? seek(positionCount() - 1, -1) : seek(p - 1, -1);
+    if (np < 0) {
+        m_bof = true;
+        return;
+    }
+    moveTo(np);
+    scrolled();
+}
+
+void DbfTable::go(int recNo)
+{
+    requireOpen();
+    browseMode();
+    if (recNo < 1 || recNo > int(m_count))
+        throw TableError(QStringLiteral("Record %1 does not exist").arg(recNo));
+    m_cur = recNo;
+    m_pos = -1;
+    m_eof = m_bof = false;
+    scrolled();
+}
+
+int DbfTable::count() const
+{
+    requireOpen();
+    int n = 0;
+    const int total = positionCount();
+    for (int p = 0; p < total; ++p)
+        if (visible(recordAtPosition(p)))
+            ++n;
+    return n;
+}
+
+bool DbfTable::isDeleted() const
+{
+    const char *rec = currentRecord();
+    return rec && rec[0] == '*';
+}
+
+// ---------------------------------------------------------------- values
+
+const char *DbfTable::currentRecord() const
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buf.constData();
+    if (m_cur == 0)
+        return nullptr;
+    return recordData(m_cur);
+}
+
+quint32 DbfTable::memoPointer(const char *record, const FieldDef &f, int recNo) const
+{
+    const char *p = record + f.offset;
+    if (f.length == 4)
+        return le32(p);
+    QByteArray digits = QByteArray(p, f.length).trimmed();
+    if (digits.isEmpty())
+        return 0;
+    bool ok = false;
+    const qulonglong v = digits.toULongLong(&ok);
+    if (!ok || v > 0xFFFFFFFFULL)
+        throw TableError(QStringLiteral("The table %1 is damaged: bad memo pointer in field %2 of record %3")
+                             .arg(m_path, f.name)
+                             .arg(recNo));
+    return quint32(v);
+}
+
+void DbfTable::setMemoPointer(char *record, const FieldDef &f, quint32 block) const
+{
+    char *p = record + f.offset;
+    if (f.length == 4) {
+        putLe32(p, block);
+        return;
+    }
+    const QByteArray digits = block == 0 ? QByteArray() : QByteArray::number(block);
+    std::memset(p, ' ', size_t(f.length));
+    std::memcpy(p + f.length - digits.size(), digits.constData(), size_t(digits.size()));
+}
+
+QByteArray DbfTable::memoAt(const char *record, int recNo, int field) const
+{
+    const FieldDef &f = m_fields.at(field);
+    if (!f.isMemo())
+        return QByteArray(record + f.offset, f.length);
+    const quint32 block = memoPointer(record, f, recNo);
+    if (block == 0 || !m_memo)
+        return {};
+    return m_memo->read(block);
+}
+
+QVariant DbfTable::valueAt(const char *record, int recNo, int field) const
+{
+    const FieldDef &f = m_fields.at(field);
+    const char *p = record + f.offset;
+    const auto bad = [&](const QByteArray &raw) {
+        return TableError(QStringLiteral("Invalid value \"%1\" in field %2 of record %3 of %4")
+                              .arg(cp1252::decode(raw), f.name)
+                              .arg(recNo)
+                              .arg(m_path));
+    };
+    switch (f.dbfType) {
+    case 'C':
+    case 'V': {
+        qsizetype n = f.length;
+        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
+            --n;
+        return cp1252::decode(QByteArrayView(p, n));
+    }
+    case 'I':
+    case '+':
+        return int(qint32(le32(p)));
+    case 'L':
+        switch (*p) {
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+            return true;
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+            return false;
+        default:
+            return {};
+        }
+    case 'N':
+    case 'F': {
+        const QByteArray raw = QByteArray(p, f.length).trimmed();
+        if (raw.isEmpty() || raw.count('*') == raw.size())
+            return {};
+        bool ok = false;
+        QByteArray num = raw;
+        num.replace(',', '.');
+        const double v = num.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            throw bad(raw);
+        if (f.type == FieldType::SmallInt || f.type == FieldType::Integer)
+            return v == std::trunc(v) && std::fabs(v) < 2147483648.0 ? QVariant(int(v)) : QVariant(v);
+        return v;
+    }
+    case 'B':
+        if (f.type == FieldType::Float) {
+            double v;
+            std::memcpy(&v, p, 8);
+            return v;
+        }
+        break;
+    case 'O': {
+        double v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    case 'Y': {
+        qint64 v;
+        std::memcpy(&v, p, 8);
+        return double(v) / 10000.0;
+    }
+    case 'D': {
+        const QByteArray raw(p, 8);
+        if (raw.trimmed().isEmpty() || raw == "00000000")
+            return {};
+        bool ok1, ok2, ok3;
+        const int y = raw.left(4).toInt(&ok1), m = raw.mid(4, 2).toInt(&ok2), d = raw.mid(6, 2).toInt(&ok3);
+        const QDate date(y, m, d);
+        if (!(ok1 && ok2 && ok3) || !date.isValid())
+            throw bad(raw);
+        return date;
+    }
+    case 'T':
+    case '@': {
+        const quint32 day = le32(p), ms = le32(p + 4);
+        if (day == 0)
+            return {};
+        return dateTimeFromJulian(day, ms);
+    }
+    default:
+        break;
+    }
+    if (f.isMemo()) {
+        const QByteArray data = memoAt(record, recNo, field);
+        if (f.type == FieldType::Blob)
+            return data;
+        return cp1252::decode(data);
+    }
+    return {};
+}
+
+bool DbfTable::isNull(int field) const
+{
+    requireOpen();
+    checkField(field);
+    const char *rec = currentRecord();
+    if (!rec)
+        return true;
+    const FieldDef &f = m_fields.at(field);
+    if (f.isMemo()) {
+        if (m_pending.contains(field))
+            return m_pending.value(field).isEmpty();
+        return memoPointer(rec, f, m_cur) == 0;
+    }
+    if (f.type == FieldType::String)
+        return false;
+    return !valueAt(rec, m_cur, field).isValid();
+}
+
+QVariant DbfTable::value(int field) const
+{
+    requireOpen();
+    checkField(field);
+    const char *rec = currentRecord();
+    if (!rec)
+        return {};
+    if (m_pending.contains(field)) {
+        const QByteArray &data = m_pending[field];
+        return m_fields.at(field).type == FieldType::Blob ? QVariant(data) : QVariant(cp1252::decode(data));
+    }
+    return valueAt(rec, m_cur, field);
+}
+
+QString DbfTable::text(int field) const
+{
+    const QVariant v = value(field);
+    if (!v.isValid())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return tabletext::boolText(v.toBool());
+    case QMetaType::Double:
+        return tabletext::floatText(v.toDouble());
+    case QMetaType::QDate:
+        return tabletext::dateText(v.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return tabletext::dateText(dt.date()) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    case QMetaType::QByteArray:
+        return cp1252::decode(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+QByteArray DbfTable::blob(int field) const
+{
+    requireOpen();
+    checkField(field);
+    const char *rec = currentRecord();
+    if (!rec)
+        return {};
+    if (m_pending.contains(field))
+        return m_pending.value(field);
+    const FieldDef &f = m_fields.at(field);
+    if (!f.isMemo()) {
+        qsizetype n = f.length;
+        const char *p = rec + f.offset;
+        if (f.type == FieldType::String)
+            while (n > 0 && p[n - 1] == ' ')
+                --n;
+        return QByteArray(p, n);
+    }
+    return memoAt(rec, m_cur, field);
+}
+
+void DbfTable::storeValue(char *record, const FieldDef &f, const QVariant &value)
+{
+    char *p = record + f.offset;
+    const bool null = !value.isValid() || value.isNull();
+    const auto textOf = [&]() -> QString {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            return tabletext::boolText(value.toBool());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return tabletext::floatText(value.toDouble());
+        case QMetaType::QDate:
+            return tabletext::dateText(value.toDate());
+        case QMetaType::QByteArray:
+            return cp1252::decode(value.toByteArray());
+        default:
+            return value.toString();
+        }
+    };
+    const auto bad = [&]() {
+        return TableError(QStringLiteral("\"%1\" is not a valid value for the field %2").arg(textOf(), f.name));
+    };
+    const auto number = [&]() -> double {
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool() ? 1 : 0;
+        if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+            bool ok = false;
+            const double d = textOf().trimmed().toDouble(&ok);
+            if (!ok)
+                throw bad();
+            return d;
+        }
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            throw bad();
+        return d;
+    };
+    switch (f.dbfType) {
+    case 'C':
+    case 'V': {
+        std::memset(p, ' ', size_t(f.length));
+        if (null)
+            return;
+        const QByteArray bytes = cp1252::encode(textOf());
+        std::memcpy(p, bytes.constData(), size_t(qMin<qsizetype>(bytes.size(), f.length)));
+        return;
+    }
+    case 'I':
+    case '+': {
+        if (null || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())) {
+            putLe32(p, 0);
+            return;
+        }
+        const double d = number();
+        if (!(d >= -2147483648.0 && d <= 2147483647.0))
+            throw bad();
+        putLe32(p, quint32(qint32(std::nearbyint(d))));
+        return;
+    }
+    case 'L': {
+        if (null) {
+            *p = ' ';
+            return;
+        }
+        if (value.typeId() == QMetaType::Bool) {
+            *p = value.toBool() ? 'T' : 'F';
+            return;
+        }
+        const QString t = textOf().trimmed().toUpper();
+        if (t.isEmpty())
+            *p = ' ';
+        else if (t == u"T" || t == u"TRUE" || t == u"Y" || t == u"YES" || t == u"1" || t == u".T.")
+            *p = 'T';
+        else if (t == u"F" || t == u"FALSE" || t == u"N" || t == u"NO" || t == u"0" || t == u".F.")
+            *p = 'F';
+        else
+            throw bad();
+        return;
+    }
+    case 'N':
+    case 'F': {
+        std::memset(p, ' ', size_t(f.length));
+        if (null || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+            return;
+        const double d = number();
+        QByteArray s = QByteArray::number(d, 'f', f.decimals);
+        if (s.size() > f.length)
+            throw TableError(QStringLiteral("The value %1 does not fit the field %2").arg(textOf(), f.name));
+        std::memcpy(p + f.length - s.size(), s.constData(), size_t(s.size()));
+        return;
+    }
+    case 'B':
+    case 'O': {
+        double d = 0;
+        if (!null && !(value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+            d = number();
+        std::memcpy(p, &d, 8);
+        return;
+    }
+    case 'Y': {
+        qint64 v = 0;
+        if (!null && !(value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())) {
+            const double d = number() * 10000.0;
+            if (!(std::fabs(d) < 9.2e18))
+                throw bad();
+            v = qint64(std::llround(d));
+        }
+        std::memcpy(p, &v, 8);
+        return;
+    }
+    case 'D': {
+        std::memset(p, ' ', 8);
+        if (null)
+            return;
+        QDate date;
+        if (value.typeId() == QMetaType::QDate)
+            date = value.toDate();
+        else if (value.typeId() == QMetaType::QDateTime)
+            date = value.toDateTime().date();
+        else {
+            const QString t = textOf().trimmed();
+            if (t.isEmpty())
+                return;
+            date = tabletext::parseDate(t);
+        }
+        if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+            throw bad();
+        const QByteArray s = QStringLiteral("%1%2%3")
+                                 .arg(date.year(), 4, 10, QLatin1Char('0'))
+                                 .arg(date.month(), 2, 10, QLatin1Char('0'))
+                                 .arg(date.day(), 2, 10, QLatin1Char('0'))
+                                 .toLatin1();
+        std::memcpy(p, s.constData(), 8);
+        return;
+    }
+    case 'T':
+    case '@': {
+        std::memset(p, 0, 8);
+        if (null)
+            return;
+        QDateTime dt;
+        if (value.typeId() == QMetaType::QDateTime)
+            dt = value.toDateTime();
+        else if (value.typeId() == QMetaType::QDate)
+            dt = QDateTime(value.toDate(), QTime(0, 0));
+        else {
+            const QString t = textOf().trimmed();
+            if (t.isEmpty())
+                return;
+            const QStringList parts = t.split(u' ');
+            dt = QDateTime(tabletext::parseDate(parts.value(0)),
+                           parts.size() > 1 ? QTime::fromString(parts.value(1), QStringLiteral("H:mm:ss")) : QTime(0, 0));
+        }
+        if (!dt.isValid())
+            throw bad();
+        putLe32(p, quint32(dt.date().toJulianDay()));
+        putLe32(p + 4, quint32(dt.time().msecsSinceStartOfDay()));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void DbfTable::setValue(int field, const QVariant &value)
+{
+    requireEditing();
+    checkField(field);
+    if (m_readOnly)
+        throw TableError(QStringLiteral("The table %1 is read-only").arg(m_path));
+    const FieldDef &f = m_fields.at(field);
+    if (f.isMemo()) {
+        QByteArray bytes;
+        if (value.isValid() && !value.isNull()) {
+            if (value.typeId() == QMetaType::QByteArray)
+                bytes = value.toByteArray();
+            else if (value.typeId() == QMetaType::Bool)
+                bytes = cp1252::encode(tabletext::boolText(value.toBool()));
+            else if (value.typeId() == QMetaType::Double)
+                bytes = cp1252::encode(tabletext::floatText(value.toDouble()));
+            else if (value.typeId() == QMetaType::QDate)
+                bytes = cp1252::encode(tabletext::dateText(value.toDate()));
+            else
+                bytes = cp1252::encode(value.toString());
+        }
+        if (!m_memo)
+            throw TableError(QStringLiteral("The table %1 has no memo file").arg(m_path));
+        m_pending.insert(field, bytes);
+        return;
+    }
+    storeValue(m_buf.data(), f, value);
+}
+
+void DbfTable::setText(int field, const QString &text)
+{
+    checkField(field);
+    setValue(field, text.isEmpty() && m_fields.at(field).type != FieldType::String ? QVariant() : QVariant(text));
+}
+
+void DbfTable::setBlob(int field, const QByteArray &bytes)
+{
+    checkField(field);
+    if (!m_fields.at(field).isMemo()) {
+        setValue(field, cp1252::decode(bytes));
+        return;
+    }
+    setValue(field, QVariant(bytes.isNull() ? QByteArray("") : bytes));
+}
+
+// ---------------------------------------------------------------- editing
+
+QByteArray DbfTable::blankRecord() const
+{
+    QByteArray rec(m_recLen, ' ');
+    auto *self = const_cast<DbfTable *>(this);
+    for (const FieldDef &f : m_fields) {
+        if (f.isMemo())
+            setMemoPointer(rec.data(), f, 0);
+        else
+            self->storeValue(rec.data(), f, QVariant());
+    }
+    for (const FieldDef &f : m_systemFields)
+        std::memset(rec.data() + f.offset, 0, size_t(f.length));
+    return rec;
+}
+
+void DbfTable::edit()
+{
+    requireOpen();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_readOnly)
+        throw TableError(QStringLiteral("The table %1 is read-only").arg(m_path));
+    if (m_cur == 0) {
+        append();
+        return;
+    }
+    m_buf = QByteArray(recordData(m_cur), m_recLen);
+    m_pending.clear();
+    m_state = State::Edit;
+}
+
+void DbfTable::append()
+{
+    requireOpen();
+    browseMode();
+    if (m_readOnly)
+        throw TableError(QStringLiteral("The table %1 is read-only").arg(m_path));
+    m_buf = blankRecord();
+    m_pending.clear();
+    m_state = State::Insert;
+    m_eof = m_bof = false;
+    scrolled();
+}
+
+void DbfTable::writeBytes(qint64 offset, const char *data, qsizetype size)
+{
+    if (!pwriteAll(m_fd, data, size, offset))
+        throw TableError(QStringLiteral("Cannot write the table %1: %2").arg(m_path, sysError()));
+}
+
+void DbfTable::writeHeaderCounts()
+{
+    const QDate today = QDate::currentDate();
+    char h[7];
+    h[0] = char(today.year() - 1900);
+    h[1] = char(today.month());
+    h[2] = char(today.day());
+    putLe32(h + 3, m_count);
+    std::memcpy(m_header.data() + 1, h, 7);
+    writeBytes(1, h, 7);
+}
+
+void DbfTable::post()
+{
+    requireEditing();
+    // Memo blocks first: the record that points to them is written after them.
+    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
+        const FieldDef &f = m_fields.at(it.key());
+        const quint32 block = m_memo->append(it.value(), f.type == FieldType::Blob);
+        setMemoPointer(m_buf.data(), f, block);
+    }
+    int recNo;
+    if (m_state == State::Insert) {
+        if (m_count >= 0x7FFFFFF0u)
+            throw TableError(QStringLiteral("The table %1 is full").arg(m_path));
+        recNo = int(m_count) + 1;
+        QByteArray out = m_buf;
+        out.append(char(0x1A));
+        writeBytes(m_headerLen + qint64(m_count) * m_recLen, out.constData(), out.size());
+        m_data.append(m_buf);
+        ++m_count;
+    } else {
+        recNo = m_cur;
+        writeBytes(m_headerLen + qint64(recNo - 1) * m_recLen, m_buf.constData(), m_recLen);
+        std::memcpy(m_data.data() + qint64(recNo - 1) * m_recLen, m_buf.constData(), size_t(m_recLen));
+    }
+    writeHeaderCounts(); // the header last
+    m_pending.clear();
+    m_buf.clear();
+    m_state = State::Browse;
+    m_cur = recNo;
+    m_pos = -1;
+    m_eof = m_bof = false;
+    if (m_index)
+        m_index->update(recNo);
+}
+
+void DbfTable::cancel()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    m_pending.clear();
+    m_buf.clear();
+    m_state = State::Browse;
+    if (m_cur == 0)
+        m_eof = m_bof = true;
+}
+
+void DbfTable::deleteRecord()
+{
+    requireOpen();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (m_cur == 0)
+        throw TableError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (m_readOnly)
+        throw TableError(QStringLiteral("The table %1 is read-only").arg(m_path));
+    const int p = currentPosition();
+    char flag = '*';
+    writeBytes(m_headerLen + qint64(m_cur - 1) * m_recLen, &flag, 1);
+    m_data[qint64(m_cur - 1) * m_recLen] = '*';
+    int np = seek(p < 0 ? 0 : p + 1, 1);
+    if (np < 0)
+        np = p < 0 ? -1 : seek(p - 1, -1);
+    moveTo(np);
+    scrolled();
+}
+
+void DbfTable::pack()
+{
+    requireOpen();
+    browseMode();
+    if (m_readOnly)
+        throw TableError(QStringLiteral("The table %1 is read-only").arg(m_path));
+    QByteArray kept;
+    kept.reserve(m_data.size());
+    quint32 n = 0;
+    for (quint32 r = 0; r < m_count; ++r) {
+        const char *rec = m_data.constData() + qint64(r) * m_recLen;
+        if (rec[0] != '*') {
+            kept.append(rec, m_recLen);
+            ++n;
+        }
+    }
+    QByteArray header = m_header;
+    putLe32(header.data() + 4, n);
+    const QString tmp = m_path + QStringLiteral(".pack~");
+    {
+        QFile f(tmp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(header) != header.size() ||
+            f.write(kept) != kept.size() || f.write("\x1A", 1) != 1 || !f.flush() || ::fsync(f.handle()) != 0) {
+            f.close();
+            QFile::remove(tmp);
+            throw TableError(QStringLiteral("Cannot pack the table %1: %2").arg(m_path, f.errorString()));
+        }
+    }
+    const int fd = ::open(QFile::encodeName(tmp).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        QFile::remove(tmp);
+        throw TableError(QStringLiteral("Cannot pack the table %1: %2").arg(m_path, sysError()));
+    }
+    try {
+        renameOver(tmp, m_path);
+    } catch (...) {
+        ::close(fd);
+        QFile::remove(tmp);
+        throw;
+    }
+    ::close(m_fd);
+    m_fd = fd;
+    m_header = header;
+    m_data = kept;
+    m_count = n;
+    rebuildIndex();
+    moveTo(seek(0, 1));
+    m_bof = true;
+    scrolled();
+}
+
+// ---------------------------------------------------------------- expressions, filter, index
+
+XbaseExpr DbfTable::compile(const QString &expression) const { return XbaseExpr::compile(expression, m_fields); }
+
+XValue DbfTable::evaluateOn(int recNo, const XbaseExpr &expr) const
+{
+    const Context ctx(*this, recordData(recNo), recNo, nullptr);
+    return expr.evaluate(ctx);
+}
+
+XValue DbfTable::evaluate(const QString &expression) const
+{
+    requireOpen();
+    const XbaseExpr e = compile(expression);
+    const char *rec = currentRecord();
+    if (!rec) {
+        const QByteArray blank = blankRecord();
+        const Context ctx(*this, blank.constData(), 0, nullptr);
+        return e.evaluate(ctx);
+    }
+    const bool editing = m_state == State::Edit || m_state == State::Insert;
+    const Context ctx(*this, rec, m_state == State::Insert ? int(m_count) + 1 : m_cur, editing ? &m_pending : nullptr);
+    return e.evaluate(ctx);
+}
+
+bool DbfTable::evalLogical(const QString &expression) const
+{
+    const XValue v = evaluate(expression);
+    if (v.kind != XValue::Logical)
+        throw TableError(QStringLiteral("Expression is not logical: %1").arg(expression));
+    return v.b;
+}
+
+void DbfTable::setFilter(const QString &expression)
+{
+    if (expression.trimmed().isEmpty()) {
+        m_filterText.clear();
+        m_filter = XbaseExpr();
+        return;
+    }
+    if (isOpen()) {
+        XbaseExpr e = compile(expression);
+        if (e.resultKind() != XValue::Logical)
+            throw TableError(QStringLiteral("The filter is not a logical expression: %1").arg(expression));
+        m_filter = e;
+    }
+    m_filterText = expression;
+}
+
+void DbfTable::setFiltered(bool on) { m_filtered = on; }
+
+void DbfTable::createIndex(const QString &indexFile, const QString &tag, const QString &keyExpression,
+                           const QString &forExpression)
+{
+    requireOpen();
+    browseMode();
+    auto index = std::make_unique<TableIndex>(*this, indexFile, tag, keyExpression, forExpression);
+    index->save();
+    m_index = std::move(index);
+    m_pos = -1;
+}
+
+void DbfTable::openIndex(const QString &indexFile)
+{
+    requireOpen();
+    browseMode();
+    m_index = std::make_unique<TableIndex>(TableIndex::load(*this, indexFile));
+    m_pos = -1;
+}
+
+void DbfTable::closeIndexes()
+{
+    if (m_index && m_index->dirty()) {
+        try {
+            m_index->save();
+        } catch (const TableError &) {
+            // The file only mirrors the order; it is rebuilt from the expression when opened.
+        }
+    }
+    m_index.reset();
+    m_pos = -1;
+}
+
+QString DbfTable::indexExpression() const { return m_index ? m_index->keyExpression() : QString(); }
+QString DbfTable::indexFileName() const { return m_index ? m_index->fileName() : QString(); }
+
+void DbfTable::rebuildIndex()
+{
+    if (m_index)
+        m_index->rebuild();
+    m_pos = -1;
+}
+
+// ---------------------------------------------------------------- copy and restructure
+
+namespace {
+
+void copyRecordValues(const DbfTable &src, const char *rec, int recNo, DbfTable &dst,
+                      const std::vector<int> &from)
+{
+    for (int i = 0; i < int(from.size()); ++i) {
+        const int s = from[size_t(i)];
+        if (s < 0)
+            continue;
+        const FieldDef &sf = src.field(s);
+        const FieldDef &df = dst.field(i);
+        if (sf.isMemo() && df.isMemo()) {
+            const QByteArray data = src.memoAt(rec, recNo, s);
+            if (!data.isEmpty())
+                dst.setBlob(i, data);
+            continue;
+        }
+        QVariant v = src.valueAt(rec, recNo, s);
+        if (sf.type == FieldType::String && df.type != FieldType::String && v.toString().trimmed().isEmpty())
+            v = QVariant();
+        try {
+            dst.setValue(i, v);
+        } catch (const TableError &) {
+            dst.clear(i); // a value the new type cannot hold is left empty
+        }
+    }
+}
+
+} // namespace
+
+void DbfTable::copyTo(const QString &path) const
+{
+    requireOpen();
+    QList<FieldSpec> specs;
+    std::vector<int> from;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        specs.append(specOf(m_fields.at(i)));
+        from.push_back(i);
+    }
+    create(path, specs);
+    DbfTable dst;
+    dst.setFileName(path);
+    dst.open();
+    for (int p = seek(0, 1); p >= 0; p = seek(p + 1, 1)) {
+        const int r = recordAtPosition(p);
+        dst.append();
+        copyRecordValues(*this, recordData(r), r, dst, from);
+        dst.post();
+    }
+    dst.close();
+}
+
+void DbfTable::restructure(const QString &add, const QString &del, const QString &change)
+{
+    if (isOpen())
+        throw TableError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    DbfTable src;
+    src.setFileName(m_path);
+    src.open();
+
+    QList<FieldSpec> specs;
+    std::vector<int> from;
+    for (int i = 0; i < src.fieldCount(); ++i) {
+        specs.append(specOf(src.field(i)));
+        from.push_back(i);
+    }
+    const auto find = [&](const QString &name) {
+        for (int i = 0; i < specs.size(); ++i)
+            if (specs.at(i).name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                return i;
+        throw TableError(QStringLiteral("Field %1 not found").arg(name.trimmed()));
+    };
+    for (const QString &raw : del.split(QRegularExpression(QStringLiteral("[;,]")))) {
+        if (raw.trimmed().isEmpty())
+            continue;
+        const int i = find(raw);
+        specs.removeAt(i);
+        from.erase(from.begin() + i);
+    }
+    for (const QString &raw : change.split(u';')) {
+        if (raw.trimmed().isEmpty())
+            continue;
+        const QStringList parts = raw.split(u',');
+        if (parts.size() < 3 || parts.size() > 5)
+            throw TableError(QStringLiteral("Invalid field change \"%1\"").arg(raw.trimmed()));
+        const int i = find(parts.at(0));
+        FieldSpec s = ParseFieldType(parts.at(2), parts.value(3), parts.value(4));
+        s.name = parts.at(1).trimmed().isEmpty() ? specs.at(i).name : parts.at(1).trimmed();
+        if (!IsValidFieldName(s.name))
+            throw TableError(QStringLiteral("Invalid field name \"%1\"").arg(s.name));
+        specs[i] = s;
+    }
+    for (const FieldSpec &s : ParseFieldDefinitions(add)) {
+        specs.append(s);
+        from.push_back(-1);
+    }
+
+    const QFileInfo fi(m_path);
+    const QString tmp = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("~rs.") + fi.suffix();
+    const QString tmpMemo = withExtension(tmp, QStringLiteral("FPT"));
+    const QString oldMemo = src.memoFileName();
+    const bool oldMemoIsDbt = src.m_memo && src.m_memo->kind() == MemoFile::Kind::Dbt;
+    bool newHasMemo = false;
+    for (const FieldSpec &s : specs)
+        newHasMemo = newHasMemo || s.type == FieldType::Blob || s.type == FieldType::Memo;
+    try {
+        QFile::remove(tmpMemo);
+        create(tmp, specs);
+        DbfTable dst;
+        dst.setFileName(tmp);
+        dst.open();
+        for (int r = 1; r <= src.recordCount(); ++r) {
+            const char *rec = src.recordData(r);
+            dst.append();
+            copyRecordValues(src, rec, r, dst, from);
+            dst.post();
+            if (rec[0] == '*') {
+                char flag = '*';
+                dst.writeBytes(dst.m_headerLen + qint64(r - 1) * dst.m_recLen, &flag, 1);
+            }
+        }
+        dst.close();
+        src.close();
+    } catch (...) {
+        src.close();
+        QFile::remove(tmp);
+        QFile::remove(tmpMemo);
+        throw;
+    }
+    // Swap in: the memo file first, the table last.
+    const QString finalMemo = !oldMemo.isEmpty() && !oldMemoIsDbt ? oldMemo : withExtension(m_path, QStringLiteral("FPT"));
+    if (newHasMemo)
+        renameOver(tmpMemo, finalMemo);
+    renameOver(tmp, m_path);
+    if (oldMemoIsDbt)
+        QFile::remove(oldMemo);
+    if (!newHasMemo && !oldMemo.isEmpty())
+        QFile::remove(oldMemo);
+}
+
+} // namespace corvanel

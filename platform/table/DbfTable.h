@@ -1,0 +1,229 @@
+#pragma once
+// The case-table engine: one xBase table (".dbf") with its memo file, opened exclusively.
+//
+// Tables are written in the Visual FoxPro layout (version byte 0x30, cp1252 code page mark,
+// ".FPT" memo file with 64-byte blocks), so other xBase tools and spreadsheet programs open them.
+// A document field is a memo field with the binary flag (0x04) whose memos are stored as binary
+// data; a plain memo field has no flag and holds text. Tables of dBASE III/IV (".DBT" memos),
+// FoxPro 2 and Visual FoxPro made elsewhere open too.
+//
+// The records live in memory while the table is open; every post writes through to the file:
+// memo blocks first, then the record, then the header (record count and date). An interrupted
+// post therefore leaves either the old or the new record and a header that matches whole
+// records. Pack and restructure write a new file and rename it over the old one.
+//
+// Record numbers start at 1. Navigation skips deleted records, records the filter rejects and,
+// when an index is active, records its condition leaves out, and follows the index order.
+// After every move the after-scroll callback runs (TableCursor walks without it).
+
+#include "platform/table/FieldDef.h"
+#include "platform/table/XbaseExpr.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace corvanel {
+
+class MemoFile;
+class TableIndex;
+class TableCursor;
+
+class DbfTable
+{
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    DbfTable();
+    ~DbfTable();
+    DbfTable(const DbfTable &) = delete;
+    DbfTable &operator=(const DbfTable &) = delete;
+
+    // ---- creation (static: no open table needed) ----
+    // Creates a new empty table (and its ".FPT" when it has memo fields); an existing file of that
+    // name is replaced. Throws TableError.
+    static void create(const QString &path, const QList<FieldSpec> &fields);
+    // The same from a definition text ("AGE,I,4,0;NAME,C,40,0;INTERVIEW,BINARY,10,0;").
+    static void createFromDefinitions(const QString &path, const QString &definitions);
+
+    // ---- location, open and close ----
+    void setFileName(const QString &path);
+    QString fileName() const { return m_path; }
+    void setDatabaseName(const QString &folder); // the folder of the table
+    void setTableName(const QString &name);      // the file name inside the folder
+    QString databaseName() const;
+    QString tableName() const;
+
+    // Opens exclusively. Throws TableError when the file is missing, damaged or in use.
+    void open();
+    void close(); // posts a pending edit first; closes the index too
+    bool isOpen() const { return m_fd >= 0; }
+    bool active() const { return isOpen(); }
+    State state() const { return m_state; }
+    bool readOnly() const { return m_readOnly; }
+    unsigned char versionByte() const { return m_version; }
+    QString memoFileName() const;
+
+    // ---- fields ----
+    int fieldCount() const { return int(m_fields.size()); }
+    const FieldDef &field(int i) const;
+    const QList<FieldDef> &fields() const { return m_fields; }
+    int fieldIndex(const QString &name) const; // without regard to case; -1 when missing
+    QStringList fieldNames() const;
+
+    // ---- record pointer ----
+    void first();
+    void last();
+    void next();
+    void prior();
+    void go(int recNo); // throws for a record number that does not exist
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    int recNo() const { return m_cur; }
+    int recordCount() const { return int(m_count); } // records in the file, deleted ones included
+    int count() const; // fresh count of the records that navigation shows (filter, index, deleted)
+    bool isEmpty() const { return m_cur == 0; }
+    bool isDeleted() const;
+
+    // ---- editing ----
+    void edit();
+    void append();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void pack(); // removes deleted records (record numbers change); goes to the first record
+
+    // ---- values of the current record (the edit buffer while editing) ----
+    bool isNull(int field) const;
+    QVariant value(int field) const; // QString, int, double, bool, QDate, QDateTime, QByteArray
+    QVariant value(const QString &name) const { return value(requireField(name)); }
+    // The text form: numbers as written, "True"/"False", dates MM/DD/YYYY, memos as text.
+    QString text(int field) const;
+    QString text(const QString &name) const { return text(requireField(name)); }
+    QByteArray blob(int field) const; // a memo's bytes (a character field's bytes)
+    QString memoText(int field) const { return text(field); }
+
+    void setValue(int field, const QVariant &value); // an invalid QVariant clears the field
+    void setValue(const QString &name, const QVariant &v) { setValue(requireField(name), v); }
+    void setText(int field, const QString &text);
+    void setBlob(int field, const QByteArray &bytes);
+    void setMemoText(int field, const QString &text) { setText(field, text); }
+    void clear(int field) { setValue(field, QVariant()); }
+
+    // ---- expressions, filter, index ----
+    XbaseExpr compile(const QString &expression) const;
+    // Evaluates an expression on the current record (false/empty when there is none).
+    XValue evaluate(const QString &expression) const;
+    bool evalLogical(const QString &expression) const;
+    XValue evaluateOn(int recNo, const XbaseExpr &expr) const;
+
+    void setFilter(const QString &expression); // compiled at once; throws TableError
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    // Creates an index file with one tag on a key expression and an optional FOR condition, and
+    // makes it the table's order. Throws TableError (the table keeps its previous order).
+    void createIndex(const QString &indexFile, const QString &tag, const QString &keyExpression,
+                     const QString &forExpression = QString());
+    void openIndex(const QString &indexFile);
+    void closeIndexes(); // back to the natural order
+    bool hasIndex() const { return m_index != nullptr; }
+    QString indexExpression() const;
+    QString indexFileName() const;
+
+    // ---- whole-table operations ----
+    // Copies the records the current order shows (filter respected), with their memos, to a new
+    // table. The table stays open and on its record.
+    void copyTo(const QString &path) const;
+    // Changes the fields of a closed table: add (definition text), delete (names separated by ";"
+    // or ","), change (entries "old name,new name,type,length[,decimals]" separated by ";"). The
+    // data is carried across (renamed fields keep their values, changed types are converted). The
+    // new table is written beside the old one and swapped in. Throws TableError; on an open table
+    // "Cannot perform this operation on an open dataset".
+    void restructure(const QString &add, const QString &del, const QString &change);
+
+    // ---- callbacks ----
+    void setAfterScroll(std::function<void()> callback) { m_afterScroll = std::move(callback); }
+    void disableControls() { ++m_controlsDisabled; }
+    void enableControls() { m_controlsDisabled = qMax(0, m_controlsDisabled - 1); }
+    bool controlsDisabled() const { return m_controlsDisabled > 0; }
+
+    // ---- used by TableCursor, TableIndex and the copy ----
+    int positionCount() const; // entries of the current order
+    int recordAtPosition(int pos) const;
+    int positionOfRecord(int recNo) const; // -1 when the order leaves it out
+    bool visible(int recNo) const;         // deleted, filter, index condition
+    int seek(int fromPos, int step) const; // next visible position from fromPos (inclusive); -1
+    const char *recordData(int recNo) const;
+    QVariant valueAt(const char *record, int recNo, int field) const;
+    QByteArray memoAt(const char *record, int recNo, int field) const;
+
+private:
+    friend class TableCursor;
+    class Context;
+
+    QString m_path;
+    int m_fd = -1;
+    bool m_readOnly = false;
+    unsigned char m_version = 0x30;
+    int m_headerLen = 0;
+    int m_recLen = 0;
+    quint32 m_count = 0;
+    QByteArray m_header;
+    QList<FieldDef> m_fields;
+    std::vector<FieldDef> m_systemFields; // hidden fields such as _NullFlags
+    QByteArray m_data;
+    std::unique_ptr<MemoFile> m_memo;
+
+    State m_state = State::Inactive;
+    QByteArray m_buf;
+    QHash<int, QByteArray> m_pending; // memo fields changed in the buffer
+    int m_cur = 0;
+    int m_pos = -1; // position of m_cur in the current order, -1 unknown
+    bool m_eof = true;
+    bool m_bof = true;
+
+    QString m_filterText;
+    XbaseExpr m_filter;
+    bool m_filtered = false;
+    std::unique_ptr<TableIndex> m_index;
+
+    std::function<void()> m_afterScroll;
+    int m_controlsDisabled = 0;
+
+    int requireField(const QString &name) const;
+    void requireOpen() const;
+    void requireEditing() const;
+    void checkField(int field) const;
+    void readFile();
+    void scrolled();
+    void moveTo(int pos);
+    void browseMode();
+    int currentPosition();
+    const char *currentRecord() const;
+    void writeBytes(qint64 offset, const char *data, qsizetype size);
+    void writeHeaderCounts();
+    QByteArray blankRecord() const;
+    void storeValue(char *record, const FieldDef &f, const QVariant &value);
+    void setMemoPointer(char *record, const FieldDef &f, quint32 block) const;
+    quint32 memoPointer(const char *record, const FieldDef &f, int recNo) const;
+    void rebuildIndex();
+};
+
+// Text forms of values, as the program shows and reads them.
+namespace tabletext {
+QString floatText(double value);       // shortest form with up to 15 significant digits, "1E20"
+QString dateText(const QDate &date);   // MM/DD/YYYY, '' for an invalid date
+QDate parseDate(const QString &text);  // MM/DD/YYYY (also M/D/YY, YYYYMMDD); invalid when not a date
+QString boolText(bool value);          // "True" / "False"
+} // namespace tabletext
+
+} // namespace corvanel

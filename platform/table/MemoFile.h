@@ -1,0 +1,53 @@
+#pragma once
+// The memo file next to a table: Visual FoxPro / FoxPro 2 ".FPT" files (big-endian header with the
+// next free block and the block size; each memo starts a block with its type and length) and
+// dBASE ".DBT" files (512-byte blocks; dBASE III memos end with 0x1A, dBASE IV memos start with
+// FF FF 08 00 and their length).
+//
+// New memos are always appended after the last used block, then the header's next-free block is
+// written: a memo that is replaced keeps its old blocks until the table is copied or restructured,
+// so an interrupted write never damages a memo that a record still points to.
+
+#include <QByteArray>
+#include <QString>
+
+namespace corvanel {
+
+class MemoFile
+{
+public:
+    enum class Kind { Fpt, Dbt };
+
+    MemoFile() = default;
+    ~MemoFile();
+    MemoFile(const MemoFile &) = delete;
+    MemoFile &operator=(const MemoFile &) = delete;
+
+    // Writes an empty memo file (block size 64 for FPT, 512 for DBT). Throws TableError.
+    static void create(const QString &path, Kind kind);
+
+    // Opens and checks the header. Throws TableError.
+    void open(const QString &path, Kind kind, bool writable);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    QString path() const { return m_path; }
+    Kind kind() const { return m_kind; }
+    int blockSize() const { return m_blockSize; }
+
+    // The memo that starts at a block (0 gives an empty memo). binary (optional) tells whether
+    // the memo was stored as binary data. Throws TableError for a block past the end.
+    QByteArray read(quint32 block, bool *binary = nullptr) const;
+    // Appends a memo and returns its first block (0 for empty data, nothing written).
+    quint32 append(const QByteArray &data, bool binary);
+
+private:
+    QString m_path;
+    Kind m_kind = Kind::Fpt;
+    int m_fd = -1;
+    int m_blockSize = 64;
+    quint32 m_nextFree = 0;
+    qint64 m_size = 0;
+    bool m_writable = false;
+};
+
+} // namespace corvanel

@@ -1,0 +1,218 @@
+#include "platform/table/TableIndex.h"
+
+#include "platform/table/DbfTable.h"
+#include "platform/table/TableError.h"
+#include "platform/text/Cp1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace corvanel {
+
+namespace {
+
+const char kMagic[8] = {'C', 'V', 'I', 'D', 'X', '0', '1', '\0'};
+
+void putU32(QByteArray &out, quint32 v)
+{
+    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    out.append(b, 4);
+}
+
+void putU16(QByteArray &out, quint16 v)
+{
+    const char b[2] = {char(v), char(v >> 8)};
+    out.append(b, 2);
+}
+
+class Reader
+{
+public:
+    Reader(const QByteArray &data, const QString &file) : m_data(data), m_file(file) {}
+    quint32 u32()
+    {
+        need(4);
+        const auto *p = reinterpret_cast<const unsigned char *>(m_data.constData() + m_pos);
+        m_pos += 4;
+        return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+    }
+    quint16 u16()
+    {
+        need(2);
+        const auto *p = reinterpret_cast<const unsigned char *>(m_data.constData() + m_pos);
+        m_pos += 2;
+        return quint16(p[0] | (p[1] << 8));
+    }
+    QString text(quint32 len)
+    {
+        need(len);
+        const QString s = QString::fromUtf8(m_data.constData() + m_pos, qsizetype(len));
+        m_pos += len;
+        return s;
+    }
+    void need(qint64 n)
+    {
+        if (n < 0 || m_pos + n > m_data.size())
+            throw TableError(QStringLiteral("The index file %1 is damaged").arg(m_file));
+    }
+    qint64 m_pos = 0;
+
+private:
+    const QByteArray &m_data;
+    const QString &m_file;
+};
+
+} // namespace
+
+TableIndex::TableIndex(const DbfTable &table, const QString &fileName, const QString &tag,
+                       const QString &keyExpression, const QString &forExpression)
+    : m_table(&table), m_fileName(fileName), m_tag(tag), m_keyText(keyExpression), m_forText(forExpression)
+{
+    m_key = table.compile(keyExpression);
+    if (!forExpression.trimmed().isEmpty()) {
+        m_for = table.compile(forExpression);
+        if (m_for.resultKind() != XValue::Logical)
+            throw TableError(QStringLiteral("The index condition is not a logical expression: %1").arg(forExpression));
+    }
+    rebuild();
+}
+
+QByteArray TableIndex::keyBytes(const XValue &v)
+{
+    switch (v.kind) {
+    case XValue::Text:
+        return cp1252::encode(v.s);
+    case XValue::Logical:
+        return QByteArray(1, v.b ? 'T' : 'F');
+    case XValue::Number:
+    case XValue::Date: {
+        double d = v.kind == XValue::Number ? v.n : double(v.d);
+        if (d == 0)
+            d = 0; // one zero
+        quint64 bits;
+        std::memcpy(&bits, &d, 8);
+        bits = (bits & 0x8000000000000000ULL) ? ~bits : (bits | 0x8000000000000000ULL);
+        QByteArray out(8, Qt::Uninitialized);
+        for (int i = 0; i < 8; ++i)
+            out[i] = char(bits >> (56 - 8 * i));
+        return out;
+    }
+    }
+    return {};
+}
+
+void TableIndex::compute(int recNo)
+{
+    const size_t i = size_t(recNo - 1);
+    bool in = true;
+    if (!m_for.isNull())
+        in = m_table->evaluateOn(recNo, m_for).b;
+    m_in[i] = in ? 1 : 0;
+    m_keys[i] = in ? keyBytes(m_table->evaluateOn(recNo, m_key)) : QByteArray();
+}
+
+bool TableIndex::less(int a, int b) const
+{
+    const int c = m_keys[size_t(a - 1)].compare(m_keys[size_t(b - 1)]);
+    return c != 0 ? c < 0 : a < b;
+}
+
+void TableIndex::rebuild()
+{
+    const int n = m_table->recordCount();
+    m_keys.assign(size_t(n), QByteArray());
+    m_in.assign(size_t(n), 0);
+    m_order.clear();
+    m_order.reserve(size_t(n));
+    for (int r = 1; r <= n; ++r) {
+        compute(r);
+        if (m_in[size_t(r - 1)])
+            m_order.push_back(r);
+    }
+    std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) { return less(a, b); });
+    m_dirty = true;
+}
+
+int TableIndex::positionOf(int recNo) const
+{
+    if (!contains(recNo))
+        return -1;
+    const auto it = std::lower_bound(m_order.begin(), m_order.end(), recNo,
+                                     [this](int a, int b) { return less(a, b); });
+    if (it != m_order.end() && *it == recNo)
+        return int(it - m_order.begin());
+    return -1;
+}
+
+bool TableIndex::contains(int recNo) const
+{
+    return recNo >= 1 && size_t(recNo) <= m_in.size() && m_in[size_t(recNo - 1)];
+}
+
+void TableIndex::update(int recNo)
+{
+    if (recNo < 1)
+        return;
+    const int pos = positionOf(recNo);
+    if (pos >= 0)
+        m_order.erase(m_order.begin() + pos);
+    if (size_t(recNo) > m_keys.size()) {
+        m_keys.resize(size_t(recNo));
+        m_in.resize(size_t(recNo), 0);
+    }
+    compute(recNo);
+    if (m_in[size_t(recNo - 1)]) {
+        const auto it = std::lower_bound(m_order.begin(), m_order.end(), recNo,
+                                         [this](int a, int b) { return less(a, b); });
+        m_order.insert(it, recNo);
+    }
+    m_dirty = true;
+}
+
+void TableIndex::save() const
+{
+    QByteArray out(kMagic, 8);
+    putU32(out, 1);
+    const QByteArray tag = m_tag.toUtf8().left(0xFFFF);
+    putU16(out, quint16(tag.size()));
+    out += tag;
+    const QByteArray key = m_keyText.toUtf8();
+    putU32(out, quint32(key.size()));
+    out += key;
+    const QByteArray cond = m_forText.toUtf8();
+    putU32(out, quint32(cond.size()));
+    out += cond;
+    putU32(out, quint32(m_table->recordCount()));
+    putU32(out, quint32(m_order.size()));
+    for (int r : m_order)
+        putU32(out, quint32(r));
+    QSaveFile f(m_fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+        throw TableError(QStringLiteral("Cannot write the index file %1: %2").arg(m_fileName, f.errorString()));
+    m_dirty = false;
+}
+
+TableIndex TableIndex::load(const DbfTable &table, const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw TableError(QStringLiteral("Cannot open the index file %1: %2").arg(fileName, f.errorString()));
+    const QByteArray data = f.read(1 << 20); // the header part is all we need
+    if (data.size() < 8 || std::memcmp(data.constData(), kMagic, 8) != 0)
+        throw TableError(QStringLiteral("%1 is not an index file of this program").arg(fileName));
+    Reader r(data, fileName);
+    r.m_pos = 8;
+    if (r.u32() < 1)
+        throw TableError(QStringLiteral("The index file %1 holds no tag").arg(fileName));
+    const QString tag = r.text(r.u16());
+    const QString key = r.text(r.u32());
+    const QString cond = r.text(r.u32());
+    TableIndex index(table, fileName, tag, key, cond);
+    index.m_dirty = false;
+    return index;
+}
+
+} // namespace corvanel

@@ -1,0 +1,1263 @@
+#include "platform/table/XbaseExpr.h"
+
+#include "platform/table/TableError.h"
+#include "platform/text/Cp1252.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <vector>
+
+namespace corvanel {
+
+namespace {
+
+constexpr int kMaxDepth = 100;
+constexpr int kMaxText = 65535;
+
+enum class Op : unsigned char {
+    Const, Field, Or, And, Not, Eq, ExactEq, Ne, Lt, Gt, Le, Ge, Contains,
+    Add, Sub, Mul, Div, Mod, Neg, Func,
+};
+
+enum class Fn : unsigned char {
+    Recno, Deleted, Trim, Ltrim, Alltrim, Upper, Lower, Padr, Padl, Padc, Str, Val, Dtos, Stod,
+    Ctod, Dtoc, Empty, Substr, Left, Right, Len, Iif, At, Space, Replicate, Year, Month, Day, Abs,
+    Int, Round,
+};
+
+struct FnInfo {
+    const char *name;
+    Fn fn;
+    int minArgs;
+    int maxArgs;
+};
+
+constexpr FnInfo kFunctions[] = {
+    {"RECNO", Fn::Recno, 0, 0},     {"DELETED", Fn::Deleted, 0, 0}, {"TRIM", Fn::Trim, 1, 1},
+    {"RTRIM", Fn::Trim, 1, 1},      {"LTRIM", Fn::Ltrim, 1, 1},     {"ALLTRIM", Fn::Alltrim, 1, 1},
+    {"UPPER", Fn::Upper, 1, 1},     {"LOWER", Fn::Lower, 1, 1},     {"PADR", Fn::Padr, 2, 3},
+    {"PADL", Fn::Padl, 2, 3},       {"PADC", Fn::Padc, 2, 3},       {"STR", Fn::Str, 1, 3},
+    {"VAL", Fn::Val, 1, 1},         {"DTOS", Fn::Dtos, 1, 1},       {"STOD", Fn::Stod, 1, 1},
+    {"CTOD", Fn::Ctod, 1, 1},       {"DTOC", Fn::Dtoc, 1, 1},       {"EMPTY", Fn::Empty, 1, 1},
+    {"SUBSTR", Fn::Substr, 2, 3},   {"LEFT", Fn::Left, 2, 2},       {"RIGHT", Fn::Right, 2, 2},
+    {"LEN", Fn::Len, 1, 1},         {"IIF", Fn::Iif, 3, 3},         {"AT", Fn::At, 2, 2},
+    {"SPACE", Fn::Space, 1, 1},     {"REPLICATE", Fn::Replicate, 2, 2}, {"YEAR", Fn::Year, 1, 1},
+    {"MONTH", Fn::Month, 1, 1},     {"DAY", Fn::Day, 1, 1},         {"ABS", Fn::Abs, 1, 1},
+    {"INT", Fn::Int, 1, 1},         {"ROUND", Fn::Round, 2, 2},
+};
+
+struct Node {
+    Op op = Op::Const;
+    Fn fn = Fn::Recno;
+    XValue::Kind kind = XValue::Logical;
+    int field = -1;
+    int pos = 0;
+    std::vector<int> args;
+    XValue constant;
+};
+
+enum class Tok { End, Number, String, Ident, Symbol, And, Or, Not, True, False };
+
+struct Token {
+    Tok type = Tok::End;
+    QString text; // identifier (upper case), symbol, or string contents
+    double number = 0;
+    int pos = 1;
+};
+
+QString kindName(XValue::Kind k)
+{
+    switch (k) {
+    case XValue::Logical:
+        return QStringLiteral("logical");
+    case XValue::Number:
+        return QStringLiteral("numeric");
+    case XValue::Text:
+        return QStringLiteral("character");
+    case XValue::Date:
+        return QStringLiteral("date");
+    }
+    return {};
+}
+
+[[noreturn]] void fail(const QString &what, int pos)
+{
+    throw TableError(QStringLiteral("Expression error at position %1: %2").arg(pos).arg(what));
+}
+
+XValue::Kind kindOfField(const FieldDef &f)
+{
+    switch (f.type) {
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Blob:
+        return XValue::Text;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Float:
+        return XValue::Number;
+    case FieldType::Boolean:
+        return XValue::Logical;
+    case FieldType::Date:
+    case FieldType::DateTime:
+    case FieldType::Time:
+        return XValue::Date;
+    default:
+        return XValue::Logical;
+    }
+}
+
+class Lexer
+{
+public:
+    explicit Lexer(const QString &text) : m_text(text) {}
+
+    Token next()
+    {
+        const int n = int(m_text.size());
+        while (m_i < n && (m_text[m_i] == u' ' || m_text[m_i] == u'\t' || m_text[m_i] == u'\r' ||
+                           m_text[m_i] == u'\n'))
+            ++m_i;
+        Token t;
+        t.pos = m_i + 1;
+        if (m_i >= n)
+            return t;
+        const QChar c = m_text[m_i];
+        // Quoted texts.
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            const int end = int(m_text.indexOf(close, m_i + 1));
+            if (end < 0)
+                fail(QStringLiteral("unterminated string"), t.pos);
+            t.type = Tok::String;
+            t.text = m_text.mid(m_i + 1, end - m_i - 1);
+            m_i = end + 1;
+            return t;
+        }
+        // Dotted keywords (.AND. .OR. .NOT. .T. .F. .Y. .N.) before numbers such as .5
+        if (c == u'.' && m_i + 1 < n && m_text[m_i + 1].isLetter()) {
+            const int end = int(m_text.indexOf(u'.', m_i + 1));
+            if (end > 0) {
+                const QString word = m_text.mid(m_i + 1, end - m_i - 1).toUpper();
+                Tok type = Tok::End;
+                if (word == u"AND")
+                    type = Tok::And;
+                else if (word == u"OR")
+                    type = Tok::Or;
+                else if (word == u"NOT")
+                    type = Tok::Not;
+                else if (word == u"T" || word == u"Y")
+                    type = Tok::True;
+                else if (word == u"F" || word == u"N")
+                    type = Tok::False;
+                if (type != Tok::End) {
+                    t.type = type;
+                    m_i = end + 1;
+                    return t;
+                }
+            }
+            fail(QStringLiteral("unknown keyword"), t.pos);
+        }
+        if (c.isDigit() || (c == u'.' && m_i + 1 < n && m_text[m_i + 1].isDigit())) {
+            int j = m_i;
+            while (j < n && m_text[j].isDigit())
+                ++j;
+            if (j < n && m_text[j] == u'.') {
+                ++j;
+                while (j < n && m_text[j].isDigit())
+                    ++j;
+            }
+            if (j < n && (m_text[j] == u'e' || m_text[j] == u'E')) {
+                int k = j + 1;
+                if (k < n && (m_text[k] == u'+' || m_text[k] == u'-'))
+                    ++k;
+                if (k < n && m_text[k].isDigit()) {
+                    while (k < n && m_text[k].isDigit())
+                        ++k;
+                    j = k;
+                }
+            }
+            bool ok = false;
+            t.type = Tok::Number;
+            t.number = m_text.mid(m_i, j - m_i).toDouble(&ok);
+            if (!ok || !std::isfinite(t.number))
+                fail(QStringLiteral("invalid number"), t.pos);
+            m_i = j;
+            return t;
+        }
+        if (c.isLetter() || c == u'_') {
+            int j = m_i;
+            while (j < n && (m_text[j].isLetterOrNumber() || m_text[j] == u'_'))
+                ++j;
+            t.text = m_text.mid(m_i, j - m_i).toUpper();
+            m_i = j;
+            if (t.text == u"AND")
+                t.type = Tok::And;
+            else if (t.text == u"OR")
+                t.type = Tok::Or;
+            else if (t.text == u"NOT")
+                t.type = Tok::Not;
+            else
+                t.type = Tok::Ident;
+            return t;
+        }
+        static const char *const twoChar[] = {"==", "<>", "<=", ">=", "!=", "**"};
+        for (const char *sym : twoChar) {
+            if (m_i + 1 < n && m_text[m_i] == QLatin1Char(sym[0]) && m_text[m_i + 1] == QLatin1Char(sym[1])) {
+                t.type = Tok::Symbol;
+                t.text = QString::fromLatin1(sym, 2);
+                m_i += 2;
+                return t;
+            }
+        }
+        if (QStringLiteral("=<>#$+-*/%(),!").contains(c)) {
+            t.type = Tok::Symbol;
+            t.text = QString(c);
+            ++m_i;
+            return t;
+        }
+        fail(QStringLiteral("unexpected character '%1'").arg(c), t.pos);
+    }
+
+private:
+    const QString &m_text;
+    int m_i = 0;
+};
+
+} // namespace
+
+struct XbaseExpr::Program {
+    QString text;
+    std::vector<Node> nodes;
+    int root = -1;
+};
+
+namespace {
+
+class Parser
+{
+public:
+    Parser(const QString &text, const QList<FieldDef> &fields, XbaseExpr::Program &prog)
+        : m_lex(text), m_fields(fields), m_prog(prog)
+    {
+        advance();
+    }
+
+    int parseAll()
+    {
+        if (m_tok.type == Tok::End)
+            fail(QStringLiteral("empty expression"), m_tok.pos);
+        const int root = parseOr();
+        if (m_tok.type != Tok::End)
+            fail(QStringLiteral("unexpected \"%1\"").arg(tokenText()), m_tok.pos);
+        return root;
+    }
+
+private:
+    Lexer m_lex;
+    const QList<FieldDef> &m_fields;
+    XbaseExpr::Program &m_prog;
+    Token m_tok;
+    int m_depth = 0;
+
+    void advance() { m_tok = m_lex.next(); }
+
+    QString tokenText() const
+    {
+        switch (m_tok.type) {
+        case Tok::End:
+            return QStringLiteral("end of expression");
+        case Tok::Number:
+            return QString::number(m_tok.number);
+        case Tok::String:
+            return QStringLiteral("'") + m_tok.text + QStringLiteral("'");
+        case Tok::And:
+            return QStringLiteral("AND");
+        case Tok::Or:
+            return QStringLiteral("OR");
+        case Tok::Not:
+            return QStringLiteral("NOT");
+        case Tok::True:
+            return QStringLiteral(".T.");
+        case Tok::False:
+            return QStringLiteral(".F.");
+        default:
+            return m_tok.text;
+        }
+    }
+
+    bool isSymbol(const char *s) const { return m_tok.type == Tok::Symbol && m_tok.text == QLatin1String(s); }
+
+    int add(Node node)
+    {
+        m_prog.nodes.push_back(std::move(node));
+        return int(m_prog.nodes.size()) - 1;
+    }
+    const Node &at(int i) const { return m_prog.nodes[size_t(i)]; }
+
+    struct DepthGuard {
+        Parser &p;
+        explicit DepthGuard(Parser &parser, int pos) : p(parser)
+        {
+            if (++p.m_depth > kMaxDepth)
+                fail(QStringLiteral("expression is nested too deeply"), pos);
+        }
+        ~DepthGuard() { --p.m_depth; }
+    };
+
+    int binary(Op op, int a, int b, XValue::Kind kind, int pos)
+    {
+        Node n;
+        n.op = op;
+        n.kind = kind;
+        n.pos = pos;
+        n.args = {a, b};
+        return add(std::move(n));
+    }
+
+    void expectKind(int node, XValue::Kind kind, const QString &what)
+    {
+        if (at(node).kind != kind)
+            fail(QStringLiteral("%1 needs a %2 value, not %3").arg(what, kindName(kind), kindName(at(node).kind)),
+                 at(node).pos);
+    }
+
+    int parseOr()
+    {
+        DepthGuard guard(*this, m_tok.pos);
+        int left = parseAnd();
+        while (m_tok.type == Tok::Or) {
+            const int pos = m_tok.pos;
+            advance();
+            const int right = parseAnd();
+            expectKind(left, XValue::Logical, QStringLiteral("OR"));
+            expectKind(right, XValue::Logical, QStringLiteral("OR"));
+            left = binary(Op::Or, left, right, XValue::Logical, pos);
+        }
+        return left;
+    }
+
+    int parseAnd()
+    {
+        int left = parseNot();
+        while (m_tok.type == Tok::And) {
+            const int pos = m_tok.pos;
+            advance();
+            const int right = parseNot();
+            expectKind(left, XValue::Logical, QStringLiteral("AND"));
+            expectKind(right, XValue::Logical, QStringLiteral("AND"));
+            left = binary(Op::And, left, right, XValue::Logical, pos);
+        }
+        return left;
+    }
+
+    int parseNot()
+    {
+        if (m_tok.type == Tok::Not || isSymbol("!")) {
+            const int pos = m_tok.pos;
+            DepthGuard guard(*this, pos);
+            advance();
+            const int operand = parseNot();
+            expectKind(operand, XValue::Logical, QStringLiteral("NOT"));
+            Node n;
+            n.op = Op::Not;
+            n.kind = XValue::Logical;
+            n.pos = pos;
+            n.args = {operand};
+            return add(std::move(n));
+        }
+        return parseCompare();
+    }
+
+    int parseCompare()
+    {
+        int left = parseSum();
+        for (;;) {
+            Op op;
+            if (isSymbol("="))
+                op = Op::Eq;
+            else if (isSymbol("=="))
+                op = Op::ExactEq;
+            else if (isSymbol("<>") || isSymbol("#") || isSymbol("!="))
+                op = Op::Ne;
+            else if (isSymbol("<"))
+                op = Op::Lt;
+            else if (isSymbol(">"))
+                op = Op::Gt;
+            else if (isSymbol("<="))
+                op = Op::Le;
+            else if (isSymbol(">="))
+                op = Op::Ge;
+            else if (isSymbol("$"))
+                op = Op::Contains;
+            else
+                return left;
+            const int pos = m_tok.pos;
+            const QString sym = m_tok.text;
+            advance();
+            const int right = parseSum();
+            if (op == Op::Contains) {
+                expectKind(left, XValue::Text, QStringLiteral("$"));
+                expectKind(right, XValue::Text, QStringLiteral("$"));
+            } else if (at(left).kind != at(right).kind) {
+                fail(QStringLiteral("operator %1 compares a %2 value with a %3 value")
+                         .arg(sym, kindName(at(left).kind), kindName(at(right).kind)),
+                     pos);
+            }
+            left = binary(op, left, right, XValue::Logical, pos);
+        }
+    }
+
+    int parseSum()
+    {
+        int left = parseProduct();
+        while (isSymbol("+") || isSymbol("-")) {
+            const bool plus = m_tok.text == u"+";
+            const int pos = m_tok.pos;
+            advance();
+            const int right = parseProduct();
+            const XValue::Kind a = at(left).kind;
+            const XValue::Kind b = at(right).kind;
+            XValue::Kind result;
+            if (a == XValue::Number && b == XValue::Number)
+                result = XValue::Number;
+            else if (a == XValue::Text && b == XValue::Text)
+                result = XValue::Text;
+            else if (a == XValue::Date && b == XValue::Number)
+                result = XValue::Date;
+            else if (plus && a == XValue::Number && b == XValue::Date)
+                result = XValue::Date;
+            else if (!plus && a == XValue::Date && b == XValue::Date)
+                result = XValue::Number;
+            else
+                fail(QStringLiteral("operator %1 cannot join a %2 value and a %3 value")
+                         .arg(plus ? u'+' : u'-')
+                         .arg(kindName(a), kindName(b)),
+                     pos);
+            left = binary(plus ? Op::Add : Op::Sub, left, right, result, pos);
+        }
+        return left;
+    }
+
+    int parseProduct()
+    {
+        int left = parseUnary();
+        while (isSymbol("*") || isSymbol("/") || isSymbol("%")) {
+            const Op op = m_tok.text == u"*" ? Op::Mul : m_tok.text == u"/" ? Op::Div : Op::Mod;
+            const QString sym = m_tok.text;
+            const int pos = m_tok.pos;
+            advance();
+            const int right = parseUnary();
+            expectKind(left, XValue::Number, QStringLiteral("operator ") + sym);
+            expectKind(right, XValue::Number, QStringLiteral("operator ") + sym);
+            left = binary(op, left, right, XValue::Number, pos);
+        }
+        return left;
+    }
+
+    int parseUnary()
+    {
+        if (isSymbol("-") || isSymbol("+")) {
+            const bool minus = m_tok.text == u"-";
+            const int pos = m_tok.pos;
+            DepthGuard guard(*this, pos);
+            advance();
+            const int operand = parseUnary();
+            expectKind(operand, XValue::Number, QStringLiteral("sign"));
+            if (!minus)
+                return operand;
+            Node n;
+            n.op = Op::Neg;
+            n.kind = XValue::Number;
+            n.pos = pos;
+            n.args = {operand};
+            return add(std::move(n));
+        }
+        return parsePrimary();
+    }
+
+    int constant(XValue v, int pos)
+    {
+        Node n;
+        n.op = Op::Const;
+        n.kind = v.kind;
+        n.pos = pos;
+        n.constant = std::move(v);
+        return add(std::move(n));
+    }
+
+    int parsePrimary()
+    {
+        const Token t = m_tok;
+        switch (t.type) {
+        case Tok::Number:
+            advance();
+            return constant(XValue::number(t.number), t.pos);
+        case Tok::String:
+            advance();
+            return constant(XValue::text(t.text), t.pos);
+        case Tok::True:
+        case Tok::False:
+            advance();
+            return constant(XValue::logical(t.type == Tok::True), t.pos);
+        case Tok::Symbol:
+            if (t.text == u"(") {
+                advance();
+                const int inner = parseOr();
+                if (!isSymbol(")"))
+                    fail(QStringLiteral("missing closing parenthesis"), m_tok.pos);
+                advance();
+                return inner;
+            }
+            break;
+        case Tok::Ident: {
+            advance();
+            if (isSymbol("("))
+                return parseCall(t);
+            for (int i = 0; i < m_fields.size(); ++i) {
+                if (m_fields.at(i).name.compare(t.text, Qt::CaseInsensitive) == 0) {
+                    if (m_fields.at(i).type == FieldType::Unknown)
+                        fail(QStringLiteral("field %1 has a type that expressions cannot read").arg(t.text), t.pos);
+                    Node n;
+                    n.op = Op::Field;
+                    n.field = i;
+                    n.kind = kindOfField(m_fields.at(i));
+                    n.pos = t.pos;
+                    return add(std::move(n));
+                }
+            }
+            if (t.text == u"TRUE" || t.text == u"FALSE")
+                return constant(XValue::logical(t.text == u"TRUE"), t.pos);
+            fail(QStringLiteral("unknown field %1").arg(t.text), t.pos);
+        }
+        default:
+            break;
+        }
+        fail(QStringLiteral("unexpected \"%1\"").arg(tokenText()), t.pos);
+    }
+
+    int parseCall(const Token &name)
+    {
+        const FnInfo *info = nullptr;
+        for (const FnInfo &f : kFunctions)
+            if (name.text == QLatin1String(f.name))
+                info = &f;
+        if (!info)
+            fail(QStringLiteral("unknown function %1").arg(name.text), name.pos);
+        DepthGuard guard(*this, name.pos);
+        advance(); // "("
+        std::vector<int> args;
+        if (!isSymbol(")")) {
+            for (;;) {
+                args.push_back(parseOr());
+                if (isSymbol(",")) {
+                    advance();
+                    continue;
+                }
+                break;
+            }
+        }
+        if (!isSymbol(")"))
+            fail(QStringLiteral("missing closing parenthesis"), m_tok.pos);
+        advance();
+        if (int(args.size()) < info->minArgs || int(args.size()) > info->maxArgs)
+            fail(QStringLiteral("wrong number of arguments to %1").arg(name.text), name.pos);
+
+        const auto need = [&](size_t i, XValue::Kind k) {
+            if (i < args.size())
+                expectKind(args[i], k, QStringLiteral("argument %1 of %2").arg(i + 1).arg(name.text));
+        };
+        XValue::Kind result = XValue::Text;
+        switch (info->fn) {
+        case Fn::Recno:
+            result = XValue::Number;
+            break;
+        case Fn::Deleted:
+            result = XValue::Logical;
+            break;
+        case Fn::Trim:
+        case Fn::Ltrim:
+        case Fn::Alltrim:
+        case Fn::Upper:
+        case Fn::Lower:
+            need(0, XValue::Text);
+            break;
+        case Fn::Padr:
+        case Fn::Padl:
+        case Fn::Padc:
+            if (at(args[0]).kind == XValue::Logical)
+                expectKind(args[0], XValue::Text, QStringLiteral("argument 1 of ") + name.text);
+            need(1, XValue::Number);
+            need(2, XValue::Text);
+            break;
+        case Fn::Str:
+            need(0, XValue::Number);
+            need(1, XValue::Number);
+            need(2, XValue::Number);
+            break;
+        case Fn::Val:
+            need(0, XValue::Text);
+            result = XValue::Number;
+            break;
+        case Fn::Dtos:
+        case Fn::Dtoc:
+            need(0, XValue::Date);
+            break;
+        case Fn::Stod:
+        case Fn::Ctod:
+            need(0, XValue::Text);
+            result = XValue::Date;
+            break;
+        case Fn::Empty:
+            result = XValue::Logical;
+            break;
+        case Fn::Substr:
+            need(0, XValue::Text);
+            need(1, XValue::Number);
+            need(2, XValue::Number);
+            break;
+        case Fn::Left:
+        case Fn::Right:
+            need(0, XValue::Text);
+            need(1, XValue::Number);
+            break;
+        case Fn::Len:
+            need(0, XValue::Text);
+            result = XValue::Number;
+            break;
+        case Fn::Iif:
+            need(0, XValue::Logical);
+            if (at(args[1]).kind != at(args[2]).kind)
+                fail(QStringLiteral("IIF needs two values of one type"), name.pos);
+            result = at(args[1]).kind;
+            break;
+        case Fn::At:
+            need(0, XValue::Text);
+            need(1, XValue::Text);
+            result = XValue::Number;
+            break;
+        case Fn::Space:
+            need(0, XValue::Number);
+            break;
+        case Fn::Replicate:
+            need(0, XValue::Text);
+            need(1, XValue::Number);
+            break;
+        case Fn::Year:
+        case Fn::Month:
+        case Fn::Day:
+            need(0, XValue::Date);
+            result = XValue::Number;
+            break;
+        case Fn::Abs:
+        case Fn::Int:
+            need(0, XValue::Number);
+            result = XValue::Number;
+            break;
+        case Fn::Round:
+            need(0, XValue::Number);
+            need(1, XValue::Number);
+            result = XValue::Number;
+            break;
+        }
+        Node n;
+        n.op = Op::Func;
+        n.fn = info->fn;
+        n.kind = result;
+        n.pos = name.pos;
+        n.args = std::move(args);
+        return add(std::move(n));
+    }
+};
+
+// ---- evaluation helpers ----
+
+void rtrim(QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    s.truncate(n);
+}
+
+void ltrim(QString &s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i) == u' ')
+        ++i;
+    s.remove(0, i);
+}
+
+int ansiOrder(QChar c)
+{
+    unsigned char b = 0;
+    return cp1252::fromUnicode(c.unicode(), b) ? int(b) : 256 + c.unicode();
+}
+
+// Compares two texts character by character in the ANSI order, the shorter padded with blanks.
+int compareText(const QString &a, const QString &b)
+{
+    const qsizetype n = qMax(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ca = i < a.size() ? a.at(i) : QChar(u' ');
+        const QChar cb = i < b.size() ? b.at(i) : QChar(u' ');
+        if (ca != cb)
+            return ansiOrder(ca) < ansiOrder(cb) ? -1 : 1;
+    }
+    return 0;
+}
+
+bool xbaseEquals(const QString &left, const QString &right)
+{
+    if (left.startsWith(right))
+        return true;
+    QString a = left, b = right;
+    rtrim(a);
+    rtrim(b);
+    return a == b;
+}
+
+int clampLength(double v, int pos)
+{
+    if (!(v > 0))
+        return 0;
+    if (v > kMaxText)
+        fail(QStringLiteral("text length %1 is too large").arg(v), pos);
+    return int(v);
+}
+
+double roundHalfAway(double v, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double r = std::round(v * scale) / scale;
+    return std::isfinite(r) ? r : v;
+}
+
+qint64 dateFromParts(int y, int m, int d)
+{
+    const QDate date(y, m, d);
+    return date.isValid() ? date.toJulianDay() : 0;
+}
+
+qint64 parseStod(const QString &s)
+{
+    const QString t = s.trimmed();
+    if (t.size() != 8)
+        return 0;
+    bool ok1, ok2, ok3;
+    const int y = t.left(4).toInt(&ok1), m = t.mid(4, 2).toInt(&ok2), d = t.mid(6, 2).toInt(&ok3);
+    return ok1 && ok2 && ok3 ? dateFromParts(y, m, d) : 0;
+}
+
+qint64 parseCtod(const QString &s)
+{
+    const QStringList parts = s.trimmed().split(QRegularExpression(QStringLiteral("[/.-]")));
+    if (parts.size() != 3)
+        return 0;
+    bool ok1, ok2, ok3;
+    const int m = parts[0].toInt(&ok1), d = parts[1].toInt(&ok2);
+    int y = parts[2].toInt(&ok3);
+    if (!(ok1 && ok2 && ok3))
+        return 0;
+    if (parts[2].size() <= 2)
+        y += y < 50 ? 2000 : 1900;
+    return dateFromParts(y, m, d);
+}
+
+double parseVal(const QString &s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i) == u' ')
+        ++i;
+    qsizetype j = i;
+    if (j < s.size() && (s.at(j) == u'-' || s.at(j) == u'+'))
+        ++j;
+    bool digits = false;
+    while (j < s.size() && s.at(j).isDigit()) {
+        ++j;
+        digits = true;
+    }
+    if (j < s.size() && s.at(j) == u'.') {
+        ++j;
+        while (j < s.size() && s.at(j).isDigit()) {
+            ++j;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0;
+    if (j < s.size() && (s.at(j) == u'e' || s.at(j) == u'E')) {
+        qsizetype k = j + 1;
+        if (k < s.size() && (s.at(k) == u'-' || s.at(k) == u'+'))
+            ++k;
+        if (k < s.size() && s.at(k).isDigit()) {
+            while (k < s.size() && s.at(k).isDigit())
+                ++k;
+            j = k;
+        }
+    }
+    const double v = s.mid(i, j - i).toDouble();
+    return std::isfinite(v) ? v : 0;
+}
+
+bool isEmptyValue(const XValue &v)
+{
+    switch (v.kind) {
+    case XValue::Logical:
+        return !v.b;
+    case XValue::Number:
+        return v.n == 0;
+    case XValue::Date:
+        return v.d == 0;
+    case XValue::Text:
+        for (QChar c : v.s)
+            if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+                return false;
+        return true;
+    }
+    return true;
+}
+
+QString asText(const XValue &v)
+{
+    switch (v.kind) {
+    case XValue::Text:
+        return v.s;
+    case XValue::Number:
+        return XbaseExpr::strText(v.n).trimmed();
+    case XValue::Date:
+        return XbaseExpr::dtoc(v.d);
+    case XValue::Logical:
+        return v.b ? QStringLiteral(".T.") : QStringLiteral(".F.");
+    }
+    return {};
+}
+
+class Evaluator
+{
+public:
+    Evaluator(const XbaseExpr::Program &prog, const ExprContext &ctx) : m_prog(prog), m_ctx(ctx) {}
+
+    void eval(int index, XValue &out) const
+    {
+        const Node &n = m_prog.nodes[size_t(index)];
+        switch (n.op) {
+        case Op::Const:
+            out = n.constant;
+            return;
+        case Op::Field:
+            m_ctx.fieldValue(n.field, out);
+            return;
+        case Op::Or: {
+            eval(n.args[0], out);
+            if (out.b)
+                return;
+            eval(n.args[1], out);
+            return;
+        }
+        case Op::And: {
+            eval(n.args[0], out);
+            if (!out.b)
+                return;
+            eval(n.args[1], out);
+            return;
+        }
+        case Op::Not:
+            eval(n.args[0], out);
+            out.b = !out.b;
+            return;
+        case Op::Neg:
+            eval(n.args[0], out);
+            out.n = -out.n;
+            return;
+        case Op::Func:
+            evalFunc(n, out);
+            return;
+        default:
+            break;
+        }
+        XValue a, b;
+        eval(n.args[0], a);
+        eval(n.args[1], b);
+        switch (n.op) {
+        case Op::Contains:
+            out = XValue::logical(!a.s.isEmpty() && b.s.contains(a.s));
+            return;
+        case Op::Eq:
+        case Op::Ne:
+        case Op::ExactEq: {
+            bool eq;
+            if (a.kind == XValue::Text)
+                eq = n.op == Op::ExactEq ? a.s == b.s : xbaseEquals(a.s, b.s);
+            else
+                eq = compare(a, b) == 0;
+            out = XValue::logical(n.op == Op::Ne ? !eq : eq);
+            return;
+        }
+        case Op::Lt:
+            out = XValue::logical(compare(a, b) < 0);
+            return;
+        case Op::Gt:
+            out = XValue::logical(compare(a, b) > 0);
+            return;
+        case Op::Le:
+            out = XValue::logical(compare(a, b) <= 0);
+            return;
+        case Op::Ge:
+            out = XValue::logical(compare(a, b) >= 0);
+            return;
+        case Op::Add:
+            if (a.kind == XValue::Text) {
+                if (a.s.size() + b.s.size() > kMaxText)
+                    fail(QStringLiteral("text is too long"), n.pos);
+                a.s += b.s;
+                out = std::move(a);
+            } else if (a.kind == XValue::Date) {
+                out = XValue::date(a.d == 0 ? 0 : a.d + qint64(b.n));
+            } else if (b.kind == XValue::Date) {
+                out = XValue::date(b.d == 0 ? 0 : b.d + qint64(a.n));
+            } else {
+                out = XValue::number(a.n + b.n);
+            }
+            return;
+        case Op::Sub:
+            if (a.kind == XValue::Text) {
+                // xBase: the blanks at the end of the left text move to the end of the result.
+                const qsizetype full = a.s.size();
+                rtrim(a.s);
+                const qsizetype blanks = full - a.s.size();
+                if (full + b.s.size() > kMaxText)
+                    fail(QStringLiteral("text is too long"), n.pos);
+                a.s += b.s;
+                a.s += QString(blanks, u' ');
+                out = std::move(a);
+            } else if (a.kind == XValue::Date && b.kind == XValue::Date) {
+                out = XValue::number(double(a.d - b.d));
+            } else if (a.kind == XValue::Date) {
+                out = XValue::date(a.d == 0 ? 0 : a.d - qint64(b.n));
+            } else {
+                out = XValue::number(a.n - b.n);
+            }
+            return;
+        case Op::Mul:
+            out = XValue::number(a.n * b.n);
+            return;
+        case Op::Div:
+            if (b.n == 0)
+                fail(QStringLiteral("division by zero"), n.pos);
+            out = XValue::number(a.n / b.n);
+            return;
+        case Op::Mod:
+            if (b.n == 0)
+                fail(QStringLiteral("division by zero"), n.pos);
+            out = XValue::number(std::fmod(a.n, b.n));
+            return;
+        default:
+            out = XValue();
+            return;
+        }
+    }
+
+private:
+    const XbaseExpr::Program &m_prog;
+    const ExprContext &m_ctx;
+
+    static int compare(const XValue &a, const XValue &b)
+    {
+        switch (a.kind) {
+        case XValue::Text:
+            return compareText(a.s, b.s);
+        case XValue::Number:
+            return a.n < b.n ? -1 : a.n > b.n ? 1 : 0;
+        case XValue::Date:
+            return a.d < b.d ? -1 : a.d > b.d ? 1 : 0;
+        case XValue::Logical:
+            return int(a.b) - int(b.b);
+        }
+        return 0;
+    }
+
+    void arg(const Node &n, size_t i, XValue &out) const { eval(n.args[i], out); }
+
+    double numArg(const Node &n, size_t i, double fallback) const
+    {
+        if (i >= n.args.size())
+            return fallback;
+        XValue v;
+        eval(n.args[i], v);
+        return v.n;
+    }
+
+    void evalFunc(const Node &n, XValue &out) const
+    {
+        switch (n.fn) {
+        case Fn::Recno:
+            out = XValue::number(m_ctx.recNo());
+            return;
+        case Fn::Deleted:
+            out = XValue::logical(m_ctx.deleted());
+            return;
+        case Fn::Trim:
+            arg(n, 0, out);
+            rtrim(out.s);
+            return;
+        case Fn::Ltrim:
+            arg(n, 0, out);
+            ltrim(out.s);
+            return;
+        case Fn::Alltrim:
+            arg(n, 0, out);
+            rtrim(out.s);
+            ltrim(out.s);
+            return;
+        case Fn::Upper:
+            arg(n, 0, out);
+            out.s = out.s.toUpper();
+            return;
+        case Fn::Lower:
+            arg(n, 0, out);
+            out.s = out.s.toLower();
+            return;
+        case Fn::Padr:
+        case Fn::Padl:
+        case Fn::Padc: {
+            XValue v;
+            arg(n, 0, v);
+            QString s = asText(v);
+            const int len = clampLength(numArg(n, 1, 0), n.pos);
+            QChar pad(u' ');
+            if (n.args.size() > 2) {
+                XValue p;
+                arg(n, 2, p);
+                if (!p.s.isEmpty())
+                    pad = p.s.at(0);
+            }
+            if (s.size() >= len) {
+                s.truncate(len);
+            } else {
+                const qsizetype missing = len - s.size();
+                if (n.fn == Fn::Padr)
+                    s += QString(missing, pad);
+                else if (n.fn == Fn::Padl)
+                    s.prepend(QString(missing, pad));
+                else
+                    s = QString(missing / 2, pad) + s + QString(missing - missing / 2, pad);
+            }
+            out = XValue::text(s);
+            return;
+        }
+        case Fn::Str: {
+            const double v = numArg(n, 0, 0);
+            const double len = numArg(n, 1, 10);
+            const double dec = numArg(n, 2, 0);
+            if (!(len >= 1 && len <= 255))
+                fail(QStringLiteral("STR length must be 1 to 255"), n.pos);
+            out = XValue::text(XbaseExpr::strText(v, int(len), int(qBound(0.0, dec, 18.0))));
+            return;
+        }
+        case Fn::Val: {
+            XValue v;
+            arg(n, 0, v);
+            out = XValue::number(parseVal(v.s));
+            return;
+        }
+        case Fn::Dtos: {
+            XValue v;
+            arg(n, 0, v);
+            out = XValue::text(XbaseExpr::dtos(v.d));
+            return;
+        }
+        case Fn::Dtoc: {
+            XValue v;
+            arg(n, 0, v);
+            out = XValue::text(XbaseExpr::dtoc(v.d));
+            return;
+        }
+        case Fn::Stod: {
+            XValue v;
+            arg(n, 0, v);
+            out = XValue::date(parseStod(v.s));
+            return;
+        }
+        case Fn::Ctod: {
+            XValue v;
+            arg(n, 0, v);
+            out = XValue::date(parseCtod(v.s));
+            return;
+        }
+        case Fn::Empty: {
+            XValue v;
+            arg(n, 0, v);
+            out = XValue::logical(isEmptyValue(v));
+            return;
+        }
+        case Fn::Substr: {
+            XValue v;
+            arg(n, 0, v);
+            const double start = numArg(n, 1, 1);
+            const qsizetype from = start < 1 ? 0 : start > double(v.s.size()) ? v.s.size() : qsizetype(start) - 1;
+            qsizetype count = v.s.size() - from;
+            if (n.args.size() > 2) {
+                const double c = numArg(n, 2, 0);
+                count = c <= 0 ? 0 : qMin(count, c >= double(count) ? count : qsizetype(c));
+            }
+            out = XValue::text(v.s.mid(from, count));
+            return;
+        }
+        case Fn::Left:
+        case Fn::Right: {
+            XValue v;
+            arg(n, 0, v);
+            const double c = numArg(n, 1, 0);
+            const qsizetype count = c <= 0 ? 0 : c >= double(v.s.size()) ? v.s.size() : qsizetype(c);
+            out = XValue::text(n.fn == Fn::Left ? v.s.left(count) : v.s.right(count));
+            return;
+        }
+        case Fn::Len: {
+            XValue v;
+            arg(n, 0, v);
+            out = XValue::number(double(v.s.size()));
+            return;
+        }
+        case Fn::Iif: {
+            XValue c;
+            arg(n, 0, c);
+            arg(n, c.b ? 1 : 2, out);
+            return;
+        }
+        case Fn::At: {
+            XValue a, b;
+            arg(n, 0, a);
+            arg(n, 1, b);
+            out = XValue::number(a.s.isEmpty() ? 0 : double(b.s.indexOf(a.s) + 1));
+            return;
+        }
+        case Fn::Space:
+            out = XValue::text(QString(clampLength(numArg(n, 0, 0), n.pos), u' '));
+            return;
+        case Fn::Replicate: {
+            XValue v;
+            arg(n, 0, v);
+            const int times = clampLength(numArg(n, 1, 0), n.pos);
+            if (double(v.s.size()) * times > kMaxText)
+                fail(QStringLiteral("text is too long"), n.pos);
+            out = XValue::text(v.s.repeated(times));
+            return;
+        }
+        case Fn::Year:
+        case Fn::Month:
+        case Fn::Day: {
+            XValue v;
+            arg(n, 0, v);
+            if (v.d == 0) {
+                out = XValue::number(0);
+                return;
+            }
+            const QDate d = QDate::fromJulianDay(v.d);
+            out = XValue::number(n.fn == Fn::Year ? d.year() : n.fn == Fn::Month ? d.month() : d.day());
+            return;
+        }
+        case Fn::Abs:
+            out = XValue::number(std::fabs(numArg(n, 0, 0)));
+            return;
+        case Fn::Int:
+            out = XValue::number(std::trunc(numArg(n, 0, 0)));
+            return;
+        case Fn::Round:
+            out = XValue::number(roundHalfAway(numArg(n, 0, 0), int(qBound(-18.0, numArg(n, 1, 0), 18.0))));
+            return;
+        }
+    }
+};
+
+} // namespace
+
+XbaseExpr::XbaseExpr() = default;
+XbaseExpr::~XbaseExpr() = default;
+XbaseExpr::XbaseExpr(const XbaseExpr &) = default;
+XbaseExpr &XbaseExpr::operator=(const XbaseExpr &) = default;
+
+XbaseExpr XbaseExpr::compile(const QString &text, const QList<FieldDef> &fields)
+{
+    auto prog = std::make_shared<Program>();
+    prog->text = text;
+    Parser parser(text, fields, *prog);
+    prog->root = parser.parseAll();
+    XbaseExpr e;
+    e.m_prog = std::move(prog);
+    return e;
+}
+
+QString XbaseExpr::text() const { return m_prog ? m_prog->text : QString(); }
+
+XValue::Kind XbaseExpr::resultKind() const
+{
+    return m_prog ? m_prog->nodes[size_t(m_prog->root)].kind : XValue::Logical;
+}
+
+XValue XbaseExpr::evaluate(const ExprContext &ctx) const
+{
+    if (!m_prog)
+        throw TableError(QStringLiteral("Empty expression"));
+    XValue out;
+    Evaluator(*m_prog, ctx).eval(m_prog->root, out);
+    return out;
+}
+
+bool XbaseExpr::isTrue(const ExprContext &ctx) const
+{
+    if (resultKind() != XValue::Logical)
+        throw TableError(QStringLiteral("Expression is not logical: %1").arg(text()));
+    return evaluate(ctx).b;
+}
+
+QString XbaseExpr::strText(double value, int length, int decimals)
+{
+    if (length < 1)
+        length = 1;
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 0 && decimals >= length - 1)
+        decimals = qMax(0, length - 2);
+    for (int dec = decimals; dec >= 0; --dec) {
+        const double r = roundHalfAway(value, dec);
+        QString s = QString::number(r, 'f', dec);
+        if (s == u"-0" || (s.startsWith(u"-0.") && s.mid(1).toDouble() == 0))
+            s.remove(0, 1);
+        if (s.size() <= length)
+            return QString(length - s.size(), u' ') + s;
+        if (dec == 0)
+            break;
+    }
+    return QString(length, u'*');
+}
+
+QString XbaseExpr::dtos(qint64 jd)
+{
+    if (jd == 0)
+        return QString(8, u' ');
+    const QDate d = QDate::fromJulianDay(jd);
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        return QString(8, u' ');
+    return QStringLiteral("%1%2%3")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString XbaseExpr::dtoc(qint64 jd)
+{
+    if (jd == 0)
+        return QStringLiteral("  /  /    ");
+    const QDate d = QDate::fromJulianDay(jd);
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        return QStringLiteral("  /  /    ");
+    return QStringLiteral("%1/%2/%3")
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(d.year(), 4, 10, QLatin1Char('0'));
+}
+
+} // namespace corvanel

@@ -1,0 +1,88 @@
+#pragma once
+// The xBase expression language of filters, index keys and index conditions.
+//
+// Grammar (keywords and function names without regard to case):
+//   or      := and { (".OR." | "OR") and }
+//   and     := not { (".AND." | "AND") not }
+//   not     := (".NOT." | "NOT" | "!") not | compare
+//   compare := sum { ("=" | "==" | "<>" | "#" | "!=" | "<" | ">" | "<=" | ">=" | "$") sum }
+//   sum     := product { ("+" | "-") product }
+//   product := unary { ("*" | "/" | "%") unary }
+//   unary   := ("-" | "+") unary | primary
+//   primary := number | 'text' | "text" | [text] | .T. | .F. | TRUE | FALSE
+//            | "(" or ")" | FUNCTION "(" [or { "," or }] ")" | field name
+// Values are logical, number, text or date. Types are checked when the expression is compiled;
+// an error names its position (1 = first character). "=" compares texts the xBase way: the left
+// text equals the right one when it begins with it (trailing blanks do not count); "==" is exact.
+// Field values of character fields keep their trailing blanks, as in every xBase dialect.
+//
+// The language is closed: no function reads files, the environment, the clock or processes.
+// Functions: RECNO DELETED TRIM RTRIM LTRIM ALLTRIM UPPER LOWER PADR PADL PADC STR VAL DTOS STOD
+// CTOD DTOC EMPTY SUBSTR LEFT RIGHT LEN IIF AT SPACE REPLICATE YEAR MONTH DAY ABS INT ROUND.
+// Texts made by functions are limited to 65535 characters.
+
+#include "platform/table/FieldDef.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace corvanel {
+
+struct XValue {
+    enum Kind : unsigned char { Logical, Number, Text, Date };
+    Kind kind = Logical;
+    bool b = false;
+    double n = 0;
+    QString s;
+    qint64 d = 0; // Julian day number; 0 is the empty date
+
+    static XValue logical(bool v) { XValue x; x.kind = Logical; x.b = v; return x; }
+    static XValue number(double v) { XValue x; x.kind = Number; x.n = v; return x; }
+    static XValue text(const QString &v) { XValue x; x.kind = Text; x.s = v; return x; }
+    static XValue date(qint64 jd) { XValue x; x.kind = Date; x.d = jd; return x; }
+};
+
+// What an expression reads from the record it is evaluated on.
+class ExprContext
+{
+public:
+    virtual ~ExprContext() = default;
+    // The value of field i (an index into the field list given to compile()).
+    virtual void fieldValue(int field, XValue &out) const = 0;
+    virtual int recNo() const = 0;
+    virtual bool deleted() const = 0;
+};
+
+class XbaseExpr
+{
+public:
+    XbaseExpr();
+    ~XbaseExpr();
+    XbaseExpr(const XbaseExpr &);
+    XbaseExpr &operator=(const XbaseExpr &);
+
+    // Compiles an expression over the given fields. Throws TableError with the position on error.
+    static XbaseExpr compile(const QString &text, const QList<FieldDef> &fields);
+
+    bool isNull() const { return !m_prog; }
+    QString text() const;
+    XValue::Kind resultKind() const;
+
+    XValue evaluate(const ExprContext &ctx) const;
+    // For a logical expression; throws TableError when the expression is not logical.
+    bool isTrue(const ExprContext &ctx) const;
+
+    // Text forms shared with the table: STR() of a number, DTOS() and DTOC() of a date.
+    static QString strText(double value, int length = 10, int decimals = 0);
+    static QString dtos(qint64 julianDay);
+    static QString dtoc(qint64 julianDay);
+
+    struct Program;
+
+private:
+    std::shared_ptr<const Program> m_prog;
+};
+
+} // namespace corvanel

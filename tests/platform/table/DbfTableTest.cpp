@@ -1,0 +1,535 @@
+// The table engine on tables it writes itself: values and their text forms, navigation, filter,
+// index, pack, copy, restructure, locking, crash safety, bad files, and a cross-check with an
+// independent DBF reader.
+
+#include "platform/table/DbfTable.h"
+#include "platform/table/TableCursor.h"
+#include "platform/table/TableError.h"
+
+#include "support/TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace corvanel;
+
+namespace {
+
+const QString kDefs = QStringLiteral("AGE,I,4,0;NAME,C,40,0;INTERVIEW,BINARY,10,0;SCORE,DOUBLE,10,2;"
+                                     "BORN,D,10,0;ALIVE,L,1,0;NOTES,MEMO,10,0;");
+
+struct Person {
+    int age;
+    const char *name;
+    const char *doc;
+    double score;
+    QDate born;
+    bool alive;
+};
+
+const Person kPeople[] = {
+    {34, "Anna", "{\\rtf1 anna}", 1.5, QDate(1990, 5, 17), true},
+    {71, "Bj\xc3\xb6rn", "{\\rtf1 bj\xf6rn}", -2.25, QDate(1953, 12, 1), false},
+    {5, "Cleo", "", 0, QDate(), true},
+    {50, "Dax", "{\\rtf1 dax}", 7, QDate(1975, 1, 31), false},
+};
+
+class TableFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("CASES.DBF"));
+        DbfTable::createFromDefinitions(path, kDefs);
+    }
+
+    void fill(DbfTable &t)
+    {
+        for (const Person &p : kPeople) {
+            t.append();
+            t.setValue(0, p.age);
+            t.setValue(1, QString::fromUtf8(p.name));
+            t.setBlob(2, QByteArray(p.doc));
+            t.setValue(3, p.score);
+            t.setValue(4, p.born.isValid() ? QVariant(p.born) : QVariant());
+            t.setValue(5, p.alive);
+            t.setText(6, QStringLiteral("note of ") + QString::fromUtf8(p.name));
+            t.post();
+        }
+    }
+
+    QStringList namesInOrder(DbfTable &t)
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.text(1);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(TableFixture, CreateWritesTheDefinedFieldsWithTheirKinds)
+{
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    EXPECT_EQ(t.versionByte(), 0x30);
+    const struct {
+        const char *name;
+        FieldType type;
+        const char *restructure;
+    } expected[] = {
+        {"AGE", FieldType::Integer, "INTEGER,4"},   {"NAME", FieldType::String, "CHAR,40"},
+        {"INTERVIEW", FieldType::Blob, "BINARY,10"}, {"SCORE", FieldType::Float, "DOUBLE,10,0"},
+        {"BORN", FieldType::Date, "DATE,8"},         {"ALIVE", FieldType::Boolean, "LOGICAL,1"},
+        {"NOTES", FieldType::Memo, "MEMO,10"},
+    };
+    ASSERT_EQ(t.fieldCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(t.field(i).name, QString::fromLatin1(expected[i].name));
+        EXPECT_EQ(t.field(i).type, expected[i].type) << expected[i].name;
+        EXPECT_EQ(RestructureText(t.field(i).type, t.field(i).length), QString::fromLatin1(expected[i].restructure));
+    }
+    EXPECT_EQ(t.fieldIndex(QStringLiteral("interview")), 2);
+    EXPECT_EQ(t.fieldIndex(QStringLiteral("NOPE")), -1);
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_TRUE(t.eof());
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("CASES.FPT"))));
+}
+
+TEST_F(TableFixture, BadDefinitionsAreRefused)
+{
+    const char *bad[] = {"AGE,Q,4,0;", "TOOLONGNAME1,C,10,0;", "A,C,0,0;", "A,C,300,0;", "A,I,4,0;a,C,5,0;",
+                         "1A,C,4,0;", "A,C,x,0;", ""};
+    for (const char *d : bad)
+        EXPECT_THROW(DbfTable::createFromDefinitions(dir.filePath(QStringLiteral("BAD.DBF")), QString::fromLatin1(d)),
+                     TableError)
+            << d;
+}
+
+TEST_F(TableFixture, ValuesRoundTripWithTheirTextForms)
+{
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        fill(t);
+        t.close();
+    }
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    ASSERT_EQ(t.recordCount(), 4);
+    t.go(2);
+    EXPECT_EQ(t.value(0).toInt(), 71);
+    EXPECT_EQ(t.text(1), QString::fromUtf8("Bj\xc3\xb6rn"));
+    EXPECT_EQ(t.blob(2), QByteArray("{\\rtf1 bj\xf6rn}"));
+    EXPECT_EQ(t.value(2).typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(t.text(3), QStringLiteral("-2.25"));
+    EXPECT_EQ(t.text(4), QStringLiteral("12/01/1953"));
+    EXPECT_EQ(t.text(5), QStringLiteral("False"));
+    EXPECT_EQ(t.value(6).typeId(), QMetaType::QString);
+    EXPECT_EQ(t.text(6), QString::fromUtf8("note of Bj\xc3\xb6rn"));
+    t.go(3);
+    EXPECT_TRUE(t.isNull(2)); // empty document
+    EXPECT_TRUE(t.isNull(4)); // empty date
+    EXPECT_EQ(t.text(4), QString());
+    EXPECT_EQ(t.text(5), QStringLiteral("True"));
+
+    // Edit through text forms; cancel leaves the record as it was.
+    t.edit();
+    t.setText(4, QStringLiteral("02/29/2000"));
+    t.setText(5, QStringLiteral("False"));
+    t.setText(3, QStringLiteral("1e20"));
+    EXPECT_EQ(t.text(4), QStringLiteral("02/29/2000")); // the buffer is read while editing
+    t.cancel();
+    EXPECT_TRUE(t.isNull(4));
+    t.edit();
+    t.setText(4, QStringLiteral("02/29/2000"));
+    t.setText(3, QStringLiteral("1e20"));
+    t.setValue(0, -214748364);
+    t.post();
+    EXPECT_EQ(t.text(4), QStringLiteral("02/29/2000"));
+    EXPECT_EQ(t.text(3), QStringLiteral("1E20"));
+    EXPECT_EQ(t.value(0).toInt(), -214748364);
+
+    // Values a field cannot hold are refused and leave the buffer usable.
+    t.edit();
+    EXPECT_THROW(t.setText(4, QStringLiteral("13/45/2000")), TableError);
+    EXPECT_THROW(t.setText(0, QStringLiteral("twelve")), TableError);
+    EXPECT_THROW(t.setText(5, QStringLiteral("maybe")), TableError);
+    EXPECT_THROW(t.setValue(0, 1e12), TableError);
+    t.cancel();
+    EXPECT_THROW(t.setValue(0, 1), TableError); // not in edit mode
+}
+
+TEST_F(TableFixture, SecondOpenReportsTheTableInUse)
+{
+    DbfTable a, b;
+    a.setFileName(path);
+    a.open();
+    b.setFileName(path);
+    try {
+        b.open();
+        FAIL() << "second open succeeded";
+    } catch (const TableError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("in use")));
+    }
+    a.close();
+    EXPECT_NO_THROW(b.open());
+}
+
+TEST_F(TableFixture, NavigationSkipsDeletedAndFilteredRecordsAndFiresAfterScroll)
+{
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    fill(t);
+    int scrolls = 0;
+    t.setAfterScroll([&] { ++scrolls; });
+    t.first();
+    EXPECT_TRUE(t.bof());
+    EXPECT_EQ(t.recNo(), 1);
+    t.next();
+    t.next();
+    t.next();
+    EXPECT_EQ(t.recNo(), 4);
+    EXPECT_FALSE(t.eof());
+    t.next(); // past the end: eof, no move, no scroll
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.recNo(), 4);
+    EXPECT_EQ(scrolls, 4);
+    t.last();
+    t.prior();
+    EXPECT_EQ(t.recNo(), 3);
+
+    t.go(2);
+    t.deleteRecord();
+    EXPECT_EQ(t.recNo(), 3); // moves on to the next record
+    EXPECT_EQ(namesInOrder(t), (QStringList{QStringLiteral("Anna"), QStringLiteral("Cleo"), QStringLiteral("Dax")}));
+    EXPECT_EQ(t.count(), 3);
+    EXPECT_EQ(t.recordCount(), 4);
+
+    t.setFilter(QStringLiteral("AGE > 30"));
+    EXPECT_EQ(t.count(), 3); // filtering is off until switched on
+    t.setFiltered(true);
+    EXPECT_EQ(t.count(), 2);
+    EXPECT_EQ(namesInOrder(t), (QStringList{QStringLiteral("Anna"), QStringLiteral("Dax")}));
+    // Counts are fresh: an edit that makes a record fail the filter counts at once.
+    t.first();
+    t.edit();
+    t.setValue(0, 12);
+    t.post();
+    EXPECT_EQ(t.count(), 1);
+    t.setFiltered(false);
+    EXPECT_EQ(t.count(), 3);
+    EXPECT_THROW(t.setFilter(QStringLiteral("AGE +")), TableError);
+    EXPECT_THROW(t.setFilter(QStringLiteral("AGE + 1")), TableError); // not logical
+    EXPECT_THROW(t.go(99), TableError);
+}
+
+TEST_F(TableFixture, CursorWalksTheOrderWithoutMovingTheTableOrFiringCallbacks)
+{
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    fill(t);
+    t.go(2);
+    int scrolls = 0;
+    t.setAfterScroll([&] { ++scrolls; });
+    t.setFilter(QStringLiteral("ALIVE"));
+    t.setFiltered(true);
+    TableCursor c(t);
+    QList<QByteArray> docs;
+    QList<int> recs;
+    for (c.first(); !c.eof(); c.next()) {
+        docs << c.blob(2);
+        recs << c.recNo();
+    }
+    EXPECT_EQ(recs, (QList<int>{1, 3}));
+    EXPECT_EQ(docs, (QList<QByteArray>{QByteArray("{\\rtf1 anna}"), QByteArray()}));
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(t.recNo(), 2);
+}
+
+TEST_F(TableFixture, IndexOrdersByKeyKeepsConditionAndFollowsEdits)
+{
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    fill(t);
+    const QString idx = dir.filePath(QStringLiteral("CASES.IDX"));
+    t.createIndex(idx, QStringLiteral("MAIN"), QStringLiteral("PADR(TRIM(NAME),100)+DTOS(BORN)"));
+    EXPECT_TRUE(QFileInfo::exists(idx));
+    t.first();
+    t.edit();
+    t.setValue(1, QStringLiteral("Zoe")); // Anna moves to the end
+    t.post();
+    EXPECT_EQ(namesInOrder(t), (QStringList{QString::fromUtf8("Bj\xc3\xb6rn"), QStringLiteral("Cleo"),
+                                            QStringLiteral("Dax"), QStringLiteral("Zoe")}));
+    t.append();
+    t.setValue(1, QStringLiteral("Abe"));
+    t.post();
+    EXPECT_EQ(namesInOrder(t).first(), QStringLiteral("Abe"));
+
+    // Numbers sort by value, not by text; a FOR condition leaves records out.
+    t.createIndex(idx, QStringLiteral("MAIN"), QStringLiteral("AGE"), QStringLiteral("AGE > 10"));
+    QList<int> ages;
+    for (t.first(); !t.eof(); t.next())
+        ages << t.value(0).toInt();
+    EXPECT_EQ(ages, (QList<int>{34, 50, 71}));
+    // Reopening the index file rebuilds the same order from its stored expressions.
+    t.closeIndexes();
+    EXPECT_EQ(namesInOrder(t).first(), QStringLiteral("Zoe"));
+    t.openIndex(idx);
+    EXPECT_EQ(t.indexExpression(), QStringLiteral("AGE"));
+    EXPECT_EQ(t.count(), 3);
+    // A bad key leaves the old order in force.
+    EXPECT_THROW(t.createIndex(idx, QStringLiteral("MAIN"), QStringLiteral("PADR(")), TableError);
+    EXPECT_EQ(t.indexExpression(), QStringLiteral("AGE"));
+}
+
+TEST_F(TableFixture, PackRemovesDeletedRecordsAndKeepsMemos)
+{
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    fill(t);
+    t.go(1);
+    t.deleteRecord();
+    t.go(3);
+    t.deleteRecord();
+    t.pack();
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.recNo(), 1);
+    EXPECT_EQ(t.text(1), QString::fromUtf8("Bj\xc3\xb6rn"));
+    t.close();
+    // The pack kept the lock and wrote a table that reopens.
+    t.open();
+    t.go(2);
+    EXPECT_EQ(t.text(1), QStringLiteral("Dax"));
+    EXPECT_EQ(t.blob(2), QByteArray("{\\rtf1 dax}"));
+    DbfTable other;
+    other.setFileName(path);
+    EXPECT_THROW(other.open(), TableError);
+}
+
+TEST_F(TableFixture, CopyWritesTheFilteredRecordsWithMemos)
+{
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    fill(t);
+    t.setFilter(QStringLiteral("AGE >= 34"));
+    t.setFiltered(true);
+    const QString copy = dir.filePath(QStringLiteral("COPY.DBF"));
+    t.copyTo(copy);
+    DbfTable c;
+    c.setFileName(copy);
+    c.open();
+    ASSERT_EQ(c.recordCount(), 3);
+    c.go(3);
+    EXPECT_EQ(c.text(1), QStringLiteral("Dax"));
+    EXPECT_EQ(c.blob(2), QByteArray("{\\rtf1 dax}"));
+    EXPECT_EQ(c.text(6), QStringLiteral("note of Dax"));
+    EXPECT_EQ(c.field(2).type, FieldType::Blob);
+    EXPECT_EQ(c.field(6).type, FieldType::Memo);
+}
+
+TEST_F(TableFixture, RestructureCarriesDataAcrossRenamesTypeChangesAddsAndDeletes)
+{
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        fill(t);
+        try {
+            t.restructure(QStringLiteral("X,I,4,0;"), {}, {});
+            FAIL() << "restructure of an open table";
+        } catch (const TableError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Cannot perform this operation on an open dataset"));
+        }
+        t.go(2);
+        t.deleteRecord();
+        t.close();
+        t.restructure(QStringLiteral("EXTRA,C,5,0;"), QStringLiteral("ALIVE"),
+                      QStringLiteral("AGE,YEARS,DOUBLE,10,0;NAME,NAME,CHAR,3;SCORE,SCORE,INTEGER,4;"
+                                     "NOTES,DOC2,BINARY,10;BORN,BORNTXT,CHAR,10"));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("CASES~rs.DBF"))));
+    }
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    EXPECT_EQ(t.fieldNames(), (QStringList{QStringLiteral("YEARS"), QStringLiteral("NAME"), QStringLiteral("INTERVIEW"),
+                                           QStringLiteral("SCORE"), QStringLiteral("BORNTXT"), QStringLiteral("DOC2"),
+                                           QStringLiteral("EXTRA")}));
+    EXPECT_EQ(t.field(0).type, FieldType::Float);
+    EXPECT_EQ(t.field(5).type, FieldType::Blob);
+    ASSERT_EQ(t.recordCount(), 4);
+    t.go(2);
+    EXPECT_TRUE(t.isDeleted()); // deleted records stay deleted
+    t.go(1);
+    EXPECT_EQ(t.text(0), QStringLiteral("34"));
+    EXPECT_EQ(t.text(1), QStringLiteral("Ann"));
+    EXPECT_EQ(t.blob(2), QByteArray("{\\rtf1 anna}"));
+    EXPECT_EQ(t.text(3), QStringLiteral("2")); // 1.5 rounds half to even
+    EXPECT_EQ(t.text(4), QStringLiteral("05/17/1990"));
+    EXPECT_EQ(t.blob(5), QByteArray("note of Anna"));
+    EXPECT_EQ(t.text(6), QString());
+    t.close();
+    // A bad change list leaves the table as it was.
+    EXPECT_THROW(t.restructure({}, QStringLiteral("NOPE"), {}), TableError);
+    EXPECT_THROW(t.restructure({}, {}, QStringLiteral("YEARS,Y2,WHATEVER,4")), TableError);
+    t.open();
+    EXPECT_EQ(t.fieldCount(), 7);
+}
+
+TEST_F(TableFixture, InterruptedAppendLeavesATableThatOpens)
+{
+    QByteArray before;
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        fill(t);
+        t.close();
+        before = testutil::readBytes(path);
+    }
+    // A record and memo written without the header update that ends a post.
+    QByteArray torn = before;
+    torn.chop(1);                                         // end-of-file marker
+    torn += before.mid(before.size() - 1 - 85, 85);       // one more record's bytes
+    torn += QByteArray(17, 'x');                          // and half of another
+    ASSERT_TRUE(testutil::writeBytes(path, torn));
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    EXPECT_EQ(t.recordCount(), 4);
+    t.last();
+    EXPECT_EQ(t.text(1), QStringLiteral("Dax"));
+    t.append();
+    t.setValue(1, QStringLiteral("Eve"));
+    t.post();
+    t.close();
+    t.open();
+    EXPECT_EQ(t.recordCount(), 5);
+    t.last();
+    EXPECT_EQ(t.text(1), QStringLiteral("Eve"));
+}
+
+// Damaged files: each patch of a good table gives a clear error when opening or reading.
+TEST_F(TableFixture, BadFilesGiveErrors)
+{
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        fill(t);
+    }
+    const QByteArray good = testutil::readBytes(path);
+    const QByteArray goodMemo = testutil::readBytes(dir.filePath(QStringLiteral("CASES.FPT")));
+    const int headerLen = quint8(good[8]) | (quint8(good[9]) << 8);
+    const int recLen = quint8(good[10]) | (quint8(good[11]) << 8);
+    const int interviewOffset = 1 + 4 + 40; // AGE I(4), NAME C(40), then the document pointer
+    const int bornOffset = 1 + 4 + 40 + 4 + 8;
+    const struct {
+        const char *what;
+        std::function<void(QByteArray &, QByteArray &)> damage;
+        const char *message;
+    } cases[] = {
+        {"empty file", [](QByteArray &d, QByteArray &) { d.clear(); }, "too short"},
+        {"unknown version", [](QByteArray &d, QByteArray &) { d[0] = char(0x77); }, "known kind"},
+        {"truncated records", [&](QByteArray &d, QByteArray &) { d.truncate(headerLen + recLen * 2 + 5); },
+         "ends before"},
+        {"record count too large", [](QByteArray &d, QByteArray &) { d[7] = char(0x7f); }, "ends before"},
+        {"header length past the end", [](QByteArray &d, QByteArray &) { d[9] = char(0x7f); }, "header length"},
+        {"zero record length", [](QByteArray &d, QByteArray &) { d[10] = 0; d[11] = 0; }, "record length"},
+        {"field longer than the record", [](QByteArray &d, QByteArray &) { d[32 + 32 + 16] = char(250); },
+         "do not fit"},
+        {"unknown field type", [](QByteArray &d, QByteArray &) { d[32 + 11] = 'Q'; }, "unsupported"},
+        {"missing memo file", [](QByteArray &, QByteArray &m) { m = QByteArray(); }, "memo file"},
+        {"memo header cut", [](QByteArray &, QByteArray &m) { m.truncate(10); }, "memo file"},
+        {"memo pointer past the end",
+         [&](QByteArray &d, QByteArray &) {
+             char *p = d.data() + headerLen + interviewOffset;
+             p[0] = char(0xff);
+             p[1] = char(0xff);
+             p[2] = char(0x0f);
+         },
+         "past its end"},
+        {"memo length past the end",
+         [&](QByteArray &d, QByteArray &m) {
+             const quint32 block = quint8(d[headerLen + interviewOffset]);
+             m[int(block) * 64 + 4] = char(0x7f);
+         },
+         "past its end"},
+        {"garbage in a date", [&](QByteArray &d, QByteArray &) { std::memcpy(d.data() + headerLen + bornOffset, "19xx0101", 8); },
+         "Invalid value"},
+    };
+    for (const auto &c : cases) {
+        QByteArray data = good, memo = goodMemo;
+        c.damage(data, memo);
+        ASSERT_TRUE(testutil::writeBytes(path, data));
+        QFile::remove(dir.filePath(QStringLiteral("CASES.FPT")));
+        if (!memo.isNull()) {
+            ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("CASES.FPT")), memo));
+        }
+        try {
+            DbfTable t;
+            t.setFileName(path);
+            t.open();
+            t.first();
+            for (int i = 0; i < t.fieldCount(); ++i)
+                t.value(i);
+            ADD_FAILURE() << "no error for " << c.what;
+        } catch (const TableError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.message))) << c.what << ": " << e.message().toStdString();
+        }
+    }
+}
+
+// An independent reader (python3-dbfread) reads what the engine wrote.
+TEST_F(TableFixture, AnotherDbfReaderOpensTheTable)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbfread")});
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    }
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        fill(t);
+    }
+    const QString script = QStringLiteral(
+        "import sys, dbfread\n"
+        "t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
+        "for r in t:\n"
+        "    doc = r['INTERVIEW']\n"
+        "    print('|'.join([str(r['AGE']), r['NAME'], doc.decode('cp1252') if doc else '', repr(r['SCORE']),\n"
+        "                    str(r['BORN']), str(r['ALIVE']), r['NOTES'] or '',\n"
+        "                    'binary' if isinstance(doc, bytes) else type(doc).__name__]))\n");
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("34|Anna|{\\rtf1 anna}|1.5|1990-05-17|True|note of Anna|binary"));
+    EXPECT_EQ(lines[1], QString::fromUtf8("71|Bj\xc3\xb6rn|{\\rtf1 bj\xc3\xb6rn}|-2.25|1953-12-01|False|note of Bj\xc3\xb6rn|binary"));
+    EXPECT_EQ(lines[2], QStringLiteral("5|Cleo||0.0|None|True|note of Cleo|NoneType"));
+}
+
+} // namespace
