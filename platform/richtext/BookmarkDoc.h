@@ -1,0 +1,154 @@
+#pragma once
+// A stored document and its bookmarks, without any widget or layout. Walks over all cases use it
+// to list codings, read their text and paragraphs, and rewrite them.
+//
+// Positions are those of RtfScanner (and RichEditor): 0-based, one per character, tab, line
+// break, paragraph end, picture and bookmark mark. A bookmark's start mark stands at position s
+// and its end mark at position e > s; its inner text is s+1 .. e-1 (e - s - 1 positions), so an
+// empty bookmark has e = s + 1.
+//
+// Edits are byte patches on the stored RTF: whatever the scanner does not understand survives
+// byte for byte, and a document whose bookmarks are only read is never changed. A plain-text
+// document becomes RTF (one paragraph per line, same positions) at its first edit.
+
+#include "platform/richtext/RtfScanner.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace corvanel {
+
+struct BookmarkRange {
+    int start = -1; // position of the start mark
+    int end = -1;   // position of the end mark (the document's length when the end mark is missing)
+    int innerStart() const { return start + 1; }
+    int innerLength() const { return end - start - 1; }
+    bool operator==(const BookmarkRange &) const = default;
+};
+
+struct FindOptions {
+    bool caseSensitive = false;
+    bool wholeWord = false;
+};
+
+struct FindMatch {
+    int start = -1; // position of the first matched character
+    int length = 0; // positions covered, marks inside the match included
+    bool found() const { return start >= 0; }
+};
+
+class BookmarkDoc {
+public:
+    BookmarkDoc();
+    explicit BookmarkDoc(const QByteArray &bytes);
+
+    // Loads a document as stored (RTF, or plain text). Never fails: malformed RTF gives a
+    // best-effort document and problems() says what was wrong.
+    void load(const QByteArray &bytes);
+    // The document as it is now stored, with every edit.
+    const QByteArray &bytes() const { return bytes_; }
+    bool isRtf() const { return scan_.isRtf; }
+    // True after an edit changed the bytes.
+    bool isModified() const { return modified_; }
+    void setModified(bool modified) { modified_ = modified; }
+    QStringList problems() const;
+    const RtfScan &scan() const { return scan_; }
+
+    // ---- positions
+    int length() const { return scan_.length(); }
+    // One unit per position (see RtfScanner).
+    const QString &positionText() const { return scan_.text; }
+    bool isMark(int pos) const;
+    // A mark or a picture: an editor object rather than a character.
+    bool isObject(int pos) const;
+    bool isHidden(int pos) const;
+
+    // ---- bookmarks
+    // Names of the bookmarks in the order of their start marks, each name once.
+    QStringList bookmarkNames() const;
+    bool hasBookmark(const QString &name) const;
+    std::optional<BookmarkRange> bookmark(const QString &name) const;
+    // Plain text of a bookmark's inner range ("" when there is no such bookmark).
+    QString bookmarkText(const QString &name) const;
+    // Paragraph indexes of a bookmark's start and end marks; nullopt when there is no such bookmark.
+    std::optional<std::pair<int, int>> bookmarkParagraphs(const QString &name) const;
+
+    // ---- selection (as the editor's: start position and length)
+    int selectionStart() const { return selStart_; }
+    int selectionLength() const { return selLength_; }
+    void setSelection(int start, int length);
+    // Selects a bookmark's inner text. A name the document does not hold returns false and
+    // collapses the selection at 0, so no old selection is mistaken for the bookmark's.
+    bool selectBookmark(const QString &name);
+    // Selects the paragraph holding a position (without its paragraph end).
+    void selectParagraphAt(int pos);
+    QString selectedText() const { return plainText(selStart_, selLength_); }
+
+    // ---- paragraphs (editor blocks: a table cell's text is a paragraph too), numbered from 0
+    int paragraphCount() const { return int(scan_.paragraphStarts.size()); }
+    int paragraphAt(int pos) const;
+    int paragraphStart(int index) const;
+    // Positions of the paragraph without its ending unit.
+    int paragraphLength(int index) const;
+    QString paragraphText(int index) const;
+
+    // Plain text of a range: marks and pictures are left out, a paragraph or cell end becomes
+    // CR LF and a line break LF.
+    QString plainText(int start, int length) const;
+    QString plainText() const { return plainText(0, length()); }
+
+    // The editor's word count: maximal runs of characters whose codes are 65 or above, within a
+    // paragraph; marks do not split a word.
+    int wordCount() const;
+
+    // Finds text from a position on; marks inside the document's text do not stop a match.
+    FindMatch find(const QString &needle, int from, FindOptions options = {}) const;
+
+    // ---- edits (byte patches)
+    // Adds a bookmark around length positions from start: its start mark takes position start and
+    // its end mark position start + length + 1. Throws RtfError for an empty or existing name or a
+    // range outside the document.
+    void addBookmark(const QString &name, int start, int length);
+    // Adds a bookmark around the selection (an empty selection gives an empty bookmark).
+    void addBookmarkAroundSelection(const QString &name) { addBookmark(name, selStart_, selLength_); }
+    // Gives a bookmark a new name over the same text; false when there is no bookmark oldName.
+    // Throws RtfError when newName is empty or already names another bookmark.
+    bool renameBookmark(const QString &oldName, const QString &newName);
+    // Removes a bookmark's marks, keeping its text; false when there is no such bookmark.
+    bool deleteBookmark(const QString &name);
+    // Removes every bookmark mark, keeping the text; returns the number of bookmarks removed.
+    int deleteAllBookmarks();
+
+private:
+    struct Entry {
+        QString name;
+        int startMark = -1; // index in scan_.marks
+        int endMark = -1;
+    };
+    void rescan(bool offsets);
+    void ensureOffsets();
+    void ensureRtf();
+    // Replaces byte ranges (sorted, not overlapping) and rescans.
+    void patch(std::vector<std::pair<std::pair<int, int>, QByteArray>> edits);
+    int insertOffsetBefore(int pos) const;
+    int insertOffsetAfter(int pos) const;
+    const Entry *entry(const QString &name) const;
+
+    QByteArray bytes_;
+    RtfScan scan_;
+    bool hasOffsets_ = false;
+    bool modified_ = false;
+    std::vector<Entry> entries_;
+    QHash<QString, int> byName_;
+    std::vector<int> markPositions_; // sorted positions of all marks
+    QStringList pairing_;            // problems of the bookmark pairing
+    int selStart_ = 0;
+    int selLength_ = 0;
+};
+
+} // namespace corvanel

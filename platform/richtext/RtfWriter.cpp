@@ -1,0 +1,270 @@
+#include "platform/richtext/RtfWriter.h"
+
+#include "platform/text/Cp1252.h"
+
+namespace corvanel {
+
+namespace {
+
+void appendNumber(QByteArray &out, int n) { out.append(QByteArray::number(n)); }
+
+void appendHexByte(QByteArray &out, unsigned char b)
+{
+    static const char digits[] = "0123456789abcdef";
+    out.append("\\'");
+    out.append(digits[b >> 4]);
+    out.append(digits[b & 15]);
+}
+
+const char *pictureWord(RtfPicture::Kind kind)
+{
+    switch (kind) {
+    case RtfPicture::Png: return "\\pngblip";
+    case RtfPicture::Jpeg: return "\\jpegblip";
+    case RtfPicture::Emf: return "\\emfblip";
+    case RtfPicture::Wmf: return "\\wmetafile8";
+    case RtfPicture::Dib: return "\\dibitmap0";
+    case RtfPicture::Bitmap: return "\\wbitmap0";
+    case RtfPicture::Unknown: break;
+    }
+    return "\\pngblip";
+}
+
+} // namespace
+
+QByteArray RtfWriter::escapeText(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c < 0x80) {
+            if (c == u'\\' || c == u'{' || c == u'}')
+                out.append('\\');
+            out.append(char(c));
+            continue;
+        }
+        switch (c) {
+        case u'\t': out.append("\\tab "); continue;
+        case RtfScanner::LineBreak: out.append("\\line "); continue;
+        case RtfScanner::ParagraphEnd: out.append("\\par "); continue;
+        default: break;
+        }
+        if (c < 0x20)
+            continue;
+        unsigned char b = 0;
+        if (cp1252::fromUnicode(c, b)) {
+            appendHexByte(out, b);
+        } else {
+            out.append("\\u");
+            appendNumber(out, c >= 0x8000 ? int(c) - 65536 : int(c));
+            out.append('?');
+        }
+    }
+    return out;
+}
+
+QByteArray RtfWriter::bookmarkGroup(const QString &name, bool start)
+{
+    QByteArray out(start ? "{\\*\\bkmkstart " : "{\\*\\bkmkend ");
+    out.append(escapeText(name));
+    out.append('}');
+    return out;
+}
+
+QByteArray RtfWriter::fromPlainText(const QString &text)
+{
+    QByteArray out("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\n"
+                   "\\viewkind4\\uc1\\pard\\f0\\fs20 ");
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            out.append(escapeText(line));
+            out.append("\\par\n");
+            line.clear();
+        } else {
+            line.append(c);
+        }
+    }
+    out.append(escapeText(line));
+    out.append("}\n");
+    return out;
+}
+
+QByteArray RtfWriter::fromImportedText(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral(" /p/ "), QStringLiteral("\r\n"));
+    return fromPlainText(t);
+}
+
+RtfWriter::RtfWriter() { colors_.push_back(-1); }
+
+int RtfWriter::font(const QString &family)
+{
+    const qsizetype i = fonts_.indexOf(family);
+    if (i >= 0)
+        return int(i);
+    fonts_.append(family);
+    return int(fonts_.size()) - 1;
+}
+
+int RtfWriter::color(int red, int green, int blue)
+{
+    const int rgb = (red & 255) << 16 | (green & 255) << 8 | (blue & 255);
+    for (std::size_t i = 1; i < colors_.size(); ++i)
+        if (colors_[i] == rgb)
+            return int(i);
+    colors_.push_back(rgb);
+    return int(colors_.size()) - 1;
+}
+
+void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> &tabs)
+{
+    body_.append("\\pard");
+    if (f.inTable)
+        body_.append("\\intbl");
+    switch (f.align) {
+    case 'c': body_.append("\\qc"); break;
+    case 'r': body_.append("\\qr"); break;
+    case 'j': body_.append("\\qj"); break;
+    default: break;
+    }
+    auto num = [&](const char *word, int v) {
+        if (v != 0) {
+            body_.append(word);
+            appendNumber(body_, v);
+        }
+    };
+    num("\\li", f.leftIndent);
+    num("\\ri", f.rightIndent);
+    num("\\fi", f.firstIndent);
+    num("\\sb", f.spaceBefore);
+    num("\\sa", f.spaceAfter);
+    for (const RtfTabStop &t : tabs) {
+        if (t.kind == 'r')
+            body_.append("\\tqr");
+        else if (t.kind == 'c')
+            body_.append("\\tqc");
+        else if (t.kind == 'd')
+            body_.append("\\tqdec");
+        body_.append("\\tx");
+        appendNumber(body_, t.twips);
+    }
+    body_.append(' ');
+    formatKnown_ = false; // keep the character format explicit in every paragraph
+}
+
+void RtfWriter::charFormat(const RtfCharFormat &f)
+{
+    if (formatKnown_ && f == current_)
+        return;
+    current_ = f;
+    formatKnown_ = true;
+    body_.append("\\plain");
+    if (f.font >= 0) {
+        body_.append("\\f");
+        appendNumber(body_, f.font);
+    }
+    body_.append("\\fs");
+    appendNumber(body_, f.halfPoints);
+    if (f.bold)
+        body_.append("\\b");
+    if (f.italic)
+        body_.append("\\i");
+    if (f.strike)
+        body_.append("\\strike");
+    if (f.caps)
+        body_.append("\\caps");
+    if (f.hidden)
+        body_.append("\\v");
+    static const char *const underlines[] = {"", "\\ul", "\\uldb", "\\uld", "\\uldash", "\\ulwave", "\\ulw"};
+    if (f.underline > 0 && f.underline < 7)
+        body_.append(underlines[f.underline]);
+    if (f.vertical > 0)
+        body_.append("\\super");
+    else if (f.vertical < 0)
+        body_.append("\\sub");
+    if (f.color > 0) {
+        body_.append("\\cf");
+        appendNumber(body_, f.color);
+    }
+    if (f.background > 0) {
+        body_.append("\\highlight");
+        appendNumber(body_, f.background);
+    }
+    body_.append(' ');
+}
+
+void RtfWriter::text(QStringView t) { body_.append(escapeText(t)); }
+
+void RtfWriter::paragraphEnd() { body_.append("\\par\n"); }
+
+void RtfWriter::mark(const QString &name, bool start) { body_.append(bookmarkGroup(name, start)); }
+
+void RtfWriter::picture(RtfPicture::Kind kind, const QByteArray &data, int widthTwips, int heightTwips)
+{
+    body_.append("{\\pict");
+    body_.append(pictureWord(kind));
+    if (widthTwips > 0) {
+        body_.append("\\picwgoal");
+        appendNumber(body_, widthTwips);
+    }
+    if (heightTwips > 0) {
+        body_.append("\\pichgoal");
+        appendNumber(body_, heightTwips);
+    }
+    body_.append('\n');
+    body_.append(data.toHex());
+    body_.append("}");
+}
+
+void RtfWriter::rowStart(const std::vector<int> &cellRightTwips)
+{
+    body_.append("\\trowd\\trgaph108");
+    for (int x : cellRightTwips) {
+        body_.append("\\cellx");
+        appendNumber(body_, x);
+    }
+    body_.append('\n');
+}
+
+void RtfWriter::cellEnd() { body_.append("\\cell "); }
+
+void RtfWriter::rowEnd() { body_.append("\\row\n"); }
+
+QByteArray RtfWriter::finish() const
+{
+    QByteArray out("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
+    const QStringList fonts = fonts_.isEmpty() ? QStringList{QStringLiteral("Arial")} : fonts_;
+    for (qsizetype i = 0; i < fonts.size(); ++i) {
+        out.append("{\\f");
+        appendNumber(out, int(i));
+        out.append("\\fnil\\fcharset0 ");
+        out.append(escapeText(fonts[i]));
+        out.append(";}");
+    }
+    out.append("}\n");
+    if (colors_.size() > 1) {
+        out.append("{\\colortbl ;");
+        for (std::size_t i = 1; i < colors_.size(); ++i) {
+            out.append("\\red");
+            appendNumber(out, colors_[i] >> 16 & 255);
+            out.append("\\green");
+            appendNumber(out, colors_[i] >> 8 & 255);
+            out.append("\\blue");
+            appendNumber(out, colors_[i] & 255);
+            out.append(';');
+        }
+        out.append("}\n");
+    }
+    out.append("\\viewkind4\\uc1\n");
+    out.append(body_);
+    out.append("}\n");
+    return out;
+}
+
+} // namespace corvanel

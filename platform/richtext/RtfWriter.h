@@ -1,0 +1,65 @@
+#pragma once
+// Writes RTF: whole documents from plain text, escaped text and bookmark groups for patches,
+// and (through a small builder) the documents the editor saves.
+//
+// Output is cp1252 RTF that other word processors read: characters outside cp1252 are written
+// as \uN with a "?" fallback, bookmarks as {\*\bkmkstart name} and {\*\bkmkend name}.
+
+#include "platform/richtext/RtfScanner.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace corvanel {
+
+class RtfWriter {
+public:
+    // ---- one-shot helpers
+    // Text escaped for the body of an RTF group: "\", "{", "}" escaped, bytes above 127 as \'xx,
+    // tabs as \tab, U+2028 as \line, U+2029 as \par. Other control characters are dropped.
+    static QByteArray escapeText(QStringView text);
+    // "{\*\bkmkstart name}" and "{\*\bkmkend name}".
+    static QByteArray bookmarkGroup(const QString &name, bool start);
+    // A whole document from plain text: each line (ended by CR LF, LF or CR) becomes a paragraph,
+    // so the document has the same positions as the plain text read as a document.
+    static QByteArray fromPlainText(const QString &text);
+    // The form of imported document text: every " /p/ " (blank, "/p/", blank) ends a paragraph.
+    static QByteArray fromImportedText(const QString &text);
+
+    // ---- builder for whole documents
+    RtfWriter();
+
+    // Font number of a family (added to the font table on first use).
+    int font(const QString &family);
+    // Colour-table index of a colour (added on first use); index 0 is the automatic colour.
+    int color(int red, int green, int blue);
+
+    // Starts a paragraph with its format (writes \pard and the format words).
+    void paragraph(const RtfParaFormat &format, const std::vector<RtfTabStop> &tabs = {});
+    // Character format of the text that follows; nothing is written when it does not change.
+    void charFormat(const RtfCharFormat &format);
+    void text(QStringView text);
+    void paragraphEnd();
+    void mark(const QString &name, bool start);
+    void picture(RtfPicture::Kind kind, const QByteArray &data, int widthTwips, int heightTwips);
+    // Table rows: rowStart before the row's first cell paragraph, cellEnd after each cell's last
+    // paragraph, rowEnd after the last cell.
+    void rowStart(const std::vector<int> &cellRightTwips);
+    void cellEnd();
+    void rowEnd();
+
+    // The whole document: header, font and colour tables, body.
+    QByteArray finish() const;
+
+private:
+    QByteArray body_;
+    QStringList fonts_;
+    std::vector<int> colors_; // 0xRRGGBB
+    RtfCharFormat current_;
+    bool formatKnown_ = false;
+};
+
+} // namespace corvanel

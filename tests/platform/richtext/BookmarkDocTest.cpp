@@ -1,0 +1,293 @@
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RtfWriter.h"
+
+#include "RichTextTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+using rttest::visible;
+
+namespace {
+
+// The position text with one object unit inserted at each given position (ascending).
+QString withMarks(QString text, std::initializer_list<int> positions)
+{
+    for (int p : positions)
+        text.insert(p, QChar(RtfScanner::ObjectChar));
+    return text;
+}
+
+} // namespace
+
+TEST(BookmarkDocTest, ReadingLeavesEveryDocumentUnchanged)
+{
+    for (const QString &name : rttest::corpus()) {
+        const QByteArray bytes = rttest::fixture(name);
+        ASSERT_FALSE(bytes.isEmpty()) << name.toStdString();
+        BookmarkDoc d(bytes);
+        for (const QString &b : d.bookmarkNames()) {
+            ASSERT_TRUE(d.selectBookmark(b));
+            (void)d.bookmarkText(b);
+            (void)d.bookmarkParagraphs(b);
+        }
+        (void)d.wordCount();
+        EXPECT_FALSE(d.isModified()) << name.toStdString();
+        EXPECT_EQ(d.bytes(), bytes) << name.toStdString();
+        EXPECT_TRUE(d.problems().isEmpty()) << name.toStdString() << d.problems().join("; ").toStdString();
+    }
+}
+
+TEST(BookmarkDocTest, BookmarksOfTheCorpus)
+{
+    struct Case {
+        const char *file;
+        const char *name;
+        int start, end;
+        const char *text;
+        int firstPara, lastPara;
+    };
+    const Case cases[] = {
+        {"basic.rtf", "intro", 52, 63, "paragraphe", 1, 1},
+        {"unicode.rtf", "outer", 31, 47, "Un deux trois", 1, 1},
+        {"unicode.rtf", "inner", 35, 40, "deux", 1, 1},
+        {"unicode.rtf", "a", 52, 65, "quatre cinq", 1, 1},
+        {"unicode.rtf", "b", 60, 70, "cinq six", 1, 1},
+        {"table.rtf", "across", 6, 42, "le tableau.\r\n\r\nNom\r\nVille\r\nAndré\r\nsecond", 0, 5},
+        {"table.rtf", "cell", 44, 51, "Québec", 6, 6},
+        {"picture.rtf", "pic", 6, 10, ": ", 0, 0},
+        {"hidden_field.rtf", "hid", 47, 57, "un (note)", 1, 1},
+        {"coded.rtf", "Conflit:45123&Marie%4711\u00A6", 3, 10, "marché", 0, 0},
+        {"coded.rtf", "Famille:45124&Jean%9\u00A6Note \\ {1}\u2020ligne 2", 15, 25, "la maison", 0, 0},
+    };
+    for (const Case &c : cases) {
+        BookmarkDoc d(rttest::fixture(c.file));
+        const QString name = QString::fromUtf8(c.name);
+        const auto r = d.bookmark(name);
+        ASSERT_TRUE(r.has_value()) << c.file << " " << c.name;
+        EXPECT_EQ(*r, (BookmarkRange{c.start, c.end})) << c.name;
+        EXPECT_TRUE(d.isMark(c.start) && d.isMark(c.end)) << c.name;
+        EXPECT_EQ(d.bookmarkText(name), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(d.bookmarkParagraphs(name), std::make_pair(c.firstPara, c.lastPara)) << c.name;
+        ASSERT_TRUE(d.selectBookmark(name));
+        EXPECT_EQ(d.selectionStart(), c.start + 1);
+        EXPECT_EQ(d.selectionLength(), c.end - c.start - 1);
+    }
+    BookmarkDoc u(rttest::fixture("unicode.rtf"));
+    EXPECT_EQ(u.bookmarkNames(), (QStringList{"outer", "inner", "a", "b"}));
+}
+
+TEST(BookmarkDocTest, SelectingAnUnknownNameReportsNotFound)
+{
+    BookmarkDoc d(rttest::fixture("basic.rtf"));
+    d.setSelection(10, 5);
+    EXPECT_FALSE(d.selectBookmark("missing"));
+    EXPECT_EQ(d.selectionStart(), 0);
+    EXPECT_EQ(d.selectionLength(), 0);
+    EXPECT_FALSE(d.renameBookmark("missing", "x"));
+    EXPECT_FALSE(d.deleteBookmark("missing"));
+    EXPECT_FALSE(d.isModified());
+}
+
+TEST(BookmarkDocTest, AddThenDeleteRestoresTheBytesAtEveryPosition)
+{
+    // Around every range of up to three positions of every document: the new marks take the
+    // expected positions, nothing else moves, and deleting the bookmark gives back the bytes.
+    for (const QString &file : rttest::corpus()) {
+        const QByteArray original = rttest::fixture(file);
+        BookmarkDoc base(original);
+        if (!base.isRtf())
+            continue;
+        const QString text = base.positionText();
+        for (int start = 0; start <= base.length(); ++start) {
+            for (int len = 0; len <= 3 && start + len <= base.length(); ++len) {
+                BookmarkDoc d(original);
+                d.addBookmark("new", start, len);
+                ASSERT_EQ(d.bookmark("new"), (BookmarkRange{start, start + len + 1}))
+                    << file.toStdString() << " " << start << "+" << len;
+                ASSERT_EQ(d.positionText(), withMarks(text, {start, start + len + 1}));
+                EXPECT_EQ(d.bookmarkNames().size(), base.bookmarkNames().size() + 1);
+                ASSERT_TRUE(d.deleteBookmark("new"));
+                ASSERT_EQ(d.bytes(), original) << file.toStdString() << " " << start << "+" << len;
+            }
+        }
+    }
+}
+
+TEST(BookmarkDocTest, EditsKeepUnknownGroupsByteForByte)
+{
+    const QByteArray original = rttest::fixture("hidden_field.rtf");
+    BookmarkDoc d(original);
+    d.addBookmark(QString::fromUtf16(u"Code:45000&Ann%7\u00A6"), 0, 7);
+    ASSERT_TRUE(d.renameBookmark("hid", "renamed"));
+    for (const char *kept : {"{\\*\\themedata 504b0304abcdef}", "{\\*\\mymarkup keep me \\{safe\\}}",
+                             "{\\*\\fldinst {HYPERLINK \"http://example.org/a\"}}", "\\'01\\u-3913 ?;"})
+        EXPECT_TRUE(d.bytes().contains(kept)) << kept;
+    EXPECT_EQ(d.bookmarkNames(), (QStringList{QString::fromUtf16(u"Code:45000&Ann%7\u00A6"), "renamed"}));
+    EXPECT_EQ(d.bookmarkText("renamed"), "un (note)");
+    EXPECT_EQ(d.bookmarkText(QString::fromUtf16(u"Code:45000&Ann%7\u00A6")), "Visible");
+    EXPECT_TRUE(d.isModified());
+}
+
+TEST(BookmarkDocTest, RenameKeepsPositionsAndDeleteAllKeepsText)
+{
+    BookmarkDoc d(rttest::fixture("unicode.rtf"));
+    const QString before = d.positionText();
+    const QString odd = QString::fromUtf16(u"Code:1&Zoé%2\u00A6a {b} \\c\u2020d");
+    ASSERT_TRUE(d.renameBookmark("inner", odd));
+    EXPECT_EQ(d.positionText(), before);
+    EXPECT_EQ(d.bookmark(odd), (BookmarkRange{35, 40}));
+    EXPECT_FALSE(d.hasBookmark("inner"));
+    EXPECT_THROW(d.renameBookmark("a", "outer"), RtfError);
+
+    BookmarkDoc again(d.bytes());
+    EXPECT_EQ(again.bookmarkNames(), d.bookmarkNames());
+
+    EXPECT_EQ(d.deleteAllBookmarks(), 4);
+    EXPECT_TRUE(d.bookmarkNames().isEmpty());
+    QString stripped = before;
+    stripped.remove(QChar(RtfScanner::ObjectChar));
+    EXPECT_EQ(d.positionText(), stripped);
+}
+
+TEST(BookmarkDocTest, AddRejectsBadArguments)
+{
+    BookmarkDoc d(rttest::fixture("basic.rtf"));
+    const QByteArray before = d.bytes();
+    EXPECT_THROW(d.addBookmark("", 0, 1), RtfError);
+    EXPECT_THROW(d.addBookmark("intro", 0, 1), RtfError);
+    EXPECT_THROW(d.addBookmark("x", -1, 1), RtfError);
+    EXPECT_THROW(d.addBookmark("x", d.length(), 1), RtfError);
+    EXPECT_EQ(d.bytes(), before);
+    EXPECT_FALSE(d.isModified());
+}
+
+TEST(BookmarkDocTest, PlainTextBecomesRtfWithTheSamePositions)
+{
+    BookmarkDoc d(rttest::fixture("plain.txt"));
+    ASSERT_FALSE(d.isRtf());
+    const QString text = d.positionText();
+    d.addBookmark("b", 15, 8); // "Deuxième"
+    EXPECT_TRUE(d.isRtf());
+    EXPECT_EQ(d.positionText(), withMarks(text, {15, 24}));
+    EXPECT_EQ(d.bookmarkText("b"), QString::fromUtf8("Deuxième"));
+}
+
+TEST(BookmarkDocTest, ParagraphsAndPlainText)
+{
+    BookmarkDoc d(rttest::fixture("table.rtf"));
+    struct Case {
+        int pos, para;
+    };
+    for (const Case c : {Case{0, 0}, Case{18, 0}, Case{19, 1}, Case{20, 2}, Case{43, 5}, Case{44, 6}, Case{60, 8}})
+        EXPECT_EQ(d.paragraphAt(c.pos), c.para) << c.pos;
+    EXPECT_EQ(d.paragraphCount(), 9);
+    EXPECT_EQ(d.paragraphText(0), "Avant le tableau.");
+    EXPECT_EQ(d.paragraphText(6), QString::fromUtf8("Québec"));
+    EXPECT_EQ(d.paragraphText(7), QString::fromUtf8("Après."));
+    d.selectParagraphAt(22);
+    EXPECT_EQ(d.selectedText(), "Nom");
+
+    BookmarkDoc b(rttest::fixture("basic.rtf"));
+    EXPECT_EQ(b.paragraphText(2), "Troisième\tligne\nsuite.");
+}
+
+TEST(BookmarkDocTest, WordCountFollowsTheEditorsRule)
+{
+    struct Case {
+        const char *body;
+        int words;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"Don't stop", 3},            // the apostrophe (39) splits a word
+        {"$5 fee 12 ans", 2},         // digits and "$" are below 65
+        {"\\'e9t\\'e9 \\u8364?", 2},  // accented letters count, so does the euro sign
+        {"wo{\\*\\bkmkstart m}rd{\\*\\bkmkend m}", 1}, // marks do not split a word
+        {"one\\par two\\line three\\tab four", 4},
+        {"\\intbl a\\cell b\\cell\\row", 2},
+    };
+    for (const Case &c : cases) {
+        BookmarkDoc d(QByteArray("{\\rtf1 ") + c.body + "}");
+        EXPECT_EQ(d.wordCount(), c.words) << c.body;
+    }
+}
+
+TEST(BookmarkDocTest, FindWithAndWithoutCaseAndWholeWords)
+{
+    BookmarkDoc d(QByteArray("{\\rtf1 Le chat, le CHAT{\\*\\bkmkstart m}ons et cha{\\*\\bkmkend m}t.}"));
+    ASSERT_EQ(visible(d.positionText()), "Le chat, le CHAT@ons et cha@t.");
+    struct Case {
+        const char *needle;
+        int from;
+        bool caseSensitive, wholeWord;
+        int start, length;
+    };
+    const Case cases[] = {
+        {"chat", 0, false, false, 3, 4},
+        {"CHAT", 0, true, false, 12, 4},
+        {"chat", 4, false, false, 12, 4},
+        {"chatons", 0, false, false, 12, 8}, // across a mark: the mark is inside the match
+        {"chat", 8, false, true, 24, 5},     // "cha@t" as a whole word, "CHAT@ons" is not
+        {"chat", 25, false, false, -1, 0},
+        {"le", 0, true, true, 9, 2},
+        {"", 0, false, false, -1, 0},
+    };
+    for (const Case &c : cases) {
+        const FindMatch m = d.find(c.needle, c.from, {c.caseSensitive, c.wholeWord});
+        EXPECT_EQ(m.start, c.start) << c.needle << " from " << c.from;
+        if (c.start >= 0) {
+            EXPECT_EQ(m.length, c.length) << c.needle;
+        }
+    }
+}
+
+TEST(BookmarkDocTest, BrokenBookmarksAreReportedNotFatal)
+{
+    struct Case {
+        const char *label;
+        const char *body;
+        const char *names;
+    };
+    const Case cases[] = {
+        {"end without start", "a{\\*\\bkmkend x}b", ""},
+        {"start without end", "a{\\*\\bkmkstart x}bc", "x"},
+        {"end before start", "{\\*\\bkmkend x}a{\\*\\bkmkstart x}b{\\*\\bkmkend x}", "x"},
+        {"start twice", "{\\*\\bkmkstart x}a{\\*\\bkmkstart x}b{\\*\\bkmkend x}", "x"},
+    };
+    for (const Case &c : cases) {
+        BookmarkDoc d(QByteArray("{\\rtf1 ") + c.body + "}");
+        EXPECT_EQ(d.bookmarkNames().join(','), c.names) << c.label;
+        EXPECT_FALSE(d.problems().isEmpty()) << c.label;
+        for (const QString &n : d.bookmarkNames()) {
+            EXPECT_TRUE(d.selectBookmark(n));
+            EXPECT_TRUE(d.deleteBookmark(n));
+        }
+    }
+    BookmarkDoc open(QByteArray("{\\rtf1 a{\\*\\bkmkstart x}bc}"));
+    EXPECT_EQ(open.bookmark("x"), (BookmarkRange{1, 4}));
+    EXPECT_EQ(open.bookmarkText("x"), "bc");
+}
+
+TEST(RtfWriterTest, PlainAndImportedTextRoundTrip)
+{
+    struct Case {
+        QString input;
+        const char *visibleText;
+    };
+    const Case cases[] = {
+        {QStringLiteral("one /p/ two /p/ three"), "one|two|three"},
+        {QStringLiteral("no/p/break"), "no/p/break"},
+        {QString::fromUtf16(u"{braces} \\ back\tslash é € \u4E2D \u2020\u00A6"), "{braces} \\ back~slash é € \u4E2D \u2020\u00A6"},
+        {QStringLiteral(""), ""},
+    };
+    for (const Case &c : cases) {
+        const QByteArray rtf = RtfWriter::fromImportedText(c.input);
+        BookmarkDoc d(rtf);
+        EXPECT_TRUE(d.isRtf());
+        EXPECT_EQ(visible(d.positionText()), QString::fromUtf8(c.visibleText)) << c.input.toStdString();
+        EXPECT_TRUE(d.problems().isEmpty());
+        for (char b : rtf)
+            ASSERT_LT(static_cast<unsigned char>(b), 128u) << "RTF output is 7-bit";
+    }
+}

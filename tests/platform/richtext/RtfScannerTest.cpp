@@ -1,0 +1,187 @@
+#include "platform/richtext/RtfScanner.h"
+
+#include "RichTextTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+using rttest::visible;
+
+namespace {
+
+QByteArray doc(const char *body) { return QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}") + body + "}"; }
+
+struct TextCase {
+    const char *label;
+    const char *body;
+    const char *expected; // visible position text (UTF-8)
+};
+
+const TextCase textCases[] = {
+    {"escapes and cp1252", R"(caf\'e9 \{x\} \\ a\~b\emdash\_)", "café {x} \\ a\u00A0b\u2014\u2011"},
+    {"control word delimiters", R"(\b bold\b0  plain\par next)", "bold plain|next"},
+    {"line, tab, paragraph", R"(a\tab b\line c\par d)", "a~b/c|d"},
+    {"unicode with one fallback", R"(\u8364?x)", "€x"},
+    {"unicode fallback as escape", R"(\u233\'e9t\'e9)", "été"},
+    {"uc0 has no fallback", R"(\uc0\u8364 x)", "€x"},
+    {"uc2 skips two", R"({\uc2\u8364??x})", "€x"},
+    {"fallback skip ends with the group", R"({\uc3\u8364?}x)", "€x"},
+    {"uc is scoped by groups", R"({\uc0 a}\u8364?b)", "a€b"},
+    {"negative unicode", R"(\u-3913?)", "\uF0B7"},
+    {"absurd uc is bounded", R"(\uc99999999\u8364 abcdefghijklmnop)", "€ijklmnop"},
+    {"ignorable unknown destination", R"(a{\*\foo b{c}}d)", "ad"},
+    {"known skipped destinations", R"({\info{\title t}}{\stylesheet{\s0 Normal;}}x)", "x"},
+    {"unknown word without star is text's", R"(a{\foo b}c)", "abc"},
+    {"field shows its result", R"({\field{\*\fldinst HYPERLINK "u"}{\fldrslt link}})", "link"},
+    {"footnote and header skipped", R"(a{\footnote note}{\header h}b)", "ab"},
+    {"literal line ends ignored", "a\r\nb", "ab"},
+    {"escaped line end is a paragraph", "a\\\nb", "a|b"},
+    {"bookmark marks", R"({\*\bkmkstart x}ab{\*\bkmkend x})", "@ab@"},
+    {"bookmark without star", R"({\bkmkstart x}a{\bkmkend x})", "@a@"},
+    {"picture is one object", R"(a{\pict\pngblip 89504e47}b)", "a@b"},
+    {"binary picture data", "a{\\pict\\wmetafile8\\bin3 }{\\}b", "a@b"},
+    {"alternative picture skipped", R"({\*\shppict{\pict\pngblip 00}}{\nonshppict{\pict\wmetafile8 00}})", "@"},
+    {"table of two rows", R"(\pard\intbl a\cell b\cell\row\pard\intbl c\cell d\cell\row\pard e)", "[a[b[c[d]e"},
+    {"cell with two paragraphs", R"(\pard\intbl a\par b\cell\row)", "[a|b]"},
+    {"text before a table", R"(x\par\pard\intbl a\cell\row\pard y\par)", "x|[a]y|"},
+    {"two tables apart", R"(\intbl a\cell\row\pard b\par\intbl c\cell\row)", "[a]b|[c]"},
+    {"row without its last cell mark", R"(\intbl a\cell b\row\pard c)", "[a[b]c"},
+    {"table left open at the end", R"(\intbl a\cell b)", "[a[b]"},
+    {"nested cell is a tab", R"(\intbl a\nestcell b\cell\row)", "[a~b]"},
+    {"control bytes dropped", "a\x01\x02" "b\\'0dc", "abc"},
+    {"reserved units replaced", R"(\u65532?\u64976?)", "\uFFFD\uFFFD"},
+};
+
+} // namespace
+
+TEST(RtfScannerTest, PositionTextOfSnippets)
+{
+    for (const TextCase &c : textCases) {
+        const RtfScan s = RtfScanner::scan(doc(c.body));
+        EXPECT_EQ(visible(s.text), QString::fromUtf8(c.expected)) << c.label;
+        EXPECT_TRUE(s.isRtf) << c.label;
+    }
+}
+
+TEST(RtfScannerTest, ParagraphStartsFollowEditorBlocks)
+{
+    // A block ends after every paragraph end, cell start and table end.
+    const RtfScan s = RtfScanner::scan(doc(R"(ab\par\pard\intbl c\cell d\cell\row\pard e\line f)"));
+    ASSERT_EQ(visible(s.text), "ab|[c[d]e/f");
+    EXPECT_EQ(s.paragraphStarts, (std::vector<int>{0, 3, 4, 6, 8}));
+}
+
+TEST(RtfScannerTest, HiddenRunsAndMarks)
+{
+    const RtfScan s = RtfScanner::scan(doc(R"(a{\v bc{\*\bkmkstart m}d}e{\*\bkmkend m})"));
+    ASSERT_EQ(visible(s.text), "abc@de@");
+    EXPECT_EQ(s.hiddenRuns, (std::vector<std::pair<int, int>>{{1, 3}, {4, 5}}));
+    ASSERT_EQ(s.marks.size(), 2u);
+    EXPECT_EQ(s.marks[0].name, "m");
+    EXPECT_TRUE(s.marks[0].isStart);
+    EXPECT_EQ(s.marks[0].pos, 3);
+    EXPECT_FALSE(s.marks[1].isStart);
+    EXPECT_EQ(s.marks[1].pos, 6);
+}
+
+TEST(RtfScannerTest, MarkByteRangesCoverTheirGroups)
+{
+    const QByteArray bytes = doc(R"(x{\*\bkmkstart na\'a6me}y{\*\bkmkend na\'a6me})");
+    const RtfScan s = RtfScanner::scan(bytes);
+    ASSERT_EQ(s.marks.size(), 2u);
+    for (const RtfMark &m : s.marks) {
+        const QByteArray group = bytes.mid(m.byteBegin, m.byteEnd - m.byteBegin);
+        EXPECT_TRUE(group.startsWith('{') && group.endsWith('}')) << group.constData();
+        EXPECT_TRUE(group.contains(m.isStart ? "bkmkstart" : "bkmkend"));
+        EXPECT_EQ(m.name, QString::fromUtf16(u"na\u00A6me"));
+    }
+}
+
+TEST(RtfScannerTest, ItemOffsetsPointAtTheSourceOfEachPosition)
+{
+    const QByteArray bytes = doc(R"(a\'e9\u8364?\par {\b c})");
+    const RtfScan s = RtfScanner::scan(bytes, RtfScanner::Offsets);
+    ASSERT_EQ(visible(s.text), "aé€|c");
+    const char *const sources[] = {"a", "\\'e9", "\\u8364?", "\\par ", "c"};
+    ASSERT_EQ(s.itemBegin.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(bytes.mid(s.itemBegin[i], s.itemEnd[i] - s.itemBegin[i]), QByteArray(sources[i])) << i;
+    EXPECT_EQ(bytes.at(s.endInsertOffset), '}');
+}
+
+TEST(RtfScannerTest, PlainTextIsAParagraphPerLine)
+{
+    const RtfScan s = RtfScanner::scan(rttest::fixture("plain.txt"));
+    EXPECT_FALSE(s.isRtf);
+    EXPECT_EQ(visible(s.text), QString::fromUtf8("Première ligne|Deuxième~ligne||Quatrième"));
+    EXPECT_EQ(s.paragraphStarts, (std::vector<int>{0, 15, 30, 31}));
+}
+
+TEST(RtfScannerTest, FormattingOfRunsParagraphsAndTables)
+{
+    const RtfScan s = RtfScanner::scan(rttest::fixture("basic.rtf"), RtfScanner::Formatting);
+    ASSERT_EQ(s.fonts.size(), 2u);
+    EXPECT_EQ(s.fonts[1].name, "Arial");
+    ASSERT_EQ(s.colors.size(), 3u);
+    EXPECT_TRUE(s.colors[0].automatic);
+    EXPECT_EQ(s.colors[1].red, 255);
+    ASSERT_EQ(s.paragraphs.size(), s.paragraphStarts.size());
+    EXPECT_EQ(s.paragraphs[0].spaceAfter, 120);
+    EXPECT_EQ(s.paragraphs[1].align, 'c');
+    EXPECT_EQ(s.paragraphs[1].leftIndent, 720);
+    EXPECT_EQ(s.paragraphs[2].firstIndent, -360);
+    ASSERT_EQ(s.tabLists[std::size_t(s.paragraphs[2].tabs)].size(), 1u);
+    // "projet" is bold.
+    const int at = int(s.text.indexOf("projet"));
+    const RtfCharFormat *f = nullptr;
+    for (const RtfFormatRun &r : s.runs)
+        if (r.pos <= at)
+            f = &r.format;
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->bold);
+
+    const RtfScan t = RtfScanner::scan(rttest::fixture("table.rtf"), RtfScanner::Formatting);
+    ASSERT_EQ(t.tables.size(), 1u);
+    EXPECT_EQ(t.tables[0].rowCells, (std::vector<int>{2, 2}));
+    EXPECT_EQ(t.tables[0].cellRightTwips, (std::vector<int>{2000, 4000}));
+    EXPECT_EQ(t.text[t.tables[0].startPos], QChar(RtfScanner::CellStart));
+
+    const RtfScan p = RtfScanner::scan(rttest::fixture("picture.rtf"), RtfScanner::Formatting);
+    ASSERT_EQ(p.pictures.size(), 2u);
+    EXPECT_EQ(p.pictures[0].kind, RtfPicture::Png);
+    EXPECT_TRUE(p.pictures[0].data.startsWith("\x89PNG"));
+    EXPECT_EQ(p.pictures[0].widthTwips, 60);
+    EXPECT_EQ(p.pictures[1].data, QByteArray("}{\\}"));
+}
+
+TEST(RtfScannerTest, MalformedInputGivesABestEffortDocument)
+{
+    struct Case {
+        const char *label;
+        QByteArray bytes;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"unclosed groups", "{\\rtf1 ab{\\b cd", "abcd"},
+        {"truncated control word", "{\\rtf1 ab\\", "ab"},
+        {"truncated escape", "{\\rtf1 ab\\'e", "ab"},
+        {"extra closing brace", "{\\rtf1 ab}}cd", "ab"},
+        {"truncated unicode fallback", "{\\rtf1 \\u8364", "€"},
+        {"binary length past the end", "{\\rtf1 a{\\pict\\bin999999 xy", "a@"},
+        {"bookmark group never closed", "{\\rtf1 a{\\*\\bkmkstart x", "a@"},
+    };
+    for (const Case &c : cases) {
+        const RtfScan s = RtfScanner::scan(c.bytes);
+        EXPECT_EQ(visible(s.text), QString::fromUtf8(c.expected)) << c.label;
+        EXPECT_FALSE(s.problems.isEmpty()) << c.label;
+    }
+}
+
+TEST(RtfScannerTest, DeepNestingNeitherCrashesNorHangs)
+{
+    QByteArray bytes("{\\rtf1 ");
+    bytes += QByteArray(200000, '{') + "deep" + QByteArray(200000, '}') + "after}";
+    const RtfScan s = RtfScanner::scan(bytes);
+    EXPECT_EQ(visible(s.text), "deepafter");
+    EXPECT_TRUE(s.problems.isEmpty());
+}
