@@ -2,15 +2,16 @@
 // Program-wide values of the project store. They live for the whole run and are read and
 // written directly by every layer above, on the user-interface thread only.
 
+#include "analysis/numeric/Missing.h"
+
 #include <QString>
 
 #include <cstdint>
 
 namespace corvanel {
 
-// Missing numbers of integer and floating-point fields.
+// Missing numbers of integer and floating-point fields (MissingDouble: analysis/numeric/Missing.h).
 inline constexpr std::int32_t MissingInteger = -214748364;
-inline constexpr double MissingDouble = -1.66e308;
 
 inline const QString AllRights = QStringLiteral("11111111111111111111");
 

@@ -1,0 +1,257 @@
+#include "analysis/numeric/Probability.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace corvanel {
+
+OrdinalPairCountsRecord OrdinalPairCounts;
+std::function<void(const std::string &)> ProbabilityErrorReport;
+
+namespace {
+
+// Bound on the rounds of the incomplete gamma series and continued fraction. Both converge in
+// a number of rounds of the order of sqrt(a); the bound only guarantees an end for arguments
+// far outside any table (or NaN).
+constexpr int GammaMaxRounds = 10000000;
+constexpr double GammaEps = 1e-15;
+constexpr double GammaMinExponent = -2800.0;
+
+} // namespace
+
+double LnGamma(double x)
+{
+    if (x == 0.0)
+        return 0.0;
+    static constexpr double coefficients[] = {76.18009173,   -86.50532033, 24.01409822,
+                                              -1.231739516, 0.120858003e-2, -0.536382e-5};
+    double y = x - 1.0;
+    double tmp = y + 5.5;
+    tmp = (y + 0.5) * std::log(tmp) - tmp;
+    double ser = 1.0;
+    for (double c : coefficients) {
+        y += 1.0;
+        ser += c / y;
+    }
+    return tmp + std::log(2.50662827465 * ser);
+}
+
+double BetaContinuedFraction(double a, double b, double x)
+{
+    constexpr int maxRounds = 100;
+    constexpr double eps = 3e-7;
+    double am = 1.0, bm = 1.0, az = 1.0;
+    const double qab = a + b;
+    const double qap = a + 1.0;
+    const double qam = a - 1.0;
+    double bz = 1.0 - qab * x / qap;
+    for (int m = 1; m <= maxRounds; ++m) {
+        const double em = m;
+        const double tem = em + em;
+        double d = em * (b - em) * x / ((qam + tem) * (a + tem));
+        const double ap = az + d * am;
+        const double bp = bz + d * bm;
+        d = -(a + em) * (qab + em) * x / ((qap + tem) * (a + tem));
+        const double app = ap + d * az;
+        const double bpp = bp + d * bz;
+        const double aold = az;
+        am = ap / bpp;
+        bm = bp / bpp;
+        az = app / bpp;
+        bz = 1.0;
+        if (std::fabs(az - aold) < eps * std::fabs(az))
+            break;
+    }
+    return az;
+}
+
+double IncompleteBeta(double a, double b, double x)
+{
+    double bt = 0.0;
+    if (x != 0.0 && x != 1.0)
+        bt = std::exp(LnGamma(a + b) - LnGamma(a) - LnGamma(b) + a * std::log(x) + b * std::log(1.0 - x));
+    if (x < (a + 1.0) / (a + b + 2.0))
+        return bt * BetaContinuedFraction(a, b, x) / a;
+    return 1.0 - bt * BetaContinuedFraction(b, a, 1.0 - x) / b;
+}
+
+double GammaSeries(double a, double x, double &lnGammaA)
+{
+    lnGammaA = LnGamma(a);
+    if (x <= 0.0)
+        return 0.0;
+    double ap = a;
+    double del = 1.0 / a;
+    double sum = del;
+    bool converged = false;
+    for (int n = 1; n <= GammaMaxRounds; ++n) {
+        ap += 1.0;
+        del *= x / ap;
+        sum += del;
+        if (std::fabs(del) < std::fabs(sum) * GammaEps) {
+            converged = true;
+            break;
+        }
+    }
+    if (!converged)
+        return std::nan("");
+    const double e = a * std::log(x) - x - lnGammaA;
+    if (e < GammaMinExponent)
+        return 0.0;
+    return sum * std::exp(e);
+}
+
+double GammaContinuedFraction(double a, double x, double &lnGammaA)
+{
+    lnGammaA = LnGamma(a);
+    double a0 = 1.0, b0 = 0.0, a1 = x, b1 = 1.0, fac = 1.0;
+    double g = 0.0, gold = 0.0;
+    bool converged = false;
+    for (int n = 1; n <= GammaMaxRounds; ++n) {
+        const double ana = n - a;
+        a0 = (a1 + a0 * ana) * fac;
+        b0 = (b1 + b0 * ana) * fac;
+        const double anf = n * fac;
+        a1 = x * a0 + anf * a1;
+        b1 = x * b0 + anf * b1;
+        if (a1 != 0.0) {
+            fac = 1.0 / a1;
+            g = b1 * fac;
+            if (n > 1 && std::fabs(g - gold) <= GammaEps * std::fabs(g)) {
+                converged = true;
+                break;
+            }
+            gold = g;
+        }
+    }
+    if (!converged)
+        return std::nan("");
+    const double e = a * std::log(x) - x - lnGammaA;
+    if (e < GammaMinExponent)
+        return 0.0;
+    return g * std::exp(e);
+}
+
+double TTestProb(double t, double df)
+{
+    if (!(df > 0.0) || std::isnan(t) || std::isinf(df))
+        return MissingDouble;
+    const double x = df / (df + t * t);
+    const double p = 0.5 * IncompleteBeta(df / 2.0, 0.5, x);
+    return std::isfinite(p) ? p : MissingDouble;
+}
+
+double CorrelationProb(double r, double n)
+{
+    if (std::fabs(r) >= 0.9999)
+        return 0.0;
+    const double df = n - 2.0;
+    if (!(df > 0.0) || std::isnan(r))
+        return MissingDouble;
+    const double t = std::fabs(r) * std::sqrt(df / (1.0 - r * r));
+    return TTestProb(t, df);
+}
+
+double FProb(double f, double df1, double df2)
+{
+    if (f <= 0.0)
+        return 1.0;
+    if (!(df1 > 0.0) || !(df2 > 0.0) || std::isnan(f))
+        return MissingDouble;
+    const double p = 0.5 * ((1.0 - IncompleteBeta(df1 / 2.0, df2 / 2.0, df1 * f / (df1 * f + df2))) +
+                            IncompleteBeta(df2 / 2.0, df1 / 2.0, df2 / (df2 + df1 * f)));
+    return std::isfinite(p) ? p : MissingDouble;
+}
+
+double ChiSquareProb(double df, double value)
+{
+    const double x = value / 2.0;
+    const double a = df / 2.0;
+    if (x <= 0.0)
+        return 1.0;
+    double p = std::nan("");
+    if (a > 0.0 && std::isfinite(a) && !std::isnan(x)) {
+        double lnGammaA = 0.0;
+        if (x < a + 1.0)
+            p = 1.0 - GammaSeries(a, x, lnGammaA);
+        else
+            p = GammaContinuedFraction(a, x, lnGammaA);
+    }
+    if (std::isfinite(p))
+        return p;
+    if (ProbabilityErrorReport)
+        ProbabilityErrorReport(GeneralNumberText(df) + " " + GeneralNumberText(value));
+    return MissingDouble;
+}
+
+double NormalTailProb(double z)
+{
+    if (std::isnan(z))
+        return MissingDouble;
+    const double a = std::fabs(z);
+    if (a > 100.0)
+        return 0.0;
+    const double t = 1.0 / (1.0 + 0.2316419 * a);
+    return t * std::exp(-a * a / 2.0) * 0.398942280444 *
+           (0.31938153 - t * (0.356563782 - t * (1.781477937 - t * (1.821255978 - t * 1.330274429))));
+}
+
+double OrdinalTestProb()
+{
+    const auto &c = OrdinalPairCounts;
+    const long double n = static_cast<long double>(c.n);
+    const long double n2 = n * (n - 1) / 2;
+    const long double l = n * (n - 1) * (n - 2);
+    if (!(l > 0) || !(n2 > 0))
+        return MissingDouble;
+    const long double v = (l / 3 - c.tieSumX) * (l / 3 - c.tieSumY) / l +
+                          (n2 - static_cast<long double>(c.tiedX)) * (n2 - static_cast<long double>(c.tiedY)) / n2;
+    if (v == 0 || !std::isfinite(static_cast<double>(v)))
+        return MissingDouble;
+    const long double s = static_cast<long double>(c.concordant - c.discordant);
+    const double z = static_cast<double>(std::fabs(s) / std::sqrt(std::fabs(v)));
+    return NormalTailProb(z);
+}
+
+double BinomialPointProb(std::int32_t k, std::int32_t n, double p)
+{
+    if (k == 0)
+        return 1.0 - IncompleteBeta(1.0, n, p);
+    if (k == n)
+        return BinomialPointProb(0, n, 1.0 - p);
+    return IncompleteBeta(k, n - k + 1.0, p) - IncompleteBeta(k + 1.0, n - k, p);
+}
+
+double BinomialUpperTail(std::int32_t k, std::int32_t n, double p)
+{
+    if (k == 0)
+        return 1.0;
+    if (k == n)
+        return BinomialPointProb(n, n, p);
+    return IncompleteBeta(k, n - k + 1.0, p);
+}
+
+std::string GeneralNumberText(double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15G", value);
+    std::string s = buf;
+    // Exponent without "+" and leading zeros: 1E+20 -> 1E20, 1E-05 -> 1E-5.
+    const auto e = s.find('E');
+    if (e != std::string::npos) {
+        std::string mant = s.substr(0, e);
+        std::string exp = s.substr(e + 1);
+        std::string sign;
+        if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
+            if (exp[0] == '-')
+                sign = "-";
+            exp.erase(0, 1);
+        }
+        exp.erase(0, std::min(exp.find_first_not_of('0'), exp.size() - 1));
+        s = mant + "E" + sign + exp;
+    }
+    return s;
+}
+
+} // namespace corvanel

@@ -1,0 +1,165 @@
+#include "analysis/numeric/Probability.h"
+#include "store/Globals.h"
+
+#include "ReferenceCsv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace corvanel;
+using numerictest::ReadReference;
+
+// The store's missing number is the numeric library's own.
+static_assert(MissingDouble == -1.66e308);
+
+namespace {
+
+// |actual - expected| <= abs + rel * |expected|
+::testing::AssertionResult Near(double actual, double expected, double abs, double rel)
+{
+    const double err = std::fabs(actual - expected);
+    if (err <= abs + rel * std::fabs(expected))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << actual << ", expected " << expected << " (error " << err
+                                         << ")";
+}
+
+} // namespace
+
+TEST(Probability, LnGammaMatchesReference)
+{
+    // The six-term series is good to about 3e-10 in ln(Gamma).
+    for (const auto &r : ReadReference("lngamma.csv"))
+        EXPECT_TRUE(Near(LnGamma(r[0]), r[1], 3e-10, 1e-13)) << "x = " << r[0];
+    EXPECT_EQ(LnGamma(0.0), 0.0);
+}
+
+TEST(Probability, StudentTMatchesReferenceAtItsPrecision)
+{
+    // The continued fraction stops at a relative change of 3e-7.
+    for (const auto &r : ReadReference("t.csv"))
+        EXPECT_TRUE(Near(TTestProb(r[0], r[1]), r[2], 1e-12, 2e-6)) << "t = " << r[0] << ", df = " << r[1];
+}
+
+TEST(Probability, FMatchesReferenceAtItsPrecision)
+{
+    for (const auto &r : ReadReference("f.csv"))
+        EXPECT_TRUE(Near(FProb(r[0], r[1], r[2]), r[3], 1e-12, 2e-6))
+            << "F = " << r[0] << ", df = " << r[1] << ", " << r[2];
+}
+
+TEST(Probability, ChiSquareMatchesReferenceIncludingLargeDf)
+{
+    for (const auto &r : ReadReference("chisquare.csv"))
+        EXPECT_TRUE(Near(ChiSquareProb(r[0], r[1]), r[2], 1e-13, 1e-8)) << "df = " << r[0] << ", value = " << r[1];
+}
+
+TEST(Probability, NormalTailMatchesReference)
+{
+    // The rational approximation has an absolute error below 7.5e-8.
+    for (const auto &r : ReadReference("normal.csv"))
+        EXPECT_TRUE(Near(NormalTailProb(r[0]), r[1], 7.5e-8, 0)) << "z = " << r[0];
+}
+
+TEST(Probability, BinomialMatchesReference)
+{
+    for (const auto &r : ReadReference("binomial.csv")) {
+        const int k = static_cast<int>(r[0]);
+        const int n = static_cast<int>(r[1]);
+        EXPECT_TRUE(Near(BinomialUpperTail(k, n, r[2]), r[3], 1e-9, 2e-6)) << "upper k=" << k << " n=" << n << " p=" << r[2];
+        EXPECT_TRUE(Near(BinomialPointProb(k, n, r[2]), r[4], 1e-9, 2e-6)) << "point k=" << k << " n=" << n << " p=" << r[2];
+    }
+}
+
+TEST(Probability, KendallScoreMatchesReference)
+{
+    for (const auto &r : ReadReference("kendall.csv")) {
+        OrdinalPairCounts = {};
+        OrdinalPairCounts.n = static_cast<std::int64_t>(r[0]);
+        OrdinalPairCounts.tiedX = static_cast<std::int64_t>(r[1]);
+        OrdinalPairCounts.tiedY = static_cast<std::int64_t>(r[2]);
+        OrdinalPairCounts.tieSumX = r[3];
+        OrdinalPairCounts.tieSumY = r[4];
+        OrdinalPairCounts.concordant = static_cast<std::int64_t>(r[5]);
+        OrdinalPairCounts.discordant = static_cast<std::int64_t>(r[6]);
+        EXPECT_TRUE(Near(OrdinalTestProb(), r[7], 1e-7, 0)) << "n = " << r[0];
+    }
+}
+
+TEST(Probability, CorrelationMatchesReference)
+{
+    for (const auto &r : ReadReference("correlation.csv"))
+        EXPECT_TRUE(Near(CorrelationProb(r[0], r[1]), r[2], 1e-12, 2e-6)) << "r = " << r[0] << ", n = " << r[1];
+}
+
+TEST(Probability, BoundaryValues)
+{
+    struct Case {
+        const char *what;
+        double actual;
+        double expected;
+    } cases[] = {
+        {"chi-square of 0", ChiSquareProb(2, 0), 1.0},
+        {"chi-square of a negative value", ChiSquareProb(3, -1), 1.0},
+        {"F of 0", FProb(0, 3, 4), 1.0},
+        {"normal beyond 100", NormalTailProb(150), 0.0},
+        {"normal, negative z", NormalTailProb(-1.96), NormalTailProb(1.96)},
+        {"correlation near 1", CorrelationProb(0.99995, 10), 0.0},
+        {"correlation near -1", CorrelationProb(-0.9999, 10), 0.0},
+        {"t of 0", TTestProb(0, 7), 0.5},
+        {"binomial tail from 0", BinomialUpperTail(0, 9, 0.3), 1.0},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(c.actual, c.expected) << c.what;
+
+    for (double p : {0.0, 0.1, 0.5, 0.93, 1.0}) {
+        for (int n : {1, 4, 17}) {
+            EXPECT_NEAR(BinomialPointProb(0, n, p), std::pow(1 - p, n), 1e-9) << n << " " << p;
+            EXPECT_NEAR(BinomialUpperTail(n, n, p), std::pow(p, n), 1e-9) << n << " " << p;
+        }
+    }
+}
+
+TEST(Probability, UndefinedGivesMissing)
+{
+    std::vector<std::string> reports;
+    ProbabilityErrorReport = [&](const std::string &text) { reports.push_back(text); };
+    struct Case {
+        const char *what;
+        double actual;
+    } cases[] = {
+        {"t with df 0", TTestProb(2, 0)},
+        {"t of NaN", TTestProb(std::nan(""), 5)},
+        {"correlation over 2 cases", CorrelationProb(0.5, 2)},
+        {"chi-square with df 0", ChiSquareProb(0, 5)},
+        {"chi-square with negative df", ChiSquareProb(-2, 1.5)},
+        {"F with df 0", FProb(2, 0, 5)},
+    };
+    ProbabilityErrorReport = nullptr;
+    for (const auto &c : cases)
+        EXPECT_EQ(c.actual, MissingDouble) << c.what;
+    EXPECT_EQ(reports, (std::vector<std::string>{"0 5", "-2 1.5"}));
+
+    OrdinalPairCounts = {};
+    OrdinalPairCounts.n = 2;
+    OrdinalPairCounts.concordant = 1;
+    EXPECT_EQ(OrdinalTestProb(), MissingDouble) << "fewer than 3 cases";
+    OrdinalPairCounts = {};
+    OrdinalPairCounts.n = 4;
+    OrdinalPairCounts.tiedX = 6; // every pair tied in x: no variance
+    OrdinalPairCounts.tieSumX = 4.0 * 3 * 2 / 3;
+    EXPECT_EQ(OrdinalTestProb(), MissingDouble) << "all tied";
+}
+
+TEST(Probability, GeneralNumberText)
+{
+    struct Case {
+        double value;
+        const char *text;
+    } cases[] = {{3, "3"}, {3.841, "3.841"}, {-2, "-2"}, {1e20, "1E20"}, {2.5e-7, "2.5E-7"}, {0.1, "0.1"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(GeneralNumberText(c.value), c.text);
+}
