@@ -728,6 +728,21 @@ int clampLength(double v, int pos)
     return int(v);
 }
 
+// A date moved by a number of days; the empty date stays empty. Dates stay within 1..9999.
+qint64 addDays(qint64 date, double days, int pos)
+{
+    if (date == 0)
+        return 0;
+    constexpr qint64 kFirst = 1721426; // 0001-01-01
+    constexpr qint64 kLast = 5373484;  // 9999-12-31
+    if (!(std::fabs(days) < 1e7))
+        fail(QStringLiteral("date out of range"), pos);
+    const qint64 result = date + qint64(std::trunc(days));
+    if (result < kFirst || result > kLast)
+        fail(QStringLiteral("date out of range"), pos);
+    return result;
+}
+
 double roundHalfAway(double v, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
@@ -915,9 +930,9 @@ public:
                 a.s += b.s;
                 out = std::move(a);
             } else if (a.kind == XValue::Date) {
-                out = XValue::date(a.d == 0 ? 0 : a.d + qint64(b.n));
+                out = XValue::date(addDays(a.d, b.n, n.pos));
             } else if (b.kind == XValue::Date) {
-                out = XValue::date(b.d == 0 ? 0 : b.d + qint64(a.n));
+                out = XValue::date(addDays(b.d, a.n, n.pos));
             } else {
                 out = XValue::number(a.n + b.n);
             }
@@ -936,7 +951,7 @@ public:
             } else if (a.kind == XValue::Date && b.kind == XValue::Date) {
                 out = XValue::number(double(a.d - b.d));
             } else if (a.kind == XValue::Date) {
-                out = XValue::date(a.d == 0 ? 0 : a.d - qint64(b.n));
+                out = XValue::date(addDays(a.d, -b.n, n.pos));
             } else {
                 out = XValue::number(a.n - b.n);
             }

@@ -189,6 +189,7 @@ TEST_F(ExprFixture, ErrorsNameThePosition)
         {"1 / 0", 3},                      // division by zero, found while evaluating
         {"SPACE(100000)", 1},              // text too long
         {"AGE @ 2", 5},                    // unknown character
+        {"BORN + 1e9", 6},                 // date out of range
         {"", 1},                           // empty
     };
     for (const auto &c : cases) {

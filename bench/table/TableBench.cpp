@@ -1,0 +1,119 @@
+// Case-table benchmarks, each next to reading the same files with cat into /dev/null:
+//   Walk: open a table of 10,000 records with 10 KB documents and read every document's bytes.
+//   Filter: count the records of a 100,000-record table that pass
+//           (AGE > 30) .AND. ('x' $ TRIM(NAME)).
+//   Index: build PADR(TRIM(NAME),100)+DTOS(BORN) over the 100,000 records.
+// The tables are generated once per run into a temporary folder.
+
+#include "bench/generator/CaseTableGenerator.h"
+#include "platform/table/DbfTable.h"
+#include "platform/table/TableCursor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace corvanel;
+
+namespace {
+
+struct Tables {
+    QTemporaryDir dir;
+    QString walkTable, bigTable;
+    Tables()
+    {
+        bench::GeneratorOptions walk;
+        walk.records = 10000;
+        walk.documentSize = 10 * 1024;
+        walk.tableName = QStringLiteral("WALK.DBF");
+        walkTable = bench::GenerateCaseTable(dir.path(), walk);
+        bench::GeneratorOptions big;
+        big.records = 100000;
+        big.documentSize = 200;
+        big.tableName = QStringLiteral("BIG.DBF");
+        bigTable = bench::GenerateCaseTable(dir.path(), big);
+    }
+};
+
+Tables &tables()
+{
+    static Tables t;
+    return t;
+}
+
+QString memoOf(const QString &table) { return table.left(table.size() - 3) + QStringLiteral("FPT"); }
+
+void catFiles(benchmark::State &state, const QString &table)
+{
+    for (auto _ : state) {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral("cat"), {table, memoOf(table)});
+        p.waitForFinished(-1);
+    }
+}
+
+void BM_CatWalkFiles(benchmark::State &state) { catFiles(state, tables().walkTable); }
+void BM_CatBigFiles(benchmark::State &state) { catFiles(state, tables().bigTable); }
+
+void BM_WalkDocuments(benchmark::State &state)
+{
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        DbfTable t;
+        t.setFileName(tables().walkTable);
+        t.open();
+        const int doc = t.fieldIndex(QStringLiteral("INTERVIEW"));
+        TableCursor c(t);
+        for (c.first(); !c.eof(); c.next()) {
+            const QByteArray d = c.blob(doc);
+            bytes += d.size();
+            benchmark::DoNotOptimize(d.constData());
+        }
+        t.close();
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void BM_Filter100k(benchmark::State &state)
+{
+    DbfTable t;
+    t.setFileName(tables().bigTable);
+    t.open();
+    t.setFilter(QStringLiteral("(AGE > 30) .AND. ('x' $ TRIM(NAME))"));
+    t.setFiltered(true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.count());
+}
+
+void BM_Index100k(benchmark::State &state)
+{
+    DbfTable t;
+    t.setFileName(tables().bigTable);
+    t.open();
+    QTemporaryDir dir;
+    for (auto _ : state)
+        t.createIndex(dir.filePath(QStringLiteral("BIG.IDX")), QStringLiteral("MAIN"),
+                      QStringLiteral("PADR(TRIM(NAME),100)+DTOS(BORN)"));
+}
+
+BENCHMARK(BM_CatWalkFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkDocuments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatBigFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Index100k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    tables();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
