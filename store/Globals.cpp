@@ -44,9 +44,27 @@ bool isWritableFolder(const QString &folder)
 
 } // namespace
 
+QString GetSpecialFolderPath(int folder)
+{
+    QStandardPaths::StandardLocation location;
+    switch (folder) {
+    case 0: location = QStandardPaths::DesktopLocation; break;
+    case 5: location = QStandardPaths::DocumentsLocation; break;
+    case 26: location = QStandardPaths::GenericConfigLocation; break;
+    case 28: location = QStandardPaths::GenericDataLocation; break;
+    case 39: location = QStandardPaths::PicturesLocation; break;
+    case 40: location = QStandardPaths::HomeLocation; break;
+    default: return QString();
+    }
+    QString path = QStandardPaths::writableLocation(location);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
 QString GetAppDataPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return GetSpecialFolderPath(26);
 }
 
 QString GetTempFolder()

@@ -39,7 +39,11 @@ void InitializeGlobals(const QString &programPath);
 // Removes the private temporary folder.
 void CleanupGlobals();
 
-// The user's application-data folder (no trailing "/"), '' when there is none.
+// The location of a special folder by its shell number (0 desktop, 5 documents, 26 the user's
+// application data, 28 local application data, 39 pictures, 40 home); no trailing "/", '' when
+// there is no such folder.
+QString GetSpecialFolderPath(int folder);
+// The user's application-data folder: GetSpecialFolderPath(26).
 QString GetAppDataPath();
 // The system temporary folder, ending with "/".
 QString GetTempFolder();
