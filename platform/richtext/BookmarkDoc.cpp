@@ -310,7 +310,8 @@ void BookmarkDoc::addBookmark(const QString &name, int start, int length)
         patch({{{at, at}, open}, {{after, after}, close}});
     }
     const auto placed = bookmark(name);
-    if (!placed || placed->start != start || placed->end != start + length + 1) {
+    const Entry *e = entry(name);
+    if (!placed || !e || e->endMark < 0 || placed->start != start || placed->end != start + length + 1) {
         bytes_ = before;
         modified_ = wasModified;
         rescan(false);

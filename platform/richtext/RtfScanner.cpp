@@ -573,7 +573,9 @@ void Scanner::closeGroup(int end)
         const bool hidden = stack_.back().chr.hidden;
         contentTransition(g.begin);
         const int at = pos();
-        put(RtfScanner::ObjectChar, g.begin, end);
+        // The picture's bytes start at its group, or after the last unit when text came first.
+        const int begin = offsets_ && !out_.itemEnd.empty() ? std::max(g.begin, out_.itemEnd.back()) : g.begin;
+        put(RtfScanner::ObjectChar, begin, end);
         if (hidden)
             noteHidden(at, at + 1);
         if (formatting_) {
@@ -630,7 +632,9 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
         return;
     case Kw::BkmkStart:
     case Kw::BkmkEnd:
-        if (g.dest == Dest::Text) {
+        // A mark is a group of its own: "{\*\bkmkstart name}"; anything else is not a mark.
+        if (g.dest == Dest::Text && stack_.size() > 2 &&
+            (b == g.begin + 1 || (b == g.begin + 3 && p_[g.begin + 1] == '\\' && p_[g.begin + 2] == '*'))) {
             setDest(kw == Kw::BkmkStart ? Dest::BookmarkStart : Dest::BookmarkEnd);
             name_.clear();
         } else {

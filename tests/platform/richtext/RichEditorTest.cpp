@@ -1,0 +1,231 @@
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RichEditor.h"
+
+#include "RichTextTestUtil.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+using rttest::visible;
+
+namespace {
+
+// Every bookmark of a BookmarkDoc has the same range and paragraphs in the editor.
+void expectSamePositions(const BookmarkDoc &d, const RichEditor &e, const std::string &label)
+{
+    ASSERT_EQ(visible(e.positionText()), visible(d.positionText())) << label;
+    EXPECT_EQ(e.bookmarkNames(), d.bookmarkNames()) << label;
+    for (const QString &name : d.bookmarkNames()) {
+        EXPECT_EQ(e.bookmark(name), d.bookmark(name)) << label << " " << name.toStdString();
+        const auto paras = e.bookmarkParagraphs(name);
+        ASSERT_TRUE(paras.has_value());
+        EXPECT_EQ(std::make_pair(paras->first.paragraph, paras->second.paragraph), d.bookmarkParagraphs(name));
+    }
+    for (int p = 0; p < d.length(); ++p)
+        ASSERT_EQ(e.paragraphAt(p), d.paragraphAt(p)) << label << " at " << p;
+    EXPECT_EQ(e.wordCount(), d.wordCount()) << label;
+}
+
+} // namespace
+
+TEST(RichEditorTest, CorpusPositionsMatchBookmarkDoc)
+{
+    for (const QString &file : rttest::corpus()) {
+        const QByteArray bytes = rttest::fixture(file);
+        RichEditor e;
+        e.loadRtf(bytes);
+        expectSamePositions(BookmarkDoc(bytes), e, file.toStdString());
+        EXPECT_FALSE(e.isModified());
+    }
+}
+
+TEST(RichEditorTest, SaveAndReloadKeepsBookmarksAndPositions)
+{
+    for (const QString &file : rttest::corpus()) {
+        RichEditor e;
+        e.loadRtf(rttest::fixture(file));
+        const QByteArray saved = e.saveRtf();
+        BookmarkDoc d(saved);
+        EXPECT_TRUE(d.problems().isEmpty()) << file.toStdString() << d.problems().join(";").toStdString();
+        expectSamePositions(d, e, file.toStdString() + " saved");
+        RichEditor again;
+        again.loadRtf(saved);
+        EXPECT_EQ(again.saveRtf(), saved) << file.toStdString();
+    }
+}
+
+TEST(RichEditorTest, FormatsSurviveSaving)
+{
+    RichEditor e;
+    e.loadRtf(rttest::fixture("basic.rtf"));
+    const RtfScan s = RtfScanner::scan(e.saveRtf(), RtfScanner::Formatting);
+    const int at = int(s.text.indexOf("projet"));
+    bool bold = false;
+    for (const RtfFormatRun &r : s.runs)
+        if (r.pos <= at)
+            bold = r.format.bold;
+    EXPECT_TRUE(bold);
+    EXPECT_EQ(s.paragraphs[1].align, 'c');
+    EXPECT_EQ(s.paragraphs[1].leftIndent, 720);
+    EXPECT_EQ(s.paragraphs[2].firstIndent, -360);
+
+    RichEditor p;
+    p.loadRtf(rttest::fixture("picture.rtf"));
+    const RtfScan ps = RtfScanner::scan(p.saveRtf(), RtfScanner::Formatting);
+    ASSERT_EQ(ps.pictures.size(), 2u);
+    EXPECT_EQ(ps.pictures[0].kind, RtfPicture::Png);
+    EXPECT_EQ(ps.pictures[1].kind, RtfPicture::Wmf);
+    EXPECT_EQ(ps.pictures[1].data, QByteArray("}{\\}"));
+}
+
+TEST(RichEditorTest, AddSelectAndDeleteBookmarksLikeBookmarkDoc)
+{
+    const QByteArray bytes = rttest::fixture("table.rtf");
+    struct Case {
+        int start, length;
+    };
+    for (const Case c : {Case{0, 5}, Case{3, 0}, Case{17, 3}, Case{19, 4}, Case{44, 8}, Case{55, 5}}) {
+        RichEditor e;
+        e.loadRtf(bytes);
+        BookmarkDoc d(bytes);
+        e.setSelection(c.start, c.length);
+        e.addBookmark("new");
+        d.addBookmark("new", c.start, c.length);
+        expectSamePositions(d, e, "add " + std::to_string(c.start));
+        EXPECT_EQ(e.selectionStart(), c.start + 1);
+        EXPECT_EQ(e.selectionLength(), c.length);
+        EXPECT_EQ(BookmarkDoc(e.saveRtf()).bookmark("new"), d.bookmark("new"));
+        ASSERT_TRUE(e.deleteBookmark("new"));
+        ASSERT_TRUE(d.deleteBookmark("new"));
+        expectSamePositions(d, e, "delete " + std::to_string(c.start));
+    }
+    RichEditor e;
+    e.loadRtf(bytes);
+    EXPECT_THROW(e.addBookmark("across"), RtfError);
+    e.setSelection(5, 3);
+    EXPECT_FALSE(e.selectBookmark("missing"));
+    EXPECT_EQ(e.selectionStart(), 0);
+    EXPECT_EQ(e.selectionLength(), 0);
+    ASSERT_TRUE(e.selectBookmark("cell"));
+    EXPECT_EQ(e.selectedPlainText(), QString::fromUtf8("Québec"));
+}
+
+TEST(RichEditorTest, MarkGuardNeverLeavesHalfABookmark)
+{
+    // "Le @marché@ et @la maison@.|" with the two codings of coded.rtf.
+    const QByteArray bytes = rttest::fixture("coded.rtf");
+    const QString conflict = QString::fromUtf16(u"Conflit:45123&Marie%4711\u00A6");
+    const QString famille = QString::fromUtf16(u"Famille:45124&Jean%9\u00A6Note \\ {1}\u2020ligne 2");
+    struct Case {
+        const char *label;
+        int start, length;
+        int key;
+        QStringList removed;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"delete over a start mark", 1, 4, Qt::Key_Delete, {conflict}, "Larché et @la maison@.|"},
+        {"backspace over an end mark", 8, 4, Qt::Key_Backspace, {conflict}, "Le marcet @la maison@.|"},
+        {"typing over both codings", 2, 20, Qt::Key_X, {conflict, famille}, "Lexson.|"},
+        {"inside one coding keeps it", 5, 2, Qt::Key_Delete, {}, "Le @mché@ et @la maison@.|"},
+        {"enclosing selection keeps it", 16, 3, Qt::Key_Delete, {}, "Le @marché@ et @maison@.|"},
+    };
+    for (const Case &c : cases) {
+        RichEditor e;
+        e.loadRtf(bytes);
+        QSignalSpy spy(&e, &RichEditor::codingsRemoved);
+        e.setSelection(c.start, c.length);
+        QTest::keyClick(&e, Qt::Key(c.key));
+        EXPECT_EQ(visible(e.positionText()), QString::fromUtf8(c.text)) << c.label;
+        QStringList reported;
+        for (const QList<QVariant> &args : spy)
+            reported += args.at(0).toStringList();
+        EXPECT_EQ(reported, c.removed) << c.label;
+        const BookmarkDoc d(e.saveRtf());
+        EXPECT_TRUE(d.problems().isEmpty()) << c.label;
+    }
+}
+
+TEST(RichEditorTest, SingleDeletesStepOverMarks)
+{
+    RichEditor e;
+    e.loadRtf(rttest::fixture("coded.rtf"));
+    e.setSelection(4, 0); // just after the start mark of "marché"
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    EXPECT_EQ(visible(e.positionText()), QString::fromUtf8("Le@marché@ et @la maison@.|"));
+    e.setSelection(9, 0); // before the end mark, after "marché"
+    QTest::keyClick(&e, Qt::Key_Delete);
+    EXPECT_EQ(visible(e.positionText()), QString::fromUtf8("Le@marché@et @la maison@.|"));
+    EXPECT_EQ(e.bookmarkNames().size(), 2);
+}
+
+TEST(RichEditorTest, PasteStripsMarksAndGuardsTheSelection)
+{
+    RichEditor e;
+    e.loadRtf(rttest::fixture("unicode.rtf"));
+    ASSERT_TRUE(e.selectBookmark("outer"));
+    e.copy();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied, "Un deux trois");
+    e.setSelection(e.bookmark("b")->end + 1, 0);
+    e.paste();
+    EXPECT_EQ(e.bookmarkNames(), (QStringList{"outer", "inner", "a", "b"}));
+    EXPECT_TRUE(e.positionText().contains("Un deux trois."));
+
+    QSignalSpy spy(&e, &RichEditor::codingsRemoved);
+    e.setSelection(e.bookmark("a")->start - 2, 4);
+    e.paste();
+    EXPECT_EQ(e.bookmarkNames(), (QStringList{"outer", "inner", "b"}));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_TRUE(BookmarkDoc(e.saveRtf()).problems().isEmpty());
+}
+
+TEST(RichEditorTest, StateAndParagraphBoxes)
+{
+    RichEditor e;
+    e.resize(400, 300);
+    e.loadRtf(rttest::fixture("basic.rtf"));
+    e.setReadOnly(true);
+    QTest::keyClick(&e, Qt::Key_Delete);
+    EXPECT_FALSE(e.isModified());
+    e.setReadOnly(false);
+    e.setSelection(0, 0);
+    QTest::keyClicks(&e, "x");
+    EXPECT_TRUE(e.isModified());
+    e.setModified(false);
+    EXPECT_FALSE(e.isModified());
+
+    QSignalSpy notice(&e, &RichEditor::changeNotice);
+    e.sendChangeNotice();
+    EXPECT_EQ(notice.count(), 1);
+
+    const auto boxes = e.bookmarkParagraphs("intro");
+    ASSERT_TRUE(boxes.has_value());
+    EXPECT_EQ(boxes->first.paragraph, 1);
+    EXPECT_GT(boxes->first.topTwips, 0);
+    EXPECT_GT(boxes->first.heightTwips, 0);
+
+    e.setSelection(60, 0);
+    e.selectParagraphAtCursor();
+    EXPECT_EQ(e.selectedPlainText(), QString::fromUtf8("Deuxième paragraphe centré, avec italique."));
+}
+
+TEST(RichEditorTest, HiddenTextKeepsItsPositions)
+{
+    RichEditor e;
+    e.loadRtf(rttest::fixture("hidden_field.rtf"));
+    const QString before = e.positionText();
+    e.setShowHiddenText(true);
+    EXPECT_EQ(e.positionText(), before);
+    e.setShowHiddenText(false);
+    EXPECT_FALSE(e.isModified());
+    const RtfScan s = RtfScanner::scan(e.saveRtf());
+    EXPECT_EQ(s.hiddenRuns, RtfScanner::scan(rttest::fixture("hidden_field.rtf")).hiddenRuns);
+}
