@@ -32,6 +32,22 @@ std::size_t FirstLargest(const Vector &v)
     return best;
 }
 
+// Sum of x[i] * y[i]; four partial sums keep the multiply-add units busy.
+double Dot(const double *x, const double *y, std::size_t n)
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += x[i] * y[i];
+        s1 += x[i + 1] * y[i + 1];
+        s2 += x[i + 2] * y[i + 2];
+        s3 += x[i + 3] * y[i + 3];
+    }
+    for (; i < n; ++i)
+        s0 += x[i] * y[i];
+    return (s0 + s1) + (s2 + s3);
+}
+
 // True when the steps between the last three iterates h0, h1, h2 shrink by at least half.
 bool Contracting(const Vector (&h)[3])
 {
@@ -104,13 +120,8 @@ PowerResult PowerMethod(const WorkMatrix &a, double tolerance, int maxIterations
                 }
             }
         }
-        for (std::size_t r = 0; r < d; ++r) {
-            const double *row = a.Row(r);
-            double sum = 0.0;
-            for (std::size_t c = 0; c < d; ++c)
-                sum += row[c] * old[c];
-            fresh[r] = sum;
-        }
+        for (std::size_t r = 0; r < d; ++r)
+            fresh[r] = Dot(a.Row(r), old.data(), d);
         const double divisor = fresh[LastLargest(fresh)];
         if (std::fabs(divisor) < Tiny) {
             if (iteration == 1 && !retried) {

@@ -1,7 +1,8 @@
-"""The symmetric test matrix shared by the eigen-solver benchmark (bench/numeric) and
-eigh_timing.py: the double-centred matrix B = -1/2 J D2 J of the squared distances D2 between n
-points in five dimensions (the matrix the classical scaling start works on). Coordinates come
-from SplitMix64, so the C++ benchmark builds the same matrix from the same seed.
+"""The symmetric test matrices shared by the eigen-solver benchmark (bench/numeric) and
+eigh_timing.py. scaling_matrix: the double-centred matrix B = -1/2 J D2 J of the squared
+distances D2 between n points in five dimensions (the matrix the classical scaling start works
+on). uniform_matrix: uniform entries, whose second and third eigenvalues lie close together.
+Numbers come from SplitMix64, so the C++ benchmark builds the same matrices from the same seeds.
 """
 import numpy as np
 
@@ -31,3 +32,13 @@ def scaling_matrix(n, seed):
     d2 = sq[:, None] + sq[None, :] - 2.0 * (x @ x.T)
     row = d2.mean(axis=1)
     return -0.5 * (d2 - row[:, None] - row[None, :] + d2.mean())
+
+
+def uniform_matrix(n, seed):
+    """Symmetric matrix of uniform [0, 1) entries, the upper triangle drawn row by row."""
+    rng = SplitMix64(seed)
+    m = np.zeros((n, n))
+    for i in range(n):
+        for j in range(i, n):
+            m[i, j] = m[j, i] = rng.uniform()
+    return m
