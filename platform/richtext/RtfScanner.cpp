@@ -339,8 +339,11 @@ private:
         noteFormat(pos());
         const int at = pos();
         const auto &uni = t_.unicode;
+        const std::size_t base = buf_.size();
+        buf_.resize(base + std::size_t(to - from));
+        char16_t *dst = buf_.data() + base;
         for (int k = from; k < to; ++k)
-            buf_.push_back(uni[p_[k]]);
+            *dst++ = uni[p_[k]];
         if (offsets_) {
             for (int k = from; k < to; ++k) {
                 out_.itemBegin.push_back(k);
@@ -463,7 +466,7 @@ private:
     // destination collections
     char pendingTabKind_ = 'l';
     RtfParaFormat finalPara_;
-    QString name_;
+    std::u16string name_;
     RtfPicture pict_;
     int pictScaleX_ = 100, pictScaleY_ = 100, pictGoalW_ = 0, pictGoalH_ = 0;
     int hexNibble_ = -1;
@@ -488,15 +491,15 @@ void Scanner::destinationText(char16_t ch, int b, int e)
         break;
     case Dest::BookmarkStart:
     case Dest::BookmarkEnd:
-        name_.append(QChar(ch));
+        name_.push_back(ch);
         break;
     case Dest::FontTable:
         if (ch == u';') {
             if (formatting_)
-                out_.fonts.push_back({fontNumber_, name_.trimmed(), fontCharset_});
+                out_.fonts.push_back({fontNumber_, QString::fromStdU16String(name_).trimmed(), fontCharset_});
             name_.clear();
         } else {
-            name_.append(QChar(ch));
+            name_.push_back(ch);
         }
         break;
     case Dest::ColorTable:
@@ -559,7 +562,7 @@ void Scanner::closeGroup(int end)
         if (stack_.back().para.inTable && !inTable_)
             startTable(g.begin);
         RtfMark m;
-        m.name = name_;
+        m.name = QString::fromStdU16String(name_);
         m.isStart = g.dest == Dest::BookmarkStart;
         m.pos = pos();
         m.byteBegin = g.begin;
@@ -588,8 +591,8 @@ void Scanner::closeGroup(int end)
         break;
     }
     case Dest::FontTable:
-        if (formatting_ && !name_.trimmed().isEmpty())
-            out_.fonts.push_back({fontNumber_, name_.trimmed(), fontCharset_});
+        if (formatting_ && !QString::fromStdU16String(name_).trimmed().isEmpty())
+            out_.fonts.push_back({fontNumber_, QString::fromStdU16String(name_).trimmed(), fontCharset_});
         name_.clear();
         break;
     default:
@@ -953,6 +956,11 @@ void Scanner::scanRtf()
                 ++i; // a control byte: nothing to show
             else if (d == Dest::Text)
                 emitRun(s, i);
+            continue;
+        }
+        if (d == Dest::BookmarkStart || d == Dest::BookmarkEnd) {
+            while (i < n_ && !special[p_[i]])
+                name_.push_back(t_.unicode[p_[i++]]);
             continue;
         }
         destinationText(t_.unicode[c], i, i + 1);

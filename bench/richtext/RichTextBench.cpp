@@ -1,0 +1,110 @@
+// Scanning coded documents the way walks over all cases do, and loading a large coded document
+// into the editor. Run with QT_QPA_PLATFORM=offscreen.
+#include "bench/common/RtfDocGen.h"
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RichEditor.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace corvanel;
+
+namespace {
+
+// 10,000 documents of about 10 KB with 50 codings each, made once.
+const std::vector<QByteArray> &corpus()
+{
+    static const std::vector<QByteArray> docs = [] {
+        std::vector<QByteArray> out;
+        out.reserve(10000);
+        for (int i = 0; i < 10000; ++i)
+            out.push_back(bench::generateCodedRtf({std::uint64_t(i + 1), 10 * 1024, 50}));
+        return out;
+    }();
+    return docs;
+}
+
+std::int64_t corpusBytes()
+{
+    std::int64_t n = 0;
+    for (const QByteArray &d : corpus())
+        n += d.size();
+    return n;
+}
+
+// The scanner alone.
+void BM_ScanCorpus(benchmark::State &state)
+{
+    const auto &docs = corpus();
+    for (auto _ : state) {
+        std::size_t marks = 0;
+        for (const QByteArray &d : docs)
+            marks += RtfScanner::scan(d).marks.size();
+        benchmark::DoNotOptimize(marks);
+    }
+    state.SetBytesProcessed(state.iterations() * corpusBytes());
+}
+BENCHMARK(BM_ScanCorpus)->Unit(benchmark::kMillisecond);
+
+// What a walk does per document: list every bookmark with its range and paragraphs.
+void BM_ListBookmarksOfCorpus(benchmark::State &state)
+{
+    const auto &docs = corpus();
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (const QByteArray &d : docs) {
+            const BookmarkDoc doc(d);
+            for (const QString &name : doc.bookmarkNames()) {
+                const auto r = doc.bookmark(name);
+                sum += r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * corpusBytes());
+}
+BENCHMARK(BM_ListBookmarksOfCorpus)->Unit(benchmark::kMillisecond);
+
+// Adding a coding as the coding button does (byte patch and rescan) on a 10 KB document.
+void BM_AddBookmark10K(benchmark::State &state)
+{
+    const QByteArray d = corpus().front();
+    int k = 0;
+    for (auto _ : state) {
+        BookmarkDoc doc(d);
+        doc.addBookmark(QStringLiteral("Bench:45000&Me%%1\u00A6").arg(++k), 100, 40);
+        benchmark::DoNotOptimize(doc.bytes().size());
+    }
+}
+BENCHMARK(BM_AddBookmark10K)->Unit(benchmark::kMicrosecond);
+
+// Loading a 1 MB document with 2,000 codings into the editor.
+void BM_EditorLoad1MB(benchmark::State &state)
+{
+    const QByteArray d = bench::generateCodedRtf({42, 1024 * 1024, 2000});
+    RichEditor editor;
+    editor.resize(800, 600);
+    for (auto _ : state) {
+        editor.loadRtf(d);
+        benchmark::DoNotOptimize(editor.document()->characterCount());
+    }
+    state.SetBytesProcessed(state.iterations() * d.size());
+    state.counters["bookmarks"] = double(editor.bookmarkNames().size());
+}
+BENCHMARK(BM_EditorLoad1MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
