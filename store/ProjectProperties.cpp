@@ -101,7 +101,6 @@ void ProjectProperties::addUser(const QString &name, const QString &password, co
                                                              : QString(RightsLength, QLatin1Char('0'));
     rights = SetRight(rights, RightAdmin, false);
     m_rows.push_back({TrimSpaces(name), password, rights, colour});
-    m_current = rowCount() - 1;
 }
 
 void ProjectProperties::editUser(int r, const QString &name, const std::optional<QString> &password,

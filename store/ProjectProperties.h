@@ -48,7 +48,7 @@ public:
     QStringList otherNames(int r) const;
 
     // A new row: the name, password and colour given, the rights of the current row with its
-    // first character '0'. It becomes current.
+    // first character '0'. The current row stays current.
     void addUser(const QString &name, const QString &password, const QString &colour);
     // Changes a row; password nullopt keeps the stored one. A name that differs from the old
     // one (exact comparison) adds "old<TAB>new" to the change list.

@@ -443,7 +443,7 @@ TEST_F(UsersTest, PropertiesRowsAndChangeList)
     p.addUser(" Zoe ", "PW", "255");
     EXPECT_EQ(p.row(2).name, "Zoe");
     EXPECT_EQ(p.row(2).rights, "01111111111111111111");
-    EXPECT_EQ(p.currentRow(), 2);
+    EXPECT_EQ(p.currentRow(), 0);
 
     p.editUser(2, "Zoé", std::nullopt, "65280");
     EXPECT_EQ(p.row(2).password, "PW");

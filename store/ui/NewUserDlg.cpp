@@ -1,0 +1,213 @@
+#include "store/ui/NewUserDlg.h"
+
+#include "store/Prompts.h"
+#include "store/TextHelpers.h"
+#include "store/Users.h"
+#include "store/ui/UserTextValidator.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvanel {
+
+namespace {
+
+// Stands in both password boxes for a stored password that stays; "%" cannot be typed there.
+const QString KeepMarker = QStringLiteral("%%%%%%%%");
+
+constexpr int CustomColour = -1;
+
+struct NamedColour
+{
+    const char *name;
+    int number;
+};
+
+const NamedColour StandardColours[] = {
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Black"), 0},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Maroon"), 128},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Green"), 32768},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Olive"), 32896},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Navy"), 8388608},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Purple"), 8388736},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Teal"), 8421376},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Gray"), 8421504},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Silver"), 12632256},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Red"), 255},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Lime"), 65280},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Yellow"), 65535},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Blue"), 16711680},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Fuchsia"), 16711935},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "Aqua"), 16776960},
+    {QT_TRANSLATE_NOOP("TNewUserDlg", "White"), 16777215},
+};
+
+QIcon swatch(int number)
+{
+    QPixmap pm(16, 12);
+    pm.fill(ColorFromNumber(number));
+    return QIcon(pm);
+}
+
+QLineEdit *passwordBox(QWidget *parent, const char *name)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEchoMode(QLineEdit::Password);
+    auto *v = new UserTextValidator(true, box);
+    v->setPassThrough(KeepMarker);
+    box->setValidator(v);
+    return box;
+}
+
+} // namespace
+
+TNewUserDlg::TNewUserDlg(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("NewUserDlg"));
+    UserName = new QLineEdit(this);
+    UserName->setObjectName(QStringLiteral("UserName"));
+    UserName->setValidator(new UserTextValidator(false, UserName));
+    Password1 = passwordBox(this, "Password1");
+    Password2 = passwordBox(this, "Password2");
+    CodeColor = new QComboBox(this);
+    CodeColor->setObjectName(QStringLiteral("CodeColor"));
+    fillColours();
+
+    auto *form = new QFormLayout;
+    form->addRow(m_nameLabel = new QLabel(this), UserName);
+    form->addRow(m_passwordLabel = new QLabel(this), Password1);
+    form->addRow(m_againLabel = new QLabel(this), Password2);
+    form->addRow(m_colourLabel = new QLabel(this), CodeColor);
+
+    ElPopupButton1 = new QPushButton(this);
+    ElPopupButton1->setObjectName(QStringLiteral("ElPopupButton1"));
+    ElPopupButton1->setDefault(true);
+    ElPopupButton2 = new QPushButton(this);
+    ElPopupButton2->setObjectName(QStringLiteral("ElPopupButton2"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ElPopupButton1);
+    buttons->addWidget(ElPopupButton2);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(form);
+    lay->addLayout(buttons);
+
+    connect(ElPopupButton1, &QPushButton::clicked, this, &TNewUserDlg::ElPopupButton1Click);
+    connect(ElPopupButton2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CodeColor, &QComboBox::activated, this, &TNewUserDlg::colourChosen);
+    retranslateUi();
+    setColour(255);
+}
+
+void TNewUserDlg::retranslateUi()
+{
+    setWindowTitle(tr("Name and password"));
+    m_nameLabel->setText(tr("User name:"));
+    m_passwordLabel->setText(tr("Password:"));
+    m_againLabel->setText(tr("Password again:"));
+    m_colourLabel->setText(tr("Color of coding:"));
+    ElPopupButton1->setText(tr("Ok"));
+    ElPopupButton2->setText(tr("Cancel"));
+    int i = 0;
+    for (const NamedColour &c : StandardColours)
+        CodeColor->setItemText(i++, tr(c.name));
+    for (; i < CodeColor->count(); ++i)
+        CodeColor->setItemText(i, CodeColor->itemData(i).toInt() == CustomColour ? tr("Custom...") : tr("Custom"));
+}
+
+void TNewUserDlg::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TNewUserDlg::fillColours()
+{
+    for (const NamedColour &c : StandardColours)
+        CodeColor->addItem(swatch(c.number), QString(), c.number);
+    CodeColor->addItem(QString(), CustomColour);
+}
+
+void TNewUserDlg::setUser(const QString &name, bool hasPassword, int colour)
+{
+    UserName->setText(name);
+    Password1->setText(hasPassword ? KeepMarker : QString());
+    Password2->setText(hasPassword ? KeepMarker : QString());
+    setColour(colour);
+}
+
+bool TNewUserDlg::passwordChanged() const
+{
+    return Password1->text() != KeepMarker || Password2->text() != KeepMarker;
+}
+
+QString TNewUserDlg::password() const
+{
+    return Password1->text();
+}
+
+int TNewUserDlg::colour() const
+{
+    const int n = CodeColor->currentData().toInt();
+    return n == CustomColour ? 0 : n;
+}
+
+void TNewUserDlg::setColour(int colour)
+{
+    if (colour < 0)
+        colour = 0; // system colour numbers have no swatch; black, as for an empty colour
+    int index = CodeColor->findData(colour);
+    if (index < 0) {
+        // A colour outside the standard ones gets its own item before "Custom...".
+        index = CodeColor->count() - 1;
+        CodeColor->insertItem(index, swatch(colour), tr("Custom"), colour);
+    }
+    CodeColor->setCurrentIndex(index);
+    m_lastColourIndex = index;
+}
+
+void TNewUserDlg::colourChosen(int index)
+{
+    if (CodeColor->itemData(index).toInt() != CustomColour) {
+        m_lastColourIndex = index;
+        return;
+    }
+    const int before = CodeColor->itemData(m_lastColourIndex).toInt();
+    const QColor chosen = QColorDialog::getColor(ColorFromNumber(before), this, tr("Color of coding:"));
+    if (chosen.isValid())
+        setColour(NumberFromColor(chosen));
+    else
+        CodeColor->setCurrentIndex(m_lastColourIndex);
+}
+
+void TNewUserDlg::ElPopupButton1Click()
+{
+    UserName->setText(TrimSpaces(UserName->text()));
+    switch (ValidateUser(UserName->text(), Password1->text(), Password2->text(), m_otherNames)) {
+    case UserCheck::PasswordsDiffer:
+        ShowErrorBox(tr("Passwords not identical"));
+        return;
+    case UserCheck::NameEmpty:
+        ShowErrorBox(tr("User name cannot be left blank"));
+        return;
+    case UserCheck::NameExists:
+        ShowErrorBox(tr("User name already exists"));
+        return;
+    case UserCheck::Passed:
+        accept();
+        return;
+    }
+}
+
+} // namespace corvanel

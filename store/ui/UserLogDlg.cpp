@@ -1,0 +1,160 @@
+#include "store/ui/UserLogDlg.h"
+
+#include "store/Globals.h"
+#include "store/Prompts.h"
+#include "store/TextHelpers.h"
+#include "store/ui/UserTextValidator.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLayout>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvanel {
+
+TUserLogDlg::TUserLogDlg(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("UserLogDlg"));
+    UserList = new QComboBox(this);
+    UserList->setObjectName(QStringLiteral("UserList"));
+    UserList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    UserName = new QLineEdit(this);
+    UserName->setObjectName(QStringLiteral("UserName"));
+    Password = new QLineEdit(this);
+    Password->setObjectName(QStringLiteral("Password"));
+    Password->setEchoMode(QLineEdit::Password);
+    Password->setValidator(new UserTextValidator(true, Password));
+
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(UserName);
+    nameRow->addWidget(UserList);
+    auto *form = new QFormLayout;
+    form->addRow(m_nameLabel = new QLabel(this), nameRow);
+    form->addRow(m_passwordLabel = new QLabel(this), Password);
+
+    OkBtn = new QPushButton(this);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn->setDefault(true); // Enter in the boxes runs OK
+    CancelBtn = new QPushButton(this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkBtn);
+    buttons->addWidget(CancelBtn);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(form);
+    lay->addLayout(buttons);
+
+    UserList->hide();
+    connect(OkBtn, &QPushButton::clicked, this, &TUserLogDlg::OkBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(UserList, &QComboBox::currentIndexChanged, this, &TUserLogDlg::UserListChange);
+    retranslateUi();
+    resize(320, sizeHint().height());
+}
+
+void TUserLogDlg::retranslateUi()
+{
+    setWindowTitle(tr("Name and password"));
+    m_nameLabel->setText(tr("User name:"));
+    m_passwordLabel->setText(tr("Password:"));
+    OkBtn->setText(tr("Ok"));
+    CancelBtn->setText(tr("Cancel"));
+}
+
+QString TUserLogDlg::settingsFile() const
+{
+    return m_lpjPath.isEmpty() ? ProjectCompanion(QStringLiteral("lpj")) : m_lpjPath;
+}
+
+void TUserLogDlg::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    else if (event->type() == QEvent::ActivationChange)
+        isActiveWindow() ? FormActivate() : FormDeactivate();
+    QDialog::changeEvent(event);
+}
+
+void TUserLogDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TUserLogDlg::FormActivate()
+{
+    if (m_loaded)
+        return;
+    CoderList list;
+    try {
+        list = ReadCoderList(settingsFile(), ReadSecuritySettings().scrambleKey);
+    } catch (const UsersError &e) {
+        ShowErrorBox(e.message());
+    }
+    m_entries = std::move(list.entries);
+    m_loaded = true;
+
+    // Refill the list, keeping the name already chosen.
+    const QSignalBlocker block(UserList);
+    UserList->clear();
+    int chosen = -1;
+    for (int k = 0; k < int(m_entries.size()); ++k) {
+        UserList->addItem(m_entries[k].name);
+        if (chosen < 0 && !UserName->text().isEmpty() && m_entries[k].name == UserName->text())
+            chosen = k;
+    }
+    UserList->setCurrentIndex(chosen);
+    UserList->setVisible(list.fromList);
+    UserName->setVisible(!list.fromList);
+    layout()->activate();
+}
+
+void TUserLogDlg::FormDeactivate()
+{
+    m_entries.clear();
+    m_loaded = false;
+}
+
+void TUserLogDlg::UserListChange(int index)
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return;
+    UserName->setText(m_entries[index].name);
+    if (m_entries[index].password.isEmpty())
+        OkBtnClick(); // no password to ask for
+    else
+        Password->setFocus();
+}
+
+void TUserLogDlg::OkBtnClick()
+{
+    UserName->setText(TrimSpaces(UserName->text()));
+    Password->setText(TrimSpaces(Password->text()));
+    if (!m_loaded)
+        FormActivate();
+    const LogonOutcome out =
+        CheckLogon(m_entries, UserName->text(), Password->text(), ReadSecuritySettings().masterPassword);
+    switch (out.result) {
+    case LogonResult::UnknownUser:
+        ShowErrorBox(tr("User does not exists!"));
+        return;
+    case LogonResult::InvalidPassword:
+        ShowErrorBox(tr("Invalid password!"));
+        return;
+    case LogonResult::Accepted:
+        LogonName = out.name;
+        LogonRights = out.rights;
+        accept();
+        return;
+    }
+}
+
+} // namespace corvanel

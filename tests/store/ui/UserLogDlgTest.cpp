@@ -1,0 +1,150 @@
+#include "platform/ini/IniFile.h"
+#include "store/Globals.h"
+#include "store/Prompts.h"
+#include "store/Users.h"
+#include "store/ui/UserLogDlg.h"
+#include "support/TestUtil.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+
+namespace {
+
+// Pictures for looking at the layout: only when a folder is named.
+void grab(QWidget &w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("CORVANEL_GRAB_DIR");
+    if (!folder.isEmpty())
+        w.grab().save(folder + "/" + name + ".png");
+}
+
+class UserLogDlgTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    ScriptedPrompts *prompts = nullptr;
+
+    void SetUp() override
+    {
+        ProgramIniFile = dir.filePath("Corvanel.INI");
+        IniFile(ProgramIniFile).writeInteger("SECURITY", "Hash iterations", 1000);
+        auto p = std::make_unique<ScriptedPrompts>();
+        prompts = p.get();
+        Prompts::install(std::move(p));
+    }
+    void TearDown() override
+    {
+        Prompts::install(nullptr);
+        ProgramIniFile.clear();
+        ProjectFileName.clear();
+    }
+};
+
+} // namespace
+
+TEST_F(UserLogDlgTest, TypedNamesAndPasswords)
+{
+    // An older project with plain passwords, found through the open project's file name.
+    const QString lpj = dir.filePath("study.lpj");
+    ASSERT_TRUE(QFile::copy(testutil::fixturePath("users/colors.lpj"), lpj));
+    ProjectFileName = dir.filePath("study.dbf");
+
+    struct Case { const char *name, *password, *error; const char *logonName; };
+    const Case cases[] = {
+        {"Nobody", "ZUQ", "User does not exists!", nullptr},
+        {"marie", "wrong", "Invalid password!", nullptr},
+        {" MARIE ", "secret", nullptr, "Marie"},
+        {"jean-luc", "", nullptr, "Jean-Luc"},
+        {"Paul", "zuq", nullptr, "Paul"}, // the master password opens any entry
+    };
+    for (const Case &c : cases) {
+        TUserLogDlg dlg;
+        dlg.show();
+        EXPECT_EQ(dlg.windowTitle(), "Name and password");
+        EXPECT_TRUE(dlg.UserName->isVisible());
+        EXPECT_FALSE(dlg.UserList->isVisible());
+        grab(dlg, "UserLogDlg");
+        prompts->errors.clear();
+        QTest::keyClicks(dlg.UserName, c.name);
+        QTest::keyClicks(dlg.Password, c.password);
+        QTest::keyClick(dlg.Password, Qt::Key_Return); // Enter runs OK
+        if (c.error) {
+            EXPECT_EQ(prompts->errors, QStringList{c.error}) << c.name;
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_TRUE(dlg.LogonName.isEmpty());
+        } else {
+            EXPECT_TRUE(prompts->errors.isEmpty()) << c.name << ": " << prompts->errors.join(',').toStdString();
+            EXPECT_EQ(dlg.result(), QDialog::Accepted) << c.name;
+            EXPECT_EQ(dlg.LogonName, c.logonName);
+            EXPECT_EQ(dlg.LogonRights.size(), 20);
+        }
+    }
+}
+
+TEST_F(UserLogDlgTest, ChoosingFromTheList)
+{
+    const QString lpj = dir.filePath("list.lpj");
+    CoderList list;
+    list.logonRequired = true;
+    list.fromList = true;
+    list.entries = {{"Ann", "SECRET", "00001111111111111111", "255"}, {"Bob", "", "0101", ""}};
+    WriteCoderList(lpj, list, ReadSecuritySettings());
+
+    {
+        TUserLogDlg dlg;
+        dlg.setProjectSettingsFile(lpj);
+        dlg.show();
+        ASSERT_TRUE(dlg.UserList->isVisible());
+        EXPECT_FALSE(dlg.UserName->isVisible());
+        ASSERT_EQ(dlg.UserList->count(), 2);
+        EXPECT_EQ(dlg.UserList->itemText(0), "Ann");
+        EXPECT_EQ(dlg.UserList->currentIndex(), -1);
+        grab(dlg, "UserLogDlg-list");
+        // A coder with a password is asked for it.
+        dlg.UserList->setCurrentIndex(0);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.UserName->text(), "Ann");
+        QTest::keyClicks(dlg.Password, "secret");
+        QTest::mouseClick(dlg.OkBtn, Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.LogonRights, "00001111111111111111");
+    }
+    {
+        // A coder without a password logs on as soon as chosen.
+        TUserLogDlg dlg;
+        dlg.setProjectSettingsFile(lpj);
+        dlg.show();
+        dlg.UserList->setCurrentIndex(1);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.LogonName, "Bob");
+        EXPECT_EQ(dlg.LogonRights, "01011111111111111111");
+        EXPECT_TRUE(prompts->errors.isEmpty());
+    }
+}
+
+TEST_F(UserLogDlgTest, ListIsReadAgainAfterDeactivation)
+{
+    const QString lpj = dir.filePath("again.lpj");
+    CoderList list;
+    list.entries = {{"Solo", "ONE", "1", ""}};
+    WriteCoderList(lpj, list, ReadSecuritySettings());
+    TUserLogDlg dlg;
+    dlg.setProjectSettingsFile(lpj);
+    dlg.show();
+    dlg.FormDeactivate();
+    // Another window changed the password meanwhile: the new one counts.
+    list.entries[0].password = "TWO";
+    WriteCoderList(lpj, list, ReadSecuritySettings());
+    QTest::keyClicks(dlg.UserName, "solo");
+    QTest::keyClicks(dlg.Password, "two");
+    QTest::mouseClick(dlg.OkBtn, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.LogonName, "Solo");
+}
