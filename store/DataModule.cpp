@@ -1,0 +1,164 @@
+#include "store/DataModule.h"
+
+#include "platform/table/TableError.h"
+#include "store/Globals.h"
+#include "store/VariableDictionary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace corvanel {
+
+TDM DM;
+
+namespace {
+
+QString g_fieldDefinitions;
+
+} // namespace
+
+TDM::TDM()
+{
+    Table1.setAfterScroll([this] { Table1AfterScroll(); });
+}
+
+void TDM::Table1AfterScroll()
+{
+    if ((Hooks.CaseListBusy && *Hooks.CaseListBusy) || ImportInProgress || RecordWalkBusy)
+        return;
+    if (Hooks.ReadRecord)
+        Hooks.ReadRecord(false);
+}
+
+bool ClearFieldDefinitions()
+{
+    g_fieldDefinitions.clear();
+    return true;
+}
+
+void AddFieldDefinition(const QString &name, const QString &typeLetter, int length, int decimals)
+{
+    QString type = typeLetter;
+    if (type == u"B")
+        type = QStringLiteral("DOUBLE");
+    else if (type == u"T")
+        type = QStringLiteral("BINARY");
+    g_fieldDefinitions += QStringLiteral("%1,%2,%3,%4;").arg(name, type).arg(length).arg(decimals);
+}
+
+QString FieldDefinitions() { return g_fieldDefinitions; }
+
+bool CreateTableFromDefinitions(DbfTable &table, const QString &fileName)
+{
+    Q_UNUSED(table);
+    DbfTable::createFromDefinitions(fileName, g_fieldDefinitions);
+    g_fieldDefinitions.clear();
+    return true;
+}
+
+QString FieldTypeDefinition(const QString &fieldName)
+{
+    const int i = DM.Table1.fieldIndex(fieldName);
+    if (i < 0)
+        return {};
+    const FieldDef &f = DM.Table1.field(i);
+    return RestructureText(f.type, f.length);
+}
+
+void ChangeFieldDefinition(const QString &tableFile, const QString &oldName, const QString &newName,
+                           const QString &definition)
+{
+    Q_UNUSED(tableFile);
+    DM.Table1.restructure(QString(), QString(), oldName + QLatin1Char(',') + newName + QLatin1Char(',') + definition);
+}
+
+void AddFieldsToProject()
+{
+    DataModuleHooks &h = DM.Hooks;
+    if (h.SetGridLoading)
+        h.SetGridLoading(true);
+    DM.Table1.disableControls();
+    bool restructured = false;
+    try {
+        DM.Table1.close();
+        if (h.SetBusyCursor)
+            h.SetBusyCursor(true);
+        try {
+            DM.Table1.restructure(g_fieldDefinitions, QString(), QString());
+            restructured = true;
+        } catch (...) {
+            if (h.SetBusyCursor)
+                h.SetBusyCursor(false);
+            throw;
+        }
+        if (h.SetBusyCursor)
+            h.SetBusyCursor(false);
+        g_fieldDefinitions.clear();
+        if (h.ReopenDataFile)
+            h.ReopenDataFile();
+    } catch (...) {
+        if (!restructured && h.ReopenDataFile) {
+            try {
+                h.ReopenDataFile(); // the table stays as it was, open again
+            } catch (...) {
+            }
+        }
+        if (h.SetGridLoading)
+            h.SetGridLoading(false);
+        DM.Table1.enableControls();
+        throw;
+    }
+    if (h.SetGridLoading)
+        h.SetGridLoading(false);
+    DM.Table1.enableControls();
+}
+
+bool IsValidVariableName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 10)
+        return false;
+    const QChar first = name.at(0);
+    if (first < u'A' || first > u'Z')
+        return false;
+    for (const QChar c : name) {
+        const QChar u = c.toUpper();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'))
+            return false;
+    }
+    for (const VariableRef &v : VarList)
+        if (v && v->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+void DeleteProjectFiles(const QString &dataFile, bool keepProjectFile)
+{
+    const QFileInfo fi(dataFile);
+    if (fi.exists())
+        QFile::remove(dataFile);
+    const QString base = fi.completeBaseName();
+    QStringList extensions = {QStringLiteral("STR"), QStringLiteral("VLB"), QStringLiteral("NTX"),
+                              QStringLiteral("SET"), QStringLiteral("SMT"), QStringLiteral("OPT"),
+                              QStringLiteral("FPT"), QStringLiteral("IDX")};
+    if (!keepProjectFile)
+        extensions << QStringLiteral("LPJ");
+    const QDir folder = fi.absoluteDir();
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &ext : extensions) {
+        const QString wanted = base + QLatin1Char('.') + ext;
+        for (const QString &e : entries)
+            if (e.compare(wanted, Qt::CaseInsensitive) == 0)
+                QFile::remove(folder.filePath(e)); // a locked or vanished file is skipped
+    }
+}
+
+void OpenCaseTableFile(const QString &path)
+{
+    DM.Table1.close();
+    const QFileInfo fi(path);
+    DM.Table1.setFileName(fi.absoluteFilePath());
+    DM.Table1.open();
+}
+
+} // namespace corvanel

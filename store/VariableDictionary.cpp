@@ -1,0 +1,279 @@
+#include "store/VariableDictionary.h"
+
+#include "platform/table/TableError.h"
+#include "platform/text/Cp1252.h"
+#include "store/DataModule.h"
+#include "store/FileHelpers.h"
+#include "store/Globals.h"
+#include "store/TextHelpers.h"
+#include "store/ValueLabels.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cmath>
+#include <optional>
+
+namespace corvanel {
+
+QList<VariableRef> VarList;
+VariableRef CurrentVariable;
+
+namespace {
+
+constexpr int kColumns = 18;
+
+QString missingText() { return QCoreApplication::translate("VariableDictionary", "(missing)"); }
+
+bool isMissing(double v) { return v == double(MissingInteger) || v == MissingDouble || v == -9999; }
+
+std::optional<double> toNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+// Reads the lines of a small project file; an empty list when it is missing or unreadable.
+QStringList readLines(const QString &path, bool *exists)
+{
+    QFile f(path);
+    *exists = f.exists();
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = cp1252::decode(f.readAll());
+    QStringList lines = text.split(QStringLiteral("\n"));
+    for (QString &l : lines)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the CR LF that ends the last line
+    return lines;
+}
+
+} // namespace
+
+VariableRef AddVariable(const QString &name, int fieldType, int width, int decimals)
+{
+    auto v = std::make_shared<VariableInfo>();
+    v->Name = name;
+    v->FieldType = fieldType;
+    v->NumericFlag = fieldType == int(FieldType::String) ? 0 : 1;
+    v->Width = fieldType == int(FieldType::Memo) ? 8 : width;
+    v->Decimals = decimals;
+    VarList.append(v);
+    CurrentVariable = v;
+    return v;
+}
+
+VariableRef NewVariableInfo()
+{
+    auto v = std::make_shared<VariableInfo>();
+    v->FieldType = 0;
+    v->NumericFlag = 1;
+    v->Width = 0;
+    v->Decimals = 0;
+    v->Column7Byte = 1;
+    v->Column9Byte = 1;
+    v->LinkedLabels = -1;
+    v->Column12Byte = 0;
+    CurrentVariable = v;
+    return v;
+}
+
+void ClearVarList()
+{
+    VarList.clear();
+    CurrentVariable.reset();
+}
+
+void LoadStructure()
+{
+    VarList.clear();
+    const DbfTable &table = DM.Table1;
+    for (int i = 0; i < table.fieldCount(); ++i) {
+        const FieldDef &f = table.field(i);
+        // The data-set layer gives a size only to text fields.
+        AddVariable(f.name, FieldTypeNumber(f.type), f.type == FieldType::String ? f.length : 0, 2);
+    }
+    bool exists = false;
+    const QStringList lines = readLines(ProjectCompanion(QStringLiteral("STR")), &exists);
+    if (!exists)
+        return;
+    DM.Table1.disableControls();
+    DictionaryHeader = lines.value(0);
+    for (int n = 1; n < lines.size(); ++n) {
+        QStringList cols = lines.at(n).split(u'\t');
+        while (cols.size() < kColumns)
+            cols.append(QString());
+        int field = -1;
+        for (int i = 0; i < table.fieldCount(); ++i)
+            if (table.field(i).name == cols.at(0)) {
+                field = i;
+                break;
+            }
+        if (field < 0 || field >= VarList.size())
+            continue;
+        // Numeric columns set their field only when not empty; a bad number drops the line.
+        VariableInfo v = *VarList.at(field);
+        bool bad = false;
+        const auto number = [&](int column, int &target, qint64 low, qint64 high) {
+            const QString text = cols.at(column - 1).trimmed();
+            if (text.isEmpty())
+                return;
+            bool ok = false;
+            const qint64 x = text.toLongLong(&ok);
+            if (!ok || x < low || x > high)
+                bad = true;
+            else
+                target = int(x);
+        };
+        int readOnly = v.ReadOnly ? 1 : 0;
+        int linked = v.LinkedLabels;
+        number(2, v.NumericFlag, 0, 255);
+        number(3, readOnly, 0, 255);
+        number(4, v.Width, 0, 255);
+        number(5, v.Decimals, 0, 255);
+        number(7, v.Column7Byte, 0, 255);
+        number(9, v.Column9Byte, 0, 255);
+        number(11, linked, -2147483648LL, 2147483647LL);
+        number(12, v.Column12Byte, 0, 255);
+        CurrentVariable = VarList.at(field);
+        if (bad)
+            continue;
+        v.ReadOnly = readOnly != 0;
+        v.LinkedLabels = linked;
+        v.Column6Text = cols.at(5).left(20);
+        v.Column8Text = cols.at(7).left(20);
+        v.Column10Text = cols.at(9).left(20);
+        v.Column13Text = cols.at(12).left(20);
+        v.ShortDescription = cols.at(13);
+        v.Formula = cols.at(14);
+        if (v.Formula.isEmpty() && v.ShortDescription.startsWith(u'='))
+            v.Formula = v.ShortDescription.mid(1);
+        v.LongDescription = DecodeLineBreaks(cols.at(17));
+        *VarList.at(field) = v;
+    }
+    DM.Table1.enableControls();
+}
+
+QByteArray DictionaryBytes()
+{
+    QString out = DictionaryHeader + QStringLiteral("\r\n");
+    for (const VariableRef &v : VarList) {
+        if (!v)
+            continue;
+        const QStringList cols = {v->Name,
+                                  QString::number(v->NumericFlag),
+                                  QString::number(v->ReadOnly ? 1 : 0),
+                                  QString::number(v->Width),
+                                  QString::number(v->Decimals),
+                                  v->Column6Text,
+                                  QString::number(v->Column7Byte),
+                                  v->Column8Text,
+                                  QString::number(v->Column9Byte),
+                                  v->Column10Text,
+                                  QString::number(v->LinkedLabels),
+                                  QString::number(v->Column12Byte),
+                                  v->Column13Text,
+                                  v->ShortDescription,
+                                  v->Formula,
+                                  QString(),
+                                  QString(),
+                                  EncodeLineBreaks(v->LongDescription)};
+        out += cols.join(u'\t') + QStringLiteral("\r\n");
+    }
+    return cp1252::encode(out);
+}
+
+void SaveStructure()
+{
+    if (ProjectFileName.isEmpty())
+        return;
+    WriteFileAtomically(ProjectCompanion(QStringLiteral("STR")), DictionaryBytes()); // failures are not reported
+}
+
+VariableRef FindVariable(const QString &name)
+{
+    for (const VariableRef &v : VarList)
+        if (v && v->Name == name)
+            return v;
+    return nullptr;
+}
+
+int VariableIndex(const QString &name)
+{
+    for (int i = 0; i < VarList.size(); ++i)
+        if (VarList.at(i) && VarList.at(i)->Name == name)
+            return i;
+    return -1;
+}
+
+QString VariableLabel(const QString &name)
+{
+    const VariableRef v = FindVariable(name);
+    return v ? v->ShortDescription : QString();
+}
+
+QString FormatFixed10(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const double a = std::fabs(value);
+    if (a >= 1e10)
+        return QString::number(value, 'E', 9);
+    // At most 10 significant digits, then the variable's decimals.
+    const double rounded = QString::number(value, 'g', 10).toDouble();
+    return QString::number(rounded, 'f', qBound(0, decimals, 18));
+}
+
+namespace {
+
+QString formatNumber(int index, double value, bool missingAsText)
+{
+    if (isMissing(value))
+        return missingAsText ? missingText() : QString();
+    const QString label = ValueToLabel(index, value);
+    if (!label.isEmpty())
+        return label;
+    return FormatFixed10(value, VarList.at(index)->Decimals);
+}
+
+bool isNumberType(int type)
+{
+    return type == int(FieldType::SmallInt) || type == int(FieldType::Integer) || type == int(FieldType::Float);
+}
+
+} // namespace
+
+QString FormatFieldValue(const QString &fieldName, const QString &valueText)
+{
+    const int field = DM.Table1.fieldIndex(fieldName);
+    if (field < 0)
+        throw TableError(QStringLiteral("Field %1 not found").arg(fieldName));
+    if (!isNumberType(FieldTypeNumber(DM.Table1.field(field).type)))
+        return valueText;
+    const int index = VariableIndex(fieldName);
+    const std::optional<double> v = toNumber(valueText);
+    if (!v)
+        return valueText;
+    if (index < 0)
+        return {};
+    return formatNumber(index, *v, false);
+}
+
+QString FormatVariableValue(int index, const QString &valueText)
+{
+    if (index < 0 || index >= VarList.size() || !VarList.at(index))
+        return valueText;
+    if (!isNumberType(VarList.at(index)->FieldType))
+        return valueText;
+    const std::optional<double> v = toNumber(valueText);
+    if (!v)
+        return valueText;
+    return formatNumber(index, *v, true);
+}
+
+} // namespace corvanel

@@ -1,0 +1,182 @@
+// The data module: definition buffer, table creation, field definitions, variable names,
+// project-file removal, after-scroll routing and the add-fields sequence.
+
+#include "CaseProjectFixture.h"
+
+#include "platform/table/TableError.h"
+#include "support/TestUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace corvanel;
+
+namespace {
+
+class DataModuleTest : public corvanel::testing::CaseProjectFixture
+{
+};
+
+TEST_F(DataModuleTest, DefinitionBufferCreatesTheTable)
+{
+    EXPECT_TRUE(ClearFieldDefinitions());
+    AddFieldDefinition(QStringLiteral("AGE"), QStringLiteral("I"), 4, 0);
+    AddFieldDefinition(QStringLiteral("NAME"), QStringLiteral("C"), 40, 0);
+    AddFieldDefinition(QStringLiteral("INTERVIEW"), QStringLiteral("T"), 10, 0);
+    AddFieldDefinition(QStringLiteral("WEIGHT"), QStringLiteral("B"), 10, 2);
+    AddFieldDefinition(QStringLiteral("BORN"), QStringLiteral("D"), 10, 0);
+    AddFieldDefinition(QStringLiteral("OK"), QStringLiteral("L"), 1, 0);
+    EXPECT_EQ(FieldDefinitions(), QStringLiteral("AGE,I,4,0;NAME,C,40,0;INTERVIEW,BINARY,10,0;WEIGHT,DOUBLE,10,2;"
+                                                 "BORN,D,10,0;OK,L,1,0;"));
+    const QString file = dir.filePath(QStringLiteral("NEW.DBF"));
+    EXPECT_TRUE(CreateTableFromDefinitions(DM.Table1, file));
+    EXPECT_EQ(FieldDefinitions(), QString());
+    OpenCaseTableFile(file);
+    const FieldType kinds[] = {FieldType::Integer, FieldType::String, FieldType::Blob,
+                               FieldType::Float,   FieldType::Date,   FieldType::Boolean};
+    ASSERT_EQ(DM.Table1.fieldCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(DM.Table1.field(i).type, kinds[i]) << i;
+
+    // A definition the engine rejects keeps the buffer.
+    AddFieldDefinition(QStringLiteral("BAD"), QStringLiteral("Q"), 1, 0);
+    EXPECT_THROW(CreateTableFromDefinitions(DM.Table1, dir.filePath(QStringLiteral("BAD.DBF"))), TableError);
+    EXPECT_EQ(FieldDefinitions(), QStringLiteral("BAD,Q,1,0;"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("BAD.DBF"))));
+}
+
+TEST_F(DataModuleTest, FieldTypeDefinitions)
+{
+    openProject();
+    const struct {
+        const char *field;
+        const char *definition;
+    } cases[] = {{"AGE", "INTEGER,4"},      {"NAME", "CHAR,40"},  {"SCORE", "DOUBLE,10,0"},
+                 {"BORN", "DATE,8"},        {"ALIVE", "LOGICAL,1"}, {"INTERVIEW", "BINARY,10"},
+                 {"NOTES", "MEMO,10"},      {"NOSUCH", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FieldTypeDefinition(QString::fromLatin1(c.field)), QString::fromLatin1(c.definition)) << c.field;
+}
+
+TEST_F(DataModuleTest, ChangeFieldDefinitionRenamesOnAClosedTableOnly)
+{
+    openProject();
+    DM.Table1.append();
+    DM.Table1.setValue(QStringLiteral("NAME"), QStringLiteral("Ada"));
+    DM.Table1.post();
+    try {
+        ChangeFieldDefinition(path, QStringLiteral("NAME"), QStringLiteral("FULLNAME"), QStringLiteral("CHAR,40"));
+        FAIL() << "restructured an open table";
+    } catch (const TableError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot perform this operation on an open dataset"));
+    }
+    const QString definition = FieldTypeDefinition(QStringLiteral("NAME"));
+    DM.Table1.close();
+    ChangeFieldDefinition(path, QStringLiteral("NAME"), QStringLiteral("FULLNAME"), definition);
+    OpenCaseTableFile(path);
+    DM.Table1.first();
+    EXPECT_EQ(DM.Table1.text(QStringLiteral("FULLNAME")), QStringLiteral("Ada"));
+}
+
+TEST_F(DataModuleTest, ValidVariableNames)
+{
+    openProject();
+    const struct {
+        const char *name;
+        bool valid;
+    } cases[] = {{"AGE_2", true},   {"age", false},       {"A", true},      {"ABCDEFGHIJK", false},
+                 {"ABCDEFGHIJ", true}, {"2ND", false},    {"AB-C", false},  {"", false},
+                 {"AGE", false},    {"Name", false},      {"Nx9", true},    {"_A", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(IsValidVariableName(QString::fromLatin1(c.name)), c.valid) << c.name;
+}
+
+TEST_F(DataModuleTest, DeleteProjectFilesRemovesTheTableAndItsCompanions)
+{
+    const QStringList files = {QStringLiteral("P.DBF"), QStringLiteral("P.str"), QStringLiteral("P.VLB"),
+                               QStringLiteral("P.NTX"), QStringLiteral("P.SET"), QStringLiteral("P.SMT"),
+                               QStringLiteral("P.OPT"), QStringLiteral("P.fpt"), QStringLiteral("P.IDX"),
+                               QStringLiteral("P.lpj"), QStringLiteral("P.NOTE"), QStringLiteral("P.zip"),
+                               QStringLiteral("Q.STR")};
+    for (const bool keep : {false, true}) {
+        for (const QString &f : files)
+            ASSERT_TRUE(testutil::writeBytes(dir.filePath(f), "x"));
+        DeleteProjectFiles(dir.filePath(QStringLiteral("P.DBF")), keep);
+        QStringList left = QDir(dir.path()).entryList({QStringLiteral("P.*"), QStringLiteral("Q.*")}, QDir::Files);
+        left.sort();
+        QStringList expected = {QStringLiteral("P.NOTE"), QStringLiteral("P.zip"), QStringLiteral("Q.STR")};
+        if (keep)
+            expected.append(QStringLiteral("P.lpj"));
+        expected.sort();
+        EXPECT_EQ(left, expected) << "keep " << keep;
+    }
+}
+
+TEST_F(DataModuleTest, AfterScrollShowsTheCaseUnlessAFlagIsSet)
+{
+    openProject();
+    for (int i = 0; i < 3; ++i) {
+        DM.Table1.append();
+        DM.Table1.setValue(0, i);
+        DM.Table1.post();
+    }
+    bool caseListBusy = false;
+    int shown = 0;
+    DM.Hooks.CaseListBusy = &caseListBusy;
+    DM.Hooks.ReadRecord = [&](bool all) {
+        EXPECT_FALSE(all);
+        ++shown;
+    };
+    const struct {
+        bool caseList, import, walk;
+        int expected;
+    } cases[] = {{false, false, false, 1}, {true, false, false, 0}, {false, true, false, 0}, {false, false, true, 0}};
+    for (const auto &c : cases) {
+        caseListBusy = c.caseList;
+        ImportInProgress = c.import;
+        RecordWalkBusy = c.walk;
+        shown = 0;
+        DM.Table1.go(2);
+        EXPECT_EQ(shown, c.expected);
+    }
+    ImportInProgress = RecordWalkBusy = false;
+}
+
+TEST_F(DataModuleTest, AddFieldsRestructuresAndReopens)
+{
+    openProject();
+    DM.Table1.append();
+    DM.Table1.setValue(QStringLiteral("AGE"), 40);
+    DM.Table1.post();
+    QStringList calls;
+    DM.Hooks.SetGridLoading = [&](bool on) { calls << (on ? QStringLiteral("grid on") : QStringLiteral("grid off")); };
+    DM.Hooks.SetBusyCursor = [&](bool on) { calls << (on ? QStringLiteral("busy") : QStringLiteral("idle")); };
+    DM.Hooks.ReopenDataFile = [&] {
+        calls << QStringLiteral("reopen");
+        OpenCaseTableFile(ProjectFileName);
+    };
+    ClearFieldDefinitions();
+    AddFieldDefinition(QStringLiteral("EXTRA"), QStringLiteral("C"), 12, 0);
+    AddFieldDefinition(QStringLiteral("DOC2"), QStringLiteral("T"), 10, 0);
+    AddFieldsToProject();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("grid on"), QStringLiteral("busy"), QStringLiteral("idle"),
+                                  QStringLiteral("reopen"), QStringLiteral("grid off")}));
+    EXPECT_FALSE(DM.Table1.controlsDisabled());
+    EXPECT_TRUE(DM.Table1.isOpen());
+    EXPECT_EQ(DM.Table1.fieldIndex(QStringLiteral("DOC2")), 10);
+    DM.Table1.first();
+    EXPECT_EQ(DM.Table1.value(QStringLiteral("AGE")).toInt(), 40);
+
+    // A failing restructure leaves the table as it was, open again, and restores the flags.
+    calls.clear();
+    ClearFieldDefinitions();
+    AddFieldDefinition(QStringLiteral("AGE"), QStringLiteral("I"), 4, 0); // duplicate name
+    EXPECT_THROW(AddFieldsToProject(), TableError);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("grid on"), QStringLiteral("busy"), QStringLiteral("idle"),
+                                  QStringLiteral("reopen"), QStringLiteral("grid off")}));
+    EXPECT_TRUE(DM.Table1.isOpen());
+    EXPECT_FALSE(DM.Table1.controlsDisabled());
+    EXPECT_EQ(DM.Table1.fieldCount(), 11);
+}
+
+} // namespace
