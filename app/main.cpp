@@ -3,30 +3,37 @@
 #include "store/Globals.h"
 #include "store/ui/Progress2.h"
 #include "store/ui/WidgetPrompts.h"
-
-#include <QApplication>
-#include <QMainWindow>
+#include "workspace/Application.h"
+#include "workspace/Main.h"
 
 using namespace corvanel;
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // The application object; the interface language is switched later by the main window,
+    // from the translations built into the program.
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvanel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvanel"));
     InitializeGlobals(QCoreApplication::applicationFilePath());
     Prompts::install(std::make_unique<WidgetPrompts>());
 
-    QMainWindow mainWindow;
-    mainWindow.setObjectName(QStringLiteral("Main"));
-    mainWindow.setWindowTitle(QStringLiteral("Corvanel"));
-    mainWindow.resize(1024, 700);
+    // The data module DM is created here, before the main window, once it exists.
+    Main = new TMain;
+    // The splash window is created and shown here once it exists (a failure to show it is
+    // ignored).
 
-    Progress2 = new TProgress2(&mainWindow);
+    // Windows that live until the program ends, in this order: section retrieval, heat-map
+    // hits, message window, case descriptor, case filter, progress, text retrieval, coding
+    // retrieval, start window, project notes, value editing, code sequences, segment resize,
+    // program settings. Each joins this list when it is built.
+    Progress2 = new TProgress2(Main);
     Progress2->installAsDisplay();
 
-    mainWindow.show();
+    // The splash window is hidden here.
+    Main->showMaximized();
     const int result = app.exec();
+    delete Main;
     CleanupGlobals();
     return result;
 }

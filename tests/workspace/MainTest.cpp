@@ -1,0 +1,369 @@
+#include "platform/ini/IniFile.h"
+#include "store/Globals.h"
+#include "store/Prompts.h"
+#include "store/ui/Progress2.h"
+#include "support/TestUtil.h"
+#include "workspace/Application.h"
+#include "workspace/Main.h"
+#include "workspace/ProgramOptions.h"
+#include "workspace/SplitterWnd.h"
+#include "workspace/UiLanguage.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace corvanel;
+
+namespace {
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    ScriptedPrompts *prompts = nullptr;
+    std::unique_ptr<Prompts> previous;
+
+    void SetUp() override
+    {
+        ProgramIniFile = dir.filePath("CORVANEL.INI");
+        ProgramFolder = dir.path() + "/";
+        ProjectFolder = dir.path() + "/";
+        FirstActivation = true;
+        auto scripted = std::make_unique<ScriptedPrompts>();
+        prompts = scripted.get();
+        previous = Prompts::install(std::move(scripted));
+        UiLanguage::setTranslationFolder(":/i18n");
+        UiLanguage::activate(UiLanguage::English);
+    }
+    void TearDown() override
+    {
+        Application::SetExceptionHandler({});
+        UiLanguage::setTranslationFolder(":/i18n");
+        UiLanguage::activate(UiLanguage::English);
+        QCoreApplication::processEvents();
+        Prompts::install(std::move(previous));
+    }
+
+    // Writes the settings file, creates the window, shows it and runs its first activation.
+    std::unique_ptr<TMain> start(const QByteArray &settings)
+    {
+        EXPECT_TRUE(testutil::writeBytes(ProgramIniFile, settings));
+        auto main = std::make_unique<TMain>();
+        main->SetCommandLineArgument(QString());
+        main->resize(1000, 700);
+        main->show();
+        main->FormActivate();
+        QCoreApplication::processEvents();
+        return main;
+    }
+
+    static QString text(const TMain &m, const char *name)
+    {
+        const QAction *a = m.findChild<QAction *>(name);
+        return a ? a->text() : QStringLiteral("<missing %1>").arg(name);
+    }
+};
+
+QStringList actionNames(const QList<QAction *> &actions)
+{
+    QStringList names;
+    for (const QAction *a : actions) {
+        if (!a->isSeparator())
+            names << a->objectName();
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(MainWindow, EveryCommandIsAnActionFoundByName)
+{
+    const auto main = start("");
+    struct Command { const char *name, *caption; };
+    const Command commands[] = {
+        {"Newproject1", "&New..."}, {"Open1", "&Open..."}, {"Reopen1", "&Reopen"},
+        {"ExportData", "Export..."}, {"Merge1", "Maintenance"}, {"Backup1", "Backup"},
+        {"BackupCmd", "Create..."}, {"RestoreCmd", "Restore..."}, {"Merge2", "Merge..."},
+        {"Clearcodings1", "Clear all codings..."}, {"Findlostcodings1", "Retrieve misplaced codes..."},
+        {"ProjectProperties", "Properties..."}, {"Notes1", "Notes..."}, {"PrinterSetup1", "Printer Setup..."},
+        {"Programsettings1", "Program Setup..."}, {"Language1", "Language"},
+        {"SwitchCoder", "User Logoff..."}, {"Quit1", "&Exit"},
+        {"Add1", "&Add..."}, {"Delete1", "&Delete..."}, {"FilterCmd", "&Filter..."},
+        {"CaseDescriptor", "&Grouping/Descriptor..."}, {"Expandall1", "&Expand All"},
+        {"Collapseall1", "&Collapse All"},
+        {"Add2", "Add..."}, {"Delete2", "Delete..."}, {"Editlabels1", "Properties..."}, {"Compute1", "Compute..."},
+        {"AddCode", "Add..."}, {"DeleteCode", "Delete..."}, {"EditCode", "Edit..."}, {"MergeCode", "Merge into..."},
+        {"ExpandCodes1", "Expand All"}, {"CollapseCodes1", "Collapse All"}, {"Hide1", "Hide code marks"},
+        {"Codesystem1", "Import..."}, {"List1", "List..."}, {"Codername1", "Coder name..."},
+        {"Codemarkscolor1", "Code marks color"}, {"Bycode2", "By code"}, {"Bycoder1", "By coder"},
+        {"Undo1", "Undo"}, {"Redo1", "Redo"}, {"Cut1", "Cut"}, {"Copy1", "Copy"}, {"Paste1", "Paste"},
+        {"SelectAll1", "Select All"}, {"Searchtext1", "Find..."}, {"Replacetext1", "Replace..."},
+        {"DocumentFile1", "Document File"}, {"ImportDoc1", "Import..."}, {"ExportDoc1", "Export..."},
+        {"PrintDoc1", "Print..."}, {"Format1", "Format"}, {"Font1", "Font..."}, {"Page1", "Page..."},
+        {"Paragraph1", "Paragraph..."}, {"Border1", "Border..."}, {"Tabstops1", "Tab stops..."},
+        {"Bullets1", "Bullets..."}, {"SpellCheckDocument1", "Spell Check Document..."},
+        {"SpellCheckSetting1", "Spell Check Setting..."}, {"TextView1", "Text View"},
+        {"Draftmode1", "Draft mode"}, {"Pagemode1", "Page mode"}, {"Viewcodebar1", "View Coding Bar"},
+        {"Viewcodepanel1", "View Code Panel"}, {"MemoReadOnly", "Read Only"},
+        {"TextRetrieval1", "Text Retrieval..."}, {"SectionRetrieval1", "Section Retrieval..."},
+        {"CodingRetrieval1", "Coding Retrieval..."}, {"Bycode1", "Coding Co-occurrences..."},
+        {"CodingSequences1", "Coding Sequences..."}, {"Codestatistics1", "Coding by Variables..."},
+        {"CodingAgreement1", "Coding Agreement..."}, {"RunLexorn", "&Content Analysis..."},
+        {"RunNumbrix", "&Statistical Analysis..."},
+        {"Help2", "Contents"}, {"HestermoorHomePage1", "Hestermoor Home Page"},
+        {"CorvanelHomePage1", "Corvanel Home Page"}, {"EmailHestermoor1", "Email Hestermoor"},
+        {"WebUpdate2", "Web Update..."}, {"About1", "&About..."},
+        {"Addcase1", "Add case..."}, {"Deleterecord1", "Delete case"}, {"Filtercases1", "Filter cases..."},
+        {"Casedescriptor1", "Case descriptor..."}, {"Expandall2", "Expand all"}, {"Collapseall2", "Collapse all"},
+        {"Addvariables1", "Add variables..."}, {"Deletevariables1", "Delete variables..."},
+        {"Editproperties1", "Edit properties..."}, {"Hidepanel1", "Hide variable panel"},
+        {"Addcode1", "Add code..."}, {"Editcode1", "Edit code..."}, {"Deletecode1", "Delete code..."},
+        {"Mergecode1", "Merge code..."}, {"Dragdrop1", "Drag && drop"}, {"Hidecodemarks1", "Hide code marks"},
+        {"Hidecode1", "Hide code panel"}, {"ExpandCodes2", "Expand all"}, {"CollapseCodes2", "Collapse all"},
+        {"List2", "List..."},
+        {"Codeas1", "Code as "}, {"Cut2", "Cut"}, {"Copy2", "Copy"}, {"Paste2", "Paste"}, {"Font2", "Font..."},
+        {"Paragraph2", "Paragraph..."}, {"Border2", "Border..."}, {"Tabstops2", "Tab stops..."},
+        {"Bullets2", "Bullets..."}, {"Page2", "Page..."}, {"ImportDoc2", "Import..."}, {"ExportDoc2", "Export..."},
+        {"PrintDoc2", "Print..."}, {"Viewcodebar2", "View code bar"},
+        {"Deletebookmark1", "Remove coding"}, {"EdMemo", "Comment..."}, {"Resize1", "Resize..."},
+        {"Recodeto1", "Recode to..."}, {"Color1", "Color"}, {"Bycode3", "By code"}, {"Bycoder2", "By coder"},
+        {"Leavemenu1", "Leave menu"},
+    };
+    for (const Command &c : commands) {
+        const QList<QAction *> found = main->findChildren<QAction *>(c.name);
+        ASSERT_GE(found.size(), 1) << c.name;
+        EXPECT_EQ(found.first()->text(), c.caption) << c.name;
+        EXPECT_EQ(main->Command(c.name), found.first()) << c.name;
+    }
+
+    // menus in their order
+    EXPECT_EQ(actionNames(main->menuBar()->actions()),
+              (QStringList{"ProjectMenu", "RecordMenu", "VariableMenu", "CodeMenu", "EditMenu", "AnalyzeMenu",
+                           "HelpMenu"}));
+    EXPECT_EQ(actionNames(main->Menu("ProjectMenu")->actions()),
+              (QStringList{"Newproject1", "Open1", "Reopen1", "ExportData", "Merge1", "ProjectProperties",
+                           "Notes1", "PrinterSetup1", "Programsettings1", "Language1", "SwitchCoder", "Quit1"}));
+    EXPECT_EQ(actionNames(main->Menu("AnalyzeMenu")->actions()),
+              (QStringList{"TextRetrieval1", "SectionRetrieval1", "CodingRetrieval1", "Bycode1",
+                           "CodingSequences1", "Codestatistics1", "CodingAgreement1", "RunLexorn", "RunNumbrix"}));
+    EXPECT_EQ(main->Command("Notes1")->shortcut(), QKeySequence(Qt::Key_F3));
+
+    // built commands are enabled, the others wait for their handlers
+    EXPECT_TRUE(main->Command("Quit1")->isEnabled());
+    EXPECT_TRUE(main->Command("Language12")->isEnabled());
+    for (const char *pending : {"Newproject1", "Open1", "Add1", "AddCode", "Cut1", "Bycode1", "About1"})
+        EXPECT_FALSE(main->Command(pending)->isEnabled()) << pending;
+    EXPECT_FALSE(main->Command("Reopen1")->isEnabled()); // no recent project yet
+    EXPECT_TRUE(main->Command("CodingSequences1")->isVisible());
+    EXPECT_FALSE(main->Command("SwitchCoder")->isVisible());
+    EXPECT_TRUE(main->Command("Bycode2")->isChecked());
+    EXPECT_TRUE(main->Command("Dragdrop1")->isChecked());
+}
+
+TEST_F(MainWindow, FrameHoldsTheColumnDocumentPaneAndStatusBar)
+{
+    const auto main = start("");
+    EXPECT_EQ(main->windowTitle(), "Corvanel v1.1");
+    auto *column = main->findChild<TSplitterWnd *>("LeftPanel");
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->Orientation(), TSplitterWnd::swHorizontal);
+    EXPECT_EQ(column->Thickness(), 3);
+    ASSERT_EQ(column->PaneCount(), 3);
+    const char *panes[] = {"Pane1", "Pane2", "Pane3"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(column->GetPane(i)->objectName(), panes[i]);
+        EXPECT_EQ(column->GetPane(i)->MinPaneSize(), 23);
+    }
+    struct Caption { const char *name, *text; };
+    for (const Caption &c : {Caption{"CaptionCase", " CASES:"}, Caption{"CaptionVar", " VARIABLES"},
+                             Caption{"CaptionCode", " CODES"}, Caption{"CaptionDoc", "  DOCUMENT:"}}) {
+        auto *label = main->findChild<QLabel *>(c.name);
+        ASSERT_NE(label, nullptr) << c.name;
+        EXPECT_EQ(label->text(), c.text);
+    }
+    for (const char *slot : {"RightPanel", "CodingBar", "DocumentPanel", "CodePanel"})
+        EXPECT_NE(main->findChild<QWidget *>(slot), nullptr) << slot;
+    auto *progress = main->findChild<QProgressBar *>("ProgressBar1");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(Main, main.get());
+}
+
+TEST_F(MainWindow, SettingsWithoutOptionsGiveTheDefaults)
+{
+    const auto main = start("[MRU]\r\n");
+    EXPECT_EQ(main->LeftPanel->width(), 200);
+    EXPECT_EQ(main->CodePanel->width(), 100);
+    const int third = main->LeftPanel->ColumnLength() / 3;
+    ASSERT_GT(third, 23);
+    EXPECT_EQ(main->Pane1->PaneSize(), third);
+    EXPECT_EQ(main->Pane2->PaneSize(), third);
+    EXPECT_EQ(main->Pane3->PaneSize(), main->LeftPanel->ColumnLength() - 2 * third);
+    EXPECT_EQ(UiLanguage::active(), 9);
+    EXPECT_TRUE(main->Command("Language9")->isChecked());
+    EXPECT_EQ(Precision, 1);
+    EXPECT_EQ(ProgramSettings.precision, 1);
+    EXPECT_TRUE(ProgramSettings.dateBackup);
+    EXPECT_FALSE(ProgramSettings.cycleColor);
+    EXPECT_TRUE(ProgramSettings.displayStartup);
+    EXPECT_FALSE(FirstActivation);
+    EXPECT_TRUE(prompts->errors.isEmpty());
+}
+
+TEST_F(MainWindow, SettingsAreAppliedAndWrittenOnClose)
+{
+    const QString kept = dir.filePath("Kept.lpj"), gone = dir.filePath("Gone.lpj"), other = dir.filePath("B.lpj");
+    ASSERT_TRUE(testutil::writeBytes(kept, "x"));
+    ASSERT_TRUE(testutil::writeBytes(other, "x"));
+    const auto main = start(QStringLiteral("[OPTIONS]\r\nLeft panel=260\r\nCode Panel=140\r\nPane 1=120\r\n"
+                                           "Pane 2=180\r\nPrecision=3\r\nDisplay startup=0\r\n"
+                                           "[MRU]\r\n1=%1\r\n2=%2\r\n3=%3\r\n4=old entry\r\n")
+                                .arg(gone, kept, other)
+                                .toUtf8());
+    EXPECT_EQ(main->LeftPanel->width(), 260);
+    EXPECT_EQ(main->CodePanel->width(), 140);
+    EXPECT_EQ(main->Pane1->PaneSize(), 120);
+    EXPECT_EQ(main->Pane2->PaneSize(), 180);
+    EXPECT_EQ(Precision, 3);
+    EXPECT_FALSE(ProgramSettings.displayStartup);
+    EXPECT_EQ(main->RecentList().paths(), (QStringList{kept, other}));
+    EXPECT_TRUE(main->Command("Reopen1")->isEnabled());
+    EXPECT_EQ(main->Menu("Reopen1")->actions().size(), 2);
+    EXPECT_EQ(main->Command("MRU1")->text(), kept);
+
+    main->Pane1->SetPaneSize(150); // the user moved a bar
+    const int column = main->LeftPanel->ColumnLength();
+    main->close();
+
+    const IniFile ini(ProgramIniFile);
+    EXPECT_EQ(ini.readInteger("OPTIONS", "Left panel", 0), 260);
+    EXPECT_EQ(ini.readInteger("OPTIONS", "Code Panel", 0), 140);
+    EXPECT_EQ(ini.readInteger("OPTIONS", "Pane 1", 0), 150);
+    EXPECT_EQ(ini.readInteger("OPTIONS", "Pane 2", 0), 150);
+    EXPECT_EQ(ini.readInteger("OPTIONS", "Pane 3", 0), column - 300);
+    EXPECT_EQ(ini.readInteger("OPTIONS", "Language", 0), 9);
+    EXPECT_EQ(ini.readInteger("OPTIONS", "Precision", 0), 3); // not the main window's key
+    EXPECT_EQ(ini.readString("MRU", "1", ""), kept);
+    EXPECT_EQ(ini.readString("MRU", "2", ""), other);
+    EXPECT_EQ(ini.readString("MRU", "3", ""), other); // beyond the list: as it was
+    EXPECT_EQ(ini.readString("MRU", "4", ""), "old entry");
+}
+
+TEST_F(MainWindow, RecentProjectsMenu)
+{
+    const auto main = start("");
+    for (int i = 1; i <= 11; ++i)
+        main->AddToRecentFiles(QStringLiteral("/p/%1.lpj").arg(i));
+    main->AddToRecentFiles("/P/5.LPJ");
+    const QList<QAction *> entries = main->Menu("Reopen1")->actions();
+    ASSERT_EQ(entries.size(), 10);
+    EXPECT_EQ(entries.first()->text(), "/P/5.LPJ");
+    EXPECT_EQ(entries.last()->text(), "/p/2.lpj");
+    EXPECT_TRUE(main->Command("Reopen1")->isEnabled());
+}
+
+TEST_F(MainWindow, FrenchAtStartAndSwitchingRetranslatesOpenWindows)
+{
+    const auto main = start("[OPTIONS]\r\nLanguage=12\r\n");
+    TProgress2 progress(main.get());
+    EXPECT_EQ(UiLanguage::active(), 12);
+    EXPECT_TRUE(main->Command("Language12")->isChecked());
+    EXPECT_EQ(text(*main, "Quit1"), QString("&Quitter"));
+    EXPECT_EQ(text(*main, "ProjectMenu"), QString("&Projet"));
+    EXPECT_EQ(main->CaptionCase->text(), QString(" CAS :"));
+    EXPECT_EQ(progress.windowTitle(), QString("Ex\u00e9cuter"));
+    EXPECT_TRUE(prompts->errors.isEmpty());
+
+    main->Command("Language9")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(UiLanguage::active(), 9);
+    EXPECT_EQ(text(*main, "Quit1"), QString("&Exit"));
+    EXPECT_EQ(main->CaptionCase->text(), QString(" CASES:"));
+    EXPECT_EQ(progress.windowTitle(), QString("Execute"));
+
+    main->Command("Language12")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(*main, "Newproject1"), QString("&Nouveau..."));
+    EXPECT_EQ(progress.windowTitle(), QString("Ex\u00e9cuter"));
+    main->close();
+    EXPECT_EQ(IniFile(ProgramIniFile).readInteger("OPTIONS", "Language", 0), 12);
+}
+
+TEST_F(MainWindow, LanguageFailureIsReportedInTheLanguageReadAndStartUpGoesOn)
+{
+    struct Case { const char *settings; bool brokenFiles; const char *message; };
+    const Case cases[] = {
+        {"[OPTIONS]\r\nLanguage=12\r\n", true, "Probl\u00e8me d'initialisation du fichier de traduction"},
+        {"[OPTIONS]\r\nLanguage=7\r\n", false, "Problem initializing language file"},
+    };
+    for (const Case &c : cases) {
+        prompts->errors.clear();
+        FirstActivation = true;
+        UiLanguage::setTranslationFolder(c.brokenFiles ? dir.filePath("nowhere") : QStringLiteral(":/i18n"));
+        const auto main = start(c.settings);
+        EXPECT_EQ(prompts->errors, QStringList{QString::fromUtf8(c.message)}) << c.settings;
+        EXPECT_EQ(UiLanguage::active(), 9);
+        EXPECT_EQ(text(*main, "Quit1"), QString("&Exit"));
+        EXPECT_FALSE(FirstActivation); // the first activation ran all the same
+    }
+}
+
+TEST(MainKeys, CtrlPageKeysStepThroughCases)
+{
+    struct Case { int key; Qt::KeyboardModifiers modifiers; MainKeyCommand expected; };
+    const Case cases[] = {
+        {Qt::Key_PageUp, Qt::ControlModifier, MainKeyCommand::PreviousCase},
+        {Qt::Key_PageDown, Qt::ControlModifier, MainKeyCommand::NextCase},
+        {Qt::Key_PageDown, Qt::ControlModifier | Qt::KeypadModifier, MainKeyCommand::NextCase},
+        {Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier, MainKeyCommand::None},
+        {Qt::Key_PageUp, Qt::ControlModifier | Qt::AltModifier, MainKeyCommand::None},
+        {Qt::Key_PageDown, Qt::NoModifier, MainKeyCommand::None},
+        {Qt::Key_Down, Qt::ControlModifier, MainKeyCommand::None},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ClassifyMainKey(c.key, c.modifiers), c.expected) << c.key << " " << c.modifiers;
+}
+
+TEST_F(MainWindow, KeyPreviewSeesKeysOfEveryControl)
+{
+    const auto main = start("");
+    QWidget *child = main->CaptionDoc;
+    auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent e(type, key, mods);
+        return QApplication::sendEvent(child, &e) && e.isAccepted();
+    };
+    EXPECT_TRUE(send(QEvent::KeyPress, Qt::Key_PageDown, Qt::ControlModifier)); // consumed
+    EXPECT_TRUE(CtrlKeyDown);
+    EXPECT_FALSE(send(QEvent::KeyPress, Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier));
+    // The Ctrl key itself: the window system reports the state before the key, which Qt turns
+    // into the state after it.
+    send(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_FALSE(CtrlKeyDown);
+    send(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_TRUE(CtrlKeyDown);
+    send(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_FALSE(CtrlKeyDown);
+}
+
+TEST_F(MainWindow, ExitClosesAndSilencesLaterFailures)
+{
+    const auto main = start("");
+    Application::HandleException(main.get(), std::runtime_error("before exit"));
+    EXPECT_EQ(prompts->errors, QStringList{"before exit"});
+
+    main->Command("Quit1")->trigger();
+    EXPECT_FALSE(main->isVisible());
+    Application::HandleException(main.get(), std::runtime_error("after exit"));
+    EXPECT_EQ(prompts->errors, QStringList{"before exit"});
+    EXPECT_EQ(IniFile(ProgramIniFile).readInteger("OPTIONS", "Left panel", 0), 200); // closing wrote
+}
