@@ -9,9 +9,11 @@
 
 #include <array>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 const QString HashTag = QStringLiteral("pbkdf2-sha256");
 constexpr int SaltBytes = 16;
@@ -31,8 +33,7 @@ QByteArray derive(const QByteArray &password, const QByteArray &salt, int iterat
                                               KeyBytes);
 }
 
-struct ParsedHash
-{
+struct ParsedHash {
     int iterations = 0;
     QByteArray salt;
     QByteArray key;
@@ -47,8 +48,10 @@ bool parseHash(const QString &slot, ParsedHash &out)
     out.iterations = parts[1].toInt(&ok);
     if (!ok || out.iterations < 1 || out.iterations > MaxIterations)
         return false;
-    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), B64 | QByteArray::AbortOnBase64DecodingErrors);
-    const auto key = QByteArray::fromBase64Encoding(parts[3].toLatin1(), B64 | QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt =
+        QByteArray::fromBase64Encoding(parts[2].toLatin1(), B64 | QByteArray::AbortOnBase64DecodingErrors);
+    const auto key =
+        QByteArray::fromBase64Encoding(parts[3].toLatin1(), B64 | QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !key || salt.decoded.isEmpty() || key.decoded.size() != KeyBytes)
         return false;
     out.salt = salt.decoded;
@@ -67,7 +70,8 @@ QString HashPassword(const QString &password, int iterations)
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), SaltBytes / 4);
     const QByteArray key = derive(passwordBytes(password), salt, iterations);
     return HashTag + QLatin1Char(':') + QString::number(iterations) + QLatin1Char(':') +
-           QString::fromLatin1(salt.toBase64(B64)) + QLatin1Char(':') + QString::fromLatin1(key.toBase64(B64));
+           QString::fromLatin1(salt.toBase64(B64)) + QLatin1Char(':') +
+           QString::fromLatin1(key.toBase64(B64));
 }
 
 bool IsPasswordHash(const QString &slot)

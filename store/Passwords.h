@@ -6,7 +6,8 @@
 
 #include <QString>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Default work factor of new hashes (the program setting "Hash iterations" overrides it).
 inline constexpr int DefaultHashIterations = 100000;

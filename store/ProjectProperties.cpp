@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 const QString OptionsSection = QStringLiteral("OPTIONS");
 
@@ -31,7 +33,8 @@ ProjectProperties::ProjectProperties(const SecuritySettings &settings) : m_setti
 {
     // Passwords are typed and compared in capitals.
     m_rows.push_back({QStringLiteral("Admin"), settings.defaultPassword.toUpper(), AllRights, QString()});
-    m_rows.push_back({QStringLiteral("Guest"), QString(), QString(RightsLength, QLatin1Char('0')), QString()});
+    m_rows.push_back(
+        {QStringLiteral("Guest"), QString(), QString(RightsLength, QLatin1Char('0')), QString()});
 }
 
 void ProjectProperties::load(const QString &lpjPath)
@@ -59,7 +62,8 @@ void ProjectProperties::load(const QString &lpjPath)
 void ProjectProperties::save(const QString &lpjPath) const
 {
     IniFile ini(lpjPath);
-    if (!ini.writeString(OptionsSection, QStringLiteral("File desc"), EncodeLineBreaks(crlfLines(description))) ||
+    if (!ini.writeString(OptionsSection, QStringLiteral("File desc"),
+                         EncodeLineBreaks(crlfLines(description))) ||
         !ini.writeBool(OptionsSection, QStringLiteral("Show description"), showDescription))
         throw UsersError(QCoreApplication::translate("Users", "Cannot write the project settings file %1")
                              .arg(QDir::toNativeSeparators(lpjPath)));
@@ -98,7 +102,7 @@ QStringList ProjectProperties::otherNames(int r) const
 void ProjectProperties::addUser(const QString &name, const QString &password, const QString &colour)
 {
     QString rights = m_current >= 0 && m_current < rowCount() ? m_rows[m_current].rights
-                                                             : QString(RightsLength, QLatin1Char('0'));
+                                                              : QString(RightsLength, QLatin1Char('0'));
     rights = SetRight(rights, RightAdmin, false);
     m_rows.push_back({TrimSpaces(name), password, rights, colour});
 }

@@ -11,11 +11,12 @@
 #include <optional>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class ProjectProperties
 {
-public:
+  public:
     // The list of a project that has none: "Admin" (the default password, all rights) and
     // "Guest" (no password, no rights); row 0 is current.
     explicit ProjectProperties(const SecuritySettings &settings = ReadSecuritySettings());
@@ -67,7 +68,7 @@ public:
     // One line per rename ("old<TAB>new") or removal ("old<TAB>"), in the order made.
     const QStringList &coderChangeList() const { return m_changes; }
 
-private:
+  private:
     SecuritySettings m_settings;
     std::vector<CoderEntry> m_rows;
     int m_current = 0;

@@ -14,11 +14,13 @@
 
 #include <algorithm>
 
-namespace corvanel {
+namespace corvanel
+{
 
 QString CoderName = QStringLiteral("None");
 
-namespace {
+namespace
+{
 
 const QString ColorsSection = QStringLiteral("COLORS");
 const QString CodersSection = QStringLiteral("CODERS");
@@ -107,7 +109,8 @@ SecuritySettings ReadSecuritySettings()
     // Present but empty: no master password at all.
     if (ini.valueExists(SecuritySection, QStringLiteral("Master password")))
         s.masterPassword = ini.readString(SecuritySection, QStringLiteral("Master password"), QString());
-    s.defaultPassword = ini.readString(SecuritySection, QStringLiteral("Default password"), s.defaultPassword);
+    s.defaultPassword =
+        ini.readString(SecuritySection, QStringLiteral("Default password"), s.defaultPassword);
     const int iterations =
         ini.readInteger(SecuritySection, QStringLiteral("Hash iterations"), DefaultHashIterations);
     if (iterations >= 1000 && iterations <= 10000000)
@@ -154,7 +157,8 @@ QString DecryptString(const QString &source, std::uint16_t key)
 
 QString PadRights(const QString &rights)
 {
-    return rights.size() >= RightsLength ? rights : rights + QString(RightsLength - rights.size(), QLatin1Char('1'));
+    return rights.size() >= RightsLength ? rights
+                                         : rights + QString(RightsLength - rights.size(), QLatin1Char('1'));
 }
 
 bool HasRight(const QString &rights, int position)
@@ -243,7 +247,8 @@ CoderList ReadCoderList(const QString &lpjPath, std::uint16_t key)
         list.fromList = ini.readBool(CodersSection, QStringLiteral("From list"), false);
         const int n = entryCount(ini, CodersSection, QStringLiteral("Nb"));
         for (int k = 1; k <= n; ++k) {
-            CoderEntry e = ParseCoderEntry(ini.readString(CodersSection, QStringLiteral("User#%1").arg(k), QString()));
+            CoderEntry e =
+                ParseCoderEntry(ini.readString(CodersSection, QStringLiteral("User#%1").arg(k), QString()));
             e.colour.clear(); // the older form has no colour
             if (!e.name.isEmpty())
                 list.entries.push_back(std::move(e));
@@ -262,11 +267,13 @@ void WriteCoderList(const QString &lpjPath, const CoderList &list, const Securit
     for (CoderEntry e : list.entries) {
         if (!e.password.isEmpty() && !IsPasswordHash(e.password))
             e.password = HashPassword(e.password, settings.hashIterations);
-        lines << QStringLiteral("Color #%1=").arg(++k) + EncryptString(JoinCoderEntry(e), settings.scrambleKey);
+        lines << QStringLiteral("Color #%1=").arg(++k) +
+                     EncryptString(JoinCoderEntry(e), settings.scrambleKey);
     }
     IniFile ini(lpjPath);
     const auto failed = [&] {
-        return UsersError(tr("Cannot write the project settings file %1").arg(QDir::toNativeSeparators(lpjPath)));
+        return UsersError(
+            tr("Cannot write the project settings file %1").arg(QDir::toNativeSeparators(lpjPath)));
     };
     // The new list first: when erasing the older one fails, [COLORS] still takes precedence.
     if (!ini.writeRawSection(ColorsSection, lines))
@@ -289,7 +296,8 @@ bool IsLogonRequired(const QString &lpjPath)
     bool ok = false;
     const int n = value.toInt(&ok);
     if (!ok)
-        throw UsersError(tr("The log-on setting of %1 cannot be read").arg(QDir::toNativeSeparators(lpjPath)));
+        throw UsersError(
+            tr("The log-on setting of %1 cannot be read").arg(QDir::toNativeSeparators(lpjPath)));
     return n != 0;
 }
 
@@ -304,6 +312,16 @@ bool SelectDefaultCoder(const QString &lpjPath, QString &coderName, QString &rig
         }
     }
     return false;
+}
+
+bool IsLogonRequired()
+{
+    return IsLogonRequired(ProjectCompanion(QStringLiteral("lpj")));
+}
+
+bool SelectDefaultCoder()
+{
+    return SelectDefaultCoder(ProjectCompanion(QStringLiteral("lpj")), CoderName, UserRights);
 }
 
 bool SelectAdministrator(const std::vector<CoderEntry> &entries, QString &coderName, QString &rights)

@@ -17,7 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // The current coder's name: "None" until a coder is chosen. Set by log-on, by the choice of a
 // default coder when a project opens and by the project properties; stamped into codings.
@@ -26,25 +27,24 @@ extern QString CoderName;
 // A failure to read or write a project's coder list.
 class UsersError : public std::runtime_error
 {
-public:
+  public:
     explicit UsersError(const QString &message)
         : std::runtime_error(message.toStdString()), m_message(message)
     {
     }
     const QString &message() const { return m_message; }
 
-private:
+  private:
     QString m_message;
 };
 
 // ---- Program settings of this unit (section [SECURITY] of the program settings file) ----
 
-struct SecuritySettings
-{
-    std::uint16_t scrambleKey = 0;  // "Coder list key"
-    QString masterPassword;         // "Master password" (plain or a hash; empty: none)
-    QString defaultPassword;        // "Default password" of the "Admin" row of a new list
-    int hashIterations = 0;         // "Hash iterations" of new password hashes
+struct SecuritySettings {
+    std::uint16_t scrambleKey = 0; // "Coder list key"
+    QString masterPassword;        // "Master password" (plain or a hash; empty: none)
+    QString defaultPassword;       // "Default password" of the "Admin" row of a new list
+    int hashIterations = 0;        // "Hash iterations" of new password hashes
 };
 
 inline constexpr std::uint16_t DefaultScrambleKey = 7919;
@@ -97,8 +97,7 @@ inline constexpr int RightsOptionCount = 14;
 // features), boxes 1, 2, 9, 10 and 14 need box 13 (view the content of variables).
 bool RightsOptionEnabled(int option, const QString &rights);
 
-struct CoderEntry
-{
+struct CoderEntry {
     QString name;
     QString password; // the password slot: empty, a hash, or an older plain password
     QString rights;   // padded to 20 characters when read
@@ -116,12 +115,11 @@ CoderEntry ParseCoderEntry(const QString &plain);
 // "name/password/rights/colour".
 QString JoinCoderEntry(const CoderEntry &entry);
 
-struct CoderList
-{
-    bool found = false;          // the file holds a list (in [COLORS] or [CODERS])
-    bool fromColors = false;     // the list came from [COLORS]
-    bool logonRequired = false;  // "Custom" / "User Logon"
-    bool fromList = false;       // "Background" / "From list"
+struct CoderList {
+    bool found = false;              // the file holds a list (in [COLORS] or [CODERS])
+    bool fromColors = false;         // the list came from [COLORS]
+    bool logonRequired = false;      // "Custom" / "User Logon"
+    bool fromList = false;           // "Background" / "From list"
     std::vector<CoderEntry> entries; // in list order; entries without a name are left out
 };
 
@@ -145,6 +143,11 @@ bool IsLogonRequired(const QString &lpjPath);
 // the file cannot be read.
 bool SelectDefaultCoder(const QString &lpjPath, QString &coderName, QString &rights);
 
+// The same two rules for the open project (ProjectFileName with ".lpj"); SelectDefaultCoder
+// sets CoderName and UserRights.
+bool IsLogonRequired();
+bool SelectDefaultCoder();
+
 // After the properties window: the last entry whose rights begin with '1' gives name and
 // rights; false and both unchanged when there is none.
 bool SelectAdministrator(const std::vector<CoderEntry> &entries, QString &coderName, QString &rights);
@@ -153,8 +156,7 @@ bool SelectAdministrator(const std::vector<CoderEntry> &entries, QString &coderN
 
 enum class LogonResult { Accepted, UnknownUser, InvalidPassword };
 
-struct LogonOutcome
-{
+struct LogonOutcome {
     LogonResult result = LogonResult::UnknownUser;
     QString name;   // the entry's name as stored (set once an entry is found)
     QString rights; // the entry's rights (set once an entry is found)

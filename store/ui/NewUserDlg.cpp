@@ -16,17 +16,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 // Stands in both password boxes for a stored password that stays; "%" cannot be typed there.
 const QString KeepMarker = QStringLiteral("%%%%%%%%");
 
 constexpr int CustomColour = -1;
 
-struct NamedColour
-{
+struct NamedColour {
     const char *name;
     int number;
 };
@@ -122,7 +123,8 @@ void TNewUserDlg::retranslateUi()
     for (const NamedColour &c : StandardColours)
         CodeColor->setItemText(i++, tr(c.name));
     for (; i < CodeColor->count(); ++i)
-        CodeColor->setItemText(i, CodeColor->itemData(i).toInt() == CustomColour ? tr("Custom...") : tr("Custom"));
+        CodeColor->setItemText(i, CodeColor->itemData(i).toInt() == CustomColour ? tr("Custom...")
+                                                                                 : tr("Custom"));
 }
 
 void TNewUserDlg::changeEvent(QEvent *event)

@@ -12,14 +12,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class UserTextValidator;
 
 class TNewUserDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TNewUserDlg(QWidget *parent = nullptr);
 
     QLineEdit *UserName = nullptr;
@@ -42,13 +43,13 @@ public:
     int colour() const;
     void setColour(int colour);
 
-public slots:
+  public slots:
     void ElPopupButton1Click();
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void retranslateUi();
     void fillColours();
     void colourChosen(int index);

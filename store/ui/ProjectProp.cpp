@@ -21,9 +21,11 @@
 
 #include <algorithm>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 // Captions of Option1..Option14; the two reserved boxes are hidden.
 const char *const OptionCaptions[RightsOptionCount] = {

@@ -21,14 +21,15 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class TNewUserDlg;
 
 class TProjectProp : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TProjectProp(QWidget *parent = nullptr);
     ~TProjectProp() override;
 
@@ -39,10 +40,10 @@ public:
     QCheckBox *LogFromList = nullptr;
     QTableWidget *CoderGrid = nullptr;
     QPushButton *Add = nullptr;
-    QPushButton *Button1 = nullptr;     // Edit
+    QPushButton *Button1 = nullptr; // Edit
     QPushButton *DeleteBtn = nullptr;
     QPushButton *SetAdminBtn = nullptr;
-    QGroupBox *GroupBox1 = nullptr;     // "Available features:"
+    QGroupBox *GroupBox1 = nullptr;                      // "Available features:"
     std::array<QCheckBox *, RightsOptionCount> Option{}; // Option[0] is Option1
     QPushButton *OkBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
@@ -57,7 +58,7 @@ public:
     // Renames ("old<TAB>new") and removals ("old<TAB>") made while the window was open.
     const QStringList &CoderChangeList() const { return m_model->coderChangeList(); }
 
-public slots:
+  public slots:
     void SaveProperties();
     void ShowUserInfo(int row);
     void SaveCoderInfo();
@@ -68,10 +69,10 @@ public slots:
     void DeleteBtnClick();
     void SetAdminBtnClick();
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void FormCreate();
     void retranslateUi();
     void fillGrid();

@@ -7,15 +7,16 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QLayout>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace corvanel {
+namespace corvanel
+{
 
 TUserLogDlg::TUserLogDlg(QWidget *parent) : QDialog(parent)
 {

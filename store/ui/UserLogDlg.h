@@ -14,12 +14,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class TUserLogDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TUserLogDlg(QWidget *parent = nullptr);
 
     QComboBox *UserList = nullptr;
@@ -34,17 +35,17 @@ public:
     // The project settings file to read; by default that of ProjectFileName.
     void setProjectSettingsFile(const QString &lpjPath) { m_lpjPath = lpjPath; }
 
-public slots:
+  public slots:
     void FormActivate();
     void FormDeactivate();
     void UserListChange(int index);
     void OkBtnClick();
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
-private:
+  private:
     void retranslateUi();
     QString settingsFile() const;
 

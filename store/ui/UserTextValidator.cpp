@@ -2,9 +2,13 @@
 
 #include "store/Users.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
-UserTextValidator::UserTextValidator(bool capitals, QObject *parent) : QValidator(parent), m_capitals(capitals) {}
+UserTextValidator::UserTextValidator(bool capitals, QObject *parent)
+    : QValidator(parent), m_capitals(capitals)
+{
+}
 
 QValidator::State UserTextValidator::validate(QString &input, int &pos) const
 {

@@ -5,12 +5,13 @@
 
 #include <QValidator>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class UserTextValidator : public QValidator
 {
     Q_OBJECT
-public:
+  public:
     UserTextValidator(bool capitals, QObject *parent = nullptr);
 
     // A text that passes unchanged (the marker of a stored password that stays).
@@ -18,7 +19,7 @@ public:
 
     State validate(QString &input, int &pos) const override;
 
-private:
+  private:
     bool m_capitals;
     QString m_passThrough;
 };

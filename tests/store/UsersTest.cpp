@@ -1,9 +1,9 @@
+#include "store/Users.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Cp1252.h"
 #include "store/Globals.h"
 #include "store/Passwords.h"
 #include "store/ProjectProperties.h"
-#include "store/Users.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -16,7 +16,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 QString ansi(std::initializer_list<int> codes)
 {
@@ -35,7 +36,7 @@ QStringList fixtureEntries()
 
 class UsersTest : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     SecuritySettings settings;
 
@@ -116,7 +117,8 @@ TEST(Scramble, WritesTheOlderFormForEveryOtherCharacter)
         if (plain[k].contains(cp1252::ansiChar(254)) || plain[k].contains(cp1252::ansiChar(255)))
             continue;
         const QString line = raw.filter(QStringLiteral("Color #%1=").arg(k + 1)).value(0);
-        EXPECT_EQ(QStringLiteral("Color #%1=").arg(k + 1) + EncryptString(plain[k], DefaultScrambleKey), line);
+        EXPECT_EQ(QStringLiteral("Color #%1=").arg(k + 1) + EncryptString(plain[k], DefaultScrambleKey),
+                  line);
         ++compared;
     }
     EXPECT_GE(compared, 5);
@@ -126,7 +128,9 @@ TEST(Scramble, WritesTheOlderFormForEveryOtherCharacter)
 
 TEST(Rights, PaddingAndPositions)
 {
-    struct Case { QString in, padded; };
+    struct Case {
+        QString in, padded;
+    };
     const Case cases[] = {
         {"", "11111111111111111111"},
         {"0000", "00001111111111111111"},
@@ -196,10 +200,11 @@ TEST_F(UsersTest, ReadsPlainListWhenColorsHasNone)
 TEST_F(UsersTest, BrokenListsGiveWhatCanBeRead)
 {
     // An absurd count, a missing entry and an entry without a name: no hang, no nameless row.
-    const QString good = cp1252::decode(QByteArray("Color #1=")) + EncryptString("Ann/A/0/1", DefaultScrambleKey);
+    const QString good =
+        cp1252::decode(QByteArray("Color #1=")) + EncryptString("Ann/A/0/1", DefaultScrambleKey);
     const QString empty = "Color #3=" + EncryptString("/B/1/1", DefaultScrambleKey);
-    const QString path = writeProject(
-        "broken.lpj", cp1252::encode("[COLORS]\r\nForeground=2000000000\r\n" + good + "\r\n" + empty + "\r\n"));
+    const QString path = writeProject("broken.lpj", cp1252::encode("[COLORS]\r\nForeground=2000000000\r\n" +
+                                                                   good + "\r\n" + empty + "\r\n"));
     const CoderList list = ReadCoderList(path, DefaultScrambleKey);
     ASSERT_EQ(list.entries.size(), 1u);
     EXPECT_EQ(list.entries[0].name, "Ann");
@@ -209,7 +214,11 @@ TEST_F(UsersTest, BrokenListsGiveWhatCanBeRead)
 
 TEST_F(UsersTest, LogonRequirement)
 {
-    struct Case { const char *content; bool required; bool fails; };
+    struct Case {
+        const char *content;
+        bool required;
+        bool fails;
+    };
     const Case cases[] = {
         {"[COLORS]\r\nCustom=1\r\n", true, false},
         {"[COLORS]\r\nCustom=0\r\n[CODERS]\r\nUser Logon=1\r\n", false, false},
@@ -238,10 +247,24 @@ TEST_F(UsersTest, DefaultAndAdministratorCoder)
     EXPECT_EQ(name, "Admin");
     EXPECT_EQ(rights, AllRights);
 
+    // The open project's file and the program-wide coder.
+    copyFixture("colors.lpj");
+    ProjectFileName = dir.filePath("COLORS.dbf");
+    CoderName = "None";
+    UserRights = QString(20, '0');
+    EXPECT_TRUE(IsLogonRequired());
+    EXPECT_TRUE(SelectDefaultCoder());
+    EXPECT_EQ(CoderName, "Admin");
+    EXPECT_EQ(UserRights, AllRights);
+    ProjectFileName.clear();
+    CoderName = "None";
+    UserRights = AllRights;
+
     // No entry with the administrator right: both keep their values.
     const QString path = writeProject(
-        "noadmin.lpj", cp1252::encode("[COLORS]\r\nForeground=1\r\nColor #1=" +
-                                      EncryptString("Solo//01111111111111111111/0", DefaultScrambleKey) + "\r\n"));
+        "noadmin.lpj",
+        cp1252::encode("[COLORS]\r\nForeground=1\r\nColor #1=" +
+                       EncryptString("Solo//01111111111111111111/0", DefaultScrambleKey) + "\r\n"));
     name = "Before";
     rights = "0011";
     EXPECT_FALSE(SelectDefaultCoder(path, name, rights));
@@ -260,19 +283,23 @@ TEST_F(UsersTest, DefaultAndAdministratorCoder)
 TEST_F(UsersTest, LogonChecksNamesAndPasswords)
 {
     const CoderList list = ReadCoderList(testutil::fixturePath("users/colors.lpj"), settings.scrambleKey);
-    struct Case { const char *name, *password; LogonResult result; const char *stored; };
+    struct Case {
+        const char *name, *password;
+        LogonResult result;
+        const char *stored;
+    };
     const Case cases[] = {
-        {"admin", "GRUVO", LogonResult::Accepted, "Admin"},   // older plain slot in small letters
-        {"MARIE", "secret", LogonResult::Accepted, "Marie"},  // typed capitals do not matter
+        {"admin", "GRUVO", LogonResult::Accepted, "Admin"},  // older plain slot in small letters
+        {"MARIE", "secret", LogonResult::Accepted, "Marie"}, // typed capitals do not matter
         {"  Marie ", " SECRET  ", LogonResult::Accepted, "Marie"},
         {"Marie", "SECRE", LogonResult::InvalidPassword, "Marie"},
         {"Marie", "", LogonResult::InvalidPassword, "Marie"},
-        {"Marie", "ZUQ", LogonResult::Accepted, "Marie"},     // the master password
+        {"Marie", "ZUQ", LogonResult::Accepted, "Marie"}, // the master password
         {"Nobody", "ZUQ", LogonResult::UnknownUser, ""},
         {"", "", LogonResult::UnknownUser, ""},
         {"jean-luc", "", LogonResult::Accepted, "Jean-Luc"},
         {"Jean-Luc", "X", LogonResult::InvalidPassword, "Jean-Luc"},
-        {"Paul", "hashed1", LogonResult::Accepted, "Paul"},   // slot made by another PBKDF2
+        {"Paul", "hashed1", LogonResult::Accepted, "Paul"}, // slot made by another PBKDF2
         {"Paul", "HASHED2", LogonResult::InvalidPassword, "Paul"},
     };
     for (const Case &c : cases) {
@@ -470,8 +497,8 @@ TEST_F(UsersTest, PropertiesRightsBoxes)
     for (bool b : boxes)
         EXPECT_FALSE(b);
     EXPECT_FALSE(p.optionEnabled(5));
-    boxes[3] = true;   // coding features (position 5)
-    boxes[12] = true;  // view the content of variables (position 14)
+    boxes[3] = true;  // coding features (position 5)
+    boxes[12] = true; // view the content of variables (position 14)
     p.setOptions(boxes);
     EXPECT_EQ(p.row(1).rights, "00001000000001000000");
     EXPECT_TRUE(p.optionEnabled(5));
@@ -490,7 +517,10 @@ TEST(UserInput, RefusedCharactersAndChecks)
     EXPECT_EQ(StripRefusedUserChars(QString::fromUtf8("Zoë Ÿ €")), QString::fromUtf8("Zoë Ÿ €"));
     EXPECT_EQ(StripRefusedUserChars(QString::fromUtf8("漢x")), "x"); // no ANSI code
 
-    struct Case { const char *name, *p1, *p2; UserCheck check; };
+    struct Case {
+        const char *name, *p1, *p2;
+        UserCheck check;
+    };
     const Case cases[] = {
         {"Ann", "A", "B", UserCheck::PasswordsDiffer},
         {"   ", "A", "A", UserCheck::NameEmpty},

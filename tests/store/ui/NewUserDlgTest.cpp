@@ -1,5 +1,5 @@
-#include "store/Prompts.h"
 #include "store/ui/NewUserDlg.h"
+#include "store/Prompts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,7 +9,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 // Pictures for looking at the layout: only when a folder is named.
 void grab(QWidget &w, const QString &name)
@@ -21,7 +22,7 @@ void grab(QWidget &w, const QString &name)
 
 class NewUserDlgTest : public ::testing::Test
 {
-protected:
+  protected:
     ScriptedPrompts *prompts = nullptr;
     void SetUp() override
     {
@@ -49,7 +50,9 @@ TEST_F(NewUserDlgTest, TypingDropsRefusedKeysAndForcesCapitals)
 
 TEST_F(NewUserDlgTest, OkChecksInOrder)
 {
-    struct Case { const char *name, *p1, *p2, *message; };
+    struct Case {
+        const char *name, *p1, *p2, *message;
+    };
     const Case cases[] = {
         {"", "A", "B", "Passwords not identical"},
         {"   ", "", "", "User name cannot be left blank"},

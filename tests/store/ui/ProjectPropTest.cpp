@@ -1,3 +1,4 @@
+#include "store/ui/ProjectProp.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Cp1252.h"
 #include "store/Globals.h"
@@ -5,7 +6,6 @@
 #include "store/Prompts.h"
 #include "store/Users.h"
 #include "store/ui/NewUserDlg.h"
-#include "store/ui/ProjectProp.h"
 #include "support/TestUtil.h"
 
 #include <QApplication>
@@ -25,7 +25,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 // Fills the user window that the next command opens modally; closes it when fill left it open.
 void onUserWindow(std::function<void(TNewUserDlg &)> fill)
@@ -56,7 +57,7 @@ void typeUser(TNewUserDlg &dlg, const QString &name, const QString &password)
 
 class ProjectPropTest : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     ScriptedPrompts *prompts = nullptr;
 
@@ -223,7 +224,7 @@ TEST_F(ProjectPropTest, RightsBoxesFollowTheirDependencies)
     toggle(w.Option[3]); // coding features
     EXPECT_TRUE(enabled({5, 6, 7, 8}));
     EXPECT_TRUE(disabled({1, 2, 9, 10, 14}));
-    toggle(w.Option[4]); // modify codebook
+    toggle(w.Option[4]);  // modify codebook
     toggle(w.Option[12]); // view content of variables
     EXPECT_TRUE(enabled({1, 2, 9, 10, 14}));
     EXPECT_EQ(cell(w, 1, 3), "00001100000001000000");
@@ -285,7 +286,8 @@ TEST_F(ProjectPropTest, OkStoresOlderProjectsHashed)
     const IniFile ini(path);
     EXPECT_FALSE(ini.sectionExists("CODERS"));
     EXPECT_EQ(ini.readString("COLORS", "Custom", ""), "0");
-    EXPECT_EQ(ini.readString("OPTIONS", "File desc", ""), QString("Line one") + QChar(LineBreakChar) + "Line two");
+    EXPECT_EQ(ini.readString("OPTIONS", "File desc", ""),
+              QString("Line one") + QChar(LineBreakChar) + "Line two");
     EXPECT_EQ(ini.readRawSection("CODES").size(), 2);
     const CoderList list = ReadCoderList(path, ReadSecuritySettings().scrambleKey);
     ASSERT_EQ(list.entries.size(), 2u);

@@ -1,8 +1,8 @@
+#include "store/ui/UserLogDlg.h"
 #include "platform/ini/IniFile.h"
 #include "store/Globals.h"
 #include "store/Prompts.h"
 #include "store/Users.h"
-#include "store/ui/UserLogDlg.h"
 #include "support/TestUtil.h"
 
 #include <QComboBox>
@@ -15,7 +15,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 // Pictures for looking at the layout: only when a folder is named.
 void grab(QWidget &w, const QString &name)
@@ -27,7 +28,7 @@ void grab(QWidget &w, const QString &name)
 
 class UserLogDlgTest : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     ScriptedPrompts *prompts = nullptr;
 
@@ -56,7 +57,10 @@ TEST_F(UserLogDlgTest, TypedNamesAndPasswords)
     ASSERT_TRUE(QFile::copy(testutil::fixturePath("users/colors.lpj"), lpj));
     ProjectFileName = dir.filePath("study.dbf");
 
-    struct Case { const char *name, *password, *error; const char *logonName; };
+    struct Case {
+        const char *name, *password, *error;
+        const char *logonName;
+    };
     const Case cases[] = {
         {"Nobody", "ZUQ", "User does not exists!", nullptr},
         {"marie", "wrong", "Invalid password!", nullptr},
@@ -80,7 +84,8 @@ TEST_F(UserLogDlgTest, TypedNamesAndPasswords)
             EXPECT_TRUE(dlg.isVisible());
             EXPECT_TRUE(dlg.LogonName.isEmpty());
         } else {
-            EXPECT_TRUE(prompts->errors.isEmpty()) << c.name << ": " << prompts->errors.join(',').toStdString();
+            EXPECT_TRUE(prompts->errors.isEmpty())
+                << c.name << ": " << prompts->errors.join(',').toStdString();
             EXPECT_EQ(dlg.result(), QDialog::Accepted) << c.name;
             EXPECT_EQ(dlg.LogonName, c.logonName);
             EXPECT_EQ(dlg.LogonRights.size(), 20);
