@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     InitializeGlobals(QCoreApplication::applicationFilePath());
     Prompts::install(std::make_unique<WidgetPrompts>());
 
-    // The data module DM is created here, before the main window, once it exists.
+    // The data module DM exists from the program's start; the main window plugs into it.
     Main = new TMain;
     // The splash window is created and shown here once it exists (a failure to show it is
     // ignored).

@@ -1,6 +1,7 @@
 #include "workspace/Main.h"
 
 #include "platform/ini/IniFile.h"
+#include "store/DataModule.h"
 #include "store/Globals.h"
 #include "store/Guard.h"
 #include "store/Prompts.h"
@@ -138,6 +139,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     buildCommands();
     retranslateUi();
     qApp->installEventFilter(this); // key preview: the window sees every key first
+    plugIntoDataModule();
     FormCreate();
 }
 
@@ -145,7 +147,23 @@ TMain::~TMain()
 {
     qApp->removeEventFilter(this);
     if (Main == this)
+        DM.Hooks = DataModuleHooks();
+    if (Main == this)
         Main = nullptr;
+}
+
+void TMain::plugIntoDataModule()
+{
+    DM.Hooks.ReadRecord = [this](bool resetNames) { ReadRecord(resetNames); };
+    DM.Hooks.CaseListBusy = &CaseListBusy;
+    DM.Hooks.SetGridLoading = [](bool loading) { GridLoading = loading; };
+    DM.Hooks.ReopenDataFile = [this] { ReopenDataFile(); };
+    DM.Hooks.SetBusyCursor = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    };
 }
 
 TPane *TMain::addPane(const char *name, QLabel *&caption, const char *captionName)

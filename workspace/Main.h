@@ -51,7 +51,7 @@ class TMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Runs FormCreate.
+    // Plugs the window into the data module (DM.Hooks) and runs FormCreate.
     explicit TMain(QWidget *parent = nullptr);
     ~TMain() override;
 
@@ -149,6 +149,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void plugIntoDataModule();
     void buildFrame();
     void buildCommands();
     void buildLanguageMenu();

@@ -1,4 +1,5 @@
 #include "platform/ini/IniFile.h"
+#include "store/DataModule.h"
 #include "store/Globals.h"
 #include "store/Prompts.h"
 #include "store/ui/Progress2.h"
@@ -197,6 +198,15 @@ TEST_F(MainWindow, FrameHoldsTheColumnDocumentPaneAndStatusBar)
     ASSERT_NE(progress, nullptr);
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(Main, main.get());
+
+    // plugged into the data module
+    EXPECT_EQ(DM.Hooks.CaseListBusy, &CaseListBusy);
+    ASSERT_TRUE(DM.Hooks.SetGridLoading);
+    DM.Hooks.SetGridLoading(true);
+    EXPECT_TRUE(GridLoading);
+    DM.Hooks.SetGridLoading(false);
+    EXPECT_FALSE(GridLoading);
+    EXPECT_TRUE(DM.Hooks.ReadRecord && DM.Hooks.ReopenDataFile && DM.Hooks.SetBusyCursor);
 }
 
 TEST_F(MainWindow, SettingsWithoutOptionsGiveTheDefaults)
