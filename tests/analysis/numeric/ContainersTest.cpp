@@ -171,8 +171,9 @@ TEST(IndexSort, SortsAndGivesPermutation)
         IndexSort(v, order);
         std::vector<int> seen(static_cast<std::size_t>(c.n), 0);
         for (int k = 1; k <= c.n; ++k) {
-            if (k > 1)
+            if (k > 1) {
                 EXPECT_LE(v.GetItem(k - 1), v.GetItem(k)) << "n=" << c.n << " at " << k;
+            }
             const int from = order.GetItem(k);
             ASSERT_TRUE(from >= 0 && from < c.n);
             EXPECT_EQ(v.GetItem(k), data[from]);
@@ -258,10 +259,11 @@ TEST(TDoubleRowMatrix, SortRowsOnPartOfTheRows)
         TDoubleRowMatrix m = KeyedRows(keys);
         m.SortRows(3, 30, 1, ascending);
         for (int r = 1; r <= 40; ++r) {
-            if (r < 3 || r > 30)
+            if (r < 3 || r > 30) {
                 EXPECT_EQ(m.Get(r, 2), r) << "row " << r << " moved";
-            else if (r > 3)
+            } else if (r > 3) {
                 EXPECT_TRUE(ascending ? m.Get(r - 1, 1) <= m.Get(r, 1) : m.Get(r - 1, 1) >= m.Get(r, 1)) << r;
+            }
         }
         std::vector<double> ids = Column(m, 2);
         std::sort(ids.begin(), ids.end());

@@ -198,10 +198,12 @@ TEST(PowerEigen, ProgressAndStop)
     ASSERT_FALSE(calls.empty());
     for (std::size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].second % 5, 0);
-        if (i > 0 && calls[i].first == calls[i - 1].first)
+        if (i > 0 && calls[i].first == calls[i - 1].first) {
             EXPECT_EQ(calls[i].second, calls[i - 1].second + 5);
-        if (i > 0)
+        }
+        if (i > 0) {
             EXPECT_GE(calls[i].first, calls[i - 1].first);
+        }
     }
     EXPECT_EQ(calls.front(), std::make_pair(1, 5));
     EXPECT_EQ(calls.back().first, 3);
