@@ -366,7 +366,8 @@ private:
         if (formatting_)
             out_.tables.push_back({pos(), {}, {}});
         const int intblAt = top().intblAt;
-        put(RtfScanner::CellStart, intblAt >= 0 && intblAt <= byteBegin ? intblAt : byteBegin, byteBegin);
+        const int lastEnd = offsets_ && !out_.itemEnd.empty() ? out_.itemEnd.back() : 0;
+        put(RtfScanner::CellStart, intblAt >= lastEnd && intblAt <= byteBegin ? intblAt : byteBegin, byteBegin);
     }
 
     void cell(int b, int e)
