@@ -1,7 +1,10 @@
 #pragma once
 // Eigenvalues of largest magnitude of a square matrix, with their eigenvectors, by the power
 // method with Aitken's extrapolation and Wielandt deflation; the last 2 x 2 block is solved
-// directly.
+// directly. Each power iteration starts from all ones; when the matrix maps that start to zero
+// (as a double-centred matrix does) it starts once more from an uneven vector before taking
+// the eigenvalue as 0. The extrapolation is applied only while the iterates clearly converge,
+// so that it cannot cancel a dominant eigenvector that is still growing in.
 
 #include "analysis/numeric/HugeArray.h"
 #include "analysis/numeric/T2dMatrix.h"
