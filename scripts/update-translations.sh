@@ -19,5 +19,5 @@ for folder in platform store workspace analysis app; do
 done
 
 for ts in translations/*.ts; do
-  "$LUPDATE" -recursive -I . -extensions cpp,h -locations relative -no-obsolete "${SOURCES[@]}" -ts "$ts"
+  "$LUPDATE" -recursive -I . -extensions cpp,h -locations none -no-obsolete "${SOURCES[@]}" -ts "$ts"
 done

@@ -566,10 +566,15 @@ void TMain::MRUClick()
     m_recent.write(ini);
 }
 
-void TMain::PrinterSetup1Click()
+QPrinter &ProgramPrinter()
 {
     static QPrinter printer;
-    QPageSetupDialog dialog(&printer, this);
+    return printer;
+}
+
+void TMain::PrinterSetup1Click()
+{
+    QPageSetupDialog dialog(&ProgramPrinter(), this);
     dialog.exec();
 }
 

@@ -24,6 +24,7 @@ class QCursor;
 class QImage;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QProgressBar;
 class QSplitter;
 class QTableWidget;
@@ -46,6 +47,9 @@ QString LanguageFailureMessage(int languageRead);
 // is busy, and a note over the comment marks of the code margin.
 const QCursor &HandGrabCursor();
 const QCursor &HandNoteCursor();
+
+// The printer the program prints on; "Printer Setup..." sets it up.
+QPrinter &ProgramPrinter();
 
 class TMain : public QMainWindow
 {

@@ -179,3 +179,23 @@ TEST(SplitterWnd, PanesLeaveAndReorder)
     EXPECT_EQ(c.splitter->PaneCount(), 2);
     EXPECT_EQ(c.panes[0]->PaneSize() + c.panes[1]->PaneSize(), 616);
 }
+
+TEST(SplitterWnd, WhileLoadingPanesKeepTheirStoredSizes)
+{
+    TSplitterWnd s;
+    s.SetOrientation(TSplitterWnd::swHorizontal);
+    s.resize(100, 300);
+    s.BeginLoading();
+    std::vector<TPane *> panes;
+    for (int size : {100, 120, 90}) {
+        auto *p = new TPane(&s);
+        p->SetPaneSize(size); // before joining: only stored
+        p->SetSplitterWnd(&s);
+        panes.push_back(p);
+    }
+    EXPECT_EQ(panes[0]->PaneSize(), 100); // not rescaled while loading
+    EXPECT_EQ(panes[1]->PaneSize(), 120);
+    s.EndLoading(); // laid out once, the last pane fitted
+    EXPECT_EQ(panes[2]->PaneSize(), 80);
+    EXPECT_EQ(panes[2]->geometry(), QRect(0, 222, 100, 78));
+}
