@@ -11,6 +11,8 @@
 #include "workspace/UiLanguage.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -376,4 +378,24 @@ TEST_F(MainWindow, ExitClosesAndSilencesLaterFailures)
     Application::HandleException(main.get(), std::runtime_error("after exit"));
     EXPECT_EQ(prompts->errors, QStringList{"before exit"});
     EXPECT_EQ(IniFile(ProgramIniFile).readInteger("OPTIONS", "Left panel", 0), 200); // closing wrote
+}
+
+TEST_F(MainWindow, CommandLineProjectIsTakenFromTheCurrentFolderWhenItExists)
+{
+    const auto main = start("");
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath("Study.lpj"), "[DATA]\r\n"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    struct Case { QString argument, expected; };
+    const Case cases[] = {
+        {"Study.lpj", QFileInfo(dir.filePath("Study.lpj")).absoluteFilePath()},
+        {dir.filePath("Study.lpj"), QFileInfo(dir.filePath("Study.lpj")).absoluteFilePath()},
+        {"Missing.lpj", ""},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        main->SetCommandLineArgument(c.argument);
+        EXPECT_EQ(main->CommandLineProject(), c.expected) << c.argument.toStdString();
+    }
+    QDir::setCurrent(before);
 }
