@@ -10,7 +10,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
 
-# Fuzz targets (libFuzzer, clang): a short run of each over its seed corpus.
+# Fuzz targets (libFuzzer, clang): a short, repeatable run of each over its seed corpus.
 if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -22,8 +22,16 @@ if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
     corpus="tests/fixtures/fuzz/${name#fuzz_}"
     work=$(mktemp -d)
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+    log=$(mktemp)
     echo "== $name"
-    "$target" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 "$work" 2>&1 | tail -n 3
-    rm -rf "$work"
+    # A fixed seed and run count keep the run repeatable.
+    if ! "$target" -seed=1 -runs="${FUZZ_RUNS:-20000}" -max_total_time=120 -timeout=10 -rss_limit_mb=2048 \
+         "$work" >"$log" 2>&1; then
+      tail -n 60 "$log"
+      echo "fuzz target $name failed"
+      exit 1
+    fi
+    tail -n 1 "$log"
+    rm -rf "$work" "$log"
   done
 fi
