@@ -533,13 +533,10 @@ void Scanner::unicodeChar(int value, int b, int e)
     if (value < 0)
         value += 65536;
     value &= 0xFFFF;
-    if (top().dest == Dest::Text)
-        unicodeItem_ = pos();
-    else
-        unicodeItem_ = -1;
+    const int before = pos();
     destinationText(char16_t(value), b, e);
-    if (unicodeItem_ >= 0 && unicodeItem_ >= pos())
-        unicodeItem_ = -1; // nothing was emitted
+    // The unit just emitted (after any table start) takes in the fallback characters' bytes.
+    unicodeItem_ = top().dest == Dest::Text && pos() > before ? pos() - 1 : -1;
     skip_ = top().uc;
 }
 
@@ -960,8 +957,11 @@ void Scanner::scanRtf()
             continue;
         }
         if (d == Dest::BookmarkStart || d == Dest::BookmarkEnd) {
+            const int s = i;
             while (i < n_ && !special[p_[i]])
                 name_.push_back(t_.unicode[p_[i++]]);
+            if (i == s)
+                ++i; // a control byte: not part of the name
             continue;
         }
         destinationText(t_.unicode[c], i, i + 1);

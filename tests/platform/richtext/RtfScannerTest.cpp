@@ -169,6 +169,7 @@ TEST(RtfScannerTest, MalformedInputGivesABestEffortDocument)
         {"truncated unicode fallback", "{\\rtf1 \\u8364", "€"},
         {"binary length past the end", "{\\rtf1 a{\\pict\\bin999999 xy", "a@"},
         {"bookmark group never closed", "{\\rtf1 a{\\*\\bkmkstart x", "a@"},
+        {"control byte in a bookmark name", QByteArray("{\\rtf1 {\\*\\bkmkstart a\x01b}c", 26), "@c"},
     };
     for (const Case &c : cases) {
         const RtfScan s = RtfScanner::scan(c.bytes);
