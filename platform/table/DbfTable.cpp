@@ -200,7 +200,7 @@ QDateTime dateTimeFromJulian(quint32 day, quint32 ms)
     return QDateTime(d, QTime(0, 0).addMSecs(int(ms % 86400000u)));
 }
 
-// The spec that reproduces a field in a new Visual FoxPro table.
+// The field layout that reproduces a field in a new Visual FoxPro table.
 FieldSpec specOf(const FieldDef &f)
 {
     FieldSpec s;

@@ -52,7 +52,7 @@ def main():
     u = rng.random((8, 8))
     write("uniform8", (u + u.T) / 2.0, 3)
     # Prescribed spectrum with negative eigenvalues among the largest.
-    write("spectrum12", with_spectrum([9.0, -6.5, 4.0, -2.5, 1.7, 1.1, 0.8, -0.5, 0.3, 0.2, -0.1, 0.05], rng), 5)
+    write("known12", with_spectrum([9.0, -6.5, 4.0, -2.5, 1.7, 1.1, 0.8, -0.5, 0.3, 0.2, -0.1, 0.05], rng), 5)
     # Double-centred squared distances of points in three dimensions (the scaling start).
     write("scaling20", scaling_matrix(20, 5), 3)
     # All pairs of a 3 x 3 matrix: one by the power method, two from the 2 x 2 block.

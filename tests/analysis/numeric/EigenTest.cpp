@@ -107,7 +107,7 @@ void ExpectPairs(const Solution &s, const Reference &ref, int k, const std::stri
 
 TEST(PowerEigen, MatchesReferenceEigenpairs)
 {
-    for (const char *name : {"eigen_uniform8.csv", "eigen_spectrum12.csv", "eigen_scaling20.csv", "eigen_full3.csv",
+    for (const char *name : {"eigen_uniform8.csv", "eigen_known12.csv", "eigen_scaling20.csv", "eigen_full3.csv",
                              "eigen_full6.csv", "eigen_normal10.csv"}) {
         const Reference ref = LoadReference(name);
         if (ref.n == 0)
