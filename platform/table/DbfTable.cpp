@@ -1,4 +1,5 @@
 #include "platform/table/DbfTable.h"
+#include "platform/table/FileIo.h"
 
 #include "platform/table/MemoFile.h"
 #include "platform/table/TableError.h"
@@ -88,6 +89,28 @@ QDate parseDate(const QString &text)
 
 QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
+QString valueText(const QVariant &v)
+{
+    if (!v.isValid())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return boolText(v.toBool());
+    case QMetaType::Double:
+        return floatText(v.toDouble());
+    case QMetaType::QDate:
+        return dateText(v.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dateText(dt.date()) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    case QMetaType::QByteArray:
+        return cp1252::decode(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
 } // namespace tabletext
 
 // ---------------------------------------------------------------- helpers
@@ -115,35 +138,8 @@ quint16 le16(const char *p)
     return quint16(u[0] | (u[1] << 8));
 }
 
-bool preadAll(int fd, char *p, qint64 n, qint64 offset)
-{
-    while (n > 0) {
-        const ssize_t r = ::pread(fd, p, size_t(n), offset);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= r;
-        offset += r;
-    }
-    return true;
-}
-
-bool pwriteAll(int fd, const char *p, qint64 n, qint64 offset)
-{
-    while (n > 0) {
-        const ssize_t r = ::pwrite(fd, p, size_t(n), offset);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= r;
-        offset += r;
-    }
-    return true;
-}
+using fileio::preadAll;
+using fileio::pwriteAll;
 
 bool isFoxProVersion(unsigned char v) { return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB; }
 
@@ -1014,25 +1010,7 @@ QVariant DbfTable::value(int field) const
 
 QString DbfTable::text(int field) const
 {
-    const QVariant v = value(field);
-    if (!v.isValid())
-        return {};
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return tabletext::boolText(v.toBool());
-    case QMetaType::Double:
-        return tabletext::floatText(v.toDouble());
-    case QMetaType::QDate:
-        return tabletext::dateText(v.toDate());
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return tabletext::dateText(dt.date()) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
-    }
-    case QMetaType::QByteArray:
-        return cp1252::decode(v.toByteArray());
-    default:
-        return v.toString();
-    }
+    return tabletext::valueText(value(field));
 }
 
 QByteArray DbfTable::blob(int field) const

@@ -224,6 +224,7 @@ QString floatText(double value);       // shortest form with up to 15 significan
 QString dateText(const QDate &date);   // MM/DD/YYYY, '' for an invalid date
 QDate parseDate(const QString &text);  // MM/DD/YYYY (also M/D/YY, YYYYMMDD); invalid when not a date
 QString boolText(bool value);          // "True" / "False"
+QString valueText(const QVariant &value); // a field value in the text forms above
 } // namespace tabletext
 
 } // namespace corvanel

@@ -1,4 +1,5 @@
 #include "platform/table/MemoFile.h"
+#include "platform/table/FileIo.h"
 
 #include "platform/table/TableError.h"
 
@@ -35,37 +36,8 @@ void putLe32(unsigned char *p, quint32 v)
 
 QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-bool preadAll(int fd, void *buf, size_t n, qint64 offset)
-{
-    auto *p = static_cast<char *>(buf);
-    while (n > 0) {
-        const ssize_t r = ::pread(fd, p, n, offset);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= size_t(r);
-        offset += r;
-    }
-    return true;
-}
-
-bool pwriteAll(int fd, const void *buf, size_t n, qint64 offset)
-{
-    const auto *p = static_cast<const char *>(buf);
-    while (n > 0) {
-        const ssize_t r = ::pwrite(fd, p, n, offset);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= size_t(r);
-        offset += r;
-    }
-    return true;
-}
+using fileio::preadAll;
+using fileio::pwriteAll;
 
 } // namespace
 

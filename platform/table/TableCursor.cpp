@@ -38,21 +38,7 @@ QVariant TableCursor::value(int field) const
 
 QString TableCursor::text(int field) const
 {
-    const QVariant v = value(field);
-    if (!v.isValid())
-        return {};
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return tabletext::boolText(v.toBool());
-    case QMetaType::Double:
-        return tabletext::floatText(v.toDouble());
-    case QMetaType::QDate:
-        return tabletext::dateText(v.toDate());
-    case QMetaType::QByteArray:
-        return cp1252::decode(v.toByteArray());
-    default:
-        return v.toString();
-    }
+    return tabletext::valueText(value(field));
 }
 
 QByteArray TableCursor::blob(int field) const
