@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include "support/TestUtil.h"
+#include "support/PromptsScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,8 +109,7 @@ TEST(Globals, StartUpFolders)
 
 TEST(Guard, FailureShowsWindowAndHandler)
 {
-    auto *script = new ScriptedPrompts;
-    auto old = Prompts::install(std::unique_ptr<Prompts>(script));
+    testutil::PromptsScript script;
     EXPECT_TRUE(RunGuarded("SearchDlg", "FormActivate", [] {}));
     EXPECT_TRUE(script->errors.isEmpty());
     EXPECT_FALSE(RunGuarded("SearchDlg", "FormActivate", [] { throw std::runtime_error("boom"); }));
@@ -117,5 +117,4 @@ TEST(Guard, FailureShowsWindowAndHandler)
     RunQuietly([] { throw 1; });
     ShowErrorBox(""); // an empty message shows nothing
     EXPECT_EQ(script->errors.size(), 1);
-    Prompts::install(std::move(old));
 }

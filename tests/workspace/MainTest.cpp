@@ -9,6 +9,7 @@
 #include "workspace/ProgramOptions.h"
 #include "workspace/SplitterWnd.h"
 #include "workspace/UiLanguage.h"
+#include "support/PromptsScript.h"
 
 #include <QAction>
 #include <QDir>
@@ -33,8 +34,7 @@ class MainWindow : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    ScriptedPrompts *prompts = nullptr;
-    std::unique_ptr<Prompts> previous;
+    testutil::PromptsScript prompts;
 
     void SetUp() override
     {
@@ -42,9 +42,6 @@ protected:
         ProgramFolder = dir.path() + "/";
         ProjectFolder = dir.path() + "/";
         FirstActivation = true;
-        auto scripted = std::make_unique<ScriptedPrompts>();
-        prompts = scripted.get();
-        previous = Prompts::install(std::move(scripted));
         UiLanguage::setTranslationFolder(":/i18n");
         UiLanguage::activate(UiLanguage::English);
     }
@@ -54,7 +51,6 @@ protected:
         UiLanguage::setTranslationFolder(":/i18n");
         UiLanguage::activate(UiLanguage::English);
         QCoreApplication::processEvents();
-        Prompts::install(std::move(previous));
     }
 
     // Writes the settings file, creates the window, shows it and runs its first activation.

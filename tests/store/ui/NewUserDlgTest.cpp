@@ -1,5 +1,7 @@
 #include "store/ui/NewUserDlg.h"
 #include "store/Prompts.h"
+#include "support/GrabUtil.h"
+#include "support/PromptsScript.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,25 +14,13 @@ using namespace corvanel;
 namespace
 {
 
-// Pictures for looking at the layout: only when a folder is named.
-void grab(QWidget &w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("CORVANEL_GRAB_DIR");
-    if (!folder.isEmpty())
-        w.grab().save(folder + "/" + name + ".png");
-}
-
 class NewUserDlgTest : public ::testing::Test
 {
   protected:
-    ScriptedPrompts *prompts = nullptr;
+    testutil::PromptsScript prompts;
     void SetUp() override
     {
-        auto p = std::make_unique<ScriptedPrompts>();
-        prompts = p.get();
-        Prompts::install(std::move(p));
     }
-    void TearDown() override { Prompts::install(nullptr); }
 };
 
 } // namespace
@@ -86,7 +76,7 @@ TEST_F(NewUserDlgTest, StoredPasswordIsNeverShown)
     EXPECT_FALSE(dlg.passwordChanged());
     EXPECT_EQ(dlg.colour(), 65280);
     dlg.show();
-    grab(dlg, "NewUserDlg");
+    testutil::grabIfAsked(dlg, "NewUserDlg");
     // Typing into a box holding the marker replaces it.
     dlg.Password1->selectAll();
     QTest::keyClicks(dlg.Password1, "n");

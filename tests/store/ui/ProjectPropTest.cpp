@@ -7,6 +7,8 @@
 #include "store/Users.h"
 #include "store/ui/NewUserDlg.h"
 #include "support/TestUtil.h"
+#include "support/GrabUtil.h"
+#include "support/PromptsScript.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,19 +61,15 @@ class ProjectPropTest : public ::testing::Test
 {
   protected:
     QTemporaryDir dir;
-    ScriptedPrompts *prompts = nullptr;
+    testutil::PromptsScript prompts;
 
     void SetUp() override
     {
         ProgramIniFile = dir.filePath("Corvanel.INI");
         IniFile(ProgramIniFile).writeInteger("SECURITY", "Hash iterations", 1000);
-        auto p = std::make_unique<ScriptedPrompts>();
-        prompts = p.get();
-        Prompts::install(std::move(p));
     }
     void TearDown() override
     {
-        Prompts::install(nullptr);
         ProgramIniFile.clear();
     }
     QString copyFixture(const QString &name)
@@ -93,13 +91,6 @@ class ProjectPropTest : public ::testing::Test
     static QString cell(TProjectProp &w, int row, int column)
     {
         return w.CoderGrid->item(row, column)->text();
-    }
-    static void grab(QWidget &w, const QString &name)
-    {
-        // Pictures for looking at the layout: only when a folder is named.
-        const QString folder = qEnvironmentVariable("CORVANEL_GRAB_DIR");
-        if (!folder.isEmpty())
-            w.grab().save(folder + "/" + name + ".png");
     }
 };
 
@@ -127,9 +118,9 @@ TEST_F(ProjectPropTest, NewListHasAdministratorAndGuest)
     EXPECT_EQ(w.Option[1]->text(), "Add or delete variables && documents");
     EXPECT_FALSE(w.Option[10]->isVisibleTo(&w));
     EXPECT_EQ(w.ShowDesc->text(), "Snow description upon opening");
-    grab(w, "ProjectProp-description");
+    testutil::grabIfAsked(w, "ProjectProp-description");
     w.PageControl1->setCurrentIndex(1);
-    grab(w, "ProjectProp-security");
+    testutil::grabIfAsked(w, "ProjectProp-security");
 
     select(w, 1);
     EXPECT_TRUE(w.DeleteBtn->isEnabled());
@@ -239,7 +230,7 @@ TEST_F(ProjectPropTest, RightsBoxesFollowTheirDependencies)
     select(w, 0);
     EXPECT_EQ(cell(w, 0, 3), QString(20, '1'));
     EXPECT_EQ(cell(w, 1, 3), "00000100000001000000");
-    grab(w, "ProjectProp-rights");
+    testutil::grabIfAsked(w, "ProjectProp-rights");
 }
 
 TEST_F(ProjectPropTest, CancelWritesNothing)

@@ -4,6 +4,8 @@
 #include "store/Prompts.h"
 #include "store/Users.h"
 #include "support/TestUtil.h"
+#include "support/GrabUtil.h"
+#include "support/PromptsScript.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -18,31 +20,19 @@ using namespace corvanel;
 namespace
 {
 
-// Pictures for looking at the layout: only when a folder is named.
-void grab(QWidget &w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("CORVANEL_GRAB_DIR");
-    if (!folder.isEmpty())
-        w.grab().save(folder + "/" + name + ".png");
-}
-
 class UserLogDlgTest : public ::testing::Test
 {
   protected:
     QTemporaryDir dir;
-    ScriptedPrompts *prompts = nullptr;
+    testutil::PromptsScript prompts;
 
     void SetUp() override
     {
         ProgramIniFile = dir.filePath("Corvanel.INI");
         IniFile(ProgramIniFile).writeInteger("SECURITY", "Hash iterations", 1000);
-        auto p = std::make_unique<ScriptedPrompts>();
-        prompts = p.get();
-        Prompts::install(std::move(p));
     }
     void TearDown() override
     {
-        Prompts::install(nullptr);
         ProgramIniFile.clear();
         ProjectFileName.clear();
     }
@@ -74,7 +64,7 @@ TEST_F(UserLogDlgTest, TypedNamesAndPasswords)
         EXPECT_EQ(dlg.windowTitle(), "Name and password");
         EXPECT_TRUE(dlg.UserName->isVisible());
         EXPECT_FALSE(dlg.UserList->isVisible());
-        grab(dlg, "UserLogDlg");
+        testutil::grabIfAsked(dlg, "UserLogDlg");
         prompts->errors.clear();
         QTest::keyClicks(dlg.UserName, c.name);
         QTest::keyClicks(dlg.Password, c.password);
@@ -111,7 +101,7 @@ TEST_F(UserLogDlgTest, ChoosingFromTheList)
         ASSERT_EQ(dlg.UserList->count(), 2);
         EXPECT_EQ(dlg.UserList->itemText(0), "Ann");
         EXPECT_EQ(dlg.UserList->currentIndex(), -1);
-        grab(dlg, "UserLogDlg-list");
+        testutil::grabIfAsked(dlg, "UserLogDlg-list");
         // A coder with a password is asked for it.
         dlg.UserList->setCurrentIndex(0);
         EXPECT_TRUE(dlg.isVisible());
