@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 JOBS=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANEL_BUILD_TESTS=ON -DCORVANEL_BUILD_BENCH=ON
 cmake --build build -j "$JOBS"
-ctest --test-dir build --output-on-failure -j "$JOBS"
+ctest --test-dir build --output-on-failure --no-tests=error -j "$JOBS"
 
 # Fuzz targets (libFuzzer, clang): a short, repeatable run of each over its seed corpus.
 if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
