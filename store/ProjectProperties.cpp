@@ -49,13 +49,13 @@ void ProjectProperties::load(const QString &lpjPath)
     description = DecodeLineBreaks(ini.readString(OptionsSection, QStringLiteral("File desc"), QString()));
     showDescription = ini.readBool(OptionsSection, QStringLiteral("Show description"), false);
 
+    // The flags come from whichever section holds the list (unset when neither does); the
+    // default rows stay when the file lists nobody.
     CoderList list = ReadCoderList(lpjPath, m_settings.scrambleKey);
-    if (list.found) {
-        userLogon = list.logonRequired;
-        logFromList = list.fromList;
-        if (!list.entries.empty())
-            m_rows = std::move(list.entries);
-    }
+    userLogon = list.logonRequired;
+    logFromList = list.fromList;
+    if (!list.entries.empty())
+        m_rows = std::move(list.entries);
     m_current = 0;
 }
 

@@ -241,8 +241,9 @@ CoderList ReadCoderList(const QString &lpjPath, std::uint16_t key)
             if (!e.name.isEmpty())
                 list.entries.push_back(std::move(e));
         }
-    } else if (ini.valueExists(CodersSection, QStringLiteral("Nb"))) {
-        list.found = true;
+    } else {
+        // The older section's flags count even when it holds no entries.
+        list.found = ini.valueExists(CodersSection, QStringLiteral("Nb"));
         list.logonRequired = ini.readBool(CodersSection, QStringLiteral("User Logon"), false);
         list.fromList = ini.readBool(CodersSection, QStringLiteral("From list"), false);
         const int n = entryCount(ini, CodersSection, QStringLiteral("Nb"));

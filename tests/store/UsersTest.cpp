@@ -195,6 +195,21 @@ TEST_F(UsersTest, ReadsPlainListWhenColorsHasNone)
     ASSERT_EQ(list.entries.size(), 2u);
     EXPECT_EQ(list.entries[0].name, "Boss");
     EXPECT_EQ(list.entries[1].rights, "00001111111111111111");
+
+    // The older flags count even when the section holds no entries: the properties window
+    // must not show (and then save) "no log-on" for a project that asks for it.
+    const QString flagsOnly =
+        writeProject("flags.lpj", "[COLORS]\r\nCustom=\r\n[CODERS]\r\nUser Logon=1\r\nFrom list=1\r\n");
+    ASSERT_TRUE(IsLogonRequired(flagsOnly));
+    const CoderList flags = ReadCoderList(flagsOnly, DefaultScrambleKey);
+    EXPECT_TRUE(flags.logonRequired);
+    EXPECT_TRUE(flags.fromList);
+    EXPECT_TRUE(flags.entries.empty());
+    ProjectProperties props(settings);
+    props.load(flagsOnly);
+    EXPECT_TRUE(props.userLogon);
+    EXPECT_TRUE(props.logFromList);
+    EXPECT_EQ(props.rowCount(), 2); // the default rows stay
 }
 
 TEST_F(UsersTest, BrokenListsGiveWhatCanBeRead)
