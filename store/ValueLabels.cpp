@@ -9,10 +9,8 @@
 #include "store/VariableDictionary.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLocale>
 
-#include <cmath>
 #include <optional>
 
 namespace corvanel {
@@ -65,6 +63,22 @@ QString quoteOldLine(const QString &line)
     return line.left(at) + QLatin1Char('\'') + line.mid(at) + QLatin1Char('\'');
 }
 
+// A label line as written to the file: a line break inside it would put the rest of the label on
+// a line of its own, outside the count of its block.
+QString oneLine(const QString &line)
+{
+    QString r = line;
+    r.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : r)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    return r;
+}
+
+// Day numbers of 1 January 0001 and of 1 January 10000: the dates a date or time can show.
+constexpr double kFirstSerial = -693593;
+constexpr double kEndSerial = 2958466;
+
 } // namespace
 
 QString ExtractLabelText(const QString &line)
@@ -80,15 +94,10 @@ bool IsHiddenLabelLine(const QString &line) { return ExtractLabelText(line).star
 
 void LoadValueLabels()
 {
-    QFile f(ProjectCompanion(QStringLiteral("VLB")));
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    const std::optional<QStringList> read = ReadProjectTextLines(ProjectCompanion(QStringLiteral("VLB")));
+    if (!read)
         return;
-    QStringList lines = cp1252::decode(f.readAll()).split(u'\n');
-    for (QString &l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QStringList &lines = *read;
 
     bool converted = false;
     qsizetype i = 0;
@@ -132,7 +141,7 @@ QByteArray ValueLabelBytes()
             continue;
         out += v->Name + QLatin1Char('\t') + QString::number(v->Labels.size()) + QStringLiteral("\r\n");
         for (const QString &line : v->Labels)
-            out += line + QStringLiteral("\r\n");
+            out += oneLine(line) + QStringLiteral("\r\n");
     }
     out += QStringLiteral("\r\n");
     return cp1252::encode(out);
@@ -207,8 +216,11 @@ QString ValueToLabel(int index, double value)
         return value == 1 ? QCoreApplication::translate("ValueLabels", "True")
                           : QCoreApplication::translate("ValueLabels", "False");
     case int(FieldType::Date):
-        return QLocale().toString(SerialToDate(int(std::floor(value))), QLocale::ShortFormat);
     case int(FieldType::Time):
+        if (!(value >= kFirstSerial && value < kEndSerial))
+            return {}; // no date: a missing value or a number far out of range
+        if (v.FieldType == int(FieldType::Date))
+            return QLocale().toString(SerialToDateTime(value).date(), QLocale::ShortFormat);
         return QLocale().toString(SerialToDateTime(value).time(), QLocale::ShortFormat);
     default:
         return {};

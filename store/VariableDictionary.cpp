@@ -36,22 +36,26 @@ std::optional<double> toNumber(const QString &text)
     return v;
 }
 
-// Reads the lines of a small project file; an empty list when it is missing or unreadable.
-QStringList readLines(const QString &path, bool *exists)
+// A text column of a dictionary line: a tab or a line break inside it would split the line.
+QString oneLine(const QString &text)
 {
-    QFile f(path);
-    *exists = f.exists();
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = cp1252::decode(f.readAll());
-    QStringList lines = text.split(QStringLiteral("\n"));
-    for (QString &l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the CR LF that ends the last line
-    return lines;
+    QString r = text;
+    for (QChar &c : r)
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    return r;
 }
+
+// The long description: every line break, also a lone CR or LF, as the line-break character.
+QString encodedLines(const QString &text)
+{
+    QString r = EncodeLineBreaks(text);
+    r.replace(u'\r', QChar(LineBreakChar));
+    r.replace(u'\n', QChar(LineBreakChar));
+    return oneLine(r);
+}
+
+QString byteText(int value) { return QString::number(qBound(0, value, 255)); }
 
 } // namespace
 
@@ -98,10 +102,10 @@ void LoadStructure()
         // The data-set layer gives a size only to text fields.
         AddVariable(f.name, FieldTypeNumber(f.type), f.type == FieldType::String ? f.length : 0, 2);
     }
-    bool exists = false;
-    const QStringList lines = readLines(ProjectCompanion(QStringLiteral("STR")), &exists);
-    if (!exists)
+    const std::optional<QStringList> read = ReadProjectTextLines(ProjectCompanion(QStringLiteral("STR")));
+    if (!read)
         return;
+    const QStringList &lines = *read;
     DM.Table1.disableControls();
     DictionaryHeader = lines.value(0);
     for (int n = 1; n < lines.size(); ++n) {
@@ -165,24 +169,24 @@ QByteArray DictionaryBytes()
     for (const VariableRef &v : VarList) {
         if (!v)
             continue;
-        const QStringList cols = {v->Name,
-                                  QString::number(v->NumericFlag),
+        const QStringList cols = {oneLine(v->Name),
+                                  byteText(v->NumericFlag),
                                   QString::number(v->ReadOnly ? 1 : 0),
-                                  QString::number(v->Width),
-                                  QString::number(v->Decimals),
-                                  v->Column6Text,
-                                  QString::number(v->Column7Byte),
-                                  v->Column8Text,
-                                  QString::number(v->Column9Byte),
-                                  v->Column10Text,
+                                  byteText(v->Width),
+                                  byteText(v->Decimals),
+                                  oneLine(v->Column6Text),
+                                  byteText(v->Column7Byte),
+                                  oneLine(v->Column8Text),
+                                  byteText(v->Column9Byte),
+                                  oneLine(v->Column10Text),
                                   QString::number(v->LinkedLabels),
-                                  QString::number(v->Column12Byte),
-                                  v->Column13Text,
-                                  v->ShortDescription,
-                                  v->Formula,
+                                  byteText(v->Column12Byte),
+                                  oneLine(v->Column13Text),
+                                  oneLine(v->ShortDescription),
+                                  oneLine(v->Formula),
                                   QString(),
                                   QString(),
-                                  EncodeLineBreaks(v->LongDescription)};
+                                  encodedLines(v->LongDescription)};
         out += cols.join(u'\t') + QStringLiteral("\r\n");
     }
     return cp1252::encode(out);
@@ -217,15 +221,29 @@ QString VariableLabel(const QString &name)
     return v ? v->ShortDescription : QString();
 }
 
+std::optional<QStringList> ReadProjectTextLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringList lines = cp1252::decode(f.readAll()).split(u'\n');
+    for (QString &l : lines)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the line end of the last line
+    return lines;
+}
+
 QString FormatFixed10(double value, int decimals)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    const double a = std::fabs(value);
-    if (a >= 1e10)
-        return QString::number(value, 'E', 9);
-    // At most 10 significant digits, then the variable's decimals.
+    // At most 10 significant digits, then the variable's decimals; a number that has more than
+    // 10 digits before the point (also after that rounding) is shown in scientific notation.
     const double rounded = QString::number(value, 'g', 10).toDouble();
+    if (std::fabs(rounded) >= 1e10)
+        return QString::number(value, 'E', 9);
     return QString::number(rounded, 'f', qBound(0, decimals, 18));
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace corvanel {
 
@@ -49,10 +50,13 @@ void ClearVarList();
 
 // Rebuilds VarList from DM.Table1's fields and the dictionary file of ProjectFileName. A line whose
 // name is not a field (exact case) is skipped; a line with a column that is not a whole number
-// (or out of range) keeps the variable's defaults. A missing or unreadable file leaves defaults.
+// (or out of range) keeps the variable's defaults. A missing or unreadable file leaves the
+// defaults and DictionaryHeader as they were.
 void LoadStructure();
 // Writes the dictionary file of the open project from VarList (DictionaryHeader first);
-// failures are not reported.
+// failures are not reported. Every line written reads back: tabs and line breaks inside a column
+// become blanks (line breaks of the long description are encoded, whatever their form), and the
+// byte columns are kept within 0..255.
 void SaveStructure();
 // The dictionary text SaveStructure writes (without the file).
 QByteArray DictionaryBytes();
@@ -67,6 +71,10 @@ QString VariableLabel(const QString &name);    // ShortDescription; '' when none
 QString FormatFieldValue(const QString &fieldName, const QString &valueText);
 // The same for VarList[index], with "(missing)" for missing values.
 QString FormatVariableValue(int index, const QString &valueText);
+
+// The lines of a cp1252 text file of the project (lines end in CR LF or LF; the end of the last
+// line makes no further line); nothing when the file is missing or cannot be read.
+std::optional<QStringList> ReadProjectTextLines(const QString &path);
 
 // The number in fixed notation with the given decimals and at most 10 significant digits
 // (scientific notation beyond).

@@ -5,6 +5,8 @@
 
 #include "support/TestUtil.h"
 
+#include <QLocale>
+
 using namespace corvanel;
 
 namespace {
@@ -25,6 +27,18 @@ TEST_F(ValueLabelsTest, FileLayoutByteForByte)
     SaveValueLabels();
     EXPECT_EQ(testutil::readBytes(dir.filePath(QStringLiteral("CASES.VLB"))),
               QByteArray("ALIVE\t1\r\n0 = 'No'\r\nGENDER\t2\r\n1 = 'Female'\r\n2 = 'Male'\r\n\r\n"));
+}
+
+TEST_F(ValueLabelsTest, LineBreaksInsideALabelDoNotBreakTheFile)
+{
+    openProject();
+    labels("GENDER") = {QStringLiteral("1 = 'two\r\nlines'"), QStringLiteral("2 = 'lone\nfeed'")};
+    labels("ALIVE") = {QStringLiteral("0 = 'No'")};
+    SaveValueLabels();
+    LoadStructure();
+    LoadValueLabels();
+    EXPECT_EQ(labels("GENDER"), (QStringList{QStringLiteral("1 = 'two lines'"), QStringLiteral("2 = 'lone feed'")}));
+    EXPECT_EQ(labels("ALIVE"), QStringList{QStringLiteral("0 = 'No'")});
 }
 
 TEST_F(ValueLabelsTest, LoadSkipsUnknownBlocksQuotesOldLinesAndStopsAtTheEnd)
@@ -100,6 +114,11 @@ TEST_F(ValueLabelsTest, ValueToLabelByTypeAndLink)
             labels(c.variable) = c.lines;
         EXPECT_EQ(ValueToLabel(index(c.variable), c.value), QString::fromLatin1(c.label)) << c.variable << " " << c.value;
     }
+    // A date variable without labels shows its value as a date; the day is the whole part, and a
+    // value that is no date at all shows nothing.
+    EXPECT_EQ(ValueToLabel(index("BORN"), -1.25), QLocale().toString(QDate(1899, 12, 29), QLocale::ShortFormat));
+    EXPECT_EQ(ValueToLabel(index("BORN"), 2.5), QLocale().toString(QDate(1900, 1, 1), QLocale::ShortFormat));
+    EXPECT_EQ(ValueToLabel(index("BORN"), MissingDouble), QString());
     FindVariable(QStringLiteral("AGE"))->Decimals = 2;
     ValueToLabel(index("AGE"), 1);
     EXPECT_EQ(FindVariable(QStringLiteral("AGE"))->Decimals, 0); // whole-number variables show no decimals

@@ -6,6 +6,8 @@
 #include "platform/table/TableError.h"
 #include "support/TestUtil.h"
 
+#include <QDir>
+
 using namespace corvanel;
 
 namespace {
@@ -96,6 +98,38 @@ TEST_F(VariableDictionaryTest, DictionaryFileIsReadAndWrittenBack)
     EXPECT_EQ(DictionaryBytes(), expected);
 }
 
+TEST_F(VariableDictionaryTest, EverySavedLineReadsBack)
+{
+    openProject();
+    VariableInfo &age = *FindVariable(QStringLiteral("AGE"));
+    age.ShortDescription = QStringLiteral("Age\tin years");
+    age.Column6Text = QStringLiteral("six\nsix");
+    age.LongDescription = QStringLiteral("one\ntwo\r\nthree\rfour\tend");
+    age.Decimals = 300;
+    age.NumericFlag = -1;
+    FindVariable(QStringLiteral("NAME"))->ShortDescription = QStringLiteral("Name");
+    SaveStructure();
+    LoadStructure();
+    const VariableInfo &back = *FindVariable(QStringLiteral("AGE"));
+    EXPECT_EQ(back.ShortDescription, QStringLiteral("Age in years"));
+    EXPECT_EQ(back.Column6Text, QStringLiteral("six six"));
+    EXPECT_EQ(back.LongDescription, QStringLiteral("one\r\ntwo\r\nthree\r\nfour end"));
+    EXPECT_EQ(back.Decimals, 255);
+    EXPECT_EQ(back.NumericFlag, 0);
+    EXPECT_EQ(FindVariable(QStringLiteral("NAME"))->ShortDescription, QStringLiteral("Name"));
+}
+
+TEST_F(VariableDictionaryTest, UnreadableDictionaryKeepsTheHeaderAndTheDefaults)
+{
+    DictionaryHeader = QStringLiteral("kept from before");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("CASES.STR")));
+    openProject();
+    EXPECT_EQ(DictionaryHeader, QStringLiteral("kept from before"));
+    ASSERT_EQ(VarList.size(), 9);
+    EXPECT_EQ(VarList.at(0)->Decimals, 2);
+    EXPECT_FALSE(DM.Table1.controlsDisabled());
+}
+
 TEST_F(VariableDictionaryTest, Lookups)
 {
     openProject();
@@ -129,6 +163,7 @@ TEST_F(VariableDictionaryTest, FormattersShowLabelsNumbersAndMissingValues)
         {"BORN", "01/02/2003", "01/02/2003", "01/02/2003"},
         {"AGE", "abc", "abc", "abc"},
         {"SCORE", "123456789012", "1.234567890E+11", "1.234567890E+11"},
+        {"SCORE", "9999999999.5", "1.000000000E+10", "1.000000000E+10"}, // rounds up to 11 digits
     };
     for (const auto &c : cases) {
         const QString field = QString::fromLatin1(c.field);
