@@ -153,6 +153,7 @@ void TSplitterWnd::detachPane(TPane *pane)
     pane->m_storedSize = m_layout.paneSize(index);
     pane->m_index = -1;
     m_panes.removeAt(index);
+    m_layout.setLength(ColumnLength());
     m_layout.removePane(index, ProportionalResize);
     renumber();
     if (!m_loading)

@@ -178,6 +178,13 @@ TEST(SplitterWnd, PanesLeaveAndReorder)
     c.panes.erase(c.panes.begin());
     EXPECT_EQ(c.splitter->PaneCount(), 2);
     EXPECT_EQ(c.panes[0]->PaneSize() + c.panes[1]->PaneSize(), 616);
+
+    // A hidden column gets its resize event only when shown: a pane leaving it meanwhile
+    // shares the column's present length.
+    c.splitter->hide();
+    c.splitter->resize(200, 400);
+    c.panes[1]->SetSplitterWnd(nullptr);
+    EXPECT_EQ(c.panes[0]->PaneSize(), 400);
 }
 
 TEST(SplitterWnd, WhileLoadingPanesKeepTheirStoredSizes)
