@@ -4,6 +4,7 @@
 #include "platform/text/Cp1252.h"
 #include "store/Globals.h"
 #include "store/Passwords.h"
+#include "store/Prompts.h"
 #include "store/TextHelpers.h"
 
 #include <QCoreApplication>
@@ -322,7 +323,13 @@ bool IsLogonRequired()
 
 bool SelectDefaultCoder()
 {
-    return SelectDefaultCoder(ProjectCompanion(QStringLiteral("lpj")), CoderName, UserRights);
+    try {
+        return SelectDefaultCoder(ProjectCompanion(QStringLiteral("lpj")), CoderName, UserRights);
+    } catch (const UsersError &) {
+        // The file fails before any entry is read, so no entry text follows the mark.
+        Prompts::instance().messageBox(tr("Last error ") + QLatin1Char('0') + QLatin1String("  >"));
+        return false;
+    }
 }
 
 bool SelectAdministrator(const std::vector<CoderEntry> &entries, QString &coderName, QString &rights)

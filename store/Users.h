@@ -143,8 +143,9 @@ bool IsLogonRequired(const QString &lpjPath);
 // the file cannot be read.
 bool SelectDefaultCoder(const QString &lpjPath, QString &coderName, QString &rights);
 
-// The same two rules for the open project (ProjectFileName with ".lpj"); SelectDefaultCoder
-// sets CoderName and UserRights.
+// The same two rules for the open project (ProjectFileName with ".lpj"). SelectDefaultCoder
+// sets CoderName and UserRights; when the file cannot be read it shows "Last error 0  >",
+// keeps both and returns false (the open sequence goes on).
 bool IsLogonRequired();
 bool SelectDefaultCoder();
 

@@ -4,6 +4,7 @@
 #include "store/Globals.h"
 #include "store/Passwords.h"
 #include "store/ProjectProperties.h"
+#include "support/PromptsScript.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -271,9 +272,21 @@ TEST_F(UsersTest, DefaultAndAdministratorCoder)
     EXPECT_TRUE(SelectDefaultCoder());
     EXPECT_EQ(CoderName, "Admin");
     EXPECT_EQ(UserRights, AllRights);
+
+    // A settings file that cannot be read: the open sequence goes on with the coder it had,
+    // after a message.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("LOCKED.lpj"));
+    ProjectFileName = dir.filePath("LOCKED.dbf");
+    CoderName = "Kept";
+    {
+        testutil::PromptsScript prompts;
+        EXPECT_FALSE(SelectDefaultCoder());
+        EXPECT_EQ(prompts->messages, QStringList{"Last error 0  >"});
+    }
+    EXPECT_EQ(CoderName, "Kept");
+    EXPECT_EQ(UserRights, AllRights);
     ProjectFileName.clear();
     CoderName = "None";
-    UserRights = AllRights;
 
     // No entry with the administrator right: both keep their values.
     const QString path = writeProject(
