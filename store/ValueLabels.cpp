@@ -90,6 +90,12 @@ QString ExtractLabelText(const QString &line)
     return label;
 }
 
+QStringList UsedLabelLines(int index)
+{
+    const QStringList *labels = labelsFollowingLink(index);
+    return labels ? *labels : QStringList();
+}
+
 bool IsHiddenLabelLine(const QString &line) { return ExtractLabelText(line).startsWith(u'*'); }
 
 void LoadValueLabels()

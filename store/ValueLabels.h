@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace corvanel {
 
@@ -34,6 +35,10 @@ QString ValueToLabel(int index, double value);
 QString ValueTextToLabel(const QString &valueText, int index);
 // The label part of a label line: the text after the first apostrophe, less one final apostrophe.
 QString ExtractLabelText(const QString &line);
+
+// The label lines a variable uses: those of VarList[LinkedLabels] when it links to another
+// variable, else its own; empty for an index outside VarList.
+QStringList UsedLabelLines(int index);
 
 // True when a label line is hidden (its label starts with "*").
 bool IsHiddenLabelLine(const QString &line);

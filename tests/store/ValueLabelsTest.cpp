@@ -86,6 +86,12 @@ TEST_F(ValueLabelsTest, LabelToValueFollowsTheLinkAndComparesExactly)
         EXPECT_EQ(LabelToValue(index("GENDER"), QString::fromLatin1(c.label)), QString::fromLatin1(c.value));
         EXPECT_EQ(LabelToValue(index("AGE"), QString::fromLatin1(c.label)), QString::fromLatin1(c.value));
     }
+    EXPECT_EQ(UsedLabelLines(index("AGE")), labels("GENDER"));
+    FindVariable(QStringLiteral("AGE"))->LinkedLabels = 99; // no such variable: its own list
+    labels("AGE") = {QStringLiteral("1 = 'own'")};
+    EXPECT_EQ(UsedLabelLines(index("AGE")), labels("AGE"));
+    EXPECT_EQ(LabelToValue(index("AGE"), QStringLiteral("own")), QStringLiteral("1"));
+    EXPECT_EQ(UsedLabelLines(-1), QStringList());
 }
 
 TEST_F(ValueLabelsTest, ValueToLabelByTypeAndLink)
