@@ -18,6 +18,27 @@ constexpr int GammaMaxRounds = 10000000;
 constexpr double GammaEps = 1e-15;
 constexpr double GammaMinExponent = -2800.0;
 
+// The incomplete gamma functions' common last step: the converged sum or fraction s times
+// x^a e^-x / Gamma(a); NaN when it did not converge, 0 when the exponent falls below -2800.
+double GammaScaled(double s, bool converged, double a, double x, double lnGammaA)
+{
+    if (!converged)
+        return std::nan("");
+    const double e = a * std::log(x) - x - lnGammaA;
+    if (e < GammaMinExponent)
+        return 0.0;
+    return s * std::exp(e);
+}
+
+// The binomial routines answer MissingDouble outside 0 <= k <= n and 0 <= p <= 1, where the
+// incomplete beta function gives no probability (a NaN or a meaningless number).
+bool BinomialDefined(std::int32_t k, std::int32_t n, double p)
+{
+    return k >= 0 && k <= n && p >= 0.0 && p <= 1.0;
+}
+
+double FiniteOrMissing(double p) { return std::isfinite(p) ? p : MissingDouble; }
+
 } // namespace
 
 double LnGamma(double x)
@@ -94,12 +115,7 @@ double GammaSeries(double a, double x, double &lnGammaA)
             break;
         }
     }
-    if (!converged)
-        return std::nan("");
-    const double e = a * std::log(x) - x - lnGammaA;
-    if (e < GammaMinExponent)
-        return 0.0;
-    return sum * std::exp(e);
+    return GammaScaled(sum, converged, a, x, lnGammaA);
 }
 
 double GammaContinuedFraction(double a, double x, double &lnGammaA)
@@ -125,12 +141,7 @@ double GammaContinuedFraction(double a, double x, double &lnGammaA)
             gold = g;
         }
     }
-    if (!converged)
-        return std::nan("");
-    const double e = a * std::log(x) - x - lnGammaA;
-    if (e < GammaMinExponent)
-        return 0.0;
-    return g * std::exp(e);
+    return GammaScaled(g, converged, a, x, lnGammaA);
 }
 
 double TTestProb(double t, double df)
@@ -138,8 +149,7 @@ double TTestProb(double t, double df)
     if (!(df > 0.0) || std::isnan(t) || std::isinf(df))
         return MissingDouble;
     const double x = df / (df + t * t);
-    const double p = 0.5 * IncompleteBeta(df / 2.0, 0.5, x);
-    return std::isfinite(p) ? p : MissingDouble;
+    return FiniteOrMissing(0.5 * IncompleteBeta(df / 2.0, 0.5, x));
 }
 
 double CorrelationProb(double r, double n)
@@ -159,9 +169,8 @@ double FProb(double f, double df1, double df2)
         return 1.0;
     if (!(df1 > 0.0) || !(df2 > 0.0) || std::isnan(f))
         return MissingDouble;
-    const double p = 0.5 * ((1.0 - IncompleteBeta(df1 / 2.0, df2 / 2.0, df1 * f / (df1 * f + df2))) +
-                            IncompleteBeta(df2 / 2.0, df1 / 2.0, df2 / (df2 + df1 * f)));
-    return std::isfinite(p) ? p : MissingDouble;
+    return FiniteOrMissing(0.5 * ((1.0 - IncompleteBeta(df1 / 2.0, df2 / 2.0, df1 * f / (df1 * f + df2))) +
+                                  IncompleteBeta(df2 / 2.0, df1 / 2.0, df2 / (df2 + df1 * f))));
 }
 
 double ChiSquareProb(double df, double value)
@@ -216,20 +225,24 @@ double OrdinalTestProb()
 
 double BinomialPointProb(std::int32_t k, std::int32_t n, double p)
 {
+    if (!BinomialDefined(k, n, p))
+        return MissingDouble;
     if (k == 0)
-        return 1.0 - IncompleteBeta(1.0, n, p);
+        return FiniteOrMissing(1.0 - IncompleteBeta(1.0, n, p));
     if (k == n)
         return BinomialPointProb(0, n, 1.0 - p);
-    return IncompleteBeta(k, n - k + 1.0, p) - IncompleteBeta(k + 1.0, n - k, p);
+    return FiniteOrMissing(IncompleteBeta(k, n - k + 1.0, p) - IncompleteBeta(k + 1.0, n - k, p));
 }
 
 double BinomialUpperTail(std::int32_t k, std::int32_t n, double p)
 {
+    if (!BinomialDefined(k, n, p))
+        return MissingDouble;
     if (k == 0)
         return 1.0;
     if (k == n)
         return BinomialPointProb(n, n, p);
-    return IncompleteBeta(k, n - k + 1.0, p);
+    return FiniteOrMissing(IncompleteBeta(k, n - k + 1.0, p));
 }
 
 std::string GeneralNumberText(double value)

@@ -59,8 +59,9 @@ extern OrdinalPairCountsRecord OrdinalPairCounts;
 // OrdinalPairCounts. MissingDouble when the variance is zero or n < 3.
 double OrdinalTestProb();
 
-// P(X >= k) and P(X = k) for X binomial with n trials and success probability p
-// (0 <= k <= n, 0 <= p <= 1).
+// P(X >= k) and P(X = k) for X binomial with n trials and success probability p.
+// MissingDouble outside 0 <= k <= n, 0 <= p <= 1 and when the result cannot be computed, so that
+// a caller can fall back on the normal approximation.
 double BinomialUpperTail(std::int32_t k, std::int32_t n, double p);
 double BinomialPointProb(std::int32_t k, std::int32_t n, double p);
 

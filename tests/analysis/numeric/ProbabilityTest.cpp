@@ -137,6 +137,11 @@ TEST(Probability, UndefinedGivesMissing)
         {"chi-square with df 0", ChiSquareProb(0, 5)},
         {"chi-square with negative df", ChiSquareProb(-2, 1.5)},
         {"F with df 0", FProb(2, 0, 5)},
+        {"binomial tail, k above n", BinomialUpperTail(5, 3, 0.5)},
+        {"binomial point, k above n", BinomialPointProb(4, 3, 0.5)},
+        {"binomial point, negative k", BinomialPointProb(-1, 4, 0.5)},
+        {"binomial tail, p of NaN", BinomialUpperTail(2, 4, std::nan(""))},
+        {"binomial point, p above 1", BinomialPointProb(2, 4, 1.5)},
     };
     ProbabilityErrorReport = nullptr;
     for (const auto &c : cases)
