@@ -54,7 +54,7 @@ TEST(HugeArray, CreateZeroFilledAndOneBased)
     l.SetItem(4, 77);
     EXPECT_EQ(d.GetItem(1), 1.5);
     EXPECT_EQ(d.GetItem(5), -2.0);
-    EXPECT_EQ(d.ItemAddress(0), &*d.ItemAddress(0));
+    EXPECT_EQ(d.ItemAddress(4), d.ItemAddress(0) + 4) << "one contiguous block";
     EXPECT_EQ(*d.ItemAddress(4), -2.0) << "ItemAddress is 0-based";
     EXPECT_EQ(*l.ItemAddress(3), 77);
     THugeDoubleArray empty(0);
