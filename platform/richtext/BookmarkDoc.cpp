@@ -112,7 +112,9 @@ std::optional<std::pair<int, int>> BookmarkDoc::bookmarkParagraphs(const QString
     const auto r = bookmark(name);
     if (!r)
         return std::nullopt;
-    return std::make_pair(paragraphAt(r->start), paragraphAt(r->end));
+    const int end = endParagraphPosition(
+        *r, [this](int p) { return scan_.text[p].unicode(); }, [this](int p) { return isMark(p); });
+    return std::make_pair(paragraphAt(r->start), paragraphAt(end));
 }
 
 // ---- selection
@@ -175,12 +177,15 @@ QString BookmarkDoc::plainText(int start, int length) const
 {
     start = std::clamp(start, 0, this->length());
     const int end = std::clamp(start + std::max(length, 0), start, this->length());
+    return plainTextOf(QStringView(scan_.text).sliced(start, end - start));
+}
+
+QString BookmarkDoc::plainTextOf(QStringView units)
+{
     QString out;
-    out.reserve(end - start + 8);
-    const QChar *t = scan_.text.constData();
-    for (int i = start; i < end; ++i) {
-        const char16_t c = t[i].unicode();
-        switch (c) {
+    out.reserve(units.size() + 8);
+    for (const QChar ch : units) {
+        switch (ch.unicode()) {
         case RtfScanner::ObjectChar:
             break;
         case RtfScanner::ParagraphEnd:
@@ -192,21 +197,25 @@ QString BookmarkDoc::plainText(int start, int length) const
             out.append(QLatin1Char('\n'));
             break;
         default:
-            out.append(t[i]);
+            out.append(ch);
         }
     }
     return out;
 }
 
-int BookmarkDoc::wordCount() const
+int BookmarkDoc::wordCount() const { return countWords(scan_.text, markPositions_); }
+
+int BookmarkDoc::countWords(QStringView units, const std::vector<int> &markPositions)
 {
     int count = 0;
     bool inWord = false;
-    const QChar *t = scan_.text.constData();
-    for (int i = 0, n = length(); i < n; ++i) {
-        const char16_t c = t[i].unicode();
-        if (c == RtfScanner::ObjectChar && isMark(i))
-            continue;
+    std::size_t nextMark = 0;
+    for (qsizetype i = 0, n = units.size(); i < n; ++i) {
+        if (nextMark < markPositions.size() && markPositions[nextMark] == i) {
+            ++nextMark;
+            continue; // a mark does not split a word
+        }
+        const char16_t c = units[i].unicode();
         const bool wordChar = c >= 65 && c != RtfScanner::ObjectChar && c != RtfScanner::ParagraphEnd &&
                               c != RtfScanner::LineBreak && c != RtfScanner::CellStart &&
                               c != RtfScanner::TableEnd;
@@ -219,32 +228,44 @@ int BookmarkDoc::wordCount() const
 
 FindMatch BookmarkDoc::find(const QString &needle, int from, FindOptions options) const
 {
+    return findIn(scan_.text, markPositions_, needle, from, options);
+}
+
+FindMatch BookmarkDoc::findIn(QStringView units, const std::vector<int> &markPositions, const QString &needle,
+                              int from, FindOptions options)
+{
     FindMatch m;
-    if (needle.isEmpty())
+    // A line end in the search text (as "^p" gives it) stands for one paragraph end or line break.
+    QString wanted = needle;
+    wanted.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    wanted.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (wanted.isEmpty())
         return m;
-    from = std::clamp(from, 0, length());
+    const int length = int(units.size());
+    from = std::clamp(from, 0, length);
     // The text from `from` on without marks, with the position of each unit.
     QString visible;
     std::vector<int> where;
-    visible.reserve(length() - from);
-    where.reserve(std::size_t(length() - from));
-    std::size_t nextMark = std::size_t(std::lower_bound(markPositions_.begin(), markPositions_.end(), from) -
-                                       markPositions_.begin());
-    for (int i = from; i < length(); ++i) {
-        if (nextMark < markPositions_.size() && markPositions_[nextMark] == i) {
+    visible.reserve(length - from);
+    where.reserve(std::size_t(length - from));
+    std::size_t nextMark = std::size_t(std::lower_bound(markPositions.begin(), markPositions.end(), from) -
+                                       markPositions.begin());
+    for (int i = from; i < length; ++i) {
+        if (nextMark < markPositions.size() && markPositions[nextMark] == i) {
             ++nextMark;
             continue;
         }
-        visible.append(scan_.text[i]);
+        const QChar c = units[i];
+        visible.append(c == QChar(RtfScanner::ParagraphEnd) || c == QChar(RtfScanner::LineBreak) ? QChar(u'\n') : c);
         where.push_back(i);
     }
     const Qt::CaseSensitivity cs = options.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     auto isWordUnit = [&](qsizetype k) { return k >= 0 && k < visible.size() && visible[k].isLetterOrNumber(); };
-    for (qsizetype k = visible.indexOf(needle, 0, cs); k >= 0; k = visible.indexOf(needle, k + 1, cs)) {
-        const qsizetype last = k + needle.size() - 1;
+    for (qsizetype k = visible.indexOf(wanted, 0, cs); k >= 0; k = visible.indexOf(wanted, k + 1, cs)) {
+        const qsizetype last = k + wanted.size() - 1;
         if (options.wholeWord) {
             // A match at `from` is whole on its left only when the document's unit before it is no letter.
-            const bool leftWord = k == 0 ? (from > 0 && scan_.text[from - 1].isLetterOrNumber()) : isWordUnit(k - 1);
+            const bool leftWord = k == 0 ? (from > 0 && units[from - 1].isLetterOrNumber()) : isWordUnit(k - 1);
             if (leftWord || isWordUnit(last + 1))
                 continue;
         }

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <vector>
@@ -75,7 +76,11 @@ public:
     std::optional<BookmarkRange> bookmark(const QString &name) const;
     // Plain text of a bookmark's inner range ("" when there is no such bookmark).
     QString bookmarkText(const QString &name) const;
-    // Paragraph indexes of a bookmark's start and end marks; nullopt when there is no such bookmark.
+    // Paragraph indexes of a bookmark's start and end; nullopt when there is no such bookmark.
+    // The start is the paragraph of the start mark. The end is the paragraph of the end mark,
+    // except where coded text ends with a paragraph end and the end mark (with only marks before
+    // it) opens the next paragraph: the end is then the paragraph that the coded text ends in,
+    // so a coding of a whole paragraph never reaches into the next one.
     std::optional<std::pair<int, int>> bookmarkParagraphs(const QString &name) const;
 
     // ---- selection (as the editor's: start position and length)
@@ -106,8 +111,26 @@ public:
     // paragraph; marks do not split a word.
     int wordCount() const;
 
-    // Finds text from a position on; marks inside the document's text do not stop a match.
+    // Finds text from a position on; marks inside the document's text do not stop a match. A line
+    // feed (or CR, or CR LF) in the needle matches one paragraph end or line break.
     FindMatch find(const QString &needle, int from, FindOptions options = {}) const;
+
+    // ---- the same rules over any position text (RichEditor uses them on its own document)
+    // markPositions: ascending positions of the bookmark marks in units.
+    static QString plainTextOf(QStringView units);
+    static int countWords(QStringView units, const std::vector<int> &markPositions);
+    static FindMatch findIn(QStringView units, const std::vector<int> &markPositions, const QString &needle,
+                            int from, FindOptions options);
+    // The position whose paragraph is a bookmark's end paragraph (see bookmarkParagraphs);
+    // unitAt gives the unit at a position, isMark tells whether a position holds a mark.
+    template <typename UnitAt, typename IsMark>
+    static int endParagraphPosition(const BookmarkRange &r, UnitAt unitAt, IsMark isMark)
+    {
+        int q = r.end;
+        while (q - 1 > r.start && isMark(q - 1))
+            --q;
+        return q - 1 > r.start && RtfScanner::endsBlock(unitAt(q - 1)) ? q - 1 : r.end;
+    }
 
     // ---- edits (byte patches)
     // Adds a bookmark around length positions from start: its start mark takes position start and

@@ -4,11 +4,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
@@ -19,7 +22,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <QSet>
+#include <memory>
 
 namespace corvanel {
 
@@ -632,13 +635,40 @@ bool RichEditor::deleteBookmark(const QString &name)
     return true;
 }
 
-QStringList RichEditor::bookmarksWithMarksIn(int from, int to) const
+QStringList RichEditor::bookmarksTouchedBy(int start, int length) const
 {
+    const int end = start + length;
     QStringList names;
-    for (const MarkRef &m : marks())
-        if (m.pos >= from && m.pos < to && !names.contains(m.name))
+    for (const MarkRef &m : marks()) {
+        // A start mark stands for the first inner position, an end mark for itself.
+        const int p = m.start ? m.pos + 1 : m.pos;
+        if (p >= start && p <= end && !names.contains(m.name) && acceptsForGuard(m.name))
             names.append(m.name);
+    }
     return names;
+}
+
+std::vector<int> RichEditor::markPositions() const
+{
+    std::vector<int> out;
+    for (const MarkRef &m : marks())
+        out.push_back(m.pos);
+    return out;
+}
+
+bool RichEditor::isObjectAt(int pos) const
+{
+    return pos >= 0 && pos < document()->characterCount() - 1 &&
+           document()->characterAt(pos) == QChar::ObjectReplacementCharacter;
+}
+
+bool RichEditor::isHiddenAt(int pos) const
+{
+    if (pos < 0 || pos >= document()->characterCount() - 1)
+        return false;
+    QTextCursor c(document());
+    c.setPosition(pos + 1);
+    return c.charFormat().boolProperty(HiddenTextProperty);
 }
 
 std::optional<std::pair<RichEditor::ParagraphBox, RichEditor::ParagraphBox>>
@@ -660,7 +690,10 @@ RichEditor::bookmarkParagraphs(const QString &name) const
         b.heightTwips = int(rect.height() * TwipsPerPixel + 0.5);
         return b;
     };
-    return std::make_pair(box(r->start), box(r->end));
+    const QTextDocument *doc = document();
+    const int end = BookmarkDoc::endParagraphPosition(
+        *r, [doc](int p) { return doc->characterAt(p).unicode(); }, [this](int p) { return isMarkAt(p); });
+    return std::make_pair(box(r->start), box(end));
 }
 
 // ---- selection
@@ -712,19 +745,7 @@ QString RichEditor::selectedPlainText() const
         for (int p = start; p < end; ++p)
             units += document()->characterAt(p);
     }
-    QString out;
-    out.reserve(units.size());
-    for (QChar ch : units) {
-        switch (ch.unicode()) {
-        case RtfScanner::ObjectChar: break;
-        case RtfScanner::ParagraphEnd:
-        case RtfScanner::CellStart:
-        case RtfScanner::TableEnd: out += QLatin1String("\r\n"); break;
-        case RtfScanner::LineBreak: out += QLatin1Char('\n'); break;
-        default: out += ch;
-        }
-    }
-    return out;
+    return BookmarkDoc::plainTextOf(units);
 }
 
 void RichEditor::selectParagraphAtCursor()
@@ -735,31 +756,21 @@ void RichEditor::selectParagraphAtCursor()
     setTextCursor(c);
 }
 
+int RichEditor::paragraphCount() const { return document()->blockCount(); }
+
 int RichEditor::paragraphAt(int pos) const { return document()->findBlock(pos).blockNumber(); }
 
-int RichEditor::wordCount() const
+int RichEditor::paragraphStart(int index) const
 {
-    const QString t = positionText();
-    const auto ms = marks();
-    std::vector<int> markPos;
-    for (const MarkRef &m : ms)
-        markPos.push_back(m.pos);
-    int count = 0;
-    bool inWord = false;
-    std::size_t next = 0;
-    for (int i = 0; i < t.size(); ++i) {
-        if (next < markPos.size() && markPos[next] == i) {
-            ++next;
-            continue;
-        }
-        const char16_t c = t[i].unicode();
-        const bool w = c >= 65 && c != RtfScanner::ObjectChar && c != RtfScanner::ParagraphEnd &&
-                       c != RtfScanner::LineBreak && c != RtfScanner::CellStart && c != RtfScanner::TableEnd;
-        if (w && !inWord)
-            ++count;
-        inWord = w;
-    }
-    return count;
+    const QTextBlock b = document()->findBlockByNumber(index);
+    return b.isValid() ? b.position() : -1;
+}
+
+int RichEditor::wordCount() const { return BookmarkDoc::countWords(positionText(), markPositions()); }
+
+FindMatch RichEditor::findText(const QString &needle, int from, FindOptions options) const
+{
+    return BookmarkDoc::findIn(positionText(), markPositions(), needle, from, options);
 }
 
 // ---- state
@@ -864,25 +875,95 @@ void RichEditor::refreshOverlay()
 
 // ---- the mark guard
 
-QStringList RichEditor::guardSelection(QTextCursor &c)
+RichEditor::Guarded RichEditor::guardRange(int start, int end, bool bySelection)
 {
-    if (!c.hasSelection())
+    Guarded g;
+    g.start = start;
+    g.end = end;
+    if (end <= start)
+        return g;
+    if (bySelection) {
+        g.removed = bookmarksTouchedBy(start, end - start);
+    } else {
+        for (const MarkRef &m : marks())
+            if (m.pos >= start && m.pos < end && !g.removed.contains(m.name) && acceptsForGuard(m.name))
+                g.removed.append(m.name);
+    }
+    std::vector<int> out; // positions of the marks taken out, ascending
+    for (const MarkRef &m : marks()) {
+        if (g.removed.contains(m.name)) {
+            out.push_back(m.pos);
+        } else if (m.pos >= start && m.pos < end) {
+            QTextCursor k(document());
+            k.setPosition(m.pos + 1);
+            g.kept.push_back(k.charFormat());
+            out.push_back(m.pos);
+        }
+    }
+    if (out.empty())
+        return g;
+    QTextCursor k(document());
+    k.beginEditBlock();
+    for (auto it = out.rbegin(); it != out.rend(); ++it) {
+        k.setPosition(*it);
+        k.setPosition(*it + 1, QTextCursor::KeepAnchor);
+        k.removeSelectedText();
+    }
+    k.endEditBlock();
+    auto shift = [&](int p) { return p - int(std::lower_bound(out.begin(), out.end(), p) - out.begin()); };
+    g.start = shift(start);
+    g.end = shift(end);
+    if (!g.removed.isEmpty())
+        emit codingsRemoved(g.removed);
+    return g;
+}
+
+RichEditor::Guarded RichEditor::guardSelection()
+{
+    const int start = selectionStart();
+    const int end = start + selectionLength();
+    Guarded g = guardRange(start, end, true);
+    if (g.start != start || g.end != end)
+        setSelection(g.start, g.end - g.start);
+    return g;
+}
+
+void RichEditor::restoreMarks(const Guarded &g)
+{
+    if (g.kept.empty())
+        return;
+    QTextCursor k(document());
+    k.setPosition(std::min(g.start, document()->characterCount() - 1));
+    k.beginEditBlock();
+    for (const QTextCharFormat &f : g.kept)
+        k.insertText(QString(QChar::ObjectReplacementCharacter), f);
+    k.endEditBlock();
+}
+
+QStringList RichEditor::deleteSelection(bool toClipboard)
+{
+    if (isReadOnly() || selectionLength() == 0)
         return {};
-    const int start = c == textCursor() ? selectionStart() : c.selectionStart();
-    const int end = c == textCursor() ? start + selectionLength() : c.selectionEnd();
-    const QStringList names = bookmarksWithMarksIn(start, end);
-    if (names.isEmpty())
+    const Guarded g = guardSelection();
+    if (toClipboard)
+        copy();
+    QTextCursor c = textCursor();
+    c.removeSelectedText();
+    setTextCursor(c);
+    restoreMarks(g);
+    return g.removed;
+}
+
+QStringList RichEditor::replaceSelection(const QString &text)
+{
+    if (isReadOnly())
         return {};
-    std::vector<int> removed;
-    for (const MarkRef &m : marks())
-        if (names.contains(m.name))
-            removed.push_back(m.pos);
-    removeMarksOf(names);
-    auto shift = [&](int p) { return p - int(std::count_if(removed.begin(), removed.end(), [&](int q) { return q < p; })); };
-    setSelection(shift(start), shift(end) - shift(start));
-    c = textCursor();
-    emit codingsRemoved(names);
-    return names;
+    const Guarded g = guardSelection();
+    QTextCursor c = textCursor();
+    c.insertText(text);
+    setTextCursor(c);
+    restoreMarks(g);
+    return g.removed;
 }
 
 void RichEditor::repairMarks()
@@ -904,82 +985,130 @@ void RichEditor::repairMarks()
     emit codingsRemoved(broken);
 }
 
+namespace {
+
+// A key that types text (as the text control decides): printable, not a Ctrl shortcut.
+bool typesText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format)
+        return true;
+    if (event->modifiers() == Qt::ControlModifier ||
+        event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return c.isPrint() || c == u'\t' || c.category() == QChar::Other_PrivateUse ||
+           (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
+} // namespace
+
 void RichEditor::keyPressEvent(QKeyEvent *event)
 {
     if (isReadOnly()) {
         QTextEdit::keyPressEvent(event);
         return;
     }
-    QTextCursor c = textCursor();
-    const bool deletes = event == QKeySequence::Delete || event == QKeySequence::Cut ||
-                         event == QKeySequence::Paste || event->key() == Qt::Key_Backspace ||
-                         event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteEndOfWord ||
-                         event == QKeySequence::DeleteEndOfLine || event->key() == Qt::Key_Return ||
-                         event->key() == Qt::Key_Enter || !event->text().isEmpty();
-    if (deletes && c.hasSelection()) {
-        guardSelection(c);
-        QTextEdit::keyPressEvent(event);
+    if (event == QKeySequence::Cut) {
+        deleteSelection(true);
+        event->accept();
         return;
     }
-    if (!c.hasSelection()) {
-        QTextCursor k = c;
-        bool handled = true;
-        if (event == QKeySequence::DeleteStartOfWord)
-            k.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
-        else if (event == QKeySequence::DeleteEndOfWord)
-            k.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
-        else if (event == QKeySequence::DeleteEndOfLine)
-            k.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        else if (event->key() == Qt::Key_Backspace || event == QKeySequence::Delete) {
-            // Step over marks to the character the key means; the marks stay where they are.
-            const bool back = event->key() == Qt::Key_Backspace;
-            int p = c.position();
-            const int n = document()->characterCount() - 1;
-            if (back) {
-                while (p > 0 && isMarkAt(p - 1))
-                    --p;
-                if (p == 0)
-                    return;
-                k.setPosition(p);
-                k.setPosition(p - 1, QTextCursor::KeepAnchor);
-            } else {
-                while (p < n && isMarkAt(p))
-                    ++p;
-                if (p >= n)
-                    return;
-                k.setPosition(p);
-                k.setPosition(p + 1, QTextCursor::KeepAnchor);
-            }
-        } else {
-            handled = false;
-        }
-        if (handled) {
-            if (k.hasSelection()) {
-                guardSelection(k);
-                k.removeSelectedText();
-                setTextCursor(k);
-            }
+    QTextCursor c = textCursor();
+    const bool deleteKey = event == QKeySequence::Delete || event->key() == Qt::Key_Backspace ||
+                           event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteEndOfWord ||
+                           event == QKeySequence::DeleteEndOfLine || event == QKeySequence::DeleteCompleteLine;
+    if (c.hasSelection()) {
+        if (deleteKey) {
+            deleteSelection(false);
             event->accept();
             return;
         }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || typesText(event)) {
+            const Guarded g = guardSelection();
+            QTextEdit::keyPressEvent(event);
+            restoreMarks(g);
+            return;
+        }
+        QTextEdit::keyPressEvent(event); // moves, copy; paste is guarded in insertFromMimeData
+        return;
     }
-    QTextEdit::keyPressEvent(event);
+    if (!deleteKey) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    QTextCursor k = c;
+    if (event == QKeySequence::DeleteStartOfWord) {
+        k.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    } else if (event == QKeySequence::DeleteEndOfWord) {
+        k.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+    } else if (event == QKeySequence::DeleteEndOfLine) {
+        k.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    } else if (event == QKeySequence::DeleteCompleteLine) {
+        k.movePosition(QTextCursor::StartOfBlock);
+        k.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    } else {
+        // Step over marks to the character the key means; the marks stay where they are.
+        const bool back = event->key() == Qt::Key_Backspace;
+        int p = c.position();
+        const int n = document()->characterCount() - 1;
+        if (back) {
+            while (p > 0 && isMarkAt(p - 1))
+                --p;
+            if (p == 0)
+                return;
+            k.setPosition(p);
+            k.setPosition(p - 1, QTextCursor::KeepAnchor);
+        } else {
+            while (p < n && isMarkAt(p))
+                ++p;
+            if (p >= n)
+                return;
+            k.setPosition(p);
+            k.setPosition(p + 1, QTextCursor::KeepAnchor);
+        }
+    }
+    event->accept();
+    if (!k.hasSelection())
+        return;
+    const Guarded g = guardRange(k.selectionStart(), k.selectionEnd(), false);
+    k.setPosition(g.start);
+    k.setPosition(g.end, QTextCursor::KeepAnchor);
+    k.removeSelectedText();
+    setTextCursor(k);
+    restoreMarks(g);
 }
 
 void RichEditor::inputMethodEvent(QInputMethodEvent *event)
 {
-    QTextCursor c = textCursor();
-    if (!isReadOnly() && c.hasSelection() && (!event->commitString().isEmpty() || !event->preeditString().isEmpty()))
-        guardSelection(c);
+    if (!isReadOnly() && textCursor().hasSelection() &&
+        (!event->commitString().isEmpty() || !event->preeditString().isEmpty())) {
+        const Guarded g = guardSelection();
+        QTextEdit::inputMethodEvent(event);
+        restoreMarks(g);
+        return;
+    }
     QTextEdit::inputMethodEvent(event);
 }
 
 void RichEditor::dropEvent(QDropEvent *event)
 {
-    // Moving text inside the editor deletes it at its old place.
-    if (!isReadOnly() && event->source() == this && event->dropAction() == Qt::MoveAction) {
-        QTextCursor c = textCursor();
-        guardSelection(c);
+    // Moving text inside the editor deletes it at its old place. When that place holds marks the
+    // guard must keep, the text is copied instead.
+    if (!isReadOnly() && (event->source() == this || event->source() == viewport()) &&
+        event->dropAction() == Qt::MoveAction) {
+        const int start = selectionStart();
+        const int end = start + selectionLength();
+        const QStringList touched = bookmarksTouchedBy(start, end - start);
+        bool keeps = false;
+        for (const MarkRef &m : marks())
+            keeps = keeps || (m.pos >= start && m.pos < end && !touched.contains(m.name));
+        if (keeps)
+            event->setDropAction(Qt::CopyAction);
+        else
+            guardSelection();
     }
     QTextEdit::dropEvent(event);
 }
@@ -993,9 +1122,6 @@ void RichEditor::insertFromMimeData(const QMimeData *source)
 {
     if (isReadOnly())
         return;
-    QTextCursor c = textCursor();
-    guardSelection(c);
-    c = textCursor();
     // Incoming text carries no marks: build it apart and drop every object that is no picture.
     QTextDocument temp;
     QTextCursor t(&temp);
@@ -1015,11 +1141,13 @@ void RichEditor::insertFromMimeData(const QMimeData *source)
         k.setPosition(p, QTextCursor::KeepAnchor);
         k.removeSelectedText();
     }
+    const Guarded g = guardSelection();
     QTextCursor all(&temp);
     all.select(QTextCursor::Document);
-    c = textCursor();
+    QTextCursor c = textCursor();
     c.insertFragment(all.selection());
     setTextCursor(c);
+    restoreMarks(g);
 }
 
 QMimeData *RichEditor::createMimeDataFromSelection() const
@@ -1028,6 +1156,26 @@ QMimeData *RichEditor::createMimeDataFromSelection() const
     QString text = selectedPlainText();
     mime->setText(text);
     return mime;
+}
+
+QMenu *RichEditor::createGuardedContextMenu()
+{
+    QMenu *menu = createStandardContextMenu();
+    for (QAction *a : menu->actions()) {
+        const QString name = a->objectName();
+        if (name != QLatin1String("edit-cut") && name != QLatin1String("edit-delete"))
+            continue;
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        const bool cut = name == QLatin1String("edit-cut");
+        connect(a, &QAction::triggered, this, [this, cut] { deleteSelection(cut); });
+    }
+    return menu;
+}
+
+void RichEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    std::unique_ptr<QMenu> menu(createGuardedContextMenu());
+    menu->exec(event->globalPos());
 }
 
 } // namespace corvanel

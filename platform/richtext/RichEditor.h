@@ -3,18 +3,29 @@
 // an invisible, zero-width embedded object, so the editor's positions are BookmarkDoc's positions
 // (see RtfScanner.h for the position model and BookmarkDoc.h for a bookmark's inner range).
 //
-// Coded text is shown on a yellow background as a display overlay that is never stored. A mark
-// guard stands in front of every path that deletes text: a bookmark with a mark in the deleted
-// range loses both marks (its text stays, less what was deleted) and is reported through
-// codingsRemoved, so no half bookmark is ever left. Pasted and dropped text carries no marks.
+// Coded text is shown on a yellow background as a display overlay that is never stored.
+//
+// A mark guard stands in front of every path that deletes text (keys, cut, delete, paste, drop,
+// input methods, replace). When a selection of start s and length l is deleted or typed over,
+// every bookmark whose first inner position (start mark + 1) or whose end mark lies within
+// s .. s + l, both bounds included, is removed whole: both marks go, what is left of its text
+// stays. A bookmark that encloses the whole selection only becomes shorter. A deletion without a
+// selection (Backspace, Delete, Ctrl+Backspace ...) steps over marks and removes whole only the
+// bookmarks with a mark inside the deleted range. The guard filter, when set, limits the removal
+// to the bookmarks it accepts (the codings the user sees); a mark of any other bookmark inside the
+// deleted range is kept and moved to where the deletion took place. Removed bookmarks are
+// reported through codingsRemoved, and no half bookmark is ever left. Pasted and dropped text
+// carries no marks.
 
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RtfScanner.h"
 
 #include <QHash>
 #include <QStringList>
+#include <QTextCharFormat>
 #include <QTextEdit>
 
+#include <functional>
 #include <optional>
 
 namespace corvanel {
@@ -57,9 +68,15 @@ public:
     bool deleteBookmark(const QString &name);
     // The paragraphs holding a bookmark's start and end marks, with their place in twips.
     std::optional<std::pair<ParagraphBox, ParagraphBox>> bookmarkParagraphs(const QString &name) const;
-    // Names of the bookmarks with a start or end mark in [from, to).
-    QStringList bookmarksWithMarksIn(int from, int to) const;
+    // The bookmarks the guard removes when the selection start .. start + length is deleted
+    // (see above), limited by the guard filter.
+    QStringList bookmarksTouchedBy(int start, int length) const;
     bool isMarkAt(int pos) const;
+    // A mark or a picture: an editor object rather than a character.
+    bool isObjectAt(int pos) const;
+    bool isHiddenAt(int pos) const;
+    // Which bookmarks the guard may remove; an empty function accepts all.
+    void setGuardFilter(std::function<bool(const QString &name)> filter) { guardFilter_ = std::move(filter); }
 
     // ---- selection and paragraphs
     int selectionStart() const;
@@ -67,9 +84,24 @@ public:
     void setSelection(int start, int length);
     QString selectedPlainText() const;
     void selectParagraphAtCursor();
+    // Paragraphs (blocks; a table cell's text is a paragraph too), numbered from 0.
+    int paragraphCount() const;
     int paragraphAt(int pos) const;
+    int paragraphStart(int index) const;
     // The editor's word count (BookmarkDoc::wordCount).
     int wordCount() const;
+    // Finds text from a position on, as BookmarkDoc::find does.
+    FindMatch findText(const QString &needle, int from, FindOptions options = {}) const;
+
+    // ---- guarded edits
+    // Deletes the selection, to the clipboard when toClipboard, after removing the bookmarks it
+    // touches; returns their names. The only way to cut: cut() below and Ctrl+X come here.
+    QStringList deleteSelection(bool toClipboard);
+    // Replaces the selection by text (typed in the selection's character format), guarded alike.
+    QStringList replaceSelection(const QString &text);
+    // The standard context menu with its Cut and Delete guarded; a right click shows it. The
+    // caller owns it.
+    QMenu *createGuardedContextMenu();
 
     // ---- state
     bool isModified() const;
@@ -80,6 +112,10 @@ public:
     void setShowHiddenText(bool show);
     // Tells listeners (the data-aware owner) that the content changed.
     void sendChangeNotice() { emit changeNotice(); }
+
+public slots:
+    // Hides QTextEdit::cut so that every cut is guarded.
+    void cut() { deleteSelection(true); }
 
 signals:
     void changeNotice();
@@ -93,6 +129,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     struct MarkRef {
@@ -101,9 +138,22 @@ private:
         bool start;
     };
     std::vector<MarkRef> marks() const;
-    // Removes whole the bookmarks with a mark inside the selection of c, keeping the selection on
-    // the same text; returns their names (also reported through codingsRemoved).
-    QStringList guardSelection(QTextCursor &c);
+    std::vector<int> markPositions() const;
+    // What the guard did before a deletion of [start, end).
+    struct Guarded {
+        QStringList removed;               // bookmarks removed whole
+        std::vector<QTextCharFormat> kept; // marks taken out of the range, to be put back
+        int start = 0, end = 0;            // the range once the marks are out
+    };
+    // Removes whole the bookmarks a deletion of [start, end) touches (by the selection rule, or by
+    // marks inside the range when bySelection is false), takes out the marks to keep, and reports
+    // the removed names through codingsRemoved.
+    Guarded guardRange(int start, int end, bool bySelection);
+    // guardRange over the editor's selection, which is left over the same text.
+    Guarded guardSelection();
+    bool acceptsForGuard(const QString &name) const { return !guardFilter_ || guardFilter_(name); }
+    // Puts kept marks back, in their order, where the deleted range was.
+    void restoreMarks(const Guarded &g);
     void removeMarksOf(const QStringList &names);
     void repairMarks();
     void refreshOverlay();
@@ -111,6 +161,7 @@ private:
 
     class MarkHandler;
     MarkHandler *markHandler_;
+    std::function<bool(const QString &)> guardFilter_;
     bool showHidden_ = false;
     bool loading_ = false;
     bool repairPending_ = false;

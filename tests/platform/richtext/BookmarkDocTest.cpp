@@ -59,6 +59,11 @@ TEST(BookmarkDocTest, BookmarksOfTheCorpus)
         {"hidden_field.rtf", "hid", 47, 57, "un (note)", 1, 1},
         {"coded.rtf", "Conflit:45123&Marie%4711\u00A6", 3, 10, "marché", 0, 0},
         {"coded.rtf", "Famille:45124&Jean%9\u00A6Note \\ {1}\u2020ligne 2", 15, 25, "la maison", 0, 0},
+        // Codings of a whole paragraph with its end: the end marks open the next paragraph, but
+        // the coded text ends in paragraph 1.
+        {"whole_paragraphs.rtf", "Reponse:45200&Ann%12\u00A6", 13, 33, "Oui, tout à fait.\r\n", 1, 1},
+        {"whole_paragraphs.rtf", "Ton:45200&Ann%13\u00A6", 14, 34, "Oui, tout à fait.\r\n", 1, 1},
+        {"whole_paragraphs.rtf", "vide", 47, 48, "", 2, 2},
     };
     for (const Case &c : cases) {
         BookmarkDoc d(rttest::fixture(c.file));
@@ -215,8 +220,9 @@ TEST(BookmarkDocTest, WordCountFollowsTheEditorsRule)
 
 TEST(BookmarkDocTest, FindWithAndWithoutCaseAndWholeWords)
 {
-    BookmarkDoc d(QByteArray("{\\rtf1 Le chat, le CHAT{\\*\\bkmkstart m}ons et cha{\\*\\bkmkend m}t.}"));
-    ASSERT_EQ(visible(d.positionText()), "Le chat, le CHAT@ons et cha@t.");
+    BookmarkDoc d(QByteArray(
+        "{\\rtf1 Le chat, le CHAT{\\*\\bkmkstart m}ons et cha{\\*\\bkmkend m}t.\\par un\\line deux\\tab trois}"));
+    ASSERT_EQ(visible(d.positionText()), "Le chat, le CHAT@ons et cha@t.|un/deux~trois");
     struct Case {
         const char *needle;
         int from;
@@ -232,6 +238,9 @@ TEST(BookmarkDocTest, FindWithAndWithoutCaseAndWholeWords)
         {"chat", 25, false, false, -1, 0},
         {"le", 0, true, true, 9, 2},
         {"", 0, false, false, -1, 0},
+        {"t.\nun", 0, false, false, 28, 5},       // a line feed matches a paragraph end
+        {"un\r\ndeux", 0, false, false, 31, 7}, // CR LF too, and a line break
+        {"x\tt", 0, false, false, 37, 3},
     };
     for (const Case &c : cases) {
         const FindMatch m = d.find(c.needle, c.from, {c.caseSensitive, c.wholeWord});

@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace corvanel;
 using rttest::visible;
@@ -28,9 +31,19 @@ void expectSamePositions(const BookmarkDoc &d, const RichEditor &e, const std::s
         ASSERT_TRUE(paras.has_value());
         EXPECT_EQ(std::make_pair(paras->first.paragraph, paras->second.paragraph), d.bookmarkParagraphs(name));
     }
-    for (int p = 0; p < d.length(); ++p)
+    for (int p = 0; p < d.length(); ++p) {
         ASSERT_EQ(e.paragraphAt(p), d.paragraphAt(p)) << label << " at " << p;
+        ASSERT_EQ(e.isObjectAt(p), d.isObject(p)) << label << " at " << p;
+        ASSERT_EQ(e.isHiddenAt(p), d.isHidden(p)) << label << " at " << p;
+    }
+    ASSERT_EQ(e.paragraphCount(), d.paragraphCount()) << label;
+    for (int i = 0; i < d.paragraphCount(); ++i)
+        EXPECT_EQ(e.paragraphStart(i), d.paragraphStart(i)) << label << " paragraph " << i;
     EXPECT_EQ(e.wordCount(), d.wordCount()) << label;
+    for (const char *needle : {"e", "la", ".\n", "\t"}) {
+        const FindMatch a = e.findText(needle, 1), b = d.find(needle, 1);
+        EXPECT_EQ(std::make_pair(a.start, a.length), std::make_pair(b.start, b.length)) << label << " " << needle;
+    }
 }
 
 } // namespace
@@ -119,35 +132,64 @@ TEST(RichEditorTest, AddSelectAndDeleteBookmarksLikeBookmarkDoc)
 
 TEST(RichEditorTest, MarkGuardNeverLeavesHalfABookmark)
 {
-    // "Le @marché@ et @la maison@.|" with the two codings of coded.rtf.
+    // "Le @marché@ et @la maison@.|" with the two codings of coded.rtf: Conflit's marks at 3 and
+    // 10, Famille's at 15 and 25. A selection s .. s+l removes the codings whose first inner
+    // position or end mark lies within it, bounds included.
     const QByteArray bytes = rttest::fixture("coded.rtf");
     const QString conflict = QString::fromUtf16(u"Conflit:45123&Marie%4711\u00A6");
     const QString famille = QString::fromUtf16(u"Famille:45124&Jean%9\u00A6Note \\ {1}\u2020ligne 2");
+    enum class Via { Key, CtrlKey, Cut, Replace, MenuDelete };
     struct Case {
         const char *label;
         int start, length;
+        Via via;
         int key;
+        bool famillePrivate; // the guard filter leaves Famille alone
         QStringList removed;
         const char *text;
     };
     const Case cases[] = {
-        {"delete over a start mark", 1, 4, Qt::Key_Delete, {conflict}, "Larché et @la maison@.|"},
-        {"backspace over an end mark", 8, 4, Qt::Key_Backspace, {conflict}, "Le marcet @la maison@.|"},
-        {"typing over both codings", 2, 20, Qt::Key_X, {conflict, famille}, "Lexson.|"},
-        {"inside one coding keeps it", 5, 2, Qt::Key_Delete, {}, "Le @mché@ et @la maison@.|"},
-        {"enclosing selection keeps it", 16, 3, Qt::Key_Delete, {}, "Le @marché@ et @maison@.|"},
+        {"delete over a start mark", 1, 4, Via::Key, Qt::Key_Delete, false, {conflict}, "Larché et @la maison@.|"},
+        {"backspace over an end mark", 8, 4, Via::Key, Qt::Key_Backspace, false, {conflict}, "Le marcet @la maison@.|"},
+        {"typing over both codings", 2, 20, Via::Key, Qt::Key_X, false, {conflict, famille}, "Lexson.|"},
+        {"inside one coding keeps it", 5, 2, Via::Key, Qt::Key_Delete, false, {}, "Le @mché@ et @la maison@.|"},
+        {"enclosing selection keeps it", 17, 2, Via::Key, Qt::Key_Delete, false, {}, "Le @marché@ et @lmaison@.|"},
+        {"from the first coded character", 16, 3, Via::Key, Qt::Key_Delete, false, {famille}, "Le @marché@ et maison.|"},
+        {"up to the last coded character", 7, 3, Via::Key, Qt::Key_Backspace, false, {conflict}, "Le mar et @la maison@.|"},
+        {"cut of exactly the coded text", 4, 6, Via::Cut, 0, false, {conflict}, "Le  et @la maison@.|"},
+        {"replace over a start mark", 14, 4, Via::Replace, 0, false, {famille}, "Le @marché@ etX maison.|"},
+        {"context menu delete", 1, 4, Via::MenuDelete, 0, false, {conflict}, "Larché et @la maison@.|"},
+        {"a filtered coding keeps its marks", 2, 20, Via::Key, Qt::Key_X, true, {conflict}, "Le@xson@.|"},
+        {"copy deletes nothing", 2, 20, Via::CtrlKey, Qt::Key_C, false, {}, "Le @marché@ et @la maison@.|"},
     };
     for (const Case &c : cases) {
         RichEditor e;
         e.loadRtf(bytes);
+        if (c.famillePrivate)
+            e.setGuardFilter([&](const QString &name) { return name != famille; });
         QSignalSpy spy(&e, &RichEditor::codingsRemoved);
         e.setSelection(c.start, c.length);
-        QTest::keyClick(&e, Qt::Key(c.key));
+        const QString selected = e.selectedPlainText();
+        switch (c.via) {
+        case Via::Key: QTest::keyClick(&e, Qt::Key(c.key)); break;
+        case Via::CtrlKey: QTest::keyClick(&e, Qt::Key(c.key), Qt::ControlModifier); break;
+        case Via::Cut: e.cut(); break;
+        case Via::Replace: EXPECT_EQ(e.replaceSelection("X"), c.removed) << c.label; break;
+        case Via::MenuDelete: {
+            std::unique_ptr<QMenu> menu(e.createGuardedContextMenu());
+            QAction *del = menu->findChild<QAction *>("edit-delete");
+            ASSERT_NE(del, nullptr);
+            del->trigger();
+            break;
+        }
+        }
         EXPECT_EQ(visible(e.positionText()), QString::fromUtf8(c.text)) << c.label;
         QStringList reported;
         for (const QList<QVariant> &args : spy)
             reported += args.at(0).toStringList();
         EXPECT_EQ(reported, c.removed) << c.label;
+        if (c.via == Via::Cut)
+            EXPECT_EQ(QApplication::clipboard()->text(), selected) << c.label;
         const BookmarkDoc d(e.saveRtf());
         EXPECT_TRUE(d.problems().isEmpty()) << c.label;
     }

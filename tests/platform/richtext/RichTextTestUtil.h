@@ -7,6 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace rttest {
 
 // The position text with its structure units made visible:
@@ -33,7 +38,7 @@ inline QStringList corpus()
 {
     return {QStringLiteral("basic.rtf"),   QStringLiteral("unicode.rtf"),     QStringLiteral("table.rtf"),
             QStringLiteral("picture.rtf"), QStringLiteral("hidden_field.rtf"), QStringLiteral("coded.rtf"),
-            QStringLiteral("plain.txt")};
+            QStringLiteral("whole_paragraphs.rtf"), QStringLiteral("plain.txt")};
 }
 
 inline QByteArray fixture(const QString &name)
