@@ -41,7 +41,9 @@ class ProjectProperties
     void setCurrentRow(int r);
 
     // An administrator row (rights beginning with '1') can neither be deleted nor be made
-    // administrator again; the last row is never deleted.
+    // administrator again. The last row is never deleted either: a list without rows would
+    // shut every coder out of a project that asks for log-on (and would be read back as the
+    // default list), and the grid would have no row to show the rights of.
     bool canDelete(int r) const;
     bool canSetAdmin(int r) const;
 

@@ -5,7 +5,6 @@
 #include "store/Users.h"
 #include "store/ui/UserTextValidator.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -24,8 +23,6 @@ namespace
 
 // Stands in both password boxes for a stored password that stays; "%" cannot be typed there.
 const QString KeepMarker = QStringLiteral("%%%%%%%%");
-
-constexpr int CustomColour = -1;
 
 struct NamedColour {
     const char *name;
@@ -105,7 +102,6 @@ TNewUserDlg::TNewUserDlg(QWidget *parent) : QDialog(parent)
 
     connect(ElPopupButton1, &QPushButton::clicked, this, &TNewUserDlg::ElPopupButton1Click);
     connect(ElPopupButton2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(CodeColor, &QComboBox::activated, this, &TNewUserDlg::colourChosen);
     retranslateUi();
     setColour(255);
 }
@@ -123,8 +119,7 @@ void TNewUserDlg::retranslateUi()
     for (const NamedColour &c : StandardColours)
         CodeColor->setItemText(i++, tr(c.name));
     for (; i < CodeColor->count(); ++i)
-        CodeColor->setItemText(i, CodeColor->itemData(i).toInt() == CustomColour ? tr("Custom...")
-                                                                                 : tr("Custom"));
+        CodeColor->setItemText(i, tr("Custom"));
 }
 
 void TNewUserDlg::changeEvent(QEvent *event)
@@ -138,7 +133,6 @@ void TNewUserDlg::fillColours()
 {
     for (const NamedColour &c : StandardColours)
         CodeColor->addItem(swatch(c.number), QString(), c.number);
-    CodeColor->addItem(QString(), CustomColour);
 }
 
 void TNewUserDlg::setUser(const QString &name, bool hasPassword, int colour)
@@ -161,8 +155,7 @@ QString TNewUserDlg::password() const
 
 int TNewUserDlg::colour() const
 {
-    const int n = CodeColor->currentData().toInt();
-    return n == CustomColour ? 0 : n;
+    return CodeColor->currentData().toInt();
 }
 
 void TNewUserDlg::setColour(int colour)
@@ -171,26 +164,12 @@ void TNewUserDlg::setColour(int colour)
         colour = 0; // system colour numbers have no swatch; black, as for an empty colour
     int index = CodeColor->findData(colour);
     if (index < 0) {
-        // A colour outside the standard ones gets its own item before "Custom...".
+        // A stored colour outside the standard ones is offered as it is, so that editing the
+        // user's name or password keeps it.
+        CodeColor->addItem(swatch(colour), tr("Custom"), colour);
         index = CodeColor->count() - 1;
-        CodeColor->insertItem(index, swatch(colour), tr("Custom"), colour);
     }
     CodeColor->setCurrentIndex(index);
-    m_lastColourIndex = index;
-}
-
-void TNewUserDlg::colourChosen(int index)
-{
-    if (CodeColor->itemData(index).toInt() != CustomColour) {
-        m_lastColourIndex = index;
-        return;
-    }
-    const int before = CodeColor->itemData(m_lastColourIndex).toInt();
-    const QColor chosen = QColorDialog::getColor(ColorFromNumber(before), this, tr("Color of coding:"));
-    if (chosen.isValid())
-        setColour(NumberFromColor(chosen));
-    else
-        CodeColor->setCurrentIndex(m_lastColourIndex);
 }
 
 void TNewUserDlg::ElPopupButton1Click()

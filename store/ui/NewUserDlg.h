@@ -52,14 +52,12 @@ class TNewUserDlg : public QDialog
   private:
     void retranslateUi();
     void fillColours();
-    void colourChosen(int index);
 
     QLabel *m_nameLabel = nullptr;
     QLabel *m_passwordLabel = nullptr;
     QLabel *m_againLabel = nullptr;
     QLabel *m_colourLabel = nullptr;
     QStringList m_otherNames;
-    int m_lastColourIndex = 0;
 };
 
 } // namespace corvanel

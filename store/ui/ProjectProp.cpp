@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -44,13 +43,6 @@ const char *const OptionCaptions[RightsOptionCount] = {
     QT_TRANSLATE_NOOP("TProjectProp", "View content of variables"),
     QT_TRANSLATE_NOOP("TProjectProp", "Modify variables"),
 };
-
-QIcon swatch(int number)
-{
-    QPixmap pm(10, 10);
-    pm.fill(ColorFromNumber(number));
-    return QIcon(pm);
-}
 
 } // namespace
 
@@ -160,7 +152,6 @@ TProjectProp::TProjectProp(QWidget *parent) : QDialog(parent)
     connect(SetAdminBtn, &QPushButton::clicked, this, &TProjectProp::SetAdminBtnClick);
     connect(CoderGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { CoderGridSelectCell(row); });
-    connect(CoderGrid, &QTableWidget::cellDoubleClicked, this, [this] { Button1Click(); });
 
     retranslateUi();
     RunGuarded(QStringLiteral("ProjectPro"), QStringLiteral("FormCreate"), [this] { FormCreate(); });
@@ -226,7 +217,7 @@ void TProjectProp::fillGrid()
         auto *mark = new QTableWidgetItem(admin ? QStringLiteral("*") : QString());
         mark->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         mark->setFont(markFont);
-        auto *name = new QTableWidgetItem(swatch(CoderColourValue(e)), e.name);
+        auto *name = new QTableWidgetItem(e.name);
         for (QTableWidgetItem *item : {mark, name}) {
             if (admin) {
                 QFont f = item->font();
