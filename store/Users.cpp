@@ -30,11 +30,6 @@ const QString SecuritySection = QStringLiteral("SECURITY");
 constexpr int ShiftBase = 31;
 constexpr int ShiftRange = 224; // codes 31..254
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Users", text);
-}
-
 unsigned char ansiCode(QChar c)
 {
     unsigned char b = '?';
@@ -53,7 +48,8 @@ void checkReadable(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw UsersError(tr("Cannot read the project settings file %1").arg(QDir::toNativeSeparators(path)));
+        throw UsersError(QCoreApplication::translate("Users", "Cannot read the project settings file %1")
+                             .arg(QDir::toNativeSeparators(path)));
 }
 
 // A section's key=value lines with the values exactly as written (no trimming, no quotes
@@ -275,7 +271,8 @@ void WriteCoderList(const QString &lpjPath, const CoderList &list, const Securit
     IniFile ini(lpjPath);
     const auto failed = [&] {
         return UsersError(
-            tr("Cannot write the project settings file %1").arg(QDir::toNativeSeparators(lpjPath)));
+            QCoreApplication::translate("Users", "Cannot write the project settings file %1")
+                .arg(QDir::toNativeSeparators(lpjPath)));
     };
     // The new list first: when erasing the older one fails, [COLORS] still takes precedence.
     if (!ini.writeRawSection(ColorsSection, lines))
@@ -299,7 +296,8 @@ bool IsLogonRequired(const QString &lpjPath)
     const int n = value.toInt(&ok);
     if (!ok)
         throw UsersError(
-            tr("The log-on setting of %1 cannot be read").arg(QDir::toNativeSeparators(lpjPath)));
+            QCoreApplication::translate("Users", "The log-on setting of %1 cannot be read")
+                .arg(QDir::toNativeSeparators(lpjPath)));
     return n != 0;
 }
 
@@ -327,7 +325,8 @@ bool SelectDefaultCoder()
         return SelectDefaultCoder(ProjectCompanion(QStringLiteral("lpj")), CoderName, UserRights);
     } catch (const UsersError &) {
         // The file fails before any entry is read, so no entry text follows the mark.
-        Prompts::instance().messageBox(tr("Last error ") + QLatin1Char('0') + QLatin1String("  >"));
+        Prompts::instance().messageBox(QCoreApplication::translate("Users", "Last error ") + QLatin1Char('0') +
+                                       QLatin1String("  >"));
         return false;
     }
 }

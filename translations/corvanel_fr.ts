@@ -129,6 +129,14 @@
         <source>Cannot write the project settings file %1</source>
         <translation>Impossible d&apos;écrire le fichier de paramètres du projet %1</translation>
     </message>
+    <message>
+        <source>The log-on setting of %1 cannot be read</source>
+        <translation>Le paramètre d&apos;ouverture de session de %1 est illisible</translation>
+    </message>
+    <message>
+        <source>Last error </source>
+        <translation>Dernière erreur </translation>
+    </message>
 </context>
 <context>
     <name>ValueLabels</name>
@@ -146,21 +154,6 @@
     <message>
         <source>(missing)</source>
         <translation>(manquant)</translation>
-    </message>
-</context>
-<context>
-    <name>corvanel</name>
-    <message>
-        <source>Cannot read the project settings file %1</source>
-        <translation>Impossible de lire le fichier de paramètres du projet %1</translation>
-    </message>
-    <message>
-        <source>Cannot write the project settings file %1</source>
-        <translation>Impossible d&apos;écrire le fichier de paramètres du projet %1</translation>
-    </message>
-    <message>
-        <source>The log-on setting of %1 cannot be read</source>
-        <translation>Le paramètre d&apos;ouverture de session de %1 est illisible</translation>
     </message>
 </context>
 <context>
@@ -694,6 +687,10 @@
     <message>
         <source> Cancel </source>
         <translation> Annuler </translation>
+    </message>
+    <message>
+        <source>1 of 1</source>
+        <translation>1 sur 1</translation>
     </message>
 </context>
 <context>

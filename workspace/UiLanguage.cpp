@@ -63,8 +63,10 @@ void UiLanguage::activate(int id)
     auto program = std::make_unique<QTranslator>();
     if (!program->load(QStringLiteral("corvanel_fr"), g_folder))
         throw std::runtime_error("cannot load the French translation");
+    // Qt's own texts: those built into the program, else the ones installed with Qt.
     auto qt = std::make_unique<QTranslator>();
     const bool haveQt =
+        qt->load(QStringLiteral("qtbase_fr"), g_folder) ||
         qt->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
     removeTranslators();

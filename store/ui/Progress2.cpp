@@ -38,7 +38,7 @@ TProgress2::TProgress2(QWidget *parent)
 {
     setObjectName(QStringLiteral("Progress2"));
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(row(this, "Panel2", m_analLabel, ShowNbAnal, QStringLiteral("1 of 1"), "ShowNbAnal"));
+    lay->addWidget(row(this, "Panel2", m_analLabel, ShowNbAnal, tr("1 of 1"), "ShowNbAnal"));
     lay->addWidget(row(this, "Panel1", m_casesLabel, ShowNbCases, QStringLiteral("0"), "ShowNbCases"));
     lay->addWidget(row(this, "Panel3", m_statusLabel, TaskName, QString(), "TaskName"));
     BitBtn2 = new QPushButton(this);
