@@ -173,6 +173,8 @@ TEST(PowerEigen, InvalidArgumentsGiveNoPairs)
         {"no iterations", m, 2, 1e-10, 0, EigenBadMaxIterations},
         {"empty matrix", {}, 1, 1e-10, 100, EigenBadDimension},
         {"iteration limit", m, 2, 1e-14, 3, EigenNotConverged},
+        // The start vector is already an eigenvector: converged at iteration 1, the limit.
+        {"converged on the last allowed iteration", {{2, 1, 1}, {1, 2, 1}, {1, 1, 2}}, 1, 1e-10, 1, EigenNotConverged},
     };
     for (const auto &c : cases) {
         const Solution s = Solve(c.matrix, c.k, c.tolerance, c.maxIterations);
