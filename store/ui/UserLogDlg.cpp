@@ -92,14 +92,18 @@ void TUserLogDlg::showEvent(QShowEvent *event)
 
 void TUserLogDlg::FormActivate()
 {
-    if (m_loaded)
+    // The error box below deactivates the window and activates it again when it closes; that
+    // activation must not read (and fail, and show the box) once more.
+    if (m_loaded || m_reading)
         return;
     CoderList list;
+    m_reading = true;
     try {
         list = ReadCoderList(settingsFile(), ReadSecuritySettings().scrambleKey);
     } catch (const UsersError &e) {
         ShowErrorBox(e.message());
     }
+    m_reading = false;
     m_entries = std::move(list.entries);
     m_loaded = true;
 

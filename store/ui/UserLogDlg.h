@@ -54,6 +54,7 @@ class TUserLogDlg : public QDialog
     QString m_lpjPath;
     std::vector<CoderEntry> m_entries;
     bool m_loaded = false;
+    bool m_reading = false;
 };
 
 } // namespace corvanel

@@ -8,9 +8,11 @@
 #include "support/PromptsScript.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -142,4 +144,32 @@ TEST_F(UserLogDlgTest, ListIsReadAgainAfterDeactivation)
     QTest::mouseClick(dlg.OkBtn, Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.LogonName, "Solo");
+}
+
+TEST_F(UserLogDlgTest, UnreadableListIsReportedOnce)
+{
+    // A message box in front of the window deactivates it, and closing the box activates it
+    // again; a list that cannot be read must not bring the same box back for ever.
+    struct BoxInFront : ScriptedPrompts {
+        TUserLogDlg *dlg = nullptr;
+        void errorBox(const QString &message) override
+        {
+            ScriptedPrompts::errorBox(message);
+            if (errors.size() < 5) {
+                dlg->FormDeactivate();
+                dlg->FormActivate();
+            }
+        }
+    };
+    auto box = std::make_unique<BoxInFront>();
+    BoxInFront *script = box.get();
+    auto previous = Prompts::install(std::move(box));
+    const auto restore = qScopeGuard([&] { Prompts::install(std::move(previous)); });
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked.lpj"));
+    TUserLogDlg dlg;
+    script->dlg = &dlg;
+    dlg.setProjectSettingsFile(dir.filePath("locked.lpj"));
+    dlg.FormActivate();
+    EXPECT_EQ(script->errors.size(), 1);
+    EXPECT_EQ(dlg.UserList->count(), 0);
 }
