@@ -143,7 +143,7 @@ PowerResult PowerMethod(const WorkMatrix &a, double tolerance, int maxIterations
         converged = true;
         for (std::size_t i = 0; i < d; ++i) {
             fresh[i] /= divisor;
-            if (std::fabs(old[i] - fresh[i]) > tolerance)
+            if (!(std::fabs(old[i] - fresh[i]) <= tolerance)) // a NaN never converges
                 converged = false;
         }
         old.swap(fresh);

@@ -175,6 +175,8 @@ TEST(PowerEigen, InvalidArgumentsGiveNoPairs)
         {"iteration limit", m, 2, 1e-14, 3, EigenNotConverged},
         // The start vector is already an eigenvector: converged at iteration 1, the limit.
         {"converged on the last allowed iteration", {{2, 1, 1}, {1, 2, 1}, {1, 1, 2}}, 1, 1e-10, 1, EigenNotConverged},
+        // A cell that is not a number never converges (rather than passing the tolerance test).
+        {"NaN cell", {{std::nan(""), 1, 0}, {1, 3, 1}, {0, 1, 4}}, 1, 1e-10, 100, EigenNotConverged},
     };
     for (const auto &c : cases) {
         const Solution s = Solve(c.matrix, c.k, c.tolerance, c.maxIterations);
