@@ -13,8 +13,9 @@ int main(int argc, char **argv)
     // The application object; the interface language is switched later by the main window,
     // from the translations built into the program.
     Application app(argc, argv);
+    // The application title. Not set as the display name: the window system would append it to
+    // every window caption ("Corvanel v1.1 — Corvanel").
     QApplication::setApplicationName(QStringLiteral("Corvanel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Corvanel"));
     InitializeGlobals(QCoreApplication::applicationFilePath());
     Prompts::install(std::make_unique<WidgetPrompts>());
 
