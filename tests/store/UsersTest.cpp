@@ -108,21 +108,17 @@ TEST(Scramble, ControlCodesStayAndOthersShiftByPosition)
 
 TEST(Scramble, WritesTheOlderFormForEveryOtherCharacter)
 {
-    // The fixture was scrambled by an independent script; entries without the codes 254 and
-    // 255 must be stored exactly as that script stored them.
+    // The fixture was scrambled by an independent script by the older rule; every entry (the
+    // one holding the codes 254 and 255 too) must be stored exactly as that script stored it.
     const IniFile ini(testutil::fixturePath("users/colors.lpj"));
     const QStringList raw = ini.readRawSection("COLORS");
     const QStringList plain = fixtureEntries();
-    int compared = 0;
+    ASSERT_EQ(plain.size(), 7);
     for (int k = 0; k < plain.size(); ++k) {
-        if (plain[k].contains(cp1252::ansiChar(254)) || plain[k].contains(cp1252::ansiChar(255)))
-            continue;
         const QString line = raw.filter(QStringLiteral("Color #%1=").arg(k + 1)).value(0);
         EXPECT_EQ(QStringLiteral("Color #%1=").arg(k + 1) + EncryptString(plain[k], DefaultScrambleKey),
                   line);
-        ++compared;
     }
-    EXPECT_GE(compared, 5);
 }
 
 // ---- Rights ----
