@@ -96,6 +96,26 @@ void BM_EditorLoad1MB(benchmark::State &state)
 }
 BENCHMARK(BM_EditorLoad1MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// What the code margin asks after loading: every coding's paragraphs with their boxes in twips.
+void BM_EditorMarginBoxes1MB(benchmark::State &state)
+{
+    const QByteArray d = bench::generateCodedRtf({42, 1024 * 1024, 2000});
+    RichEditor editor;
+    editor.resize(800, 600);
+    editor.loadRtf(d);
+    const QStringList names = editor.bookmarkNames();
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (const QString &name : names) {
+            const auto boxes = editor.bookmarkParagraphs(name);
+            sum += boxes->first.topTwips + boxes->second.topTwips + boxes->second.heightTwips;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["bookmarks"] = double(names.size());
+}
+BENCHMARK(BM_EditorMarginBoxes1MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)

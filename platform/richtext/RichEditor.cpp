@@ -164,6 +164,7 @@ RichEditor::RichEditor(QWidget *parent) : QTextEdit(parent), markHandler_(new Ma
     setAcceptRichText(true);
     document()->documentLayout()->registerHandler(MarkObjectType, markHandler_);
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int) {
+        marksValid_ = false;
         if (loading_)
             return;
         if (removed > 0 && !repairPending_) {
@@ -182,6 +183,7 @@ void RichEditor::loadRtf(const QByteArray &bytes)
 {
     const RtfScan scan = RtfScanner::scan(bytes, RtfScanner::Formatting);
     loading_ = true;
+    marksValid_ = false;
     pictures_.clear();
     QTextDocument *doc = document();
     doc->clear();
@@ -327,6 +329,7 @@ void RichEditor::loadRtf(const QByteArray &bytes)
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
     loading_ = false;
+    marksValid_ = false;
     applyHiddenLook();
     doc->setModified(false);
     moveCursor(QTextCursor::Start);
@@ -500,9 +503,12 @@ QByteArray RichEditor::saveRtf() const
 
 // ---- bookmarks
 
-std::vector<RichEditor::MarkRef> RichEditor::marks() const
+const std::vector<RichEditor::MarkRef> &RichEditor::marks() const
 {
-    std::vector<MarkRef> out;
+    if (marksValid_)
+        return marks_;
+    std::vector<MarkRef> &out = marks_;
+    out.clear();
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -514,6 +520,7 @@ std::vector<RichEditor::MarkRef> RichEditor::marks() const
                                cf.boolProperty(MarkStartProperty)});
         }
     }
+    marksValid_ = true;
     return out;
 }
 

@@ -137,7 +137,8 @@ private:
         QString name;
         bool start;
     };
-    std::vector<MarkRef> marks() const;
+    // The marks in document order, kept until the next change of the document.
+    const std::vector<MarkRef> &marks() const;
     std::vector<int> markPositions() const;
     // What the guard did before a deletion of [start, end).
     struct Guarded {
@@ -161,6 +162,8 @@ private:
 
     class MarkHandler;
     MarkHandler *markHandler_;
+    mutable std::vector<MarkRef> marks_;
+    mutable bool marksValid_ = false;
     std::function<bool(const QString &)> guardFilter_;
     bool showHidden_ = false;
     bool loading_ = false;
