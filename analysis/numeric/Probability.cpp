@@ -37,7 +37,10 @@ bool BinomialDefined(std::int32_t k, std::int32_t n, double p)
     return k >= 0 && k <= n && p >= 0.0 && p <= 1.0;
 }
 
-double FiniteOrMissing(double p) { return std::isfinite(p) ? p : MissingDouble; }
+double FiniteOrMissing(double p)
+{
+    return std::isfinite(p) ? p : MissingDouble;
+}
 
 } // namespace
 
