@@ -28,7 +28,7 @@ enum PowerEigenStatus : int {
 // Called every 5th power iteration with the number of the eigenvalue being sought (1-based)
 // and the iteration count; returning true stops the solver (what was found stays). It is the
 // only place a stop is looked for, so a caller whose stop flag is already set when it would
-// start the solver skips the call instead (the pairs then stay 0, as after an early stop).
+// start the solver treats every pair as not found instead of calling it.
 using EigenProgress = std::function<bool(int dimension, int iteration)>;
 
 // The progress text of the co-occurrence window's information panel.
