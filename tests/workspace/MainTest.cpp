@@ -9,6 +9,7 @@
 #include "workspace/ProgramOptions.h"
 #include "workspace/SplitterWnd.h"
 #include "workspace/UiLanguage.h"
+#include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 
 #include <QAction>
@@ -196,6 +197,7 @@ TEST_F(MainWindow, FrameHoldsTheColumnDocumentPaneAndStatusBar)
     ASSERT_NE(progress, nullptr);
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(Main, main.get());
+    testutil::grabIfAsked(*main, QStringLiteral("main-window"));
 
     // plugged into the data module
     EXPECT_EQ(DM.Hooks.CaseListBusy, &CaseListBusy);
