@@ -4,6 +4,7 @@
 #include "store/Globals.h"
 #include "store/Passwords.h"
 #include "store/ProjectProperties.h"
+#include "store/UsersFixture.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
 
@@ -35,29 +36,17 @@ QStringList fixtureEntries()
         .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-class UsersTest : public ::testing::Test
+class UsersTest : public corvanel::testing::UsersFixture
 {
   protected:
-    QTemporaryDir dir;
     SecuritySettings settings;
 
     void SetUp() override
     {
-        ProgramIniFile = dir.filePath("Corvanel.INI");
-        IniFile(ProgramIniFile).writeInteger("SECURITY", "Hash iterations", 1000);
+        UsersFixture::SetUp();
         settings = ReadSecuritySettings();
     }
-    void TearDown() override { ProgramIniFile.clear(); }
 
-    // A copy of a fixture project in the temporary folder.
-    QString copyFixture(const QString &name)
-    {
-        const QString target = dir.filePath(name);
-        QFile::remove(target);
-        EXPECT_TRUE(QFile::copy(testutil::fixturePath("users/" + name), target));
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-        return target;
-    }
     QString writeProject(const QString &name, const QByteArray &content)
     {
         const QString path = dir.filePath(name);

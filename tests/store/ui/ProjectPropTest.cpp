@@ -5,10 +5,11 @@
 #include "store/Passwords.h"
 #include "store/Prompts.h"
 #include "store/Users.h"
+#include "store/UsersFixture.h"
 #include "store/ui/NewUserDlg.h"
-#include "support/TestUtil.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
+#include "support/TestUtil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,28 +58,11 @@ void typeUser(TNewUserDlg &dlg, const QString &name, const QString &password)
     QTest::mouseClick(dlg.ElPopupButton1, Qt::LeftButton);
 }
 
-class ProjectPropTest : public ::testing::Test
+class ProjectPropTest : public corvanel::testing::UsersFixture
 {
   protected:
-    QTemporaryDir dir;
     testutil::PromptsScript prompts;
 
-    void SetUp() override
-    {
-        ProgramIniFile = dir.filePath("Corvanel.INI");
-        IniFile(ProgramIniFile).writeInteger("SECURITY", "Hash iterations", 1000);
-    }
-    void TearDown() override
-    {
-        ProgramIniFile.clear();
-    }
-    QString copyFixture(const QString &name)
-    {
-        const QString target = dir.filePath(name);
-        EXPECT_TRUE(QFile::copy(testutil::fixturePath("users/" + name), target));
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-        return target;
-    }
     static void select(TProjectProp &w, int row)
     {
         w.CoderGrid->setCurrentCell(row, TProjectProp::NameColumn);

@@ -3,9 +3,10 @@
 #include "store/Globals.h"
 #include "store/Prompts.h"
 #include "store/Users.h"
-#include "support/TestUtil.h"
+#include "store/UsersFixture.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
+#include "support/TestUtil.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -22,22 +23,10 @@ using namespace corvanel;
 namespace
 {
 
-class UserLogDlgTest : public ::testing::Test
+class UserLogDlgTest : public corvanel::testing::UsersFixture
 {
   protected:
-    QTemporaryDir dir;
     testutil::PromptsScript prompts;
-
-    void SetUp() override
-    {
-        ProgramIniFile = dir.filePath("Corvanel.INI");
-        IniFile(ProgramIniFile).writeInteger("SECURITY", "Hash iterations", 1000);
-    }
-    void TearDown() override
-    {
-        ProgramIniFile.clear();
-        ProjectFileName.clear();
-    }
 };
 
 } // namespace
