@@ -122,7 +122,9 @@ bool IsValidVariableName(const QString &name)
     if (first < u'A' || first > u'Z')
         return false;
     for (const QChar c : name) {
-        const QChar u = c.toUpper();
+        // Upper-cased the ASCII way: a letter whose Unicode upper case happens to be A to Z
+        // (the dotless i, the long s) is not a letter of a field name.
+        const char16_t u = c.unicode() >= u'a' && c.unicode() <= u'z' ? char16_t(c.unicode() - 32) : c.unicode();
         if (!((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'))
             return false;
     }
@@ -138,7 +140,9 @@ void DeleteProjectFiles(const QString &dataFile, bool keepProjectFile)
     if (fi.exists())
         QFile::remove(dataFile);
     const QString base = fi.completeBaseName();
-    QStringList extensions = {QStringLiteral("STR"), QStringLiteral("VLB"), QStringLiteral("NTX"),
+    // The data file is also found without regard to the case of its extension ("P.dbf" for
+    // "P.DBF"): removing its memo file and leaving it would leave a table that cannot open.
+    QStringList extensions = {fi.suffix(), QStringLiteral("STR"), QStringLiteral("VLB"), QStringLiteral("NTX"),
                               QStringLiteral("SET"), QStringLiteral("SMT"), QStringLiteral("OPT"),
                               QStringLiteral("FPT"), QStringLiteral("IDX")};
     if (!keepProjectFile)

@@ -71,13 +71,13 @@ void ChangeFieldDefinition(const QString &tableFile, const QString &oldName, con
 void AddFieldsToProject();
 
 // A new variable name: not empty, at most 10 characters, an upper-case letter A to Z first, then
-// letters A to Z (any case), digits or "_", and no variable of VarList of that name (without
-// regard to case, as field names ignore case).
+// ASCII letters A to Z (any case), digits or "_", and no variable of VarList of that name
+// (without regard to case, as field names ignore case).
 bool IsValidVariableName(const QString &name);
 
 // Deletes a data file and its companions with the extensions "STR", "VLB", "NTX", "SET", "SMT",
-// "OPT", "FPT", "IDX" and, unless keepProjectFile, "LPJ" (extensions compared without case). A
-// file that cannot be deleted is skipped without a message.
+// "OPT", "FPT", "IDX" and, unless keepProjectFile, "LPJ" (extensions compared without case, the
+// data file's own too). A file that cannot be deleted is skipped without a message.
 void DeleteProjectFiles(const QString &dataFile, bool keepProjectFile);
 
 // Closes DM.Table1, points it at path and opens it. Throws TableError.

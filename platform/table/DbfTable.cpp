@@ -2,6 +2,7 @@
 #include "platform/table/FileIo.h"
 
 #include "platform/table/MemoFile.h"
+#include "platform/table/SwapJournal.h"
 #include "platform/table/TableError.h"
 #include "platform/table/TableIndex.h"
 #include "platform/text/Cp1252.h"
@@ -118,8 +119,6 @@ QString valueText(const QVariant &v)
 namespace {
 
 
-QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 quint32 le32(const char *p)
 {
     const auto *u = reinterpret_cast<const unsigned char *>(p);
@@ -188,6 +187,13 @@ QString withExtension(const QString &path, const QString &extension)
     return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('.') + extension;
 }
 
+// A temporary file beside path: "CASES.DBF" with the tag "~rs" gives "CASES~rs.DBF".
+QString sibling(const QString &path, const QString &tag)
+{
+    const QFileInfo fi(path);
+    return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + tag + QLatin1Char('.') + fi.suffix();
+}
+
 
 // xBase Julian day numbers of date-time fields equal QDate's Julian day numbers.
 QDateTime dateTimeFromJulian(quint32 day, quint32 ms)
@@ -244,13 +250,6 @@ QString decodeName(const char *p, int max)
         ++n;
     return cp1252::decode(QByteArrayView(p, n)).trimmed();
 }
-
-void renameOver(const QString &from, const QString &to)
-{
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw TableError(QStringLiteral("Cannot replace %1: %2").arg(to, sysError()));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- expression context
@@ -326,7 +325,9 @@ DbfTable::~DbfTable()
     }
 }
 
-void DbfTable::create(const QString &path, const QList<FieldSpec> &fields)
+// Writes an empty table straight to path, and an empty memo file to memoPath when a field needs
+// one; true when it did. Throws TableError for fields a table cannot hold.
+bool DbfTable::writeEmptyTable(const QString &path, const QString &memoPath, const QList<FieldSpec> &fields)
 {
     if (fields.isEmpty())
         throw TableError(QStringLiteral("A table needs at least one field"));
@@ -379,13 +380,37 @@ void DbfTable::create(const QString &path, const QList<FieldSpec> &fields)
     h[32 + 32 * fields.size()] = 0x0D;
     h.append(char(0x1A));
 
-    if (hasMemo) {
-        const QString existing = findCompanion(path, QStringLiteral("FPT"));
-        MemoFile::create(existing.isEmpty() ? withExtension(path, QStringLiteral("FPT")) : existing, MemoFile::Kind::Fpt);
-    }
+    if (hasMemo)
+        MemoFile::create(memoPath, MemoFile::Kind::Fpt);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(h) != h.size() || !f.commit())
         throw TableError(QStringLiteral("Cannot create the table %1: %2").arg(path, f.errorString()));
+    return hasMemo;
+}
+
+void DbfTable::create(const QString &path, const QList<FieldSpec> &fields)
+{
+    // The new pair is written under temporary names and swapped in, so that a crash never pairs
+    // a new table with the memo file of a table it replaces.
+    SwapJournal::recover(path);
+    const QString tmp = sibling(path, QStringLiteral("~nw"));
+    const QString tmpMemo = withExtension(tmp, QStringLiteral("FPT"));
+    bool hasMemo = false;
+    try {
+        QFile::remove(tmpMemo);
+        hasMemo = writeEmptyTable(tmp, tmpMemo, fields);
+    } catch (...) {
+        QFile::remove(tmp);
+        QFile::remove(tmpMemo);
+        throw;
+    }
+    QList<SwapJournal::Rename> renames;
+    if (hasMemo) {
+        const QString existing = findCompanion(path, QStringLiteral("FPT"));
+        renames.append({tmpMemo, existing.isEmpty() ? withExtension(path, QStringLiteral("FPT")) : existing});
+    }
+    renames.append({tmp, QFileInfo(path).absoluteFilePath()});
+    SwapJournal::commit(path, renames);
 }
 
 void DbfTable::createFromDefinitions(const QString &path, const QString &definitions)
@@ -427,6 +452,7 @@ void DbfTable::open()
         return;
     if (m_path.isEmpty())
         throw TableError(QStringLiteral("No table name given"));
+    SwapJournal::recover(m_path); // a swap of the table's files that a crash interrupted
     const QByteArray native = QFile::encodeName(m_path);
     m_readOnly = false;
     int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
@@ -435,7 +461,7 @@ void DbfTable::open()
         m_readOnly = true;
     }
     if (fd < 0)
-        throw TableError(QStringLiteral("Cannot open the table %1: %2").arg(m_path, sysError()));
+        throw TableError(QStringLiteral("Cannot open the table %1: %2").arg(m_path, fileio::lastError()));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         throw TableError(QStringLiteral("The table %1 is in use").arg(m_path));
@@ -453,12 +479,18 @@ void DbfTable::open()
     }
     m_state = State::Browse;
     m_pending.clear();
+    m_filter = XbaseExpr();
     if (!m_filterText.isEmpty()) {
+        // A filter set while the table was closed is checked now; one that does not fit the
+        // table's fields fails the open while filtering is on (it would otherwise be ignored
+        // without a word), and waits for setFiltered(true) while it is off.
         try {
-            m_filter = compile(m_filterText);
+            m_filter = compileFilter(m_filterText);
         } catch (const TableError &) {
-            m_filter = XbaseExpr();
-            m_filtered = false;
+            if (m_filtered) {
+                abandon();
+                throw;
+            }
         }
     }
     m_cur = 0;
@@ -473,7 +505,7 @@ void DbfTable::readFile()
 {
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
-        throw TableError(QStringLiteral("Cannot read the table %1: %2").arg(m_path, sysError()));
+        throw TableError(QStringLiteral("Cannot read the table %1: %2").arg(m_path, fileio::lastError()));
     const qint64 size = st.st_size;
     const auto damaged = [this](const QString &why) {
         return TableError(QStringLiteral("The table %1 is damaged: %2").arg(m_path, why));
@@ -610,6 +642,24 @@ void DbfTable::close()
     m_fd = -1;
     m_data.clear();
     m_data.squeeze();
+    m_fields.clear();
+    m_systemFields.clear();
+    m_state = State::Inactive;
+    m_cur = 0;
+    m_pos = -1;
+    m_eof = m_bof = true;
+}
+
+void DbfTable::abandon()
+{
+    m_index.reset();
+    m_memo.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_pending.clear();
+    m_buf.clear();
+    m_data.clear();
     m_fields.clear();
     m_systemFields.clear();
     m_state = State::Inactive;
@@ -1293,7 +1343,7 @@ void DbfTable::append()
 void DbfTable::writeBytes(qint64 offset, const char *data, qsizetype size)
 {
     if (!pwriteAll(m_fd, data, size, offset))
-        throw TableError(QStringLiteral("Cannot write the table %1: %2").arg(m_path, sysError()));
+        throw TableError(QStringLiteral("Cannot write the table %1: %2").arg(m_path, fileio::lastError()));
 }
 
 void DbfTable::writeHeaderCounts()
@@ -1383,40 +1433,73 @@ void DbfTable::pack()
     browseMode();
     if (m_readOnly)
         throw TableError(QStringLiteral("The table %1 is read-only").arg(m_path));
+    // The kept records go to a new table; with an FPT memo file, their memos go to a new memo
+    // file too, so that the blocks of deleted records and of replaced memos are given back. The
+    // pair is swapped in through the journal. (A DBT memo file is kept as it is: the records keep
+    // their pointers into it.)
+    const bool compactMemo = m_memo && m_memo->kind() == MemoFile::Kind::Fpt;
+    const QString tmp = sibling(m_path, QStringLiteral("~pk"));
+    const QString tmpMemo = withExtension(tmp, QStringLiteral("FPT"));
     QByteArray kept;
     kept.reserve(m_data.size());
     quint32 n = 0;
-    for (quint32 r = 0; r < m_count; ++r) {
-        const char *rec = m_data.constData() + qint64(r) * m_recLen;
-        if (rec[0] != '*') {
+    QByteArray header = m_header;
+    try {
+        QFile::remove(tmpMemo);
+        MemoFile newMemo;
+        if (compactMemo) {
+            MemoFile::create(tmpMemo, MemoFile::Kind::Fpt);
+            newMemo.open(tmpMemo, MemoFile::Kind::Fpt, true);
+        }
+        for (quint32 r = 0; r < m_count; ++r) {
+            const char *rec = m_data.constData() + qint64(r) * m_recLen;
+            if (rec[0] == '*')
+                continue;
             kept.append(rec, m_recLen);
             ++n;
+            if (!compactMemo)
+                continue;
+            char *out = kept.data() + kept.size() - m_recLen;
+            for (const FieldDef &f : std::as_const(m_fields)) {
+                if (!f.isMemo())
+                    continue;
+                const quint32 block = memoPointer(rec, f, int(r) + 1);
+                bool binary = false;
+                const QByteArray data = m_memo->read(block, &binary);
+                setMemoPointer(out, f, newMemo.append(data, binary));
+            }
         }
-    }
-    QByteArray header = m_header;
-    putLe32(header.data() + 4, n);
-    const QString tmp = m_path + QStringLiteral(".pack~");
-    {
+        putLe32(header.data() + 4, n);
         QFile f(tmp);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(header) != header.size() ||
-            f.write(kept) != kept.size() || f.write("\x1A", 1) != 1 || !f.flush() || ::fsync(f.handle()) != 0) {
-            f.close();
-            QFile::remove(tmp);
+            f.write(kept) != kept.size() || f.write("\x1A", 1) != 1 || !f.flush())
             throw TableError(QStringLiteral("Cannot pack the table %1: %2").arg(m_path, f.errorString()));
-        }
+    } catch (...) {
+        QFile::remove(tmp);
+        QFile::remove(tmpMemo);
+        throw;
     }
+    // The new table is locked before it takes the table's name.
     const int fd = ::open(QFile::encodeName(tmp).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const QString why = fileio::lastError();
         if (fd >= 0)
             ::close(fd);
         QFile::remove(tmp);
-        throw TableError(QStringLiteral("Cannot pack the table %1: %2").arg(m_path, sysError()));
+        QFile::remove(tmpMemo);
+        throw TableError(QStringLiteral("Cannot pack the table %1: %2").arg(m_path, why));
     }
+    QList<SwapJournal::Rename> renames;
+    if (compactMemo)
+        renames.append({tmpMemo, m_memo->path()});
+    renames.append({tmp, QFileInfo(m_path).absoluteFilePath()});
     try {
-        renameOver(tmp, m_path);
+        SwapJournal::commit(m_path, renames);
     } catch (...) {
+        // The files on disk may be half swapped (the next open finishes the swap): the table is
+        // closed so that nothing is written to the old files meanwhile.
         ::close(fd);
-        QFile::remove(tmp);
+        abandon();
         throw;
     }
     ::close(m_fd);
@@ -1424,6 +1507,15 @@ void DbfTable::pack()
     m_header = header;
     m_data = kept;
     m_count = n;
+    if (compactMemo) {
+        try {
+            const QString memoPath = m_memo->path();
+            m_memo->open(memoPath, MemoFile::Kind::Fpt, true);
+        } catch (...) {
+            abandon();
+            throw;
+        }
+    }
     rebuildIndex();
     moveTo(seek(0, 1));
     m_bof = true;
@@ -1463,6 +1555,14 @@ bool DbfTable::evalLogical(const QString &expression) const
     return v.b;
 }
 
+XbaseExpr DbfTable::compileFilter(const QString &expression) const
+{
+    XbaseExpr e = compile(expression);
+    if (e.resultKind() != XValue::Logical)
+        throw TableError(QStringLiteral("The filter is not a logical expression: %1").arg(expression));
+    return e;
+}
+
 void DbfTable::setFilter(const QString &expression)
 {
     if (expression.trimmed().isEmpty()) {
@@ -1470,16 +1570,17 @@ void DbfTable::setFilter(const QString &expression)
         m_filter = XbaseExpr();
         return;
     }
-    if (isOpen()) {
-        XbaseExpr e = compile(expression);
-        if (e.resultKind() != XValue::Logical)
-            throw TableError(QStringLiteral("The filter is not a logical expression: %1").arg(expression));
-        m_filter = e;
-    }
+    if (isOpen())
+        m_filter = compileFilter(expression);
     m_filterText = expression;
 }
 
-void DbfTable::setFiltered(bool on) { m_filtered = on; }
+void DbfTable::setFiltered(bool on)
+{
+    if (on && isOpen() && m_filter.isNull() && !m_filterText.isEmpty())
+        m_filter = compileFilter(m_filterText); // throws; filtering stays as it was
+    m_filtered = on;
+}
 
 void DbfTable::createIndex(const QString &indexFile, const QString &tag, const QString &keyExpression,
                            const QString &forExpression)
@@ -1558,6 +1659,9 @@ void copyRecordValues(const DbfTable &src, const char *rec, int recNo, DbfTable 
 void DbfTable::copyTo(const QString &path) const
 {
     requireOpen();
+    const QFileInfo target(path);
+    if (target.exists() && target.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath())
+        throw TableError(QStringLiteral("Cannot copy the table %1 onto itself").arg(m_path));
     QList<FieldSpec> specs;
     std::vector<int> from;
     for (int i = 0; i < m_fields.size(); ++i) {
@@ -1612,7 +1716,7 @@ void DbfTable::restructure(const QString &add, const QString &del, const QString
             throw TableError(QStringLiteral("Invalid field change \"%1\"").arg(raw.trimmed()));
         const int i = find(parts.at(0));
         FieldSpec s = ParseFieldType(parts.at(2), parts.value(3), parts.value(4));
-        s.name = parts.at(1).trimmed().isEmpty() ? specs.at(i).name : parts.at(1).trimmed();
+        s.name = parts.at(1).trimmed(); // an empty new name is refused, never taken as "keep"
         if (!IsValidFieldName(s.name))
             throw TableError(QStringLiteral("Invalid field name \"%1\"").arg(s.name));
         specs[i] = s;
@@ -1622,17 +1726,14 @@ void DbfTable::restructure(const QString &add, const QString &del, const QString
         from.push_back(-1);
     }
 
-    const QFileInfo fi(m_path);
-    const QString tmp = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("~rs.") + fi.suffix();
+    const QString tmp = sibling(m_path, QStringLiteral("~rs"));
     const QString tmpMemo = withExtension(tmp, QStringLiteral("FPT"));
     const QString oldMemo = src.memoFileName();
     const bool oldMemoIsDbt = src.m_memo && src.m_memo->kind() == MemoFile::Kind::Dbt;
     bool newHasMemo = false;
-    for (const FieldSpec &s : specs)
-        newHasMemo = newHasMemo || s.type == FieldType::Blob || s.type == FieldType::Memo;
     try {
         QFile::remove(tmpMemo);
-        create(tmp, specs);
+        newHasMemo = writeEmptyTable(tmp, tmpMemo, specs);
         DbfTable dst;
         dst.setFileName(tmp);
         dst.open();
@@ -1647,22 +1748,28 @@ void DbfTable::restructure(const QString &add, const QString &del, const QString
             }
         }
         dst.close();
-        src.close();
     } catch (...) {
         src.close();
         QFile::remove(tmp);
         QFile::remove(tmpMemo);
         throw;
     }
-    // Swap in: the memo file first, the table last.
-    const QString finalMemo = !oldMemo.isEmpty() && !oldMemoIsDbt ? oldMemo : withExtension(m_path, QStringLiteral("FPT"));
+    // Swap in through the journal, the old table still open and locked: the memo file first,
+    // then the table; an old memo file the new table does not use goes afterwards.
+    QList<SwapJournal::Rename> renames;
+    QStringList removals;
     if (newHasMemo)
-        renameOver(tmpMemo, finalMemo);
-    renameOver(tmp, m_path);
-    if (oldMemoIsDbt)
-        QFile::remove(oldMemo);
-    if (!newHasMemo && !oldMemo.isEmpty())
-        QFile::remove(oldMemo);
+        renames.append({tmpMemo, !oldMemo.isEmpty() && !oldMemoIsDbt ? oldMemo : withExtension(m_path, QStringLiteral("FPT"))});
+    renames.append({tmp, QFileInfo(m_path).absoluteFilePath()});
+    if (!oldMemo.isEmpty() && (oldMemoIsDbt || !newHasMemo))
+        removals.append(oldMemo);
+    try {
+        SwapJournal::commit(m_path, renames, removals);
+    } catch (...) {
+        src.close();
+        throw;
+    }
+    src.close();
 }
 
 } // namespace corvanel

@@ -10,7 +10,10 @@
 // The records live in memory while the table is open; every post writes through to the file:
 // memo blocks first, then the record, then the header (record count and date). An interrupted
 // post therefore leaves either the old or the new record and a header that matches whole
-// records. Pack and restructure write a new file and rename it over the old one.
+// records. An edited memo is written to new blocks; pack gives the old blocks back. Create (over
+// an existing table), pack and restructure write a new table and memo file under temporary names
+// and swap the pair in through a journal (SwapJournal), which the next open finishes after a
+// crash.
 //
 // Record numbers start at 1. Navigation skips deleted records, records the filter rejects and,
 // when an index is active, records its condition leaves out, and follows the index order.
@@ -47,8 +50,8 @@ public:
     DbfTable &operator=(const DbfTable &) = delete;
 
     // ---- creation (static: no open table needed) ----
-    // Creates a new empty table (and its ".FPT" when it has memo fields); an existing file of that
-    // name is replaced. Throws TableError.
+    // Creates a new empty table (and its ".FPT" when it has memo fields); an existing table of that
+    // name is replaced (with its memo file, when the new table has memo fields). Throws TableError.
     static void create(const QString &path, const QList<FieldSpec> &fields);
     // The same from a definition text ("AGE,I,4,0;NAME,C,40,0;INTERVIEW,BINARY,10,0;").
     static void createFromDefinitions(const QString &path, const QString &definitions);
@@ -98,7 +101,11 @@ public:
     void post();
     void cancel();
     void deleteRecord();
-    void pack(); // removes deleted records (record numbers change); goes to the first record
+    // Removes deleted records (record numbers change) and, with an FPT memo file, writes the memo
+    // file anew with only the kept records' memos. Goes to the first record. When the swap of the
+    // files fails half-way the table is closed (the next open finishes the swap) and the error
+    // is thrown.
+    void pack();
 
     // ---- values of the current record (the edit buffer while editing) ----
     bool isNull(int field) const;
@@ -124,7 +131,9 @@ public:
     bool evalLogical(const QString &expression) const;
     XValue evaluateOn(int recNo, const XbaseExpr &expr) const;
 
-    void setFilter(const QString &expression); // compiled at once; throws TableError
+    // Compiled at once on an open table (throws TableError, the old filter stays); on a closed one
+    // when it opens: a filter that does not compile then fails the open while filtering is on.
+    void setFilter(const QString &expression);
     QString filter() const { return m_filterText; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
@@ -141,13 +150,14 @@ public:
 
     // ---- whole-table operations ----
     // Copies the records the current order shows (filter respected), with their memos, to a new
-    // table. The table stays open and on its record.
+    // table (not the table itself). The table stays open and on its record.
     void copyTo(const QString &path) const;
     // Changes the fields of a closed table: add (definition text), delete (names separated by ";"
     // or ","), change (entries "old name,new name,type,length[,decimals]" separated by ";"). The
     // data is carried across (renamed fields keep their values, changed types are converted). The
-    // new table is written beside the old one and swapped in. Throws TableError; on an open table
-    // "Cannot perform this operation on an open dataset".
+    // new table is written beside the old one and swapped in. An empty or invalid new name, an
+    // unknown field or type fails the whole restructure and leaves the table as it was. Throws
+    // TableError; on an open table "Cannot perform this operation on an open dataset".
     void restructure(const QString &add, const QString &del, const QString &change);
 
     // ---- callbacks ----
@@ -216,6 +226,9 @@ private:
     void setMemoPointer(char *record, const FieldDef &f, quint32 block) const;
     quint32 memoPointer(const char *record, const FieldDef &f, int recNo) const;
     void rebuildIndex();
+    XbaseExpr compileFilter(const QString &expression) const;
+    void abandon(); // closes at once, writing nothing (after a failed swap of the files)
+    static bool writeEmptyTable(const QString &path, const QString &memoPath, const QList<FieldSpec> &fields);
 };
 
 // Text forms of values, as the program shows and reads them.

@@ -1,40 +1,68 @@
 #include "platform/table/FileIo.h"
 
+#include <QFile>
+
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace corvanel::fileio {
 
-bool preadAll(int fd, void *buf, qint64 n, qint64 offset)
+namespace {
+
+// One whole transfer: read or write until n bytes have moved.
+template <typename Buffer, typename Call>
+bool transferAll(Buffer *buf, qint64 n, qint64 offset, Call call)
 {
-    auto *p = static_cast<char *>(buf);
     while (n > 0) {
-        const ssize_t r = ::pread(fd, p, size_t(n), offset);
+        const ssize_t r = call(buf, size_t(n), offset);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
             return false;
-        p += r;
+        buf += r;
         n -= r;
         offset += r;
     }
     return true;
 }
 
+} // namespace
+
+bool preadAll(int fd, void *buf, qint64 n, qint64 offset)
+{
+    return transferAll(static_cast<char *>(buf), n, offset,
+                       [fd](char *p, size_t len, qint64 at) { return ::pread(fd, p, len, at); });
+}
+
 bool pwriteAll(int fd, const void *buf, qint64 n, qint64 offset)
 {
-    const auto *p = static_cast<const char *>(buf);
-    while (n > 0) {
-        const ssize_t r = ::pwrite(fd, p, size_t(n), offset);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= r;
-        offset += r;
-    }
-    return true;
+    return transferAll(static_cast<const char *>(buf), n, offset,
+                       [fd](const char *p, size_t len, qint64 at) { return ::pwrite(fd, p, len, at); });
+}
+
+QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace corvanel::fileio

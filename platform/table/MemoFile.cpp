@@ -34,8 +34,6 @@ void putLe32(unsigned char *p, quint32 v)
     p[3] = uchar(v >> 24);
 }
 
-QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 using fileio::preadAll;
 using fileio::pwriteAll;
 
@@ -69,7 +67,7 @@ void MemoFile::open(const QString &path, Kind kind, bool writable)
         writable = false;
     }
     if (fd < 0)
-        throw TableError(QStringLiteral("Cannot open the memo file %1: %2").arg(path, sysError()));
+        throw TableError(QStringLiteral("Cannot open the memo file %1: %2").arg(path, fileio::lastError()));
     struct stat st {};
     unsigned char h[32] = {};
     if (::fstat(fd, &st) != 0 || st.st_size < 32 || !preadAll(fd, h, sizeof h, 0)) {
@@ -191,7 +189,7 @@ quint32 MemoFile::append(const QByteArray &data, bool binary)
     const qint64 offset = qint64(block) * m_blockSize;
     // Data first, then the header that hands the blocks out.
     if (!pwriteAll(m_fd, blockData.constData(), size_t(blockData.size()), offset))
-        throw TableError(QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, sysError()));
+        throw TableError(QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, fileio::lastError()));
     m_nextFree = quint32(block + blocks);
     m_size = qMax(m_size, offset + blockData.size());
     unsigned char h[4];
@@ -200,7 +198,7 @@ quint32 MemoFile::append(const QByteArray &data, bool binary)
     else
         putLe32(h, m_nextFree);
     if (!pwriteAll(m_fd, h, 4, 0))
-        throw TableError(QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, sysError()));
+        throw TableError(QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, fileio::lastError()));
     return block;
 }
 

@@ -5,8 +5,8 @@
 // FF FF 08 00 and their length).
 //
 // New memos are always appended after the last used block, then the header's next-free block is
-// written: a memo that is replaced keeps its old blocks until the table is copied or restructured,
-// so an interrupted write never damages a memo that a record still points to.
+// written: a memo that is replaced keeps its old blocks until the table is packed, copied or
+// restructured, so an interrupted write never damages a memo that a record still points to.
 
 #include <QByteArray>
 #include <QString>

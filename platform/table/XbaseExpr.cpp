@@ -593,7 +593,10 @@ private:
             need(2, XValue::Text);
             break;
         case Fn::Str:
-            need(0, XValue::Number);
+            // A logical value counts as 1 or 0, so that a yes/no field keys an index the way the
+            // case list groups it ("STR(" name ")" for integer, yes/no and number fields).
+            if (at(args[0]).kind != XValue::Logical)
+                need(0, XValue::Number);
             need(1, XValue::Number);
             need(2, XValue::Number);
             break;
@@ -1064,7 +1067,9 @@ private:
             return;
         }
         case Fn::Str: {
-            const double v = numArg(n, 0, 0);
+            XValue x;
+            arg(n, 0, x);
+            const double v = x.kind == XValue::Logical ? (x.b ? 1 : 0) : x.n;
             const double len = numArg(n, 1, 10);
             const double dec = numArg(n, 2, 0);
             if (!(len >= 1 && len <= 255))

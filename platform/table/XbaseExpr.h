@@ -19,7 +19,8 @@
 // The language is closed: no function reads files, the environment, the clock or processes.
 // Functions: RECNO DELETED TRIM RTRIM LTRIM ALLTRIM UPPER LOWER PADR PADL PADC STR VAL DTOS STOD
 // CTOD DTOC EMPTY SUBSTR LEFT RIGHT LEN IIF AT SPACE REPLICATE YEAR MONTH DAY ABS INT ROUND.
-// Texts made by functions are limited to 65535 characters.
+// Texts made by functions are limited to 65535 characters. STR() also takes a logical value, as
+// 1 (.T.) or 0 (.F.), so that a yes/no field can key an index.
 
 #include "platform/table/FieldDef.h"
 

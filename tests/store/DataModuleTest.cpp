@@ -86,9 +86,10 @@ TEST_F(DataModuleTest, ValidVariableNames)
         bool valid;
     } cases[] = {{"AGE_2", true},   {"age", false},       {"A", true},      {"ABCDEFGHIJK", false},
                  {"ABCDEFGHIJ", true}, {"2ND", false},    {"AB-C", false},  {"", false},
-                 {"AGE", false},    {"Name", false},      {"Nx9", true},    {"_A", false}};
+                 {"AGE", false},    {"Name", false},      {"Nx9", true},    {"_A", false},
+                 {"A\xc4\xb1", false}, {"X\xc5\xbf", false}, {"\xc3\x89T\xc3\x89", false}}; // dotless i, long s, accents
     for (const auto &c : cases)
-        EXPECT_EQ(IsValidVariableName(QString::fromLatin1(c.name)), c.valid) << c.name;
+        EXPECT_EQ(IsValidVariableName(QString::fromUtf8(c.name)), c.valid) << c.name;
 }
 
 TEST_F(DataModuleTest, DeleteProjectFilesRemovesTheTableAndItsCompanions)
@@ -110,6 +111,11 @@ TEST_F(DataModuleTest, DeleteProjectFilesRemovesTheTableAndItsCompanions)
         expected.sort();
         EXPECT_EQ(left, expected) << "keep " << keep;
     }
+    // The data file itself in another letter case goes too, never leaving a table without its memo.
+    for (const QString &f : {QStringLiteral("R.dbf"), QStringLiteral("R.fpt")})
+        ASSERT_TRUE(testutil::writeBytes(dir.filePath(f), "x"));
+    DeleteProjectFiles(dir.filePath(QStringLiteral("R.DBF")), false);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("R.*")}, QDir::Files), QStringList());
 }
 
 TEST_F(DataModuleTest, AfterScrollShowsTheCaseUnlessAFlagIsSet)

@@ -237,6 +237,18 @@ TEST_F(TableFixture, NavigationSkipsDeletedAndFilteredRecordsAndFiresAfterScroll
     EXPECT_THROW(t.setFilter(QStringLiteral("AGE +")), TableError);
     EXPECT_THROW(t.setFilter(QStringLiteral("AGE + 1")), TableError); // not logical
     EXPECT_THROW(t.go(99), TableError);
+
+    // A filter given while the table is closed is checked when it opens: never dropped silently.
+    t.close();
+    t.setFilter(QStringLiteral("NOSUCH > 1"));
+    t.setFiltered(true);
+    EXPECT_THROW(t.open(), TableError);
+    EXPECT_FALSE(t.isOpen());
+    t.setFiltered(false);
+    t.open();
+    EXPECT_THROW(t.setFiltered(true), TableError);
+    EXPECT_FALSE(t.filtered());
+    EXPECT_EQ(t.count(), 3);
 }
 
 TEST_F(TableFixture, CursorWalksTheOrderWithoutMovingTheTableOrFiringCallbacks)
@@ -345,6 +357,13 @@ TEST_F(TableFixture, CopyWritesTheFilteredRecordsWithMemos)
     EXPECT_EQ(c.text(6), QStringLiteral("note of Dax"));
     EXPECT_EQ(c.field(2).type, FieldType::Blob);
     EXPECT_EQ(c.field(6).type, FieldType::Memo);
+
+    // Never onto the table itself.
+    EXPECT_THROW(t.copyTo(dir.filePath(QStringLiteral("./CASES.DBF"))), TableError);
+    t.setFiltered(false);
+    EXPECT_EQ(t.count(), 4);
+    t.go(4);
+    EXPECT_EQ(t.blob(2), QByteArray("{\\rtf1 dax}"));
 }
 
 TEST_F(TableFixture, RestructureCarriesDataAcrossRenamesTypeChangesAddsAndDeletes)
@@ -391,8 +410,10 @@ TEST_F(TableFixture, RestructureCarriesDataAcrossRenamesTypeChangesAddsAndDelete
     // A bad change list leaves the table as it was.
     EXPECT_THROW(t.restructure({}, QStringLiteral("NOPE"), {}), TableError);
     EXPECT_THROW(t.restructure({}, {}, QStringLiteral("YEARS,Y2,WHATEVER,4")), TableError);
+    EXPECT_THROW(t.restructure({}, {}, QStringLiteral("YEARS,,DOUBLE,10,0")), TableError); // empty new name
     t.open();
     EXPECT_EQ(t.fieldCount(), 7);
+    EXPECT_EQ(t.field(0).name, QStringLiteral("YEARS"));
 }
 
 TEST_F(TableFixture, InterruptedAppendLeavesATableThatOpens)

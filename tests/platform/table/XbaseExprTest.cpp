@@ -91,6 +91,7 @@ TEST_F(ExprFixture, GeneratedFilterAndIndexForms)
         {"PADR(TRIM(NAME),10)+DTOS(BORN)", "'Maxine    19830709'"},
         {"STR(AGE)", "'        42'"},
         {"STR(SCORE)+STR(AGE)", "'         3        42'"},
+        {"STR(ALIVE)+STR(NOT ALIVE)", "'         1         0'"}, // yes/no grouping
         {"DTOS(NODATE)", "'        '"},
         {"NAME", "'Maxine              '"},
     };
