@@ -291,6 +291,9 @@ TPane::TPane(QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
+    // A pane's own cursor: without it the pane and its contents would show the splitter's
+    // split cursor, which belongs over the bars only.
+    setCursor(Qt::ArrowCursor);
 }
 
 TPane::~TPane()

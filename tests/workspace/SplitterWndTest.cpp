@@ -155,6 +155,10 @@ TEST(SplitterWnd, OrientationConvertsSizesAndCursor)
     EXPECT_EQ(b->PaneSize(), 150);
     EXPECT_EQ(s.cursor().shape(), Qt::SplitVCursor);
     EXPECT_EQ(a->geometry(), QRect(0, 0, 400, 49));
+
+    // The split cursor shows over the bars only: the panes and what they hold keep the arrow.
+    QWidget inside(a);
+    EXPECT_EQ(inside.cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST(SplitterWnd, PanesLeaveAndReorder)
