@@ -642,10 +642,6 @@
         <translation>Annuler</translation>
     </message>
     <message>
-        <source>Custom...</source>
-        <translation>Personnalisée...</translation>
-    </message>
-    <message>
         <source>Custom</source>
         <translation>Personnalisée</translation>
     </message>
