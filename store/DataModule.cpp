@@ -147,12 +147,13 @@ void DeleteProjectFiles(const QString &dataFile, bool keepProjectFile)
                               QStringLiteral("FPT"), QStringLiteral("IDX")};
     if (!keepProjectFile)
         extensions << QStringLiteral("LPJ");
+    // Only the extension's case is free: "p.STR" belongs to another project "p.dbf".
     const QDir folder = fi.absoluteDir();
     const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden);
     for (const QString &ext : extensions) {
-        const QString wanted = base + QLatin1Char('.') + ext;
         for (const QString &e : entries)
-            if (e.compare(wanted, Qt::CaseInsensitive) == 0)
+            if (e.size() == base.size() + 1 + ext.size() && e.startsWith(base + QLatin1Char('.')) &&
+                e.endsWith(ext, Qt::CaseInsensitive))
                 QFile::remove(folder.filePath(e)); // a locked or vanished file is skipped
     }
 }

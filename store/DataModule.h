@@ -76,8 +76,9 @@ void AddFieldsToProject();
 bool IsValidVariableName(const QString &name);
 
 // Deletes a data file and its companions with the extensions "STR", "VLB", "NTX", "SET", "SMT",
-// "OPT", "FPT", "IDX" and, unless keepProjectFile, "LPJ" (extensions compared without case, the
-// data file's own too). A file that cannot be deleted is skipped without a message.
+// "OPT", "FPT", "IDX" and, unless keepProjectFile, "LPJ": the same base name, the extension
+// (the data file's own too) in any letter case. A file that cannot be deleted is skipped
+// without a message.
 void DeleteProjectFiles(const QString &dataFile, bool keepProjectFile);
 
 // Closes DM.Table1, points it at path and opens it. Throws TableError.

@@ -166,18 +166,29 @@ bool knownVersion(unsigned char v)
     }
 }
 
-// A file beside path with another extension, found without regard to case; '' when none.
-QString findCompanion(const QString &path, const QString &extension)
+// A file beside path with another extension: the same base name with the extension in any
+// letter case ("CASES.fpt" for "CASES.DBF"). A table being read also finds its memo file under
+// a base name in another letter case (anyCaseBase); a file that is written or replaced never
+// does, as "cases.FPT" may belong to another table "cases.dbf". '' when none.
+QString findCompanion(const QString &path, const QString &extension, bool anyCaseBase = false)
 {
     const QFileInfo fi(path);
-    const QString wanted = fi.completeBaseName() + QLatin1Char('.') + extension;
-    const QString exact = fi.absolutePath() + QLatin1Char('/') + wanted;
+    const QString base = fi.completeBaseName();
+    const QString exact = fi.absolutePath() + QLatin1Char('/') + base + QLatin1Char('.') + extension;
     if (QFileInfo::exists(exact))
         return exact;
     const QStringList entries = QDir(fi.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    const auto sameExtension = [&](const QString &e) {
+        return e.size() == base.size() + 1 + extension.size() && e.at(base.size()) == u'.' &&
+               e.endsWith(extension, Qt::CaseInsensitive);
+    };
     for (const QString &e : entries)
-        if (e.compare(wanted, Qt::CaseInsensitive) == 0)
+        if (e.startsWith(base) && sameExtension(e))
             return fi.absolutePath() + QLatin1Char('/') + e;
+    if (anyCaseBase)
+        for (const QString &e : entries)
+            if (e.startsWith(base, Qt::CaseInsensitive) && sameExtension(e))
+                return fi.absolutePath() + QLatin1Char('/') + e;
     return {};
 }
 
@@ -608,10 +619,10 @@ void DbfTable::readFile()
     m_memo.reset();
     if (needMemo) {
         const bool fox = isFoxProVersion(m_version);
-        QString memoPath = findCompanion(m_path, fox ? QStringLiteral("FPT") : QStringLiteral("DBT"));
+        QString memoPath = findCompanion(m_path, fox ? QStringLiteral("FPT") : QStringLiteral("DBT"), true);
         MemoFile::Kind kind = fox ? MemoFile::Kind::Fpt : MemoFile::Kind::Dbt;
         if (memoPath.isEmpty()) {
-            memoPath = findCompanion(m_path, fox ? QStringLiteral("DBT") : QStringLiteral("FPT"));
+            memoPath = findCompanion(m_path, fox ? QStringLiteral("DBT") : QStringLiteral("FPT"), true);
             kind = fox ? MemoFile::Kind::Dbt : MemoFile::Kind::Fpt;
         }
         if (memoPath.isEmpty())

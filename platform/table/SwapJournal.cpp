@@ -157,9 +157,13 @@ bool SwapJournal::recover(const QString &tablePath)
 {
     const QString journal = journalPath(tablePath);
     LockedFile lock;
-    lock.fd = ::open(native(journal).constData(), O_RDWR | O_CLOEXEC);
-    if (lock.fd < 0)
-        return false;
+    lock.fd = ::open(native(journal).constData(), O_RDONLY | O_CLOEXEC);
+    if (lock.fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        throw TableError(QStringLiteral("Cannot finish replacing the files of the table %1: %2")
+                             .arg(tablePath, fileio::lastError()));
+    }
     if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
         throw TableError(QStringLiteral("The table %1 is in use").arg(tablePath));
     struct stat st {};

@@ -98,14 +98,16 @@ TEST_F(DataModuleTest, DeleteProjectFilesRemovesTheTableAndItsCompanions)
                                QStringLiteral("P.NTX"), QStringLiteral("P.SET"), QStringLiteral("P.SMT"),
                                QStringLiteral("P.OPT"), QStringLiteral("P.fpt"), QStringLiteral("P.IDX"),
                                QStringLiteral("P.lpj"), QStringLiteral("P.NOTE"), QStringLiteral("P.zip"),
-                               QStringLiteral("Q.STR")};
+                               QStringLiteral("Q.STR"), QStringLiteral("p.STR"), QStringLiteral("P.STRX")};
     for (const bool keep : {false, true}) {
         for (const QString &f : files)
             ASSERT_TRUE(testutil::writeBytes(dir.filePath(f), "x"));
         DeleteProjectFiles(dir.filePath(QStringLiteral("P.DBF")), keep);
-        QStringList left = QDir(dir.path()).entryList({QStringLiteral("P.*"), QStringLiteral("Q.*")}, QDir::Files);
+        QStringList left = QDir(dir.path()).entryList({QStringLiteral("P.*"), QStringLiteral("p.*"), QStringLiteral("Q.*")},
+                                                      QDir::Files | QDir::CaseSensitive);
         left.sort();
-        QStringList expected = {QStringLiteral("P.NOTE"), QStringLiteral("P.zip"), QStringLiteral("Q.STR")};
+        QStringList expected = {QStringLiteral("P.NOTE"), QStringLiteral("P.zip"), QStringLiteral("Q.STR"),
+                                QStringLiteral("p.STR"), QStringLiteral("P.STRX")}; // other projects' files stay
         if (keep)
             expected.append(QStringLiteral("P.lpj"));
         expected.sort();

@@ -108,6 +108,31 @@ TEST_F(TableFixture, CreateWritesTheDefinedFieldsWithTheirKinds)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("CASES.FPT"))));
 }
 
+TEST_F(TableFixture, CreatingATableReplacesItsOwnPairOnly)
+{
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        fill(t);
+    }
+    // "cases.DBF" is another table: its memo file is "cases.FPT", never "CASES.FPT".
+    const QString other = dir.filePath(QStringLiteral("cases.DBF"));
+    DbfTable::createFromDefinitions(other, kDefs);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("cases.FPT"))));
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    t.go(4);
+    EXPECT_EQ(t.blob(2), QByteArray("{\\rtf1 dax}"));
+    t.close();
+    // Over an existing table: both files are new.
+    DbfTable::createFromDefinitions(path, kDefs);
+    t.open();
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("CASES.FPT"))).size(), 512);
+}
+
 TEST_F(TableFixture, BadDefinitionsAreRefused)
 {
     const char *bad[] = {"AGE,Q,4,0;", "TOOLONGNAME1,C,10,0;", "A,C,0,0;", "A,C,300,0;", "A,I,4,0;a,C,5,0;",
