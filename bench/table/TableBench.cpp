@@ -3,6 +3,8 @@
 //   Filter: count the records of a 100,000-record table that pass
 //           (AGE > 30) .AND. ('x' $ TRIM(NAME)).
 //   Index: build PADR(TRIM(NAME),100)+DTOS(BORN) over the 100,000 records.
+//   Pack: pack the 10,000-record table, which writes the table and its memo file anew and swaps
+//         them in (nothing is deleted, so every run does the whole work).
 // The tables are generated once per run into a temporary folder.
 
 #include "bench/generator/CaseTableGenerator.h"
@@ -100,11 +102,21 @@ void BM_Index100k(benchmark::State &state)
                       QStringLiteral("PADR(TRIM(NAME),100)+DTOS(BORN)"));
 }
 
+void BM_PackWalkTable(benchmark::State &state)
+{
+    DbfTable t;
+    t.setFileName(tables().walkTable);
+    t.open();
+    for (auto _ : state)
+        t.pack();
+}
+
 BENCHMARK(BM_CatWalkFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkDocuments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatBigFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Index100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackWalkTable)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
