@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the scanner and to BookmarkDoc's edits and checks the position model's
-// invariants: marks and paragraph starts lie inside the document, offsets cover the bytes, and
-// adding then deleting a bookmark gives back the bytes.
+// invariants: marks and paragraph starts lie inside the document, offsets cover the bytes, the
+// header lies before the body, and adding then deleting a bookmark gives back the bytes.
 #include "platform/richtext/BookmarkDoc.h"
 
 #include <cstdint>
@@ -23,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
     if (int(s.itemBegin.size()) != n || int(s.itemEnd.size()) != n)
         std::abort();
+    // The kept header lies before every position's bytes and holds its tables whole.
+    if (s.headerEnd > bytes.size() || (s.headerEnd >= 0 && n > 0 && s.itemBegin[0] < s.headerEnd))
+        std::abort();
+    for (const auto &[b, e] : {s.fontTableBytes, s.colorTableBytes})
+        if (b >= 0 && (e > s.headerEnd || b >= e || bytes[b] != '{' || bytes[e - 1] != '}'))
+            std::abort();
     for (int i = 0; i < n; ++i)
         if (s.itemBegin[i] > s.itemEnd[i] || s.itemEnd[i] > bytes.size() || (i > 0 && s.itemBegin[i] < s.itemEnd[i - 1]))
             std::abort();

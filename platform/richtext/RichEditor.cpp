@@ -29,6 +29,11 @@ namespace corvanel {
 namespace {
 
 constexpr int TwipsPerPixel = 15;
+// What hidden text looked like before the editor drew it hidden or dotted: colour, point size
+// and underline, written back on saving.
+constexpr int HiddenColorProperty = QTextFormat::UserProperty + 90;
+constexpr int HiddenSizeProperty = QTextFormat::UserProperty + 91;
+constexpr int HiddenUnderlineProperty = QTextFormat::UserProperty + 92;
 const QColor CodedBackground(255, 255, 0);
 
 bool isMarkFormat(const QTextFormat &f) { return f.objectType() == RichEditor::MarkObjectType; }
@@ -185,6 +190,10 @@ void RichEditor::loadRtf(const QByteArray &bytes)
     loading_ = true;
     marksValid_ = false;
     pictures_.clear();
+    header_.reset();
+    if (scan.isRtf && scan.headerEnd > 0 && scan.fontTableBytes.first >= 0)
+        header_ = KeptHeader{bytes.left(scan.headerEnd), scan.fontTableBytes, scan.colorTableBytes, scan.fonts,
+                             scan.colors};
     QTextDocument *doc = document();
     doc->clear();
     doc->setUndoRedoEnabled(false);
@@ -361,6 +370,8 @@ QString RichEditor::positionText() const
 QByteArray RichEditor::saveRtf() const
 {
     RtfWriter w;
+    if (header_)
+        w.continueTables(header_->fonts, header_->colors);
     std::vector<RtfTabStop> tabs;
     auto charFormat = [&](const QTextCharFormat &cf) {
         RtfCharFormat f;
@@ -369,16 +380,21 @@ QByteArray RichEditor::saveRtf() const
             f.font = w.font(families.first());
         else
             f.font = w.font(document()->defaultFont().family());
-        const double pt = cf.fontPointSize() > 0 ? cf.fontPointSize() : document()->defaultFont().pointSizeF();
+        f.hidden = cf.boolProperty(HiddenTextProperty);
+        // Hidden text is saved as it was before the editor drew it hidden.
+        const bool look = f.hidden && cf.hasProperty(HiddenColorProperty);
+        const double size = look ? cf.doubleProperty(HiddenSizeProperty) : cf.fontPointSize();
+        const double pt = size > 0 ? size : document()->defaultFont().pointSizeF();
         f.halfPoints = std::max(1, int(pt * 2 + 0.5));
         f.bold = cf.fontWeight() >= QFont::DemiBold;
         f.italic = cf.fontItalic();
         f.strike = cf.fontStrikeOut();
         f.caps = cf.fontCapitalization() == QFont::AllUppercase;
-        f.hidden = cf.boolProperty(HiddenTextProperty);
-        switch (cf.underlineStyle()) {
+        const auto underline =
+            look ? QTextCharFormat::UnderlineStyle(cf.intProperty(HiddenUnderlineProperty)) : cf.underlineStyle();
+        switch (underline) {
         case QTextCharFormat::NoUnderline: f.underline = 0; break;
-        case QTextCharFormat::DotLine: f.underline = f.hidden ? 0 : 3; break;
+        case QTextCharFormat::DotLine: f.underline = 3; break;
         case QTextCharFormat::DashUnderline: f.underline = 4; break;
         case QTextCharFormat::WaveUnderline: f.underline = 5; break;
         default: f.underline = 1; break;
@@ -390,8 +406,8 @@ QByteArray RichEditor::saveRtf() const
         if (!f.hidden && cf.hasProperty(QTextFormat::ForegroundBrush)) {
             const QColor c = cf.foreground().color();
             f.color = w.color(c.red(), c.green(), c.blue());
-        } else if (f.hidden && cf.hasProperty(QTextFormat::UserProperty + 90)) {
-            const QColor c = cf.property(QTextFormat::UserProperty + 90).value<QColor>();
+        } else if (look) {
+            const QColor c = cf.property(HiddenColorProperty).value<QColor>();
             if (c.isValid())
                 f.color = w.color(c.red(), c.green(), c.blue());
         }
@@ -498,7 +514,7 @@ QByteArray RichEditor::saveRtf() const
         }
     };
     writeFrame(document()->rootFrame());
-    return w.finish();
+    return header_ ? w.finishUnder(header_->bytes, header_->fontTable, header_->colorTable) : w.finish();
 }
 
 // ---- bookmarks
@@ -812,16 +828,23 @@ void RichEditor::applyHiddenLook()
             QTextCharFormat cf = frag.charFormat();
             if (!cf.boolProperty(HiddenTextProperty) || isMarkFormat(cf))
                 continue;
-            if (!cf.hasProperty(QTextFormat::UserProperty + 90))
-                cf.setProperty(QTextFormat::UserProperty + 90,
+            if (!cf.hasProperty(HiddenColorProperty)) {
+                cf.setProperty(HiddenColorProperty,
                                cf.hasProperty(QTextFormat::ForegroundBrush) ? cf.foreground().color() : QColor());
+                cf.setProperty(HiddenSizeProperty, cf.fontPointSize());
+                cf.setProperty(HiddenUnderlineProperty, int(cf.underlineStyle()));
+            }
             if (showHidden_) {
-                const QColor c = cf.property(QTextFormat::UserProperty + 90).value<QColor>();
+                const QColor c = cf.property(HiddenColorProperty).value<QColor>();
                 if (c.isValid())
                     cf.setForeground(c);
                 else
                     cf.clearForeground();
-                cf.clearProperty(QTextFormat::FontPixelSize);
+                const double pt = cf.doubleProperty(HiddenSizeProperty);
+                if (pt > 0)
+                    cf.setFontPointSize(pt);
+                else
+                    cf.clearProperty(QTextFormat::FontPointSize);
                 cf.clearProperty(QTextFormat::FontLetterSpacing);
                 cf.clearProperty(QTextFormat::FontLetterSpacingType);
                 cf.setUnderlineStyle(QTextCharFormat::DotLine);

@@ -51,7 +51,12 @@ public:
     // ---- load and save
     // Loads RTF (or plain text, a paragraph per line). The modified flag is cleared.
     void loadRtf(const QByteArray &bytes);
-    // The document as RTF, with every bookmark.
+    // The document as RTF, with every bookmark. The body is written anew from what the editor
+    // holds (text, character and paragraph formats, tabs, tables, pictures, marks); the header
+    // of the loaded RTF (see RtfScan::headerEnd: font, colour and style tables, information, page
+    // setup, the first section's headers and footers) is kept byte for byte, its font and colour
+    // tables only growing by what the body needs. Field instructions, style references and groups
+    // inside the body that the editor does not show are not kept.
     QByteArray saveRtf() const;
     // One unit per position, as BookmarkDoc::positionText gives it.
     QString positionText() const;
@@ -168,6 +173,13 @@ private:
     bool showHidden_ = false;
     bool loading_ = false;
     bool repairPending_ = false;
+    struct KeptHeader {
+        QByteArray bytes;
+        std::pair<int, int> fontTable, colorTable;
+        std::vector<RtfFont> fonts;
+        std::vector<RtfColor> colors;
+    };
+    std::optional<KeptHeader> header_; // of the loaded RTF
     QHash<QString, RtfPicture> pictures_; // original pictures by resource name, written back as read
     int pictureCounter_ = 0;
     // The last selection set by position, and the cursor it gave.

@@ -921,9 +921,20 @@ void Scanner::scanRtf()
             continue;
         }
         if (c == '}') {
+            // A group directly under the root that closes before any position is part of the header.
+            const bool header = stack_.size() == 3 && overflow_ == 0 && buf_.empty() && stack_[1].dest == Dest::Text;
+            const Dest closingDest = top().destRoot ? top().dest : Dest::Text;
+            const int closingBegin = top().begin;
             if (stack_.size() == 2 && overflow_ == 0)
                 finalPara_ = top().para;
             closeGroup(i + 1);
+            if (header && buf_.empty()) {
+                if (closingDest == Dest::FontTable)
+                    out_.fontTableBytes = {closingBegin, i + 1};
+                else if (closingDest == Dest::ColorTable)
+                    out_.colorTableBytes = {closingBegin, i + 1};
+                out_.headerEnd = i + 1;
+            }
             ++i;
             if (stack_.size() == 1 && overflow_ == 0) {
                 rootEnd = i - 1;

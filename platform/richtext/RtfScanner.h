@@ -114,6 +114,14 @@ struct RtfScan {
     std::vector<RtfMark> marks;          // bookmark marks in document order
     QStringList problems;                // what was malformed, for messages and tests
 
+    // The document's header: the bytes from the start up to the end of the last group directly
+    // under the root that closes before the first position (font and colour tables, style sheet,
+    // information, page setup, the first section's headers and footers). -1 when there is none.
+    // The font and colour tables' byte ranges are given when they are such groups.
+    int headerEnd = -1;
+    std::pair<int, int> fontTableBytes{-1, -1};
+    std::pair<int, int> colorTableBytes{-1, -1};
+
     // With RtfScanner::Offsets: byte range of the item at each position (synthetic items such as
     // a table's start have an empty range), and where to insert at the document's end.
     std::vector<int> itemBegin, itemEnd;

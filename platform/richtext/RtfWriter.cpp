@@ -2,6 +2,8 @@
 
 #include "platform/text/Cp1252.h"
 
+#include <algorithm>
+
 namespace corvanel {
 
 namespace {
@@ -105,11 +107,14 @@ RtfWriter::RtfWriter() { colors_.push_back(-1); }
 
 int RtfWriter::font(const QString &family)
 {
-    const qsizetype i = fonts_.indexOf(family);
-    if (i >= 0)
-        return int(i);
-    fonts_.append(family);
-    return int(fonts_.size()) - 1;
+    int next = 0;
+    for (const Font &f : fonts_) {
+        if (f.name == family)
+            return f.number;
+        next = std::max(next, f.number + 1);
+    }
+    fonts_.push_back({next, family});
+    return next;
 }
 
 int RtfWriter::color(int red, int green, int blue)
@@ -236,32 +241,93 @@ void RtfWriter::cellEnd() { body_.append("\\cell "); }
 
 void RtfWriter::rowEnd() { body_.append("\\row\n"); }
 
+QByteArray RtfWriter::fontEntries(std::size_t from) const
+{
+    QByteArray out;
+    for (std::size_t i = from; i < fonts_.size(); ++i) {
+        out.append("{\\f");
+        appendNumber(out, fonts_[i].number);
+        out.append("\\fnil\\fcharset0 ");
+        out.append(escapeText(fonts_[i].name));
+        out.append(";}");
+    }
+    return out;
+}
+
+QByteArray RtfWriter::colorEntries(std::size_t from) const
+{
+    QByteArray out;
+    for (std::size_t i = from; i < colors_.size(); ++i) {
+        if (colors_[i] < 0) {
+            out.append(';');
+            continue;
+        }
+        out.append("\\red");
+        appendNumber(out, colors_[i] >> 16 & 255);
+        out.append("\\green");
+        appendNumber(out, colors_[i] >> 8 & 255);
+        out.append("\\blue");
+        appendNumber(out, colors_[i] & 255);
+        out.append(';');
+    }
+    return out;
+}
+
 QByteArray RtfWriter::finish() const
 {
     QByteArray out("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
-    const QStringList fonts = fonts_.isEmpty() ? QStringList{QStringLiteral("Arial")} : fonts_;
-    for (qsizetype i = 0; i < fonts.size(); ++i) {
-        out.append("{\\f");
-        appendNumber(out, int(i));
-        out.append("\\fnil\\fcharset0 ");
-        out.append(escapeText(fonts[i]));
-        out.append(";}");
-    }
-    out.append("}\n");
+    if (fonts_.empty())
+        out.append("{\\f0\\fnil\\fcharset0 Arial;}");
+    out.append(fontEntries(0));
+    out.append("}");
     if (colors_.size() > 1) {
-        out.append("{\\colortbl ;");
-        for (std::size_t i = 1; i < colors_.size(); ++i) {
-            out.append("\\red");
-            appendNumber(out, colors_[i] >> 16 & 255);
-            out.append("\\green");
-            appendNumber(out, colors_[i] >> 8 & 255);
-            out.append("\\blue");
-            appendNumber(out, colors_[i] & 255);
-            out.append(';');
-        }
-        out.append("}\n");
+        out.append("\n{\\colortbl ");
+        out.append(colorEntries(0));
+        out.append("}");
     }
-    out.append("\\viewkind4\\uc1\n");
+    // The same tail as under a kept header, so that a document written here keeps its bytes
+    // through a load and a save.
+    out.append("\n\\uc1\n");
+    out.append(body_);
+    out.append("}\n");
+    return out;
+}
+
+void RtfWriter::continueTables(const std::vector<RtfFont> &fonts, const std::vector<RtfColor> &colors)
+{
+    fonts_.clear();
+    for (const RtfFont &f : fonts)
+        fonts_.push_back({f.number, f.name});
+    keptFonts_ = fonts_.size();
+    colors_.clear();
+    for (const RtfColor &c : colors)
+        colors_.push_back(c.automatic ? -1 : (c.red << 16 | c.green << 8 | c.blue));
+    keptColors_ = colors_.size();
+    if (colors_.empty())
+        colors_.push_back(-1); // entry 0, the automatic colour, comes with the first added colour
+}
+
+QByteArray RtfWriter::finishUnder(const QByteArray &header, std::pair<int, int> fontTable,
+                                  std::pair<int, int> colorTable) const
+{
+    // Insertions into the header, made from the last to the first.
+    std::vector<std::pair<int, QByteArray>> inserts;
+    const QByteArray newFonts = fontEntries(keptFonts_);
+    if (!newFonts.isEmpty())
+        inserts.emplace_back(fontTable.second - 1, newFonts);
+    const QByteArray newColors = colorEntries(std::max<std::size_t>(keptColors_, 1));
+    if (!newColors.isEmpty()) {
+        const QByteArray colors = (keptColors_ == 0 ? QByteArray(";") : QByteArray()) + newColors;
+        if (colorTable.first >= 0)
+            inserts.emplace_back(colorTable.second - 1, colors);
+        else
+            inserts.emplace_back(fontTable.second, "{\\colortbl " + colors + "}");
+    }
+    std::sort(inserts.begin(), inserts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QByteArray out = header;
+    for (const auto &[at, bytes] : inserts)
+        out.insert(at, bytes);
+    out.append("\n\\uc1\n");
     out.append(body_);
     out.append("}\n");
     return out;

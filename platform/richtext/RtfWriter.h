@@ -54,10 +54,29 @@ public:
     // The whole document: header, font and colour tables, body.
     QByteArray finish() const;
 
+    // ---- rewriting the body of a read document under its own header
+    // Continues a read document's font and colour tables: its fonts and colours keep their
+    // numbers, others are added after them.
+    void continueTables(const std::vector<RtfFont> &fonts, const std::vector<RtfColor> &colors);
+    // The read document's header bytes (RtfScan::headerEnd, with its font table and, when it has
+    // one, its colour table) kept byte for byte, with the fonts and colours added since
+    // continueTables appended to its tables, followed by the body.
+    QByteArray finishUnder(const QByteArray &header, std::pair<int, int> fontTable,
+                           std::pair<int, int> colorTable) const;
+
 private:
+    struct Font {
+        int number;
+        QString name;
+    };
+    QByteArray fontEntries(std::size_t from) const;
+    QByteArray colorEntries(std::size_t from) const;
+
     QByteArray body_;
-    QStringList fonts_;
-    std::vector<int> colors_; // 0xRRGGBB
+    std::vector<Font> fonts_;
+    std::size_t keptFonts_ = 0;  // fonts of a continued table
+    std::size_t keptColors_ = 0; // colours of a continued table (entry 0 included)
+    std::vector<int> colors_;    // 0xRRGGBB, -1 for the automatic colour
     RtfCharFormat current_;
     bool formatKnown_ = false;
 };

@@ -74,6 +74,90 @@ TEST(RichEditorTest, SaveAndReloadKeepsBookmarksAndPositions)
     }
 }
 
+// The character format at every position, with the default font and colours the table lacks
+// spelled out.
+std::vector<RtfCharFormat> formatsByPosition(const QByteArray &bytes)
+{
+    const RtfScan s = RtfScanner::scan(bytes, RtfScanner::Formatting);
+    std::vector<RtfCharFormat> out;
+    std::size_t run = 0;
+    for (int p = 0; p < s.length(); ++p) {
+        while (run + 1 < s.runs.size() && s.runs[run + 1].pos <= p)
+            ++run;
+        RtfCharFormat f = s.runs[run].format;
+        if (f.font < 0)
+            f.font = s.defaultFont;
+        for (int *c : {&f.color, &f.background})
+            if (*c >= int(s.colors.size()))
+                *c = 0;
+        out.push_back(f);
+    }
+    return out;
+}
+
+TEST(RichEditorTest, SavingUnderTheKeptHeaderKeepsEveryCharacterFormat)
+{
+    for (const QString &file : rttest::corpus()) {
+        const QByteArray bytes = rttest::fixture(file);
+        const RtfScan original = RtfScanner::scan(bytes);
+        if (original.headerEnd < 0)
+            continue;
+        for (const bool showHidden : {false, true}) {
+            RichEditor e;
+            e.loadRtf(bytes);
+            e.setShowHiddenText(showHidden);
+            const QByteArray saved = e.saveRtf();
+            EXPECT_TRUE(saved.startsWith(bytes.left(original.headerEnd))) << file.toStdString();
+            const auto before = formatsByPosition(bytes), after = formatsByPosition(saved);
+            ASSERT_EQ(before.size(), after.size()) << file.toStdString();
+            for (std::size_t p = 0; p < before.size(); ++p)
+                if (original.text[qsizetype(p)] != QChar(RtfScanner::ObjectChar) &&
+                    !RtfScanner::endsBlock(original.text[qsizetype(p)].unicode()))
+                    ASSERT_EQ(before[p], after[p]) << file.toStdString() << " at " << p;
+        }
+    }
+}
+
+TEST(RichEditorTest, AnEditedDocumentKeepsItsHeaderAndTables)
+{
+    const QByteArray bytes = rttest::fixture("header_footer.rtf");
+    const RtfScan original = RtfScanner::scan(bytes, RtfScanner::Formatting);
+    ASSERT_GT(original.colorTableBytes.first, original.fontTableBytes.first);
+    RichEditor e;
+    e.loadRtf(bytes);
+    const int at = int(e.positionText().indexOf("Elle"));
+    e.setSelection(at, 4);
+    QTextCharFormat f;
+    f.setForeground(QColor(0, 128, 0));
+    f.setFontFamilies({QStringLiteral("Courier New")});
+    e.textCursor().mergeCharFormat(f);
+    e.setSelection(at + 5, 0);
+    QTest::keyClicks(&e, "aussi ");
+    const QByteArray saved = e.saveRtf();
+
+    // Everything up to the font table's last entry, and from the end of the colour table to the
+    // end of the header (style sheet, information, page setup, header and footer), byte for byte.
+    EXPECT_TRUE(saved.startsWith(bytes.left(original.fontTableBytes.second - 1)));
+    EXPECT_TRUE(saved.contains(bytes.mid(original.colorTableBytes.second,
+                                         original.headerEnd - original.colorTableBytes.second)));
+    const RtfScan s = RtfScanner::scan(saved, RtfScanner::Formatting);
+    EXPECT_TRUE(s.problems.isEmpty());
+    ASSERT_EQ(s.fonts.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(std::make_pair(s.fonts[i].number, s.fonts[i].name),
+                  std::make_pair(original.fonts[i].number, original.fonts[i].name));
+    EXPECT_EQ(std::make_pair(s.fonts[2].number, s.fonts[2].name), std::make_pair(2, QStringLiteral("Courier New")));
+    ASSERT_EQ(s.colors.size(), 3u);
+    EXPECT_EQ(std::make_tuple(s.colors[1].red, s.colors[1].green, s.colors[1].blue), std::make_tuple(0, 0, 255));
+    EXPECT_EQ(std::make_tuple(s.colors[2].red, s.colors[2].green, s.colors[2].blue), std::make_tuple(0, 128, 0));
+    const auto formats = formatsByPosition(saved);
+    EXPECT_EQ(formats[std::size_t(at)].font, 2);
+    EXPECT_EQ(formats[std::size_t(at)].color, 2);
+    EXPECT_EQ(formats[std::size_t(s.text.indexOf("famille"))].color, 1);
+    EXPECT_TRUE(s.text.contains("Elle aussi parle du"));
+    expectSamePositions(BookmarkDoc(saved), e, "edited");
+}
+
 TEST(RichEditorTest, FormatsSurviveSaving)
 {
     RichEditor e;
@@ -266,6 +350,9 @@ TEST(RichEditorTest, HiddenTextKeepsItsPositions)
     const QString before = e.positionText();
     e.setShowHiddenText(true);
     EXPECT_EQ(e.positionText(), before);
+    QTextCursor shown(e.document());
+    shown.setPosition(int(before.indexOf(QString::fromUtf8("caché"))) + 1);
+    EXPECT_EQ(shown.charFormat().fontPointSize(), 10.0); // shown at its own size
     e.setShowHiddenText(false);
     EXPECT_FALSE(e.isModified());
     const RtfScan s = RtfScanner::scan(e.saveRtf());

@@ -38,7 +38,7 @@ inline QStringList corpus()
 {
     return {QStringLiteral("basic.rtf"),   QStringLiteral("unicode.rtf"),     QStringLiteral("table.rtf"),
             QStringLiteral("picture.rtf"), QStringLiteral("hidden_field.rtf"), QStringLiteral("coded.rtf"),
-            QStringLiteral("whole_paragraphs.rtf"), QStringLiteral("plain.txt")};
+            QStringLiteral("whole_paragraphs.rtf"), QStringLiteral("header_footer.rtf"), QStringLiteral("plain.txt")};
 }
 
 inline QByteArray fixture(const QString &name)

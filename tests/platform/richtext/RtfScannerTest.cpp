@@ -109,6 +109,42 @@ TEST(RtfScannerTest, ItemOffsetsPointAtTheSourceOfEachPosition)
     EXPECT_EQ(bytes.at(s.endInsertOffset), '}');
 }
 
+TEST(RtfScannerTest, TheHeaderEndsWithTheLastRootGroupBeforeAnyPosition)
+{
+    struct Case {
+        const char *label;
+        const char *bytes;
+        const char *header; // the bytes before headerEnd ("" for none)
+        bool fontTable, colorTable;
+    };
+    const Case cases[] = {
+        {"tables, header group, then text",
+         R"({\rtf1{\fonttbl{\f0 A;}}{\colortbl ;\red1\green2\blue3;}\sectd{\header h}\pard x})",
+         R"({\rtf1{\fonttbl{\f0 A;}}{\colortbl ;\red1\green2\blue3;}\sectd{\header h})", true, true},
+        {"a mark first ends the header before it", R"({\rtf1{\fonttbl{\f0 A;}}{\*\bkmkstart m}x{\*\bkmkend m}})",
+         R"({\rtf1{\fonttbl{\f0 A;}})", true, false},
+        {"a group with text is body", R"({\rtf1{\fonttbl{\f0 A;}}{\b x}{\info{\title t}}})",
+         R"({\rtf1{\fonttbl{\f0 A;}})", true, false},
+        {"text first: no header", R"({\rtf1 x{\fonttbl{\f0 A;}}})", "", false, false},
+        {"nested table is not the document's", R"({\rtf1{{\fonttbl{\f0 A;}}}x})", R"({\rtf1{{\fonttbl{\f0 A;}}})",
+         false, false},
+        {"truncated header", R"({\rtf1{\fonttbl{\f0 A;})", "", false, false},
+        {"the root is a picture", R"({\rtf1\pict{\fonttbl{\f0 A;}} 00})", "", false, false},
+    };
+    for (const Case &c : cases) {
+        const QByteArray bytes(c.bytes);
+        const RtfScan s = RtfScanner::scan(bytes);
+        EXPECT_EQ(s.headerEnd < 0 ? QByteArray() : bytes.left(s.headerEnd), QByteArray(c.header)) << c.label;
+        EXPECT_EQ(s.fontTableBytes.first >= 0, c.fontTable) << c.label;
+        EXPECT_EQ(s.colorTableBytes.first >= 0, c.colorTable) << c.label;
+        if (c.fontTable) {
+            EXPECT_EQ(bytes.mid(s.fontTableBytes.first, s.fontTableBytes.second - s.fontTableBytes.first),
+                      QByteArray(R"({\fonttbl{\f0 A;}})"))
+                << c.label;
+        }
+    }
+}
+
 TEST(RtfScannerTest, PlainTextIsAParagraphPerLine)
 {
     const RtfScan s = RtfScanner::scan(rttest::fixture("plain.txt"));
