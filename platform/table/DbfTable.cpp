@@ -823,36 +823,26 @@ void DbfTable::last()
     scrolled();
 }
 
-void DbfTable::next()
-{
-    requireOpen();
-    browseMode();
-    if (m_cur == 0) {
-        m_eof = true;
-        return;
-    }
-    const int p = currentPosition();
-    const int np = seek(p < 0 ? 0 : p + 1, 1);
-    if (np < 0) {
-        m_eof = true;
-        return;
-    }
-    moveTo(np);
-    scrolled();
-}
+void DbfTable::next() { step(1); }
 
-void DbfTable::prior()
+void DbfTable::prior() { step(-1); }
+
+// One record on in the current order (direction 1) or back (-1). At the end there is no move and
+// no scroll callback; eof (or bof) is set instead.
+void DbfTable::step(int direction)
 {
     requireOpen();
     browseMode();
+    bool &edge = direction > 0 ? m_eof : m_bof;
     if (m_cur == 0) {
-        m_bof = true;
+        edge = true;
         return;
     }
-    const int p = currentPosition();
-    const int np = p < 0 ? seek(positionCount() - 1, -1) : seek(p - 1, -1);
+    const int p = currentPosition(); // -1: the current record is not in the order
+    const int from = p >= 0 ? p + direction : direction > 0 ? 0 : positionCount() - 1;
+    const int np = seek(from, direction);
     if (np < 0) {
-        m_bof = true;
+        edge = true;
         return;
     }
     moveTo(np);

@@ -216,6 +216,7 @@ private:
     void readFile();
     void scrolled();
     void moveTo(int pos);
+    void step(int direction);
     void browseMode();
     int currentPosition();
     const char *currentRecord() const;
