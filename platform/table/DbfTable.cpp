@@ -506,7 +506,13 @@ void DbfTable::open()
     }
     m_cur = 0;
     m_pos = -1;
-    const int p = seek(0, 1);
+    int p = -1;
+    try {
+        p = seek(0, 1); // the filter may fail on a record (a division by zero)
+    } catch (...) {
+        abandon();
+        throw;
+    }
     moveTo(p);
     m_bof = true;
     scrolled();

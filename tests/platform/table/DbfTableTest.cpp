@@ -274,6 +274,15 @@ TEST_F(TableFixture, NavigationSkipsDeletedAndFilteredRecordsAndFiresAfterScroll
     EXPECT_THROW(t.setFiltered(true), TableError);
     EXPECT_FALSE(t.filtered());
     EXPECT_EQ(t.count(), 3);
+    // One that fails on a record leaves the table closed too, not half open and locked.
+    t.close();
+    t.setFilter(QStringLiteral("AGE / 0 > 1"));
+    t.setFiltered(true);
+    EXPECT_THROW(t.open(), TableError);
+    EXPECT_FALSE(t.isOpen());
+    DbfTable other;
+    other.setFileName(path);
+    EXPECT_NO_THROW(other.open());
 }
 
 TEST_F(TableFixture, CursorWalksTheOrderWithoutMovingTheTableOrFiringCallbacks)
