@@ -133,6 +133,25 @@ TEST_F(TableFixture, CreatingATableReplacesItsOwnPairOnly)
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("CASES.FPT"))).size(), 512);
 }
 
+// The definitions other writers give: a segment table's "L",10,1 and "B",10,1, computed
+// variables' "name,DOUBLE,1" joined by ";", a memo turned into a document with "binary,10,2".
+TEST_F(TableFixture, DefinitionFormsOfTheTableWritersAreAccepted)
+{
+    const QString seg = dir.filePath(QStringLiteral("SEG.DBF"));
+    DbfTable::createFromDefinitions(seg, QStringLiteral("PCTWORDS,DOUBLE,10,1;SEGMENT,BINARY,10,0;FLAG,L,10,1;"
+                                                        "CODEDATE,D,10,0;NOTE,MEMO,10,0;"));
+    DbfTable t;
+    t.setFileName(seg);
+    t.restructure(QStringLiteral("RATE,DOUBLE,1;FREQ,DOUBLE,1"), {}, QStringLiteral("NOTE,NOTE,binary,10,2"));
+    t.open();
+    const FieldType kinds[] = {FieldType::Float, FieldType::Blob, FieldType::Boolean, FieldType::Date,
+                               FieldType::Blob,  FieldType::Float, FieldType::Float};
+    ASSERT_EQ(t.fieldCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(t.field(i).type, kinds[i]) << i;
+    EXPECT_EQ(t.field(2).length, 1);
+}
+
 TEST_F(TableFixture, BadDefinitionsAreRefused)
 {
     const char *bad[] = {"AGE,Q,4,0;", "TOOLONGNAME1,C,10,0;", "A,C,0,0;", "A,C,300,0;", "A,I,4,0;a,C,5,0;",
