@@ -73,20 +73,51 @@ void ChangeFieldDefinition(const QString &tableFile, const QString &oldName, con
     DM.Table1.restructure(QString(), QString(), oldName + QLatin1Char(',') + newName + QLatin1Char(',') + definition);
 }
 
+namespace {
+
+// New number fields of the cases already in the table hold the missing value, not a 0 that
+// would pass for an entered value.
+void MarkAddedNumbersMissing(const QString &tableFile, const QList<FieldSpec> &added)
+{
+    DbfTable t;
+    t.setFileName(tableFile);
+    t.open();
+    std::vector<std::pair<int, QVariant>> missing;
+    for (const FieldSpec &f : added) {
+        if (f.type == FieldType::Integer)
+            missing.emplace_back(t.fieldIndex(f.name), QVariant(MissingInteger));
+        else if (f.type == FieldType::Float)
+            missing.emplace_back(t.fieldIndex(f.name), QVariant(MissingDouble));
+    }
+    if (!missing.empty()) {
+        for (int r = 1; r <= t.recordCount(); ++r) {
+            t.go(r);
+            t.edit();
+            for (const auto &[field, value] : missing)
+                t.setValue(field, value);
+            t.post();
+        }
+    }
+    t.close();
+}
+
+} // namespace
+
 void AddFieldsToProject()
 {
     DataModuleHooks &h = DM.Hooks;
     if (h.SetGridLoading)
         h.SetGridLoading(true);
     DM.Table1.disableControls();
-    bool restructured = false;
+    bool reopenTried = false;
     try {
         DM.Table1.close();
         if (h.SetBusyCursor)
             h.SetBusyCursor(true);
         try {
+            const QList<FieldSpec> added = ParseFieldDefinitions(g_fieldDefinitions);
             DM.Table1.restructure(g_fieldDefinitions, QString(), QString());
-            restructured = true;
+            MarkAddedNumbersMissing(DM.Table1.fileName(), added);
         } catch (...) {
             if (h.SetBusyCursor)
                 h.SetBusyCursor(false);
@@ -95,12 +126,13 @@ void AddFieldsToProject()
         if (h.SetBusyCursor)
             h.SetBusyCursor(false);
         g_fieldDefinitions.clear();
+        reopenTried = true;
         if (h.ReopenDataFile)
             h.ReopenDataFile();
     } catch (...) {
-        if (!restructured && h.ReopenDataFile) {
+        if (!reopenTried && h.ReopenDataFile) {
             try {
-                h.ReopenDataFile(); // the table stays as it was, open again
+                h.ReopenDataFile(); // open again, as it was or with the new fields
             } catch (...) {
             }
         }

@@ -66,7 +66,8 @@ void ChangeFieldDefinition(const QString &tableFile, const QString &oldName, con
                            const QString &definition);
 // Adds the fields of the definition buffer to the open project's table: grid-loading flag on,
 // controls disabled, Table1 closed, restructured, reopened by the main window, flag and controls
-// restored (also when a step fails; the table is reopened then as well). The buffer is emptied
+// restored (also when a step fails; the table is reopened then as well). New integer and number
+// fields of the cases already there hold MissingInteger and MissingDouble. The buffer is emptied
 // after a successful restructure. Throws TableError.
 void AddFieldsToProject();
 

@@ -166,6 +166,8 @@ TEST_F(DataModuleTest, AddFieldsRestructuresAndReopens)
     ClearFieldDefinitions();
     AddFieldDefinition(QStringLiteral("EXTRA"), QStringLiteral("C"), 12, 0);
     AddFieldDefinition(QStringLiteral("DOC2"), QStringLiteral("T"), 10, 0);
+    AddFieldDefinition(QStringLiteral("COUNT"), QStringLiteral("I"), 4, 0);
+    AddFieldDefinition(QStringLiteral("RATE"), QStringLiteral("B"), 10, 2);
     AddFieldsToProject();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("grid on"), QStringLiteral("busy"), QStringLiteral("idle"),
                                   QStringLiteral("reopen"), QStringLiteral("grid off")}));
@@ -174,6 +176,10 @@ TEST_F(DataModuleTest, AddFieldsRestructuresAndReopens)
     EXPECT_EQ(DM.Table1.fieldIndex(QStringLiteral("DOC2")), 10);
     DM.Table1.first();
     EXPECT_EQ(DM.Table1.value(QStringLiteral("AGE")).toInt(), 40);
+    // The cases already there have no value yet in the new number fields: missing, not 0.
+    EXPECT_EQ(DM.Table1.value(QStringLiteral("COUNT")).toInt(), MissingInteger);
+    EXPECT_EQ(DM.Table1.value(QStringLiteral("RATE")).toDouble(), MissingDouble);
+    EXPECT_EQ(DM.Table1.text(QStringLiteral("EXTRA")), QString());
 
     // A failing restructure leaves the table as it was, open again, and restores the flags.
     calls.clear();
@@ -184,7 +190,7 @@ TEST_F(DataModuleTest, AddFieldsRestructuresAndReopens)
                                   QStringLiteral("reopen"), QStringLiteral("grid off")}));
     EXPECT_TRUE(DM.Table1.isOpen());
     EXPECT_FALSE(DM.Table1.controlsDisabled());
-    EXPECT_EQ(DM.Table1.fieldCount(), 11);
+    EXPECT_EQ(DM.Table1.fieldCount(), 13);
 }
 
 } // namespace
