@@ -851,8 +851,8 @@ void RichEditor::applyHiddenLook()
             } else {
                 cf.setForeground(Qt::transparent);
                 cf.setFontPointSize(0.5);
-                cf.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-                cf.setFontLetterSpacing(-1);
+                cf.setFontLetterSpacingType(QFont::PercentageSpacing);
+                cf.setFontLetterSpacing(0); // no advance at all
                 cf.setUnderlineStyle(QTextCharFormat::NoUnderline);
             }
             k.setPosition(frag.position());
@@ -940,6 +940,7 @@ RichEditor::Guarded RichEditor::guardRange(int start, int end, bool bySelection)
         k.removeSelectedText();
     }
     k.endEditBlock();
+    marksValid_ = false; // the change is announced only at the end of an enclosing edit block
     auto shift = [&](int p) { return p - int(std::lower_bound(out.begin(), out.end(), p) - out.begin()); };
     g.start = shift(start);
     g.end = shift(end);
@@ -968,12 +969,16 @@ void RichEditor::restoreMarks(const Guarded &g)
     for (const QTextCharFormat &f : g.kept)
         k.insertText(QString(QChar::ObjectReplacementCharacter), f);
     k.endEditBlock();
+    marksValid_ = false;
 }
 
 QStringList RichEditor::deleteSelection(bool toClipboard)
 {
     if (isReadOnly() || selectionLength() == 0)
         return {};
+    // The guard, the deletion and the kept marks' return are one step to undo.
+    QTextCursor step(document());
+    step.beginEditBlock();
     const Guarded g = guardSelection();
     if (toClipboard)
         copy();
@@ -981,6 +986,7 @@ QStringList RichEditor::deleteSelection(bool toClipboard)
     c.removeSelectedText();
     setTextCursor(c);
     restoreMarks(g);
+    step.endEditBlock();
     return g.removed;
 }
 
@@ -988,11 +994,14 @@ QStringList RichEditor::replaceSelection(const QString &text)
 {
     if (isReadOnly())
         return {};
+    QTextCursor step(document());
+    step.beginEditBlock();
     const Guarded g = guardSelection();
     QTextCursor c = textCursor();
     c.insertText(text);
     setTextCursor(c);
     restoreMarks(g);
+    step.endEditBlock();
     return g.removed;
 }
 
@@ -1057,9 +1066,12 @@ void RichEditor::keyPressEvent(QKeyEvent *event)
             return;
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || typesText(event)) {
+            QTextCursor step(document());
+            step.beginEditBlock();
             const Guarded g = guardSelection();
             QTextEdit::keyPressEvent(event);
             restoreMarks(g);
+            step.endEditBlock();
             return;
         }
         QTextEdit::keyPressEvent(event); // moves, copy; paste is guarded in insertFromMimeData
@@ -1103,21 +1115,27 @@ void RichEditor::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (!k.hasSelection())
         return;
+    QTextCursor step(document());
+    step.beginEditBlock();
     const Guarded g = guardRange(k.selectionStart(), k.selectionEnd(), false);
     k.setPosition(g.start);
     k.setPosition(g.end, QTextCursor::KeepAnchor);
     k.removeSelectedText();
     setTextCursor(k);
     restoreMarks(g);
+    step.endEditBlock();
 }
 
 void RichEditor::inputMethodEvent(QInputMethodEvent *event)
 {
     if (!isReadOnly() && textCursor().hasSelection() &&
         (!event->commitString().isEmpty() || !event->preeditString().isEmpty())) {
+        QTextCursor step(document());
+        step.beginEditBlock();
         const Guarded g = guardSelection();
         QTextEdit::inputMethodEvent(event);
         restoreMarks(g);
+        step.endEditBlock();
         return;
     }
     QTextEdit::inputMethodEvent(event);
@@ -1135,10 +1153,15 @@ void RichEditor::dropEvent(QDropEvent *event)
         bool keeps = false;
         for (const MarkRef &m : marks())
             keeps = keeps || (m.pos >= start && m.pos < end && !touched.contains(m.name));
-        if (keeps)
-            event->setDropAction(Qt::CopyAction);
-        else
+        if (!keeps) {
+            QTextCursor step(document());
+            step.beginEditBlock();
             guardSelection();
+            QTextEdit::dropEvent(event);
+            step.endEditBlock();
+            return;
+        }
+        event->setDropAction(Qt::CopyAction);
     }
     QTextEdit::dropEvent(event);
 }
@@ -1171,6 +1194,8 @@ void RichEditor::insertFromMimeData(const QMimeData *source)
         k.setPosition(p, QTextCursor::KeepAnchor);
         k.removeSelectedText();
     }
+    QTextCursor step(document());
+    step.beginEditBlock();
     const Guarded g = guardSelection();
     QTextCursor all(&temp);
     all.select(QTextCursor::Document);
@@ -1178,6 +1203,7 @@ void RichEditor::insertFromMimeData(const QMimeData *source)
     c.insertFragment(all.selection());
     setTextCursor(c);
     restoreMarks(g);
+    step.endEditBlock();
 }
 
 QMimeData *RichEditor::createMimeDataFromSelection() const

@@ -276,6 +276,11 @@ TEST(RichEditorTest, MarkGuardNeverLeavesHalfABookmark)
             EXPECT_EQ(QApplication::clipboard()->text(), selected) << c.label;
         const BookmarkDoc d(e.saveRtf());
         EXPECT_TRUE(d.problems().isEmpty()) << c.label;
+        // One undo gives back the text with every coding.
+        e.undo();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(visible(e.positionText()), "Le @marché@ et @la maison@.|") << c.label << " undone";
+        EXPECT_EQ(e.bookmarkNames(), (QStringList{conflict, famille})) << c.label << " undone";
     }
 }
 
