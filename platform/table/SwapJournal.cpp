@@ -3,6 +3,7 @@
 #include "platform/table/FileIo.h"
 #include "platform/table/TableError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -97,10 +98,10 @@ void SwapJournal::setTestHook(std::function<void(int)> hook) { testHook() = std:
 
 void SwapJournal::commit(const QString &tablePath, const QList<Rename> &renames, const QStringList &removals)
 {
-    const QString folder = QFileInfo(tablePath).absolutePath();
+    const QString folder = QDir::cleanPath(QFileInfo(tablePath).absolutePath());
     const auto nameOf = [&](const QString &path) {
         const QFileInfo fi(path);
-        if (fi.absolutePath() != folder || !plainName(fi.fileName()))
+        if (QDir::cleanPath(fi.absolutePath()) != folder || !plainName(fi.fileName()))
             throw TableError(QStringLiteral("Cannot replace the files of the table %1: %2 lies in another folder")
                                  .arg(tablePath, path));
         return fi.fileName().toUtf8();
