@@ -658,6 +658,35 @@ bool RichEditor::deleteBookmark(const QString &name)
     return true;
 }
 
+bool RichEditor::renameBookmark(const QString &oldName, const QString &newName)
+{
+    if (!bookmark(oldName))
+        return false;
+    if (newName.isEmpty())
+        throw RtfError(QStringLiteral("A bookmark needs a name."));
+    if (newName == oldName)
+        return true;
+    if (bookmark(newName))
+        throw RtfError(QStringLiteral("The document already holds a bookmark named \"%1\".").arg(newName));
+    std::vector<int> positions;
+    for (const MarkRef &m : marks())
+        if (m.name == oldName)
+            positions.push_back(m.pos);
+    QTextCursor k(document());
+    k.beginEditBlock();
+    for (int p : positions) {
+        k.setPosition(p);
+        k.setPosition(p + 1, QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        f.setProperty(MarkNameProperty, newName);
+        k.mergeCharFormat(f);
+    }
+    k.endEditBlock();
+    marksValid_ = false;
+    refreshOverlay();
+    return true;
+}
+
 QStringList RichEditor::bookmarksTouchedBy(int start, int length) const
 {
     const int end = start + length;

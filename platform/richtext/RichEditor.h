@@ -71,6 +71,9 @@ public:
     bool selectBookmark(const QString &name);
     // Removes a bookmark's marks, keeping its text; false when not found.
     bool deleteBookmark(const QString &name);
+    // Gives a bookmark a new name over the same text; false when there is no bookmark oldName.
+    // Throws RtfError when newName is empty or already names another bookmark.
+    bool renameBookmark(const QString &oldName, const QString &newName);
     // The paragraphs holding a bookmark's start and end marks, with their place in twips.
     std::optional<std::pair<ParagraphBox, ParagraphBox>> bookmarkParagraphs(const QString &name) const;
     // The bookmarks the guard removes when the selection start .. start + length is deleted

@@ -199,13 +199,19 @@ TEST(RichEditorTest, AddSelectAndDeleteBookmarksLikeBookmarkDoc)
         EXPECT_EQ(e.selectionStart(), c.start + 1);
         EXPECT_EQ(e.selectionLength(), c.length);
         EXPECT_EQ(BookmarkDoc(e.saveRtf()).bookmark("new"), d.bookmark("new"));
-        ASSERT_TRUE(e.deleteBookmark("new"));
-        ASSERT_TRUE(d.deleteBookmark("new"));
+        ASSERT_TRUE(e.renameBookmark("new", "renamed"));
+        ASSERT_TRUE(d.renameBookmark("new", "renamed"));
+        expectSamePositions(d, e, "rename " + std::to_string(c.start));
+        EXPECT_EQ(BookmarkDoc(e.saveRtf()).bookmark("renamed"), d.bookmark("renamed"));
+        ASSERT_TRUE(e.deleteBookmark("renamed"));
+        ASSERT_TRUE(d.deleteBookmark("renamed"));
         expectSamePositions(d, e, "delete " + std::to_string(c.start));
     }
     RichEditor e;
     e.loadRtf(bytes);
     EXPECT_THROW(e.addBookmark("across"), RtfError);
+    EXPECT_THROW(e.renameBookmark("across", "cell"), RtfError);
+    EXPECT_FALSE(e.renameBookmark("missing", "x"));
     e.setSelection(5, 3);
     EXPECT_FALSE(e.selectBookmark("missing"));
     EXPECT_EQ(e.selectionStart(), 0);
