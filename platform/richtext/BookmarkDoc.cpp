@@ -309,12 +309,17 @@ void BookmarkDoc::patch(std::vector<std::pair<std::pair<int, int>, QByteArray>> 
     rescan(false);
 }
 
-void BookmarkDoc::addBookmark(const QString &name, int start, int length)
+void BookmarkDoc::checkNewName(const QString &name, bool taken)
 {
     if (name.isEmpty())
         throw RtfError(QStringLiteral("A bookmark needs a name."));
-    if (hasBookmark(name))
+    if (taken)
         throw RtfError(QStringLiteral("The document already holds a bookmark named \"%1\".").arg(name));
+}
+
+void BookmarkDoc::addBookmark(const QString &name, int start, int length)
+{
+    checkNewName(name, hasBookmark(name));
     if (start < 0 || length < 0 || start + length > this->length())
         throw RtfError(QStringLiteral("The range %1, %2 lies outside the document.").arg(start).arg(length));
     const QByteArray before = bytes_;
@@ -347,12 +352,9 @@ bool BookmarkDoc::renameBookmark(const QString &oldName, const QString &newName)
     const Entry *e = entry(oldName);
     if (!e)
         return false;
-    if (newName.isEmpty())
-        throw RtfError(QStringLiteral("A bookmark needs a name."));
+    checkNewName(newName, newName != oldName && hasBookmark(newName));
     if (newName == oldName)
         return true;
-    if (hasBookmark(newName))
-        throw RtfError(QStringLiteral("The document already holds a bookmark named \"%1\".").arg(newName));
     std::vector<std::pair<std::pair<int, int>, QByteArray>> edits;
     const RtfMark &s = scan_.marks[std::size_t(e->startMark)];
     edits.push_back({{s.byteBegin, s.byteEnd}, RtfWriter::bookmarkGroup(newName, true)});

@@ -147,6 +147,10 @@ public:
     // Removes every bookmark mark, keeping the text; returns the number of bookmarks removed.
     int deleteAllBookmarks();
 
+    // Throws RtfError when a bookmark may not take this name: an empty name, or one the document
+    // already holds (taken).
+    static void checkNewName(const QString &name, bool taken);
+
 private:
     struct Entry {
         QString name;

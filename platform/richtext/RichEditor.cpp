@@ -583,10 +583,7 @@ std::optional<BookmarkRange> RichEditor::bookmark(const QString &name) const
 
 void RichEditor::addBookmark(const QString &name)
 {
-    if (name.isEmpty())
-        throw RtfError(QStringLiteral("A bookmark needs a name."));
-    if (bookmark(name))
-        throw RtfError(QStringLiteral("The document already holds a bookmark named \"%1\".").arg(name));
+    BookmarkDoc::checkNewName(name, bookmark(name).has_value());
     const int start = selectionStart();
     const int end = start + selectionLength();
     auto markFormat = [&](bool isStart, int at) {
@@ -628,6 +625,11 @@ void RichEditor::removeMarksOf(const QStringList &names)
     for (const MarkRef &m : marks())
         if (names.contains(m.name))
             positions.push_back(m.pos);
+    removeUnits(positions);
+}
+
+void RichEditor::removeUnits(const std::vector<int> &positions)
+{
     if (positions.empty())
         return;
     QTextCursor k(document());
@@ -638,6 +640,7 @@ void RichEditor::removeMarksOf(const QStringList &names)
         k.removeSelectedText();
     }
     k.endEditBlock();
+    marksValid_ = false; // the change is announced only at the end of an enclosing edit block
 }
 
 bool RichEditor::deleteBookmark(const QString &name)
@@ -662,12 +665,9 @@ bool RichEditor::renameBookmark(const QString &oldName, const QString &newName)
 {
     if (!bookmark(oldName))
         return false;
-    if (newName.isEmpty())
-        throw RtfError(QStringLiteral("A bookmark needs a name."));
+    BookmarkDoc::checkNewName(newName, newName != oldName && bookmark(newName).has_value());
     if (newName == oldName)
         return true;
-    if (bookmark(newName))
-        throw RtfError(QStringLiteral("The document already holds a bookmark named \"%1\".").arg(newName));
     std::vector<int> positions;
     for (const MarkRef &m : marks())
         if (m.name == oldName)
@@ -961,15 +961,7 @@ RichEditor::Guarded RichEditor::guardRange(int start, int end, bool bySelection)
     }
     if (out.empty())
         return g;
-    QTextCursor k(document());
-    k.beginEditBlock();
-    for (auto it = out.rbegin(); it != out.rend(); ++it) {
-        k.setPosition(*it);
-        k.setPosition(*it + 1, QTextCursor::KeepAnchor);
-        k.removeSelectedText();
-    }
-    k.endEditBlock();
-    marksValid_ = false; // the change is announced only at the end of an enclosing edit block
+    removeUnits(out);
     auto shift = [&](int p) { return p - int(std::lower_bound(out.begin(), out.end(), p) - out.begin()); };
     g.start = shift(start);
     g.end = shift(end);

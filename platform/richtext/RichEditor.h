@@ -164,6 +164,8 @@ private:
     // Puts kept marks back, in their order, where the deleted range was.
     void restoreMarks(const Guarded &g);
     void removeMarksOf(const QStringList &names);
+    // Removes the units at these positions (ascending), in one edit block.
+    void removeUnits(const std::vector<int> &positions);
     void repairMarks();
     void refreshOverlay();
     void applyHiddenLook();
