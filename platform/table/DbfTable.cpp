@@ -647,24 +647,11 @@ void DbfTable::close()
     } catch (...) {
         cancel();
         closeIndexes();
-        m_memo.reset();
-        ::close(m_fd);
-        m_fd = -1;
-        m_state = State::Inactive;
+        abandon();
         throw;
     }
     closeIndexes();
-    m_memo.reset();
-    ::close(m_fd); // releases the lock
-    m_fd = -1;
-    m_data.clear();
-    m_data.squeeze();
-    m_fields.clear();
-    m_systemFields.clear();
-    m_state = State::Inactive;
-    m_cur = 0;
-    m_pos = -1;
-    m_eof = m_bof = true;
+    abandon();
 }
 
 void DbfTable::abandon()
@@ -677,6 +664,7 @@ void DbfTable::abandon()
     m_pending.clear();
     m_buf.clear();
     m_data.clear();
+    m_data.squeeze();
     m_fields.clear();
     m_systemFields.clear();
     m_state = State::Inactive;
