@@ -4,6 +4,7 @@
 #include "store/TextHelpers.h"
 #include "store/Users.h"
 #include "store/ui/UserTextValidator.h"
+#include "store/ui/DialogButtons.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -86,22 +87,15 @@ TNewUserDlg::TNewUserDlg(QWidget *parent) : QDialog(parent)
     form->addRow(m_againLabel = new QLabel(this), Password2);
     form->addRow(m_colourLabel = new QLabel(this), CodeColor);
 
-    ElPopupButton1 = new QPushButton(this);
-    ElPopupButton1->setObjectName(QStringLiteral("ElPopupButton1"));
+    auto *buttons = MakeOkCancelRow(this, ElPopupButton1, QStringLiteral("ElPopupButton1"), ElPopupButton2,
+                                    QStringLiteral("ElPopupButton2"));
     ElPopupButton1->setDefault(true);
-    ElPopupButton2 = new QPushButton(this);
-    ElPopupButton2->setObjectName(QStringLiteral("ElPopupButton2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ElPopupButton1);
-    buttons->addWidget(ElPopupButton2);
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
     lay->addLayout(buttons);
 
     connect(ElPopupButton1, &QPushButton::clicked, this, &TNewUserDlg::ElPopupButton1Click);
-    connect(ElPopupButton2, &QPushButton::clicked, this, &QDialog::reject);
     retranslateUi();
     setColour(255);
 }

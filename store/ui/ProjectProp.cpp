@@ -4,6 +4,7 @@
 #include "store/Guard.h"
 #include "store/Prompts.h"
 #include "store/ui/NewUserDlg.h"
+#include "store/ui/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -129,23 +130,16 @@ TProjectProp::TProjectProp(QWidget *parent) : QDialog(parent)
     secLay->addWidget(GroupBox1);
     PageControl1->addTab(m_securityPage, QString());
 
-    OkBtn = new QPushButton(this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    auto *buttons =
+        MakeOkCancelRow(this, OkBtn, QStringLiteral("OkBtn"), CancelBtn, QStringLiteral("CancelBtn"));
     OkBtn->setAutoDefault(false);
     CancelBtn->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(PageControl1);
     lay->addLayout(buttons);
 
     connect(OkBtn, &QPushButton::clicked, this, &TProjectProp::SaveProperties);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(Add, &QPushButton::clicked, this, &TProjectProp::AddClick);
     connect(Button1, &QPushButton::clicked, this, &TProjectProp::Button1Click);
     connect(DeleteBtn, &QPushButton::clicked, this, &TProjectProp::DeleteBtnClick);

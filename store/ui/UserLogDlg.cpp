@@ -4,6 +4,7 @@
 #include "store/Prompts.h"
 #include "store/TextHelpers.h"
 #include "store/ui/UserTextValidator.h"
+#include "store/ui/DialogButtons.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -38,16 +39,10 @@ TUserLogDlg::TUserLogDlg(QWidget *parent) : QDialog(parent)
     form->addRow(m_nameLabel = new QLabel(this), nameRow);
     form->addRow(m_passwordLabel = new QLabel(this), Password);
 
-    OkBtn = new QPushButton(this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    auto *buttons =
+        MakeOkCancelRow(this, OkBtn, QStringLiteral("OkBtn"), CancelBtn, QStringLiteral("CancelBtn"));
     OkBtn->setDefault(true); // Enter in the boxes runs OK
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
@@ -55,7 +50,6 @@ TUserLogDlg::TUserLogDlg(QWidget *parent) : QDialog(parent)
 
     UserList->hide();
     connect(OkBtn, &QPushButton::clicked, this, &TUserLogDlg::OkBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(UserList, &QComboBox::currentIndexChanged, this, &TUserLogDlg::UserListChange);
     retranslateUi();
     resize(320, sizeHint().height());
