@@ -32,6 +32,11 @@ bool FileExistsNoCase(const QString &path)
     return QFileInfo::exists(FindFileNoCase(path));
 }
 
+QString WithTrailingSlash(const QString &folder)
+{
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
 int CopyFileBlocks(const QString &source, const QString &target)
 {
     if (source == target)

@@ -11,6 +11,9 @@ namespace corvanel {
 QString FindFileNoCase(const QString &path);
 bool FileExistsNoCase(const QString &path);
 
+// A folder path ending with "/" (an empty path stays empty).
+QString WithTrailingSlash(const QString &folder);
+
 // Copies a file in blocks of 2048 bytes. 0 success; 1 the two names are equal or resolve to
 // one file (nothing copied); 2 the source cannot be opened; 3 the target cannot be created;
 // 4 a block could not be written whole (also a failed read in the middle of the copy).

@@ -31,11 +31,6 @@ namespace {
 
 std::unique_ptr<QTemporaryDir> g_tempDir;
 
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 bool isWritableFolder(const QString &folder)
 {
     const QFileInfo fi(folder);
@@ -69,18 +64,18 @@ QString GetAppDataPath()
 
 QString GetTempFolder()
 {
-    return withSlash(QDir::tempPath());
+    return WithTrailingSlash(QDir::tempPath());
 }
 
 void InitializeGlobals(const QString &programPath)
 {
     const QFileInfo program(programPath);
-    ProgramFolder = withSlash(program.absolutePath());
+    ProgramFolder = WithTrailingSlash(program.absolutePath());
     const QString iniName = program.completeBaseName() + QStringLiteral(".INI");
 
     const QString appData = GetAppDataPath();
     if (!appData.isEmpty()) {
-        AppDataFolder = withSlash(appData) + QStringLiteral("Hestermoor/");
+        AppDataFolder = WithTrailingSlash(appData) + QStringLiteral("Hestermoor/");
         QDir().mkpath(AppDataFolder);
         if (!FileExistsNoCase(AppDataFolder + iniName)) {
             const QString seed = FindFileNoCase(ProgramFolder + iniName);
@@ -96,14 +91,14 @@ void InitializeGlobals(const QString &programPath)
     ProjectFolder = ProgramFolder + QStringLiteral("Data/");
     if (!isWritableFolder(ProjectFolder)) {
         const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        ProjectFolder = withSlash(isWritableFolder(docs) ? docs : QDir::homePath());
+        ProjectFolder = WithTrailingSlash(isWritableFolder(docs) ? docs : QDir::homePath());
     }
 
     g_tempDir = std::make_unique<QTemporaryDir>(GetTempFolder() + QStringLiteral("corvanel-XXXXXX"));
     if (g_tempDir->isValid()) {
         QFile::setPermissions(g_tempDir->path(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        TempFolder = withSlash(g_tempDir->path());
+        TempFolder = WithTrailingSlash(g_tempDir->path());
     } else {
         g_tempDir.reset();
         TempFolder = GetTempFolder();

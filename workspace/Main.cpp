@@ -2,6 +2,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "store/DataModule.h"
+#include "store/FileHelpers.h"
 #include "store/Globals.h"
 #include "store/Guard.h"
 #include "store/Prompts.h"
@@ -476,9 +477,7 @@ void TMain::applyFirstActivationSettings()
         options.projectFolder = ProjectFolder;
     ProgramSettings = options;
     Precision = options.precision;
-    ProjectFolder = options.projectFolder;
-    if (!ProjectFolder.isEmpty() && !ProjectFolder.endsWith(QLatin1Char('/')))
-        ProjectFolder += QLatin1Char('/');
+    ProjectFolder = WithTrailingSlash(options.projectFolder);
     // The file dialogs take their initial folders here once the settings window exists.
 
     FirstActivation = false;

@@ -1,6 +1,7 @@
 #include "workspace/ProgramOptions.h"
 
 #include "platform/ini/IniFile.h"
+#include "store/FileHelpers.h"
 
 namespace corvanel {
 
@@ -12,10 +13,7 @@ const QString Options = QStringLiteral("OPTIONS");
 
 QString DefaultDataFolder(const QString &programFolder)
 {
-    QString folder = programFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + QStringLiteral("Data");
+    return WithTrailingSlash(programFolder) + QStringLiteral("Data");
 }
 
 int ReadLanguageOption(const IniFile &ini)

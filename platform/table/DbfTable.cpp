@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -393,9 +392,9 @@ bool DbfTable::writeEmptyTable(const QString &path, const QString &memoPath, con
 
     if (hasMemo)
         MemoFile::create(memoPath, MemoFile::Kind::Fpt);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(h) != h.size() || !f.commit())
-        throw TableError(QStringLiteral("Cannot create the table %1: %2").arg(path, f.errorString()));
+    QString error;
+    if (!fileio::saveWholeFile(path, h, &error))
+        throw TableError(QStringLiteral("Cannot create the table %1: %2").arg(path, error));
     return hasMemo;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/table/FileIo.h"
 
+#include <QSaveFile>
+
 #include <QFile>
 
 #include <cerrno>
@@ -8,6 +10,16 @@
 #include <unistd.h>
 
 namespace corvanel::fileio {
+
+bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+        return true;
+    if (error)
+        *error = f.errorString();
+    return false;
+}
 
 namespace {
 

@@ -2,6 +2,7 @@
 // Whole reads and writes at a file offset, retried after interruptions, and the flushes that make
 // a file or a folder entry durable.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -10,6 +11,10 @@ namespace corvanel::fileio {
 // False when the file ends or an error stops the transfer before n bytes.
 bool preadAll(int fd, void *buf, qint64 n, qint64 offset);
 bool pwriteAll(int fd, const void *buf, qint64 n, qint64 offset);
+
+// Writes a whole file through a temporary file and a rename; on failure the old file stays and
+// error (when given) receives the reason.
+bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // The text of the last system error (errno).
 QString lastError();

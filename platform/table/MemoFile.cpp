@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -52,9 +51,9 @@ void MemoFile::create(const QString &path, Kind kind)
     } else {
         putLe32(h, 1);
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(header) != header.size() || !f.commit())
-        throw TableError(QStringLiteral("Cannot create the memo file %1: %2").arg(path, f.errorString()));
+    QString error;
+    if (!fileio::saveWholeFile(path, header, &error))
+        throw TableError(QStringLiteral("Cannot create the memo file %1: %2").arg(path, error));
 }
 
 void MemoFile::open(const QString &path, Kind kind, bool writable)

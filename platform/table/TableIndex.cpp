@@ -3,9 +3,9 @@
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableError.h"
 #include "platform/text/Cp1252.h"
+#include "platform/table/FileIo.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -189,9 +189,9 @@ void TableIndex::save() const
     putU32(out, quint32(m_order.size()));
     for (int r : m_order)
         putU32(out, quint32(r));
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
-        throw TableError(QStringLiteral("Cannot write the index file %1: %2").arg(m_fileName, f.errorString()));
+    QString error;
+    if (!fileio::saveWholeFile(m_fileName, out, &error))
+        throw TableError(QStringLiteral("Cannot write the index file %1: %2").arg(m_fileName, error));
     m_dirty = false;
 }
 

@@ -110,10 +110,12 @@ TEST(RichEditorTest, SavingUnderTheKeptHeaderKeepsEveryCharacterFormat)
             EXPECT_TRUE(saved.startsWith(bytes.left(original.headerEnd))) << file.toStdString();
             const auto before = formatsByPosition(bytes), after = formatsByPosition(saved);
             ASSERT_EQ(before.size(), after.size()) << file.toStdString();
-            for (std::size_t p = 0; p < before.size(); ++p)
+            for (std::size_t p = 0; p < before.size(); ++p) {
                 if (original.text[qsizetype(p)] != QChar(RtfScanner::ObjectChar) &&
-                    !RtfScanner::endsBlock(original.text[qsizetype(p)].unicode()))
+                    !RtfScanner::endsBlock(original.text[qsizetype(p)].unicode())) {
                     ASSERT_EQ(before[p], after[p]) << file.toStdString() << " at " << p;
+                }
+            }
         }
     }
 }
@@ -278,8 +280,9 @@ TEST(RichEditorTest, MarkGuardNeverLeavesHalfABookmark)
         for (const QList<QVariant> &args : spy)
             reported += args.at(0).toStringList();
         EXPECT_EQ(reported, c.removed) << c.label;
-        if (c.via == Via::Cut)
+        if (c.via == Via::Cut) {
             EXPECT_EQ(QApplication::clipboard()->text(), selected) << c.label;
+        }
         const BookmarkDoc d(e.saveRtf());
         EXPECT_TRUE(d.problems().isEmpty()) << c.label;
         // One undo gives back the text with every coding.
