@@ -9,6 +9,8 @@
 // ("User Logon", "From list", "Nb", "User#1".."User#n" as "name/password/rights"); it is read
 // when [COLORS] has no "Foreground" and erased when the list is saved.
 
+#include "platform/text/AppError.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -25,17 +27,10 @@ namespace corvanel
 extern QString CoderName;
 
 // A failure to read or write a project's coder list.
-class UsersError : public std::runtime_error
+class UsersError : public AppError
 {
   public:
-    explicit UsersError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString &message() const { return m_message; }
-
-  private:
-    QString m_message;
+    using AppError::AppError;
 };
 
 // ---- Program settings of this unit (section [SECURITY] of the program settings file) ----

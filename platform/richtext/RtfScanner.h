@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/text/AppError.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
@@ -30,9 +32,9 @@
 namespace corvanel {
 
 // A failure of the rich-text layer (bad argument, unknown bookmark where one is required).
-class RtfError : public std::runtime_error {
+class RtfError : public AppError {
 public:
-    explicit RtfError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    using AppError::AppError;
 };
 
 struct RtfMark {
