@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package Corvanel needs to build, run and test.
+# Installs the Debian packages Corvanel needs to build and run; with --tests, also those that
+# only the tests, benchmarks and fuzz targets need (LibreOffice and the python DBF readers read
+# our files back as other programs would).
 # Idempotent: does nothing when all packages are present; runs apt-get update once otherwise.
 set -euo pipefail
 
@@ -10,10 +12,17 @@ PACKAGES=(
   libpng-dev libjpeg-dev libzip-dev
   libhunspell-dev hunspell-en-us hunspell-fr
   libfreexl-dev libxlsxwriter-dev mdbtools-dev libreadstat-dev
-  libgtest-dev googletest libbenchmark-dev
-  python3 python3-dbfread python3-dbf
-  clang libclang-rt-14-dev libfuzzer-14-dev
+  python3
 )
+TEST_PACKAGES=(
+  libgtest-dev googletest libbenchmark-dev
+  python3-dbfread python3-dbf
+  clang libclang-rt-14-dev libfuzzer-14-dev
+  libreoffice-writer-nogui libreoffice-calc-nogui
+)
+if [ "${1:-}" = "--tests" ]; then
+  PACKAGES+=("${TEST_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
