@@ -7,6 +7,7 @@
 #include "platform/ini/IniFile.h"
 #include "store/Globals.h"
 #include "store/Prompts.h"
+#include "store/ui/WidgetPrompts.h"
 #include "workspace/GridPrinter.h"
 #include "workspace/Main.h"
 #include "workspace/ProgramOptions.h"
@@ -244,10 +245,34 @@ bool PrintPicture(QPrinter &printer, const QImage &picture)
     return painter.end();
 }
 
+int FilterIndexOfName(const QList<FileFilter> &filters, const QString &fileName)
+{
+    const QString extension = FileExtension(fileName);
+    if (!extension.isEmpty())
+        for (int i = 0; i < filters.size(); ++i)
+            for (const QString &mask : filters[i].masks)
+                if (mask.mid(1).compare(extension, Qt::CaseInsensitive) == 0)
+                    return i + 1;
+    return 1;
+}
+
+namespace {
+bool windowedPrompts()
+{
+    return dynamic_cast<WidgetPrompts *>(&Prompts::instance()) != nullptr;
+}
+} // namespace
+
 SaveChoice WidgetOutputDialogs::saveFile(const QString &caption, const QString &folder,
                                          const QList<FileFilter> &filters, bool overwritePrompt)
 {
     const QStringList names = QtNameFilters(filters);
+    if (!windowedPrompts()) {
+        SaveChoice choice;
+        choice.fileName = Prompts::instance().saveFileName(caption, folder, names.join(QStringLiteral(";;")));
+        choice.filterIndex = FilterIndexOfName(filters, choice.fileName);
+        return choice;
+    }
     QFileDialog dialog(QApplication::activeWindow(), caption, folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(names);
@@ -263,6 +288,8 @@ SaveChoice WidgetOutputDialogs::saveFile(const QString &caption, const QString &
 
 bool WidgetOutputDialogs::printDialog(QPrinter &printer)
 {
+    if (!windowedPrompts())
+        return false;
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
 }

@@ -77,7 +77,7 @@ struct SaveChoice {
 
 class OutputDialogs
 {
-  public:
+public:
     virtual ~OutputDialogs() = default;
     virtual SaveChoice saveFile(const QString &caption, const QString &folder,
                                 const QList<FileFilter> &filters, bool overwritePrompt) = 0;
@@ -85,18 +85,25 @@ class OutputDialogs
     virtual bool printDialog(QPrinter &printer) = 0;
 };
 
-// Qt's file dialog and print dialog.
+// Qt's file dialog and print dialog while the windowed Prompts service is installed. Under
+// any other Prompts service (tests, no screen yet) the file name is asked through it, the
+// filter is the one whose mask matches the name's extension (else the first), and the print
+// dialog counts as cancelled, so that nothing waits for a window nobody sees.
 class WidgetOutputDialogs : public OutputDialogs
 {
-  public:
+public:
     SaveChoice saveFile(const QString &caption, const QString &folder, const QList<FileFilter> &filters,
                         bool overwritePrompt) override;
     bool printDialog(QPrinter &printer) override;
 };
 
+// The filter (from 1) whose masks match the file name's extension without regard to case;
+// 1 when none does.
+int FilterIndexOfName(const QList<FileFilter> &filters, const QString &fileName);
+
 class OutputServices
 {
-  public:
+public:
     OutputServices(QPrinter &printer, std::unique_ptr<OutputDialogs> dialogs);
 
     // Installs other dialogs (tests); returns the old ones.
@@ -117,7 +124,7 @@ class OutputServices
     // The picture dialog's next initial folder ('' until a picture was saved).
     const QString &pictureFolder() const { return m_pictureFolder; }
 
-  private:
+private:
     bool mayWrite(const QString &chosen, const QString &target) const;
 
     QPrinter *m_printer;

@@ -1,6 +1,7 @@
 // The five output services with scripted dialogs: which file is written in which format,
 // what Cancel does, and the print rectangle of a picture.
 
+#include "workspace/Main.h"
 #include "workspace/OutputServices.h"
 #include "../platform/images/ImageTestUtil.h"
 #include "OutputTestUtil.h"
@@ -23,7 +24,7 @@ namespace
 
 class OutputServicesTest : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -268,4 +269,50 @@ TEST_F(OutputServicesTest, PrintGraphicTurnsThePageForAWidePicture)
     prints = {true};
     services->PrintGraphic(tall);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+TEST(OutputDialogsWithoutWindows, AskThroughPromptsAndTakeTheFilterFromTheExtension)
+{
+    testutil::PromptsScript prompts;
+    QTemporaryDir dir;
+    prompts->fileAnswers = {dir.filePath("table.csv"), dir.filePath("table"), ""};
+    WidgetOutputDialogs dialogs;
+    const SaveChoice csv = dialogs.saveFile("Save", dir.path(), TableFilters(), true);
+    EXPECT_EQ(csv.fileName, dir.filePath("table.csv"));
+    EXPECT_EQ(csv.filterIndex, 3);
+    EXPECT_EQ(dialogs.saveFile("Save", dir.path(), TableFilters(), true).filterIndex, 1);
+    EXPECT_TRUE(dialogs.saveFile("Save", dir.path(), TableFilters(), true).fileName.isEmpty());
+    EXPECT_EQ(FilterIndexOfName(ChartFilters(), "/d/c.jpeg"), 6);
+    EXPECT_EQ(FilterIndexOfName(TableFilters(), "/d/page.Html"), 4);
+    QPrinter printer;
+    EXPECT_FALSE(dialogs.printDialog(printer)); // no print dialog without windows
+    EXPECT_EQ(prompts->questions, (QStringList{"Save", "Save", "Save"}));
+}
+
+TEST(MainOutputServices, TheMainWindowsServicesWriteThroughTheOutputServices)
+{
+    testutil::PromptsScript prompts;
+    QTemporaryDir dir;
+    const QString savedIni = ProgramIniFile;
+    ProgramIniFile = dir.filePath("CORVANEL.INI");
+    ASSERT_TRUE(testutil::writeBytes(ProgramIniFile, "[OPTIONS]\r\nOutput folder=" + dir.path().toUtf8() + "\r\n"));
+    {
+        TMain main;
+        ResultTable table;
+        fillAwkward(table);
+        prompts->fileAnswers = {dir.filePath("t.csv"), dir.filePath("p.bmp"), dir.filePath("c.lxx")};
+        main.SaveTableToDisk(true, "Save table", table);
+        main.SavePicture(QImage(3, 3, QImage::Format_RGB32));
+        QLabel chart("chart");
+        ChartData data;
+        data.title = {"Chart"};
+        main.SaveChartToDisk(&chart, data);
+        prompts->textAnswers = {"Title"};
+        main.PrintTheGrid("Title", table); // no print dialog without windows: nothing printed
+        EXPECT_EQ(readWithPythonCsv(dir.filePath("t.CSV"), "cp1252", ","), awkwardShown());
+        EXPECT_TRUE(testutil::readBytes(dir.filePath("p.BMP")).startsWith("BM"));
+        EXPECT_EQ(LoadChartFile(dir.filePath("c.lxx")), data);
+        EXPECT_EQ(PrintTitle, "Title");
+    }
+    ProgramIniFile = savedIni;
 }
