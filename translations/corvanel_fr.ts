@@ -30,6 +30,10 @@
         <source>The table is too large for an Excel workbook.</source>
         <translation>Le tableau est trop grand pour un classeur Excel.</translation>
     </message>
+    <message>
+        <source>A cell holds more text than an Excel workbook can hold; save the table in another format.</source>
+        <translation>Une cellule contient plus de texte qu&apos;un classeur Excel ne peut en contenir ; enregistrez le tableau dans un autre format.</translation>
+    </message>
 </context>
 <context>
     <name>JpegWriter</name>

@@ -175,6 +175,7 @@ void SaveGridAsXlsx(const ResultTable &grid, const QString &fileName)
     format_set_bold(header);
     QHash<QString, lxw_format *> numberFormats;
     bool failed = !sheet || !header;
+    bool tooLong = false;
 
     for (int r = 0; r < grid.rows() && !failed; ++r) {
         for (size_t i = 0; i < shown.size() && !failed; ++i) {
@@ -198,9 +199,13 @@ void SaveGridAsXlsx(const ResultTable &grid, const QString &fileName)
                                            fixed ? header : nullptr);
             }
             failed = e != LXW_NO_ERROR;
+            tooLong = e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED;
         }
     }
     const lxw_error closed = workbook_close(book); // frees the workbook in every case
+    if (tooLong)
+        throw GridWriteError(QCoreApplication::translate(
+            "GridWriter", "A cell holds more text than an Excel workbook can hold; save the table in another format."));
     if (failed || closed != LXW_NO_ERROR)
         throw GridWriteError(
             QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));

@@ -151,6 +151,22 @@ TEST(GridWriter, XlsxConvertedByLibreOfficeEqualsOurCsv)
     EXPECT_EQ(converted, awkwardShown());
 }
 
+TEST(GridWriter, TextTooLongForExcelIsRefusedWithoutTouchingTheOldFile)
+{
+    ResultTable t(1, 1);
+    t.setCell(0, 0, QString(40000, QLatin1Char('x'))); // Excel holds at most 32767 characters a cell
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.xlsx");
+    ASSERT_TRUE(testutil::writeBytes(path, "old"));
+    try {
+        SaveGrid(t, path, TableFormat::Excel);
+        FAIL() << "no error";
+    } catch (const GridWriteError &e) {
+        EXPECT_TRUE(e.message().contains("Excel"));
+    }
+    EXPECT_EQ(testutil::readBytes(path), "old");
+}
+
 TEST(GridWriter, FailedWriteKeepsTheOldFile)
 {
     ResultTable t;
