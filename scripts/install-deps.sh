@@ -19,6 +19,7 @@ TEST_PACKAGES=(
   python3-dbfread python3-dbf
   clang libclang-rt-14-dev libfuzzer-14-dev
   libreoffice-writer-nogui libreoffice-calc-nogui
+  poppler-utils
 )
 if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")

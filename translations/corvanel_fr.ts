@@ -2,6 +2,151 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
+    <name>ChartFile</name>
+    <message>
+        <source>This is not a Corvanel chart file.</source>
+        <translation>Ce fichier n&apos;est pas un graphique Corvanel.</translation>
+    </message>
+    <message>
+        <source>This chart file was written by a newer version of the program.</source>
+        <translation>Ce fichier graphique a été écrit par une version plus récente du programme.</translation>
+    </message>
+    <message>
+        <source>Cannot write the file %1.</source>
+        <translation>Impossible d&apos;écrire le fichier %1.</translation>
+    </message>
+    <message>
+        <source>Cannot read the file %1.</source>
+        <translation>Impossible de lire le fichier %1.</translation>
+    </message>
+</context>
+<context>
+    <name>GridWriter</name>
+    <message>
+        <source>Cannot write the file %1.</source>
+        <translation>Impossible d&apos;écrire le fichier %1.</translation>
+    </message>
+    <message>
+        <source>The table is too large for an Excel workbook.</source>
+        <translation>Le tableau est trop grand pour un classeur Excel.</translation>
+    </message>
+    <message>
+        <source>A cell holds more text than an Excel workbook can hold; save the table in another format.</source>
+        <translation>Une cellule contient plus de texte qu&apos;un classeur Excel ne peut en contenir ; enregistrez le tableau dans un autre format.</translation>
+    </message>
+</context>
+<context>
+    <name>JpegWriter</name>
+    <message>
+        <source>The picture is empty.</source>
+        <translation>L&apos;image est vide.</translation>
+    </message>
+    <message>
+        <source>Error writing the JPEG picture.</source>
+        <translation>Erreur d&apos;écriture de l&apos;image JPEG.</translation>
+    </message>
+    <message>
+        <source>Cannot write the file %1.</source>
+        <translation>Impossible d&apos;écrire le fichier %1.</translation>
+    </message>
+</context>
+<context>
+    <name>OutputServices</name>
+    <message>
+        <source>Cannot write the file %1.</source>
+        <translation>Impossible d&apos;écrire le fichier %1.</translation>
+    </message>
+    <message>
+        <source>ASCII file (*.txt)</source>
+        <translation>Fichier ASCII (*.txt)</translation>
+    </message>
+    <message>
+        <source>Tab delimited (*.tab)</source>
+        <translation>Délimité par tabulations (*.tab)</translation>
+    </message>
+    <message>
+        <source>Comma delimited (*.csv)</source>
+        <translation>Délimité par virgules (*.csv)</translation>
+    </message>
+    <message>
+        <source>HTML file (*.htm;*.html)</source>
+        <translation>Fichier HTML (*.htm;*.html)</translation>
+    </message>
+    <message>
+        <source>Excel (*.xlsx)</source>
+        <translation>Excel (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>Corvanel Chart (*.LXX)</source>
+        <translation>Graphique Corvanel (*.LXX)</translation>
+    </message>
+    <message>
+        <source>Windows Bitmap (*.BMP)</source>
+        <translation>Image bitmap Windows (*.BMP)</translation>
+    </message>
+    <message>
+        <source>Scalable Vector Graphics (*.SVG)</source>
+        <translation>Graphique vectoriel SVG (*.SVG)</translation>
+    </message>
+    <message>
+        <source>PDF document (*.PDF)</source>
+        <translation>Document PDF (*.PDF)</translation>
+    </message>
+    <message>
+        <source>PNG file (*.PNG)</source>
+        <translation>Fichier PNG (*.PNG)</translation>
+    </message>
+    <message>
+        <source>JPeg file (*.JPG)</source>
+        <translation>Fichier JPEG (*.JPG)</translation>
+    </message>
+    <message>
+        <source>Portable Network Graphic (*.png)</source>
+        <translation>Image PNG (*.png)</translation>
+    </message>
+    <message>
+        <source>Windows Bitmap (*.bmp)</source>
+        <translation>Image bitmap Windows (*.bmp)</translation>
+    </message>
+    <message>
+        <source>JPEG (*.jpg)</source>
+        <translation>JPEG (*.jpg)</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 existe déjà.
+Voulez-vous le remplacer ?</translation>
+    </message>
+    <message>
+        <source>Print title</source>
+        <translation>Titre de l&apos;impression</translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation>Titre :</translation>
+    </message>
+    <message>
+        <source>Save chart</source>
+        <translation>Enregistrer le graphique</translation>
+    </message>
+    <message>
+        <source>Save picture</source>
+        <translation>Enregistrer l&apos;image</translation>
+    </message>
+</context>
+<context>
+    <name>PngWriter</name>
+    <message>
+        <source>Error Writing PNG File!</source>
+        <translation>Erreur d&apos;écriture du fichier PNG !</translation>
+    </message>
+    <message>
+        <source>Error Opening File </source>
+        <translation>Erreur d&apos;ouverture du fichier </translation>
+    </message>
+</context>
+<context>
     <name>TNewUserDlg</name>
     <message>
         <source>Black</source>

@@ -8,6 +8,7 @@
 #include "store/Prompts.h"
 #include "workspace/Application.h"
 #include "workspace/MainCommands.h"
+#include "workspace/OutputServices.h"
 #include "workspace/ProgramOptions.h"
 #include "workspace/SplitterWnd.h"
 #include "workspace/UiLanguage.h"
@@ -654,11 +655,30 @@ void TMain::SaveCode() {}                        // filled in with the codebook
 void TMain::OpenTheFile(const QString &) {}      // filled in with the project lifecycle
 void TMain::CloseThefile() {}                    // filled in with the project lifecycle
 void TMain::ReopenDataFile() {}                  // filled in with the project lifecycle
-void TMain::SaveTableToDisk(bool, const QString &, QTableWidget *) {} // filled in with the output services
-void TMain::PrintTheGrid(const QString &, QTableWidget *) {}          // filled in with the output services
-void TMain::SaveChartToDisk(QWidget *) {}                             // filled in with the output services
-void TMain::SavePicture(const QImage &) {}                            // filled in with the output services
-void TMain::PrintGraphic(const QImage &) {}                           // filled in with the output services
+void TMain::SaveTableToDisk(bool enabled, const QString &title, const ResultTable &grid)
+{
+    ProgramOutput().SaveTableToDisk(enabled, title, grid);
+}
+
+void TMain::PrintTheGrid(const QString &title, const ResultTable &grid)
+{
+    ProgramOutput().PrintTheGrid(title, grid);
+}
+
+void TMain::SaveChartToDisk(QWidget *chart, const ChartData &data)
+{
+    ProgramOutput().SaveChartToDisk(chart, data);
+}
+
+void TMain::SavePicture(const QImage &picture)
+{
+    ProgramOutput().SavePicture(picture);
+}
+
+void TMain::PrintGraphic(const QImage &picture)
+{
+    ProgramOutput().PrintGraphic(picture);
+}
 
 void TMain::RefreshMemoryUsage()
 {

@@ -33,6 +33,8 @@ namespace corvanel {
 
 class TPane;
 class TSplitterWnd;
+class ResultTable;
+struct ChartData;
 
 // What the main window's key preview does with a key.
 enum class MainKeyCommand { None, PreviousCase, NextCase };
@@ -131,9 +133,10 @@ public:
     void CloseThefile();                                // filled in with the project lifecycle
     void ReopenDataFile();                              // filled in with the project lifecycle
     // Output services:
-    void SaveTableToDisk(bool enabled, const QString &title, QTableWidget *grid); // output services
-    void PrintTheGrid(const QString &title, QTableWidget *grid);                 // output services
-    void SaveChartToDisk(QWidget *chart);                                         // output services
+    void SaveTableToDisk(bool enabled, const QString &title, const ResultTable &grid); // output services
+    void PrintTheGrid(const QString &title, const ResultTable &grid);                 // output services
+    // The chart file is written from data, the pictures are taken of the chart widget.
+    void SaveChartToDisk(QWidget *chart, const ChartData &data);                       // output services
     void SavePicture(const QImage &picture);                                      // output services
     void PrintGraphic(const QImage &picture);                                     // output services
     // Gives unused heap memory back to the system.

@@ -1,0 +1,1 @@
+#include "platform/charts/ChartData.h"
