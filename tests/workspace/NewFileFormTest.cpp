@@ -194,3 +194,52 @@ TEST_F(VariableDefinitionsWindow, NewProjectWindowOffersItsFourWays)
     EXPECT_EQ(prompts->messages, QStringList{QStringLiteral("Database Importation Wizard not found")});
     testutil::grabIfAsked(d, QStringLiteral("new-project"));
 }
+
+TEST_F(VariableDefinitionsWindow, VariablesAddedToTheOpenProjectKeepItsCases)
+{
+    const QString dataFile = dir.filePath(QStringLiteral("Open.DBF"));
+    DbfTable::createFromDefinitions(dataFile, QStringLiteral("GENDER,I,4,0;"));
+    OpenNewProjectHook(dataFile);
+    DM.Table1.append();
+    DM.Table1.setValue(QStringLiteral("GENDER"), 2);
+    DM.Table1.post();
+    FindVariable(QStringLiteral("GENDER"))->Labels = QStringList{QStringLiteral("1 = 'Male'"), QStringLiteral("2 = '*Old'"),
+                                                                QStringLiteral("3 = 'Female'")};
+    DM.Hooks.ReopenDataFile = [dataFile] {
+        OpenCaseTableFile(dataFile);
+        LoadStructure();
+    };
+    NewProjectMode = false;
+
+    TNewFileForm f;
+    add(f, QStringLiteral("gender"), NewVariableType::Boolean);
+    EXPECT_EQ(prompts->messages, QStringList{QStringLiteral("Variable name already exists")});
+    // The value editor offers the project's labelled variable, without its hidden labels.
+    f.DataType->setCurrentIndex(int(NewVariableType::NominalOrdinal));
+    QTimer::singleShot(0, [] {
+        auto *editor = qobject_cast<TValueEditForm *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor);
+        ASSERT_EQ(editor->LinkTo->count(), 2);
+        editor->LinkTo->setCurrentIndex(1);
+        EXPECT_EQ(editor->Memo1->toPlainText(), QStringLiteral("Male\nFemale"));
+        EXPECT_TRUE(editor->Memo1->isReadOnly());
+        editor->OkBtn->click();
+    });
+    f.EditBtn->click();
+    f.varName->clear();
+    QTest::keyClicks(f.varName, QStringLiteral("SEX2"));
+    f.AddBtn->click();
+    add(f, QStringLiteral("NOTE"), NewVariableType::ShortString, QStringLiteral("Remark"));
+    ASSERT_EQ(f.rows().size(), 2u);
+    EXPECT_EQ(f.rows()[0].extra, QStringLiteral("@GENDER"));
+    f.CreateBtn->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+
+    ASSERT_TRUE(DM.Table1.isOpen());
+    EXPECT_EQ(DM.Table1.fieldNames(), (QStringList{QStringLiteral("GENDER"), QStringLiteral("SEX2"), QStringLiteral("NOTE")}));
+    EXPECT_EQ(DM.Table1.recordCount(), 1);
+    DM.Table1.first();
+    EXPECT_EQ(DM.Table1.value(QStringLiteral("GENDER")).toInt(), 2);
+    EXPECT_EQ(FindVariable(QStringLiteral("SEX2"))->LinkedLabels, 0);
+    EXPECT_EQ(FindVariable(QStringLiteral("NOTE"))->ShortDescription, QStringLiteral("Remark"));
+}
