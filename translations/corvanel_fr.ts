@@ -51,6 +51,41 @@
     </message>
 </context>
 <context>
+    <name>NewProject</name>
+    <message>
+        <source>Variable name already exists</source>
+        <translation>Ce nom de variable existe déjà</translation>
+    </message>
+    <message>
+        <source>Variable name contains illegal characters</source>
+        <translation>Le nom de variable contient des caractères interdits</translation>
+    </message>
+    <message>
+        <source> is a reserved word. Please use another name!</source>
+        <translation> est un mot réservé. Veuillez choisir un autre nom !</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Le dossier %1 n&apos;existe pas.</translation>
+    </message>
+    <message>
+        <source>The project %1 cannot be replaced: %2</source>
+        <translation>Le projet %1 ne peut pas être remplacé : %2</translation>
+    </message>
+    <message>
+        <source>Cannot write in the folder %1.</source>
+        <translation>Impossible d&apos;écrire dans le dossier %1.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be replaced.</source>
+        <translation>Le fichier %1 ne peut pas être remplacé.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written.</source>
+        <translation>Le fichier %1 ne peut pas être écrit.</translation>
+    </message>
+</context>
+<context>
     <name>OutputServices</name>
     <message>
         <source>Cannot write the file %1.</source>
@@ -757,6 +792,156 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TNewDlg</name>
+    <message>
+        <source>Create a new project</source>
+        <translation>Créer un nouveau projet</translation>
+    </message>
+    <message>
+        <source>Create a &amp;blank project</source>
+        <translation>Créer un projet &amp;vierge</translation>
+    </message>
+    <message>
+        <source>Run Document Conversion &amp;Wizard </source>
+        <translation>Lancer l&apos;&amp;assistant de conversion de documents </translation>
+    </message>
+    <message>
+        <source>&amp;Import from an existing data file</source>
+        <translation>&amp;Importer un fichier de données existant</translation>
+    </message>
+    <message>
+        <source>&amp;Import from a database query...</source>
+        <translation>Importer depuis une &amp;requête de base de données...</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>Database Importation Wizard not found</source>
+        <translation>Assistant d&apos;importation de bases de données introuvable</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TNewFileForm</name>
+    <message>
+        <source>Variable definitions</source>
+        <translation>Définition des variables</translation>
+    </message>
+    <message>
+        <source>Identification:</source>
+        <translation>Identification :</translation>
+    </message>
+    <message>
+        <source>Variable name:</source>
+        <translation>Nom de variable :</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Description :</translation>
+    </message>
+    <message>
+        <source>Data type:</source>
+        <translation>Type de données :</translation>
+    </message>
+    <message>
+        <source>Nominal/Ordinal</source>
+        <translation>Nominale/Ordinale</translation>
+    </message>
+    <message>
+        <source>Numeric</source>
+        <translation>Numérique</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Boolean</source>
+        <translation>Booléen</translation>
+    </message>
+    <message>
+        <source>Short string</source>
+        <translation>Chaîne courte</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>Integer</source>
+        <translation>Entier</translation>
+    </message>
+    <message>
+        <source>Floating point</source>
+        <translation>Virgule flottante</translation>
+    </message>
+    <message>
+        <source>Number of decimals:</source>
+        <translation>Nombre de décimales :</translation>
+    </message>
+    <message>
+        <source>Length:</source>
+        <translation>Longueur :</translation>
+    </message>
+    <message>
+        <source>Values:</source>
+        <translation>Valeurs :</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Modifier...</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Retirer</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Monter</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Descendre</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Créer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Corvanel file (*.lpj *.LPJ)</source>
+        <translation>Fichier Corvanel (*.lpj *.LPJ)</translation>
+    </message>
+    <message>
+        <source>.DBF already exists.  Do you want to overwrite it?</source>
+        <translation>.DBF existe déjà.  Voulez-vous le remplacer ?</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TNewUserDlg</name>
     <message>
         <source>Name and password</source>
@@ -918,6 +1103,29 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Invalid password!</source>
         <translation>Mot de passe non valide !</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TValueEditForm</name>
+    <message>
+        <source>Value editor</source>
+        <translation>Éditeur de valeurs</translation>
+    </message>
+    <message>
+        <source>Link to values in:</source>
+        <translation>Lier aux valeurs de :</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>&lt;none&gt;</source>
+        <translation>&lt;aucune&gt;</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,8 @@
 #include "workspace/Application.h"
 #include "workspace/MainCommands.h"
 #include "workspace/OutputServices.h"
+#include "workspace/NewDlg.h"
+#include "workspace/NewFileForm.h"
 #include "workspace/ProgramOptions.h"
 #include "workspace/SplitterWnd.h"
 #include "workspace/UiLanguage.h"
@@ -322,6 +324,9 @@ void TMain::buildCommands()
     };
     wire("Quit1", &TMain::Quit1Click);
     wire("PrinterSetup1", &TMain::PrinterSetup1Click);
+    wire("Newproject1", &TMain::Newproject1Click);
+    wire("Add2", &TMain::Add2Click);
+    wire("Addvariables1", &TMain::Add2Click);
     Command(QStringLiteral("Leavemenu1"))->setEnabled(true); // closes the popup, nothing else
     Command(QStringLiteral("Reopen1"))->setEnabled(false);   // until the list has an entry
 }
@@ -685,6 +690,22 @@ void TMain::RefreshMemoryUsage()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+void TMain::Newproject1Click()
+{
+    TNewDlg dialog(this);
+    dialog.exec();
+}
+
+void TMain::Add2Click()
+{
+    // Adding variables restructures the table: right 3, and an open project.
+    if (!DM.Table1.isOpen() || UserRights.size() < 3 || UserRights.at(2) != QLatin1Char('1'))
+        return;
+    NewProjectMode = false;
+    TNewFileForm form(this);
+    form.exec();
 }
 
 } // namespace corvanel

@@ -144,6 +144,8 @@ public:
 
 public slots:
     void Quit1Click();
+    void Newproject1Click();
+    void Add2Click();
     void MRUClick();
     void PrinterSetup1Click();
     void LanguageClick();
