@@ -83,6 +83,18 @@ void TCodeTree::setDragAllowed(bool allowed)
     setDragEnabled(allowed);
 }
 
+QMimeData *TCodeTree::DragData(int absoluteIndex)
+{
+    auto *data = new QMimeData;
+    data->setData(MimeType, QByteArray::number(absoluteIndex));
+    return data;
+}
+
+bool TCodeTree::isTreeDrag(const QMimeData *data, QObject *source) const
+{
+    return data && data->hasFormat(MimeType) && (source == this || CodeDragActive);
+}
+
 CodeTreeItem *TCodeTree::itemAtPos(const QPoint &pos) const
 {
     return CodeBook::itemOf(indexAt(pos));
@@ -95,10 +107,8 @@ void TCodeTree::startDrag(Qt::DropActions)
         return;
     CodeDragActive = true;
     DraggedCodeIndex = m_book->absoluteIndex(item);
-    auto *data = new QMimeData;
-    data->setData(MimeType, QByteArray::number(DraggedCodeIndex));
     auto *drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(DragData(DraggedCodeIndex));
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     CodeDragActive = false;
 }
@@ -108,7 +118,7 @@ bool TCodeTree::acceptsDrag(const QMimeData *data, QObject *source, const QPoint
     if (!m_book || !data)
         return false;
     CodeTreeItem *target = itemAtPos(pos);
-    if (source == this && data->hasFormat(MimeType)) {
+    if (isTreeDrag(data, source)) {
         bool ok = false;
         const int dragged = data->data(MimeType).toInt(&ok);
         return ok && m_book->canDrop(m_book->itemAt(dragged), target, UserRights);
@@ -119,7 +129,7 @@ bool TCodeTree::acceptsDrag(const QMimeData *data, QObject *source, const QPoint
 void TCodeTree::dragEnterEvent(QDragEnterEvent *event)
 {
     // Entering the tree is always allowed; each position is judged while moving.
-    if (event->source() == this || ForeignDropAccepted)
+    if (isTreeDrag(event->mimeData(), event->source()) || ForeignDropAccepted)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -130,7 +140,8 @@ void TCodeTree::dragMoveEvent(QDragMoveEvent *event)
     bool accepted = false;
     RunQuietly([&] { accepted = acceptsDrag(event->mimeData(), event->source(), event->position().toPoint()); });
     if (accepted) {
-        event->setDropAction(event->source() == this ? Qt::MoveAction : event->proposedAction());
+        event->setDropAction(isTreeDrag(event->mimeData(), event->source()) ? Qt::MoveAction
+                                                                            : event->proposedAction());
         event->accept();
     } else {
         event->ignore();
@@ -155,7 +166,7 @@ void TCodeTree::dropEvent(QDropEvent *event)
     const QPoint pos = event->position().toPoint();
     const QMimeData *data = event->mimeData();
     bool accepted = false;
-    if (event->source() == this && data->hasFormat(MimeType)) {
+    if (isTreeDrag(data, event->source())) {
         // A failure inside the drop leaves the tree as it was: the drag does nothing.
         RunQuietly([&] {
             bool ok = false;

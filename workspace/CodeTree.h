@@ -27,6 +27,8 @@ public:
 
     // Format of a drag from the tree: the dragged item's absolute index as decimal text.
     static const QString MimeType;
+    // The data of a drag of the item at an absolute index.
+    static QMimeData *DragData(int absoluteIndex);
 
     void setCodeBook(CodeBook *book);
     CodeBook *codeBook() const { return m_book; }
@@ -64,6 +66,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // A drag of a tree item: our format, from the tree itself (or while its drag runs).
+    bool isTreeDrag(const QMimeData *data, QObject *source) const;
     bool acceptsDrag(const QMimeData *data, QObject *source, const QPoint &pos) const;
     CodeTreeItem *itemAtPos(const QPoint &pos) const;
 
