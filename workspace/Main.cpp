@@ -673,7 +673,9 @@ void TMain::buildCodeTree()
     Codes->setObjectName(QStringLiteral("Codes"));
     CodeList = new TCodeTree(Pane3);
     CodeList->setCodeBook(Codes);
-    static_cast<QVBoxLayout *>(Pane3->layout())->insertWidget(1, CodeList, 1);
+    auto *paneLayout = static_cast<QVBoxLayout *>(Pane3->layout());
+    paneLayout->insertWidget(1, CodeList, 1);
+    paneLayout->setStretch(2, 0); // the tree takes the whole pane
     FindCode = new TFindCodeDlg(this);
 
     connect(CodeList, &TCodeTree::itemsMoved, this, &TMain::SaveCode);

@@ -10,6 +10,7 @@
 #include "workspace/MainState.h"
 #include "workspace/ProgramOptions.h"
 #include "workspace/SelectTreeForm.h"
+#include "workspace/SplitterWnd.h"
 
 #include <QAction>
 #include <QMimeData>
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -492,6 +494,76 @@ TEST_F(CodePicker, TargetModeConfirmsOnlyAnotherCode)
     EXPECT_FALSE(lone.OkBtn->isEnabled());
     lone.CodeList->setCurrentIndex(lone.Items->indexOf(lone.Items->itemAt(1)));
     EXPECT_FALSE(lone.OkBtn->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// A session on the sample project: a category and a coloured code added, the code moved into
+// another category, the project closed and opened again.
+TEST(SampleProject, CodebookChangesSurviveReopening)
+{
+    QTemporaryDir dir;
+    testutil::PromptsScript prompts;
+    const QString sample = QStringLiteral(CORVANEL_FIXTURES "/../../samples/Sample/");
+    for (const char *f : {"SAMPLE.dbf", "SAMPLE.FPT", "SAMPLE.STR", "SAMPLE.VLB", "SAMPLE.lpj"})
+        ASSERT_TRUE(QFile::copy(sample + f, dir.filePath(f))) << f;
+    ProgramIniFile = dir.filePath("CORVANEL.INI");
+    ProgramFolder = dir.path() + "/";
+    ProjectFileName = dir.filePath("SAMPLE.dbf");
+    UserRights = AllRights;
+    LastCodeColor = 255;
+    {
+        TMain main;
+        main.resize(900, 620);
+        main.show();
+        main.LoadCode(ProjectFileName, false);
+        main.CodeList->selectItem(nullptr);
+        onModal([&](QWidget *w) {
+            auto *dlg = qobject_cast<TEditCodeDlg *>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->CategoryName->setEditText("Places");
+            dlg->CodeName->setText("Neighbourhood");
+            dlg->setColor(0x808000); // teal
+            dlg->CodeDescription->setPlainText("Streets, shops\nand neighbours");
+            dlg->AddBtn->click();
+            dlg->CloseBtn->click();
+        });
+        main.AddCodeClick();
+        CodeBook &book = *main.Codes;
+        CodeTreeItem *code = book.findCode("neighbourhood");
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->Parent->Text, "Places");
+        // Moved before "Work" in "Life domains".
+        main.CodeList->expandAll();
+        CodeDragActive = true;
+        const QModelIndex work = book.indexOf(book.findCode("Work"));
+        EXPECT_TRUE(main.CodeList->dropFromTree(book.absoluteIndex(code),
+                                                main.CodeList->visualRect(work).center()));
+        CodeDragActive = false;
+        main.SaveCode();
+        main.CodeList->selectItem(code);
+        main.Pane1->SetPaneSize(130);
+        main.Pane2->SetPaneSize(80);
+        QCoreApplication::processEvents();
+        testutil::grabIfAsked(main, "codebook");
+        main.close();
+    }
+    {
+        TMain reopened;
+        reopened.LoadCode(ProjectFileName, false);
+        const CodeTreeItem *code = reopened.Codes->findCode("Neighbourhood");
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->Parent->Text, "Life domains");
+        EXPECT_EQ(code->Parent->Children.front().get(), code);
+        EXPECT_EQ(code->Data, 0x808000);
+        EXPECT_EQ(code->Description, "Streets, shops\r\nand neighbours");
+        EXPECT_NE(reopened.Codes->findCategory("Places"), nullptr);
+        EXPECT_TRUE(testutil::readBytes(dir.filePath("SAMPLE.lpj")).startsWith("[DATA]\r\nSingle=0\r\n[OPTIONS]\r\n"));
+    }
+    ProjectFileName.clear();
+    UserRights.clear();
 }
 
 } // namespace
