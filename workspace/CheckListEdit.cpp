@@ -5,7 +5,8 @@
 #include <QMouseEvent>
 #include <QStandardItemModel>
 
-namespace corvanel {
+namespace corvanel
+{
 
 TCheckListEdit::TCheckListEdit(QWidget *parent) : QComboBox(parent), m_model(new QStandardItemModel(this))
 {

@@ -7,12 +7,13 @@
 
 class QStandardItemModel;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class TCheckListEdit : public QComboBox
 {
     Q_OBJECT
-public:
+  public:
     explicit TCheckListEdit(QWidget *parent = nullptr);
 
     void addCheckItem(const QString &text, bool checked = false);
@@ -26,13 +27,13 @@ public:
 
     void hidePopup() override;
 
-signals:
+  signals:
     void checksChanged();
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void updateText();
     QStandardItemModel *m_model;
     bool m_keepOpen = false;

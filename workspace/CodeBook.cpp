@@ -17,14 +17,16 @@
 #include <algorithm>
 #include <optional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 int NewCategoryCount = 0;
 int NewCodeCount = 0;
 int DraggedCodeIndex = -1;
 bool CodeDragActive = false;
 
-namespace {
+namespace
+{
 
 const QString CodesHeader = QStringLiteral("[CODES]");
 
@@ -189,8 +191,8 @@ bool IsValidCodeName(const QString &name)
     if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('[')))
         return false;
     for (const QChar c : name) {
-        if (IsRefusedNameKey(c) || c == QLatin1Char('\\') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
-            c == QLatin1Char('\n'))
+        if (IsRefusedNameKey(c) || c == QLatin1Char('\\') || c == QLatin1Char('\t') ||
+            c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             return false;
     }
     return cp1252::canEncode(name);
@@ -206,13 +208,26 @@ qint32 HueToColor(int hue)
     const int falling = 255 - 65025 * f / 15300;
     int r = 0, g = 0, b = 0;
     switch (hue < 0 ? -1 : sector) {
-    case 0: r = 255, g = rising, b = 0; break;
-    case 1: r = falling, g = 255, b = 0; break;
-    case 2: r = 0, g = 255, b = rising; break;
-    case 3: r = 0, g = falling, b = 255; break;
-    case 4: r = rising, g = 0, b = 255; break;
-    case 5: r = 255, g = 0, b = falling; break;
-    default: break;
+    case 0:
+        r = 255, g = rising, b = 0;
+        break;
+    case 1:
+        r = falling, g = 255, b = 0;
+        break;
+    case 2:
+        r = 0, g = 255, b = rising;
+        break;
+    case 3:
+        r = 0, g = falling, b = 255;
+        break;
+    case 4:
+        r = rising, g = 0, b = 255;
+        break;
+    case 5:
+        r = 255, g = 0, b = falling;
+        break;
+    default:
+        break;
     }
     return r + 256 * g + 65536 * b;
 }
@@ -307,6 +322,23 @@ CodeTreeItem *CodeBook::findCategory(const QString &name) const
         if (item->IsCategory && item->Text.compare(name, Qt::CaseInsensitive) == 0)
             return item.get();
     return nullptr;
+}
+
+QString CodeBook::CodeColumnText(int absoluteIndex, int column) const
+{
+    const CodeTreeItem *item = itemAt(absoluteIndex);
+    if (!item || item->IsCategory)
+        return QString();
+    switch (column) {
+    case 0:
+        return columnText(item->Description);
+    case 1:
+        return columnText(item->Stamp);
+    case 2:
+        return columnText(item->Column2);
+    default:
+        return QString();
+    }
 }
 
 QStringList CodeBook::categoryNames() const
@@ -453,12 +485,13 @@ void CodeBook::copyFrom(const CodeBook &other)
     m_top.clear();
     for (const auto &src : other.m_top) {
         auto top = std::make_unique<CodeTreeItem>();
-        *top = CodeTreeItem{src->Text, src->IsCategory, src->Data, src->Description, src->Stamp,
-                            src->Column2, src->Checked, false, nullptr, {}};
+        *top = CodeTreeItem{src->Text,    src->IsCategory, src->Data, src->Description, src->Stamp,
+                            src->Column2, src->Checked,    false,     nullptr,          {}};
         for (const auto &child : src->Children) {
             auto c = std::make_unique<CodeTreeItem>();
-            *c = CodeTreeItem{child->Text, child->IsCategory, child->Data, child->Description, child->Stamp,
-                              child->Column2, child->Checked, false, top.get(), {}};
+            *c =
+                CodeTreeItem{child->Text,    child->IsCategory, child->Data, child->Description, child->Stamp,
+                             child->Column2, child->Checked,    false,       top.get(),          {}};
             top->Children.push_back(std::move(c));
         }
         m_top.push_back(std::move(top));
@@ -527,8 +560,8 @@ QStringList CodeBook::sectionLines() const
         }
         const QChar tab = QLatin1Char('\t');
         out.append(QLatin1Char('\\') + item->Text + tab + columnText(item->Description) + tab +
-                   columnText(item->Stamp) + tab + columnText(item->Column2) + tab + QString::number(item->Data) +
-                   tab + BoolToTF(item->Checked));
+                   columnText(item->Stamp) + tab + columnText(item->Column2) + tab +
+                   QString::number(item->Data) + tab + BoolToTF(item->Checked));
     }
     return out;
 }
@@ -762,7 +795,8 @@ Qt::ItemFlags CodeBook::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f =
+        Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     if (m_checkable)
         f |= Qt::ItemIsUserCheckable;
     return f;

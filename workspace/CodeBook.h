@@ -19,17 +19,17 @@
 #include <memory>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // One item of the code tree.
-struct CodeTreeItem
-{
+struct CodeTreeItem {
     QString Text;
     bool IsCategory = false;
-    qint32 Data = 255;   // colour: red + 256 * green + 65536 * blue
-    QString Description; // ColumnText[0], line breaks as CR LF; also the item's hint
-    QString Stamp;       // ColumnText[1]: creation stamp "0-" hour minute second
-    QString Column2;     // ColumnText[2]: read and written back, set by no command
+    qint32 Data = 255;    // colour: red + 256 * green + 65536 * blue
+    QString Description;  // ColumnText[0], line breaks as CR LF; also the item's hint
+    QString Stamp;        // ColumnText[1]: creation stamp "0-" hour minute second
+    QString Column2;      // ColumnText[2]: read and written back, set by no command
     bool Checked = false; // a code: its marks are hidden in the code margin
     bool Picked = false;  // check box of a code picker's copy
 
@@ -78,7 +78,7 @@ qint32 HueToColor(int hue);
 class CodeBook : public QAbstractItemModel
 {
     Q_OBJECT
-public:
+  public:
     explicit CodeBook(QObject *parent = nullptr);
     ~CodeBook() override;
 
@@ -103,6 +103,10 @@ public:
     // The first code (of any level) or category named so, compared without case.
     CodeTreeItem *findCode(const QString &name) const;
     CodeTreeItem *findCategory(const QString &name) const;
+    // ColumnText[column] (0 description, 1 stamp, 2 third column) of the item at an absolute
+    // index as the file holds it (line breaks as character 134); '' for a category, a column
+    // outside 0..2 or an index outside the tree.
+    QString CodeColumnText(int absoluteIndex, int column) const;
     // Names of the categories and of the codes in tree order.
     QStringList categoryNames() const;
     QStringList codeNames() const;
@@ -121,6 +125,9 @@ public:
     void setDescription(CodeTreeItem *item, const QString &description);
     void setColor(CodeTreeItem *item, qint32 color);
     void setChecked(CodeTreeItem *item, bool checked);
+    // Redraws an item after its Checked flag changed: a code with hidden marks shows image 4
+    // in regular weight, other codes image 2 in the tree's bold font.
+    void UpdateCodeImage(CodeTreeItem *item) { emitChanged(item); }
     // Copies every item of another codebook (the picker's copy).
     void copyFrom(const CodeBook &other);
 
@@ -175,12 +182,12 @@ public:
     QModelIndex indexOf(const CodeTreeItem *item) const;
     static CodeTreeItem *itemOf(const QModelIndex &index);
 
-signals:
+  signals:
     // The codebook was loaded or saved: whatever mirrors it (the coding bar's code chooser, the
     // margin's colours and hidden codes, the code lists of the analysis windows) is rebuilt.
     void codebookChanged();
 
-private:
+  private:
     std::vector<std::unique_ptr<CodeTreeItem>> &siblingsOf(CodeTreeItem *parent);
     int rowOf(const CodeTreeItem *item) const;
     void emitChanged(CodeTreeItem *item);

@@ -16,7 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace corvanel {
+namespace corvanel
+{
 
 const QString TCodeTree::MimeType = QStringLiteral("application/x-corvanel-code-index");
 
@@ -138,7 +139,8 @@ void TCodeTree::dragEnterEvent(QDragEnterEvent *event)
 void TCodeTree::dragMoveEvent(QDragMoveEvent *event)
 {
     bool accepted = false;
-    RunQuietly([&] { accepted = acceptsDrag(event->mimeData(), event->source(), event->position().toPoint()); });
+    RunQuietly(
+        [&] { accepted = acceptsDrag(event->mimeData(), event->source(), event->position().toPoint()); });
     if (accepted) {
         event->setDropAction(isTreeDrag(event->mimeData(), event->source()) ? Qt::MoveAction
                                                                             : event->proposedAction());

@@ -14,7 +14,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class CodeBook;
 struct CodeTreeItem;
@@ -22,7 +23,7 @@ struct CodeTreeItem;
 class TCodeTree : public QTreeView
 {
     Q_OBJECT
-public:
+  public:
     explicit TCodeTree(QWidget *parent = nullptr);
 
     // Format of a drag from the tree: the dragged item's absolute index as decimal text.
@@ -51,21 +52,21 @@ public:
     // when the drop was accepted (the tree may be unchanged when the item was already there).
     bool dropFromTree(int draggedIndex, const QPoint &pos);
 
-signals:
-    void codeChosen(int absoluteIndex);              // double click on a code
+  signals:
+    void codeChosen(int absoluteIndex);                            // double click on a code
     void foreignDropped(int absoluteIndex, const QMimeData *data); // foreign drop on a code
-    void itemsMoved();       // a drop inside the tree was accepted
-    void deleteRequested();  // Ctrl+Delete with an item selected
-    void findRequested();    // Ctrl+F
+    void itemsMoved();                                             // a drop inside the tree was accepted
+    void deleteRequested();                                        // Ctrl+Delete with an item selected
+    void findRequested();                                          // Ctrl+F
 
-protected:
+  protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-private:
+  private:
     // A drag of a tree item: our format, from the tree itself (or while its drag runs).
     bool isTreeDrag(const QMimeData *data, QObject *source) const;
     bool acceptsDrag(const QMimeData *data, QObject *source, const QPoint &pos) const;
@@ -80,7 +81,7 @@ private:
 class TFindCodeDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFindCodeDlg(QWidget *parent = nullptr);
 
     QLineEdit *FindText = nullptr;
@@ -89,13 +90,13 @@ public:
 
     QString findText() const;
 
-signals:
+  signals:
     void find();
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void retranslateUi();
     QPushButton *m_cancel = nullptr;
     QLabel *m_label = nullptr;

@@ -21,18 +21,19 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
-namespace corvanel {
+namespace corvanel
+{
 
 int LastHue = 0;
 qint32 LastCodeColor = 255;
 
-namespace {
-
-struct NamedColor
+namespace
 {
+
+struct NamedColor {
     const char *name;
     qint32 value;
 };
@@ -81,7 +82,7 @@ QIcon swatch(qint32 value)
 // Refuses the keys that separate the parts of a coding's name.
 class CodeNameValidator : public QValidator
 {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString &input, int &) const override
     {
@@ -271,7 +272,8 @@ void TEditCodeDlg::Initialize()
     for (const QString &name : m_book->codeNames())
         UsedCodeNames.insert(name.toUpper());
     m_selected = selected();
-    const CodeTreeItem *category = m_selected ? (m_selected->IsCategory ? m_selected : m_selected->Parent) : nullptr;
+    const CodeTreeItem *category =
+        m_selected ? (m_selected->IsCategory ? m_selected : m_selected->Parent) : nullptr;
     if (category) {
         int row = 0;
         for (int i = 0; i < m_book->topCount(); ++i) {
@@ -289,7 +291,8 @@ void TEditCodeDlg::Initialize()
     if (EditingCode && m_selected) {
         CodeName->setText(m_selected->Text);
         setColor(m_selected->Data);
-        CodeDescription->setPlainText(QString(m_selected->Description).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        CodeDescription->setPlainText(
+            QString(m_selected->Description).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     } else {
         CodeName->clear();
         CodeDescription->clear();

@@ -12,7 +12,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class CodeBook;
 class TCodeTree;
@@ -29,7 +30,7 @@ QString InvalidCodeNameMessage();
 class TEditCodeDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     // book: the codebook changed; tree: its view (selection, expansion), may be nullptr.
     TEditCodeDlg(CodeBook *book, TCodeTree *tree, bool editingCode, QWidget *parent = nullptr);
     ~TEditCodeDlg() override;
@@ -58,10 +59,10 @@ public:
 
     void done(int result) override;
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void retranslateUi();
     void addCode();
     void editCode();

@@ -14,7 +14,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace corvanel {
+namespace corvanel
+{
 
 bool PickMergeMode = false;
 bool PickRecodeMode = false;
@@ -24,7 +25,8 @@ int PickerLeft = 0;
 int PickerWidth = 300;
 TSelectTreeForm *SelectTreeForm = nullptr;
 
-namespace {
+namespace
+{
 
 QRect screenRect(const QWidget *w)
 {
@@ -113,7 +115,8 @@ void TSelectTreeForm::LoadItems(TCheckListEdit *edit)
     LoadItems(edit->itemTexts(), edit->checkStates(), rect);
 }
 
-void TSelectTreeForm::LoadItems(const QStringList &names, const QList<bool> &checked, const QRect &listOnScreen)
+void TSelectTreeForm::LoadItems(const QStringList &names, const QList<bool> &checked,
+                                const QRect &listOnScreen)
 {
     PickMergeMode = false;
     PickRecodeMode = false;
@@ -158,7 +161,8 @@ void TSelectTreeForm::ReadTree(int index, bool merge)
     const QRect screen = screenRect(this);
     const int rowHeight = qMax(1, CodeList->sizeHintForRow(0));
     const int treeHeight = rowHeight * Items->count() + 5;
-    const int chrome = layout()->sizeHint().height() - CodeList->sizeHint().height() + 2 * CodeList->frameWidth();
+    const int chrome =
+        layout()->sizeHint().height() - CodeList->sizeHint().height() + 2 * CodeList->frameWidth();
     const int height = qMin(treeHeight + qMax(0, chrome), screen.height() * 8 / 10);
     resize(PickerWidth, height);
     PickerTop = (screen.height() - height) / 2;

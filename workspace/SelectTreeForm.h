@@ -13,7 +13,8 @@
 class QPushButton;
 class QTreeView;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class CodeBook;
 class TCheckListEdit;
@@ -33,7 +34,7 @@ extern TSelectTreeForm *SelectTreeForm;
 class TSelectTreeForm : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     // source: the codebook to pick from; nullptr takes the main window's.
     explicit TSelectTreeForm(const CodeBook *source = nullptr, QWidget *parent = nullptr);
     ~TSelectTreeForm() override;
@@ -60,11 +61,11 @@ public:
     void CodeListDblClick();
     void FormShow();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void copyTree();
     void selectionChanged();
     const CodeBook *source() const;

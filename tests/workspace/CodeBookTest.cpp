@@ -1,7 +1,7 @@
+#include "workspace/CodeBook.h"
 #include "platform/text/Cp1252.h"
 #include "store/Globals.h"
 #include "support/TestUtil.h"
-#include "workspace/CodeBook.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -9,7 +9,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 QByteArray ansi(const QString &text)
 {
@@ -18,10 +19,13 @@ QByteArray ansi(const QString &text)
 
 class CodeBookFile : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
 
-    QString project(const QString &name = QStringLiteral("PROJ")) const { return dir.filePath(name + ".dbf"); }
+    QString project(const QString &name = QStringLiteral("PROJ")) const
+    {
+        return dir.filePath(name + ".dbf");
+    }
     QString lpj(const QString &name = QStringLiteral("PROJ")) const { return dir.filePath(name + ".lpj"); }
 
     // Loads the file's codebook and saves it again; returns the bytes written.
@@ -68,7 +72,8 @@ TEST_F(CodeBookFile, RoundTripsTwoThousandCodesInAHundredCategories)
             const int n = c * 20 + k;
             bytes += "\\Code " + QByteArray::number(n) + "\tDescription of " + QByteArray::number(n) +
                      (n % 7 == 0 ? "\x86with a second line" : "") + "\t0-" + QByteArray::number(n % 2359) +
-                     "\t\t" + QByteArray::number(n * 4099 % 16777216) + "\t" + (n % 5 == 0 ? "T" : "F") + "\r\n";
+                     "\t\t" + QByteArray::number(n * 4099 % 16777216) + "\t" + (n % 5 == 0 ? "T" : "F") +
+                     "\r\n";
         }
     }
     EXPECT_EQ(roundTrip(bytes), bytes);
@@ -82,6 +87,11 @@ TEST_F(CodeBookFile, RoundTripsTwoThousandCodesInAHundredCategories)
     EXPECT_EQ(book.itemAt(22)->Text, "Code 20");
     EXPECT_EQ(book.itemAt(22)->Parent->Text, "Category 1");
     EXPECT_EQ(book.itemAt(1)->Description, "Description of 0\r\nwith a second line");
+    EXPECT_EQ(book.CodeColumnText(1, 0),
+              QString("Description of 0") + QChar(LineBreakChar) + "with a second line");
+    EXPECT_EQ(book.CodeColumnText(1, 1), "0-0");
+    EXPECT_EQ(book.CodeColumnText(1, 3), "");
+    EXPECT_EQ(book.CodeColumnText(0, 0), "");
 }
 
 TEST_F(CodeBookFile, ReaderKeepsWhatTheLinesSayAndDropsWhatCannotBeRead)
@@ -163,17 +173,17 @@ TEST_F(CodeBookFile, AFileThatCannotBeReadIsNeitherLoadedNorOverwritten)
 
 TEST_F(CodeBookFile, MergeAddsNewCodesUnderTheSameCategoryInOtherCase)
 {
-    ASSERT_TRUE(testutil::writeBytes(lpj("OTHER"), "[CODES]\r\nFEELINGS\r\n\\positive\t\t\t\t1\tF\r\n"
-                                                   "\\Anger\tnew\t\t\t2\tF\r\nPlaces\r\n\\Home\t\t\t\t3\tF\r\n"));
+    ASSERT_TRUE(testutil::writeBytes(lpj("OTHER"),
+                                     "[CODES]\r\nFEELINGS\r\n\\positive\t\t\t\t1\tF\r\n"
+                                     "\\Anger\tnew\t\t\t2\tF\r\nPlaces\r\n\\Home\t\t\t\t3\tF\r\n"));
     ASSERT_TRUE(testutil::writeBytes(lpj(), "[CODES]\r\nFeelings\r\n\\Positive\tmine\t\t\t4\tF\r\n"));
     CodeBook book;
     book.loadFile(project(), false);
     book.loadFile(project("OTHER"), true);
     EXPECT_EQ(NewCategoryCount, 1);
     EXPECT_EQ(NewCodeCount, 2);
-    EXPECT_EQ(book.sectionLines(),
-              QStringList({"Feelings", "\\Positive\tmine\t\t\t4\tF", "\\Anger\tnew\t\t\t2\tF", "Places",
-                           "\\Home\t\t\t\t3\tF"}));
+    EXPECT_EQ(book.sectionLines(), QStringList({"Feelings", "\\Positive\tmine\t\t\t4\tF",
+                                                "\\Anger\tnew\t\t\t2\tF", "Places", "\\Home\t\t\t\t3\tF"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,8 +191,8 @@ TEST_F(CodeBookFile, MergeAddsNewCodesUnderTheSameCategoryInOtherCase)
 CodeBook *sampleBook(QObject *parent = nullptr)
 {
     auto *book = new CodeBook(parent);
-    book->loadSection({"\\Loose\t\t\t\t1\tF", "Domains", "\\Work\t\t\t\t1\tF", "\\Family\t\t\t\t1\tF", "\\Health\t\t\t\t1\tF",
-                       "Feelings", "\\Positive\t\t\t\t1\tF", "Empty"},
+    book->loadSection({"\\Loose\t\t\t\t1\tF", "Domains", "\\Work\t\t\t\t1\tF", "\\Family\t\t\t\t1\tF",
+                       "\\Health\t\t\t\t1\tF", "Feelings", "\\Positive\t\t\t\t1\tF", "Empty"},
                       false);
     return book; // 0 Loose, 1 Domains, 2 Work, 3 Family, 4 Health, 5 Feelings, 6 Positive, 7 Empty
 }
@@ -197,25 +207,42 @@ QStringList order(const CodeBook &book)
 
 TEST(CodeBookTree, DropsFollowTheTreeRules)
 {
-    struct Case
-    {
+    struct Case {
         int dragged, target;
         bool accepted;
         QStringList after;
     };
     const Case cases[] = {
         // a code on a code of another category: before it
-        {3, 6, true, {"Loose", "Domains", "  Work", "  Health", "Feelings", "  Family", "  Positive", "Empty"}},
+        {3,
+         6,
+         true,
+         {"Loose", "Domains", "  Work", "  Health", "Feelings", "  Family", "  Positive", "Empty"}},
         // a code on a category: its last child
-        {2, 7, true, {"Loose", "Domains", "  Family", "  Health", "Feelings", "  Positive", "Empty", "  Work"}},
+        {2,
+         7,
+         true,
+         {"Loose", "Domains", "  Family", "  Health", "Feelings", "  Positive", "Empty", "  Work"}},
         // a code on its own category when it is the only child: nothing moves
-        {6, 5, true, {"Loose", "Domains", "  Work", "  Family", "  Health", "Feelings", "  Positive", "Empty"}},
+        {6,
+         5,
+         true,
+         {"Loose", "Domains", "  Work", "  Family", "  Health", "Feelings", "  Positive", "Empty"}},
         // a category on a category: before it
-        {7, 1, true, {"Loose", "Empty", "Domains", "  Work", "  Family", "  Health", "Feelings", "  Positive"}},
+        {7,
+         1,
+         true,
+         {"Loose", "Empty", "Domains", "  Work", "  Family", "  Health", "Feelings", "  Positive"}},
         // a category on a code: refused
-        {5, 2, false, {"Loose", "Domains", "  Work", "  Family", "  Health", "Feelings", "  Positive", "Empty"}},
+        {5,
+         2,
+         false,
+         {"Loose", "Domains", "  Work", "  Family", "  Health", "Feelings", "  Positive", "Empty"}},
         // the loose code into a category
-        {0, 5, true, {"Domains", "  Work", "  Family", "  Health", "Feelings", "  Positive", "  Loose", "Empty"}},
+        {0,
+         5,
+         true,
+         {"Domains", "  Work", "  Family", "  Health", "Feelings", "  Positive", "  Loose", "Empty"}},
     };
     for (const Case &c : cases) {
         std::unique_ptr<CodeBook> book(sampleBook());
@@ -251,8 +278,7 @@ TEST(CodeBookTree, FindsItemsByNameAndIndex)
     EXPECT_EQ(book->absoluteIndex(book->itemAt(6)), 6);
     EXPECT_EQ(book->itemAt(8), nullptr);
 
-    struct Case
-    {
+    struct Case {
         const char *text;
         int tag;
         int found;
@@ -305,11 +331,13 @@ TEST(CodeBookRules, HueToColorStepsAroundTheWheel)
 
 TEST(CodeBookRules, NamesTheFileCannotHoldAreRefused)
 {
-    for (const QString &bad : {QString(""), QString("   "), QString("[Section"), QString(" [x"), QString("a\\b"),
-                               QString("a\tb"), QString("a:b"), QString("a&b"), QString("a%b"), QString("a|b"),
-                               QString("a\u00a6b"), QString("\u4e2d"), QString("a\nb")})
+    for (const QString &bad :
+         {QString(""), QString("   "), QString("[Section"), QString(" [x"), QString("a\\b"), QString("a\tb"),
+          QString("a:b"), QString("a&b"), QString("a%b"), QString("a|b"), QString("a\u00a6b"),
+          QString("\u4e2d"), QString("a\nb")})
         EXPECT_FALSE(IsValidCodeName(bad)) << bad.toStdString();
-    for (const QString &good : {QString("Work"), QString(" padded "), QString("R\u00e9sum\u00e9 \u20ac"), QString("a[b]")})
+    for (const QString &good :
+         {QString("Work"), QString(" padded "), QString("R\u00e9sum\u00e9 \u20ac"), QString("a[b]")})
         EXPECT_TRUE(IsValidCodeName(good)) << good.toStdString();
     EXPECT_EQ(CreationStamp(9, 30, 12), "0-93012");
     EXPECT_EQ(CreationStamp(0, 0, 5), "0-005");

@@ -1,10 +1,10 @@
+#include "workspace/CodeTree.h"
 #include "store/Globals.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
 #include "workspace/CheckListEdit.h"
 #include "workspace/CodeBook.h"
-#include "workspace/CodeTree.h"
 #include "workspace/EditCodeDlg.h"
 #include "workspace/Main.h"
 #include "workspace/MainState.h"
@@ -13,14 +13,14 @@
 #include "workspace/SplitterWnd.h"
 
 #include <QAction>
-#include <QMimeData>
 #include <QApplication>
 #include <QComboBox>
-#include <QDragEnterEvent>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -35,7 +35,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 const QByteArray SampleLpj = "[DATA]\r\nSingle=0\r\n[OPTIONS]\r\nCase Panel=33\r\n\r\n[CODES]\r\n"
                              "Life domains\r\n"
@@ -57,7 +58,7 @@ void onModal(std::function<void(QWidget *)> step)
 
 class CodeWorkspace : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     testutil::PromptsScript prompts;
     std::unique_ptr<TMain> main;
@@ -92,7 +93,10 @@ protected:
 
     CodeBook &book() const { return *main->Codes; }
     CodeTreeItem *item(int index) const { return book().itemAt(index); }
-    QPoint posOf(const CodeTreeItem *i) const { return main->CodeList->visualRect(book().indexOf(i)).center(); }
+    QPoint posOf(const CodeTreeItem *i) const
+    {
+        return main->CodeList->visualRect(book().indexOf(i)).center();
+    }
 };
 
 // ---- drag and drop ----
@@ -196,7 +200,8 @@ TEST_F(CodeWorkspace, DeleteAsksFirstAndRewritesTheFile)
     prompts->yesNoAnswers = {0};
     main->DeleteCodeClick();
     ASSERT_EQ(prompts->questions.size(), 1);
-    EXPECT_EQ(prompts->questions.last(), "Are you sure you want to delete the category FEELINGS and its 2 code(s)");
+    EXPECT_EQ(prompts->questions.last(),
+              "Are you sure you want to delete the category FEELINGS and its 2 code(s)");
     EXPECT_EQ(book().count(), 6);
     EXPECT_EQ(testutil::readBytes(lpj()), SampleLpj);
 
@@ -207,9 +212,11 @@ TEST_F(CodeWorkspace, DeleteAsksFirstAndRewritesTheFile)
     main->CodeList->selectItem(item(1));
     prompts->yesNoAnswers = {1};
     main->DeleteCodeClick();
-    EXPECT_EQ(prompts->questions.last(), "Are you sure you want to delete the code WORK and all related codings");
-    EXPECT_EQ(testutil::readBytes(lpj()), QByteArray("[DATA]\r\nSingle=0\r\n[OPTIONS]\r\nCase Panel=33\r\n\r\n[CODES]\r\n"
-                                                     "Life domains\r\n\\Family\tPartners, children\t0-93044\t\t32768\tF\r\n"));
+    EXPECT_EQ(prompts->questions.last(),
+              "Are you sure you want to delete the code WORK and all related codings");
+    EXPECT_EQ(testutil::readBytes(lpj()),
+              QByteArray("[DATA]\r\nSingle=0\r\n[OPTIONS]\r\nCase Panel=33\r\n\r\n[CODES]\r\n"
+                         "Life domains\r\n\\Family\tPartners, children\t0-93044\t\t32768\tF\r\n"));
 
     // An empty category goes without a question.
     CodeTreeItem *empty = book().addCategory("Empty");
@@ -224,15 +231,17 @@ TEST_F(CodeWorkspace, DeleteAsksFirstAndRewritesTheFile)
 
 TEST_F(CodeWorkspace, ImportMergesAndReportsTheCounts)
 {
-    ASSERT_TRUE(testutil::writeBytes(dir.filePath("OTHER.lpj"), "[CODES]\r\nfeelings\r\n\\POSITIVE\t\t\t\t1\tF\r\n"
-                                                                "\\Anger\t\t\t\t2\tF\r\nPlaces\r\n\\Home\t\t\t\t3\tF\r\n"));
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath("OTHER.lpj"),
+                                     "[CODES]\r\nfeelings\r\n\\POSITIVE\t\t\t\t1\tF\r\n"
+                                     "\\Anger\t\t\t\t2\tF\r\nPlaces\r\n\\Home\t\t\t\t3\tF\r\n"));
     prompts->fileAnswers = {dir.filePath("OTHER.dbf")};
     prompts->yesNoAnswers = {1};
     main->Codesystem1Click();
     ASSERT_EQ(prompts->messages.size(), 1);
     EXPECT_EQ(prompts->messages.last(), "Merge resulted in 1 new categorie(s) and 2 new code(s).");
     EXPECT_EQ(book().count(), 9);
-    EXPECT_TRUE(testutil::readBytes(lpj()).endsWith("\\Anger\t\t\t\t2\tF\r\nPlaces\r\n\\Home\t\t\t\t3\tF\r\n"));
+    EXPECT_TRUE(
+        testutil::readBytes(lpj()).endsWith("\\Anger\t\t\t\t2\tF\r\nPlaces\r\n\\Home\t\t\t\t3\tF\r\n"));
 
     // Replacing asks twice; No to both leaves everything.
     prompts->fileAnswers = {dir.filePath("OTHER.dbf")};
@@ -322,7 +331,8 @@ TEST_F(CodeWorkspace, AddingCodesFilesThemAndCyclesTheColours)
     const QByteArray saved = testutil::readBytes(lpj());
     EXPECT_TRUE(saved.contains("\\ Joy \t\t0-")) << saved.constData();
     EXPECT_TRUE(saved.contains("Extra\r\n\\New\ttwo\x86lines\t0-")) << saved.constData();
-    EXPECT_TRUE(saved.endsWith("\t\t" + QByteArray::number(HueToColor(190)) + "\tF\r\n")) << saved.constData();
+    EXPECT_TRUE(saved.endsWith("\t\t" + QByteArray::number(HueToColor(190)) + "\tF\r\n"))
+        << saved.constData();
 }
 
 TEST_F(CodeWorkspace, ARefusedNameLeavesTheFileUnchanged)
@@ -404,14 +414,14 @@ TEST_F(CodeWorkspace, EditingRenamesMovesAndRecolorsACode)
 
 class CodePicker : public ::testing::Test
 {
-protected:
+  protected:
     testutil::PromptsScript prompts;
     CodeBook book;
 
     void SetUp() override
     {
-        book.loadSection({"Domains", "\\Work\t\t\t\t1\tF", "\\Family\t\t\t\t1\tF", "Feelings", "\\Positive\t\t\t\t1\tF",
-                          "\\Negative\t\t\t\t1\tF"},
+        book.loadSection({"Domains", "\\Work\t\t\t\t1\tF", "\\Family\t\t\t\t1\tF", "Feelings",
+                          "\\Positive\t\t\t\t1\tF", "\\Negative\t\t\t\t1\tF"},
                          false);
     }
 };
@@ -498,7 +508,8 @@ TEST_F(CodePicker, TargetModeConfirmsOnlyAnotherCode)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // A session on the sample project: a category and a coloured code added, the code moved into
 // another category, the project closed and opened again.
@@ -539,8 +550,8 @@ TEST(SampleProject, CodebookChangesSurviveReopening)
         main.CodeList->expandAll();
         CodeDragActive = true;
         const QModelIndex work = book.indexOf(book.findCode("Work"));
-        EXPECT_TRUE(main.CodeList->dropFromTree(book.absoluteIndex(code),
-                                                main.CodeList->visualRect(work).center()));
+        EXPECT_TRUE(
+            main.CodeList->dropFromTree(book.absoluteIndex(code), main.CodeList->visualRect(work).center()));
         CodeDragActive = false;
         main.SaveCode();
         main.CodeList->selectItem(code);
@@ -560,7 +571,8 @@ TEST(SampleProject, CodebookChangesSurviveReopening)
         EXPECT_EQ(code->Data, 0x808000);
         EXPECT_EQ(code->Description, "Streets, shops\r\nand neighbours");
         EXPECT_NE(reopened.Codes->findCategory("Places"), nullptr);
-        EXPECT_TRUE(testutil::readBytes(dir.filePath("SAMPLE.lpj")).startsWith("[DATA]\r\nSingle=0\r\n[OPTIONS]\r\n"));
+        EXPECT_TRUE(testutil::readBytes(dir.filePath("SAMPLE.lpj"))
+                        .startsWith("[DATA]\r\nSingle=0\r\n[OPTIONS]\r\n"));
     }
     ProjectFileName.clear();
     UserRights.clear();
