@@ -14,6 +14,8 @@ TCheckListEdit::TCheckListEdit(QWidget *parent) : QComboBox(parent), m_model(new
     setEditable(true);
     lineEdit()->setReadOnly(true);
     view()->viewport()->installEventFilter(this);
+    // The box shows the checked items, whatever item is current.
+    connect(this, &QComboBox::currentIndexChanged, this, &TCheckListEdit::updateText);
     connect(m_model, &QStandardItemModel::itemChanged, this, [this] {
         updateText();
         emit checksChanged();
@@ -83,16 +85,14 @@ QStringList TCheckListEdit::checkedTexts() const
 
 void TCheckListEdit::updateText()
 {
+    // No item is current, so the box keeps the checked items' texts.
+    if (currentIndex() != -1)
+        setCurrentIndex(-1);
     lineEdit()->setText(checkedTexts().join(QStringLiteral(", ")));
 }
 
 void TCheckListEdit::hidePopup()
 {
-    // A click on an item ticks it and leaves the list open.
-    if (m_keepOpen) {
-        m_keepOpen = false;
-        return;
-    }
     QComboBox::hidePopup();
     updateText();
 }
@@ -103,8 +103,8 @@ bool TCheckListEdit::eventFilter(QObject *watched, QEvent *event)
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = view()->indexAt(mouse->position().toPoint());
         if (QStandardItem *item = m_model->itemFromIndex(index)) {
+            // A click on an item ticks it and leaves the list open.
             item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-            m_keepOpen = true;
             return true;
         }
     }

@@ -36,7 +36,6 @@ class TCheckListEdit : public QComboBox
   private:
     void updateText();
     QStandardItemModel *m_model;
-    bool m_keepOpen = false;
 };
 
 } // namespace corvanel

@@ -12,6 +12,7 @@
 #include "workspace/SelectTreeForm.h"
 #include "workspace/SplitterWnd.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -451,6 +452,25 @@ TEST_F(CodePicker, CheckModeReadsAndWritesTheCallersList)
     EXPECT_EQ(list.checkStates(), QList<bool>({false, true, true, true, true}));
     EXPECT_EQ(list.checkedTexts(), QStringList({"Family", "Positive", "Negative", "Feelings"}));
     EXPECT_NE(before, list.checkStates());
+}
+
+TEST_F(CodePicker, AClickInTheDropDownListTicksAnItemAndKeepsTheListOpen)
+{
+    TCheckListEdit list;
+    list.addCheckItem("Work", false);
+    list.addCheckItem("Family", true);
+    list.resize(200, 24);
+    list.show();
+    list.showPopup();
+    QAbstractItemView *view = list.view();
+    ASSERT_TRUE(view->isVisible());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, 0)).center());
+    EXPECT_TRUE(list.isChecked(0));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(list.lineEdit()->text(), "Work, Family");
+    list.hidePopup();
+    EXPECT_FALSE(view->isVisible());
 }
 
 TEST_F(CodePicker, ShortensItselfNearTheBottomOfTheScreen)
