@@ -722,8 +722,12 @@ bool TMain::codebookEditable() const
 
 void TMain::LoadCode(const QString &fileName, bool merge)
 {
-    if (!Codes->loadFile(fileName, merge))
+    if (!Codes->loadFile(fileName, merge)) {
+        // No other project's codes stay on show; the unreadable file is never written over.
+        if (!merge)
+            Codes->clear();
         ShowErrorBox(tr("Cannot read the codes of %1").arg(CompanionFile(fileName, QStringLiteral("lpj"))));
+    }
     CodeList->expandAll();
     emit Codes->codebookChanged();
 }

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -257,6 +258,24 @@ TEST_F(CodeWorkspace, ImportMergesAndReportsTheCounts)
     main->Codesystem1Click();
     EXPECT_EQ(book().count(), 5);
     EXPECT_EQ(prompts->messages.size(), 1);
+}
+
+TEST_F(CodeWorkspace, AnUnreadableSettingsFileIsReportedAndNeverWrittenOver)
+{
+    const QString other = dir.filePath("LOCKED.lpj");
+    ASSERT_TRUE(QDir().mkpath(other)); // exists, cannot be read as a file
+    main->LoadCode(dir.filePath("LOCKED.dbf"), false);
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.last().startsWith("Cannot read the codes of "))
+        << prompts->errors.last().toStdString();
+    EXPECT_TRUE(book().isEmpty());
+
+    ProjectFileName = dir.filePath("LOCKED.dbf");
+    book().addCategory("New");
+    main->SaveCode();
+    EXPECT_TRUE(prompts->errors.last().startsWith("Cannot write the codes to "))
+        << prompts->errors.last().toStdString();
+    EXPECT_TRUE(QFileInfo(other).isDir());
 }
 
 // ---- find ----
