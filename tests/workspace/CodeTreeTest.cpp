@@ -164,6 +164,42 @@ TEST_F(CodeWorkspace, DropWithoutCodebookRightsChangesNothing)
     EXPECT_EQ(testutil::readBytes(lpj()), SampleLpj);
 }
 
+TEST_F(CodeWorkspace, DoubleClicksAndForeignDropsOnACodeAreAnnouncedForCoding)
+{
+    TCodeTree *tree = main->CodeList;
+    tree->expandAll();
+    QList<int> chosen;
+    QObject::connect(tree, &TCodeTree::codeChosen, [&](int index) { chosen.append(index); });
+    for (int index : {2, 3}) { // a code, then a category
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, posOf(item(index)));
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, posOf(item(index)));
+    }
+    tree->expandAll();
+    EXPECT_EQ(chosen, QList<int>({2}));
+
+    // A selection dragged from elsewhere: refused until a listener decides, then only on codes.
+    QMimeData text;
+    text.setText("some words");
+    QDragEnterEvent refused(posOf(item(4)), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    tree->ForeignDropAccepted = [](const QMimeData *data, const CodeTreeItem *) { return data->hasText(); };
+    QDragEnterEvent enter(posOf(item(4)), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent onCategory(posOf(item(3)), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &onCategory);
+    EXPECT_FALSE(onCategory.isAccepted());
+    QList<int> dropped;
+    QObject::connect(tree, &TCodeTree::foreignDropped,
+                     [&](int index, const QMimeData *) { dropped.append(index); });
+    QDropEvent drop(posOf(item(4)), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(dropped, QList<int>({4}));
+    EXPECT_EQ(testutil::readBytes(lpj()), SampleLpj);
+}
+
 // ---- the Codes menu ----
 
 TEST_F(CodeWorkspace, CodesMenuFollowsTheSelectionAndTheRights)
