@@ -337,6 +337,164 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TEditCodeDlg</name>
+    <message>
+        <source>Black</source>
+        <translation>Noir</translation>
+    </message>
+    <message>
+        <source>Maroon</source>
+        <translation>Marron</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Vert</translation>
+    </message>
+    <message>
+        <source>Olive</source>
+        <translation>Olive</translation>
+    </message>
+    <message>
+        <source>Navy</source>
+        <translation>Bleu marine</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Violet</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>Sarcelle</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Gris</translation>
+    </message>
+    <message>
+        <source>Silver</source>
+        <translation>Argent</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rouge</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>Vert clair</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Jaune</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Bleu</translation>
+    </message>
+    <message>
+        <source>Fuchsia</source>
+        <translation>Fuchsia</translation>
+    </message>
+    <message>
+        <source>Aqua</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>Blanc</translation>
+    </message>
+    <message>
+        <source>A code or category name cannot begin with &quot;[&quot; nor hold &quot;\&quot;, a tab, &quot;:&quot;, &quot;&amp;&quot;, &quot;%&quot;, &quot;|&quot;, &quot;¦&quot; or characters that the project file cannot store.</source>
+        <translation>Un nom de code ou de catégorie ne peut pas commencer par « [ » ni contenir « \ », une tabulation, « : », « &amp; », « % », « | », « ¦ » ou des caractères que le fichier du projet ne peut pas enregistrer.</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Couper</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Coller</translation>
+    </message>
+    <message>
+        <source>Code definition</source>
+        <translation>Définition du code</translation>
+    </message>
+    <message>
+        <source>Code name:</source>
+        <translation>Nom du code :</translation>
+    </message>
+    <message>
+        <source>Under:</source>
+        <translation>Sous :</translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>Couleur :</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Description :</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Custom...</source>
+        <translation>Personnalisée...</translation>
+    </message>
+    <message>
+        <source>The description holds characters that the project file cannot store.</source>
+        <translation>La description contient des caractères que le fichier du projet ne peut pas enregistrer.</translation>
+    </message>
+    <message>
+        <source>Code name required</source>
+        <translation>Nom de code requis</translation>
+    </message>
+    <message>
+        <source>Category name required</source>
+        <translation>Nom de catégorie requis</translation>
+    </message>
+    <message>
+        <source>Code name already exists!</source>
+        <translation>Ce nom de code existe déjà !</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TFindCodeDlg</name>
+    <message>
+        <source>Find</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>&amp;Rechercher :</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>&amp;Suivant</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TMain</name>
     <message>
         <source> CASES:</source>
@@ -790,6 +948,62 @@ Voulez-vous le remplacer ?</translation>
         <source>Leave menu</source>
         <translation>Quitter le menu</translation>
     </message>
+    <message>
+        <source>Cannot read the codes of %1</source>
+        <translation>Impossible de lire les codes de %1</translation>
+    </message>
+    <message>
+        <source>Cannot write the codes to %1</source>
+        <translation>Impossible d’écrire les codes dans %1</translation>
+    </message>
+    <message>
+        <source>Modify category </source>
+        <translation>Modifier la catégorie </translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Category already exists!</source>
+        <translation>Cette catégorie existe déjà !</translation>
+    </message>
+    <message>
+        <source>the code %1 and all related codings</source>
+        <translation>le code %1 et tous les codages associés</translation>
+    </message>
+    <message>
+        <source>the category %1 and its %2 code(s)</source>
+        <translation>la catégorie %1 et ses %2 code(s)</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete %1</source>
+        <translation>Voulez-vous vraiment supprimer %1</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source> Corvanel project file (*.lpj *.ppj);;Numbrix data file (*.dbf)</source>
+        <translation> Fichier de projet Corvanel (*.lpj *.ppj);;Fichier de données Numbrix (*.dbf)</translation>
+    </message>
+    <message>
+        <source>Do you want to merge the codes in this project to the existing coding system?</source>
+        <translation>Voulez-vous fusionner les codes de ce projet avec le système de codes existant ?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to override the existing codes?</source>
+        <translation>Voulez-vous vraiment remplacer les codes existants ?</translation>
+    </message>
+    <message>
+        <source>Merge resulted in %1 new categorie(s) and %2 new code(s).</source>
+        <translation>La fusion a ajouté %1 nouvelle(s) catégorie(s) et %2 nouveau(x) code(s).</translation>
+    </message>
+    <message>
+        <source>String not found!</source>
+        <translation>Chaîne introuvable !</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TNewDlg</name>
@@ -1072,6 +1286,33 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TSelectTreeForm</name>
+    <message>
+        <source>Code selection</source>
+        <translation>Sélection des codes</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Merge %1 into...</source>
+        <translation>Fusionner %1 avec...</translation>
+    </message>
+    <message>
+        <source>Change from %1 to...</source>
+        <translation>Changer %1 en...</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to merge %1 into %2</source>
+        <translation>Voulez-vous vraiment fusionner %1 avec %2</translation>
     </message>
 </context>
 <context>

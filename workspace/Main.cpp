@@ -7,6 +7,9 @@
 #include "store/Guard.h"
 #include "store/Prompts.h"
 #include "workspace/Application.h"
+#include "workspace/CodeBook.h"
+#include "workspace/CodeTree.h"
+#include "workspace/EditCodeDlg.h"
 #include "workspace/MainCommands.h"
 #include "workspace/OutputServices.h"
 #include "workspace/NewDlg.h"
@@ -18,6 +21,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -141,6 +145,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
         m_commandLine = args.at(1);
     buildFrame();
     buildCommands();
+    buildCodeTree();
     retranslateUi();
     qApp->installEventFilter(this); // key preview: the window sees every key first
     plugIntoDataModule();
@@ -655,8 +660,7 @@ void TMain::CheckCodeListAccess(QStringList &) {} // filled in with the coded se
 void TMain::AddBookmark(const QString &, bool) {} // filled in with the coded segments
 void TMain::RefreshMarks(QObject *, bool) {}     // filled in with the code margin
 void TMain::ResetView(QObject *) {}              // filled in with the layout by rights
-void TMain::LoadCode(const QString &, bool) {}   // filled in with the codebook
-void TMain::SaveCode() {}                        // filled in with the codebook
+void TMain::FastChangeCodes(const QString &, const QString &) {} // filled in with the code operations
 void TMain::OpenTheFile(const QString &) {}      // filled in with the project lifecycle
 void TMain::CloseThefile() {}                    // filled in with the project lifecycle
 void TMain::ReopenDataFile() {}                  // filled in with the project lifecycle
@@ -683,6 +687,254 @@ void TMain::SavePicture(const QImage &picture)
 void TMain::PrintGraphic(const QImage &picture)
 {
     ProgramOutput().PrintGraphic(picture);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The codebook and the code tree
+
+void TMain::buildCodeTree()
+{
+    Codes = new CodeBook(this);
+    Codes->setObjectName(QStringLiteral("Codes"));
+    CodeList = new TCodeTree(Pane3);
+    CodeList->setCodeBook(Codes);
+    auto *paneLayout = static_cast<QVBoxLayout *>(Pane3->layout());
+    paneLayout->insertWidget(1, CodeList, 1);
+    paneLayout->setStretch(2, 0); // the tree takes the whole pane
+    FindCode = new TFindCodeDlg(this);
+
+    connect(CodeList, &TCodeTree::itemsMoved, this, &TMain::SaveCode);
+    connect(CodeList, &TCodeTree::deleteRequested, this, &TMain::DeleteCodeClick);
+    connect(CodeList, &TCodeTree::findRequested, this, &TMain::CodeListFind);
+    connect(FindCode, &TFindCodeDlg::find, this, &TMain::FindCodeFind);
+    connect(CodeList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        CodePopupPopup();
+        Menu(QStringLiteral("CodePopup"))->exec(CodeList->viewport()->mapToGlobal(pos));
+    });
+    connect(Menu(QStringLiteral("CodeMenu")), &QMenu::aboutToShow, this, &TMain::CodeMenuClick);
+
+    auto wire = [this](const char *name, void (TMain::*slot)()) {
+        connect(Command(QLatin1String(name)), &QAction::triggered, this, slot);
+    };
+    wire("AddCode", &TMain::AddCodeClick);
+    wire("Addcode1", &TMain::AddCodeClick);
+    wire("EditCode", &TMain::EditCodeClick);
+    wire("Editcode1", &TMain::EditCodeClick);
+    wire("DeleteCode", &TMain::DeleteCodeClick);
+    wire("Deletecode1", &TMain::DeleteCodeClick);
+    wire("Codesystem1", &TMain::Codesystem1Click);
+    for (const char *name : {"ExpandCodes1", "ExpandCodes2"}) {
+        wire(name, &TMain::ExpandCodesClick);
+        Command(QLatin1String(name))->setEnabled(true);
+    }
+    for (const char *name : {"CollapseCodes1", "CollapseCodes2"}) {
+        wire(name, &TMain::CollapseCodesClick);
+        Command(QLatin1String(name))->setEnabled(true);
+    }
+    QAction *dragDrop = Command(QStringLiteral("Dragdrop1"));
+    dragDrop->setEnabled(true);
+    connect(dragDrop, &QAction::toggled, CodeList, &TCodeTree::setDragAllowed);
+    CodeList->setDragAllowed(dragDrop->isChecked());
+    CodeMenuClick();
+}
+
+bool TMain::codebookEditable() const
+{
+    // A project is open, and the coder may use the coding features (5) and change the codebook (6).
+    return !ProjectFileName.isEmpty() && UserRights.size() >= 6 && UserRights.at(4) == QLatin1Char('1') &&
+           UserRights.at(5) == QLatin1Char('1');
+}
+
+void TMain::LoadCode(const QString &fileName, bool merge)
+{
+    if (!Codes->loadFile(fileName, merge)) {
+        // No other project's codes stay on show; the unreadable file is never written over.
+        if (!merge)
+            Codes->clear();
+        ShowErrorBox(tr("Cannot read the codes of %1").arg(CompanionFile(fileName, QStringLiteral("lpj"))));
+    }
+    CodeList->expandAll();
+    emit Codes->codebookChanged();
+}
+
+void TMain::SaveCode()
+{
+    if (ProjectFileName.isEmpty())
+        return;
+    if (!Codes->saveFile(ProjectFileName))
+        ShowErrorBox(tr("Cannot write the codes to %1").arg(ProjectCompanion(QStringLiteral("lpj"))));
+    emit Codes->codebookChanged();
+}
+
+void TMain::ExpandCodesClick()
+{
+    CodeList->expandAll();
+}
+
+void TMain::CollapseCodesClick()
+{
+    CodeList->collapseAll();
+}
+
+// The enabling shared by the Codes menu and the tree's popup.
+void TMain::CodeMenuClick()
+{
+    const bool editable = codebookEditable();
+    CodeTreeItem *item = CodeList->selectedItem();
+    if (item && item->IsCategory) {
+        bool hidden = false;
+        for (const auto &child : item->Children)
+            hidden = hidden || child->Checked;
+        item->Checked = hidden;
+    }
+    for (const char *name : {"AddCode", "Addcode1", "Codesystem1"})
+        Command(QLatin1String(name))->setEnabled(editable);
+    for (const char *name : {"DeleteCode", "Deletecode1", "EditCode", "Editcode1"})
+        Command(QLatin1String(name))->setEnabled(editable && item);
+    for (const char *name : {"MergeCode", "Mergecode1"})
+        Command(QLatin1String(name))->setEnabled(editable && item && item->IsCode());
+    QAction *hide = Command(QStringLiteral("Hide1"));
+    hide->setEnabled(editable && item);
+    Command(QStringLiteral("Hidecodemarks1"))->setEnabled(editable);
+    for (const char *name : {"Hide1", "Hidecodemarks1"})
+        Command(QLatin1String(name))->setChecked(item && item->Checked);
+}
+
+void TMain::CodePopupPopup()
+{
+    CodeMenuClick();
+}
+
+void TMain::AddCodeClick()
+{
+    if (!codebookEditable())
+        return;
+    // LogUserAction("Add code") goes here once the notes' hook exists.
+    TEditCodeDlg dialog(Codes, CodeList, false, this);
+    dialog.Initialize();
+    dialog.exec();
+    SaveCode();
+}
+
+void TMain::EditCodeClick()
+{
+    if (!codebookEditable())
+        return;
+    CodeTreeItem *item = CodeList->selectedItem();
+    if (!item)
+        return;
+    // LogUserAction("Edit code") goes here once the notes' hook exists.
+    const int recNo = DM.Table1.isOpen() ? DM.Table1.recNo() : 0;
+    if (item->IsCode()) {
+        const QString oldName = item->Text;
+        TEditCodeDlg dialog(Codes, CodeList, true, this);
+        dialog.Initialize();
+        if (dialog.exec() == QDialog::Accepted) {
+            SaveCode();
+            if (item->Text != oldName)
+                FastChangeCodes(oldName, item->Text);
+        }
+    } else {
+        QString name = item->Text;
+        const QString caption = tr("Modify category ") + QLatin1Char('"') + item->Text + QLatin1Char('"');
+        if (Prompts::instance().inputText(caption, tr("Name"), name)) {
+            const CodeTreeItem *other = Codes->findCategory(name);
+            if (other && other != item) {
+                ShowErrorBox(tr("Category already exists!"));
+            } else if (name.trimmed().isEmpty()) {
+                ShowErrorBox(QCoreApplication::translate("corvanel::TEditCodeDlg", "Category name required"));
+            } else if (name != item->Text && !IsValidCodeName(name)) {
+                ShowErrorBox(InvalidCodeNameMessage());
+            } else {
+                Codes->setText(item, name);
+            }
+        }
+        SaveCode();
+    }
+    if (DM.Table1.isOpen())
+        MoveToRecord(recNo);
+    RefreshMarks(this, true);
+}
+
+void TMain::DeleteCodeClick()
+{
+    if (!codebookEditable())
+        return;
+    CodeTreeItem *item = CodeList->selectedItem();
+    if (!item)
+        return;
+    const QString name = item->Text.toUpper();
+    const int codes = CodeBook::codeCount(item);
+    const QString object = item->IsCode() ? tr("the code %1 and all related codings").arg(name)
+                                          : tr("the category %1 and its %2 code(s)").arg(name).arg(codes);
+    if ((item->IsCode() || codes > 0) && !ConfirmYesNo(tr("Are you sure you want to delete %1").arg(object)))
+        return;
+    // LogUserAction("Delete code") goes here once the notes' hook exists.
+    const int recNo = DM.Table1.isOpen() ? DM.Table1.recNo() : 0;
+    if (item->IsCode()) {
+        FastChangeCodes(item->Text, QString());
+    } else if (codes > 0) {
+        QString pattern = QStringLiteral("|");
+        for (const auto &child : item->Children)
+            pattern += child->Text + QLatin1Char('|');
+        FastChangeCodes(pattern, QString());
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Codes->removeItem(item);
+    SaveCode();
+    QApplication::restoreOverrideCursor();
+    if (DM.Table1.isOpen())
+        MoveToRecord(recNo);
+    RefreshMarks(this, true);
+}
+
+void TMain::Codesystem1Click()
+{
+    if (!codebookEditable())
+        return;
+    const QString path = Prompts::instance().openFileName(
+        tr("Open"), ProjectFolder, tr(" Corvanel project file (*.lpj *.ppj);;Numbrix data file (*.dbf)"));
+    if (path.isEmpty())
+        return;
+    bool merge = false;
+    if (!Codes->isEmpty()) {
+        merge = ConfirmYesNo(tr("Do you want to merge the codes in this project to the existing coding system?"));
+        if (!merge && !ConfirmYesNo(tr("Are you sure you want to override the existing codes?")))
+            return;
+    }
+    // LogUserAction("Import codes") goes here once the notes' hook exists.
+    CodeBook probe;
+    if (!probe.loadFile(path, false)) { // an unreadable file changes nothing
+        ShowErrorBox(tr("Cannot read the codes of %1").arg(CompanionFile(path, QStringLiteral("lpj"))));
+        return;
+    }
+    LoadCode(path, merge);
+    SaveCode();
+    if (merge)
+        Prompts::instance().messageBox(tr("Merge resulted in %1 new categorie(s) and %2 new code(s).")
+                                           .arg(NewCategoryCount)
+                                           .arg(NewCodeCount));
+}
+
+void TMain::CodeListFind()
+{
+    // The find dialog's left edge at the document's left edge, its top at the code tree's top.
+    FindCode->move(DocumentPanel->mapToGlobal(QPoint(0, 0)).x(), CodeList->mapToGlobal(QPoint(0, 0)).y());
+    FindCode->Tag = CodeList->selectedIndex();
+    FindCode->show();
+    FindCode->raise();
+    FindCode->activateWindow();
+}
+
+void TMain::FindCodeFind()
+{
+    const int found = Codes->findNext(FindCode->findText(), FindCode->Tag);
+    if (found < 0) {
+        Prompts::instance().messageBox(tr("String not found!"));
+        return;
+    }
+    CodeList->selectItem(Codes->itemAt(found));
+    FindCode->Tag = found;
 }
 
 void TMain::RefreshMemoryUsage()

@@ -31,6 +31,9 @@ class QTableWidget;
 
 namespace corvanel {
 
+class CodeBook;
+class TCodeTree;
+class TFindCodeDlg;
 class TPane;
 class TSplitterWnd;
 class ResultTable;
@@ -78,6 +81,9 @@ public:
     QWidget *CodePanel = nullptr;     // slot of the code margin
     QLabel *StatusText = nullptr;     // record position
     QProgressBar *ProgressBar1 = nullptr;
+    CodeBook *Codes = nullptr;        // the open project's codebook
+    TCodeTree *CodeList = nullptr;    // the code tree of the codes pane, over Codes
+    TFindCodeDlg *FindCode = nullptr; // Ctrl+F in the code tree
 
     // A command or menu action by its name; nullptr when there is none.
     QAction *Command(const QString &name) const;
@@ -128,6 +134,9 @@ public:
     // Codebook:
     void LoadCode(const QString &fileName, bool merge); // filled in with the codebook
     void SaveCode();                                    // filled in with the codebook
+    // Codings of a code (or of the codes of a "|name|name|" pattern) renamed, or removed when
+    // newCode is empty, in every document.
+    void FastChangeCodes(const QString &oldCode, const QString &newCode); // filled in with the code operations
     // Project lifecycle:
     void OpenTheFile(const QString &path);              // filled in with the project lifecycle
     void CloseThefile();                                // filled in with the project lifecycle
@@ -149,6 +158,17 @@ public slots:
     void MRUClick();
     void PrinterSetup1Click();
     void LanguageClick();
+    // Codebook commands:
+    void AddCodeClick();
+    void EditCodeClick();
+    void DeleteCodeClick();
+    void Codesystem1Click();
+    void ExpandCodesClick();
+    void CollapseCodesClick();
+    void CodeMenuClick();
+    void CodePopupPopup();
+    void CodeListFind();
+    void FindCodeFind();
 
 protected:
     bool event(QEvent *event) override;
@@ -166,6 +186,8 @@ private:
     void retranslateUi();
     void applyFirstActivationSettings();
     TPane *addPane(const char *name, QLabel *&caption, const char *captionName);
+    void buildCodeTree();
+    bool codebookEditable() const;
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
