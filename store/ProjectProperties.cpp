@@ -65,8 +65,10 @@ void ProjectProperties::save(const QString &lpjPath) const
     if (!ini.writeString(OptionsSection, QStringLiteral("File desc"),
                          EncodeLineBreaks(crlfLines(description))) ||
         !ini.writeBool(OptionsSection, QStringLiteral("Show description"), showDescription))
-        throw UsersError(QCoreApplication::translate("Users", "Cannot write the project settings file %1")
-                             .arg(QDir::toNativeSeparators(lpjPath)));
+        throw UsersError(ini.errorString().isEmpty()
+                             ? QCoreApplication::translate("Users", "Cannot write the project settings file %1")
+                                   .arg(QDir::toNativeSeparators(lpjPath))
+                             : ini.errorString());
     CoderList list;
     list.logonRequired = userLogon;
     list.fromList = logFromList;
