@@ -18,7 +18,7 @@
 namespace corvanel
 {
 
-QString CoderName = QStringLiteral("None");
+QString CoderName = QStringLiteral(QT_TRANSLATE_NOOP("Users", "None"));
 
 namespace
 {
@@ -68,11 +68,18 @@ QHash<QString, QString> rawValues(const IniFile &ini, const QString &section)
     return values;
 }
 
-// The number of entries a count key announces, bounded by the keys the section holds.
+// The number of entries a count key announces, bounded by the keys the section holds (an
+// absurd count reads the entries present). A count that is not a number refuses the file.
 int entryCount(const IniFile &ini, const QString &section, const QString &countKey)
 {
-    const int n = ini.readInteger(section, countKey, 0);
-    return std::clamp(n, 0, int(ini.readSection(section).size()));
+    const QString text = ini.readString(section, countKey, QStringLiteral("0")).trimmed();
+    bool ok = false;
+    const qlonglong n = text.isEmpty() ? 0 : text.toLongLong(&ok);
+    if (!text.isEmpty() && !ok)
+        throw UsersError(QCoreApplication::translate("Users", "The coder list of %1 cannot be read: its entry "
+                                                              "count \"%2\" is not a number")
+                             .arg(QDir::toNativeSeparators(ini.fileName()), text));
+    return int(std::clamp<qlonglong>(n, 0, ini.readSection(section).size()));
 }
 
 // No layout character may reach the stored entry: "/" separates fields, line ends end keys.
@@ -99,7 +106,7 @@ SecuritySettings ReadSecuritySettings()
     s.hashIterations = DefaultHashIterations;
     if (ProgramIniFile.isEmpty())
         return s;
-    const IniFile ini(ProgramIniFile);
+    const IniFile ini(ProgramIniFile, IniEncoding::Utf8);
     const int key = ini.readInteger(SecuritySection, QStringLiteral("Coder list key"), DefaultScrambleKey);
     if (key >= 0 && key <= 0xFFFF)
         s.scrambleKey = static_cast<std::uint16_t>(key);
@@ -110,7 +117,7 @@ SecuritySettings ReadSecuritySettings()
         ini.readString(SecuritySection, QStringLiteral("Default password"), s.defaultPassword);
     const int iterations =
         ini.readInteger(SecuritySection, QStringLiteral("Hash iterations"), DefaultHashIterations);
-    if (iterations >= 1000 && iterations <= 10000000)
+    if (iterations >= 1000 && iterations <= MaxHashIterations)
         s.hashIterations = iterations;
     return s;
 }
@@ -187,6 +194,21 @@ int CoderColourValue(const CoderEntry &entry)
     bool ok = false;
     const int v = entry.colour.trimmed().toInt(&ok);
     return ok ? v : 0;
+}
+
+bool ReadCoderColour(const CoderEntry &entry, int &colour)
+{
+    const QString text = entry.colour.trimmed();
+    bool ok = text.isEmpty();
+    const int v = ok ? 0 : text.toInt(&ok);
+    if (ok)
+        colour = v;
+    return ok;
+}
+
+QString NoCoderName()
+{
+    return QCoreApplication::translate("Users", "None");
 }
 
 QColor ColorFromNumber(int number)
@@ -270,6 +292,8 @@ void WriteCoderList(const QString &lpjPath, const CoderList &list, const Securit
     }
     IniFile ini(lpjPath);
     const auto failed = [&] {
+        if (!ini.errorString().isEmpty())
+            return UsersError(ini.errorString());
         return UsersError(
             QCoreApplication::translate("Users", "Cannot write the project settings file %1")
                 .arg(QDir::toNativeSeparators(lpjPath)));

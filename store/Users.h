@@ -25,6 +25,9 @@ namespace corvanel
 // The current coder's name: "None" until a coder is chosen. Set by log-on, by the choice of a
 // default coder when a project opens and by the project properties; stamped into codings.
 extern QString CoderName;
+// "None" from the string table, in the interface language: the main window gives it to
+// CoderName once the language is chosen.
+QString NoCoderName();
 
 // A failure to read or write a project's coder list.
 class UsersError : public AppError
@@ -101,6 +104,9 @@ struct CoderEntry {
 
 // The colour number of an entry as an integer; empty or no number gives 0.
 int CoderColourValue(const CoderEntry &entry);
+// The colour number of an entry into colour (0 when empty); false, colour unchanged, when the
+// field holds something that is not a whole number.
+bool ReadCoderColour(const CoderEntry &entry, int &colour);
 // Colour numbers hold red in the low byte, then green, then blue.
 QColor ColorFromNumber(int number);
 int NumberFromColor(const QColor &color);
