@@ -2,121 +2,18 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
-    <name>TNewUserDlg</name>
+    <name>IniFile</name>
     <message>
-        <source>Black</source>
-        <translation>Noir</translation>
+        <source>The settings file %1 exists but cannot be read; it is not written over, and the change is not saved.</source>
+        <translation>Le fichier de paramètres %1 existe mais ne peut pas être lu ; il n&apos;est pas écrasé et la modification n&apos;est pas enregistrée.</translation>
     </message>
     <message>
-        <source>Maroon</source>
-        <translation>Marron</translation>
+        <source>The file %1 cannot hold the characters &quot;%2&quot;; the change is not saved.</source>
+        <translation>Le fichier %1 ne peut pas contenir les caractères « %2 » ; la modification n&apos;est pas enregistrée.</translation>
     </message>
     <message>
-        <source>Green</source>
-        <translation>Vert</translation>
-    </message>
-    <message>
-        <source>Olive</source>
-        <translation>Olive</translation>
-    </message>
-    <message>
-        <source>Navy</source>
-        <translation>Bleu marine</translation>
-    </message>
-    <message>
-        <source>Purple</source>
-        <translation>Violet</translation>
-    </message>
-    <message>
-        <source>Teal</source>
-        <translation>Sarcelle</translation>
-    </message>
-    <message>
-        <source>Gray</source>
-        <translation>Gris</translation>
-    </message>
-    <message>
-        <source>Silver</source>
-        <translation>Argent</translation>
-    </message>
-    <message>
-        <source>Red</source>
-        <translation>Rouge</translation>
-    </message>
-    <message>
-        <source>Lime</source>
-        <translation>Vert clair</translation>
-    </message>
-    <message>
-        <source>Yellow</source>
-        <translation>Jaune</translation>
-    </message>
-    <message>
-        <source>Blue</source>
-        <translation>Bleu</translation>
-    </message>
-    <message>
-        <source>Fuchsia</source>
-        <translation>Fuchsia</translation>
-    </message>
-    <message>
-        <source>Aqua</source>
-        <translation>Cyan</translation>
-    </message>
-    <message>
-        <source>White</source>
-        <translation>Blanc</translation>
-    </message>
-</context>
-<context>
-    <name>TProjectProp</name>
-    <message>
-        <source>Add or delete cases</source>
-        <translation>Ajouter ou supprimer des cas</translation>
-    </message>
-    <message>
-        <source>Add or delete variables &amp;&amp; documents</source>
-        <translation>Ajouter ou supprimer des variables et des documents</translation>
-    </message>
-    <message>
-        <source>Modify documents</source>
-        <translation>Modifier les documents</translation>
-    </message>
-    <message>
-        <source>Coding features</source>
-        <translation>Fonctions de codage</translation>
-    </message>
-    <message>
-        <source>Modify codebook</source>
-        <translation>Modifier la liste des codes</translation>
-    </message>
-    <message>
-        <source>Assign/remove codings</source>
-        <translation>Attribuer/retirer des codages</translation>
-    </message>
-    <message>
-        <source>View other users&apos; codings</source>
-        <translation>Voir les codages des autres utilisateurs</translation>
-    </message>
-    <message>
-        <source>Coding retrieval &amp;&amp; analysis</source>
-        <translation>Recherche et analyse des codages</translation>
-    </message>
-    <message>
-        <source>Content analysis</source>
-        <translation>Analyse de contenu</translation>
-    </message>
-    <message>
-        <source>Statistical analysis</source>
-        <translation>Analyse statistique</translation>
-    </message>
-    <message>
-        <source>View content of variables</source>
-        <translation>Voir le contenu des variables</translation>
-    </message>
-    <message>
-        <source>Modify variables</source>
-        <translation>Modifier les variables</translation>
+        <source>The file %1 cannot be written: %2</source>
+        <translation>Impossible d&apos;écrire le fichier %1 : %2</translation>
     </message>
 </context>
 <context>
@@ -137,6 +34,14 @@
         <source>Last error </source>
         <translation>Dernière erreur </translation>
     </message>
+    <message>
+        <source>None</source>
+        <translation>Aucun</translation>
+    </message>
+    <message>
+        <source>The coder list of %1 cannot be read: its entry count &quot;%2&quot; is not a number</source>
+        <translation>La liste des codeurs de %1 est illisible : son nombre d&apos;entrées « %2 » n&apos;est pas un nombre</translation>
+    </message>
 </context>
 <context>
     <name>ValueLabels</name>
@@ -154,6 +59,14 @@
     <message>
         <source>(missing)</source>
         <translation>(manquant)</translation>
+    </message>
+    <message>
+        <source>line %1, %2, column %3: &quot;%4&quot;</source>
+        <translation>ligne %1, %2, colonne %3 : « %4 »</translation>
+    </message>
+    <message>
+        <source>The dictionary %1 holds numbers that are not valid integer values; they are kept as they stand: %2</source>
+        <translation>Le dictionnaire %1 contient des nombres qui ne sont pas des entiers valides ; ils sont conservés tels quels : %2</translation>
     </message>
 </context>
 <context>
@@ -657,6 +570,70 @@
         <source>User name already exists</source>
         <translation>Ce nom d&apos;utilisateur existe déjà</translation>
     </message>
+    <message>
+        <source>Black</source>
+        <translation>Noir</translation>
+    </message>
+    <message>
+        <source>Maroon</source>
+        <translation>Marron</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Vert</translation>
+    </message>
+    <message>
+        <source>Olive</source>
+        <translation>Olive</translation>
+    </message>
+    <message>
+        <source>Navy</source>
+        <translation>Bleu marine</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Violet</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>Sarcelle</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Gris</translation>
+    </message>
+    <message>
+        <source>Silver</source>
+        <translation>Argent</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rouge</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>Vert clair</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Jaune</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Bleu</translation>
+    </message>
+    <message>
+        <source>Fuchsia</source>
+        <translation>Fuchsia</translation>
+    </message>
+    <message>
+        <source>Aqua</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>Blanc</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TProgress2</name>
@@ -742,6 +719,58 @@
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Add or delete cases</source>
+        <translation>Ajouter ou supprimer des cas</translation>
+    </message>
+    <message>
+        <source>Add or delete variables &amp;&amp; documents</source>
+        <translation>Ajouter ou supprimer des variables et des documents</translation>
+    </message>
+    <message>
+        <source>Modify documents</source>
+        <translation>Modifier les documents</translation>
+    </message>
+    <message>
+        <source>Coding features</source>
+        <translation>Fonctions de codage</translation>
+    </message>
+    <message>
+        <source>Modify codebook</source>
+        <translation>Modifier la liste des codes</translation>
+    </message>
+    <message>
+        <source>Assign/remove codings</source>
+        <translation>Attribuer/retirer des codages</translation>
+    </message>
+    <message>
+        <source>View other users&apos; codings</source>
+        <translation>Voir les codages des autres utilisateurs</translation>
+    </message>
+    <message>
+        <source>Coding retrieval &amp;&amp; analysis</source>
+        <translation>Recherche et analyse des codages</translation>
+    </message>
+    <message>
+        <source>Content analysis</source>
+        <translation>Analyse de contenu</translation>
+    </message>
+    <message>
+        <source>Statistical analysis</source>
+        <translation>Analyse statistique</translation>
+    </message>
+    <message>
+        <source>View content of variables</source>
+        <translation>Voir le contenu des variables</translation>
+    </message>
+    <message>
+        <source>Modify variables</source>
+        <translation>Modifier les variables</translation>
+    </message>
+    <message>
+        <source>Cell does not contain integer value</source>
+        <translation>La cellule ne contient pas de valeur entière</translation>
     </message>
 </context>
 <context>
