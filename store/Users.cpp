@@ -347,7 +347,7 @@ bool SelectDefaultCoder()
 {
     try {
         return SelectDefaultCoder(ProjectCompanion(QStringLiteral("lpj")), CoderName, UserRights);
-    } catch (const UsersError &) {
+    } catch (const AppError &) {
         // The file fails before any entry is read, so no entry text follows the mark.
         Prompts::instance().messageBox(QCoreApplication::translate("Users", "Last error ") + QLatin1Char('0') +
                                        QLatin1String("  >"));

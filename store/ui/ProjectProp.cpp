@@ -352,7 +352,7 @@ void TProjectProp::SaveProperties()
     m_model->logFromList = LogFromList->isChecked();
     try {
         m_model->save(m_lpjPath.isEmpty() ? ProjectCompanion(QStringLiteral("lpj")) : m_lpjPath);
-    } catch (const UsersError &e) {
+    } catch (const AppError &e) {
         ShowErrorBox(e.message());
         return; // the window stays open with its contents
     }
