@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cctype>
+#include <charconv>
 
 namespace corvanel {
 
@@ -293,9 +294,12 @@ double BinomialUpperTail(std::int32_t k, std::int32_t n, double p)
 
 std::string GeneralNumberText(double value)
 {
+    // %.15G in the C locale: the point never follows the user's number format.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    std::string s = buf;
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
+    std::string s(buf, end);
+    for (char &c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); // E, INF, NAN
     // Exponent without "+" and leading zeros: 1E+20 -> 1E20, 1E-05 -> 1E-5.
     const auto e = s.find('E');
     if (e != std::string::npos) {

@@ -72,7 +72,8 @@ double BinomialPointProb(std::int32_t k, std::int32_t n, double p);
 // service (store/Prompts.h, done at start-up) makes it a message box.
 extern std::function<void(const std::string &)> ProbabilityErrorReport;
 
-// A number in general format with up to 15 significant digits ("3", "3.841", "1E20").
+// A number in general format with up to 15 significant digits ("3", "3.841", "1E20"), with a
+// point whatever the user's number format.
 std::string GeneralNumberText(double value);
 
 } // namespace corvanel

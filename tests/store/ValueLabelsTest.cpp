@@ -56,7 +56,7 @@ TEST_F(ValueLabelsTest, LoadSkipsUnknownBlocksQuotesOldLinesAndStopsAtTheEnd)
 
 TEST_F(ValueLabelsTest, EveryLineEndReads)
 {
-    for (const QByteArray eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
+    for (const QByteArray &eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
         SCOPED_TRACE(eol.toHex().toStdString());
         ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("CASES.VLB")),
                                          "GENDER\t2" + eol + "1 = 'Female'" + eol + "2 = 'Male'" + eol +

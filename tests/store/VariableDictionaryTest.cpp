@@ -151,7 +151,7 @@ TEST_F(VariableDictionaryTest, BadNumbersAreReportedAndNeverSavedOver)
 
 TEST_F(VariableDictionaryTest, EveryLineEndReads)
 {
-    for (const QByteArray eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
+    for (const QByteArray &eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
         SCOPED_TRACE(eol.toHex().toStdString());
         ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("CASES.STR")),
                                          "Header" + eol + "AGE\t1\t1\t4\t0\t\t1\t\t1\t\t-1\t0\t\tAge" + eol +

@@ -215,7 +215,7 @@ TEST_F(IniFileTest, ProjectFileRefusesTextCp1252CannotHold)
 
 TEST_F(IniFileTest, EveryLineEndReads)
 {
-    for (const QByteArray eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
+    for (const QByteArray &eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
         SCOPED_TRACE(eol.toHex().toStdString());
         ASSERT_TRUE(writeBytes(path(), "[DATA]" + eol + "A=1" + eol + "B=2" + eol + "[CODES]" + eol + "1\tX" + eol));
         IniFile ini(path());
