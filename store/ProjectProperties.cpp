@@ -61,6 +61,11 @@ void ProjectProperties::load(const QString &lpjPath)
 
 void ProjectProperties::save(const QString &lpjPath) const
 {
+    CoderList list;
+    list.logonRequired = userLogon;
+    list.fromList = logFromList;
+    list.entries = m_rows;
+    CheckCoderListText(list); // nothing is written when the list cannot be stored
     IniFile ini(lpjPath);
     if (!ini.writeString(OptionsSection, QStringLiteral("File desc"),
                          EncodeLineBreaks(crlfLines(description))) ||
@@ -69,10 +74,6 @@ void ProjectProperties::save(const QString &lpjPath) const
                              ? QCoreApplication::translate("Users", "Cannot write the project settings file %1")
                                    .arg(QDir::toNativeSeparators(lpjPath))
                              : ini.errorString());
-    CoderList list;
-    list.logonRequired = userLogon;
-    list.fromList = logFromList;
-    list.entries = m_rows;
     WriteCoderList(lpjPath, list, m_settings);
 }
 

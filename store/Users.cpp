@@ -277,8 +277,28 @@ CoderList ReadCoderList(const QString &lpjPath, std::uint16_t key)
     return list;
 }
 
+void CheckCoderListText(const CoderList &list)
+{
+    for (const CoderEntry &e : list.entries) {
+        for (const QString &field : {e.name, e.password}) {
+            if (cp1252::canEncode(field))
+                continue;
+            QString foreign;
+            for (const QChar c : field) {
+                unsigned char b = 0;
+                if (!cp1252::fromUnicode(c.unicode(), b) && !foreign.contains(c))
+                    foreign.append(c);
+            }
+            throw UsersError(QCoreApplication::translate("Users", "The name or password of the user %1 holds "
+                                                                  "characters the project file cannot store: %2")
+                                 .arg(e.name, foreign));
+        }
+    }
+}
+
 void WriteCoderList(const QString &lpjPath, const CoderList &list, const SecuritySettings &settings)
 {
+    CheckCoderListText(list);
     QStringList lines;
     lines << QStringLiteral("Custom=") + (list.logonRequired ? QLatin1Char('1') : QLatin1Char('0'))
           << QStringLiteral("Background=") + (list.fromList ? QLatin1Char('1') : QLatin1Char('0'))

@@ -128,6 +128,10 @@ struct CoderList {
 // list; a file that exists but cannot be read throws UsersError.
 CoderList ReadCoderList(const QString &lpjPath, std::uint16_t key);
 
+// Throws UsersError naming the characters when an entry's name or password holds characters
+// that the project file (cp1252) cannot store; a scrambled entry would turn them into "?".
+void CheckCoderListText(const CoderList &list);
+
 // Writes [COLORS] (log-on flags, count and scrambled entries) and then erases [CODERS].
 // Every password slot that is not yet a hash is stored hashed. Throws UsersError when the
 // file cannot be written; the file then keeps its list.

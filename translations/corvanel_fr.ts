@@ -42,6 +42,10 @@
         <source>The coder list of %1 cannot be read: its entry count &quot;%2&quot; is not a number</source>
         <translation>La liste des codeurs de %1 est illisible : son nombre d&apos;entrées « %2 » n&apos;est pas un nombre</translation>
     </message>
+    <message>
+        <source>The name or password of the user %1 holds characters the project file cannot store: %2</source>
+        <translation>Le nom ou le mot de passe de l&apos;utilisateur %1 contient des caractères que le fichier du projet ne peut pas enregistrer : %2</translation>
+    </message>
 </context>
 <context>
     <name>ValueLabels</name>

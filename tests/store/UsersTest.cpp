@@ -508,6 +508,31 @@ TEST_F(UsersTest, FailedWriteThrowsAndKeepsNothingHalfDone)
     EXPECT_THROW(props.load(dir.path()), UsersError);
 }
 
+TEST_F(UsersTest, NamesTheProjectFileCannotHoldAreRefused)
+{
+    const QByteArray before("[OPTIONS]\r\nFile desc=old\r\n");
+    const QString path = writeProject("p.lpj", before);
+    CoderList list;
+    list.entries = {{"Admin", "", AllRights, ""}, {QStringLiteral("\u0418\u0432\u0430\u043D"), "", AllRights, ""}};
+    try {
+        WriteCoderList(path, list, settings);
+        ADD_FAILURE() << "no error";
+    } catch (const UsersError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\u0418\u0432\u0430\u043D"))) << e.message().toStdString();
+    }
+    ProjectProperties props(settings);
+    props.load(path);
+    props.addUser("Ann", QStringLiteral("\u043F\u0430\u0440\u043E\u043B\u044C"), "255"); // a password alike
+    props.description = "new";
+    EXPECT_THROW(props.save(path), UsersError);
+    EXPECT_EQ(testutil::readBytes(path), before); // nothing written, the description neither
+    // A description cp1252 cannot hold is refused by the settings file itself.
+    ProjectProperties plain(settings);
+    plain.description = QStringLiteral("\u4E2D\u6587");
+    EXPECT_THROW(plain.save(path), UsersError);
+    EXPECT_EQ(testutil::readBytes(path), before);
+}
+
 // ---- The properties model ----
 
 TEST_F(UsersTest, PropertiesRowsAndChangeList)

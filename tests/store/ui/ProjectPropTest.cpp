@@ -315,6 +315,10 @@ TEST_F(ProjectPropTest, FrenchRightsAndColours)
     QCoreApplication::installTranslator(&french);
     {
         TProjectProp w;
+        w.LoadProperties(dir.filePath("new.lpj"));
+        w.show();
+        w.PageControl1->setCurrentIndex(1);
+        testutil::grabIfAsked(w, "ProjectProp-security-fr");
         EXPECT_EQ(w.Option[0]->text(), QStringLiteral("Ajouter ou supprimer des cas"));
         EXPECT_EQ(w.Option[13]->text(), QStringLiteral("Modifier les variables"));
         TNewUserDlg user;
