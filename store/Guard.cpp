@@ -1,5 +1,6 @@
 #include "store/Guard.h"
 
+#include "platform/text/AppError.h"
 #include "store/Prompts.h"
 
 #include <exception>
@@ -8,11 +9,16 @@ namespace corvanel {
 
 bool RunGuarded(const QString &window, const QString &handler, const std::function<void()> &body)
 {
+    const QString where = QStringLiteral("Error in ") + window + QLatin1Char('.') + handler;
     try {
         body();
         return true;
+    } catch (const AppError &e) {
+        // A layer's error says what went wrong: it follows on a line of its own.
+        ShowErrorBox(e.message().isEmpty() ? where : where + QLatin1Char('\n') + e.message());
+        return false;
     } catch (...) {
-        ShowErrorBox(QStringLiteral("Error in ") + window + QLatin1Char('.') + handler);
+        ShowErrorBox(where);
         return false;
     }
 }

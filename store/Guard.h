@@ -9,6 +9,7 @@
 namespace corvanel {
 
 // Runs body; on an exception shows the error message for window.handler and returns false.
+// The message of an AppError (every layer's error) follows on a second line.
 bool RunGuarded(const QString &window, const QString &handler, const std::function<void()> &body);
 
 // Runs body and swallows any exception (screen refreshes).

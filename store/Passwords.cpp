@@ -18,7 +18,7 @@ namespace
 const QString HashTag = QStringLiteral("pbkdf2-sha256");
 constexpr int SaltBytes = 16;
 constexpr int KeyBytes = 32;
-constexpr int MaxIterations = 10000000; // a larger count in a file is refused, not computed
+constexpr int MaxIterations = MaxHashIterations; // a larger count in a file is refused, not computed
 
 constexpr auto B64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 

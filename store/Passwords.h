@@ -11,6 +11,9 @@ namespace corvanel
 
 // Default work factor of new hashes (the program setting "Hash iterations" overrides it).
 inline constexpr int DefaultHashIterations = 100000;
+// The largest work factor a hash (or the setting) may ask for: a log-on takes about a second
+// there. A stored hash asking for more opens nothing, rather than stalling every log-on.
+inline constexpr int MaxHashIterations = 1000000;
 
 // A new slot for a password: the hash of its upper-cased form with a fresh random salt.
 // An empty password gives an empty slot.

@@ -61,16 +61,19 @@ void ProjectProperties::load(const QString &lpjPath)
 
 void ProjectProperties::save(const QString &lpjPath) const
 {
-    IniFile ini(lpjPath);
-    if (!ini.writeString(OptionsSection, QStringLiteral("File desc"),
-                         EncodeLineBreaks(crlfLines(description))) ||
-        !ini.writeBool(OptionsSection, QStringLiteral("Show description"), showDescription))
-        throw UsersError(QCoreApplication::translate("Users", "Cannot write the project settings file %1")
-                             .arg(QDir::toNativeSeparators(lpjPath)));
     CoderList list;
     list.logonRequired = userLogon;
     list.fromList = logFromList;
     list.entries = m_rows;
+    CheckCoderListText(list); // nothing is written when the list cannot be stored
+    IniFile ini(lpjPath);
+    if (!ini.writeString(OptionsSection, QStringLiteral("File desc"),
+                         EncodeLineBreaks(crlfLines(description))) ||
+        !ini.writeBool(OptionsSection, QStringLiteral("Show description"), showDescription))
+        throw UsersError(ini.errorString().isEmpty()
+                             ? QCoreApplication::translate("Users", "Cannot write the project settings file %1")
+                                   .arg(QDir::toNativeSeparators(lpjPath))
+                             : ini.errorString());
     WriteCoderList(lpjPath, list, m_settings);
 }
 

@@ -1,5 +1,7 @@
 #include "store/Prompts.h"
 
+#include "analysis/numeric/Probability.h"
+
 namespace corvanel {
 
 namespace {
@@ -19,6 +21,11 @@ std::unique_ptr<Prompts> Prompts::install(std::unique_ptr<Prompts> prompts)
 {
     std::unique_ptr<Prompts> old = std::move(current());
     current() = prompts ? std::move(prompts) : std::make_unique<ScriptedPrompts>();
+    // The numeric library reports its failures (the chi-square probability's) to the user
+    // through the service in place.
+    ProbabilityErrorReport = [](const std::string &text) {
+        Prompts::instance().messageBox(QString::fromStdString(text));
+    };
     return old;
 }
 

@@ -34,6 +34,7 @@ public:
 
     static Prompts &instance();
     // Installs a service (the program's widget one, or a test's script); returns the old one.
+    // From then on the numeric library's failure reports are shown as message boxes.
     static std::unique_ptr<Prompts> install(std::unique_ptr<Prompts> prompts);
 };
 

@@ -18,7 +18,7 @@
 namespace corvanel
 {
 
-QString CoderName = QStringLiteral("None");
+QString CoderName = QStringLiteral(QT_TRANSLATE_NOOP("Users", "None"));
 
 namespace
 {
@@ -68,11 +68,18 @@ QHash<QString, QString> rawValues(const IniFile &ini, const QString &section)
     return values;
 }
 
-// The number of entries a count key announces, bounded by the keys the section holds.
+// The number of entries a count key announces, bounded by the keys the section holds (an
+// absurd count reads the entries present). A count that is not a number refuses the file.
 int entryCount(const IniFile &ini, const QString &section, const QString &countKey)
 {
-    const int n = ini.readInteger(section, countKey, 0);
-    return std::clamp(n, 0, int(ini.readSection(section).size()));
+    const QString text = ini.readString(section, countKey, QStringLiteral("0")).trimmed();
+    bool ok = false;
+    const qlonglong n = text.isEmpty() ? 0 : text.toLongLong(&ok);
+    if (!text.isEmpty() && !ok)
+        throw UsersError(QCoreApplication::translate("Users", "The coder list of %1 cannot be read: its entry "
+                                                              "count \"%2\" is not a number")
+                             .arg(QDir::toNativeSeparators(ini.fileName()), text));
+    return int(std::clamp<qlonglong>(n, 0, ini.readSection(section).size()));
 }
 
 // No layout character may reach the stored entry: "/" separates fields, line ends end keys.
@@ -99,7 +106,7 @@ SecuritySettings ReadSecuritySettings()
     s.hashIterations = DefaultHashIterations;
     if (ProgramIniFile.isEmpty())
         return s;
-    const IniFile ini(ProgramIniFile);
+    const IniFile ini(ProgramIniFile, IniEncoding::Utf8);
     const int key = ini.readInteger(SecuritySection, QStringLiteral("Coder list key"), DefaultScrambleKey);
     if (key >= 0 && key <= 0xFFFF)
         s.scrambleKey = static_cast<std::uint16_t>(key);
@@ -110,7 +117,7 @@ SecuritySettings ReadSecuritySettings()
         ini.readString(SecuritySection, QStringLiteral("Default password"), s.defaultPassword);
     const int iterations =
         ini.readInteger(SecuritySection, QStringLiteral("Hash iterations"), DefaultHashIterations);
-    if (iterations >= 1000 && iterations <= 10000000)
+    if (iterations >= 1000 && iterations <= MaxHashIterations)
         s.hashIterations = iterations;
     return s;
 }
@@ -189,6 +196,21 @@ int CoderColourValue(const CoderEntry &entry)
     return ok ? v : 0;
 }
 
+bool ReadCoderColour(const CoderEntry &entry, int &colour)
+{
+    const QString text = entry.colour.trimmed();
+    bool ok = text.isEmpty();
+    const int v = ok ? 0 : text.toInt(&ok);
+    if (ok)
+        colour = v;
+    return ok;
+}
+
+QString NoCoderName()
+{
+    return QCoreApplication::translate("Users", "None");
+}
+
 QColor ColorFromNumber(int number)
 {
     return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
@@ -255,8 +277,28 @@ CoderList ReadCoderList(const QString &lpjPath, std::uint16_t key)
     return list;
 }
 
+void CheckCoderListText(const CoderList &list)
+{
+    for (const CoderEntry &e : list.entries) {
+        for (const QString &field : {e.name, e.password}) {
+            if (cp1252::canEncode(field))
+                continue;
+            QString foreign;
+            for (const QChar c : field) {
+                unsigned char b = 0;
+                if (!cp1252::fromUnicode(c.unicode(), b) && !foreign.contains(c))
+                    foreign.append(c);
+            }
+            throw UsersError(QCoreApplication::translate("Users", "The name or password of the user %1 holds "
+                                                                  "characters the project file cannot store: %2")
+                                 .arg(e.name, foreign));
+        }
+    }
+}
+
 void WriteCoderList(const QString &lpjPath, const CoderList &list, const SecuritySettings &settings)
 {
+    CheckCoderListText(list);
     QStringList lines;
     lines << QStringLiteral("Custom=") + (list.logonRequired ? QLatin1Char('1') : QLatin1Char('0'))
           << QStringLiteral("Background=") + (list.fromList ? QLatin1Char('1') : QLatin1Char('0'))
@@ -270,6 +312,8 @@ void WriteCoderList(const QString &lpjPath, const CoderList &list, const Securit
     }
     IniFile ini(lpjPath);
     const auto failed = [&] {
+        if (!ini.errorString().isEmpty())
+            return UsersError(ini.errorString());
         return UsersError(
             QCoreApplication::translate("Users", "Cannot write the project settings file %1")
                 .arg(QDir::toNativeSeparators(lpjPath)));
@@ -323,7 +367,7 @@ bool SelectDefaultCoder()
 {
     try {
         return SelectDefaultCoder(ProjectCompanion(QStringLiteral("lpj")), CoderName, UserRights);
-    } catch (const UsersError &) {
+    } catch (const AppError &) {
         // The file fails before any entry is read, so no entry text follows the mark.
         Prompts::instance().messageBox(QCoreApplication::translate("Users", "Last error ") + QLatin1Char('0') +
                                        QLatin1String("  >"));

@@ -25,6 +25,9 @@ namespace corvanel
 // The current coder's name: "None" until a coder is chosen. Set by log-on, by the choice of a
 // default coder when a project opens and by the project properties; stamped into codings.
 extern QString CoderName;
+// "None" from the string table, in the interface language: the main window gives it to
+// CoderName once the language is chosen.
+QString NoCoderName();
 
 // A failure to read or write a project's coder list.
 class UsersError : public AppError
@@ -101,6 +104,9 @@ struct CoderEntry {
 
 // The colour number of an entry as an integer; empty or no number gives 0.
 int CoderColourValue(const CoderEntry &entry);
+// The colour number of an entry into colour (0 when empty); false, colour unchanged, when the
+// field holds something that is not a whole number.
+bool ReadCoderColour(const CoderEntry &entry, int &colour);
 // Colour numbers hold red in the low byte, then green, then blue.
 QColor ColorFromNumber(int number);
 int NumberFromColor(const QColor &color);
@@ -121,6 +127,10 @@ struct CoderList {
 // Reads the coder list of a project settings file. A file that does not exist gives an empty
 // list; a file that exists but cannot be read throws UsersError.
 CoderList ReadCoderList(const QString &lpjPath, std::uint16_t key);
+
+// Throws UsersError naming the characters when an entry's name or password holds characters
+// that the project file (cp1252) cannot store; a scrambled entry would turn them into "?".
+void CheckCoderListText(const CoderList &list);
 
 // Writes [COLORS] (log-on flags, count and scrambled entries) and then erases [CODERS].
 // Every password slot that is not yet a hash is stored hashed. Throws UsersError when the

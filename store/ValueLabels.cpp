@@ -235,7 +235,8 @@ QString ValueToLabel(int index, double value)
 
 QString ValueTextToLabel(const QString &valueText, int index)
 {
-    if (index < 0 || index >= VarList.size() || !VarList.at(index))
+    // Index 0 stands for "no labels".
+    if (index <= 0 || index >= VarList.size() || !VarList.at(index))
         return valueText;
     CurrentVariable = VarList.at(index);
     bool ok = false;

@@ -30,7 +30,8 @@ QString LabelToValue(int index, const QString &label);
 // time for date and time variables without labels; '' when there is none.
 QString ValueToLabel(int index, double value);
 // The label of a value given as text, in the variable's own list (the last matching line wins);
-// the text itself when the index is outside VarList, the text is not a number or no line matches.
+// the text itself when the index is 0 (no labels) or outside VarList, the text is not a number or
+// no line matches.
 // Makes VarList[index] the CurrentVariable.
 QString ValueTextToLabel(const QString &valueText, int index);
 // The label part of a label line: the text after the first apostrophe, less one final apostrophe.

@@ -9,6 +9,7 @@
 #include "store/ValueLabels.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <cmath>
@@ -99,8 +100,7 @@ void LoadStructure()
     const DbfTable &table = DM.Table1;
     for (int i = 0; i < table.fieldCount(); ++i) {
         const FieldDef &f = table.field(i);
-        // The data-set layer gives a size only to text fields.
-        AddVariable(f.name, FieldTypeNumber(f.type), f.type == FieldType::String ? f.length : 0, 2);
+        AddVariable(f.name, FieldTypeNumber(f.type), f.length, 2);
     }
     const std::optional<QStringList> read = ReadProjectTextLines(ProjectCompanion(QStringLiteral("STR")));
     if (!read)
@@ -108,6 +108,7 @@ void LoadStructure()
     const QStringList &lines = *read;
     DM.Table1.disableControls();
     DictionaryHeader = lines.value(0);
+    QStringList unread; // the numbers that could not be read, for the error
     for (int n = 1; n < lines.size(); ++n) {
         QStringList cols = lines.at(n).split(u'\t');
         while (cols.size() < kColumns)
@@ -120,19 +121,26 @@ void LoadStructure()
             }
         if (field < 0 || field >= VarList.size())
             continue;
-        // Numeric columns set their field only when not empty; a bad number drops the line.
+        // Numeric columns set their field only when not empty; a column that cannot be read
+        // keeps the field's default and its text (written back by the next save).
         VariableInfo v = *VarList.at(field);
-        bool bad = false;
+        v.UnreadColumns.clear();
         const auto number = [&](int column, int &target, qint64 low, qint64 high) {
             const QString text = cols.at(column - 1).trimmed();
             if (text.isEmpty())
                 return;
             bool ok = false;
             const qint64 x = text.toLongLong(&ok);
-            if (!ok || x < low || x > high)
-                bad = true;
-            else
+            if (ok && x >= low && x <= high) {
                 target = int(x);
+                return;
+            }
+            v.UnreadColumns.append({column, cols.at(column - 1), target});
+            unread.append(QCoreApplication::translate("VariableDictionary", "line %1, %2, column %3: \"%4\"")
+                              .arg(n + 1)
+                              .arg(v.Name)
+                              .arg(column)
+                              .arg(text));
         };
         int readOnly = v.ReadOnly ? 1 : 0;
         int linked = v.LinkedLabels;
@@ -145,8 +153,6 @@ void LoadStructure()
         number(11, linked, -2147483648LL, 2147483647LL);
         number(12, v.Column12Byte, 0, 255);
         CurrentVariable = VarList.at(field);
-        if (bad)
-            continue;
         v.ReadOnly = readOnly != 0;
         v.LinkedLabels = linked;
         v.Column6Text = cols.at(5).left(20);
@@ -161,6 +167,12 @@ void LoadStructure()
         *VarList.at(field) = v;
     }
     DM.Table1.enableControls();
+    if (!unread.isEmpty())
+        throw DictionaryError(
+            QCoreApplication::translate("VariableDictionary",
+                                        "The dictionary %1 holds numbers that are not valid integer values; they "
+                                        "are kept as they stand: %2")
+                .arg(QDir::toNativeSeparators(ProjectCompanion(QStringLiteral("STR"))), unread.join(QStringLiteral("; "))));
 }
 
 QByteArray DictionaryBytes()
@@ -169,18 +181,25 @@ QByteArray DictionaryBytes()
     for (const VariableRef &v : VarList) {
         if (!v)
             continue;
+        // A number that could not be read goes back as it stood, unless the field was changed.
+        const auto number = [&](int column, int value, const QString &text) {
+            for (const VariableInfo::UnreadColumn &u : v->UnreadColumns)
+                if (u.column == column && u.value == value)
+                    return oneLine(u.text);
+            return text;
+        };
         const QStringList cols = {oneLine(v->Name),
-                                  byteText(v->NumericFlag),
-                                  QString::number(v->ReadOnly ? 1 : 0),
-                                  byteText(v->Width),
-                                  byteText(v->Decimals),
+                                  number(2, v->NumericFlag, byteText(v->NumericFlag)),
+                                  number(3, v->ReadOnly ? 1 : 0, QString::number(v->ReadOnly ? 1 : 0)),
+                                  number(4, v->Width, byteText(v->Width)),
+                                  number(5, v->Decimals, byteText(v->Decimals)),
                                   oneLine(v->Column6Text),
-                                  byteText(v->Column7Byte),
+                                  number(7, v->Column7Byte, byteText(v->Column7Byte)),
                                   oneLine(v->Column8Text),
-                                  byteText(v->Column9Byte),
+                                  number(9, v->Column9Byte, byteText(v->Column9Byte)),
                                   oneLine(v->Column10Text),
-                                  QString::number(v->LinkedLabels),
-                                  byteText(v->Column12Byte),
+                                  number(11, v->LinkedLabels, QString::number(v->LinkedLabels)),
+                                  number(12, v->Column12Byte, byteText(v->Column12Byte)),
                                   oneLine(v->Column13Text),
                                   oneLine(v->ShortDescription),
                                   oneLine(v->Formula),
@@ -226,10 +245,10 @@ std::optional<QStringList> ReadProjectTextLines(const QString &path)
     QFile f(path);
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QStringList lines = cp1252::decode(f.readAll()).split(u'\n');
-    for (QString &l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
+    QString text = cp1252::decode(f.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the line end of the last line
     return lines;

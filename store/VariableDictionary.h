@@ -3,6 +3,8 @@
 // VarList and on disk in the ".STR" file beside the table (cp1252 text, CR LF lines: the header
 // line, then one line of 18 tab-separated columns per variable).
 
+#include "platform/text/AppError.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +33,24 @@ struct VariableInfo {
     QStringList Labels;      // value label lines "1 = 'Female'"
     qint32 LinkedLabels = -1; // index in VarList of the variable whose labels this one uses
     int Column12Byte = 0;    // column 12, carried
+    // Numeric columns of the variable's dictionary line that could not be read: the column
+    // number, its text as read and the value the field held then. The text is written back
+    // unchanged while the field still holds that value, so a save never puts defaults over
+    // what the line said.
+    struct UnreadColumn {
+        int column = 0;
+        QString text;
+        int value = 0;
+    };
+    QList<UnreadColumn> UnreadColumns;
+};
+
+// A number of the dictionary file that is not a whole number in its column's range (the
+// conversion error of the open sequence).
+class DictionaryError : public AppError
+{
+public:
+    using AppError::AppError;
 };
 
 // Records are shared so that a reference kept by a window stays valid after a rebuild of VarList.
@@ -49,9 +69,11 @@ VariableRef NewVariableInfo();
 void ClearVarList();
 
 // Rebuilds VarList from DM.Table1's fields and the dictionary file of ProjectFileName. A line whose
-// name is not a field (exact case) is skipped; a line with a column that is not a whole number
-// (or out of range) keeps the variable's defaults. A missing or unreadable file leaves the
-// defaults and DictionaryHeader as they were.
+// name is not a field (exact case) is skipped. A numeric column that is not a whole number (or
+// is out of its column's range) leaves its field at the default and is kept as read (see
+// UnreadColumns); the line's other columns are applied, and once the whole file is read (and
+// the table's controls are enabled again) a DictionaryError names every such column. A missing
+// or unreadable file leaves the defaults and DictionaryHeader as they were.
 void LoadStructure();
 // Writes the dictionary file of the open project from VarList (DictionaryHeader first);
 // failures are not reported. Every line written reads back: tabs and line breaks inside a column
@@ -72,8 +94,8 @@ QString FormatFieldValue(const QString &fieldName, const QString &valueText);
 // The same for VarList[index], with "(missing)" for missing values.
 QString FormatVariableValue(int index, const QString &valueText);
 
-// The lines of a cp1252 text file of the project (lines end in CR LF or LF; the end of the last
-// line makes no further line); nothing when the file is missing or cannot be read.
+// The lines of a cp1252 text file of the project (lines end in CR LF, LF or CR; the end of the
+// last line makes no further line); nothing when the file is missing or cannot be read.
 std::optional<QStringList> ReadProjectTextLines(const QString &path);
 
 // The number in fixed notation with the given decimals and at most 10 significant digits

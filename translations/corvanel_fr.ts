@@ -36,6 +36,21 @@
     </message>
 </context>
 <context>
+    <name>IniFile</name>
+    <message>
+        <source>The settings file %1 exists but cannot be read; it is not written over, and the change is not saved.</source>
+        <translation>Le fichier de paramètres %1 existe mais ne peut pas être lu ; il n&apos;est pas écrasé et la modification n&apos;est pas enregistrée.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot hold the characters &quot;%2&quot;; the change is not saved.</source>
+        <translation>Le fichier %1 ne peut pas contenir les caractères « %2 » ; la modification n&apos;est pas enregistrée.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written: %2</source>
+        <translation>Impossible d&apos;écrire le fichier %1 : %2</translation>
+    </message>
+</context>
+<context>
     <name>JpegWriter</name>
     <message>
         <source>The picture is empty.</source>
@@ -182,124 +197,6 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
-    <name>TNewUserDlg</name>
-    <message>
-        <source>Black</source>
-        <translation>Noir</translation>
-    </message>
-    <message>
-        <source>Maroon</source>
-        <translation>Marron</translation>
-    </message>
-    <message>
-        <source>Green</source>
-        <translation>Vert</translation>
-    </message>
-    <message>
-        <source>Olive</source>
-        <translation>Olive</translation>
-    </message>
-    <message>
-        <source>Navy</source>
-        <translation>Bleu marine</translation>
-    </message>
-    <message>
-        <source>Purple</source>
-        <translation>Violet</translation>
-    </message>
-    <message>
-        <source>Teal</source>
-        <translation>Sarcelle</translation>
-    </message>
-    <message>
-        <source>Gray</source>
-        <translation>Gris</translation>
-    </message>
-    <message>
-        <source>Silver</source>
-        <translation>Argent</translation>
-    </message>
-    <message>
-        <source>Red</source>
-        <translation>Rouge</translation>
-    </message>
-    <message>
-        <source>Lime</source>
-        <translation>Vert clair</translation>
-    </message>
-    <message>
-        <source>Yellow</source>
-        <translation>Jaune</translation>
-    </message>
-    <message>
-        <source>Blue</source>
-        <translation>Bleu</translation>
-    </message>
-    <message>
-        <source>Fuchsia</source>
-        <translation>Fuchsia</translation>
-    </message>
-    <message>
-        <source>Aqua</source>
-        <translation>Cyan</translation>
-    </message>
-    <message>
-        <source>White</source>
-        <translation>Blanc</translation>
-    </message>
-</context>
-<context>
-    <name>TProjectProp</name>
-    <message>
-        <source>Add or delete cases</source>
-        <translation>Ajouter ou supprimer des cas</translation>
-    </message>
-    <message>
-        <source>Add or delete variables &amp;&amp; documents</source>
-        <translation>Ajouter ou supprimer des variables et des documents</translation>
-    </message>
-    <message>
-        <source>Modify documents</source>
-        <translation>Modifier les documents</translation>
-    </message>
-    <message>
-        <source>Coding features</source>
-        <translation>Fonctions de codage</translation>
-    </message>
-    <message>
-        <source>Modify codebook</source>
-        <translation>Modifier la liste des codes</translation>
-    </message>
-    <message>
-        <source>Assign/remove codings</source>
-        <translation>Attribuer/retirer des codages</translation>
-    </message>
-    <message>
-        <source>View other users&apos; codings</source>
-        <translation>Voir les codages des autres utilisateurs</translation>
-    </message>
-    <message>
-        <source>Coding retrieval &amp;&amp; analysis</source>
-        <translation>Recherche et analyse des codages</translation>
-    </message>
-    <message>
-        <source>Content analysis</source>
-        <translation>Analyse de contenu</translation>
-    </message>
-    <message>
-        <source>Statistical analysis</source>
-        <translation>Analyse statistique</translation>
-    </message>
-    <message>
-        <source>View content of variables</source>
-        <translation>Voir le contenu des variables</translation>
-    </message>
-    <message>
-        <source>Modify variables</source>
-        <translation>Modifier les variables</translation>
-    </message>
-</context>
-<context>
     <name>Users</name>
     <message>
         <source>Cannot read the project settings file %1</source>
@@ -316,6 +213,18 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Last error </source>
         <translation>Dernière erreur </translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucun</translation>
+    </message>
+    <message>
+        <source>The coder list of %1 cannot be read: its entry count &quot;%2&quot; is not a number</source>
+        <translation>La liste des codeurs de %1 est illisible : son nombre d&apos;entrées « %2 » n&apos;est pas un nombre</translation>
+    </message>
+    <message>
+        <source>The name or password of the user %1 holds characters the project file cannot store: %2</source>
+        <translation>Le nom ou le mot de passe de l&apos;utilisateur %1 contient des caractères que le fichier du projet ne peut pas enregistrer : %2</translation>
     </message>
 </context>
 <context>
@@ -334,6 +243,14 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>(missing)</source>
         <translation>(manquant)</translation>
+    </message>
+    <message>
+        <source>line %1, %2, column %3: &quot;%4&quot;</source>
+        <translation>ligne %1, %2, colonne %3 : « %4 »</translation>
+    </message>
+    <message>
+        <source>The dictionary %1 holds numbers that are not valid integer values; they are kept as they stand: %2</source>
+        <translation>Le dictionnaire %1 contient des nombres qui ne sont pas des entiers valides ; ils sont conservés tels quels : %2</translation>
     </message>
 </context>
 <context>
@@ -1201,6 +1118,70 @@ Voulez-vous le remplacer ?</translation>
         <source>User name already exists</source>
         <translation>Ce nom d&apos;utilisateur existe déjà</translation>
     </message>
+    <message>
+        <source>Black</source>
+        <translation>Noir</translation>
+    </message>
+    <message>
+        <source>Maroon</source>
+        <translation>Marron</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Vert</translation>
+    </message>
+    <message>
+        <source>Olive</source>
+        <translation>Olive</translation>
+    </message>
+    <message>
+        <source>Navy</source>
+        <translation>Bleu marine</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Violet</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>Sarcelle</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Gris</translation>
+    </message>
+    <message>
+        <source>Silver</source>
+        <translation>Argent</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rouge</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>Vert clair</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Jaune</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Bleu</translation>
+    </message>
+    <message>
+        <source>Fuchsia</source>
+        <translation>Fuchsia</translation>
+    </message>
+    <message>
+        <source>Aqua</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>Blanc</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TProgress2</name>
@@ -1286,6 +1267,58 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Add or delete cases</source>
+        <translation>Ajouter ou supprimer des cas</translation>
+    </message>
+    <message>
+        <source>Add or delete variables &amp;&amp; documents</source>
+        <translation>Ajouter ou supprimer des variables et des documents</translation>
+    </message>
+    <message>
+        <source>Modify documents</source>
+        <translation>Modifier les documents</translation>
+    </message>
+    <message>
+        <source>Coding features</source>
+        <translation>Fonctions de codage</translation>
+    </message>
+    <message>
+        <source>Modify codebook</source>
+        <translation>Modifier la liste des codes</translation>
+    </message>
+    <message>
+        <source>Assign/remove codings</source>
+        <translation>Attribuer/retirer des codages</translation>
+    </message>
+    <message>
+        <source>View other users&apos; codings</source>
+        <translation>Voir les codages des autres utilisateurs</translation>
+    </message>
+    <message>
+        <source>Coding retrieval &amp;&amp; analysis</source>
+        <translation>Recherche et analyse des codages</translation>
+    </message>
+    <message>
+        <source>Content analysis</source>
+        <translation>Analyse de contenu</translation>
+    </message>
+    <message>
+        <source>Statistical analysis</source>
+        <translation>Analyse statistique</translation>
+    </message>
+    <message>
+        <source>View content of variables</source>
+        <translation>Voir le contenu des variables</translation>
+    </message>
+    <message>
+        <source>Modify variables</source>
+        <translation>Modifier les variables</translation>
+    </message>
+    <message>
+        <source>Cell does not contain integer value</source>
+        <translation>La cellule ne contient pas de valeur entière</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "store/Globals.h"
 #include "store/Guard.h"
 #include "store/Prompts.h"
+#include "store/Users.h"
 #include "workspace/Application.h"
 #include "workspace/CodeBook.h"
 #include "workspace/CodeTree.h"
@@ -426,7 +427,7 @@ void TMain::FormCreate()
 
         int language = UiLanguage::English;
         try {
-            const IniFile ini(ProgramIniFile);
+            const IniFile ini(ProgramIniFile, IniEncoding::Utf8);
             language = ReadLanguageOption(ini);
             if (language != UiLanguage::English)
                 UiLanguage::activate(language);
@@ -435,6 +436,8 @@ void TMain::FormCreate()
         }
         buildLanguageMenu();
         retranslateUi();
+        if (CoderName == QLatin1String("None"))
+            CoderName = NoCoderName(); // "None" of the chosen language until a coder is chosen
 
         m_baseCaption = QStringLiteral("Corvanel ") + QStringLiteral("v1.1");
         setWindowTitle(m_baseCaption);
@@ -449,6 +452,8 @@ void TMain::FormCreate()
 
 void TMain::FormActivate()
 {
+    if (isMaximized() && y() != 0)
+        move(x(), 0);
     if (!FirstActivation)
         return;
     RunGuarded(QStringLiteral("Main"), QStringLiteral("FormActivate"), [this] {
@@ -462,7 +467,7 @@ void TMain::applyFirstActivationSettings()
     if (layout())
         layout()->activate();
 
-    const IniFile ini(ProgramIniFile);
+    const IniFile ini(ProgramIniFile, IniEncoding::Utf8);
     ProgramOptions options = ReadProgramOptions(ini, LeftPanel->ColumnLength(), ProgramFolder);
 
     const int total = Splitter2->width();
@@ -512,7 +517,7 @@ void TMain::FormClose()
             // a failure while closing the project does not keep the window open
         }
     }
-    IniFile ini(ProgramIniFile);
+    IniFile ini(ProgramIniFile, IniEncoding::Utf8);
     ProgramOptions options;
     options.codePanel = CodePanel->width();
     options.leftPanel = LeftPanel->width();
@@ -572,7 +577,7 @@ void TMain::MRUClick()
     AddToRecentFiles(path);
     OpenTheFile(path);
     // The start window is closed here when it is visible, once it exists.
-    IniFile ini(ProgramIniFile);
+    IniFile ini(ProgramIniFile, IniEncoding::Utf8);
     m_recent.write(ini);
 }
 

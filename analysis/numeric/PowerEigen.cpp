@@ -71,12 +71,13 @@ struct WorkMatrix {
 struct PowerResult {
     int error = EigenOk;
     bool stopped = false;
+    int iterations = 0;
     double value = 0.0;
     Vector vector;
 };
 
 PowerResult PowerMethod(const WorkMatrix &a, double tolerance, int maxIterations, int dimension,
-                        const EigenProgress &progress, bool &stopRequested)
+                        const EigenProgress &progress, const bool *abortRequested, bool &stopRequested)
 {
     PowerResult res;
     const std::size_t d = a.d;
@@ -100,7 +101,12 @@ PowerResult PowerMethod(const WorkMatrix &a, double tolerance, int maxIterations
     int iteration = 0;
     bool converged = false;
     bool retried = false;
+    const auto aborted = [&] { return abortRequested && *abortRequested; };
     while (iteration < maxIterations && !converged && !stopRequested) {
+        if (aborted()) {
+            stopRequested = true;
+            break;
+        }
         ++iteration;
         if (iteration % 5 == 0 && progress && progress(dimension, iteration))
             stopRequested = true;
@@ -152,6 +158,7 @@ PowerResult PowerMethod(const WorkMatrix &a, double tolerance, int maxIterations
     }
     res.vector = std::move(old);
     res.stopped = stopRequested && !converged;
+    res.iterations = iteration;
     if (iteration >= maxIterations)
         res.error = EigenBadCount; // the iteration limit was reached
     return res;
@@ -190,7 +197,8 @@ std::string EigenProgressText(int dimension, int iteration)
 }
 
 PowerEigenStatus PowerEigen(const T2dMatrix &matrix, T2dMatrix &vectors, THugeDoubleArray &values,
-                            double tolerance, int maxIterations, int k, const EigenProgress &progress)
+                            double tolerance, int maxIterations, int k, const EigenProgress &progress,
+                            const bool *abortRequested)
 {
     const int n = matrix.Rows();
     std::vector<Vector> eigenvectors; // full size, index j - 1 for pair j
@@ -235,15 +243,21 @@ PowerEigenStatus PowerEigen(const T2dMatrix &matrix, T2dMatrix &vectors, THugeDo
             bool stopRequested = false;
             int found = 0;
             int error = EigenOk;
-            while (found < n - 2 && found < k && error == EigenOk && !stopRequested) {
+            while (found < n - 2 && found < k && error == EigenOk && !stopRequested &&
+                   !(abortRequested && *abortRequested)) {
                 ++found;
-                PowerResult pr = PowerMethod(a, tolerance, maxIterations, found, progress, stopRequested);
+                PowerResult pr =
+                    PowerMethod(a, tolerance, maxIterations, found, progress, abortRequested, stopRequested);
                 if (pr.error != EigenOk) {
                     error = pr.error;
                     break;
                 }
-                if (pr.stopped)
-                    break; // the pair being sought was not found
+                if (pr.stopped) {
+                    // The pair being sought keeps the estimate of the last iteration.
+                    if (pr.iterations > 0 && pr.value != 0.0)
+                        store(found, pr.value, CarryBack(pr.vector, pr.value, stages));
+                    break;
+                }
                 Stage st;
                 st.dim = a.d;
                 st.index = FirstLargest(pr.vector);
@@ -277,7 +291,7 @@ PowerEigenStatus PowerEigen(const T2dMatrix &matrix, T2dMatrix &vectors, THugeDo
 
             if (error != EigenOk) {
                 status = EigenNotConverged;
-            } else if (!stopRequested && n == found + 2 && found < k) {
+            } else if (!stopRequested && !(abortRequested && *abortRequested) && n == found + 2 && found < k) {
                 const double a11 = a.Row(0)[0], a12 = a.Row(0)[1];
                 const double a21 = a.Row(1)[0], a22 = a.Row(1)[1];
                 double l1 = 0, l2 = 0;

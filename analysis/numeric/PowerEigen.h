@@ -26,9 +26,8 @@ enum PowerEigenStatus : int {
 };
 
 // Called every 5th power iteration with the number of the eigenvalue being sought (1-based)
-// and the iteration count; returning true stops the solver (what was found stays). It is the
-// only place a stop is looked for, so a caller whose stop flag is already set when it would
-// start the solver treats every pair as not found instead of calling it.
+// and the iteration count (the caller shows the progress and lets window events run there);
+// returning true stops the solver as the abort flag does.
 using EigenProgress = std::function<bool(int dimension, int iteration)>;
 
 // The progress text of the co-occurrence window's information panel.
@@ -41,7 +40,11 @@ std::string EigenProgressText(int dimension, int iteration);
 // component of largest magnitude is 1. Pairs not found (after an error or a stop) are 0;
 // nothing is written beyond column k or element k. tolerance bounds the change of the scaled
 // vector between iterations; maxIterations bounds the iterations per eigenvalue.
+// abortRequested is the program's AbortRequested (store/Globals.h): it is read before every
+// power iteration and every deflation step; once it is set the solver stops, the pairs found
+// stay, and the pair being sought keeps the estimate of its last iteration.
 PowerEigenStatus PowerEigen(const T2dMatrix &matrix, T2dMatrix &vectors, THugeDoubleArray &values,
-                            double tolerance, int maxIterations, int k, const EigenProgress &progress = {});
+                            double tolerance, int maxIterations, int k, const EigenProgress &progress = {},
+                            const bool *abortRequested = nullptr);
 
 } // namespace corvanel

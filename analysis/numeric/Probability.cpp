@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cctype>
+#include <charconv>
 
 namespace corvanel {
 
@@ -48,56 +49,93 @@ double LnGamma(double x)
 {
     if (x == 0.0)
         return 0.0;
+    if (x > 0.0 && x < 1e-100)
+        return -std::log(x); // ln(Gamma(x)) = -ln(x) - 0.5772 x + ..., where the series overflows
     static constexpr double coefficients[] = {76.18009173,   -86.50532033, 24.01409822,
                                               -1.231739516, 0.120858003e-2, -0.536382e-5};
-    double y = x - 1.0;
-    double tmp = y + 5.5;
-    tmp = (y + 0.5) * std::log(tmp) - tmp;
+    // x + k is formed directly: (x - 1) + 1 would lose a tiny x altogether.
+    const double t = x + 4.5;
+    const double tmp = (x - 0.5) * std::log(t) - t;
     double ser = 1.0;
-    for (double c : coefficients) {
-        y += 1.0;
-        ser += c / y;
-    }
+    for (int k = 0; k < 6; ++k)
+        ser += coefficients[k] / (x + k);
     return tmp + std::log(2.50662827465 * ser);
 }
 
+namespace {
+
+constexpr int BetaMaxRounds = 10000000;
+constexpr double BetaEps = 1e-15;
+constexpr double BetaTiny = 1e-300;
+
+// ln(Gamma(z)) - ((z - 0.5) ln z - z + ln(sqrt(2 pi))), for z >= 15 (Stirling's series).
+double StirlingCorrection(double z)
+{
+    const double z2 = z * z;
+    return (1.0 / 12.0 - (1.0 / 360.0 - (1.0 / 1260.0 - 1.0 / (1680.0 * z2)) / z2) / z2) / z;
+}
+
+// ln(x^a (1 - x)^b / B(a, b)), the factor in front of the continued fraction. For large a and
+// b the terms are grouped so that the large logarithms do not cancel (ln Gamma of 2^31 is
+// about 4.4e10, where a double holds no more than 5 decimals).
+double LnBetaFactor(double a, double b, double x)
+{
+    constexpr double lnSqrt2Pi = 0.91893853320467274178;
+    if (a < 15.0 || b < 15.0)
+        return LnGamma(a + b) - LnGamma(a) - LnGamma(b) + a * std::log(x) + b * std::log1p(-x);
+    const double s = a + b;
+    const double d = x * s - a; // 0 at the mean
+    return a * std::log1p(d / a) + b * std::log1p(-d / b) + 0.5 * std::log(a / s * b) - lnSqrt2Pi -
+           StirlingCorrection(a) - StirlingCorrection(b) + StirlingCorrection(s);
+}
+
+double Clamp01(double p)
+{
+    return std::isnan(p) ? p : std::clamp(p, 0.0, 1.0);
+}
+
+} // namespace
+
 double BetaContinuedFraction(double a, double b, double x)
 {
-    constexpr int maxRounds = 100;
-    constexpr double eps = 3e-7;
-    double am = 1.0, bm = 1.0, az = 1.0;
+    // The even/odd recurrence in Lentz's form, until the relative change falls below 1e-15.
     const double qab = a + b;
     const double qap = a + 1.0;
     const double qam = a - 1.0;
-    double bz = 1.0 - qab * x / qap;
-    for (int m = 1; m <= maxRounds; ++m) {
+    const auto notTiny = [](double v) { return std::fabs(v) < BetaTiny ? BetaTiny : v; };
+    double c = 1.0;
+    double d = 1.0 / notTiny(1.0 - qab * x / qap);
+    double h = d;
+    for (int m = 1; m <= BetaMaxRounds; ++m) {
         const double em = m;
         const double tem = em + em;
-        double d = em * (b - em) * x / ((qam + tem) * (a + tem));
-        const double ap = az + d * am;
-        const double bp = bz + d * bm;
-        d = -(a + em) * (qab + em) * x / ((qap + tem) * (a + tem));
-        const double app = ap + d * az;
-        const double bpp = bp + d * bz;
-        const double aold = az;
-        am = ap / bpp;
-        bm = bp / bpp;
-        az = app / bpp;
-        bz = 1.0;
-        if (std::fabs(az - aold) < eps * std::fabs(az))
+        double aa = em * (b - em) * x / ((qam + tem) * (a + tem));
+        d = 1.0 / notTiny(1.0 + aa * d);
+        c = notTiny(1.0 + aa / c);
+        h *= d * c;
+        aa = -(a + em) * (qab + em) * x / ((a + tem) * (qap + tem));
+        d = 1.0 / notTiny(1.0 + aa * d);
+        c = notTiny(1.0 + aa / c);
+        const double del = d * c;
+        h *= del;
+        if (std::fabs(del - 1.0) <= BetaEps)
+            return h;
+        if (!std::isfinite(h))
             break;
     }
-    return az;
+    return std::nan("");
 }
 
 double IncompleteBeta(double a, double b, double x)
 {
-    double bt = 0.0;
-    if (x != 0.0 && x != 1.0)
-        bt = std::exp(LnGamma(a + b) - LnGamma(a) - LnGamma(b) + a * std::log(x) + b * std::log(1.0 - x));
+    if (!(a > 0.0) || !(b > 0.0) || !(x >= 0.0 && x <= 1.0) || std::isinf(a) || std::isinf(b))
+        return std::nan("");
+    if (x == 0.0 || x == 1.0)
+        return x;
+    const double bt = std::exp(LnBetaFactor(a, b, x));
     if (x < (a + 1.0) / (a + b + 2.0))
-        return bt * BetaContinuedFraction(a, b, x) / a;
-    return 1.0 - bt * BetaContinuedFraction(b, a, 1.0 - x) / b;
+        return Clamp01(bt * BetaContinuedFraction(a, b, x) / a);
+    return Clamp01(1.0 - bt * BetaContinuedFraction(b, a, 1.0 - x) / b);
 }
 
 double GammaSeries(double a, double x, double &lnGammaA)
@@ -172,8 +210,8 @@ double FProb(double f, double df1, double df2)
         return 1.0;
     if (!(df1 > 0.0) || !(df2 > 0.0) || std::isnan(f))
         return MissingDouble;
-    return FiniteOrMissing(0.5 * ((1.0 - IncompleteBeta(df1 / 2.0, df2 / 2.0, df1 * f / (df1 * f + df2))) +
-                                  IncompleteBeta(df2 / 2.0, df1 / 2.0, df2 / (df2 + df1 * f))));
+    // The upper tail directly: 1 - I(df1/2, df2/2) would cancel below about 1e-16.
+    return FiniteOrMissing(IncompleteBeta(df2 / 2.0, df1 / 2.0, df2 / (df2 + df1 * f)));
 }
 
 double ChiSquareProb(double df, double value)
@@ -230,11 +268,17 @@ double BinomialPointProb(std::int32_t k, std::int32_t n, double p)
 {
     if (!BinomialDefined(k, n, p))
         return MissingDouble;
+    if (p == 0.0 || p == 1.0)
+        return (p == 0.0 ? k == 0 : k == n) ? 1.0 : 0.0;
     if (k == 0)
-        return FiniteOrMissing(1.0 - IncompleteBeta(1.0, n, p));
+        return FiniteOrMissing(std::exp(n * std::log1p(-p))); // (1 - p)^n
     if (k == n)
-        return BinomialPointProb(0, n, 1.0 - p);
-    return FiniteOrMissing(IncompleteBeta(k, n - k + 1.0, p) - IncompleteBeta(k + 1.0, n - k, p));
+        return FiniteOrMissing(std::exp(n * std::log(p))); // p^n
+    // p^k (1-p)^(n-k) C(n, k) = x^a (1-x)^b / B(a, b) / (k (1-p)) with a = k, b = n - k + 1;
+    // no difference of two tails, so small probabilities keep their digits.
+    const double a = k;
+    const double b = double(n) - k + 1.0;
+    return FiniteOrMissing(std::exp(LnBetaFactor(a, b, p)) / (a * (1.0 - p)));
 }
 
 double BinomialUpperTail(std::int32_t k, std::int32_t n, double p)
@@ -245,14 +289,17 @@ double BinomialUpperTail(std::int32_t k, std::int32_t n, double p)
         return 1.0;
     if (k == n)
         return BinomialPointProb(n, n, p);
-    return FiniteOrMissing(IncompleteBeta(k, n - k + 1.0, p));
+    return FiniteOrMissing(IncompleteBeta(k, double(n) - k + 1.0, p));
 }
 
 std::string GeneralNumberText(double value)
 {
+    // %.15G in the C locale: the point never follows the user's number format.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    std::string s = buf;
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
+    std::string s(buf, end);
+    for (char &c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); // E, INF, NAN
     // Exponent without "+" and leading zeros: 1E+20 -> 1E20, 1E-05 -> 1E-5.
     const auto e = s.find('E');
     if (e != std::string::npos) {

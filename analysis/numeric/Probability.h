@@ -1,9 +1,10 @@
 #pragma once
 // Special functions and tail probabilities of the association tests and the code-sequence
 // analysis. A probability that cannot be computed (undefined arguments, a floating-point
-// failure) is MissingDouble. The Student's t, F and binomial routines rest on a continued
-// fraction that stops at a relative change of 3e-7 (or after 100 rounds), so they are good
-// to about six significant digits; the incomplete gamma functions run until they converge.
+// failure, a continued fraction that does not converge) is MissingDouble; a probability is
+// never outside [0, 1]. The continued fractions of the incomplete beta and gamma functions run
+// until they converge, and upper tails are computed without subtracting from 1, so small
+// probabilities keep their digits.
 
 #include "analysis/numeric/DoubleCompare.h"
 #include "analysis/numeric/Missing.h"
@@ -14,13 +15,15 @@
 
 namespace corvanel {
 
-// ln(Gamma(x)) for x > 0 (a six-term series, about ten significant digits); 0 for x = 0.
+// ln(Gamma(x)) for x > 0 (a six-term series, about ten significant digits; finite also for the
+// tiniest x); 0 for x = 0.
 double LnGamma(double x);
 
-// The continued fraction of the incomplete beta function (relative change below 3e-7, at most
-// 100 rounds; no error when it has not converged).
+// The continued fraction of the incomplete beta function, until the relative change falls
+// below 1e-15; NaN when it does not converge.
 double BetaContinuedFraction(double a, double b, double x);
-// The regularised incomplete beta function I_x(a, b), for 0 <= x <= 1.
+// The regularised incomplete beta function I_x(a, b), for a, b > 0 and 0 <= x <= 1 (within
+// [0, 1]); NaN for other arguments or when it cannot be computed.
 double IncompleteBeta(double a, double b, double x);
 
 // The regularised lower incomplete gamma function P(a, x) by its series, and ln(Gamma(a)) in
@@ -65,11 +68,12 @@ double OrdinalTestProb();
 double BinomialUpperTail(std::int32_t k, std::int32_t n, double p);
 double BinomialPointProb(std::int32_t k, std::int32_t n, double p);
 
-// Receives the text of a failure that ChiSquareProb met; the user-interface layer shows it.
-// Empty by default.
+// Receives the text of a failure that ChiSquareProb met. Empty by default; installing a Prompts
+// service (store/Prompts.h, done at start-up) makes it a message box.
 extern std::function<void(const std::string &)> ProbabilityErrorReport;
 
-// A number in general format with up to 15 significant digits ("3", "3.841", "1E20").
+// A number in general format with up to 15 significant digits ("3", "3.841", "1E20"), with a
+// point whatever the user's number format.
 std::string GeneralNumberText(double value);
 
 } // namespace corvanel

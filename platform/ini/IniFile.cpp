@@ -2,10 +2,12 @@
 
 #include "platform/text/Cp1252.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace corvanel {
 
@@ -27,9 +29,32 @@ bool parseInt(const QString &text, int &out)
     return ok;
 }
 
+QString decodeUtf8OrCp1252(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return cp1252::decode(bytes); // an older file written in cp1252
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+// The characters of a text that cp1252 cannot hold, each once.
+QString foreignCharacters(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        unsigned char b = 0;
+        if (!cp1252::fromUnicode(c.unicode(), b) && !out.contains(c))
+            out.append(c);
+    }
+    return out;
+}
+
 } // namespace
 
-IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {}
+IniFile::IniFile(const QString &fileName, IniEncoding encoding) : m_fileName(fileName), m_encoding(encoding) {}
 
 void IniFile::refresh() const
 {
@@ -48,21 +73,30 @@ void IniFile::load() const
     m_preamble.clear();
     m_sections.clear();
     m_loaded = true;
+    m_unreadable = false;
     m_size = size;
     m_modified = modified;
     if (!exists)
         return;
 
     QFile f(m_fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    if (!f.isOpen() || f.error() != QFileDevice::NoError) {
+        // Defaults for the reads; the writes refuse, and the next access tries again.
+        m_unreadable = true;
+        m_loaded = false;
         return;
-    const QString text = cp1252::decode(f.readAll());
+    }
+    QString text = m_encoding == IniEncoding::Utf8 ? decodeUtf8OrCp1252(bytes) : cp1252::decode(bytes);
+    // Lines end in CR LF, LF or CR.
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = text.split(QLatin1Char('\n'));
     Section *current = nullptr;
     for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        const QString &line = lines[i];
         if (i == lines.size() - 1 && line.isEmpty())
             break; // the end of the last line
         const QString trimmed = line.trimmed();
@@ -87,6 +121,19 @@ void IniFile::load() const
     }
 }
 
+bool IniFile::refuseUnreadable()
+{
+    load();
+    if (!m_unreadable) {
+        m_error.clear();
+        return false;
+    }
+    m_error = QCoreApplication::translate("IniFile", "The settings file %1 exists but cannot be read; it is not "
+                                                     "written over, and the change is not saved.")
+                  .arg(QDir::toNativeSeparators(m_fileName));
+    return true;
+}
+
 bool IniFile::save()
 {
     QString out;
@@ -97,15 +144,29 @@ bool IniFile::save()
         for (const Line &l : s.lines)
             out += l.raw + QLatin1String("\r\n");
     }
+    m_loaded = false; // read back the file (or its old content after a failure) next time
+    if (m_encoding == IniEncoding::Cp1252) {
+        const QString foreign = foreignCharacters(out);
+        if (!foreign.isEmpty()) {
+            m_error = QCoreApplication::translate("IniFile", "The file %1 cannot hold the characters \"%2\"; "
+                                                             "the change is not saved.")
+                          .arg(QDir::toNativeSeparators(m_fileName), foreign);
+            return false;
+        }
+    }
     const QFileInfo fi(m_fileName);
     QDir().mkpath(fi.absolutePath());
     QSaveFile f(m_fileName);
     bool ok = f.open(QIODevice::WriteOnly);
     if (ok) {
-        const QByteArray bytes = cp1252::encode(out);
+        const QByteArray bytes = m_encoding == IniEncoding::Utf8 ? out.toUtf8() : cp1252::encode(out);
         ok = f.write(bytes) == bytes.size() && f.commit();
     }
-    m_loaded = false; // read back the file (or its old content after a failure) next time
+    if (!ok)
+        m_error = QCoreApplication::translate("IniFile", "The file %1 cannot be written: %2")
+                      .arg(QDir::toNativeSeparators(m_fileName), f.errorString());
+    else
+        m_error.clear();
     return ok;
 }
 
@@ -172,7 +233,8 @@ double IniFile::readFloat(const QString &section, const QString &key, double def
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    load();
+    if (refuseUnreadable())
+        return false;
     Section *s = findSection(section);
     if (!s) {
         m_sections.push_back(Section{section, {}});
@@ -253,7 +315,8 @@ QStringList IniFile::readSections() const
 
 bool IniFile::eraseSection(const QString &section)
 {
-    load();
+    if (refuseUnreadable())
+        return false;
     bool found = false;
     for (auto it = m_sections.begin(); it != m_sections.end();) {
         if (it->name.compare(section, Qt::CaseInsensitive) == 0) {
@@ -268,7 +331,8 @@ bool IniFile::eraseSection(const QString &section)
 
 bool IniFile::deleteKey(const QString &section, const QString &key)
 {
-    load();
+    if (refuseUnreadable())
+        return false;
     Section *s = findSection(section);
     if (!s)
         return true;
@@ -292,7 +356,8 @@ QStringList IniFile::readRawSection(const QString &section) const
 
 bool IniFile::writeRawSection(const QString &section, const QStringList &lines)
 {
-    load();
+    if (refuseUnreadable())
+        return false;
     Section *s = findSection(section);
     if (!s) {
         m_sections.push_back(Section{section, {}});

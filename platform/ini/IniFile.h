@@ -4,7 +4,12 @@
 // - every write reaches the file at once (the whole file is replaced atomically);
 // - reads fall back to the default on any error (missing file, missing key, bad number);
 // - Booleans are written "1"/"0" and read as integer <> 0;
-// - files are cp1252 with CR LF line ends;
+// - files are cp1252 (project files) or UTF-8 (the program's own settings) with CR LF line
+//   ends; lines may end in CR LF, LF or CR when read. A UTF-8 file whose bytes are not valid
+//   UTF-8 (an older settings file written in cp1252) is read as cp1252 and written back in
+//   UTF-8. A cp1252 file refuses a write of text it cannot hold (nothing is turned into "?");
+// - a file that exists but cannot be read is never written over: every write then fails;
+// - a failed write leaves the file as it was and tells why in errorString();
 // - lines that are not key=value (the codebook lines of a project's [CODES]) are kept as they
 //   are through writes elsewhere, and a section's lines can be read and replaced raw.
 //
@@ -18,10 +23,12 @@
 
 namespace corvanel {
 
+enum class IniEncoding { Cp1252, Utf8 };
+
 class IniFile
 {
 public:
-    explicit IniFile(const QString &fileName);
+    explicit IniFile(const QString &fileName, IniEncoding encoding = IniEncoding::Cp1252);
 
     const QString &fileName() const { return m_fileName; }
 
@@ -57,6 +64,9 @@ public:
     // Forgets the cached content (the next access reads the file again).
     void refresh() const;
 
+    // Why the last write failed (a message for the user); empty after a write that succeeded.
+    const QString &errorString() const { return m_error; }
+
 private:
     struct Line
     {
@@ -76,7 +86,12 @@ private:
     static int findKey(const Section &s, const QString &key);
     static QString valueOf(const QString &raw);
 
+    bool refuseUnreadable();
+
     QString m_fileName;
+    IniEncoding m_encoding = IniEncoding::Cp1252;
+    QString m_error;
+    mutable bool m_unreadable = false; // the file exists but could not be read
     mutable bool m_loaded = false;
     mutable qint64 m_size = -1;
     mutable QDateTime m_modified;

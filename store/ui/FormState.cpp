@@ -39,7 +39,7 @@ void SaveFormState(QWidget *form)
 {
     if (!form || form->objectName().isEmpty() || ProgramIniFile.isEmpty())
         return;
-    IniFile ini(ProgramIniFile);
+    IniFile ini(ProgramIniFile, IniEncoding::Utf8);
     const QString section = form->objectName();
     const QRect g = form->geometry();
     ini.writeInteger(section, QStringLiteral("Top"), g.y());
@@ -71,7 +71,7 @@ void RestoreFormState(QWidget *form)
 {
     if (!form || form->objectName().isEmpty() || ProgramIniFile.isEmpty())
         return;
-    const IniFile ini(ProgramIniFile);
+    const IniFile ini(ProgramIniFile, IniEncoding::Utf8);
     const QString section = form->objectName();
     if (!ini.sectionExists(section))
         return;

@@ -31,22 +31,22 @@ struct NamedColour {
 };
 
 const NamedColour StandardColours[] = {
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Black"), 0},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Maroon"), 128},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Green"), 32768},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Olive"), 32896},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Navy"), 8388608},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Purple"), 8388736},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Teal"), 8421376},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Gray"), 8421504},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Silver"), 12632256},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Red"), 255},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Lime"), 65280},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Yellow"), 65535},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Blue"), 16711680},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Fuchsia"), 16711935},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "Aqua"), 16776960},
-    {QT_TRANSLATE_NOOP("TNewUserDlg", "White"), 16777215},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Black"), 0},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Maroon"), 128},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Green"), 32768},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Olive"), 32896},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Navy"), 8388608},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Purple"), 8388736},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Teal"), 8421376},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Gray"), 8421504},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Silver"), 12632256},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Red"), 255},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Lime"), 65280},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Yellow"), 65535},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Blue"), 16711680},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Fuchsia"), 16711935},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "Aqua"), 16776960},
+    {QT_TRANSLATE_NOOP("corvanel::TNewUserDlg", "White"), 16777215},
 };
 
 QIcon swatch(int number)

@@ -29,20 +29,20 @@ namespace
 
 // Captions of Option1..Option14; the two reserved boxes are hidden.
 const char *const OptionCaptions[RightsOptionCount] = {
-    QT_TRANSLATE_NOOP("TProjectProp", "Add or delete cases"),
-    QT_TRANSLATE_NOOP("TProjectProp", "Add or delete variables && documents"),
-    QT_TRANSLATE_NOOP("TProjectProp", "Modify documents"),
-    QT_TRANSLATE_NOOP("TProjectProp", "Coding features"),
-    QT_TRANSLATE_NOOP("TProjectProp", "Modify codebook"),
-    QT_TRANSLATE_NOOP("TProjectProp", "Assign/remove codings"),
-    QT_TRANSLATE_NOOP("TProjectProp", "View other users' codings"),
-    QT_TRANSLATE_NOOP("TProjectProp", "Coding retrieval && analysis"),
-    QT_TRANSLATE_NOOP("TProjectProp", "Content analysis"),
-    QT_TRANSLATE_NOOP("TProjectProp", "Statistical analysis"),
+    QT_TRANSLATE_NOOP("corvanel::TProjectProp", "Add or delete cases"),
+    QT_TRANSLATE_NOOP("corvanel::TProjectProp", "Add or delete variables && documents"),
+    QT_TRANSLATE_NOOP("corvanel::TProjectProp", "Modify documents"),
+    QT_TRANSLATE_NOOP("corvanel::TProjectProp", "Coding features"),
+    QT_TRANSLATE_NOOP("corvanel::TProjectProp", "Modify codebook"),
+    QT_TRANSLATE_NOOP("corvanel::TProjectProp", "Assign/remove codings"),
+    QT_TRANSLATE_NOOP("corvanel::TProjectProp", "View other users' codings"),
+    QT_TRANSLATE_NOOP("corvanel::TProjectProp", "Coding retrieval && analysis"),
+    QT_TRANSLATE_NOOP("corvanel::TProjectProp", "Content analysis"),
+    QT_TRANSLATE_NOOP("corvanel::TProjectProp", "Statistical analysis"),
     "",
     "",
-    QT_TRANSLATE_NOOP("TProjectProp", "View content of variables"),
-    QT_TRANSLATE_NOOP("TProjectProp", "Modify variables"),
+    QT_TRANSLATE_NOOP("corvanel::TProjectProp", "View content of variables"),
+    QT_TRANSLATE_NOOP("corvanel::TProjectProp", "Modify variables"),
 };
 
 } // namespace
@@ -308,9 +308,14 @@ void TProjectProp::Button1Click()
     if (row < 0 || row >= m_model->rowCount())
         return;
     const CoderEntry &e = m_model->row(row);
+    int colour = 0;
+    if (!ReadCoderColour(e, colour)) {
+        ShowErrorBox(tr("Cell does not contain integer value"));
+        return;
+    }
     TNewUserDlg dlg(this);
     dlg.setOtherNames(m_model->otherNames(row));
-    dlg.setUser(e.name, !e.password.isEmpty(), CoderColourValue(e));
+    dlg.setUser(e.name, !e.password.isEmpty(), colour);
     if (dlg.exec() != QDialog::Accepted)
         return;
     m_model->editUser(row, dlg.UserName->text(),
@@ -347,7 +352,7 @@ void TProjectProp::SaveProperties()
     m_model->logFromList = LogFromList->isChecked();
     try {
         m_model->save(m_lpjPath.isEmpty() ? ProjectCompanion(QStringLiteral("lpj")) : m_lpjPath);
-    } catch (const UsersError &e) {
+    } catch (const AppError &e) {
         ShowErrorBox(e.message());
         return; // the window stays open with its contents
     }

@@ -94,7 +94,7 @@ void TUserLogDlg::FormActivate()
     m_reading = true;
     try {
         list = ReadCoderList(settingsFile(), ReadSecuritySettings().scrambleKey);
-    } catch (const UsersError &e) {
+    } catch (const AppError &e) {
         ShowErrorBox(e.message());
     }
     m_reading = false;

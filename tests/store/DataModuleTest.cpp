@@ -19,7 +19,10 @@ class DataModuleTest : public corvanel::testing::CaseProjectFixture
 
 TEST_F(DataModuleTest, DefinitionBufferCreatesTheTable)
 {
+    // Clearing drops what an earlier, abandoned definition left in the buffer.
+    AddFieldDefinition(QStringLiteral("LEFTOVER"), QStringLiteral("C"), 5, 0);
     EXPECT_TRUE(ClearFieldDefinitions());
+    EXPECT_EQ(FieldDefinitions(), QString());
     AddFieldDefinition(QStringLiteral("AGE"), QStringLiteral("I"), 4, 0);
     AddFieldDefinition(QStringLiteral("NAME"), QStringLiteral("C"), 40, 0);
     AddFieldDefinition(QStringLiteral("INTERVIEW"), QStringLiteral("T"), 10, 0);

@@ -3,6 +3,8 @@
 #include "store/Globals.h"
 #include "store/Guard.h"
 #include "store/Prompts.h"
+#include "store/Users.h"
+#include "platform/table/TableError.h"
 
 #include <stdexcept>
 #include "support/TestUtil.h"
@@ -11,8 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace corvanel;
 using testutil::readBytes;
@@ -76,6 +80,32 @@ TEST(FileHelpers, RunAndWait)
     EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));
 }
 
+namespace {
+
+// Runs a block without the rights of root, so that permissions hold also when the tests run as
+// root; the owner's rights come back at the end.
+class Unprivileged
+{
+public:
+    Unprivileged()
+    {
+        if (::geteuid() == 0)
+            m_dropped = ::seteuid(65534) == 0;
+    }
+    ~Unprivileged()
+    {
+        if (m_dropped)
+            (void)::seteuid(0);
+    }
+    Unprivileged(const Unprivileged &) = delete;
+    Unprivileged &operator=(const Unprivileged &) = delete;
+
+private:
+    bool m_dropped = false;
+};
+
+} // namespace
+
 TEST(FileHelpers, WriteFileAtomically)
 {
     QTemporaryDir dir;
@@ -85,7 +115,28 @@ TEST(FileHelpers, WriteFileAtomically)
     EXPECT_EQ(readBytes(p), "two");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary left behind
     EXPECT_FALSE(WriteFileAtomically(dir.filePath("none/f.txt"), "x"));
-    EXPECT_FALSE(GetFileVersionText().isEmpty());
+
+    // A write that cannot finish (here: no new file may be made in the folder, although the
+    // file itself is writable) fails and leaves the old content whole.
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QFile::setPermissions(dir.path(), open);
+    QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                 QFileDevice::WriteOther);
+    QFile::setPermissions(dir.path(), open & ~QFileDevice::WriteOwner);
+    {
+        Unprivileged user; // root would write through the folder's permissions
+        EXPECT_FALSE(WriteFileAtomically(p, QByteArray(100000, 'x')));
+    }
+    QFile::setPermissions(dir.path(), open);
+    EXPECT_EQ(readBytes(p), "two");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(FileHelpers, VersionTextIsTheBuildVersion)
+{
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+").match(GetFileVersionText()).hasMatch())
+        << GetFileVersionText().toStdString();
 }
 
 TEST(Globals, StartUpFolders)
@@ -117,4 +168,9 @@ TEST(Guard, FailureShowsWindowAndHandler)
     RunQuietly([] { throw 1; });
     ShowErrorBox(""); // an empty message shows nothing
     EXPECT_EQ(script->errors.size(), 1);
+    // Every layer's error is caught as one type and says what went wrong.
+    EXPECT_FALSE(RunGuarded("Main", "FormActivate", [] { throw TableError(QStringLiteral("Table is in use")); }));
+    EXPECT_FALSE(RunGuarded("Main", "FormActivate", [] { throw UsersError(QStringLiteral("Cannot read")); }));
+    EXPECT_EQ(script->errors.mid(1), QStringList({"Error in Main.FormActivate\nTable is in use",
+                                                  "Error in Main.FormActivate\nCannot read"}));
 }

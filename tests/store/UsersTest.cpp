@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPasswordDigestor>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -213,6 +214,30 @@ TEST_F(UsersTest, BrokenListsGiveWhatCanBeRead)
     EXPECT_THROW(ReadCoderList(dir.path(), DefaultScrambleKey), UsersError); // not readable as a file
 }
 
+TEST_F(UsersTest, AbsurdEntryCountsReadTheEntriesPresent)
+{
+    const QString ann = "Color #1=" + EncryptString("Ann/A/1/1", DefaultScrambleKey);
+    const QString bob = "Color #2=" + EncryptString("Bob/B/0/1", DefaultScrambleKey);
+    for (const char *count : {"2147483648", "4294967298", "9223372036854775807"}) {
+        SCOPED_TRACE(count);
+        const QString path = writeProject("huge.lpj", cp1252::encode("[COLORS]\r\nCustom=1\r\nForeground=" +
+                                                                     QString(count) + "\r\n" + ann + "\r\n" +
+                                                                     bob + "\r\n"));
+        const CoderList list = ReadCoderList(path, DefaultScrambleKey);
+        ASSERT_EQ(list.entries.size(), 2u);
+        EXPECT_EQ(list.entries[1].name, "Bob");
+    }
+    // A count that is no number at all refuses the file with a clear error.
+    const QString path = writeProject("bad.lpj", cp1252::encode("[COLORS]\r\nForeground=99999999999999999999\r\n" +
+                                                                ann + "\r\n"));
+    try {
+        ReadCoderList(path, DefaultScrambleKey);
+        ADD_FAILURE() << "no error";
+    } catch (const UsersError &e) {
+        EXPECT_TRUE(e.message().contains("99999999999999999999")) << e.message().toStdString();
+    }
+}
+
 TEST_F(UsersTest, LogonRequirement)
 {
     struct Case {
@@ -344,6 +369,24 @@ TEST_F(UsersTest, MasterAndDefaultPasswordsAreSettings)
     EXPECT_EQ(ReadSecuritySettings().scrambleKey, DefaultScrambleKey);
 }
 
+TEST_F(UsersTest, WorkFactorIsCapped)
+{
+    // A hash asking for more work than the cap opens nothing, even with the right password.
+    const QByteArray salt("0123456789abcdef");
+    const int tooMany = MaxHashIterations + 1;
+    const QByteArray key =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "SECRET", salt, tooMany, 32);
+    constexpr auto b64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+    const QString slot = "pbkdf2-sha256:" + QString::number(tooMany) + ":" + salt.toBase64(b64) + ":" +
+                         key.toBase64(b64);
+    EXPECT_FALSE(VerifyPassword("SECRET", slot));
+    // Nor may the program setting ask for more.
+    IniFile(ProgramIniFile, IniEncoding::Utf8).writeInteger("SECURITY", "Hash iterations", 10000000);
+    EXPECT_EQ(ReadSecuritySettings().hashIterations, DefaultHashIterations);
+    IniFile(ProgramIniFile, IniEncoding::Utf8).writeInteger("SECURITY", "Hash iterations", 200000);
+    EXPECT_EQ(ReadSecuritySettings().hashIterations, 200000);
+}
+
 TEST(Passwords, HashesAreSaltedAndChecked)
 {
     const QString a = HashPassword("Secret", 1000), b = HashPassword("SECRET", 1000);
@@ -463,6 +506,31 @@ TEST_F(UsersTest, FailedWriteThrowsAndKeepsNothingHalfDone)
     ProjectProperties props(settings);
     EXPECT_THROW(props.save(dir.filePath("plainfile/p.lpj")), UsersError);
     EXPECT_THROW(props.load(dir.path()), UsersError);
+}
+
+TEST_F(UsersTest, NamesTheProjectFileCannotHoldAreRefused)
+{
+    const QByteArray before("[OPTIONS]\r\nFile desc=old\r\n");
+    const QString path = writeProject("p.lpj", before);
+    CoderList list;
+    list.entries = {{"Admin", "", AllRights, ""}, {QStringLiteral("\u0418\u0432\u0430\u043D"), "", AllRights, ""}};
+    try {
+        WriteCoderList(path, list, settings);
+        ADD_FAILURE() << "no error";
+    } catch (const UsersError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\u0418\u0432\u0430\u043D"))) << e.message().toStdString();
+    }
+    ProjectProperties props(settings);
+    props.load(path);
+    props.addUser("Ann", QStringLiteral("\u043F\u0430\u0440\u043E\u043B\u044C"), "255"); // a password alike
+    props.description = "new";
+    EXPECT_THROW(props.save(path), UsersError);
+    EXPECT_EQ(testutil::readBytes(path), before); // nothing written, the description neither
+    // A description cp1252 cannot hold is refused by the settings file itself.
+    ProjectProperties plain(settings);
+    plain.description = QStringLiteral("\u4E2D\u6587");
+    EXPECT_THROW(plain.save(path), UsersError);
+    EXPECT_EQ(testutil::readBytes(path), before);
 }
 
 // ---- The properties model ----

@@ -54,6 +54,20 @@ TEST_F(ValueLabelsTest, LoadSkipsUnknownBlocksQuotesOldLinesAndStopsAtTheEnd)
               QByteArray("SCORE\t2\r\n1 = 'One'\r\n\r\nGENDER\t3\r\n1 = 'Female'\r\n2 = 'Male'\r\n3 = '*Other'\r\n\r\n"));
 }
 
+TEST_F(ValueLabelsTest, EveryLineEndReads)
+{
+    for (const QByteArray &eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
+        SCOPED_TRACE(eol.toHex().toStdString());
+        ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("CASES.VLB")),
+                                         "GENDER\t2" + eol + "1 = 'Female'" + eol + "2 = 'Male'" + eol +
+                                             "ALIVE\t1" + eol + "0 = 'No'" + eol));
+        openProject();
+        EXPECT_EQ(labels("GENDER"), (QStringList{QStringLiteral("1 = 'Female'"), QStringLiteral("2 = 'Male'")}));
+        EXPECT_EQ(labels("ALIVE"), QStringList{QStringLiteral("0 = 'No'")});
+        DM.Table1.close();
+    }
+}
+
 TEST_F(ValueLabelsTest, AddValueLabelTakesTheSmallestFreeValue)
 {
     openProject();
@@ -133,15 +147,18 @@ TEST_F(ValueLabelsTest, ValueToLabelByTypeAndLink)
 TEST_F(ValueLabelsTest, ValueTextToLabelUsesTheOwnListAndTheLastMatch)
 {
     openProject();
-    // Index 0 is a real variable.
-    labels("AGE") = {QStringLiteral("1 = 'first'"), QStringLiteral("1 = 'second'")};
-    EXPECT_EQ(ValueTextToLabel(QStringLiteral("1"), 0), QStringLiteral("second"));
-    EXPECT_EQ(CurrentVariable, VarList.at(0));
-    EXPECT_EQ(ValueTextToLabel(QStringLiteral("x"), 0), QStringLiteral("x"));
-    EXPECT_EQ(ValueTextToLabel(QStringLiteral("5"), 0), QStringLiteral("5"));
+    const int score = index("SCORE");
+    labels("SCORE") = {QStringLiteral("1 = 'first'"), QStringLiteral("1 = 'second'")};
+    EXPECT_EQ(ValueTextToLabel(QStringLiteral("1"), score), QStringLiteral("second"));
+    EXPECT_EQ(CurrentVariable, VarList.at(score));
+    EXPECT_EQ(ValueTextToLabel(QStringLiteral("x"), score), QStringLiteral("x"));
+    EXPECT_EQ(ValueTextToLabel(QStringLiteral("5"), score), QStringLiteral("5"));
     EXPECT_EQ(ValueTextToLabel(QStringLiteral("1"), 200), QStringLiteral("1"));
+    // Index 0 means "no labels", even though variable 0 has labels for the value.
+    labels("AGE") = {QStringLiteral("1 = 'One'")};
+    EXPECT_EQ(ValueTextToLabel(QStringLiteral("1"), 0), QStringLiteral("1"));
     // It does not follow the link.
-    FindVariable(QStringLiteral("GENDER"))->LinkedLabels = 0;
+    FindVariable(QStringLiteral("GENDER"))->LinkedLabels = score;
     EXPECT_EQ(ValueTextToLabel(QStringLiteral("1"), index("GENDER")), QStringLiteral("1"));
 }
 

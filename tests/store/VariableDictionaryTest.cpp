@@ -25,8 +25,9 @@ TEST_F(VariableDictionaryTest, DefaultsComeFromTheTable)
         int index;
         const char *name;
         int type, numeric, width;
-    } cases[] = {{0, "AGE", 3, 1, 0}, {1, "NAME", 1, 0, 40}, {2, "SCORE", 6, 1, 0},
-                 {5, "INTERVIEW", 15, 1, 0}, {6, "NOTES", 16, 1, 8}};
+    } cases[] = {{0, "AGE", 3, 1, 4},       {1, "NAME", 1, 0, 40}, {2, "SCORE", 6, 1, 8},
+                 {3, "BORN", 9, 1, 8},      {4, "ALIVE", 5, 1, 1}, {5, "INTERVIEW", 15, 1, 4},
+                 {6, "NOTES", 16, 1, 8}}; // the width is the field's size, 8 for a plain memo
     for (const auto &c : cases) {
         const VariableInfo &v = *VarList.at(c.index);
         EXPECT_EQ(v.Name, QString::fromLatin1(c.name));
@@ -42,7 +43,7 @@ TEST_F(VariableDictionaryTest, DefaultsComeFromTheTable)
     // Without a dictionary file the header read last in this run is written back.
     SaveStructure();
     const QByteArray saved = testutil::readBytes(dir.filePath(QStringLiteral("CASES.STR")));
-    EXPECT_TRUE(saved.startsWith("kept from before\r\nAGE\t1\t0\t0\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\nNAME\t0\t0\t40\t2\t"));
+    EXPECT_TRUE(saved.startsWith("kept from before\r\nAGE\t1\t0\t4\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\nNAME\t0\t0\t40\t2\t"));
 }
 
 TEST_F(VariableDictionaryTest, DictionaryFileIsReadAndWrittenBack)
@@ -68,7 +69,7 @@ TEST_F(VariableDictionaryTest, DictionaryFileIsReadAndWrittenBack)
     EXPECT_EQ(name.Decimals, 3);
     EXPECT_EQ(name.ShortDescription, QString());
     EXPECT_EQ(name.Column7Byte, 1);
-    // "score" differs in case only and is ignored; "SCORE" has a bad number and keeps defaults.
+    // "score" differs in case only and is ignored.
     const VariableInfo &score = *FindVariable(QStringLiteral("SCORE"));
     EXPECT_EQ(score.ShortDescription, QString());
     EXPECT_EQ(score.Decimals, 2);
@@ -83,13 +84,13 @@ TEST_F(VariableDictionaryTest, DictionaryFileIsReadAndWrittenBack)
         "Corvanel dictionary 1.0\r\n"
         "AGE\t1\t1\t4\t0\tsix\t7\teight\t9\tten\t-1\t12\tthirteen\tAge in years\t\t\t\tFirst line\x86second line\r\n"
         "NAME\t0\t1\t40\t3\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
-        "SCORE\t1\t0\t0\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
-        "BORN\t1\t0\t0\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
-        "ALIVE\t1\t0\t0\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
-        "INTERVIEW\t1\t0\t0\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
+        "SCORE\t1\t0\t8\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
+        "BORN\t1\t0\t8\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
+        "ALIVE\t1\t0\t1\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
+        "INTERVIEW\t1\t0\t4\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
         "NOTES\t1\t0\t8\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
         "DOUBLEAGE\t1\t0\t8\t1\ta very long column s\t1\t\t1\t\t0\t0\t\t=AGE*2\tAGE*2\t\t\t\r\n"
-        "GENDER\t1\t0\t0\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n";
+        "GENDER\t1\t0\t4\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n";
     EXPECT_EQ(testutil::readBytes(dir.filePath(QStringLiteral("CASES.STR"))), expected);
 
     // And read back the same.
@@ -117,6 +118,50 @@ TEST_F(VariableDictionaryTest, EverySavedLineReadsBack)
     EXPECT_EQ(back.Decimals, 255);
     EXPECT_EQ(back.NumericFlag, 0);
     EXPECT_EQ(FindVariable(QStringLiteral("NAME"))->ShortDescription, QStringLiteral("Name"));
+}
+
+TEST_F(VariableDictionaryTest, BadNumbersAreReportedAndNeverSavedOver)
+{
+    const QByteArray line = "AGE\t1\t0\t300\tabc\tsix\t7\t\t1\t\t-1\t0\t\tAge in years\t\t\t\tLong";
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("CASES.STR")),
+                                     "Header\r\n" + line + "\r\nNAME\t0\t1\t40\t3\r\n"));
+    ProjectFileName = path;
+    OpenCaseTableFile(path);
+    try {
+        LoadStructure();
+        ADD_FAILURE() << "no conversion error";
+    } catch (const DictionaryError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"abc\""))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"300\""))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(DM.Table1.controlsDisabled());
+    // What could be read is there; the unreadable numbers keep their defaults.
+    const VariableInfo &age = *FindVariable(QStringLiteral("AGE"));
+    EXPECT_EQ(age.ShortDescription, QStringLiteral("Age in years"));
+    EXPECT_EQ(age.Column6Text, QStringLiteral("six"));
+    EXPECT_EQ(age.Column7Byte, 7);
+    EXPECT_EQ(age.Decimals, 2);
+    EXPECT_TRUE(FindVariable(QStringLiteral("NAME"))->ReadOnly); // later lines still read
+    // A save writes the line back as it stood, not the defaults.
+    EXPECT_TRUE(DictionaryBytes().contains(line + "\r\n")) << DictionaryBytes().toStdString();
+    // A field changed since takes its new value.
+    FindVariable(QStringLiteral("AGE"))->Decimals = 1;
+    EXPECT_TRUE(DictionaryBytes().contains("AGE\t1\t0\t300\t1\tsix\t")) << DictionaryBytes().toStdString();
+}
+
+TEST_F(VariableDictionaryTest, EveryLineEndReads)
+{
+    for (const QByteArray &eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
+        SCOPED_TRACE(eol.toHex().toStdString());
+        ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("CASES.STR")),
+                                         "Header" + eol + "AGE\t1\t1\t4\t0\t\t1\t\t1\t\t-1\t0\t\tAge" + eol +
+                                             "NAME\t0\t0\t40\t2\t\t1\t\t1\t\t-1\t0\t\tName" + eol));
+        openProject();
+        EXPECT_EQ(DictionaryHeader, QStringLiteral("Header"));
+        EXPECT_EQ(FindVariable(QStringLiteral("AGE"))->ShortDescription, QStringLiteral("Age"));
+        EXPECT_EQ(FindVariable(QStringLiteral("NAME"))->ShortDescription, QStringLiteral("Name"));
+        DM.Table1.close();
+    }
 }
 
 TEST_F(VariableDictionaryTest, UnreadableDictionaryKeepsTheHeaderAndTheDefaults)

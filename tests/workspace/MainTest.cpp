@@ -397,3 +397,34 @@ TEST_F(MainWindow, CommandLineProjectIsTakenFromTheCurrentFolderWhenItExists)
     }
     QDir::setCurrent(before);
 }
+
+TEST_F(MainWindow, MaximisedWindowIsPutAtTheTopOnActivation)
+{
+    const auto main = start("");
+    // A maximised window below the top (the offscreen platform cannot place one there itself).
+    main->move(main->x(), 40);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main->y(), 40);
+    main->overrideWindowState(Qt::WindowMaximized);
+    ASSERT_TRUE(main->isMaximized());
+    main->FormActivate(); // a later activation, not the first
+    EXPECT_EQ(main->y(), 0);
+    // A window that is not maximised stays where it is.
+    main->overrideWindowState(Qt::WindowNoState);
+    main->move(main->x(), 40);
+    QCoreApplication::processEvents();
+    main->FormActivate();
+    EXPECT_EQ(main->y(), 40);
+}
+
+TEST_F(MainWindow, RecentProjectOutsideCp1252SurvivesTheSettingsFile)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("\u0438\u0432\u0430\u043D")));
+    const QString project = dir.filePath(QStringLiteral("\u0438\u0432\u0430\u043D/\u00C9tude.lpj"));
+    ASSERT_TRUE(testutil::writeBytes(project, "x"));
+    const auto main = start(("[MRU]\r\n1=" + project + "\r\n").toUtf8());
+    EXPECT_EQ(main->RecentList().paths(), QStringList{project});
+    main->close();
+    EXPECT_TRUE(testutil::readBytes(ProgramIniFile).contains(project.toUtf8()));
+    EXPECT_EQ(IniFile(ProgramIniFile, IniEncoding::Utf8).readString("MRU", "1", ""), project);
+}

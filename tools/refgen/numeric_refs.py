@@ -32,7 +32,7 @@ def fmt(v):
 
 def lngamma_rows():
     xs = [0.05, 0.1, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 2.5, 3.0, 4.5, 7.0, 10.0, 17.5, 33.0,
-          50.0, 100.0, 171.5, 500.0, 1000.0, 5000.0, 1e5]
+          50.0, 100.0, 171.5, 500.0, 1000.0, 5000.0, 1e5, 1e-10, 1e-17, 1e-20, 1e-300]
     return [(x, special.gammaln(x)) for x in xs]
 
 
@@ -60,6 +60,9 @@ def f_rows():
                      (1, 200), (30, 30), (60, 8), (50, 1000), (200, 5000)]:
         for f in [0.05, 0.3, 0.8, 1.0, 1.5, 2.5, 4.0, 8.0, 20.0]:
             rows.append((f, df1, df2, stats.f.sf(f, df1, df2)))
+    # Far upper tails, below the 1e-16 where 1 - I cancels.
+    for f, df1, df2 in [(50, 3, 100), (100, 10, 50), (30, 5, 200), (1000, 2, 20)]:
+        rows.append((f, df1, df2, stats.f.sf(f, df1, df2)))
     return rows
 
 
@@ -93,6 +96,11 @@ def binomial_rows():
         for k in ks:
             if 0 <= k <= n:
                 rows.append((k, n, p, stats.binom.sf(k - 1, n, p), stats.binom.pmf(k, n, p)))
+    # Tails beyond 1e-16 and counts far beyond 100 rounds of the continued fraction.
+    for k, n, p in [(20, 20, 0.05), (0, 100, 0.5), (100, 100, 0.5), (60, 200, 0.05), (499990, 1000000, 0.5),
+                    (500000, 1000000, 0.5), (501000, 1000000, 0.5), (2**30, 2**31 - 1, 0.5),
+                    (50000, 10**7, 0.005)]:
+        rows.append((k, n, p, stats.binom.sf(k - 1, n, p), stats.binom.pmf(k, n, p)))
     return rows
 
 

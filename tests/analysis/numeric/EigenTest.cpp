@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <utility>
@@ -212,13 +214,44 @@ TEST(PowerEigen, ProgressAndStop)
     EXPECT_EQ(calls.front(), std::make_pair(1, 5));
     EXPECT_EQ(calls.back().first, 3);
 
-    // Stopped while the second pair is sought: the first stays, the others are 0.
+    // Stopped while the second pair is sought: the first stays, the second keeps the estimate
+    // of its last iteration, the third is 0.
     const Solution stopped = Solve(ref.matrix, 3, 1e-12, 200000, [](int dimension, int) { return dimension == 2; });
     ExpectPairs(stopped, ref, 1, "stopped");
-    EXPECT_EQ(stopped.values[1], 0.0);
+    EXPECT_NEAR(stopped.values[1], ref.values[1], 0.5 * std::fabs(ref.values[1]));
+    EXPECT_EQ(*std::max_element(stopped.vectors[1].begin(), stopped.vectors[1].end(),
+                                [](double x, double y) { return std::fabs(x) < std::fabs(y); }),
+              1.0);
     EXPECT_EQ(stopped.values[2], 0.0);
-    for (double x : stopped.vectors[1])
+    for (double x : stopped.vectors[2])
         EXPECT_EQ(x, 0.0);
 
     EXPECT_EQ(EigenProgressText(2, 15), "Dimension: 2     Iteration: 15");
+}
+
+TEST(PowerEigen, AbortFlagStopsTheDeflation)
+{
+    const Reference ref = LoadReference("eigen_normal10.csv");
+    const T2dMatrix m = MakeMatrix(ref.matrix);
+    T2dMatrix vectors(ref.n, 3);
+    THugeDoubleArray values(3);
+    // Set while the second pair is sought (the flag a progress window's Cancel sets).
+    bool abortRequested = false;
+    const auto progress = [&](int dimension, int) {
+        if (dimension == 2)
+            abortRequested = true;
+        return false;
+    };
+    PowerEigen(m, vectors, values, 1e-12, 200000, 3, progress, &abortRequested);
+    EXPECT_NEAR(values.GetItem(1), ref.values[0], 1e-9 * (1 + std::fabs(ref.values[0])));
+    EXPECT_NE(values.GetItem(2), 0.0); // the pair sought keeps its estimate
+    EXPECT_EQ(values.GetItem(3), 0.0); // no later pair is sought
+
+    // Already set: nothing is sought at all.
+    abortRequested = true;
+    T2dMatrix none(ref.n, 3);
+    THugeDoubleArray noValues(3);
+    PowerEigen(m, none, noValues, 1e-12, 200000, 3, {}, &abortRequested);
+    for (int j = 1; j <= 3; ++j)
+        EXPECT_EQ(noValues.GetItem(j), 0.0) << j;
 }

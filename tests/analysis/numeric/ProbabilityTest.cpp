@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,24 +32,27 @@ namespace {
 
 TEST(Probability, LnGammaMatchesReference)
 {
-    // The six-term series is good to about 3e-10 in ln(Gamma).
+    // The six-term series is good to about 3e-10 in ln(Gamma), down to the tiniest x.
     for (const auto &r : ReadReference("lngamma.csv"))
         EXPECT_TRUE(Near(LnGamma(r[0]), r[1], 3e-10, 1e-13)) << "x = " << r[0];
     EXPECT_EQ(LnGamma(0.0), 0.0);
+    EXPECT_TRUE(std::isfinite(LnGamma(std::numeric_limits<double>::denorm_min())));
 }
 
-TEST(Probability, StudentTMatchesReferenceAtItsPrecision)
+// The continued fraction runs until it converges; what is left is the error of ln(Gamma), so
+// every probability, the smallest included, has about nine significant digits.
+TEST(Probability, StudentTMatchesReference)
 {
-    // The continued fraction stops at a relative change of 3e-7.
     for (const auto &r : ReadReference("t.csv"))
-        EXPECT_TRUE(Near(TTestProb(r[0], r[1]), r[2], 1e-12, 2e-6)) << "t = " << r[0] << ", df = " << r[1];
+        EXPECT_TRUE(Near(TTestProb(r[0], r[1]), r[2], 1e-300, 1e-8)) << "t = " << r[0] << ", df = " << r[1];
 }
 
-TEST(Probability, FMatchesReferenceAtItsPrecision)
+TEST(Probability, FMatchesReferenceAlsoInTheFarTail)
 {
     for (const auto &r : ReadReference("f.csv"))
-        EXPECT_TRUE(Near(FProb(r[0], r[1], r[2]), r[3], 1e-12, 2e-6))
+        EXPECT_TRUE(Near(FProb(r[0], r[1], r[2]), r[3], 1e-300, 1e-8))
             << "F = " << r[0] << ", df = " << r[1] << ", " << r[2];
+    EXPECT_TRUE(Near(FProb(50, 3, 100), 7.94e-20, 0, 1e-3)); // R: 7.94e-20
 }
 
 TEST(Probability, ChiSquareMatchesReferenceIncludingLargeDf)
@@ -69,9 +73,41 @@ TEST(Probability, BinomialMatchesReference)
     for (const auto &r : ReadReference("binomial.csv")) {
         const int k = static_cast<int>(r[0]);
         const int n = static_cast<int>(r[1]);
-        EXPECT_TRUE(Near(BinomialUpperTail(k, n, r[2]), r[3], 1e-9, 2e-6)) << "upper k=" << k << " n=" << n << " p=" << r[2];
-        EXPECT_TRUE(Near(BinomialPointProb(k, n, r[2]), r[4], 1e-9, 2e-6)) << "point k=" << k << " n=" << n << " p=" << r[2];
+        // Beyond a million trials scipy itself is good to about 1e-7 (see below).
+        const double rel = n > 1000000 ? 2e-7 : 1e-8;
+        EXPECT_TRUE(Near(BinomialUpperTail(k, n, r[2]), r[3], 1e-300, rel))
+            << "upper k=" << k << " n=" << n << " p=" << r[2];
+        EXPECT_TRUE(Near(BinomialPointProb(k, n, r[2]), r[4], 1e-300, rel))
+            << "point k=" << k << " n=" << n << " p=" << r[2];
     }
+    // R: 0.5004; the upper half of an odd number of trials is 0.5 by symmetry (scipy: 0.49999995).
+    EXPECT_TRUE(Near(BinomialUpperTail(500000, 1000000, 0.5), 0.5004, 5e-5, 0));
+    EXPECT_TRUE(Near(BinomialUpperTail(1 << 30, 2147483647, 0.5), 0.5, 0, 1e-9));
+    // C(2^31 - 1, 2^30) / 2^(2^31 - 1), from Stirling's series at 60 digits (scipy: 1.72176980e-5).
+    EXPECT_TRUE(Near(BinomialPointProb(1 << 30, 2147483647, 0.5), 1.7217699691225463e-05, 0, 1e-9));
+}
+
+TEST(Probability, ProbabilitiesStayWithinZeroAndOne)
+{
+    const auto check = [](double p, const std::string &what) {
+        EXPECT_TRUE(p == MissingDouble || (p >= 0.0 && p <= 1.0)) << what << ": " << p;
+    };
+    for (std::int32_t n : {1, 2, 7, 100, 12345, 1000000, 99999999, 2147483647}) {
+        for (double p : {1e-300, 1e-9, 0.01, 0.3, 0.5, 0.77, 0.999999, 1.0 - 1e-16}) {
+            for (double share : {0.0, 1e-6, 0.01, 0.5, 0.999, 1.0}) {
+                const auto k = static_cast<std::int32_t>(share * n);
+                const std::string what = std::to_string(k) + " of " + std::to_string(n) + " at " + std::to_string(p);
+                check(BinomialUpperTail(k, n, p), "upper " + what);
+                check(BinomialPointProb(k, n, p), "point " + what);
+            }
+        }
+    }
+    for (double df : {1e-3, 0.5, 3.0, 1e6, 1e12})
+        for (double x : {1e-12, 0.5, 3.0, 1e4, 1e15}) {
+            check(TTestProb(x, df), "t");
+            check(FProb(x, df, 7.0), "F");
+            check(FProb(x, 2.0, df), "F");
+        }
 }
 
 TEST(Probability, KendallScoreMatchesReference)
@@ -114,6 +150,10 @@ TEST(Probability, BoundaryValues)
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(c.actual, c.expected) << c.what;
+    // All n successes, and none, keep their digits far below 1e-16.
+    EXPECT_TRUE(Near(BinomialUpperTail(20, 20, 0.05), std::pow(0.05, 20), 0, 1e-13));
+    EXPECT_TRUE(Near(BinomialPointProb(0, 100, 0.5), std::pow(0.5, 100), 0, 1e-13));
+    EXPECT_TRUE(Near(BinomialPointProb(100, 100, 0.5), std::pow(0.5, 100), 0, 1e-13));
 
     for (double p : {0.0, 0.1, 0.5, 0.93, 1.0}) {
         for (int n : {1, 4, 17}) {

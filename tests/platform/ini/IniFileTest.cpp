@@ -126,3 +126,103 @@ TEST_F(IniFileTest, FailedWriteKeepsOldFile)
     }
     QFile::setPermissions(dir.filePath("sub"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
+
+namespace {
+
+// Runs a block without the rights of root (which reads any file), so that a file without read
+// permission is unreadable also when the tests run as root.
+class Unprivileged
+{
+public:
+    Unprivileged()
+    {
+        if (::geteuid() == 0)
+            m_dropped = ::seteuid(65534) == 0;
+    }
+    ~Unprivileged()
+    {
+        if (m_dropped)
+            (void)::seteuid(0);
+    }
+    Unprivileged(const Unprivileged &) = delete;
+    Unprivileged &operator=(const Unprivileged &) = delete;
+
+private:
+    bool m_dropped = false;
+};
+
+} // namespace
+
+TEST_F(IniFileTest, FileThatCannotBeReadIsNeverWrittenOver)
+{
+    const QByteArray project("[DATA]\r\nDesc=x\r\n[CODES]\r\n1\tA\r\n[COLORS]\r\nCustom=1\r\n");
+    ASSERT_TRUE(writeBytes(path(), project));
+    // The folder stays writable, so only the file's own permission stands in the way.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QFile::setPermissions(path(), QFileDevice::Permissions());
+    {
+        Unprivileged user;
+        IniFile ini(path());
+        EXPECT_EQ(ini.readString("DATA", "Desc", "def"), "def");
+        EXPECT_FALSE(ini.writeString("DATA", "Key", "v"));
+        EXPECT_TRUE(ini.errorString().contains("cannot be read")) << ini.errorString().toStdString();
+        EXPECT_FALSE(ini.writeRawSection("CODES", {"2\tB"}));
+        EXPECT_FALSE(ini.eraseSection("COLORS"));
+        EXPECT_FALSE(ini.deleteKey("DATA", "Desc"));
+    }
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(readBytes(path()), project);
+    // Once it can be read again, writes go through and keep the rest.
+    IniFile again(path());
+    EXPECT_TRUE(again.writeString("DATA", "Key", "v"));
+    EXPECT_TRUE(again.errorString().isEmpty());
+    EXPECT_EQ(again.readRawSection("CODES"), QStringList{"1\tA"});
+}
+
+TEST_F(IniFileTest, ProgramSettingsKeepEveryCharacterInUtf8)
+{
+    const QString recent = QStringLiteral("/home/\u0438\u0432\u0430\u043D/\u00E9tude \u2020.lpj");
+    IniFile ini(path(), IniEncoding::Utf8);
+    ASSERT_TRUE(ini.writeString("MRU", "1", recent));
+    EXPECT_EQ(readBytes(path()), "[MRU]\r\n1=" + recent.toUtf8() + "\r\n");
+    EXPECT_EQ(IniFile(path(), IniEncoding::Utf8).readString("MRU", "1", ""), recent);
+}
+
+TEST_F(IniFileTest, OlderCp1252ProgramSettingsReadWithoutLoss)
+{
+    ASSERT_TRUE(writeBytes(path(), QByteArray("[OPTIONS]\r\nProject folder=C:\\Donn\xE9" "es\\\x86\r\n")));
+    IniFile ini(path(), IniEncoding::Utf8);
+    const QString folder = QStringLiteral("C:\\Donn\u00E9es\\\u2020");
+    EXPECT_EQ(ini.readString("OPTIONS", "Project folder", ""), folder);
+    // The next write turns the file into UTF-8 with nothing lost.
+    ASSERT_TRUE(ini.writeInteger("OPTIONS", "Language", 12));
+    EXPECT_EQ(readBytes(path()), "[OPTIONS]\r\nProject folder=" + folder.toUtf8() + "\r\nLanguage=12\r\n");
+    EXPECT_EQ(IniFile(path(), IniEncoding::Utf8).readString("OPTIONS", "Project folder", ""), folder);
+}
+
+TEST_F(IniFileTest, ProjectFileRefusesTextCp1252CannotHold)
+{
+    const QByteArray before("[DATA]\r\nName=old\r\n");
+    ASSERT_TRUE(writeBytes(path(), before));
+    IniFile ini(path());
+    EXPECT_FALSE(ini.writeString("DATA", "Name", QStringLiteral("\u0438\u0432\u0430\u043D")));
+    EXPECT_TRUE(ini.errorString().contains(QStringLiteral("\u0438\u0432\u0430\u043D"))) << ini.errorString().toStdString();
+    EXPECT_FALSE(ini.writeRawSection("CODES", {QStringLiteral("1\t\u4E2D")}));
+    EXPECT_EQ(readBytes(path()), before);
+    EXPECT_EQ(ini.readString("DATA", "Name", ""), "old");
+}
+
+TEST_F(IniFileTest, EveryLineEndReads)
+{
+    for (const QByteArray &eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
+        SCOPED_TRACE(eol.toHex().toStdString());
+        ASSERT_TRUE(writeBytes(path(), "[DATA]" + eol + "A=1" + eol + "B=2" + eol + "[CODES]" + eol + "1\tX" + eol));
+        IniFile ini(path());
+        EXPECT_EQ(ini.readInteger("DATA", "A", 0), 1);
+        EXPECT_EQ(ini.readInteger("DATA", "B", 0), 2);
+        EXPECT_EQ(ini.readRawSection("CODES"), QStringList{"1\tX"});
+        ASSERT_TRUE(ini.writeString("DATA", "C", "3"));
+        EXPECT_EQ(readBytes(path()), QByteArray("[DATA]\r\nA=1\r\nB=2\r\nC=3\r\n[CODES]\r\n1\tX\r\n"));
+    }
+}

@@ -332,19 +332,38 @@ TEST(RichEditorTest, StateAndParagraphBoxes)
     RichEditor e;
     e.resize(400, 300);
     e.loadRtf(rttest::fixture("basic.rtf"));
+    const QString loaded = e.positionText();
+    EXPECT_FALSE(e.isModified()); // loading is no change
+    // Read-only: keys change nothing.
     e.setReadOnly(true);
+    e.setSelection(0, 0);
     QTest::keyClick(&e, Qt::Key_Delete);
+    QTest::keyClicks(&e, "x");
+    EXPECT_EQ(e.positionText(), loaded);
     EXPECT_FALSE(e.isModified());
+    // Editable: typing is a change; cleared, the next edit of any path marks it again.
     e.setReadOnly(false);
     e.setSelection(0, 0);
     QTest::keyClicks(&e, "x");
+    EXPECT_EQ(e.positionText(), "x" + loaded);
     EXPECT_TRUE(e.isModified());
     e.setModified(false);
+    e.setSelection(0, 1);
+    e.replaceSelection("y");
+    EXPECT_TRUE(e.isModified());
+    // Loading again starts unmodified.
+    e.loadRtf(rttest::fixture("basic.rtf"));
     EXPECT_FALSE(e.isModified());
 
-    QSignalSpy notice(&e, &RichEditor::changeNotice);
+    // The change notice reaches the owner with the change already in place, and leaves the
+    // state alone.
+    QString seen;
+    QObject::connect(&e, &RichEditor::changeNotice, &e, [&] { seen = e.positionText(); });
+    e.setSelection(0, 0);
+    QTest::keyClicks(&e, "z");
     e.sendChangeNotice();
-    EXPECT_EQ(notice.count(), 1);
+    EXPECT_EQ(seen, "z" + loaded);
+    EXPECT_TRUE(e.isModified());
 
     const auto boxes = e.bookmarkParagraphs("intro");
     ASSERT_TRUE(boxes.has_value());

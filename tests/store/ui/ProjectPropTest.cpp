@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -282,4 +283,48 @@ TEST_F(ProjectPropTest, FailedSaveKeepsTheWindowOpen)
     QTest::mouseClick(w.OkBtn, Qt::LeftButton);
     EXPECT_EQ(prompts->errors.size(), 1);
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(ProjectPropTest, ColourThatIsNoNumberCannotBeEdited)
+{
+    CoderList list;
+    list.entries = {{"Boss", "", AllRights, "255"}, {"Helper", "", QString(20, '0'), "blue"}};
+    const QString path = dir.filePath("colours.lpj");
+    WriteCoderList(path, list, ReadSecuritySettings());
+    TProjectProp w;
+    w.LoadProperties(path);
+    w.show();
+    select(w, 1);
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(prompts->errors, QStringList{"Cell does not contain integer value"});
+}
+
+TEST_F(ProjectPropTest, FrenchRightsAndColours)
+{
+    QTranslator french;
+    ASSERT_TRUE(french.load(QStringLiteral(":/i18n/corvanel_fr.qm")));
+    QCoreApplication::installTranslator(&french);
+    {
+        TProjectProp w;
+        w.LoadProperties(dir.filePath("new.lpj"));
+        w.show();
+        w.PageControl1->setCurrentIndex(1);
+        testutil::grabIfAsked(w, "ProjectProp-security-fr");
+        EXPECT_EQ(w.Option[0]->text(), QStringLiteral("Ajouter ou supprimer des cas"));
+        EXPECT_EQ(w.Option[13]->text(), QStringLiteral("Modifier les variables"));
+        TNewUserDlg user;
+        EXPECT_EQ(user.CodeColor->itemText(0), QStringLiteral("Noir"));
+        EXPECT_EQ(user.CodeColor->itemText(9), QStringLiteral("Rouge"));
+        EXPECT_EQ(NoCoderName(), QStringLiteral("Aucun"));
+    }
+    QCoreApplication::removeTranslator(&french);
 }
