@@ -14,7 +14,9 @@
 
 #include <xlsxwriter.h>
 
+#include <clocale>
 #include <memory>
+#include <string>
 
 namespace corvanel
 {
@@ -163,6 +165,19 @@ void SaveGridAsXlsx(const ResultTable &grid, const QString &fileName)
             QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
     const QByteArray target = QFile::encodeName(work.filePath(QStringLiteral("table.xlsx")));
     QByteArray tmpdir = QFile::encodeName(work.path());
+
+    // The workbook library writes its numbers with the C library's formatting, which follows
+    // the user's locale once the application has set it: "0,125" would not read back.
+    struct NumericCLocale {
+        std::string saved;
+        NumericCLocale()
+        {
+            if (const char *old = std::setlocale(LC_NUMERIC, nullptr))
+                saved = old;
+            std::setlocale(LC_NUMERIC, "C");
+        }
+        ~NumericCLocale() { std::setlocale(LC_NUMERIC, saved.empty() ? "C" : saved.c_str()); }
+    } numericLocale;
 
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
