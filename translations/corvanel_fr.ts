@@ -610,6 +610,18 @@
         <source>Leave menu</source>
         <translation>Quitter le menu</translation>
     </message>
+    <message>
+        <source>Open/close window</source>
+        <translation>Ouvrir/fermer la fenêtre</translation>
+    </message>
+    <message>
+        <source>Open/close section</source>
+        <translation>Ouvrir/fermer la section</translation>
+    </message>
+    <message>
+        <source>Maximize/restore window</source>
+        <translation>Agrandir/restaurer la fenêtre</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TNewUserDlg</name>

@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QSplitter>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -138,6 +139,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
         m_commandLine = args.at(1);
     buildFrame();
     buildCommands();
+    buildPaneButtons();
     retranslateUi();
     qApp->installEventFilter(this); // key preview: the window sees every key first
     plugIntoDataModule();
@@ -314,11 +316,6 @@ void TMain::buildCommands()
         }
     }
 
-    auto wire = [this](const char *name, void (TMain::*slot)()) {
-        QAction *action = Command(QLatin1String(name));
-        connect(action, &QAction::triggered, this, slot);
-        action->setEnabled(true);
-    };
     wire("Quit1", &TMain::Quit1Click);
     wire("PrinterSetup1", &TMain::PrinterSetup1Click);
     Command(QStringLiteral("Leavemenu1"))->setEnabled(true); // closes the popup, nothing else
@@ -378,6 +375,8 @@ void TMain::retranslateUi()
     CaptionVar->setText(tr(" VARIABLES"));
     CaptionCode->setText(tr(" CODES"));
     CaptionDoc->setText(tr("  DOCUMENT:"));
+    if (findChild<QToolButton *>(QStringLiteral("RecImage")))
+        updatePaneButtons();
 }
 
 QAction *TMain::Command(const QString &name) const
@@ -482,6 +481,8 @@ void TMain::applyFirstActivationSettings()
 
     FirstActivation = false;
 
+    m_leftWidth = options.leftPanel;
+    m_codeWidth = options.codePanel;
     ResetView(this);
 
     if (!project.isEmpty()) {
@@ -503,8 +504,8 @@ void TMain::FormClose()
     }
     IniFile ini(ProgramIniFile);
     ProgramOptions options;
-    options.codePanel = CodePanel->width();
-    options.leftPanel = LeftPanel->width();
+    options.codePanel = CodePanelWidth();
+    options.leftPanel = LeftPanelWidth();
     options.pane[0] = Pane1->PaneSize();
     options.pane[1] = Pane2->PaneSize();
     options.pane[2] = Pane3->PaneSize();
@@ -648,7 +649,6 @@ void TMain::GetCodeInfo(const QString &, QString &, QString &, QString &, QStrin
 void TMain::CheckCodeListAccess(QStringList &) {} // filled in with the coded segments
 void TMain::AddBookmark(const QString &, bool) {} // filled in with the coded segments
 void TMain::RefreshMarks(QObject *, bool) {}     // filled in with the code margin
-void TMain::ResetView(QObject *) {}              // filled in with the layout by rights
 void TMain::LoadCode(const QString &, bool) {}   // filled in with the codebook
 void TMain::SaveCode() {}                        // filled in with the codebook
 void TMain::OpenTheFile(const QString &) {}      // filled in with the project lifecycle
