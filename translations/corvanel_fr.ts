@@ -921,6 +921,18 @@ Voulez-vous le remplacer ?</translation>
         <source>String not found!</source>
         <translation>Chaîne introuvable !</translation>
     </message>
+    <message>
+        <source>Open/close window</source>
+        <translation>Ouvrir/fermer la fenêtre</translation>
+    </message>
+    <message>
+        <source>Open/close section</source>
+        <translation>Ouvrir/fermer la section</translation>
+    </message>
+    <message>
+        <source>Maximize/restore window</source>
+        <translation>Agrandir/restaurer la fenêtre</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TNewDlg</name>

@@ -36,6 +36,7 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QSplitter>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -146,6 +147,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
         m_commandLine = args.at(1);
     buildFrame();
     buildCommands();
+    buildPaneButtons(); // the menus' own enabling below refines the states set by the rights
     buildCodeTree();
     retranslateUi();
     qApp->installEventFilter(this); // key preview: the window sees every key first
@@ -323,11 +325,6 @@ void TMain::buildCommands()
         }
     }
 
-    auto wire = [this](const char *name, void (TMain::*slot)()) {
-        QAction *action = Command(QLatin1String(name));
-        connect(action, &QAction::triggered, this, slot);
-        action->setEnabled(true);
-    };
     wire("Quit1", &TMain::Quit1Click);
     wire("PrinterSetup1", &TMain::PrinterSetup1Click);
     wire("Newproject1", &TMain::Newproject1Click);
@@ -390,6 +387,8 @@ void TMain::retranslateUi()
     CaptionVar->setText(tr(" VARIABLES"));
     CaptionCode->setText(tr(" CODES"));
     CaptionDoc->setText(tr("  DOCUMENT:"));
+    if (findChild<QToolButton *>(QStringLiteral("RecImage")))
+        updatePaneButtons();
 }
 
 QAction *TMain::Command(const QString &name) const
@@ -498,6 +497,8 @@ void TMain::applyFirstActivationSettings()
 
     FirstActivation = false;
 
+    m_leftWidth = options.leftPanel;
+    m_codeWidth = options.codePanel;
     ResetView(this);
 
     if (!project.isEmpty()) {
@@ -519,8 +520,8 @@ void TMain::FormClose()
     }
     IniFile ini(ProgramIniFile, IniEncoding::Utf8);
     ProgramOptions options;
-    options.codePanel = CodePanel->width();
-    options.leftPanel = LeftPanel->width();
+    options.codePanel = CodePanelWidth();
+    options.leftPanel = LeftPanelWidth();
     options.pane[0] = Pane1->PaneSize();
     options.pane[1] = Pane2->PaneSize();
     options.pane[2] = Pane3->PaneSize();
@@ -664,7 +665,6 @@ void TMain::GetCodeInfo(const QString &, QString &, QString &, QString &, QStrin
 void TMain::CheckCodeListAccess(QStringList &) {} // filled in with the coded segments
 void TMain::AddBookmark(const QString &, bool) {} // filled in with the coded segments
 void TMain::RefreshMarks(QObject *, bool) {}     // filled in with the code margin
-void TMain::ResetView(QObject *) {}              // filled in with the layout by rights
 void TMain::FastChangeCodes(const QString &, const QString &) {} // filled in with the code operations
 void TMain::OpenTheFile(const QString &) {}      // filled in with the project lifecycle
 void TMain::CloseThefile() {}                    // filled in with the project lifecycle
@@ -718,9 +718,7 @@ void TMain::buildCodeTree()
     });
     connect(Menu(QStringLiteral("CodeMenu")), &QMenu::aboutToShow, this, &TMain::CodeMenuClick);
 
-    auto wire = [this](const char *name, void (TMain::*slot)()) {
-        connect(Command(QLatin1String(name)), &QAction::triggered, this, slot);
-    };
+    // Through the command wrapper, which checks the rights when the command runs.
     wire("AddCode", &TMain::AddCodeClick);
     wire("Addcode1", &TMain::AddCodeClick);
     wire("EditCode", &TMain::EditCodeClick);

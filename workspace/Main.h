@@ -11,13 +11,17 @@
 // Pane contents: each pane holds its caption bar in a QVBoxLayout; a list goes below it with
 // PaneN->layout()->insertWidget(1, widget, 1).
 
+#include "workspace/CommandStates.h"
 #include "workspace/MainState.h"
+#include "workspace/PaneRules.h"
 #include "workspace/RecentFiles.h"
 
 #include <QHash>
 #include <QMainWindow>
 
 #include <exception>
+#include <functional>
+#include <vector>
 
 class QActionGroup;
 class QCursor;
@@ -151,7 +155,42 @@ public:
     // Gives unused heap memory back to the system.
     void RefreshMemoryUsage();
 
+    // ---- layout by rights ----
+    PaneFlags PaneOpen;    // the open flags of the cases, variables and codes panes
+    PaneMemory PaneSizes;  // the sizes the panes remember
+    int ActivePanel = 0;   // 1 cases, 2 variables, 3 codes, 4 document
+    // What the command states depend on, read from the open project and the windows.
+    MainViewContext ViewContext() const;
+    // Parts of the window that know more of the context (the case list's mode, the code tree)
+    // add it here.
+    void AddViewContextProvider(std::function<void(MainViewContext &)> provider);
+    // Shows and enables every command as the project state and the rights say (a command
+    // without a handler stays disabled).
+    void ApplyCommandStates();
+    // Runs a command's handler when its state allows it now; false when it was refused or
+    // failed. Menus, shortcuts and buttons all go through here.
+    bool ExecuteCommand(const QString &name);
+    void SetActivePanel(int panel);
+    // Posts an unsaved edit of the shown document (set by the document binding).
+    std::function<void()> PostPendingDocument;
+    // The column as the pane rules see it.
+    PaneColumn LeftColumn() const;
+    // Widths of the left column and of the code margin, also while they are hidden (without a
+    // project) or not offered.
+    int LeftPanelWidth() const;
+    int CodePanelWidth() const;
+
 public slots:
+    void RecImageClick();
+    void VarImageClick();
+    void Code2Click();
+    void MaxRecClick();
+    void MaxVarClick();
+    void MaxCodeClick();
+    void Hidecode1Click();
+    void Hidepanel1Click();
+    void LeftPanelPaneResize();
+    void SaveModifications();
     void Quit1Click();
     void Newproject1Click();
     void Add2Click();
@@ -188,6 +227,10 @@ private:
     TPane *addPane(const char *name, QLabel *&caption, const char *captionName);
     void buildCodeTree();
     bool codebookEditable() const;
+    void wire(const char *name, void (TMain::*slot)());
+    void buildPaneButtons();
+    void updatePaneButtons();
+    void showPane(TPane *pane, bool shown);
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
@@ -196,6 +239,10 @@ private:
     QString m_commandLine;
     QString m_baseCaption;
     bool m_closing = false;
+    QHash<QString, void (TMain::*)()> m_handlers;
+    int m_leftWidth = 200;
+    int m_codeWidth = 100;
+    std::vector<std::function<void(MainViewContext &)>> m_contextProviders;
 };
 
 extern TMain *Main;

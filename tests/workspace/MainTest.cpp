@@ -1,4 +1,5 @@
 #include "platform/ini/IniFile.h"
+#include "platform/table/DbfTable.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
 #include "store/Prompts.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -212,8 +214,8 @@ TEST_F(MainWindow, FrameHoldsTheColumnDocumentPaneAndStatusBar)
 TEST_F(MainWindow, SettingsWithoutOptionsGiveTheDefaults)
 {
     const auto main = start("[MRU]\r\n");
-    EXPECT_EQ(main->LeftPanel->width(), 200);
-    EXPECT_EQ(main->CodePanel->width(), 100);
+    EXPECT_EQ(main->LeftPanelWidth(), 200);
+    EXPECT_EQ(main->CodePanelWidth(), 100);
     const int third = main->LeftPanel->ColumnLength() / 3;
     ASSERT_GT(third, 23);
     EXPECT_EQ(main->Pane1->PaneSize(), third);
@@ -240,8 +242,8 @@ TEST_F(MainWindow, SettingsAreAppliedAndWrittenOnClose)
                                            "[MRU]\r\n1=%1\r\n2=%2\r\n3=%3\r\n4=old entry\r\n")
                                 .arg(gone, kept, other)
                                 .toUtf8());
-    EXPECT_EQ(main->LeftPanel->width(), 260);
-    EXPECT_EQ(main->CodePanel->width(), 140);
+    EXPECT_EQ(main->LeftPanelWidth(), 260);
+    EXPECT_EQ(main->CodePanelWidth(), 140);
     EXPECT_EQ(main->Pane1->PaneSize(), 120);
     EXPECT_EQ(main->Pane2->PaneSize(), 180);
     EXPECT_EQ(Precision, 3);
@@ -427,4 +429,88 @@ TEST_F(MainWindow, RecentProjectOutsideCp1252SurvivesTheSettingsFile)
     main->close();
     EXPECT_TRUE(testutil::readBytes(ProgramIniFile).contains(project.toUtf8()));
     EXPECT_EQ(IniFile(ProgramIniFile, IniEncoding::Utf8).readString("MRU", "1", ""), project);
+}
+// The layout follows the open project and the coder's rights.
+TEST_F(MainWindow, LayoutFollowsProjectAndRights)
+{
+    const auto main = start("[OPTIONS]\r\nDisplay startup=0\r\n");
+    EXPECT_TRUE(main->LeftPanel->isHidden()) << "no project: no column";
+    EXPECT_TRUE(main->RightPanel->isHidden());
+    EXPECT_FALSE(main->Command("RecordMenu")->isVisible());
+
+    const QString table = dir.filePath("P.DBF");
+    DbfTable::createFromDefinitions(table, "AGE,I,4,0;");
+    ProjectFileName = table;
+    OpenCaseTableFile(table);
+    struct Case {
+        const char *rights;
+        bool variablesPane, codesPane, variableMenu, codeMenu, propertiesEnabled;
+    } cases[] = {
+        {"11111111111111111111", true, true, true, true, true},
+        {"11111111111110111111", false, true, false, true, true}, // 14
+        {"11110111111111111111", true, false, true, false, true}, // 5
+        {"01111111111111111111", true, true, true, true, false},  // 1
+    };
+    for (const Case &c : cases) {
+        UserRights = QLatin1String(c.rights);
+        main->ResetView();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(main->LeftPanel->isHidden()) << c.rights;
+        EXPECT_EQ(main->Pane2->SplitterWnd() != nullptr, c.variablesPane) << c.rights;
+        EXPECT_EQ(!main->Pane2->isHidden(), c.variablesPane) << c.rights;
+        EXPECT_EQ(main->Pane3->SplitterWnd() != nullptr, c.codesPane) << c.rights;
+        EXPECT_EQ(main->Command("VariableMenu")->isVisible(), c.variableMenu) << c.rights;
+        EXPECT_EQ(main->Command("CodeMenu")->isVisible(), c.codeMenu) << c.rights;
+        EXPECT_EQ(main->ViewContext().right(1), c.propertiesEnabled) << c.rights;
+        EXPECT_EQ(main->CodePanel->isVisible(), c.codesPane) << "the margin is offered with right 5";
+    }
+    testutil::grabIfAsked(*main, "layout-all-rights");
+
+    // A command whose state refuses it is not run through the wrapper, even when its action is
+    // enabled by hand.
+    UserRights = QString(20, QLatin1Char('1'));
+    main->ResetView();
+    EXPECT_TRUE(main->ExecuteCommand("Hidecode1"));
+    EXPECT_FALSE(main->PaneOpen.codes);
+    EXPECT_LE(main->Pane3->PaneSize(), PaneOpenThreshold);
+    UserRights = "11110111111111111111";
+    main->Command("Hidecode1")->setEnabled(true);
+    EXPECT_FALSE(main->ExecuteCommand("Hidecode1")) << "its popup's pane is gone without right 5";
+    EXPECT_FALSE(main->ExecuteCommand("NoSuchCommand"));
+
+    DM.Table1.close();
+    ProjectFileName.clear();
+    UserRights = QString(20, QLatin1Char('1'));
+    main->ResetView();
+    EXPECT_TRUE(main->LeftPanel->isHidden());
+}
+
+TEST_F(MainWindow, PaneButtonsOpenCloseAndMaximise)
+{
+    const auto main = start("[OPTIONS]\r\nDisplay startup=0\r\n");
+    const QString table = dir.filePath("P.DBF");
+    DbfTable::createFromDefinitions(table, "AGE,I,4,0;");
+    ProjectFileName = table;
+    OpenCaseTableFile(table);
+    UserRights = QString(20, QLatin1Char('1'));
+    main->ResetView();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(main->PaneOpen.cases && main->PaneOpen.variables && main->PaneOpen.codes);
+
+    main->findChild<QToolButton *>("MaxVar")->click();
+    EXPECT_FALSE(main->PaneOpen.cases);
+    EXPECT_TRUE(main->PaneOpen.variables);
+    EXPECT_FALSE(main->PaneOpen.codes);
+    EXPECT_TRUE(main->findChild<QToolButton *>("MaxVar")->property("restore").toBool());
+    main->findChild<QToolButton *>("MaxVar")->click();
+    EXPECT_TRUE(main->PaneOpen.cases && main->PaneOpen.variables && main->PaneOpen.codes);
+
+    main->findChild<QToolButton *>("RecImage")->click();
+    main->findChild<QToolButton *>("VarImage")->click();
+    main->findChild<QToolButton *>("Code2")->click();
+    EXPECT_TRUE(main->PaneOpen.variables) << "closing the last pane opens the variables pane";
+    EXPECT_FALSE(main->PaneOpen.codes);
+    EXPECT_FALSE(main->PaneOpen.cases);
+    DM.Table1.close();
+    ProjectFileName.clear();
 }
