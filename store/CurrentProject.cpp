@@ -393,6 +393,7 @@ void CurrentProject::Close()
     FilterExpression.clear();
     IndexRebuildNeeded = true;
     step([this] { emit projectClosed(); });
+    step([&v] { v.ShowProjectCaption(QString()); });
     v.ClearEditor();
     if (failure)
         std::rethrow_exception(failure);

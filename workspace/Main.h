@@ -18,6 +18,7 @@
 #include <QMainWindow>
 
 #include <exception>
+#include <memory>
 
 class QActionGroup;
 class QCursor;
@@ -33,6 +34,7 @@ namespace corvanel {
 
 class TPane;
 class TSplitterWnd;
+class MainProjectView;
 
 // What the main window's key preview does with a key.
 enum class MainKeyCommand { None, PreviousCase, NextCase };
@@ -130,6 +132,11 @@ public:
     void OpenTheFile(const QString &path);              // filled in with the project lifecycle
     void CloseThefile();                                // filled in with the project lifecycle
     void ReopenDataFile();                              // filled in with the project lifecycle
+    // When path names a case table (".dbf"): writes the default project settings file beside
+    // it unless one exists, and makes path that file.
+    void CreateLPJIfNotExists(QString &path);
+    // Code operations across the project:
+    void ChangeCoders(const QStringList &changes); // filled in with the code operations
     // Output services:
     void SaveTableToDisk(bool enabled, const QString &title, QTableWidget *grid); // output services
     void PrintTheGrid(const QString &title, QTableWidget *grid);                 // output services
@@ -142,6 +149,9 @@ public:
 public slots:
     void Quit1Click();
     void MRUClick();
+    void Open1Click();
+    void SwitchCoderClick();
+    void ProjectPropertiesClick();
     void PrinterSetup1Click();
     void LanguageClick();
 
@@ -169,6 +179,9 @@ private:
     QString m_commandLine;
     QString m_baseCaption;
     bool m_closing = false;
+    // The main window's side of the project's open and close sequences.
+    std::unique_ptr<MainProjectView> m_projectView;
+    QString m_openFolder; // the open dialog's folder once a project was chosen there
 };
 
 extern TMain *Main;

@@ -121,7 +121,8 @@ TEST_F(ProjectFixture, OpenAndCloseRunTheirStepsInOrder)
     SignalCount closing(&CurrentProject::projectClosing);
     SignalCount closed(&CurrentProject::projectClosed);
     CurrentProject::instance().Close();
-    EXPECT_EQ(view.calls, (QStringList{"UnbindEditor", "PaneSizes", "ClearEditor"}));
+    EXPECT_EQ(view.calls, (QStringList{"UnbindEditor", "PaneSizes", "ShowProjectCaption", "ClearEditor"}));
+    EXPECT_EQ(view.caption, QString());
     EXPECT_EQ(closing.count(), 1);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_TRUE(ProjectFileName.isEmpty());
