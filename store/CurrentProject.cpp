@@ -30,7 +30,7 @@ namespace {
 
 const QString Options = QStringLiteral("OPTIONS");
 
-QString translate(const char *source)
+QString projectText(const char *source)
 {
     return QCoreApplication::translate("corvanel::CurrentProject", source);
 }
@@ -116,7 +116,7 @@ void CreateLPJIfNotExists(QString &path)
         return;
     const QString lpj = FindFileNoCase(withExtension(path, QStringLiteral(".lpj")));
     if (!QFileInfo::exists(lpj) && !WriteFileAtomically(lpj, DefaultProjectSettings()))
-        throw ProjectError(translate("The project settings file %1 cannot be written.")
+        throw ProjectError(projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", "The project settings file %1 cannot be written."))
                                .arg(QDir::toNativeSeparators(lpj)));
     path = lpj;
 }
@@ -147,13 +147,13 @@ QString ReviseCoderQuestion(const QStringList &coderChanges)
         return QString();
     QString text;
     if (removed > 0)
-        text = QString::number(removed) + translate(" coder(s) removed");
+        text = QString::number(removed) + projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", " coder(s) removed"));
     if (renamed > 0) {
         if (!text.isEmpty())
-            text += translate(" and ");
-        text += QString::number(renamed) + translate(" coder(s) renamed");
+            text += projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", " and "));
+        text += QString::number(renamed) + projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", " coder(s) renamed"));
     }
-    return text + QStringLiteral("\r\n") + translate("Do you want to revise existing coding?");
+    return text + QStringLiteral("\r\n") + projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", "Do you want to revise existing coding?"));
 }
 
 // ---------------------------------------------------------------------------------------------
