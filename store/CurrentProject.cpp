@@ -291,7 +291,8 @@ void CurrentProject::openSteps(QString path)
     // expression) is dropped: the project opens unfiltered.
     if (!FilterExpression.isEmpty()) {
         try {
-            table.compile(FilterExpression);
+            if (table.compile(FilterExpression).resultKind() != XValue::Logical)
+                FilterExpression.clear();
         } catch (const std::exception &) {
             FilterExpression.clear();
         }

@@ -236,6 +236,7 @@ TEST_F(ProjectFixture, StoredFilterThatDoesNotCompileOpensUnfiltered)
         {"( ??? )", QString()},
         {"(NOSUCH = 1)", QString()},
         {"(AGE > ", QString()},
+        {"AGE + 1", QString()}, // not a condition
         {" (AGE > 30) AND ('o' $ TRIM(NAME))", QStringLiteral("(AGE > 30) AND ('o' $ TRIM(NAME))")},
     };
     for (const auto &c : cases) {
