@@ -8,6 +8,7 @@
 #include "store/Prompts.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
+#include "store/ui/FormState.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -145,6 +146,12 @@ TSimpleQuery::TSimpleQuery(QWidget *parent) : QDialog(parent)
     retranslateUi();
     DisplayControls();
     resize(640, 300);
+    RunQuietly([this] { RestoreFormState(this); });
+}
+
+TSimpleQuery::~TSimpleQuery()
+{
+    RunQuietly([this] { SaveFormState(this); });
 }
 
 void TSimpleQuery::retranslateUi()

@@ -32,6 +32,8 @@ public:
     static constexpr int IgnoreResult = 2;
 
     explicit TSimpleQuery(QWidget *parent = nullptr);
+    // Keeps the window's placement in the program settings (errors ignored).
+    ~TSimpleQuery() override;
 
     // Row r (0..3) is row r+1 of the window; Bool[0] does not exist (row 1 has no link).
     std::array<QComboBox *, FilterRowMax> Var{};

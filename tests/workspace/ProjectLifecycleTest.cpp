@@ -161,6 +161,23 @@ TEST_F(ProjectLifecycle, OpenCommandOpensATableByItsNameAndMakesItsSettingsFile)
     EXPECT_EQ(ProjectFileName, table);
 }
 
+TEST_F(ProjectLifecycle, RecentProjectsReopenAndAreWrittenAtOnce)
+{
+    const QString a = makeProject("A.dbf", "[OPTIONS]\r\n");
+    const QString b = makeProject("B.dbf", "[OPTIONS]\r\n");
+    start(a);
+    main->OpenTheFile(b);
+    EXPECT_EQ(main->RecentList().paths(), (QStringList{b, a}));
+    QAction *older = main->Command("MRU2");
+    ASSERT_NE(older, nullptr);
+    older->trigger();
+    EXPECT_EQ(ProjectFileName, dir.filePath("A.dbf"));
+    EXPECT_EQ(main->RecentList().paths(), (QStringList{a, b}));
+    const IniFile settings(ProgramIniFile);
+    EXPECT_EQ(settings.readString("MRU", "1", ""), a);
+    EXPECT_EQ(settings.readString("MRU", "2", ""), b);
+}
+
 TEST_F(ProjectLifecycle, AFailedOpenShowsWhyAndLeavesNoProject)
 {
     const QString good = makeProject("GOOD.dbf", "[OPTIONS]\r\n");
