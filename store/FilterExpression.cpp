@@ -171,6 +171,11 @@ bool IsFilterNumber(const QString &text)
 QString BuildRowCondition(const FilterRow &row)
 {
     const QString &var = row.variable;
+    // Names come from the table's header; one that is not a plain field name (a damaged or
+    // foreign file) is never written into the expression.
+    if (row.op != FilterOp::None && !IsValidFieldName(var))
+        throw FilterError(errorText(QT_TRANSLATE_NOOP("corvanel::TSimpleQuery", "%1 is not a valid variable name."))
+                              .arg(var));
     const auto wrap = [](const QString &inner) { return QLatin1Char('(') + inner + QLatin1Char(')'); };
     switch (row.op) {
     case FilterOp::None:

@@ -942,6 +942,10 @@
         <source>&lt;none&gt;</source>
         <translation>&lt;aucune&gt;</translation>
     </message>
+    <message>
+        <source>%1 is not a valid variable name.</source>
+        <translation>%1 n&apos;est pas un nom de variable valide.</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TUserLogDlg</name>

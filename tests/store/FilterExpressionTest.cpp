@@ -125,6 +125,8 @@ TEST(FilterExpression, NumericCriteriaMustBeNumbers)
         EXPECT_THROW(BuildRowCondition(row("AGE", FieldType::Integer, FilterOp::Equals, bad)), FilterError) << bad;
     for (const char *good : {"30", "-2", "+1.25", "1E3", "0.5"})
         EXPECT_NO_THROW(BuildRowCondition(row("AGE", FieldType::Integer, FilterOp::Equals, good))) << good;
+    // Nor can a variable name that is not a field name.
+    EXPECT_THROW(BuildRowCondition(row("A) OR (.T.", FieldType::Integer, FilterOp::IsEmpty)), FilterError);
     // A label line without a numeric code cannot stand in the expression.
     EXPECT_THROW(BuildRowCondition(labelled("SEX", FilterOp::Equals, {"x) OR (.T."})), FilterError);
 }
