@@ -61,6 +61,14 @@ QString FilterOpText(FilterOp op)
     return QString();
 }
 
+QString FilterOpSourceText(FilterOp op)
+{
+    for (const OpName &n : OpNames)
+        if (n.op == op)
+            return QLatin1String(n.text);
+    return QString();
+}
+
 FilterOp FilterOpFromText(const QString &text)
 {
     for (const OpName &n : OpNames)

@@ -58,6 +58,8 @@ enum class FilterEditor { None, Text, ValueList, Date };
 
 // The operator's text ("contains", "is greater or equal to", ...), in the language shown.
 QString FilterOpText(FilterOp op);
+// The operator's English text, as the project settings keep it whatever the language shown.
+QString FilterOpSourceText(FilterOp op);
 // The operator of a text in English or in the language shown; None for any other text.
 FilterOp FilterOpFromText(const QString &text);
 

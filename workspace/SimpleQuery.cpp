@@ -439,7 +439,9 @@ void TSimpleQuery::SaveFilter()
                 if (w->isHidden() || !w->isEnabled())
                     continue;
                 QString text;
-                if (auto *combo = qobject_cast<QComboBox *>(w))
+                if (w == Operator[r] && Operator[r]->currentIndex() >= 0)
+                    text = FilterOpSourceText(FilterOp(Operator[r]->currentData(OpRole).toInt()));
+                else if (auto *combo = qobject_cast<QComboBox *>(w))
                     text = combo->currentText();
                 else if (auto *edit = qobject_cast<QLineEdit *>(w))
                     text = edit->text();

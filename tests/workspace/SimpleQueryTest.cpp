@@ -10,6 +10,7 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "workspace/UiLanguage.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -190,6 +191,29 @@ TEST_F(SimpleQueryTest, RowsAndTheFilterInForceAreStoredAndRestored)
     EXPECT_EQ(q.Execute(), TSimpleQuery::IgnoreResult);
     EXPECT_TRUE(FilterExpression.isEmpty());
     EXPECT_EQ(IniFile(lpj).readString("FILTER", "Expression", "x"), QString());
+}
+
+TEST_F(SimpleQueryTest, StoredRowsDoNotDependOnTheLanguageShown)
+{
+    UiLanguage::setTranslationFolder(":/i18n");
+    UiLanguage::activate(UiLanguage::French);
+    {
+        TSimpleQuery q;
+        q.FormActivate();
+        q.Var[0]->setCurrentText(QStringLiteral("NAME"));
+        q.Operator[0]->setCurrentIndex(1);
+        EXPECT_EQ(q.Operator[0]->currentText(), QStringLiteral("ne contient pas"));
+        q.Criteria[0]->setText(QStringLiteral("x"));
+        q.OKBtnClick();
+        q.SaveFilter();
+    }
+    EXPECT_EQ(IniFile(lpj).readString("FILTER", "Operator1", ""), QStringLiteral("does not contain"));
+    UiLanguage::activate(UiLanguage::English);
+    FilterReloadPending = true;
+    TSimpleQuery q;
+    q.FormActivate();
+    EXPECT_EQ(q.Operator[0]->currentText(), QStringLiteral("does not contain"));
+    EXPECT_EQ(BuildFilterExpression(q.Rows()), QStringLiteral("  (Not('x' $ TRIM(NAME)))"));
 }
 
 TEST_F(SimpleQueryTest, NothingIsStoredBeforeTheRowsWereLoaded)
