@@ -54,8 +54,9 @@ TEST_P(OpenByName, OpensTheTableAndShowsTheFileOpened)
     EXPECT_EQ(DM.Table1.recordCount(), 3);
     EXPECT_EQ(VarList.size(), 3);
     EXPECT_EQ(view.caption, dir.filePath(QLatin1String(c.caption)));
-    if (*c.otherFile) // the settings file opened (not a new default) gave the template
+    if (*c.otherFile) { // the settings file opened (not a new default) gave the template
         EXPECT_EQ(DescriptionTemplate, QStringLiteral("{NAME}"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,10 +331,10 @@ TEST_P(BrokenOpen, NothingIsLeftHalfOpen)
         CurrentProject::instance().Open(opened);
         ADD_FAILURE() << "the open did not fail";
     } catch (const ProjectError &e) {
-        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(opened)) || e.message().contains(QStringLiteral("P.")))
-            << e.message().toStdString();
-        if (GetParam() == Breakage::LockedTable)
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(opened))) << e.message().toStdString();
+        if (GetParam() == Breakage::LockedTable) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("in use"))) << e.message().toStdString();
+        }
     }
     expectNoProject();
     EXPECT_EQ(view.caption, QString());
