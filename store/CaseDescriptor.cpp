@@ -5,14 +5,16 @@
 
 #include <QCoreApplication>
 
-namespace corvanel {
+namespace corvanel
+{
 
 QString DescriptionTemplate = QStringLiteral("CASE #{CASENUM}");
 QStringList DescriptionFields;
 QString GroupVariables;
 bool CaseListAsTree = false;
 
-namespace {
+namespace
+{
 const char *const NoneSource = QT_TRANSLATE_NOOP("corvanel::TCaseDescForm", "<None>");
 }
 
@@ -82,7 +84,8 @@ void ActivateDesc()
 
 #include "platform/ini/IniFile.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
 bool WriteCaseDescriptor(const QString &lpjPath)
 {

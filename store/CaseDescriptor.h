@@ -11,7 +11,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // The template the case descriptions are expanded from.
 extern QString DescriptionTemplate;
@@ -51,7 +52,8 @@ void ActivateDesc();
 
 } // namespace corvanel
 
-namespace corvanel {
+namespace corvanel
+{
 
 // What the case descriptor's OK stores in the project settings file: [OPTIONS] "Description"
 // (DescriptionTemplate) and "Group" (GroupVariables). False when the file cannot be written.

@@ -22,11 +22,13 @@
 #include <exception>
 #include <functional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 int LastHue = 0;
 
-namespace {
+namespace
+{
 
 const QString Options = QStringLiteral("OPTIONS");
 
@@ -116,7 +118,8 @@ void CreateLPJIfNotExists(QString &path)
         return;
     const QString lpj = FindFileNoCase(withExtension(path, QStringLiteral(".lpj")));
     if (!QFileInfo::exists(lpj) && !WriteFileAtomically(lpj, DefaultProjectSettings()))
-        throw ProjectError(projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", "The project settings file %1 cannot be written."))
+        throw ProjectError(projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject",
+                                                         "The project settings file %1 cannot be written."))
                                .arg(QDir::toNativeSeparators(lpj)));
     path = lpj;
 }
@@ -147,13 +150,17 @@ QString ReviseCoderQuestion(const QStringList &coderChanges)
         return QString();
     QString text;
     if (removed > 0)
-        text = QString::number(removed) + projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", " coder(s) removed"));
+        text = QString::number(removed) +
+               projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", " coder(s) removed"));
     if (renamed > 0) {
         if (!text.isEmpty())
             text += projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", " and "));
-        text += QString::number(renamed) + projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", " coder(s) renamed"));
+        text += QString::number(renamed) +
+                projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", " coder(s) renamed"));
     }
-    return text + QStringLiteral("\r\n") + projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", "Do you want to revise existing coding?"));
+    return text + QStringLiteral("\r\n") +
+           projectText(
+               QT_TRANSLATE_NOOP("corvanel::CurrentProject", "Do you want to revise existing coding?"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -209,7 +216,8 @@ bool CurrentProject::Open(const QString &path)
         throw ProjectError(tr("The project %1 could not be opened.\n%2").arg(shown, e.message()));
     } catch (const std::exception &e) {
         abandon();
-        throw ProjectError(tr("The project %1 could not be opened.\n%2").arg(shown, QString::fromLocal8Bit(e.what())));
+        throw ProjectError(
+            tr("The project %1 could not be opened.\n%2").arg(shown, QString::fromLocal8Bit(e.what())));
     }
     emit projectOpened();
     return true;
@@ -424,7 +432,8 @@ void CurrentProject::Reopen()
         throw ProjectError(tr("The project %1 could not be opened.\n%2").arg(shown, e.message()));
     } catch (const std::exception &e) {
         abandon();
-        throw ProjectError(tr("The project %1 could not be opened.\n%2").arg(shown, QString::fromLocal8Bit(e.what())));
+        throw ProjectError(
+            tr("The project %1 could not be opened.\n%2").arg(shown, QString::fromLocal8Bit(e.what())));
     }
     emit variablesChanged();
 }

@@ -28,7 +28,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class IniFile;
 
@@ -37,7 +38,7 @@ extern int LastHue;
 
 class ProjectError : public AppError
 {
-public:
+  public:
     using AppError::AppError;
 };
 
@@ -47,12 +48,12 @@ struct ProjectOptions {
     int casePanel = 33;     // "Case Panel": percent of the left column for the cases pane
     int variablePanel = 33; // "Variable Panel": the same for the variables pane
     QString description = QStringLiteral("CASE #{CASENUM}"); // "Description"
-    QString group;          // "Group": main variable, tab, secondary variable
-    bool caseTree = false;  // "Case tree"
+    QString group;           // "Group": main variable, tab, secondary variable
+    bool caseTree = false;   // "Case tree"
     QStringList searchItems; // "Search Items": past search expressions (at most 20)
-    QString lastSearch;     // "Last search"
-    int lastRecord = 0;     // "Last record"
-    int lastHue = 0;        // "Last hue"
+    QString lastSearch;      // "Last search"
+    int lastRecord = 0;      // "Last record"
+    int lastHue = 0;         // "Last hue"
 };
 
 inline constexpr int SearchItemsMax = 20;
@@ -91,7 +92,7 @@ QString ReviseCoderQuestion(const QStringList &coderChanges);
 // default.
 class ProjectView
 {
-public:
+  public:
     virtual ~ProjectView() = default;
     // The log-on window; true with the coder's name and rights after OK.
     virtual bool LogOn(QString &name, QString &rights) { return false; }
@@ -124,7 +125,7 @@ public:
 class CurrentProject : public QObject
 {
     Q_OBJECT
-public:
+  public:
     static CurrentProject &instance();
 
     // The main window; nullptr gives a view that does nothing.
@@ -163,7 +164,7 @@ public:
     void notifyCodebookChanged() { emit codebookChanged(); }
     void notifyCodingsChanged(int record, const QString &field) { emit codingsChanged(record, field); }
 
-signals:
+  signals:
     void projectOpened();
     void projectClosing();
     void projectClosed();
@@ -174,8 +175,9 @@ signals:
     void rightsChanged();
     void filterChanged();
 
-private:
-    struct ProjectCancelled {};
+  private:
+    struct ProjectCancelled {
+    };
     CurrentProject() = default;
     static QString ProjectFileNameValue();
     void openSteps(QString path);

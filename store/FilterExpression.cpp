@@ -6,13 +6,15 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
-namespace corvanel {
+namespace corvanel
+{
 
 QString FilterExpression;
 bool FilterReloadPending = true;
 int FilterRowCount = 0;
 
-namespace {
+namespace
+{
 
 constexpr const char *Context = "corvanel::TSimpleQuery";
 
@@ -132,10 +134,14 @@ bool FilterRowComplete(const FilterRow &row)
     if (FilterOpNeedsNoCriterion(row.op))
         return true;
     switch (FilterEditorFor(row.type, row.hasLabels, row.op)) {
-    case FilterEditor::ValueList: return !row.codes.isEmpty();
-    case FilterEditor::Date: return row.date.isValid();
-    case FilterEditor::Text: return !row.criteria.isEmpty();
-    case FilterEditor::None: return false;
+    case FilterEditor::ValueList:
+        return !row.codes.isEmpty();
+    case FilterEditor::Date:
+        return row.date.isValid();
+    case FilterEditor::Text:
+        return !row.criteria.isEmpty();
+    case FilterEditor::None:
+        return false;
     }
     return false;
 }
@@ -182,8 +188,9 @@ QString BuildRowCondition(const FilterRow &row)
     // Names come from the table's header; one that is not a plain field name (a damaged or
     // foreign file) is never written into the expression.
     if (row.op != FilterOp::None && !IsValidFieldName(var))
-        throw FilterError(errorText(QT_TRANSLATE_NOOP("corvanel::TSimpleQuery", "%1 is not a valid variable name."))
-                              .arg(var));
+        throw FilterError(
+            errorText(QT_TRANSLATE_NOOP("corvanel::TSimpleQuery", "%1 is not a valid variable name."))
+                .arg(var));
     const auto wrap = [](const QString &inner) { return QLatin1Char('(') + inner + QLatin1Char(')'); };
     switch (row.op) {
     case FilterOp::None:
@@ -207,13 +214,26 @@ QString BuildRowCondition(const FilterRow &row)
 
     QString symbol;
     switch (row.op) {
-    case FilterOp::Equals: symbol = QStringLiteral(" = "); break;
-    case FilterOp::NotEquals: symbol = QStringLiteral(" <> "); break;
-    case FilterOp::Greater: symbol = QStringLiteral(" > "); break;
-    case FilterOp::Lower: symbol = QStringLiteral(" < "); break;
-    case FilterOp::GreaterOrEqual: symbol = QStringLiteral(" >= "); break;
-    case FilterOp::LowerOrEqual: symbol = QStringLiteral(" <= "); break;
-    default: break;
+    case FilterOp::Equals:
+        symbol = QStringLiteral(" = ");
+        break;
+    case FilterOp::NotEquals:
+        symbol = QStringLiteral(" <> ");
+        break;
+    case FilterOp::Greater:
+        symbol = QStringLiteral(" > ");
+        break;
+    case FilterOp::Lower:
+        symbol = QStringLiteral(" < ");
+        break;
+    case FilterOp::GreaterOrEqual:
+        symbol = QStringLiteral(" >= ");
+        break;
+    case FilterOp::LowerOrEqual:
+        symbol = QStringLiteral(" <= ");
+        break;
+    default:
+        break;
     }
 
     switch (FilterEditorFor(row.type, row.hasLabels, row.op)) {
@@ -233,16 +253,17 @@ QString BuildRowCondition(const FilterRow &row)
     }
     case FilterEditor::Date: {
         if (!row.date.isValid())
-            throw FilterError(errorText(QT_TRANSLATE_NOOP("corvanel::TSimpleQuery", "The date is not valid.")));
+            throw FilterError(
+                errorText(QT_TRANSLATE_NOOP("corvanel::TSimpleQuery", "The date is not valid.")));
         return wrap(var + symbol + QStringLiteral("STOD('") + row.date.toString(QStringLiteral("yyyyMMdd")) +
                     QStringLiteral("')"));
     }
     case FilterEditor::Text: {
         const QString number = row.criteria.trimmed();
         if (!IsFilterNumber(number))
-            throw FilterError(
-                errorText(QT_TRANSLATE_NOOP("corvanel::TSimpleQuery", "The criterion of %1 must be a number."))
-                    .arg(var));
+            throw FilterError(errorText(QT_TRANSLATE_NOOP("corvanel::TSimpleQuery",
+                                                          "The criterion of %1 must be a number."))
+                                  .arg(var));
         return wrap(var + symbol + number);
     }
     case FilterEditor::None:
@@ -254,9 +275,10 @@ QString BuildRowCondition(const FilterRow &row)
 QString BuildRowExpression(const FilterRow &row, int rowNumber)
 {
     // The link is one of the two words, whatever the row holds.
-    const QString link = rowNumber <= 1                                     ? QString()
-                          : row.link.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0 ? QStringLiteral("OR")
-                                                                                          : QStringLiteral("AND");
+    const QString link = rowNumber <= 1 ? QString()
+                         : row.link.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0
+                             ? QStringLiteral("OR")
+                             : QStringLiteral("AND");
     return QLatin1Char(' ') + link + QLatin1Char(' ') + BuildRowCondition(row);
 }
 

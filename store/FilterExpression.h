@@ -15,7 +15,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class IniFile;
 
@@ -33,7 +34,7 @@ inline constexpr int FilterRowMax = 4;
 // number, a value label without a numeric code).
 class FilterError : public AppError
 {
-public:
+  public:
     using AppError::AppError;
 };
 

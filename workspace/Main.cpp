@@ -147,8 +147,9 @@ public:
     void RefreshMarks(bool rebuild) override { m_main->RefreshMarks(m_main, rebuild); }
     void ShowProjectCaption(const QString &path) override
     {
-        m_main->setWindowTitle(path.isEmpty() ? m_main->BaseCaption()
-                                              : QStringLiteral("Corvanel - ") + QDir::toNativeSeparators(path));
+        m_main->setWindowTitle(path.isEmpty()
+                                   ? m_main->BaseCaption()
+                                   : QStringLiteral("Corvanel - ") + QDir::toNativeSeparators(path));
     }
     void RelayoutPanes() override
     {
@@ -163,7 +164,7 @@ public:
         variablePercent = PanePercent(m_main->Pane2->PaneSize(), column);
     }
 
-private:
+  private:
     TMain *m_main;
 };
 

@@ -24,11 +24,13 @@
 
 #include <algorithm>
 
-namespace corvanel {
+namespace corvanel
+{
 
 TSimpleQuery *SimpleQuery = nullptr;
 
-namespace {
+namespace
+{
 
 const QString FilterSection = QStringLiteral("FILTER");
 constexpr int OpRole = Qt::UserRole;
@@ -268,7 +270,8 @@ void TSimpleQuery::Var1Change(int row)
             } else if (labels) {
                 Criteria[row]->hide();
                 ValueList[row]->show();
-                for (const FilterLabelItem &item : FilterLabelItems(UsedLabelLines(VariableIndex(Var[row]->currentText())))) {
+                for (const FilterLabelItem &item :
+                     FilterLabelItems(UsedLabelLines(VariableIndex(Var[row]->currentText())))) {
                     auto *it = new QListWidgetItem(item.label, ValueList[row]);
                     it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
                     it->setCheckState(Qt::Unchecked);
@@ -334,7 +337,8 @@ QList<FilterRow> TSimpleQuery::Rows() const
             row.variable = Var[r]->currentText();
         row.type = fieldType(r);
         row.hasLabels = hasLabels(r);
-        row.op = Operator[r]->currentIndex() < 0 ? FilterOp::None : FilterOp(Operator[r]->currentData(OpRole).toInt());
+        row.op = Operator[r]->currentIndex() < 0 ? FilterOp::None
+                                                 : FilterOp(Operator[r]->currentData(OpRole).toInt());
         row.criteria = Criteria[r]->text();
         // A date counts once it was chosen (the criteria box then holds it).
         if (!row.criteria.isEmpty())
@@ -385,13 +389,21 @@ void TSimpleQuery::ShowCriteria()
         Criteria[r]->hide();
         ValueList[r]->hide();
         Date[r]->hide();
-        const FilterOp op =
-            Operator[r]->currentIndex() < 0 ? FilterOp::None : FilterOp(Operator[r]->currentData(OpRole).toInt());
+        const FilterOp op = Operator[r]->currentIndex() < 0
+                                ? FilterOp::None
+                                : FilterOp(Operator[r]->currentData(OpRole).toInt());
         switch (FilterEditorFor(fieldType(r), hasLabels(r), op)) {
-        case FilterEditor::Text: Criteria[r]->show(); break;
-        case FilterEditor::ValueList: ValueList[r]->show(); break;
-        case FilterEditor::Date: Date[r]->show(); break;
-        case FilterEditor::None: break;
+        case FilterEditor::Text:
+            Criteria[r]->show();
+            break;
+        case FilterEditor::ValueList:
+            ValueList[r]->show();
+            break;
+        case FilterEditor::Date:
+            Date[r]->show();
+            break;
+        case FilterEditor::None:
+            break;
         }
     }
 }
@@ -495,9 +507,8 @@ void TSimpleQuery::LoadFilter()
                     QList<QListWidgetItem *> byLength;
                     for (int i = 0; i < list->count(); ++i)
                         byLength.append(list->item(i));
-                    std::stable_sort(byLength.begin(), byLength.end(), [](auto *a, auto *b) {
-                        return a->text().size() > b->text().size();
-                    });
+                    std::stable_sort(byLength.begin(), byLength.end(),
+                                     [](auto *a, auto *b) { return a->text().size() > b->text().size(); });
                     QSet<QListWidgetItem *> chosen;
                     qsizetype pos = 0;
                     while (pos < inner.size()) {
@@ -523,7 +534,8 @@ void TSimpleQuery::LoadFilter()
                     }
                     m_filling = true;
                     for (int i = 0; i < list->count(); ++i)
-                        list->item(i)->setCheckState(chosen.contains(list->item(i)) ? Qt::Checked : Qt::Unchecked);
+                        list->item(i)->setCheckState(chosen.contains(list->item(i)) ? Qt::Checked
+                                                                                    : Qt::Unchecked);
                     m_filling = false;
                     ValueList1Change(r);
                 } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {

@@ -23,12 +23,13 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class TSimpleQuery : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     static constexpr int IgnoreResult = 2;
 
     explicit TSimpleQuery(QWidget *parent = nullptr);
@@ -54,7 +55,7 @@ public:
     // Row r's part of the expression (throws FilterError).
     QString BuildRowExpression(int row) const;
 
-public slots:
+  public slots:
     void FormActivate();
     void SaveFilter();
     void LoadFilter();
@@ -67,11 +68,11 @@ public slots:
     void OKBtnClick();
     void IgnoreBtnClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void retranslateUi();
     void fillVariables(bool onlyNew);
     FieldType fieldType(int row) const;

@@ -21,7 +21,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace corvanel {
+namespace corvanel
+{
 
 TCaseDescForm *CaseDescForm = nullptr;
 
@@ -68,7 +69,8 @@ TCaseDescForm::TCaseDescForm(QWidget *parent) : QDialog(parent)
     middle->addLayout(left, 1);
     middle->addWidget(GroupBox2, 1, Qt::AlignTop);
 
-    auto *buttons = MakeOkCancelRow(this, OKBtn, QStringLiteral("OKBtn"), CancelBtn, QStringLiteral("CancelBtn"));
+    auto *buttons =
+        MakeOkCancelRow(this, OKBtn, QStringLiteral("OKBtn"), CancelBtn, QStringLiteral("CancelBtn"));
     OKBtn->setDefault(true);
     disconnect(CancelBtn, nullptr, this, nullptr);
 
@@ -78,7 +80,8 @@ TCaseDescForm::TCaseDescForm(QWidget *parent) : QDialog(parent)
     lay->addLayout(middle, 1);
     lay->addLayout(buttons);
 
-    connect(DescString, &QLineEdit::textChanged, this, [](const QString &text) { DescriptionTemplate = text; });
+    connect(DescString, &QLineEdit::textChanged, this,
+            [](const QString &text) { DescriptionTemplate = text; });
     connect(VarListBox, &QListWidget::itemClicked, this, &TCaseDescForm::VarListClick);
     connect(GroupBy, &QComboBox::currentIndexChanged, this, &TCaseDescForm::GroupByChange);
     connect(isTree, &QRadioButton::clicked, this, &TCaseDescForm::DisplayChoiceClick);
@@ -138,7 +141,8 @@ void TCaseDescForm::ReadCaseDescriptor()
 
         int main = GroupBy->findText(MainGroupVariable(), Qt::MatchExactly | Qt::MatchCaseSensitive);
         GroupBy->setCurrentIndex(main < 0 ? 0 : main);
-        const int second = GroupBy2->findText(SecondaryGroupVariable(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int second =
+            GroupBy2->findText(SecondaryGroupVariable(), Qt::MatchExactly | Qt::MatchCaseSensitive);
         GroupBy2->setCurrentIndex(second < 0 ? 0 : second);
         GroupByChange();
         DescriptionFields.clear();
@@ -150,7 +154,8 @@ void TCaseDescForm::VarListClick(QListWidgetItem *item)
     if (!item)
         return;
     const QString placeholder = QLatin1Char('{') + item->text() + QLatin1Char('}');
-    const int start = DescString->hasSelectedText() ? DescString->selectionStart() : DescString->cursorPosition();
+    const int start =
+        DescString->hasSelectedText() ? DescString->selectionStart() : DescString->cursorPosition();
     DescString->insert(placeholder); // replaces the selection
     DescString->setFocus();
     DescString->setSelection(start, int(placeholder.size()));
@@ -215,7 +220,8 @@ bool TCaseDescForm::Execute()
     if (!ProjectFileName.isEmpty()) {
         const QString lpj = ProjectSettingsFile();
         if (!WriteCaseDescriptor(lpj))
-            ShowErrorBox(tr("The project settings file %1 cannot be written.").arg(QDir::toNativeSeparators(lpj)));
+            ShowErrorBox(
+                tr("The project settings file %1 cannot be written.").arg(QDir::toNativeSeparators(lpj)));
     }
     return true;
 }

@@ -19,12 +19,13 @@ class QComboBox;
 class QPushButton;
 class QRadioButton;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class TCaseDescForm : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TCaseDescForm(QWidget *parent = nullptr);
 
     QLineEdit *DescString = nullptr;
@@ -45,17 +46,17 @@ public:
     // Shows the window modally; true after OK (the settings are stored then).
     bool Execute();
 
-public slots:
+  public slots:
     void VarListClick(QListWidgetItem *item);
     void GroupByChange();
     void DisplayChoiceClick();
     void OKBtnClick();
     void CancelBtnClick();
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     struct Snapshot {
         QString templateText;
         QString groupVariables;

@@ -6,15 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 using namespace corvanel;
 using corvanel::testing::ProjectFixture;
 
-namespace {
+namespace
+{
 
 // Counts the emissions of a signal of the current project.
-template <typename Signal>
-struct SignalCount {
+template <typename Signal> struct SignalCount {
     explicit SignalCount(Signal signal)
     {
         connection = QObject::connect(&CurrentProject::instance(), signal, [this] { ++n; });
@@ -59,12 +58,15 @@ TEST_P(OpenByName, OpensTheTableAndShowsTheFileOpened)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, OpenByName,
-    ::testing::Values(NameCase{"P.dbf", "P.lpj", "P.lpj", "P.lpj"}, NameCase{"P.dbf", "P.lpj", "P.dbf", "P.lpj"},
-                      NameCase{"P.dbf", "P.ppj", "P.ppj", "P.ppj"}, NameCase{"P.DBF", "P.LPJ", "P.LPJ", "P.LPJ"},
-                      NameCase{"P.DBF", "P.LPJ", "P.DBF", "P.LPJ"}, NameCase{"P.Dbf", "P.lpj", "P.lpj", "P.lpj"},
-                      NameCase{"P.dbf", "", "P.dbf", "P.lpj"}, NameCase{"P.DBF", "", "P.DBF", "P.lpj"}));
+INSTANTIATE_TEST_SUITE_P(Names, OpenByName,
+                         ::testing::Values(NameCase{"P.dbf", "P.lpj", "P.lpj", "P.lpj"},
+                                           NameCase{"P.dbf", "P.lpj", "P.dbf", "P.lpj"},
+                                           NameCase{"P.dbf", "P.ppj", "P.ppj", "P.ppj"},
+                                           NameCase{"P.DBF", "P.LPJ", "P.LPJ", "P.LPJ"},
+                                           NameCase{"P.DBF", "P.LPJ", "P.DBF", "P.LPJ"},
+                                           NameCase{"P.Dbf", "P.lpj", "P.lpj", "P.lpj"},
+                                           NameCase{"P.dbf", "", "P.dbf", "P.lpj"},
+                                           NameCase{"P.DBF", "", "P.DBF", "P.lpj"}));
 
 TEST_F(ProjectFixture, OpenByTheTableWritesTheDefaultSettingsFileByteForByte)
 {
@@ -110,11 +112,11 @@ TEST_F(ProjectFixture, OpenAndCloseRunTheirStepsInOrder)
     write(QStringLiteral("P.lpj"), "[OPTIONS]\r\nLast record=2\r\n");
     SignalCount opened(&CurrentProject::projectOpened);
     ASSERT_TRUE(CurrentProject::instance().Open(dir.filePath(QStringLiteral("P.lpj"))));
-    EXPECT_EQ(view.calls, (QStringList{"ClearEditor", "AddToRecentFiles", "SetLogoffVisible", "PrepareEditor",
-                                       "SetActivePanel", "ResetView", "ApplyPaneSizes", "ReadCaseDescriptor",
-                                       "LoadRecordList", "ReadRecord", "FillDocumentList", "MoveToRecord",
-                                       "LoadCode", "RefreshMarks", "ShowProjectCaption", "RelayoutPanes",
-                                       "SetActivePanel"}));
+    EXPECT_EQ(view.calls,
+              (QStringList{"ClearEditor", "AddToRecentFiles", "SetLogoffVisible", "PrepareEditor",
+                           "SetActivePanel", "ResetView", "ApplyPaneSizes", "ReadCaseDescriptor",
+                           "LoadRecordList", "ReadRecord", "FillDocumentList", "MoveToRecord", "LoadCode",
+                           "RefreshMarks", "ShowProjectCaption", "RelayoutPanes", "SetActivePanel"}));
     EXPECT_EQ(view.movedTo, 2);
     EXPECT_EQ(opened.count(), 1);
 
@@ -134,7 +136,8 @@ TEST_F(ProjectFixture, OpenAndCloseRunTheirStepsInOrder)
 TEST_F(ProjectFixture, LastRecordZeroOrMissingStaysOnTheFirstCase)
 {
     makeTable(QStringLiteral("P.dbf"));
-    for (const QByteArray &options : {QByteArray("[OPTIONS]\r\nLast record=0\r\n"), QByteArray("[OPTIONS]\r\n")}) {
+    for (const QByteArray &options :
+         {QByteArray("[OPTIONS]\r\nLast record=0\r\n"), QByteArray("[OPTIONS]\r\n")}) {
         write(QStringLiteral("P.lpj"), options);
         view.calls.clear();
         ASSERT_TRUE(CurrentProject::instance().Open(dir.filePath(QStringLiteral("P.lpj"))));
@@ -151,10 +154,12 @@ TEST_F(ProjectFixture, OptionsAreReadAtOpenAndWrittenAtClose)
     QByteArray items;
     for (int i = 1; i <= 25; ++i)
         items += "expr" + QByteArray::number(i) + '\t';
-    write(QStringLiteral("P.lpj"), "[OPTIONS]\r\nCase Panel=40\r\nVariable Panel=25\r\nDescription=#{CASENUM} {NAME}\r\n"
-                                   "Group=AGE\tNAME\r\nCase tree=1\r\nSearch Items=" + items +
-                                       "\r\nLast search=love\r\nLast record=3\r\nLast hue=120\r\n"
-                                       "[FILTER]\r\nExpression= (AGE > 30)\r\n");
+    write(QStringLiteral("P.lpj"),
+          "[OPTIONS]\r\nCase Panel=40\r\nVariable Panel=25\r\nDescription=#{CASENUM} {NAME}\r\n"
+          "Group=AGE\tNAME\r\nCase tree=1\r\nSearch Items=" +
+              items +
+              "\r\nLast search=love\r\nLast record=3\r\nLast hue=120\r\n"
+              "[FILTER]\r\nExpression= (AGE > 30)\r\n");
     ASSERT_TRUE(CurrentProject::instance().Open(dir.filePath(QStringLiteral("P.lpj"))));
     ProjectOptions &o = CurrentProject::instance().options();
     EXPECT_EQ(view.casePercent, 40);
@@ -242,7 +247,8 @@ TEST_F(ProjectFixture, StoredFilterThatDoesNotCompileOpensUnfiltered)
     };
     for (const auto &c : cases) {
         write(QStringLiteral("P.lpj"), "[FILTER]\r\nExpression=" + c.stored + "\r\n");
-        ASSERT_TRUE(CurrentProject::instance().Open(dir.filePath(QStringLiteral("P.lpj")))) << c.stored.constData();
+        ASSERT_TRUE(CurrentProject::instance().Open(dir.filePath(QStringLiteral("P.lpj"))))
+            << c.stored.constData();
         EXPECT_EQ(FilterExpression, c.expected) << c.stored.constData();
         EXPECT_TRUE(FilterReloadPending);
         CurrentProject::instance().Close();
@@ -268,8 +274,9 @@ TEST_F(ProjectFixture, LogOnGivesTheCoderAndCancelLeavesNoProjectOpen)
     makeTable(QStringLiteral("A.dbf"));
     const QString a = write(QStringLiteral("A.lpj"), "[OPTIONS]\r\nDescription=A\r\n");
     makeTable(QStringLiteral("B.dbf"));
-    const QString b = write(QStringLiteral("B.lpj"), "[CODERS]\r\nUser Logon=1\r\nNb=2\r\nUser#1=Ann//1111\r\n"
-                                                     "User#2=Bob//0111\r\n");
+    const QString b =
+        write(QStringLiteral("B.lpj"), "[CODERS]\r\nUser Logon=1\r\nNb=2\r\nUser#1=Ann//1111\r\n"
+                                       "User#2=Bob//0111\r\n");
     view.logOnName = QStringLiteral("Bob");
     view.logOnRights = QStringLiteral("0101");
     ASSERT_TRUE(CurrentProject::instance().Open(b));
@@ -381,7 +388,8 @@ TEST_F(ProjectFixture, ReopenTakesTheNewFieldsAndAFailureClosesTheProject)
     CurrentProject::instance().Reopen();
     EXPECT_EQ(VarList.size(), 4);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(view.calls, (QStringList{"ReadCaseDescriptor", "LoadRecordList", "ReadRecord", "FillDocumentList"}));
+    EXPECT_EQ(view.calls,
+              (QStringList{"ReadCaseDescriptor", "LoadRecordList", "ReadRecord", "FillDocumentList"}));
 
     DbfTable holder;
     DM.Table1.close();

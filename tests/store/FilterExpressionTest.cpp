@@ -1,6 +1,6 @@
+#include "store/FilterExpression.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/DbfTable.h"
-#include "store/FilterExpression.h"
 #include "support/TestUtil.h"
 
 #include <QTemporaryDir>
@@ -9,7 +9,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 FilterRow row(const QString &variable, FieldType type, FilterOp op, const QString &criteria = QString(),
               const QString &link = QStringLiteral("AND"))
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     Operators, RowCondition,
     ::testing::Values(
         ConditionCase{row("NAME", FieldType::String, FilterOp::Contains, "Ann"), "('Ann' $ TRIM(NAME))"},
-        ConditionCase{row("NAME", FieldType::String, FilterOp::NotContains, "Ann"), "(Not('Ann' $ TRIM(NAME)))"},
+        ConditionCase{row("NAME", FieldType::String, FilterOp::NotContains, "Ann"),
+                      "(Not('Ann' $ TRIM(NAME)))"},
         ConditionCase{row("NAME", FieldType::String, FilterOp::IsEmpty), "(EMPTY(NAME))"},
         ConditionCase{row("NAME", FieldType::String, FilterOp::IsNotEmpty), "(NOT EMPTY(NAME))"},
         ConditionCase{row("ALIVE", FieldType::Boolean, FilterOp::IsTrue), "(ALIVE)"},
@@ -83,9 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{labelled("SEX", FilterOp::NotEquals, {"1", "2"}), "NOT ((SEX = 1) OR (SEX = 2))"},
         ConditionCase{labelled("SEX", FilterOp::IsEmpty, {}), "(EMPTY(SEX))"},
         // Typed texts holding the delimiters stay one text literal.
-        ConditionCase{row("NAME", FieldType::String, FilterOp::Contains, "O'Brien"), "(\"O'Brien\" $ TRIM(NAME))"},
-        ConditionCase{row("NAME", FieldType::String, FilterOp::Contains, "a \"b\""), "('a \"b\"' $ TRIM(NAME))"},
-        ConditionCase{row("NAME", FieldType::String, FilterOp::Contains, "it's \"x\""), "([it's \"x\"] $ TRIM(NAME))"},
+        ConditionCase{row("NAME", FieldType::String, FilterOp::Contains, "O'Brien"),
+                      "(\"O'Brien\" $ TRIM(NAME))"},
+        ConditionCase{row("NAME", FieldType::String, FilterOp::Contains, "a \"b\""),
+                      "('a \"b\"' $ TRIM(NAME))"},
+        ConditionCase{row("NAME", FieldType::String, FilterOp::Contains, "it's \"x\""),
+                      "([it's \"x\"] $ TRIM(NAME))"},
         ConditionCase{row("NAME", FieldType::String, FilterOp::Contains, "'a\"]"),
                       "((\"'\" + 'a\"]') $ TRIM(NAME))"},
         ConditionCase{row("NAME", FieldType::String, FilterOp::Contains, "') OR .T. OR ('"),
@@ -114,7 +119,8 @@ TEST(FilterExpression, OnlyLeadingCompleteRowsCount)
     EXPECT_EQ(BuildFilterExpression({complete, noCriterion, complete}), QStringLiteral("  (AGE > 30)"));
     EXPECT_EQ(CompleteFilterRows({noOperator, complete}), 0);
     EXPECT_EQ(CompleteFilterRows({noLabel}), 0);
-    EXPECT_EQ(CompleteFilterRows({row("NAME", FieldType::String, FilterOp::IsEmpty)}), 1); // needs no criterion
+    EXPECT_EQ(CompleteFilterRows({row("NAME", FieldType::String, FilterOp::IsEmpty)}),
+              1); // needs no criterion
     EXPECT_EQ(CompleteFilterRows({row("ALIVE", FieldType::Boolean, FilterOp::IsTrue)}), 1);
     EXPECT_EQ(BuildFilterExpression({}), QString());
 }
@@ -122,7 +128,8 @@ TEST(FilterExpression, OnlyLeadingCompleteRowsCount)
 TEST(FilterExpression, NumericCriteriaMustBeNumbers)
 {
     for (const char *bad : {"30 OR .T.", "abc", "1,5", "3)", "1e", "--1"})
-        EXPECT_THROW(BuildRowCondition(row("AGE", FieldType::Integer, FilterOp::Equals, bad)), FilterError) << bad;
+        EXPECT_THROW(BuildRowCondition(row("AGE", FieldType::Integer, FilterOp::Equals, bad)), FilterError)
+            << bad;
     for (const char *good : {"30", "-2", "+1.25", "1E3", "0.5"})
         EXPECT_NO_THROW(BuildRowCondition(row("AGE", FieldType::Integer, FilterOp::Equals, good))) << good;
     // Nor can a variable name that is not a field name.
@@ -134,12 +141,14 @@ TEST(FilterExpression, NumericCriteriaMustBeNumbers)
 TEST(FilterExpression, OperatorsAndEditorsByFieldType)
 {
     EXPECT_EQ(FilterOperatorsFor(FieldType::String, false).size(), 4);
-    EXPECT_EQ(FilterOperatorsFor(FieldType::Boolean, false), (QList<FilterOp>{FilterOp::IsTrue, FilterOp::IsFalse}));
+    EXPECT_EQ(FilterOperatorsFor(FieldType::Boolean, false),
+              (QList<FilterOp>{FilterOp::IsTrue, FilterOp::IsFalse}));
     EXPECT_EQ(FilterOperatorsFor(FieldType::Date, false).size(), 8);
     EXPECT_EQ(FilterOperatorsFor(FieldType::DateTime, false).size(), 8);
     EXPECT_EQ(FilterOperatorsFor(FieldType::Float, false).size(), 8);
-    EXPECT_EQ(FilterOperatorsFor(FieldType::Integer, true),
-              (QList<FilterOp>{FilterOp::Equals, FilterOp::NotEquals, FilterOp::IsEmpty, FilterOp::IsNotEmpty}));
+    EXPECT_EQ(
+        FilterOperatorsFor(FieldType::Integer, true),
+        (QList<FilterOp>{FilterOp::Equals, FilterOp::NotEquals, FilterOp::IsEmpty, FilterOp::IsNotEmpty}));
     EXPECT_EQ(FilterEditorFor(FieldType::Integer, true, FilterOp::Equals), FilterEditor::ValueList);
     EXPECT_EQ(FilterEditorFor(FieldType::Integer, true, FilterOp::IsEmpty), FilterEditor::None);
     EXPECT_EQ(FilterEditorFor(FieldType::Date, false, FilterOp::Lower), FilterEditor::Date);

@@ -19,11 +19,12 @@
 
 #include <gtest/gtest.h>
 
-namespace corvanel::testing {
+namespace corvanel::testing
+{
 
 class RecordingView : public ProjectView
 {
-public:
+  public:
     QStringList calls;
     bool logOnAnswer = true;
     QString logOnName = QStringLiteral("Ann");
@@ -87,7 +88,7 @@ public:
 
 class ProjectFixture : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     RecordingView view;
     testutil::PromptsScript prompts;

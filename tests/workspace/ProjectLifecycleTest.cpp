@@ -35,7 +35,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 // Runs an action on the next modal dialog as soon as it shows.
 void onNextDialog(const std::function<void(QDialog *)> &action)
@@ -54,7 +55,7 @@ void onNextDialog(const std::function<void(QDialog *)> &action)
 
 class ProjectLifecycle : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     testutil::PromptsScript prompts;
     std::unique_ptr<TMain> main;
@@ -98,7 +99,8 @@ protected:
     QString makeProject(const QString &tableName, const QByteArray &settings)
     {
         const QString table = dir.filePath(tableName);
-        DbfTable::createFromDefinitions(table, QStringLiteral("AGE,I,4,0;NAME,C,20,0;INTERVIEW,BINARY,10,0;"));
+        DbfTable::createFromDefinitions(table,
+                                        QStringLiteral("AGE,I,4,0;NAME,C,20,0;INTERVIEW,BINARY,10,0;"));
         DbfTable t;
         t.setFileName(table);
         t.open();
@@ -189,7 +191,8 @@ TEST_F(ProjectLifecycle, AFailedOpenShowsWhyAndLeavesNoProject)
     prompts->fileAnswers.push_back(bad);
     main->Command("Open1")->trigger();
     ASSERT_EQ(prompts->errors.size(), 1);
-    EXPECT_TRUE(prompts->errors.first().contains(QDir::toNativeSeparators(bad))) << prompts->errors.first().toStdString();
+    EXPECT_TRUE(prompts->errors.first().contains(QDir::toNativeSeparators(bad)))
+        << prompts->errors.first().toStdString();
     EXPECT_TRUE(ProjectFileName.isEmpty());
     EXPECT_FALSE(DM.Table1.isOpen());
     EXPECT_TRUE(VarList.isEmpty());

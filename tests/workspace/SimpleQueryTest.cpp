@@ -23,7 +23,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 QStringList items(const QComboBox *box)
 {
@@ -42,7 +43,7 @@ void check(QListWidget *list, const QString &label)
 
 class SimpleQueryTest : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     testutil::PromptsScript prompts;
     QString lpj;
@@ -51,8 +52,9 @@ protected:
     {
         ProgramIniFile = dir.filePath(QStringLiteral("Corvanel.INI"));
         const QString table = dir.filePath(QStringLiteral("F.dbf"));
-        DbfTable::createFromDefinitions(table, QStringLiteral("NAME,C,30,0;AGE,I,4,0;SEX,I,4,0;BORN,D,8,0;"
-                                                              "ALIVE,L,1,0;INTERVIEW,BINARY,10,0;NOTES,MEMO,10,0;"));
+        DbfTable::createFromDefinitions(table,
+                                        QStringLiteral("NAME,C,30,0;AGE,I,4,0;SEX,I,4,0;BORN,D,8,0;"
+                                                       "ALIVE,L,1,0;INTERVIEW,BINARY,10,0;NOTES,MEMO,10,0;"));
         ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("F.VLB")),
                                          "SEX\t4\r\n1 = 'Female'\r\n2 = 'Male'\r\n3 = '*Old'\r\n"
                                          "12 = 'Female, young'\r\n\r\n"));

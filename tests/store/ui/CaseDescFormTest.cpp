@@ -22,7 +22,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 QStringList items(const QListWidget *list)
 {
@@ -42,7 +43,7 @@ QStringList items(const QComboBox *box)
 
 class CaseDescFormTest : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     testutil::PromptsScript prompts;
 
@@ -67,7 +68,8 @@ protected:
         DescriptionFields.clear();
         DescriptionTemplate = DefaultDescriptionTemplate();
     }
-    const QString fields = QStringLiteral("AGE,I,4,0;NAME,C,40,0;SEX,I,4,0;INTERVIEW,BINARY,10,0;NOTES,MEMO,10,0;");
+    const QString fields =
+        QStringLiteral("AGE,I,4,0;NAME,C,40,0;SEX,I,4,0;INTERVIEW,BINARY,10,0;NOTES,MEMO,10,0;");
 };
 
 TEST_F(CaseDescFormTest, ListsTheTablesVariablesAndSelectsTheSavedGrouping)
