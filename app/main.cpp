@@ -1,10 +1,12 @@
 // Corvanel: start-up.
 
 #include "store/Globals.h"
+#include "store/ui/CaseDescForm.h"
 #include "store/ui/Progress2.h"
 #include "store/ui/WidgetPrompts.h"
 #include "workspace/Application.h"
 #include "workspace/Main.h"
+#include "workspace/SimpleQuery.h"
 
 using namespace corvanel;
 
@@ -28,6 +30,8 @@ int main(int argc, char **argv)
     // hits, message window, case descriptor, case filter, progress, text retrieval, coding
     // retrieval, start window, project notes, value editing, code sequences, segment resize,
     // program settings. Each joins this list when it is built.
+    CaseDescForm = new TCaseDescForm(Main);
+    SimpleQuery = new TSimpleQuery(Main);
     Progress2 = new TProgress2(Main);
     Progress2->installAsDisplay();
 

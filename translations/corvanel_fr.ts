@@ -254,6 +254,98 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::CurrentProject</name>
+    <message>
+        <source>The project settings file %1 cannot be written.</source>
+        <translation>Le fichier de paramètres du projet %1 ne peut pas être écrit.</translation>
+    </message>
+    <message>
+        <source> coder(s) removed</source>
+        <translation> codeur(s) supprimé(s)</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> et </translation>
+    </message>
+    <message>
+        <source> coder(s) renamed</source>
+        <translation> codeur(s) renommé(s)</translation>
+    </message>
+    <message>
+        <source>Do you want to revise existing coding?</source>
+        <translation>Voulez-vous réviser les codages existants ?</translation>
+    </message>
+    <message>
+        <source>The project %1 could not be opened.
+%2</source>
+        <translation>Le projet %1 n&apos;a pas pu être ouvert.
+%2</translation>
+    </message>
+    <message>
+        <source>The file %1 does not exist.</source>
+        <translation>Le fichier %1 n&apos;existe pas.</translation>
+    </message>
+    <message>
+        <source>The index file %1 cannot be removed.</source>
+        <translation>Le fichier d&apos;index %1 ne peut pas être supprimé.</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TCaseDescForm</name>
+    <message>
+        <source>&lt;None&gt;</source>
+        <translation>&lt;Aucune&gt;</translation>
+    </message>
+    <message>
+        <source>Case description</source>
+        <translation>Description des cas</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Description :</translation>
+    </message>
+    <message>
+        <source>Variables:</source>
+        <translation>Variables :</translation>
+    </message>
+    <message>
+        <source>Main:</source>
+        <translation>Principale :</translation>
+    </message>
+    <message>
+        <source>Secondary:</source>
+        <translation>Secondaire :</translation>
+    </message>
+    <message>
+        <source>Tree</source>
+        <translation>Arbre</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Liste</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>        Grouping</source>
+        <translation>        Regroupement</translation>
+    </message>
+    <message>
+        <source>        Sorting</source>
+        <translation>        Tri</translation>
+    </message>
+    <message>
+        <source>The project settings file %1 cannot be written.</source>
+        <translation>Le fichier de paramètres du projet %1 ne peut pas être écrit.</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TEditCodeDlg</name>
     <message>
         <source>Black</source>
@@ -933,6 +1025,14 @@ Voulez-vous le remplacer ?</translation>
         <source>Maximize/restore window</source>
         <translation>Agrandir/restaurer la fenêtre</translation>
     </message>
+    <message>
+        <source> Corvanel project file</source>
+        <translation> Fichier de projet Corvanel</translation>
+    </message>
+    <message>
+        <source>Numbrix data file</source>
+        <translation>Fichier de données Numbrix</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TNewDlg</name>
@@ -1358,6 +1458,105 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Are you sure you want to merge %1 into %2</source>
         <translation>Voulez-vous vraiment fusionner %1 avec %2</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TSimpleQuery</name>
+    <message>
+        <source>contains</source>
+        <translation>contient</translation>
+    </message>
+    <message>
+        <source>does not contain</source>
+        <translation>ne contient pas</translation>
+    </message>
+    <message>
+        <source>equals</source>
+        <translation>est égal à</translation>
+    </message>
+    <message>
+        <source>does not equal</source>
+        <translation>est différent de</translation>
+    </message>
+    <message>
+        <source>is greater than</source>
+        <translation>est supérieur à</translation>
+    </message>
+    <message>
+        <source>is lower than</source>
+        <translation>est inférieur à</translation>
+    </message>
+    <message>
+        <source>is greater or equal to</source>
+        <translation>est supérieur ou égal à</translation>
+    </message>
+    <message>
+        <source>is lower or equal to</source>
+        <translation>est inférieur ou égal à</translation>
+    </message>
+    <message>
+        <source>is true</source>
+        <translation>est vrai</translation>
+    </message>
+    <message>
+        <source>is false</source>
+        <translation>est faux</translation>
+    </message>
+    <message>
+        <source>is empty</source>
+        <translation>est vide</translation>
+    </message>
+    <message>
+        <source>is not empty</source>
+        <translation>n&apos;est pas vide</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid variable name.</source>
+        <translation>%1 n&apos;est pas un nom de variable valide.</translation>
+    </message>
+    <message>
+        <source>A chosen value label has no numeric code.</source>
+        <translation>Une étiquette de valeur choisie n&apos;a pas de code numérique.</translation>
+    </message>
+    <message>
+        <source>The date is not valid.</source>
+        <translation>La date n&apos;est pas valide.</translation>
+    </message>
+    <message>
+        <source>The criterion of %1 must be a number.</source>
+        <translation>Le critère de %1 doit être un nombre.</translation>
+    </message>
+    <message>
+        <source>Filtering cases</source>
+        <translation>Filtrage des cas</translation>
+    </message>
+    <message>
+        <source>Variable:</source>
+        <translation>Variable :</translation>
+    </message>
+    <message>
+        <source>Operator:</source>
+        <translation>Opérateur :</translation>
+    </message>
+    <message>
+        <source>Criteria:</source>
+        <translation>Critère :</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>&amp;Appliquer</translation>
+    </message>
+    <message>
+        <source>&amp;Ignore</source>
+        <translation>&amp;Ignorer</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>&lt;none&gt;</source>
+        <translation>&lt;aucune&gt;</translation>
     </message>
 </context>
 <context>

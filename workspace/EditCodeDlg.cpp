@@ -27,7 +27,7 @@
 namespace corvanel
 {
 
-int LastHue = 0;
+// LastHue lives with the project state (store/CurrentProject), which reads and writes it.
 qint32 LastCodeColor = 255;
 
 namespace

@@ -1,12 +1,17 @@
 #include "workspace/Main.h"
 
 #include "platform/ini/IniFile.h"
+#include "store/CaseDescriptor.h"
+#include "store/CurrentProject.h"
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
 #include "store/Guard.h"
 #include "store/Prompts.h"
 #include "store/Users.h"
+#include "store/ui/CaseDescForm.h"
+#include "store/ui/ProjectProp.h"
+#include "store/ui/UserLogDlg.h"
 #include "workspace/Application.h"
 #include "workspace/CodeBook.h"
 #include "workspace/CodeTree.h"
@@ -105,6 +110,72 @@ void styleCaptionBar(QLabel *caption)
 
 } // namespace
 
+// ---------------------------------------------------------------------------------------------
+// The main window's side of the project's open and close sequences
+
+class MainProjectView : public ProjectView
+{
+public:
+    explicit MainProjectView(TMain *main) : m_main(main) {}
+
+    bool LogOn(QString &name, QString &rights) override
+    {
+        TUserLogDlg dialog(m_main);
+        dialog.setProjectSettingsFile(ProjectSettingsFile());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        name = dialog.LogonName;
+        rights = dialog.LogonRights;
+        return true;
+    }
+    void AddToRecentFiles(const QString &path) override { m_main->AddToRecentFiles(path); }
+    void SetLogoffVisible(bool visible) override
+    {
+        m_main->Command(QStringLiteral("SwitchCoder"))->setVisible(visible);
+    }
+    // The document editor's formats, its field and the active pane belong to the document pane
+    // and the layout; they join here when those are built.
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    void ResetView() override { m_main->ResetView(m_main); }
+    void ApplyPaneSizes(int casePercent, int variablePercent) override
+    {
+        const int column = m_main->LeftPanel->ColumnLength();
+        m_main->Pane1->SetPaneSize(PanePixels(casePercent, column));
+        m_main->Pane2->SetPaneSize(PanePixels(variablePercent, column));
+    }
+    void ReadCaseDescriptor() override
+    {
+        if (CaseDescForm)
+            CaseDescForm->ReadCaseDescriptor();
+    }
+    void LoadRecordList(int recNo) override { m_main->LoadRecordList(recNo); }
+    void ReadRecord(bool resetNames) override { m_main->ReadRecord(resetNames); }
+    void MoveToRecord(int recNo) override { m_main->MoveToRecord(recNo); }
+    void LoadCode(const QString &fileName, bool merge) override { m_main->LoadCode(fileName, merge); }
+    void RefreshMarks(bool rebuild) override { m_main->RefreshMarks(m_main, rebuild); }
+    void ShowProjectCaption(const QString &path) override
+    {
+        m_main->setWindowTitle(path.isEmpty()
+                                   ? m_main->BaseCaption()
+                                   : QStringLiteral("Corvanel - ") + QDir::toNativeSeparators(path));
+    }
+    void RelayoutPanes() override
+    {
+        // Enlarging and shrinking the variables pane makes the column lay its panes out anew.
+        m_main->Pane2->SetPaneSize(m_main->Pane2->PaneSize() + 10);
+        m_main->Pane2->SetPaneSize(m_main->Pane2->PaneSize() - 10);
+    }
+    void PaneSizes(int &casePercent, int &variablePercent) override
+    {
+        const int column = m_main->LeftPanel->ColumnLength();
+        casePercent = PanePercent(m_main->Pane1->PaneSize(), column);
+        variablePercent = PanePercent(m_main->Pane2->PaneSize(), column);
+    }
+
+  private:
+    TMain *m_main;
+};
+
 const QCursor &HandGrabCursor()
 {
     return g_grabCursor;
@@ -152,11 +223,15 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     retranslateUi();
     qApp->installEventFilter(this); // key preview: the window sees every key first
     plugIntoDataModule();
+    m_projectView = std::make_unique<MainProjectView>(this);
+    CurrentProject::instance().setView(m_projectView.get());
     FormCreate();
 }
 
 TMain::~TMain()
 {
+    if (&CurrentProject::instance().view() == m_projectView.get())
+        CurrentProject::instance().setView(nullptr);
     qApp->removeEventFilter(this);
     if (Main == this)
         DM.Hooks = DataModuleHooks();
@@ -330,6 +405,9 @@ void TMain::buildCommands()
     wire("Newproject1", &TMain::Newproject1Click);
     wire("Add2", &TMain::Add2Click);
     wire("Addvariables1", &TMain::Add2Click);
+    wire("Open1", &TMain::Open1Click);
+    wire("SwitchCoder", &TMain::SwitchCoderClick);
+    wire("ProjectProperties", &TMain::ProjectPropertiesClick);
     Command(QStringLiteral("Leavemenu1"))->setEnabled(true); // closes the popup, nothing else
     Command(QStringLiteral("Reopen1"))->setEnabled(false);   // until the list has an entry
 }
@@ -502,7 +580,11 @@ void TMain::applyFirstActivationSettings()
     ResetView(this);
 
     if (!project.isEmpty()) {
-        OpenTheFile(project);
+        try {
+            OpenTheFile(project);
+        } catch (const AppError &e) {
+            ShowErrorBox(e.message()); // the project stays closed; the window goes on
+        }
     } else if (ProgramSettings.displayStartup) {
         // The start window is shown here (modally) once it exists.
     }
@@ -576,7 +658,11 @@ void TMain::MRUClick()
         return;
     const QString path = action->data().toString();
     AddToRecentFiles(path);
-    OpenTheFile(path);
+    try {
+        OpenTheFile(path);
+    } catch (const AppError &e) {
+        ShowErrorBox(e.message());
+    }
     // The start window is closed here when it is visible, once it exists.
     IniFile ini(ProgramIniFile, IniEncoding::Utf8);
     m_recent.write(ini);
@@ -666,9 +752,7 @@ void TMain::CheckCodeListAccess(QStringList &) {} // filled in with the coded se
 void TMain::AddBookmark(const QString &, bool) {} // filled in with the coded segments
 void TMain::RefreshMarks(QObject *, bool) {}     // filled in with the code margin
 void TMain::FastChangeCodes(const QString &, const QString &) {} // filled in with the code operations
-void TMain::OpenTheFile(const QString &) {}      // filled in with the project lifecycle
-void TMain::CloseThefile() {}                    // filled in with the project lifecycle
-void TMain::ReopenDataFile() {}                  // filled in with the project lifecycle
+void TMain::ChangeCoders(const QStringList &) {} // filled in with the code operations
 void TMain::SaveTableToDisk(bool enabled, const QString &title, const ResultTable &grid)
 {
     ProgramOutput().SaveTableToDisk(enabled, title, grid);
@@ -938,6 +1022,106 @@ void TMain::FindCodeFind()
     }
     CodeList->selectItem(Codes->itemAt(found));
     FindCode->Tag = found;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Project lifecycle. The order of the steps is CurrentProject's; a failed open leaves no
+// project and is thrown to the command that asked for it.
+
+void TMain::OpenTheFile(const QString &path)
+{
+    CurrentProject::instance().Open(path);
+}
+
+void TMain::CloseThefile()
+{
+    CurrentProject::instance().Close();
+}
+
+void TMain::ReopenDataFile()
+{
+    CurrentProject::instance().Reopen();
+}
+
+void TMain::CreateLPJIfNotExists(QString &path)
+{
+    corvanel::CreateLPJIfNotExists(path);
+}
+
+void TMain::Open1Click()
+{
+    const QString folder = m_openFolder.isEmpty() ? ProjectFolder : m_openFolder;
+    // Both letter cases: projects made on other systems keep upper-case extensions.
+    const QString filter = tr(" Corvanel project file") + QStringLiteral(" (*.lpj *.ppj *.LPJ *.PPJ);;") +
+                           tr("Numbrix data file") + QStringLiteral(" (*.dbf *.DBF)");
+    const QString file = Prompts::instance().openFileName(tr("Open"), folder, filter);
+    if (file.isEmpty())
+        return;
+    m_openFolder = QFileInfo(file).absolutePath();
+    try {
+        OpenTheFile(file);
+    } catch (const AppError &e) {
+        ShowErrorBox(e.message());
+    }
+}
+
+void TMain::SwitchCoderClick()
+{
+    if (ProjectFileName.isEmpty())
+        return;
+    TUserLogDlg dialog(this);
+    dialog.setProjectSettingsFile(ProjectSettingsFile());
+    if (dialog.exec() == QDialog::Accepted) {
+        CurrentProject::instance().setCoder(dialog.LogonName, dialog.LogonRights);
+        ResetView(this);
+        ReadRecord(false);
+        return;
+    }
+    // Nobody is logged on: the project closes.
+    try {
+        CloseThefile();
+    } catch (const AppError &e) {
+        ShowErrorBox(e.message());
+    }
+    ResetView(this);
+}
+
+void TMain::ProjectPropertiesClick()
+{
+    // Only an administrator of an open project, whatever way the command was reached.
+    if (ProjectFileName.isEmpty() || !HasRight(UserRights, RightAdmin))
+        return;
+    const bool sawVariables = HasRight(UserRights, RightViewVariables);
+    try {
+        auto dialog = std::make_unique<TProjectProp>(this);
+        dialog->LoadProperties();
+        if (dialog->exec() == QDialog::Accepted) {
+            QString name = CoderName;
+            QString rights = UserRights;
+            SelectAdministrator(dialog->model().rows(), name, rights);
+            CurrentProject::instance().setCoder(name, rights);
+            if (sawVariables || !HasRight(UserRights, RightViewVariables)) {
+                const QString question = ReviseCoderQuestion(dialog->CoderChangeList());
+                if (!question.isEmpty() && ConfirmYesNo(question))
+                    ChangeCoders(dialog->CoderChangeList());
+                ResetView(this);
+                RefreshMarks(this, true);
+            } else {
+                OpenTheFile(ProjectSettingsFile()); // the variables' values become visible
+            }
+        }
+    } catch (const AppError &e) {
+        ShowErrorBox(e.message());
+    }
+    bool required = false;
+    RunQuietly([&required] { required = IsLogonRequired(); });
+    CurrentProject::instance().setLogonRequired(required);
+    Command(QStringLiteral("SwitchCoder"))->setVisible(required && !ProjectFileName.isEmpty());
+    RefreshMarks(this, true);
+    if (Pane3->isVisible()) {
+        Pane3->SetPaneSize(Pane3->PaneSize() - 1);
+        Pane3->SetPaneSize(Pane3->PaneSize() + 1);
+    }
 }
 
 void TMain::RefreshMemoryUsage()

@@ -22,6 +22,7 @@
 #include <exception>
 #include <functional>
 #include <vector>
+#include <memory>
 
 class QActionGroup;
 class QCursor;
@@ -42,6 +43,7 @@ class TPane;
 class TSplitterWnd;
 class ResultTable;
 struct ChartData;
+class MainProjectView;
 
 // What the main window's key preview does with a key.
 enum class MainKeyCommand { None, PreviousCase, NextCase };
@@ -145,6 +147,11 @@ public:
     void OpenTheFile(const QString &path);              // filled in with the project lifecycle
     void CloseThefile();                                // filled in with the project lifecycle
     void ReopenDataFile();                              // filled in with the project lifecycle
+    // When path names a case table (".dbf"): writes the default project settings file beside
+    // it unless one exists, and makes path that file.
+    void CreateLPJIfNotExists(QString &path);
+    // Code operations across the project:
+    void ChangeCoders(const QStringList &changes); // filled in with the code operations
     // Output services:
     void SaveTableToDisk(bool enabled, const QString &title, const ResultTable &grid); // output services
     void PrintTheGrid(const QString &title, const ResultTable &grid);                 // output services
@@ -195,6 +202,9 @@ public slots:
     void Newproject1Click();
     void Add2Click();
     void MRUClick();
+    void Open1Click();
+    void SwitchCoderClick();
+    void ProjectPropertiesClick();
     void PrinterSetup1Click();
     void LanguageClick();
     // Codebook commands:
@@ -243,6 +253,9 @@ private:
     int m_leftWidth = 200;
     int m_codeWidth = 100;
     std::vector<std::function<void(MainViewContext &)>> m_contextProviders;
+    // The main window's side of the project's open and close sequences.
+    std::unique_ptr<MainProjectView> m_projectView;
+    QString m_openFolder; // the open dialog's folder once a project was chosen there
 };
 
 extern TMain *Main;

@@ -72,11 +72,12 @@ void TMain::AddViewContextProvider(std::function<void(MainViewContext &)> provid
 MainViewContext TMain::ViewContext() const
 {
     MainViewContext c;
-    c.projectOpen = !ProjectFileName.isEmpty() && DM.Table1.isOpen();
+    // A project is open from the moment the open sequence names its case table.
+    c.projectOpen = !ProjectFileName.isEmpty();
     c.rights = UserRights;
     c.recentProjects = !m_recent.paths().isEmpty();
     if (c.projectOpen) {
-        c.hasRecords = DM.Table1.recordCount() > 0;
+        c.hasRecords = DM.Table1.isOpen() && DM.Table1.recordCount() > 0;
         try {
             c.logonRequired = IsLogonRequired();
         } catch (...) {

@@ -163,6 +163,7 @@ TEST_F(MainWindow, EveryCommandIsAnActionFoundByName)
     // built commands are enabled, the others wait for their handlers
     EXPECT_TRUE(main->Command("Quit1")->isEnabled());
     EXPECT_TRUE(main->Command("Language12")->isEnabled());
+    EXPECT_TRUE(main->Command("Open1")->isEnabled());
     for (const char *pending : {"Cut1", "Bycode1", "CodingSequences1"})
         EXPECT_FALSE(main->Command(pending)->isEnabled()) << pending;
     EXPECT_FALSE(main->Command("Reopen1")->isEnabled()); // no recent project yet
