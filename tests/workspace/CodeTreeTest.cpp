@@ -637,8 +637,10 @@ TEST(SampleProject, CodebookChangesSurviveReopening)
         main.close();
     }
     {
+        // Closing the window closed the project.
+        EXPECT_TRUE(ProjectFileName.isEmpty());
         TMain reopened;
-        reopened.LoadCode(ProjectFileName, false);
+        reopened.LoadCode(dir.filePath("SAMPLE.dbf"), false);
         const CodeTreeItem *code = reopened.Codes->findCode("Neighbourhood");
         ASSERT_NE(code, nullptr);
         EXPECT_EQ(code->Parent->Text, "Life domains");
