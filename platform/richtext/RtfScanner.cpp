@@ -638,6 +638,7 @@ private:
                 ++f.begin;
             if (f.end > p0)
                 ++f.end;
+            f.end = std::max(f.end, f.begin); // a field still open
         }
         for (RtfOpaque &o : out_.opaques)
             if (o.pos > p0)
@@ -897,11 +898,12 @@ void Scanner::closeGroup(int end)
     }
     case Dest::Skip: {
         const int len = std::min(end, n_) - g.begin;
-        if (g.keep && formatting_ && !(stack_.size() == 2 && buf_.empty()))
+        const bool closed = end <= n_ && end > g.begin && p_[end - 1] == '}';
+        if (g.keep && closed && formatting_ && !(stack_.size() == 2 && buf_.empty()))
             out_.opaques.push_back({pos(), QByteArray(reinterpret_cast<const char *>(p_ + g.begin), len)});
-        if (g.instruction && formatting_ && g.field >= 0 && g.field < int(out_.fields.size()))
+        if (g.instruction && closed && formatting_ && g.field >= 0 && g.field < int(out_.fields.size()))
             out_.fields[std::size_t(g.field)].instruction = QByteArray(reinterpret_cast<const char *>(p_ + g.begin), len);
-        if (g.oldList)
+        if (g.oldList && closed)
             stack_.back().para.oldListBytes = {g.begin, g.begin + len};
         break;
     }
@@ -969,8 +971,10 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
     case Kw::KeepDest:
         if (stack_.size() <= 2)
             return;
+        // Kept whole only when the word opens its group: "{\*\footnote ...}".
+        g.keep = g.dest == Dest::Text && stack_[stack_.size() - 2].dest == Dest::Text &&
+                 (b == g.begin + 1 || (b == g.begin + 3 && p_[g.begin + 1] == '\\' && p_[g.begin + 2] == '*'));
         setDest(Dest::Skip);
-        g.keep = g.dest == Dest::Skip && stack_[stack_.size() - 2].dest == Dest::Text;
         return;
     case Kw::FldInst:
         setDest(Dest::Skip);
@@ -1165,6 +1169,8 @@ int Scanner::control(int i)
         return n_;
     }
     const unsigned char c = p_[i + 1];
+    if (c != '\'')
+        flushLead(); // a double-byte character's bytes are two escapes or two bytes in a row
     if (isLetter(c)) {
         int j = i + 1;
         while (j < n_ && isLetter(p_[j]))

@@ -160,8 +160,8 @@ struct RtfScan {
     std::vector<std::vector<RtfTabStop>> tabLists; // tab-stop lists (entry 0 is empty)
     std::vector<RtfPicture> pictures;
     std::vector<RtfTable> tables;
-    std::vector<RtfField> fields;
-    std::vector<RtfOpaque> opaques;
+    std::vector<RtfField> fields;   // in the order they open
+    std::vector<RtfOpaque> opaques; // in document order
 
     int length() const { return int(text.size()); }
 };

@@ -229,3 +229,20 @@ TEST(RichDocumentTest, EditorRefusesNamesWithControlCharacters)
     EXPECT_THROW(e.renameBookmark("ok", "o\nk"), RtfError);
     EXPECT_EQ(e.bookmarkNames(), QStringList{"ok"});
 }
+
+TEST(RichDocumentTest, AnUnguardedCutOfOneMarkRemovesTheWholeCodingInTheSameStep)
+{
+    RichDocument d;
+    d.loadRtf(QByteArray("{\\rtf1 a{\\*\\bkmkstart x}bc{\\*\\bkmkend x}d}"));
+    QSignalSpy removed(&d, &RichDocument::codingsRemoved);
+    QSignalSpy restored(&d, &RichDocument::codingsRestored);
+    QTextCursor c(d.textDocument()); // an edit that bypasses the guard: only the end mark goes
+    c.setPosition(4);
+    c.setPosition(5, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    EXPECT_EQ(visible(d.positionText()), "abcd");
+    EXPECT_EQ(reported(removed), QStringList{"x"});
+    d.textDocument()->undo();
+    EXPECT_EQ(visible(d.positionText()), "a@bc@d");
+    EXPECT_EQ(reported(restored), QStringList{"x"});
+}

@@ -53,11 +53,15 @@ TEST(RtfFidelityTest, BytesAreDecodedByTheFontCharsetAndTheDocumentCodePage)
         {"default font's charset", R"(\ansi\deff1{\fonttbl{\f1\fcharset204 Arial;}})", R"(\'e4\'e0)", "да"},
         {"a lone lead byte", R"(\ansi\ansicpg936{\fonttbl{\f0\fcharset134 SimSun;}})", R"({\f0\'d6}x)",
          "\uFFFDx"},
+        {"a lead byte before a symbol", R"(\ansi\ansicpg936{\fonttbl{\f0\fcharset134 SimSun;}})", R"(\f0\'d6\~x)",
+         "\uFFFD\u00A0x"},
     };
     for (const Case &c : cases) {
         const RtfScan s = RtfScanner::scan(body(c.header, c.text), RtfScanner::Offsets);
         EXPECT_EQ(visible(s.text), QString::fromUtf8(c.expected)) << c.label;
         ASSERT_EQ(int(s.itemBegin.size()), s.length()) << c.label;
+        for (int i = 1; i < s.length(); ++i)
+            EXPECT_GE(s.itemBegin[i], s.itemEnd[i - 1]) << c.label << " at " << i;
     }
 }
 
@@ -132,6 +136,12 @@ TEST(RtfFidelityTest, FieldsAndUnshownGroupsAreReported)
     ASSERT_EQ(s.opaques.size(), 1u);
     EXPECT_EQ(s.opaques[0].pos, 17);
     EXPECT_EQ(s.opaques[0].bytes, R"({\*\footnote \pard footnote text})");
+    // A field left open by a truncated document, in a table that starts after its text.
+    const RtfScan open = RtfScanner::scan(R"({\rtf1 x\par {\field{\*\fldinst X}{\fldrslt a\intbl b)", RtfScanner::Formatting);
+    EXPECT_EQ(visible(open.text), "x|[ab]");
+    ASSERT_EQ(open.fields.size(), 1u);
+    EXPECT_LE(open.fields[0].begin, open.fields[0].end);
+    EXPECT_LE(open.fields[0].end, open.length());
 }
 
 // ---- size
