@@ -986,7 +986,7 @@ void RichDocument::restoreMarks(const Guarded &g)
 
 QStringList RichDocument::deleteRange(int start, int length) { return replaceRange(start, length, QString()); }
 
-QStringList RichDocument::replaceRange(int start, int length, const QString &text)
+QStringList RichDocument::replaceRange(int start, int length, const QString &text, int *cursorAfter)
 {
     start = std::clamp(start, 0, this->length());
     const int end = std::clamp(start + length, start, this->length());
@@ -999,7 +999,10 @@ QStringList RichDocument::replaceRange(int start, int length, const QString &tex
         c.removeSelectedText();
     else
         c.insertText(text);
+    const int after = c.position();
     restoreMarks(g);
+    if (cursorAfter)
+        *cursorAfter = after + int(g.kept.size()); // kept marks go back before the new text
     return g.removed;
 }
 
@@ -1023,7 +1026,8 @@ QTextDocumentFragment RichDocument::withoutMarks(const QTextDocumentFragment &fr
     return all.selection();
 }
 
-QStringList RichDocument::insertFragment(int start, int length, const QTextDocumentFragment &fragment)
+QStringList RichDocument::insertFragment(int start, int length, const QTextDocumentFragment &fragment,
+                                         int *cursorAfter)
 {
     const QTextDocumentFragment clean = withoutMarks(fragment);
     start = std::clamp(start, 0, this->length());
@@ -1034,7 +1038,10 @@ QStringList RichDocument::insertFragment(int start, int length, const QTextDocum
     c.setPosition(g.start);
     c.setPosition(g.end, QTextCursor::KeepAnchor);
     c.insertFragment(clean);
+    const int after = c.position();
     restoreMarks(g);
+    if (cursorAfter)
+        *cursorAfter = after + int(g.kept.size());
     return g.removed;
 }
 

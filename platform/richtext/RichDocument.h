@@ -121,11 +121,13 @@ public:
         QTextCursor cursor_;
     };
 
-    // ---- guarded edits by position (each one undo step); they return the bookmarks removed.
+    // ---- guarded edits by position (each one undo step); they return the bookmarks removed and
+    // give in cursorAfter, when asked, the position just after the new text.
     QStringList deleteRange(int start, int length);
-    QStringList replaceRange(int start, int length, const QString &text);
+    QStringList replaceRange(int start, int length, const QString &text, int *cursorAfter = nullptr);
     // Inserts a fragment (its marks stripped) over a range.
-    QStringList insertFragment(int start, int length, const QTextDocumentFragment &fragment);
+    QStringList insertFragment(int start, int length, const QTextDocumentFragment &fragment,
+                               int *cursorAfter = nullptr);
 
     // ---- state
     bool isModified() const { return doc_->isModified(); }

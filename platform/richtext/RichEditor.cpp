@@ -445,15 +445,10 @@ void RichEditor::insertFromMimeData(const QMimeData *source)
         fragment = QTextDocumentFragment::fromPlainText(source->text());
     else
         return;
-    const int start = selectionStart();
-    const int length = selectionLength();
-    const int before = doc_->length();
-    const QStringList removed = doc_->insertFragment(start, length, fragment);
-    (void)removed;
-    // The cursor after the inserted text.
-    const int end = std::clamp(start + length + (doc_->length() - before), 0, doc_->length());
+    int end = 0;
+    doc_->insertFragment(selectionStart(), selectionLength(), fragment, &end);
     QTextCursor c(document());
-    c.setPosition(end);
+    c.setPosition(std::clamp(end, 0, doc_->length()));
     setTextCursor(c);
 }
 

@@ -58,12 +58,13 @@ public:
     // ---- load and save
     // Loads RTF (or plain text, a paragraph per line). The modified flag is cleared.
     void loadRtf(const QByteArray &bytes);
-    // The document as RTF, with every bookmark. The body is written anew from what the editor
-    // holds (text, character and paragraph formats, tabs, tables, pictures, marks); the header
-    // of the loaded RTF (see RtfScan::headerEnd: font, colour and style tables, information, page
-    // setup, the first section's headers and footers) is kept byte for byte, its font and colour
-    // tables only growing by what the body needs. Field instructions, style references and groups
-    // inside the body that the editor does not show are not kept.
+    // The document as RTF, with every bookmark (see RichDocument::saveRtf). The body is written
+    // anew from what the editor holds (text, character and paragraph formats, lists, tabs, tables,
+    // pictures, marks, fields); the header of the loaded RTF (see RtfScan::headerEnd: font, colour,
+    // style and list tables, information, page setup, the first section's headers and footers) is
+    // kept byte for byte, its font and colour tables only growing by what the body needs.
+    // Footnotes, annotations and index entries are written back as read; style references and
+    // other groups of the body that the editor does not show are not kept.
     QByteArray saveRtf() const;
     // One unit per position, as BookmarkDoc::positionText gives it.
     QString positionText() const;

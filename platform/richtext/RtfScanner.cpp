@@ -484,11 +484,25 @@ private:
     // The code page of the text that follows: the current font's, else the document's.
     const CodePage &page()
     {
+        int cp = ansiCp_;
+        if (top().dest == Dest::FontTable) {
+            cp = fontCp_ > 0 ? fontCp_ : ansiCp_;
+        } else {
+            const int font = top().chr.font >= 0 ? top().chr.font : out_.defaultFont;
+            if (font == lastFont_ && lastPage_)
+                return *lastPage_;
+            auto it = fontPages_.find(font);
+            if (it != fontPages_.end() && it->second > 0)
+                cp = it->second;
+            lastFont_ = font;
+        }
+        if (cp != lastCp_ || !lastPage_) {
+            lastCp_ = cp;
+            lastPage_ = &codePage(cp);
+        }
         if (top().dest == Dest::FontTable)
-            return codePage(fontCp_ > 0 ? fontCp_ : ansiCp_);
-        const int font = top().chr.font >= 0 ? top().chr.font : out_.defaultFont;
-        auto it = fontPages_.find(font);
-        return codePage(it != fontPages_.end() && it->second > 0 ? it->second : ansiCp_);
+            lastFont_ = NoFont; // the font table's page is not a font's
+        return *lastPage_;
     }
 
     // A double-byte character from its lead and trail bytes.
@@ -773,6 +787,11 @@ private:
     int fontCp_ = 0; // code page of the font-table entry being read
     std::unordered_map<int, int> fontPages_; // font number -> code page (0: the document's)
     int leadByte_ = -1, leadBegin_ = 0, leadEnd_ = 0;
+    // The font and code page last looked up, and the code page's tables.
+    static constexpr int NoFont = -2147483647 - 1;
+    int lastFont_ = NoFont;
+    int lastCp_ = -1;
+    const CodePage *lastPage_ = nullptr;
     std::unordered_map<std::uint32_t, char16_t> pairs_;
     std::unordered_map<int, iconv_t> pairConverters_;
     int openTabs_ = -1; // the tab list the current \tx words are still adding to
@@ -799,6 +818,7 @@ void Scanner::destinationText(char16_t ch, int b, int e)
     case Dest::FontTable:
         if (ch == u';') {
             fontPages_[fontNumber_] = fontCp_;
+            lastFont_ = NoFont;
             if (formatting_)
                 out_.fonts.push_back({fontNumber_, QString::fromStdU16String(name_).trimmed(), fontCharset_});
             name_.clear();
@@ -910,6 +930,7 @@ void Scanner::closeGroup(int end)
     case Dest::FontTable:
         if (!QString::fromStdU16String(name_).trimmed().isEmpty()) {
             fontPages_[fontNumber_] = fontCp_;
+            lastFont_ = NoFont;
             if (formatting_)
                 out_.fonts.push_back({fontNumber_, QString::fromStdU16String(name_).trimmed(), fontCharset_});
         }
@@ -994,8 +1015,10 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
         }
         return;
     case Kw::Ansicpg:
-        if (hasParam && (param == 1252 || iconvNameOf(param)))
+        if (hasParam && (param == 1252 || iconvNameOf(param))) {
             ansiCp_ = param;
+            lastFont_ = NoFont;
+        }
         return;
     case Kw::ShpPict:
         return; // its picture is the one to show
@@ -1340,8 +1363,14 @@ void Scanner::scanRtf()
         }
         if (d == Dest::BookmarkStart || d == Dest::BookmarkEnd) {
             const int s = i;
-            for (; i < n_ && !special[p_[i]]; ++i)
-                textByte(p_[i], i, i + 1);
+            const CodePage &cp = page();
+            if (!cp.doubleByte && leadByte_ < 0) {
+                for (; i < n_ && !special[p_[i]]; ++i)
+                    name_.push_back(cp.single[p_[i]]);
+            } else {
+                for (; i < n_ && !special[p_[i]]; ++i)
+                    textByte(p_[i], i, i + 1);
+            }
             if (i == s)
                 ++i; // a control byte: not part of the name
             continue;

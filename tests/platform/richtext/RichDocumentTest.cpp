@@ -6,6 +6,8 @@
 
 #include "RichTextTestUtil.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextFrame>
@@ -245,4 +247,22 @@ TEST(RichDocumentTest, AnUnguardedCutOfOneMarkRemovesTheWholeCodingInTheSameStep
     d.textDocument()->undo();
     EXPECT_EQ(visible(d.positionText()), "a@bc@d");
     EXPECT_EQ(reported(restored), QStringList{"x"});
+}
+
+TEST(RichDocumentTest, PasteLeavesTheCursorAfterThePastedText)
+{
+    RichEditor e;
+    e.loadRtf(QByteArray("{\\rtf1 a{\\*\\bkmkstart x}bc{\\*\\bkmkend x}d}"));
+    QApplication::clipboard()->setText("ZZ");
+    e.setSelection(0, 2); // "a" and the start of x: x goes, its end mark after the selection too
+    e.paste();
+    EXPECT_EQ(visible(e.positionText()), "ZZbcd");
+    EXPECT_EQ(e.textCursor().position(), 2);
+    int after = -1;
+    RichDocument &d = *e.richDocument();
+    d.addBookmark("y", 2, 2); // "ZZ@bc@d"
+    d.setGuardFilter([](const QString &name) { return name != "y"; });
+    d.replaceRange(1, 3, "Q", &after); // y's start mark is kept: it goes back where the range was
+    EXPECT_EQ(visible(d.positionText()), "Z@Qc@d");
+    EXPECT_EQ(after, 3);
 }
