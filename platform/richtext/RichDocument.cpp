@@ -915,11 +915,35 @@ RichDocument::Step::Step(RichDocument &d) : cursor_(d.doc_) { cursor_.beginEditB
 
 RichDocument::Step::~Step() { cursor_.endEditBlock(); }
 
+std::vector<bool> RichDocument::pairingMarks() const
+{
+    // A bookmark is its first start and the first end after it; repeated starts and stray ends
+    // are marks of its name that bound nothing.
+    const std::vector<Mark> &all = marks();
+    std::vector<bool> pairing(all.size(), false);
+    QHash<QString, int> state; // 1: started, 2: paired
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        int &st = state[all[i].name];
+        if (all[i].start && st == 0) {
+            st = 1;
+            pairing[i] = true;
+        } else if (!all[i].start && st == 1) {
+            st = 2;
+            pairing[i] = true;
+        }
+    }
+    return pairing;
+}
+
 QStringList RichDocument::bookmarksTouchedBy(int start, int length) const
 {
     const int end = start + length;
     QStringList names;
-    for (const Mark &m : marks()) {
+    const std::vector<bool> pairing = pairingMarks();
+    for (std::size_t i = 0; i < marks().size(); ++i) {
+        const Mark &m = marks()[i];
+        if (!pairing[i])
+            continue;
         // A start mark stands for the first inner position, an end mark for itself.
         const int p = m.start ? m.pos + 1 : m.pos;
         if (p >= start && p <= end && !names.contains(m.name) && acceptsForGuard(m.name))
@@ -947,9 +971,12 @@ RichDocument::Guarded RichDocument::guardRange(int start, int end, bool bySelect
     if (bySelection) {
         g.removed = bookmarksTouchedBy(start, end - start);
     } else {
-        for (const Mark &m : marks())
-            if (m.pos >= start && m.pos < end && !g.removed.contains(m.name) && acceptsForGuard(m.name))
+        const std::vector<bool> pairing = pairingMarks();
+        for (std::size_t i = 0; i < marks().size(); ++i) {
+            const Mark &m = marks()[i];
+            if (pairing[i] && m.pos >= start && m.pos < end && !g.removed.contains(m.name) && acceptsForGuard(m.name))
                 g.removed.append(m.name);
+        }
     }
     std::vector<int> out; // positions of the marks taken out, ascending
     for (const Mark &m : marks()) {

@@ -18,7 +18,7 @@
 // only becomes shorter. A deletion without a selection removes whole only the bookmarks with a
 // mark inside the range. The guard filter, when set, limits the removal to the bookmarks it
 // accepts; marks of other bookmarks inside the range are kept and moved to where the deletion took
-// place. No half bookmark is left: a change that cuts one of a coding's marks outside the guard
+// place; so are repeated starts, which bound nothing. No half bookmark is left: a change that cuts one of a coding's marks outside the guard
 // removes the coding's other marks in the same undo step.
 
 #include "platform/richtext/BookmarkDoc.h"
@@ -146,6 +146,8 @@ signals:
 private:
     bool acceptsForGuard(const QString &name) const { return !guardFilter_ || guardFilter_(name); }
     void removeMarksOf(const QStringList &names);
+    // For each mark: true when it bounds its bookmark (the first start, the first end after it).
+    std::vector<bool> pairingMarks() const;
     void removeUnits(const std::vector<int> &positions);
     void applyHiddenLook();
     // After every change: compares the codings with the last known ones and reports the difference.

@@ -48,6 +48,18 @@ TEST(RichDocumentTest, RepeatedStartsSurviveEditsElsewhere)
     EXPECT_EQ(saved.bookmarkNames(), names);
     EXPECT_EQ(saved.bookmarkText("Cells"), "cell one\r\ncell two");
     EXPECT_EQ(saved.bookmarkText("Items"), "item one\r\nitem two");
+    // A repeated start bounds nothing: deleting the text after it, or over it, keeps the coding.
+    int repeated = -1;
+    for (const RichDocument::Mark &m : e.richDocument()->marks())
+        if (m.name == "Cells" && m.start)
+            repeated = m.pos;
+    e.setSelection(repeated + 1, 5); // "cell " of "cell two"
+    QTest::keyClick(&e, Qt::Key_Delete);
+    e.setSelection(repeated, 2); // the repeated start and "t"
+    QTest::keyClick(&e, Qt::Key_Delete);
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_EQ(e.bookmarkNames(), names);
+    EXPECT_EQ(BookmarkDoc(e.saveRtf()).bookmarkText("Cells"), "cell one\r\nwo");
     // A deletion that cuts the coding removes it, every repeated start with it.
     const BookmarkRange cells = *e.bookmark("Cells");
     e.setSelection(cells.innerStart(), 3);
