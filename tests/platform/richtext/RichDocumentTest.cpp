@@ -5,6 +5,7 @@
 #include "platform/richtext/RichEditor.h"
 
 #include "RichTextTestUtil.h"
+#include "support/GrabUtil.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -142,7 +143,9 @@ TEST(RichDocumentTest, SavingKeepsListsFootnotesFieldsAndRaisedText)
 {
     const QByteArray lo = rttest::fixture("lo_notes.rtf");
     RichEditor e;
+    e.resize(640, 420);
     e.loadRtf(lo);
+    testutil::grabIfAsked(e, QStringLiteral("richeditor-lo-notes"));
     e.setSelection(0, 0);
     QTest::keyClicks(&e, "X");
     const QByteArray saved = e.saveRtf();
