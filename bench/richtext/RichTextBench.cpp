@@ -116,6 +116,47 @@ void BM_EditorMarginBoxes1MB(benchmark::State &state)
 }
 BENCHMARK(BM_EditorMarginBoxes1MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Tab stops that add up paragraph after paragraph (\tx720\tx1440 in every paragraph, no \pard),
+// loaded into the editor; state.range(0) KB of text. Time and memory grow with the size.
+void BM_EditorLoadAddedTabStops(benchmark::State &state)
+{
+    QByteArray d("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 ");
+    while (d.size() < state.range(0) * 1024)
+        d += "\\tx720\\tx1440 Some text of the paragraph.\\par\n";
+    d += "}";
+    RichEditor editor;
+    for (auto _ : state) {
+        editor.loadRtf(d);
+        benchmark::DoNotOptimize(editor.document()->characterCount());
+    }
+    state.SetBytesProcessed(state.iterations() * d.size());
+}
+BENCHMARK(BM_EditorLoadAddedTabStops)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A table of one row of N cells followed by N rows of one cell (state.range(0) = N).
+void BM_EditorLoadUnevenTable(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QByteArray d("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\trowd");
+    for (int i = 1; i <= n; ++i)
+        d += "\\cellx" + QByteArray::number(i * 10);
+    d += "\\pard\\intbl ";
+    for (int i = 0; i < n; ++i)
+        d += "w\\cell ";
+    d += "\\row\n";
+    for (int i = 0; i < n; ++i)
+        d += "\\trowd\\cellx1000\\pard\\intbl cell\\cell\\row\n";
+    d += "\\pard end\\par}";
+    RichEditor editor;
+    for (auto _ : state) {
+        editor.loadRtf(d);
+        benchmark::DoNotOptimize(editor.document()->characterCount());
+    }
+    state.SetBytesProcessed(state.iterations() * d.size());
+    state.counters["KB"] = double(d.size()) / 1024;
+}
+BENCHMARK(BM_EditorLoadUnevenTable)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)

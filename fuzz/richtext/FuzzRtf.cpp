@@ -29,6 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const auto &[b, e] : {s.fontTableBytes, s.colorTableBytes})
         if (b >= 0 && (e > s.headerEnd || b >= e || bytes[b] != '{' || bytes[e - 1] != '}'))
             std::abort();
+    for (const RtfField &f : s.fields)
+        if (f.begin < 0 || f.begin > f.end || f.end > n)
+            std::abort();
+    for (const RtfOpaque &o : s.opaques)
+        if (o.pos < 0 || o.pos > n || o.bytes.isEmpty() || o.bytes.front() != '{' || o.bytes.back() != '}')
+            std::abort();
+    for (const RtfParaFormat &p : s.paragraphs)
+        if (p.tabs < 0 || p.tabs >= int(s.tabLists.size()) || s.tabLists[std::size_t(p.tabs)].size() > 64)
+            std::abort();
     for (int i = 0; i < n; ++i)
         if (s.itemBegin[i] > s.itemEnd[i] || s.itemEnd[i] > bytes.size() || (i > 0 && s.itemBegin[i] < s.itemEnd[i - 1]))
             std::abort();

@@ -313,6 +313,13 @@ void BookmarkDoc::checkNewName(const QString &name, bool taken)
 {
     if (name.isEmpty())
         throw RtfError(QStringLiteral("A bookmark needs a name."));
+    // Control characters and the position model's own units cannot be stored in a name.
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ||
+            u == RtfScanner::ObjectChar)
+            throw RtfError(QStringLiteral("A bookmark name cannot hold control characters."));
+    }
     if (taken)
         throw RtfError(QStringLiteral("The document already holds a bookmark named \"%1\".").arg(name));
 }
@@ -355,13 +362,12 @@ bool BookmarkDoc::renameBookmark(const QString &oldName, const QString &newName)
     checkNewName(newName, newName != oldName && hasBookmark(newName));
     if (newName == oldName)
         return true;
+    // Every mark of the name: a writer may repeat a start (LibreOffice does in tables and lists).
+    ensureOffsets();
     std::vector<std::pair<std::pair<int, int>, QByteArray>> edits;
-    const RtfMark &s = scan_.marks[std::size_t(e->startMark)];
-    edits.push_back({{s.byteBegin, s.byteEnd}, RtfWriter::bookmarkGroup(newName, true)});
-    if (e->endMark >= 0) {
-        const RtfMark &m = scan_.marks[std::size_t(e->endMark)];
-        edits.push_back({{m.byteBegin, m.byteEnd}, RtfWriter::bookmarkGroup(newName, false)});
-    }
+    for (const RtfMark &m : scan_.marks)
+        if (m.name == oldName)
+            edits.push_back({{m.byteBegin, m.byteEnd}, RtfWriter::bookmarkGroup(newName, m.isStart)});
     patch(std::move(edits));
     return true;
 }
@@ -372,12 +378,9 @@ bool BookmarkDoc::deleteBookmark(const QString &name)
     if (!e)
         return false;
     std::vector<std::pair<std::pair<int, int>, QByteArray>> edits;
-    const RtfMark &s = scan_.marks[std::size_t(e->startMark)];
-    edits.push_back({{s.byteBegin, s.byteEnd}, QByteArray()});
-    if (e->endMark >= 0) {
-        const RtfMark &m = scan_.marks[std::size_t(e->endMark)];
-        edits.push_back({{m.byteBegin, m.byteEnd}, QByteArray()});
-    }
+    for (const RtfMark &m : scan_.marks)
+        if (m.name == name)
+            edits.push_back({{m.byteBegin, m.byteEnd}, QByteArray()});
     patch(std::move(edits));
     return true;
 }

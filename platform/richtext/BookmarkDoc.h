@@ -140,14 +140,17 @@ public:
     // Adds a bookmark around the selection (an empty selection gives an empty bookmark).
     void addBookmarkAroundSelection(const QString &name) { addBookmark(name, selStart_, selLength_); }
     // Gives a bookmark a new name over the same text; false when there is no bookmark oldName.
-    // Throws RtfError when newName is empty or already names another bookmark.
+    // Throws RtfError when newName is refused (see checkNewName). Every mark of the name is
+    // renamed, repeated starts included.
     bool renameBookmark(const QString &oldName, const QString &newName);
-    // Removes a bookmark's marks, keeping its text; false when there is no such bookmark.
+    // Removes every mark of a bookmark (repeated starts included), keeping its text; false when
+    // there is no such bookmark.
     bool deleteBookmark(const QString &name);
     // Removes every bookmark mark, keeping the text; returns the number of bookmarks removed.
     int deleteAllBookmarks();
 
-    // Throws RtfError when a bookmark may not take this name: an empty name, or one the document
+    // Throws RtfError when a bookmark may not take this name: an empty name, one with control
+    // characters or the position model's own units (they cannot be stored), or one the document
     // already holds (taken).
     static void checkNewName(const QString &name, bool taken);
 

@@ -1,7 +1,10 @@
 #pragma once
-// The document editor: a QTextEdit whose document is filled by RtfScanner. Every bookmark mark is
-// an invisible, zero-width embedded object, so the editor's positions are BookmarkDoc's positions
-// (see RtfScanner.h for the position model and BookmarkDoc.h for a bookmark's inner range).
+// The document editor: a QTextEdit view over a RichDocument, which holds the text, the marks and
+// the mark guard (see RichDocument.h). Every bookmark mark is an invisible, zero-width embedded
+// object, so the editor's positions are BookmarkDoc's positions (see RtfScanner.h for the position
+// model and BookmarkDoc.h for a bookmark's inner range). The editor's keys, cut, paste, drop and
+// input methods hand their deletions to the document's guard; undo and redo change the document,
+// which reports codings removed and restored.
 //
 // Coded text is shown on a yellow background as a display overlay that is never stored.
 //
@@ -14,10 +17,11 @@
 // bookmarks with a mark inside the deleted range. The guard filter, when set, limits the removal
 // to the bookmarks it accepts (the codings the user sees); a mark of any other bookmark inside the
 // deleted range is kept and moved to where the deletion took place. Removed bookmarks are
-// reported through codingsRemoved, and no half bookmark is ever left. Pasted and dropped text
-// carries no marks.
+// reported through codingsRemoved (and those an undo or redo brings back through
+// codingsRestored), and no half bookmark is ever left. Pasted and dropped text carries no marks.
 
 #include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RtfScanner.h"
 
 #include <QHash>
@@ -34,10 +38,10 @@ class RichEditor : public QTextEdit {
     Q_OBJECT
 public:
     // Text-format object type and properties of the marks (and of hidden text).
-    static constexpr int MarkObjectType = QTextFormat::UserObject + 71;
-    static constexpr int MarkNameProperty = QTextFormat::UserProperty + 71;
-    static constexpr int MarkStartProperty = QTextFormat::UserProperty + 72;
-    static constexpr int HiddenTextProperty = QTextFormat::UserProperty + 73;
+    static constexpr int MarkObjectType = RichDocument::MarkObjectType;
+    static constexpr int MarkNameProperty = RichDocument::MarkNameProperty;
+    static constexpr int MarkStartProperty = RichDocument::MarkStartProperty;
+    static constexpr int HiddenTextProperty = RichDocument::HiddenTextProperty;
 
     struct ParagraphBox {
         int paragraph = -1; // block number
@@ -48,15 +52,19 @@ public:
     explicit RichEditor(QWidget *parent = nullptr);
     ~RichEditor() override;
 
+    // The document the editor shows; every change goes through it.
+    RichDocument *richDocument() const { return doc_; }
+
     // ---- load and save
     // Loads RTF (or plain text, a paragraph per line). The modified flag is cleared.
     void loadRtf(const QByteArray &bytes);
-    // The document as RTF, with every bookmark. The body is written anew from what the editor
-    // holds (text, character and paragraph formats, tabs, tables, pictures, marks); the header
-    // of the loaded RTF (see RtfScan::headerEnd: font, colour and style tables, information, page
-    // setup, the first section's headers and footers) is kept byte for byte, its font and colour
-    // tables only growing by what the body needs. Field instructions, style references and groups
-    // inside the body that the editor does not show are not kept.
+    // The document as RTF, with every bookmark (see RichDocument::saveRtf). The body is written
+    // anew from what the editor holds (text, character and paragraph formats, lists, tabs, tables,
+    // pictures, marks, fields); the header of the loaded RTF (see RtfScan::headerEnd: font, colour,
+    // style and list tables, information, page setup, the first section's headers and footers) is
+    // kept byte for byte, its font and colour tables only growing by what the body needs.
+    // Footnotes, annotations and index entries are written back as read; style references and
+    // other groups of the body that the editor does not show are not kept.
     QByteArray saveRtf() const;
     // One unit per position, as BookmarkDoc::positionText gives it.
     QString positionText() const;
@@ -84,7 +92,7 @@ public:
     bool isObjectAt(int pos) const;
     bool isHiddenAt(int pos) const;
     // Which bookmarks the guard may remove; an empty function accepts all.
-    void setGuardFilter(std::function<bool(const QString &name)> filter) { guardFilter_ = std::move(filter); }
+    void setGuardFilter(std::function<bool(const QString &name)> filter) { doc_->setGuardFilter(std::move(filter)); }
 
     // ---- selection and paragraphs
     int selectionStart() const;
@@ -116,7 +124,7 @@ public:
     void setModified(bool modified);
     int verticalScrollOffset() const;
     void setVerticalScrollOffset(int pixels);
-    bool showHiddenText() const { return showHidden_; }
+    bool showHiddenText() const { return doc_->showHiddenText(); }
     void setShowHiddenText(bool show);
     // Tells listeners (the data-aware owner) that the content changed.
     void sendChangeNotice() { emit changeNotice(); }
@@ -127,8 +135,11 @@ public slots:
 
 signals:
     void changeNotice();
-    // Bookmarks the mark guard removed whole because a deletion touched one of their marks.
+    // Codings gone by an edit (the mark guard removes whole the bookmarks a deletion touches), an
+    // undo or a redo.
     void codingsRemoved(const QStringList &names);
+    // Codings back again by an undo or a redo.
+    void codingsRestored(const QStringList &names);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -140,53 +151,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    struct MarkRef {
-        int pos;
-        QString name;
-        bool start;
-    };
-    // The marks in document order, kept until the next change of the document.
-    const std::vector<MarkRef> &marks() const;
-    std::vector<int> markPositions() const;
-    // What the guard did before a deletion of [start, end).
-    struct Guarded {
-        QStringList removed;               // bookmarks removed whole
-        std::vector<QTextCharFormat> kept; // marks taken out of the range, to be put back
-        int start = 0, end = 0;            // the range once the marks are out
-    };
-    // Removes whole the bookmarks a deletion of [start, end) touches (by the selection rule, or by
-    // marks inside the range when bySelection is false), takes out the marks to keep, and reports
-    // the removed names through codingsRemoved.
-    Guarded guardRange(int start, int end, bool bySelection);
-    // guardRange over the editor's selection, which is left over the same text.
-    Guarded guardSelection();
-    bool acceptsForGuard(const QString &name) const { return !guardFilter_ || guardFilter_(name); }
-    // Puts kept marks back, in their order, where the deleted range was.
-    void restoreMarks(const Guarded &g);
-    void removeMarksOf(const QStringList &names);
-    // Removes the units at these positions (ascending), in one edit block.
-    void removeUnits(const std::vector<int> &positions);
-    void repairMarks();
+    // The guard over the editor's selection, which is left over the same text.
+    RichDocument::Guarded guardSelection();
     void refreshOverlay();
-    void applyHiddenLook();
 
-    class MarkHandler;
-    MarkHandler *markHandler_;
-    mutable std::vector<MarkRef> marks_;
-    mutable bool marksValid_ = false;
-    std::function<bool(const QString &)> guardFilter_;
-    bool showHidden_ = false;
-    bool loading_ = false;
-    bool repairPending_ = false;
-    struct KeptHeader {
-        QByteArray bytes;
-        std::pair<int, int> fontTable, colorTable;
-        std::vector<RtfFont> fonts;
-        std::vector<RtfColor> colors;
-    };
-    std::optional<KeptHeader> header_; // of the loaded RTF
-    QHash<QString, RtfPicture> pictures_; // original pictures by resource name, written back as read
-    int pictureCounter_ = 0;
+    RichDocument *doc_;
     // The last selection set by position, and the cursor it gave.
     int setStart_ = -1, setLength_ = 0, setAnchor_ = -1, setPosition_ = -1;
 };

@@ -2,11 +2,18 @@
 
 #include "platform/text/Cp1252.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace corvanel {
 
@@ -16,21 +23,140 @@ namespace {
 constexpr int MaxDepth = 5000;
 // Largest \ucN honoured; real writers use 0 to 2.
 constexpr int MaxUnicodeSkip = 8;
+// Most tab stops kept for one paragraph.
+constexpr std::size_t MaxTabStops = 64;
 
 enum class Dest : std::uint8_t { Text, Skip, FontTable, ColorTable, Picture, BookmarkStart, BookmarkEnd };
+
+// ---- code pages
+// A Windows code page as the scanner decodes it: one character per byte, and for the double-byte
+// code pages the lead bytes, whose pairs are decoded (by iconv) when met.
+struct CodePage {
+    int number = 1252;
+    std::array<char16_t, 256> single{};
+    std::array<bool, 256> lead{};
+    bool doubleByte = false;
+    const char *iconvName = nullptr;
+};
+
+const char *iconvNameOf(int cp)
+{
+    switch (cp) {
+    case 874: return "CP874";
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 1250: return "CP1250";
+    case 1251: return "CP1251";
+    case 1253: return "CP1253";
+    case 1254: return "CP1254";
+    case 1255: return "CP1255";
+    case 1256: return "CP1256";
+    case 1257: return "CP1257";
+    case 1258: return "CP1258";
+    case 1361: return "JOHAB";
+    case 437: return "CP437";
+    case 850: return "CP850";
+    case 866: return "CP866";
+    case 10000: return "MACINTOSH";
+    default: return nullptr;
+    }
+}
+
+// The code page of a font's \fcharset; 0 where the document's code page applies.
+int codePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 0: return 1252;
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 254: return 437;
+    case 255: return 850;
+    default: return 0; // 1 (default), 2 (symbol) and unknown sets
+    }
+}
+
+const CodePage &cp1252Page()
+{
+    static const CodePage page = [] {
+        CodePage p;
+        for (int b = 0; b < 256; ++b)
+            p.single[b] = cp1252::toUnicode(static_cast<unsigned char>(b));
+        return p;
+    }();
+    return page;
+}
+
+// The decoding tables of a code page; cp1252's for code pages this system cannot decode.
+const CodePage &codePage(int cp)
+{
+    if (cp == 1252 || cp <= 0)
+        return cp1252Page();
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<CodePage>> pages;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto it = pages.find(cp);
+    if (it != pages.end())
+        return it->second ? *it->second : cp1252Page();
+    std::unique_ptr<CodePage> page;
+    const char *name = iconvNameOf(cp);
+    iconv_t cd = name ? iconv_open("UTF-16LE", name) : iconv_t(-1);
+    if (cd != iconv_t(-1)) {
+        page = std::make_unique<CodePage>();
+        page->number = cp;
+        page->iconvName = name;
+        for (int b = 0; b < 256; ++b) {
+            char in[1] = {char(b)};
+            char16_t outBuf[4] = {};
+            char *ip = in;
+            char *op = reinterpret_cast<char *>(outBuf);
+            std::size_t il = 1, ol = sizeof outBuf;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            const std::size_t r = iconv(cd, &ip, &il, &op, &ol);
+            if (r != std::size_t(-1) && ol < sizeof outBuf) {
+                page->single[b] = outBuf[0];
+            } else if (r == std::size_t(-1) && errno == EINVAL && b >= 0x80) {
+                page->lead[b] = true;
+                page->doubleByte = true;
+                page->single[b] = u'\uFFFD';
+            } else {
+                page->single[b] = b < 0x80 ? char16_t(b) : u'\uFFFD';
+            }
+        }
+        iconv_close(cd);
+    }
+    const CodePage *result = page.get();
+    pages.emplace(cp, std::move(page));
+    return result ? *result : cp1252Page();
+}
+
 
 enum class Kw : std::uint8_t {
     Unknown,
     // destinations
-    FontTbl, ColorTbl, Pict, BkmkStart, BkmkEnd, SkipDest, ShpPict,
+    FontTbl, ColorTbl, Pict, BkmkStart, BkmkEnd, SkipDest, ShpPict, KeepDest, Field, FldInst, Pn,
     // characters
     Par, Line, Tab, Cell, Row, NestCell, Emdash, Endash, Emspace, Enspace, Qmspace, Bullet, Lquote,
     Rquote, Ldblquote, Rdblquote, Zwj, Zwnj, Ltrmark, Rtlmark, U, Uc, Bin,
     // character formats
     Plain, B, I, Strike, Ul, Uld, Uldb, Uldash, Ulwave, Ulw, Ulnone, V, Caps, Super, Sub, NoSuperSub,
-    F, Fs, Cf, Cb, Highlight, Deff, Fcharset,
+    F, Fs, Cf, Cb, Highlight, Deff, Fcharset, Cpg, Ansicpg,
     // paragraph formats
-    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Tx, Tqr, Tqc, Tqdec, Intbl, Itap,
+    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Tx, Tqr, Tqc, Tqdec, Intbl, Itap, Ls, Ilvl,
     // tables
     Trowd, Cellx,
     // pictures
@@ -69,26 +195,29 @@ Kw keyword(std::string_view w)
         KW("footerl", SkipDest)
         KW("footerr", SkipDest)
         KW("footerf", SkipDest)
-        KW("footnote", SkipDest)
-        KW("annotation", SkipDest)
-        KW("atnid", SkipDest)
-        KW("atnauthor", SkipDest)
-        KW("xe", SkipDest)
-        KW("tc", SkipDest)
-        KW("txe", SkipDest)
+        KW("footnote", KeepDest)
+        KW("annotation", KeepDest)
+        KW("atnid", KeepDest)
+        KW("atnauthor", KeepDest)
+        KW("xe", KeepDest)
+        KW("tc", KeepDest)
+        KW("txe", KeepDest)
         KW("listtable", SkipDest)
         KW("listoverridetable", SkipDest)
         KW("revtbl", SkipDest)
         KW("rsidtbl", SkipDest)
         KW("generator", SkipDest)
-        KW("fldinst", SkipDest)
+        KW("fldinst", FldInst)
+        KW("field", Field)
+        KW("listtext", SkipDest)
+        KW("pntext", SkipDest)
         KW("objdata", SkipDest)
         KW("nonshppict", SkipDest)
         KW("shpinst", SkipDest)
         KW("nonesttables", SkipDest)
         KW("nesttableprops", SkipDest)
         KW("private", SkipDest)
-        KW("pn", SkipDest)
+        KW("pn", Pn)
         KW("pntxta", SkipDest)
         KW("pntxtb", SkipDest)
         KW("template", SkipDest)
@@ -159,6 +288,10 @@ Kw keyword(std::string_view w)
         KW("chcbpat", Highlight)
         KW("deff", Deff)
         KW("fcharset", Fcharset)
+        KW("cpg", Cpg)
+        KW("ansicpg", Ansicpg)
+        KW("ls", Ls)
+        KW("ilvl", Ilvl)
         KW("pard", Pard)
         KW("ql", Ql)
         KW("qc", Qc)
@@ -234,6 +367,11 @@ struct Group {
     RtfParaFormat para;
     int begin = 0;    // byte offset of the group's '{'
     int intblAt = -1; // byte offset of the word that put the paragraph in a table
+    int field = -1;   // index in RtfScan::fields of the field this group belongs to
+    bool fieldOwner = false; // this group is the field's "{\field ...}"
+    bool keep = false;       // a skipped group kept whole (RtfOpaque)
+    bool instruction = false; // the field's "{\*\fldinst ...}"
+    bool oldList = false;     // a paragraph's "{\*\pn ...}"
 };
 
 class Scanner {
@@ -244,6 +382,15 @@ public:
           t_(tables())
     {
     }
+
+    ~Scanner()
+    {
+        for (auto &[cp, cd] : pairConverters_)
+            if (cd != iconv_t(-1))
+                iconv_close(cd);
+    }
+    Scanner(const Scanner &) = delete;
+    Scanner &operator=(const Scanner &) = delete;
 
     void scanRtf();
     void scanPlain();
@@ -305,6 +452,7 @@ private:
 
     void newParagraph()
     {
+        openTabs_ = -1;
         out_.paragraphStarts.push_back(pos());
         if (formatting_)
             out_.paragraphs.push_back(top().para);
@@ -333,12 +481,101 @@ private:
         noteHidden(at, at + 1);
     }
 
+    // The code page of the text that follows: the current font's, else the document's.
+    const CodePage &page()
+    {
+        int cp = ansiCp_;
+        if (top().dest == Dest::FontTable) {
+            cp = fontCp_ > 0 ? fontCp_ : ansiCp_;
+        } else {
+            const int font = top().chr.font >= 0 ? top().chr.font : out_.defaultFont;
+            if (font == lastFont_ && lastPage_)
+                return *lastPage_;
+            auto it = fontPages_.find(font);
+            if (it != fontPages_.end() && it->second > 0)
+                cp = it->second;
+            lastFont_ = font;
+        }
+        if (cp != lastCp_ || !lastPage_) {
+            lastCp_ = cp;
+            lastPage_ = &codePage(cp);
+        }
+        if (top().dest == Dest::FontTable)
+            lastFont_ = NoFont; // the font table's page is not a font's
+        return *lastPage_;
+    }
+
+    // A double-byte character from its lead and trail bytes.
+    char16_t decodePair(const CodePage &cp, unsigned char lead, unsigned char trail)
+    {
+        const std::uint32_t key = std::uint32_t(cp.number) << 16 | lead << 8 | trail;
+        auto hit = pairs_.find(key);
+        if (hit != pairs_.end())
+            return hit->second;
+        auto conv = pairConverters_.find(cp.number);
+        if (conv == pairConverters_.end())
+            conv = pairConverters_.emplace(cp.number, iconv_open("UTF-16LE", cp.iconvName)).first;
+        char16_t result = u'\uFFFD';
+        if (conv->second != iconv_t(-1)) {
+            char in[2] = {char(lead), char(trail)};
+            char16_t outBuf[4] = {};
+            char *ip = in;
+            char *op = reinterpret_cast<char *>(outBuf);
+            std::size_t il = 2, ol = sizeof outBuf;
+            iconv(conv->second, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(conv->second, &ip, &il, &op, &ol) != std::size_t(-1) && ol == sizeof outBuf - 2)
+                result = outBuf[0];
+        }
+        if (pairs_.size() < 100000)
+            pairs_.emplace(key, result);
+        return result;
+    }
+
+    // A lead byte left without its trail byte shows as a replacement character.
+    void flushLead()
+    {
+        if (leadByte_ < 0)
+            return;
+        const int b = leadBegin_, e = leadEnd_;
+        leadByte_ = -1;
+        destinationText(u'\uFFFD', b, e);
+    }
+
+    // One byte of text (raw or \'xx) at bytes b .. e.
+    void textByte(unsigned char byte, int b, int e)
+    {
+        const CodePage &cp = page();
+        if (leadByte_ >= 0) {
+            const unsigned char lead = static_cast<unsigned char>(leadByte_);
+            const int lb = leadBegin_;
+            leadByte_ = -1;
+            if (cp.doubleByte) {
+                destinationText(decodePair(cp, lead, byte), lb, e);
+                return;
+            }
+            destinationText(u'\uFFFD', lb, leadEnd_);
+        }
+        if (cp.doubleByte && cp.lead[byte]) {
+            leadByte_ = byte;
+            leadBegin_ = b;
+            leadEnd_ = e;
+            return;
+        }
+        destinationText(cp.single[byte], b, e);
+    }
+
     void emitRun(int from, int to)
     {
+        const CodePage &cp = page();
+        if (cp.doubleByte || leadByte_ >= 0) {
+            for (int k = from; k < to; ++k)
+                textByte(p_[k], k, k + 1);
+            return;
+        }
         contentTransition(from);
         noteFormat(pos());
         const int at = pos();
-        const auto &uni = t_.unicode;
+        const auto &uni = cp.single;
         const std::size_t base = buf_.size();
         buf_.resize(base + std::size_t(to - from));
         char16_t *dst = buf_.data() + base;
@@ -370,10 +607,77 @@ private:
         put(RtfScanner::CellStart, intblAt >= lastEnd && intblAt <= byteBegin ? intblAt : byteBegin, byteBegin);
     }
 
+    // Text of the current paragraph came before the word that puts the paragraph in a table (the
+    // paragraph's format holds for all of it): the table starts where the paragraph does.
+    // True when the current paragraph holds more than bookmark marks.
+    bool paragraphHasContent() const
+    {
+        const int p0 = out_.paragraphStarts.back();
+        int marks = 0;
+        for (auto it = out_.marks.rbegin(); it != out_.marks.rend() && it->pos >= p0; ++it)
+            ++marks;
+        return pos() - p0 > marks;
+    }
+
+    void startTableAtParagraph(int byteBegin)
+    {
+        const int p0 = out_.paragraphStarts.back();
+        if (!paragraphHasContent()) {
+            startTable(byteBegin);
+            return;
+        }
+        buf_.insert(buf_.begin() + p0, RtfScanner::CellStart);
+        if (offsets_) {
+            const int b = out_.itemBegin[std::size_t(p0)];
+            out_.itemBegin.insert(out_.itemBegin.begin() + p0, b);
+            out_.itemEnd.insert(out_.itemEnd.begin() + p0, b);
+        }
+        for (RtfMark &m : out_.marks)
+            if (m.pos >= p0)
+                ++m.pos;
+        for (RtfFormatRun &r : out_.runs)
+            if (r.pos >= p0)
+                ++r.pos;
+        for (auto &[from, to] : out_.hiddenRuns) {
+            if (from >= p0)
+                ++from;
+            if (to > p0)
+                ++to;
+        }
+        for (RtfPicture &pic : out_.pictures)
+            if (pic.pos >= p0)
+                ++pic.pos;
+        for (RtfField &f : out_.fields) {
+            if (f.begin >= p0)
+                ++f.begin;
+            if (f.end > p0)
+                ++f.end;
+            f.end = std::max(f.end, f.begin); // a field still open
+        }
+        for (RtfOpaque &o : out_.opaques)
+            if (o.pos > p0)
+                ++o.pos;
+        if (unicodeItem_ >= p0)
+            ++unicodeItem_;
+        // The cell start ends the (empty) block before the table.
+        out_.paragraphStarts.push_back(p0 + 1);
+        if (formatting_) {
+            RtfParaFormat before = top().para;
+            before.inTable = false;
+            out_.paragraphs.insert(out_.paragraphs.end(), before);
+            out_.tables.push_back({p0, {}, {}});
+        }
+        inTable_ = true;
+        rowOpen_ = true;
+        pendingCellContent_ = true;
+        curRowCells_ = 0;
+        lastCellPos_ = -1;
+    }
+
     void cell(int b, int e)
     {
         if (!inTable_)
-            startTable(b);
+            startTableAtParagraph(b);
         rowOpen_ = true;
         lastCellPos_ = pos();
         put(RtfScanner::CellStart, b, e);
@@ -424,8 +728,11 @@ private:
             return;
         }
         stack_.push_back(stack_.back());
-        stack_.back().begin = at;
-        stack_.back().destRoot = false;
+        Group &g = stack_.back();
+        g.begin = at;
+        g.destRoot = false;
+        g.fieldOwner = g.keep = g.instruction = g.oldList = false;
+        openTabs_ = -1;
     }
 
     void closeGroup(int end);
@@ -475,6 +782,20 @@ private:
     int fontCharset_ = 0;
     RtfColor color_;
 
+    // code pages
+    int ansiCp_ = 1252;
+    int fontCp_ = 0; // code page of the font-table entry being read
+    std::unordered_map<int, int> fontPages_; // font number -> code page (0: the document's)
+    int leadByte_ = -1, leadBegin_ = 0, leadEnd_ = 0;
+    // The font and code page last looked up, and the code page's tables.
+    static constexpr int NoFont = -2147483647 - 1;
+    int lastFont_ = NoFont;
+    int lastCp_ = -1;
+    const CodePage *lastPage_ = nullptr;
+    std::unordered_map<std::uint32_t, char16_t> pairs_;
+    std::unordered_map<int, iconv_t> pairConverters_;
+    int openTabs_ = -1; // the tab list the current \tx words are still adding to
+
     // tables
     bool inTable_ = false;
     bool rowOpen_ = false;
@@ -496,6 +817,8 @@ void Scanner::destinationText(char16_t ch, int b, int e)
         break;
     case Dest::FontTable:
         if (ch == u';') {
+            fontPages_[fontNumber_] = fontCp_;
+            lastFont_ = NoFont;
             if (formatting_)
                 out_.fonts.push_back({fontNumber_, QString::fromStdU16String(name_).trimmed(), fontCharset_});
             name_.clear();
@@ -550,6 +873,9 @@ void Scanner::closeGroup(int end)
     stack_.pop_back();
     skip_ = 0;
     fmtDirty_ = true;
+    openTabs_ = -1;
+    if (g.fieldOwner && g.field >= 0 && g.field < int(out_.fields.size()))
+        out_.fields[std::size_t(g.field)].end = pos();
     if (!g.destRoot || g.dest == stack_.back().dest)
         return;
     switch (g.dest) {
@@ -575,7 +901,9 @@ void Scanner::closeGroup(int end)
         contentTransition(g.begin);
         const int at = pos();
         // The picture's bytes start at its group, or after the last unit when text came first.
-        const int begin = offsets_ && !out_.itemEnd.empty() ? std::max(g.begin, out_.itemEnd.back()) : g.begin;
+        // (or after the header, when the picture's group holds the header: the root group).
+        const int begin = offsets_ && !out_.itemEnd.empty() ? std::max(g.begin, out_.itemEnd.back())
+                                                            : std::max(g.begin, out_.headerEnd);
         put(RtfScanner::ObjectChar, begin, end);
         if (hidden)
             noteHidden(at, at + 1);
@@ -588,9 +916,24 @@ void Scanner::closeGroup(int end)
         pict_ = RtfPicture{};
         break;
     }
+    case Dest::Skip: {
+        const int len = std::min(end, n_) - g.begin;
+        const bool closed = end <= n_ && end > g.begin && p_[end - 1] == '}';
+        if (g.keep && closed && formatting_ && !(stack_.size() == 2 && buf_.empty()))
+            out_.opaques.push_back({pos(), QByteArray(reinterpret_cast<const char *>(p_ + g.begin), len)});
+        if (g.instruction && closed && formatting_ && g.field >= 0 && g.field < int(out_.fields.size()))
+            out_.fields[std::size_t(g.field)].instruction = QByteArray(reinterpret_cast<const char *>(p_ + g.begin), len);
+        if (g.oldList && closed)
+            stack_.back().para.oldListBytes = {g.begin, g.begin + len};
+        break;
+    }
     case Dest::FontTable:
-        if (formatting_ && !QString::fromStdU16String(name_).trimmed().isEmpty())
-            out_.fonts.push_back({fontNumber_, QString::fromStdU16String(name_).trimmed(), fontCharset_});
+        if (!QString::fromStdU16String(name_).trimmed().isEmpty()) {
+            fontPages_[fontNumber_] = fontCp_;
+            lastFont_ = NoFont;
+            if (formatting_)
+                out_.fonts.push_back({fontNumber_, QString::fromStdU16String(name_).trimmed(), fontCharset_});
+        }
         name_.clear();
         break;
     default:
@@ -600,6 +943,7 @@ void Scanner::closeGroup(int end)
 
 void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
 {
+    flushLead();
     Group &g = top();
     const bool ignorable = ignorable_;
     ignorable_ = false;
@@ -645,6 +989,37 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
     case Kw::SkipDest:
         setDest(Dest::Skip);
         return;
+    case Kw::KeepDest:
+        if (stack_.size() <= 2)
+            return;
+        // Kept whole only when the word opens its group: "{\*\footnote ...}".
+        g.keep = g.dest == Dest::Text && stack_[stack_.size() - 2].dest == Dest::Text &&
+                 (b == g.begin + 1 || (b == g.begin + 3 && p_[g.begin + 1] == '\\' && p_[g.begin + 2] == '*'));
+        setDest(Dest::Skip);
+        return;
+    case Kw::FldInst:
+        setDest(Dest::Skip);
+        g.instruction = stack_.size() > 2 && stack_[stack_.size() - 2].dest == Dest::Text;
+        return;
+    case Kw::Pn:
+        if (stack_.size() <= 2)
+            return;
+        setDest(Dest::Skip);
+        g.oldList = stack_[stack_.size() - 2].dest == Dest::Text;
+        return;
+    case Kw::Field:
+        if (g.dest == Dest::Text && stack_.size() > 2 && formatting_ && out_.fields.size() < 1000000) {
+            g.field = int(out_.fields.size());
+            g.fieldOwner = true;
+            out_.fields.push_back({pos(), pos(), {}});
+        }
+        return;
+    case Kw::Ansicpg:
+        if (hasParam && (param == 1252 || iconvNameOf(param))) {
+            ansiCp_ = param;
+            lastFont_ = NoFont;
+        }
+        return;
     case Kw::ShpPict:
         return; // its picture is the one to show
     case Kw::Uc:
@@ -664,8 +1039,12 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
             fontNumber_ = param;
             name_.clear();
             fontCharset_ = 0;
+            fontCp_ = 0;
         } else if (kw == Kw::Fcharset) {
             fontCharset_ = param;
+            fontCp_ = codePageOfCharset(param);
+        } else if (kw == Kw::Cpg && hasParam && iconvNameOf(param)) {
+            fontCp_ = param;
         }
         return;
     }
@@ -771,18 +1150,28 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
     case Kw::Tqc: pendingTabKind_ = 'c'; break;
     case Kw::Tqdec: pendingTabKind_ = 'd'; break;
     case Kw::Tx:
-        if (formatting_ && out_.tabLists.size() < 100000) {
-            std::vector<RtfTabStop> list = out_.tabLists[pa.tabs];
-            list.push_back({std::clamp(param, 0, 100000), pendingTabKind_});
-            out_.tabLists.push_back(std::move(list));
-            pa.tabs = int(out_.tabLists.size()) - 1;
+        // The \tx words of one paragraph build one list; a paragraph holds at most MaxTabStops.
+        if (formatting_ && out_.tabLists[std::size_t(pa.tabs)].size() < MaxTabStops) {
+            const RtfTabStop stop{std::clamp(param, 0, 100000), pendingTabKind_};
+            if (pa.tabs > 0 && pa.tabs == openTabs_ && openTabs_ == int(out_.tabLists.size()) - 1) {
+                out_.tabLists.back().push_back(stop);
+            } else {
+                std::vector<RtfTabStop> list = out_.tabLists[std::size_t(pa.tabs)];
+                list.push_back(stop);
+                out_.tabLists.push_back(std::move(list));
+                pa.tabs = openTabs_ = int(out_.tabLists.size()) - 1;
+            }
         }
         pendingTabKind_ = 'l';
         break;
     case Kw::Intbl:
         pa.inTable = true;
         g.intblAt = b;
+        if (!inTable_ && g.dest == Dest::Text && paragraphHasContent())
+            startTableAtParagraph(b);
         break;
+    case Kw::Ls: pa.listOverride = std::clamp(param, 0, 100000); break;
+    case Kw::Ilvl: pa.listLevel = std::clamp(param, 0, 8); break;
     case Kw::Itap:
         pa.inTable = param > 0;
         g.intblAt = b;
@@ -803,6 +1192,8 @@ int Scanner::control(int i)
         return n_;
     }
     const unsigned char c = p_[i + 1];
+    if (c != '\'')
+        flushLead(); // a double-byte character's bytes are two escapes or two bytes in a row
     if (isLetter(c)) {
         int j = i + 1;
         while (j < n_ && isLetter(p_[j]))
@@ -857,12 +1248,13 @@ int Scanner::control(int i)
             consumeSkip(end);
             return end;
         }
-        destinationText(t_.unicode[h1 * 16 + h2], i, end);
+        textByte(static_cast<unsigned char>(h1 * 16 + h2), i, end);
         return end;
     }
     const int end = i + 2;
     if (c == '*') {
-        ignorable_ = true;
+        // Only a \* that opens its group marks the group as one to skip when not understood.
+        ignorable_ = overflow_ == 0 && stack_.size() > 1 && top().begin == i - 1;
         return end;
     }
     ignorable_ = false;
@@ -915,12 +1307,14 @@ void Scanner::scanRtf()
     while (i < n_) {
         const unsigned char c = p_[i];
         if (c == '{') {
+            flushLead();
             skip_ = 0;
             openGroup(i);
             ++i;
             continue;
         }
         if (c == '}') {
+            flushLead();
             // A group directly under the root that closes before any position is part of the header.
             const bool header = stack_.size() == 3 && overflow_ == 0 && buf_.empty() && stack_[1].dest == Dest::Text;
             const Dest closingDest = top().destRoot ? top().dest : Dest::Text;
@@ -969,16 +1363,26 @@ void Scanner::scanRtf()
         }
         if (d == Dest::BookmarkStart || d == Dest::BookmarkEnd) {
             const int s = i;
-            while (i < n_ && !special[p_[i]])
-                name_.push_back(t_.unicode[p_[i++]]);
+            const CodePage &cp = page();
+            if (!cp.doubleByte && leadByte_ < 0) {
+                for (; i < n_ && !special[p_[i]]; ++i)
+                    name_.push_back(cp.single[p_[i]]);
+            } else {
+                for (; i < n_ && !special[p_[i]]; ++i)
+                    textByte(p_[i], i, i + 1);
+            }
             if (i == s)
                 ++i; // a control byte: not part of the name
             continue;
         }
-        destinationText(t_.unicode[c], i, i + 1);
+        if (d == Dest::FontTable)
+            textByte(c, i, i + 1);
+        else
+            destinationText(t_.unicode[c], i, i + 1);
         ++i;
     }
 
+    flushLead();
     if (stack_.size() > 1 || overflow_ > 0) {
         problem(QStringLiteral("The document is truncated or its braces are unbalanced."));
         if (stack_.size() > 1)

@@ -13,6 +13,10 @@
 //   TableEnd      U+FDD1  the end of the table's last cell
 // which is exactly the character sequence of the QTextDocument that RichEditor builds.
 //
+// Bytes written as \'xx or raw are decoded by the code page of the current font's \fcharset (or
+// \cpg), else by the document's \ansicpg; double-byte code pages take a lead and a trail byte
+// for one position. List labels (\listtext, \pntext) take no position.
+//
 // Text that does not start with "{\rtf" is read as plain cp1252 text, a paragraph per line.
 // The scanner never fails on malformed input: it gives a best-effort document and lists what
 // it found wrong in RtfScan::problems.
@@ -75,6 +79,9 @@ struct RtfParaFormat {
     int spaceAfter = 0;
     int tabs = 0; // index into RtfScan::tabLists (0: no tab stops)
     bool inTable = false;
+    int listOverride = 0; // \ls: the list the paragraph belongs to (0: none)
+    int listLevel = 0;    // \ilvl
+    std::pair<int, int> oldListBytes{-1, -1}; // an old-style "{\*\pn ...}" group of the paragraph
 };
 
 struct RtfFont {
@@ -101,6 +108,21 @@ struct RtfTable {
     int startPos = 0;              // position of the table's first CellStart
     std::vector<int> rowCells;     // cells of each row, in order
     std::vector<int> cellRightTwips; // right edges of the first row's cells (\cellx)
+};
+
+// A field ("{\field{\*\fldinst ...}{\fldrslt ...}}"): its result takes the positions begin .. end-1.
+struct RtfField {
+    int begin = 0;
+    int end = 0;
+    QByteArray instruction; // the whole "{\*\fldinst ...}" group as read
+};
+
+// A group inside the body that takes no position and that the editor does not show (a footnote,
+// an annotation, an index entry), kept as read so that a rewritten body carries it. It stood
+// just before position pos.
+struct RtfOpaque {
+    int pos = 0;
+    QByteArray bytes;
 };
 
 struct RtfFormatRun {
@@ -138,6 +160,8 @@ struct RtfScan {
     std::vector<std::vector<RtfTabStop>> tabLists; // tab-stop lists (entry 0 is empty)
     std::vector<RtfPicture> pictures;
     std::vector<RtfTable> tables;
+    std::vector<RtfField> fields;   // in the order they open
+    std::vector<RtfOpaque> opaques; // in document order
 
     int length() const { return int(text.size()); }
 };

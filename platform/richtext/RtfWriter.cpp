@@ -54,14 +54,15 @@ QByteArray RtfWriter::escapeText(QStringView text)
         }
         if (c < 0x20)
             continue;
+        // Every reader sees the same character whatever the code page: \uN, with the cp1252
+        // byte (or "?") for readers that do not know \u.
+        out.append("\\u");
+        appendNumber(out, c >= 0x8000 ? int(c) - 65536 : int(c));
         unsigned char b = 0;
-        if (cp1252::fromUnicode(c, b)) {
+        if (cp1252::fromUnicode(c, b) && b >= 0x80)
             appendHexByte(out, b);
-        } else {
-            out.append("\\u");
-            appendNumber(out, c >= 0x8000 ? int(c) - 65536 : int(c));
+        else
             out.append('?');
-        }
     }
     return out;
 }
@@ -69,7 +70,11 @@ QByteArray RtfWriter::escapeText(QStringView text)
 QByteArray RtfWriter::bookmarkGroup(const QString &name, bool start)
 {
     QByteArray out(start ? "{\\*\\bkmkstart " : "{\\*\\bkmkend ");
-    out.append(escapeText(name));
+    const QByteArray escaped = escapeText(name);
+    // The group states its own \uc: a \uc0 document would read the fallback as part of the name.
+    if (escaped.contains("\\u"))
+        out.append("\\uc1 ");
+    out.append(escaped);
     out.append('}');
     return out;
 }
@@ -117,6 +122,14 @@ int RtfWriter::font(const QString &family)
     return next;
 }
 
+int RtfWriter::font(const QString &family, int readNumber)
+{
+    for (const Font &f : fonts_)
+        if (f.number == readNumber && f.name == family)
+            return f.number;
+    return font(family);
+}
+
 int RtfWriter::color(int red, int green, int blue)
 {
     const int rgb = (red & 255) << 16 | (green & 255) << 8 | (blue & 255);
@@ -127,8 +140,18 @@ int RtfWriter::color(int red, int green, int blue)
     return int(colors_.size()) - 1;
 }
 
+void RtfWriter::closeRun()
+{
+    if (!runGroup_)
+        return;
+    body_.append('}');
+    runGroup_ = false;
+    formatKnown_ = false;
+}
+
 void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> &tabs)
 {
+    closeRun();
     body_.append("\\pard");
     if (f.inTable)
         body_.append("\\intbl");
@@ -149,6 +172,11 @@ void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> 
     num("\\fi", f.firstIndent);
     num("\\sb", f.spaceBefore);
     num("\\sa", f.spaceAfter);
+    if (f.listOverride > 0) {
+        num("\\ls", f.listOverride);
+        body_.append("\\ilvl");
+        appendNumber(body_, f.listLevel);
+    }
     for (const RtfTabStop &t : tabs) {
         if (t.kind == 'r')
             body_.append("\\tqr");
@@ -167,8 +195,14 @@ void RtfWriter::charFormat(const RtfCharFormat &f)
 {
     if (formatKnown_ && f == current_)
         return;
+    closeRun();
     current_ = f;
     formatKnown_ = true;
+    // Raised and lowered text stands in a group of its own, where every reader takes it.
+    if (f.vertical != 0) {
+        body_.append('{');
+        runGroup_ = true;
+    }
     body_.append("\\plain");
     if (f.font >= 0) {
         body_.append("\\f");
@@ -206,7 +240,31 @@ void RtfWriter::charFormat(const RtfCharFormat &f)
 
 void RtfWriter::text(QStringView t) { body_.append(escapeText(t)); }
 
-void RtfWriter::paragraphEnd() { body_.append("\\par\n"); }
+void RtfWriter::paragraphEnd()
+{
+    closeRun();
+    body_.append("\\par\n");
+}
+
+void RtfWriter::raw(const QByteArray &bytes)
+{
+    closeRun();
+    body_.append(bytes);
+}
+
+void RtfWriter::fieldStart(const QByteArray &instruction)
+{
+    closeRun();
+    body_.append("{\\field");
+    body_.append(instruction);
+    body_.append("{\\fldrslt ");
+}
+
+void RtfWriter::fieldEnd()
+{
+    closeRun();
+    body_.append("}}");
+}
 
 void RtfWriter::mark(const QString &name, bool start) { body_.append(bookmarkGroup(name, start)); }
 
@@ -229,6 +287,7 @@ void RtfWriter::picture(RtfPicture::Kind kind, const QByteArray &data, int width
 
 void RtfWriter::rowStart(const std::vector<int> &cellRightTwips)
 {
+    closeRun();
     body_.append("\\trowd\\trgaph108");
     for (int x : cellRightTwips) {
         body_.append("\\cellx");
@@ -237,9 +296,17 @@ void RtfWriter::rowStart(const std::vector<int> &cellRightTwips)
     body_.append('\n');
 }
 
-void RtfWriter::cellEnd() { body_.append("\\cell "); }
+void RtfWriter::cellEnd()
+{
+    closeRun();
+    body_.append("\\cell ");
+}
 
-void RtfWriter::rowEnd() { body_.append("\\row\n"); }
+void RtfWriter::rowEnd()
+{
+    closeRun();
+    body_.append("\\row\n");
+}
 
 QByteArray RtfWriter::fontEntries(std::size_t from) const
 {
@@ -289,6 +356,8 @@ QByteArray RtfWriter::finish() const
     // through a load and a save.
     out.append("\n\\uc1\n");
     out.append(body_);
+    if (runGroup_)
+        out.append('}');
     out.append("}\n");
     return out;
 }
@@ -329,6 +398,8 @@ QByteArray RtfWriter::finishUnder(const QByteArray &header, std::pair<int, int> 
         out.insert(at, bytes);
     out.append("\n\\uc1\n");
     out.append(body_);
+    if (runGroup_)
+        out.append('}');
     out.append("}\n");
     return out;
 }

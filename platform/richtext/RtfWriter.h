@@ -2,8 +2,10 @@
 // Writes RTF: whole documents from plain text, escaped text and bookmark groups for patches,
 // and (through a small builder) the documents the editor saves.
 //
-// Output is cp1252 RTF that other word processors read: characters outside cp1252 are written
-// as \uN with a "?" fallback, bookmarks as {\*\bkmkstart name} and {\*\bkmkend name}.
+// Output is 7-bit RTF that other word processors read: characters outside ASCII are written as
+// \uN with their cp1252 byte (or "?") as the fallback, as LibreOffice writes them, so readers
+// that decode bytes by another code page still see the same text; bookmarks as
+// {\*\bkmkstart name} and {\*\bkmkend name} (with a \uc1 of their own when the name needs \u).
 
 #include "platform/richtext/RtfScanner.h"
 
@@ -18,7 +20,8 @@ namespace corvanel {
 class RtfWriter {
 public:
     // ---- one-shot helpers
-    // Text escaped for the body of an RTF group: "\", "{", "}" escaped, bytes above 127 as \'xx,
+    // Text escaped for the body of an RTF group: "\", "{", "}" escaped, characters above 127 as
+    // \uN followed by their cp1252 byte \'xx or "?",
     // tabs as \tab, U+2028 as \line, U+2029 as \par. Other control characters are dropped.
     static QByteArray escapeText(QStringView text);
     // "{\*\bkmkstart name}" and "{\*\bkmkend name}".
@@ -34,6 +37,9 @@ public:
 
     // Font number of a family (added to the font table on first use).
     int font(const QString &family);
+    // The same, keeping the read font number when that font is of this family (a document may
+    // hold one family under several character sets).
+    int font(const QString &family, int readNumber);
     // Colour-table index of a colour (added on first use); index 0 is the automatic colour.
     int color(int red, int green, int blue);
 
@@ -43,6 +49,11 @@ public:
     void charFormat(const RtfCharFormat &format);
     void text(QStringView text);
     void paragraphEnd();
+    // Bytes written as they are (a group kept from the read document).
+    void raw(const QByteArray &bytes);
+    // A field: its instruction group as read, then the result up to fieldEnd.
+    void fieldStart(const QByteArray &instruction);
+    void fieldEnd();
     void mark(const QString &name, bool start);
     void picture(RtfPicture::Kind kind, const QByteArray &data, int widthTwips, int heightTwips);
     // Table rows: rowStart before the row's first cell paragraph, cellEnd after each cell's last
@@ -71,6 +82,8 @@ private:
     };
     QByteArray fontEntries(std::size_t from) const;
     QByteArray colorEntries(std::size_t from) const;
+    // Closes the group of a raised or lowered run.
+    void closeRun();
 
     QByteArray body_;
     std::vector<Font> fonts_;
@@ -79,6 +92,7 @@ private:
     std::vector<int> colors_;    // 0xRRGGBB, -1 for the automatic colour
     RtfCharFormat current_;
     bool formatKnown_ = false;
+    bool runGroup_ = false; // a "{" of a raised or lowered run is open
 };
 
 } // namespace corvanel

@@ -56,7 +56,7 @@ TEST(BookmarkDocTest, BookmarksOfTheCorpus)
         {"table.rtf", "across", 6, 42, "le tableau.\r\n\r\nNom\r\nVille\r\nAndré\r\nsecond", 0, 5},
         {"table.rtf", "cell", 44, 51, "Québec", 6, 6},
         {"picture.rtf", "pic", 6, 10, ": ", 0, 0},
-        {"hidden_field.rtf", "hid", 47, 57, "un (note)", 1, 1},
+        {"hidden_field.rtf", "hid", 45, 55, "un (note)", 1, 1},
         {"coded.rtf", "Conflit:45123&Marie%4711\u00A6", 3, 10, "marché", 0, 0},
         {"coded.rtf", "Famille:45124&Jean%9\u00A6Note \\ {1}\u2020ligne 2", 15, 25, "la maison", 0, 0},
         // Codings of a whole paragraph with its end: the end marks open the next paragraph, but

@@ -1,0 +1,1138 @@
+#include "platform/richtext/RichDocument.h"
+
+#include "platform/richtext/RtfWriter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextObjectInterface>
+#include <QTextTable>
+#include <QUrl>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace corvanel {
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+// What hidden text looked like before the editor drew it hidden or dotted: colour, point size
+// and underline, written back on saving.
+constexpr int HiddenColorProperty = QTextFormat::UserProperty + 90;
+constexpr int HiddenSizeProperty = QTextFormat::UserProperty + 91;
+constexpr int HiddenUnderlineProperty = QTextFormat::UserProperty + 92;
+// The read font's number (a family may stand in the font table under several character sets).
+constexpr int RtfFontProperty = QTextFormat::UserProperty + 93;
+// Id of the field whose result a character is (its instruction in RichDocument::kept_).
+constexpr int FieldProperty = QTextFormat::UserProperty + 94;
+// Ids of kept groups (footnotes...) written after, or before, a character.
+constexpr int KeptAfterProperty = QTextFormat::UserProperty + 95;
+constexpr int KeptBeforeProperty = QTextFormat::UserProperty + 96;
+// A table's grid row that continues the document's row before it (a row wider than the grid).
+constexpr int RowContinuesProperty = QTextFormat::UserProperty + 97;
+// Lists: \ls and \ilvl, and an old-style "{\*\pn ...}" group.
+constexpr int ListOverrideProperty = QTextFormat::UserProperty + 85;
+constexpr int ListLevelProperty = QTextFormat::UserProperty + 86;
+constexpr int OldListProperty = QTextFormat::UserProperty + 87;
+
+bool isMarkFormat(const QTextFormat &f) { return f.objectType() == RichDocument::MarkObjectType; }
+
+QColor toColor(const std::vector<RtfColor> &colors, int index)
+{
+    if (index <= 0 || index >= int(colors.size()) || colors[std::size_t(index)].automatic)
+        return QColor();
+    const RtfColor &c = colors[std::size_t(index)];
+    return QColor(c.red, c.green, c.blue);
+}
+
+QTextCharFormat toCharFormat(const RtfScan &scan, const RtfCharFormat &f)
+{
+    QTextCharFormat cf;
+    const int fontNumber = f.font >= 0 ? f.font : scan.defaultFont;
+    for (const RtfFont &font : scan.fonts) {
+        if (font.number == fontNumber) {
+            cf.setFontFamilies({font.name});
+            cf.setProperty(RtfFontProperty, font.number);
+            break;
+        }
+    }
+    cf.setFontPointSize(f.halfPoints / 2.0);
+    if (f.bold)
+        cf.setFontWeight(QFont::Bold);
+    cf.setFontItalic(f.italic);
+    cf.setFontStrikeOut(f.strike);
+    if (f.caps)
+        cf.setFontCapitalization(QFont::AllUppercase);
+    switch (f.underline) {
+    case 0: break;
+    case 3: cf.setUnderlineStyle(QTextCharFormat::DotLine); break;
+    case 4: cf.setUnderlineStyle(QTextCharFormat::DashUnderline); break;
+    case 5: cf.setUnderlineStyle(QTextCharFormat::WaveUnderline); break;
+    default: cf.setUnderlineStyle(QTextCharFormat::SingleUnderline); break;
+    }
+    if (f.vertical > 0)
+        cf.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (f.vertical < 0)
+        cf.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    const QColor fg = toColor(scan.colors, f.color);
+    if (fg.isValid())
+        cf.setForeground(fg);
+    const QColor bg = toColor(scan.colors, f.background);
+    if (bg.isValid())
+        cf.setBackground(bg);
+    if (f.hidden)
+        cf.setProperty(RichDocument::HiddenTextProperty, true);
+    return cf;
+}
+
+QTextBlockFormat toBlockFormat(const RtfScan &scan, const RtfParaFormat &p)
+{
+    QTextBlockFormat bf;
+    switch (p.align) {
+    case 'c': bf.setAlignment(Qt::AlignHCenter); break;
+    case 'r': bf.setAlignment(Qt::AlignRight); break;
+    case 'j': bf.setAlignment(Qt::AlignJustify); break;
+    default: bf.setAlignment(Qt::AlignLeft); break;
+    }
+    // Twips to points: 20 twips a point; QTextDocument margins are in pixels at 96 dpi.
+    const double px = 1.0 / TwipsPerPixel;
+    bf.setLeftMargin(std::max(0, p.leftIndent) * px);
+    bf.setRightMargin(std::max(0, p.rightIndent) * px);
+    bf.setTextIndent(p.firstIndent * px);
+    bf.setTopMargin(p.spaceBefore * px);
+    bf.setBottomMargin(p.spaceAfter * px);
+    if (p.tabs > 0 && p.tabs < int(scan.tabLists.size())) {
+        QList<QTextOption::Tab> tabs;
+        for (const RtfTabStop &t : scan.tabLists[std::size_t(p.tabs)]) {
+            QTextOption::TabType type = QTextOption::LeftTab;
+            if (t.kind == 'r')
+                type = QTextOption::RightTab;
+            else if (t.kind == 'c')
+                type = QTextOption::CenterTab;
+            else if (t.kind == 'd')
+                type = QTextOption::DelimiterTab;
+            tabs.append(QTextOption::Tab(t.twips * px, type, t.kind == 'd' ? QChar(u'.') : QChar()));
+        }
+        bf.setTabPositions(tabs);
+    }
+    bf.setProperty(QTextFormat::UserProperty + 80, p.leftIndent);
+    bf.setProperty(QTextFormat::UserProperty + 81, p.rightIndent);
+    bf.setProperty(QTextFormat::UserProperty + 82, p.firstIndent);
+    bf.setProperty(QTextFormat::UserProperty + 83, p.spaceBefore);
+    bf.setProperty(QTextFormat::UserProperty + 84, p.spaceAfter);
+    if (p.listOverride > 0) {
+        bf.setProperty(ListOverrideProperty, p.listOverride);
+        bf.setProperty(ListLevelProperty, p.listLevel);
+    }
+    return bf;
+}
+
+int twipsProperty(const QTextBlockFormat &bf, int property, double pixels)
+{
+    return bf.hasProperty(property) ? bf.intProperty(property) : int(pixels * TwipsPerPixel + 0.5);
+}
+
+RtfParaFormat toParaFormat(const QTextBlockFormat &bf, std::vector<RtfTabStop> &tabs)
+{
+    RtfParaFormat p;
+    const Qt::Alignment a = bf.alignment();
+    p.align = (a & Qt::AlignHCenter) ? 'c' : (a & Qt::AlignRight) ? 'r' : (a & Qt::AlignJustify) ? 'j' : 'l';
+    p.leftIndent = twipsProperty(bf, QTextFormat::UserProperty + 80, bf.leftMargin());
+    p.rightIndent = twipsProperty(bf, QTextFormat::UserProperty + 81, bf.rightMargin());
+    p.firstIndent = twipsProperty(bf, QTextFormat::UserProperty + 82, bf.textIndent());
+    p.spaceBefore = twipsProperty(bf, QTextFormat::UserProperty + 83, bf.topMargin());
+    p.spaceAfter = twipsProperty(bf, QTextFormat::UserProperty + 84, bf.bottomMargin());
+    p.listOverride = bf.intProperty(ListOverrideProperty);
+    p.listLevel = bf.intProperty(ListLevelProperty);
+    tabs.clear();
+    for (const QTextOption::Tab &t : bf.tabPositions()) {
+        char kind = 'l';
+        if (t.type == QTextOption::RightTab)
+            kind = 'r';
+        else if (t.type == QTextOption::CenterTab)
+            kind = 'c';
+        else if (t.type == QTextOption::DelimiterTab)
+            kind = 'd';
+        tabs.push_back({int(t.position * TwipsPerPixel + 0.5), kind});
+    }
+    return p;
+}
+
+
+// Ids of kept groups in a property ("3 7").
+QList<int> idsOf(const QTextFormat &f, int property)
+{
+    QList<int> ids;
+    for (const QString &s : f.stringProperty(property).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        ids.append(s.toInt());
+    return ids;
+}
+
+void addId(QHash<int, QString> &to, int pos, int id)
+{
+    QString &s = to[pos];
+    if (!s.isEmpty())
+        s += QLatin1Char(' ');
+    s += QString::number(id);
+}
+
+} // namespace
+
+// Draws nothing and takes no room: a mark is a position, not something to see.
+class RichDocument::MarkHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    using QObject::QObject;
+    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &) override { return QSizeF(0, 0); }
+    void drawObject(QPainter *, const QRectF &, QTextDocument *, int, const QTextFormat &) override {}
+};
+
+RichDocument::RichDocument(QObject *parent)
+    : QObject(parent), doc_(new QTextDocument(this)), markHandler_(new MarkHandler(this))
+{
+    doc_->documentLayout()->registerHandler(MarkObjectType, markHandler_);
+    connect(doc_, &QTextDocument::contentsChange, this, [this](int, int, int) { marksValid_ = false; });
+    connect(doc_, &QTextDocument::undoCommandAdded, this, [this] { commandAdded_ = true; });
+    connect(doc_, &QTextDocument::contentsChanged, this, [this] { contentsChanged(); });
+}
+
+RichDocument::~RichDocument() = default;
+
+// ---- load
+
+void RichDocument::loadRtf(const QByteArray &bytes)
+{
+    const RtfScan scan = RtfScanner::scan(bytes, RtfScanner::Formatting);
+    loading_ = true;
+    marksValid_ = false;
+    pictures_.clear();
+    kept_.clear();
+    header_.reset();
+    if (scan.isRtf && scan.headerEnd > 0 && scan.fontTableBytes.first >= 0)
+        header_ = KeptHeader{bytes.left(scan.headerEnd), scan.fontTableBytes, scan.colorTableBytes, scan.fonts,
+                             scan.colors};
+    QTextDocument *doc = doc_;
+    doc->clear();
+    doc->setUndoRedoEnabled(false);
+    doc->documentLayout()->registerHandler(MarkObjectType, markHandler_);
+
+    const QString &text = scan.text;
+    const int n = scan.length();
+    // Fields and kept groups: extra properties of characters, and where a stretch of one format ends.
+    std::vector<int> cuts;
+    std::vector<std::pair<int, int>> fieldAt; // (begin, id) of each field, with its end in fieldEnd
+    std::map<int, int> fieldEnd;
+    for (const RtfField &f : scan.fields) {
+        if (f.end <= f.begin || f.instruction.isEmpty())
+            continue;
+        const int id = ++keptCounter_;
+        kept_.insert(id, f.instruction);
+        fieldAt.emplace_back(f.begin, id);
+        fieldEnd[id] = f.end;
+        cuts.push_back(f.begin);
+        cuts.push_back(f.end);
+    }
+    QHash<int, QString> keptAfter, keptBefore;
+    for (const RtfOpaque &o : scan.opaques) {
+        // After the unit before it, unless that ends a paragraph: then before the unit after it.
+        const bool afterPrevious = o.pos > 0 && !RtfScanner::endsBlock(text[o.pos - 1].unicode());
+        const bool beforeNext = o.pos < n && !RtfScanner::endsBlock(text[o.pos].unicode());
+        if (!afterPrevious && !beforeNext)
+            continue;
+        const int id = ++keptCounter_;
+        kept_.insert(id, o.bytes);
+        const int at = afterPrevious ? o.pos - 1 : o.pos;
+        addId(afterPrevious ? keptAfter : keptBefore, at, id);
+        cuts.push_back(at);
+        cuts.push_back(at + 1);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    auto nextCut = [&](int i) {
+        auto it = std::upper_bound(cuts.begin(), cuts.end(), i);
+        return it == cuts.end() ? n : *it;
+    };
+    auto fieldOf = [&](int i) {
+        int id = 0;
+        for (const auto &[begin, fid] : fieldAt) {
+            if (begin > i)
+                break;
+            if (i < fieldEnd[fid])
+                id = fid;
+        }
+        return id;
+    };
+
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    std::size_t run = 0, mark = 0, pict = 0, table = 0, para = 0;
+    QTextCharFormat base = toCharFormat(scan, scan.runs.front().format);
+    auto formatAt = [&](int i) {
+        QTextCharFormat f = base;
+        if (const int field = fieldOf(i))
+            f.setProperty(FieldProperty, field);
+        if (auto it = keptAfter.constFind(i); it != keptAfter.cend())
+            f.setProperty(KeptAfterProperty, *it);
+        if (auto it = keptBefore.constFind(i); it != keptBefore.cend())
+            f.setProperty(KeptBeforeProperty, *it);
+        return f;
+    };
+    auto blockFormat = [&](std::size_t index) {
+        QTextBlockFormat bf = toBlockFormat(scan, scan.paragraphs[index]);
+        const auto [b, e] = scan.paragraphs[index].oldListBytes;
+        if (b >= 0 && e > b && e <= bytes.size())
+            bf.setProperty(OldListProperty, bytes.mid(b, e - b));
+        return bf;
+    };
+    c.setBlockFormat(blockFormat(0));
+    c.setBlockCharFormat(base);
+
+    QTextTable *current = nullptr;
+    std::vector<std::pair<int, int>> cells; // (row, column) of the current table's cells
+    std::size_t cellIndex = 0;
+    auto nextBlockFormat = [&]() {
+        ++para;
+        if (para < scan.paragraphs.size())
+            c.setBlockFormat(blockFormat(para));
+    };
+
+    int i = 0;
+    while (i < n) {
+        while (run + 1 < scan.runs.size() && scan.runs[run + 1].pos <= i) {
+            ++run;
+            base = toCharFormat(scan, scan.runs[run].format);
+        }
+        const int runEnd = std::min(run + 1 < scan.runs.size() ? scan.runs[run + 1].pos : n, nextCut(i));
+        const QTextCharFormat fmt = formatAt(i);
+        const char16_t u = text[i].unicode();
+        switch (u) {
+        case RtfScanner::ParagraphEnd:
+            c.insertBlock(QTextBlockFormat(), base);
+            nextBlockFormat();
+            ++i;
+            continue;
+        case RtfScanner::ObjectChar:
+            if (mark < scan.marks.size() && scan.marks[mark].pos == i) {
+                QTextCharFormat mf = fmt;
+                mf.setObjectType(MarkObjectType);
+                mf.setProperty(MarkNameProperty, scan.marks[mark].name);
+                mf.setProperty(MarkStartProperty, scan.marks[mark].isStart);
+                c.insertText(QString(QChar::ObjectReplacementCharacter), mf);
+                ++mark;
+            } else if (pict < scan.pictures.size() && scan.pictures[pict].pos == i) {
+                const RtfPicture &p = scan.pictures[pict++];
+                QImage image;
+                if (p.kind == RtfPicture::Png || p.kind == RtfPicture::Jpeg || p.kind == RtfPicture::Dib)
+                    image = QImage::fromData(p.data);
+                const int w = p.widthTwips > 0 ? std::max(1, p.widthTwips / TwipsPerPixel) : 0;
+                const int h = p.heightTwips > 0 ? std::max(1, p.heightTwips / TwipsPerPixel) : 0;
+                if (image.isNull()) {
+                    // A picture that cannot be drawn stands as a grey box of its size.
+                    image = QImage(std::clamp(w, 8, 2000), std::clamp(h, 8, 2000), QImage::Format_RGB32);
+                    image.fill(QColor(220, 220, 220));
+                }
+                const QString name = QStringLiteral("corvanel-picture:%1").arg(++pictureCounter_);
+                doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+                pictures_.insert(name, p);
+                QTextImageFormat imf;
+                imf.merge(fmt);
+                imf.setName(name);
+                if (w > 0 && h > 0) {
+                    imf.setWidth(w);
+                    imf.setHeight(h);
+                }
+                c.insertImage(imf);
+            } else {
+                c.insertText(QString(QChar(u'\uFFFD')), fmt);
+            }
+            ++i;
+            continue;
+        case RtfScanner::CellStart:
+            if (!current && table < scan.tables.size() && scan.tables[table].startPos == i) {
+                const RtfTable &t = scan.tables[table++];
+                const int rows = int(t.rowCells.size());
+                int total = 0, widest = 1;
+                for (int k : t.rowCells) {
+                    total += k;
+                    widest = std::max(widest, k);
+                }
+                // The grid is as wide as the widest row, unless that would make it much larger than
+                // the table's cells: then rows wider than the grid go on over several grid rows.
+                const bool wraps = qint64(rows) * widest > 4LL * total + 64;
+                const int cols = wraps ? std::max(1, (total + rows - 1) / std::max(1, rows)) : widest;
+                std::vector<int> gridRows; // cells of each grid row
+                std::vector<bool> continues;
+                for (int k : t.rowCells) {
+                    for (int left = k, first = 1; left > 0 || first; left -= cols, first = 0) {
+                        gridRows.push_back(std::clamp(left, 1, cols));
+                        continues.push_back(!first);
+                        if (left <= cols)
+                            break;
+                    }
+                }
+                QTextTableFormat tf;
+                tf.setBorder(1);
+                tf.setCellPadding(2);
+                tf.setCellSpacing(0);
+                if (!wraps && int(t.cellRightTwips.size()) == cols) {
+                    QList<QTextLength> widths;
+                    int left = 0;
+                    for (int x : t.cellRightTwips) {
+                        widths.append(QTextLength(QTextLength::FixedLength, std::max(1, x - left) / double(TwipsPerPixel)));
+                        left = x;
+                    }
+                    tf.setColumnWidthConstraints(widths);
+                }
+                current = c.insertTable(int(gridRows.size()), cols, tf);
+                cells.clear();
+                for (int r = 0; r < int(gridRows.size()); ++r) {
+                    const int k = gridRows[std::size_t(r)];
+                    if (k < cols)
+                        current->mergeCells(r, k - 1, 1, cols - k + 1);
+                    if (continues[std::size_t(r)]) {
+                        QTextTableCell first = current->cellAt(r, 0);
+                        QTextCharFormat cf = first.format();
+                        cf.setProperty(RowContinuesProperty, true);
+                        first.setFormat(cf);
+                    }
+                    for (int col = 0; col < k; ++col)
+                        cells.emplace_back(r, col);
+                }
+                cellIndex = 0;
+                c = current->cellAt(0, 0).firstCursorPosition();
+                nextBlockFormat();
+            } else if (current && cellIndex + 1 < cells.size()) {
+                ++cellIndex;
+                c = current->cellAt(cells[cellIndex].first, cells[cellIndex].second).firstCursorPosition();
+                nextBlockFormat();
+            } else {
+                c.insertBlock(QTextBlockFormat(), base); // structure the editor cannot follow
+                nextBlockFormat();
+            }
+            ++i;
+            continue;
+        case RtfScanner::TableEnd:
+            if (current) {
+                c = current->lastCursorPosition();
+                c.movePosition(QTextCursor::NextCharacter);
+                current = nullptr;
+            } else {
+                c.insertBlock(QTextBlockFormat(), base);
+            }
+            nextBlockFormat();
+            ++i;
+            continue;
+        default:
+            break;
+        }
+        // A stretch of plain characters in one format.
+        int j = i + 1;
+        while (j < runEnd) {
+            const char16_t v = text[j].unicode();
+            if (v == RtfScanner::ParagraphEnd || v == RtfScanner::ObjectChar || v == RtfScanner::CellStart ||
+                v == RtfScanner::TableEnd)
+                break;
+            ++j;
+        }
+        c.insertText(text.mid(i, j - i), fmt);
+        i = j;
+    }
+    c.endEditBlock();
+    doc->setUndoRedoEnabled(true);
+    marksValid_ = false;
+    applyHiddenLook();
+    doc->setModified(false);
+    loading_ = false;
+    acceptCodings();
+    emit marksChanged();
+}
+
+QString RichDocument::positionText() const
+{
+    QString out;
+    out.reserve(doc_->characterCount());
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+        out += b.text();
+        const int end = b.position() + b.length() - 1;
+        if (end < doc_->characterCount() - 1)
+            out += doc_->characterAt(end);
+    }
+    // Frame markers sit in blocks of their own; make the text exactly the document's units.
+    if (out.size() != doc_->characterCount() - 1) {
+        out.clear();
+        for (int p = 0; p < doc_->characterCount() - 1; ++p)
+            out += doc_->characterAt(p);
+    }
+    return out;
+}
+
+// ---- save
+
+QByteArray RichDocument::saveRtf() const
+{
+    RtfWriter w;
+    if (header_)
+        w.continueTables(header_->fonts, header_->colors);
+    std::vector<RtfTabStop> tabs;
+    QSet<int> written; // kept groups already written
+    int openField = 0;
+    auto charFormat = [&](const QTextCharFormat &cf) {
+        RtfCharFormat f;
+        const QStringList families = cf.fontFamilies().toStringList();
+        const QString family = !families.isEmpty() ? families.first() : doc_->defaultFont().family();
+        f.font = cf.hasProperty(RtfFontProperty) ? w.font(family, cf.intProperty(RtfFontProperty)) : w.font(family);
+        f.hidden = cf.boolProperty(HiddenTextProperty);
+        // Hidden text is saved as it was before it was drawn hidden.
+        const bool look = f.hidden && cf.hasProperty(HiddenColorProperty);
+        const double size = look ? cf.doubleProperty(HiddenSizeProperty) : cf.fontPointSize();
+        const double pt = size > 0 ? size : doc_->defaultFont().pointSizeF();
+        f.halfPoints = std::max(1, int(pt * 2 + 0.5));
+        f.bold = cf.fontWeight() >= QFont::DemiBold;
+        f.italic = cf.fontItalic();
+        f.strike = cf.fontStrikeOut();
+        f.caps = cf.fontCapitalization() == QFont::AllUppercase;
+        const auto underline =
+            look ? QTextCharFormat::UnderlineStyle(cf.intProperty(HiddenUnderlineProperty)) : cf.underlineStyle();
+        switch (underline) {
+        case QTextCharFormat::NoUnderline: f.underline = 0; break;
+        case QTextCharFormat::DotLine: f.underline = 3; break;
+        case QTextCharFormat::DashUnderline: f.underline = 4; break;
+        case QTextCharFormat::WaveUnderline: f.underline = 5; break;
+        default: f.underline = 1; break;
+        }
+        if (cf.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            f.vertical = 1;
+        else if (cf.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            f.vertical = -1;
+        if (!f.hidden && cf.hasProperty(QTextFormat::ForegroundBrush)) {
+            const QColor c = cf.foreground().color();
+            f.color = w.color(c.red(), c.green(), c.blue());
+        } else if (look) {
+            const QColor c = cf.property(HiddenColorProperty).value<QColor>();
+            if (c.isValid())
+                f.color = w.color(c.red(), c.green(), c.blue());
+        }
+        if (cf.hasProperty(QTextFormat::BackgroundBrush)) {
+            const QColor c = cf.background().color();
+            f.background = w.color(c.red(), c.green(), c.blue());
+        }
+        return f;
+    };
+    auto writeKept = [&](const QTextCharFormat &cf, int property) {
+        for (int id : idsOf(cf, property)) {
+            if (written.contains(id) || !kept_.contains(id))
+                continue;
+            written.insert(id);
+            w.raw(kept_.value(id));
+        }
+    };
+    auto field = [&](int id) {
+        if (id == openField)
+            return;
+        if (openField)
+            w.fieldEnd();
+        openField = kept_.contains(id) ? id : 0;
+        if (openField)
+            w.fieldStart(kept_.value(id));
+    };
+    auto writeBlock = [&](const QTextBlock &b, bool inTable) {
+        RtfParaFormat p = toParaFormat(b.blockFormat(), tabs);
+        p.inTable = inTable;
+        w.paragraph(p, tabs);
+        const QByteArray oldList = b.blockFormat().property(OldListProperty).toByteArray();
+        if (!oldList.isEmpty())
+            w.raw(oldList);
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat cf = frag.charFormat();
+            field(cf.intProperty(FieldProperty));
+            writeKept(cf, KeptBeforeProperty);
+            if (isMarkFormat(cf)) {
+                for (int k = 0; k < frag.length(); ++k)
+                    w.mark(cf.stringProperty(MarkNameProperty), cf.boolProperty(MarkStartProperty));
+            } else if (cf.isImageFormat()) {
+                const QTextImageFormat imf = cf.toImageFormat();
+                for (int k = 0; k < frag.length(); ++k) {
+                    auto pic = pictures_.constFind(imf.name());
+                    if (pic != pictures_.cend()) {
+                        w.picture(pic->kind, pic->data, pic->widthTwips, pic->heightTwips);
+                    } else {
+                        const QImage image =
+                            doc_->resource(QTextDocument::ImageResource, QUrl(imf.name())).value<QImage>();
+                        QByteArray png;
+                        QBuffer buffer(&png);
+                        buffer.open(QIODevice::WriteOnly);
+                        image.save(&buffer, "PNG");
+                        w.picture(RtfPicture::Png, png, int(imf.width() * TwipsPerPixel),
+                                  int(imf.height() * TwipsPerPixel));
+                    }
+                }
+            } else {
+                w.charFormat(charFormat(cf));
+                QString t = frag.text();
+                t.remove(QChar::ObjectReplacementCharacter);
+                w.text(t);
+            }
+            writeKept(cf, KeptAfterProperty);
+        }
+        field(0);
+    };
+    // Blocks of a frame; tables are written row by row (a document row may run over grid rows).
+    std::function<void(QTextFrame *)> writeFrame = [&](QTextFrame *frame) {
+        for (auto it = frame->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame *child = it.currentFrame()) {
+                QTextTable *t = qobject_cast<QTextTable *>(child);
+                if (!t) {
+                    writeFrame(child);
+                    continue;
+                }
+                const QList<QTextLength> widths = t->format().columnWidthConstraints();
+                for (int r = 0; r < t->rows();) {
+                    // The grid rows of one document row.
+                    int last = r;
+                    while (last + 1 < t->rows() && t->cellAt(last + 1, 0).format().boolProperty(RowContinuesProperty))
+                        ++last;
+                    std::vector<QTextTableCell> rowCells;
+                    for (int gr = r; gr <= last; ++gr) {
+                        for (int col = 0; col < t->columns(); ++col) {
+                            const QTextTableCell cell = t->cellAt(gr, col);
+                            if (cell.row() == gr && cell.column() == col)
+                                rowCells.push_back(cell);
+                        }
+                    }
+                    std::vector<int> rights;
+                    int x = 0;
+                    if (r == last && widths.size() == t->columns()) {
+                        for (int col = 0; col < t->columns(); ++col) {
+                            x += int(widths[col].rawValue() * TwipsPerPixel + 0.5);
+                            const QTextTableCell cell = t->cellAt(r, col);
+                            if (cell.column() + cell.columnSpan() - 1 == col && cell.row() == r)
+                                rights.push_back(x);
+                        }
+                    } else {
+                        for (const QTextTableCell &cell : rowCells) {
+                            x += 2000 * (r == last ? cell.columnSpan() : 1);
+                            rights.push_back(x);
+                        }
+                    }
+                    w.rowStart(rights);
+                    for (const QTextTableCell &cell : rowCells) {
+                        bool first = true;
+                        for (auto ci = cell.begin(); !ci.atEnd(); ++ci) {
+                            const QTextBlock b = ci.currentBlock();
+                            if (!b.isValid())
+                                continue;
+                            if (!first)
+                                w.paragraphEnd();
+                            first = false;
+                            writeBlock(b, true);
+                        }
+                        w.cellEnd();
+                    }
+                    w.rowEnd();
+                    r = last + 1;
+                }
+                continue;
+            }
+            const QTextBlock b = it.currentBlock();
+            writeBlock(b, false);
+            auto next = it;
+            ++next;
+            if (!next.atEnd() && !next.currentFrame())
+                w.paragraphEnd();
+        }
+    };
+    writeFrame(doc_->rootFrame());
+    return header_ ? w.finishUnder(header_->bytes, header_->fontTable, header_->colorTable) : w.finish();
+}
+
+// ---- marks and bookmarks
+
+const std::vector<RichDocument::Mark> &RichDocument::marks() const
+{
+    if (marksValid_)
+        return marks_;
+    std::vector<Mark> &out = marks_;
+    out.clear();
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat cf = frag.charFormat();
+            if (!isMarkFormat(cf))
+                continue;
+            for (int k = 0; k < frag.length(); ++k)
+                out.push_back({frag.position() + k, cf.stringProperty(MarkNameProperty), cf.boolProperty(MarkStartProperty)});
+        }
+    }
+    marksValid_ = true;
+    return out;
+}
+
+std::vector<int> RichDocument::markPositions() const
+{
+    std::vector<int> out;
+    for (const Mark &m : marks())
+        out.push_back(m.pos);
+    return out;
+}
+
+bool RichDocument::isMarkAt(int pos) const
+{
+    if (pos < 0 || pos >= length() || doc_->characterAt(pos) != QChar::ObjectReplacementCharacter)
+        return false;
+    QTextCursor c(doc_);
+    c.setPosition(pos + 1);
+    return isMarkFormat(c.charFormat());
+}
+
+bool RichDocument::isObjectAt(int pos) const
+{
+    return pos >= 0 && pos < length() && doc_->characterAt(pos) == QChar::ObjectReplacementCharacter;
+}
+
+bool RichDocument::isHiddenAt(int pos) const
+{
+    if (pos < 0 || pos >= length())
+        return false;
+    QTextCursor c(doc_);
+    c.setPosition(pos + 1);
+    return c.charFormat().boolProperty(HiddenTextProperty);
+}
+
+QStringList RichDocument::bookmarkNames() const
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const Mark &m : marks()) {
+        if (m.start && !seen.contains(m.name)) {
+            seen.insert(m.name);
+            names.append(m.name);
+        }
+    }
+    return names;
+}
+
+std::optional<BookmarkRange> RichDocument::bookmark(const QString &name) const
+{
+    BookmarkRange r;
+    for (const Mark &m : marks()) {
+        if (m.name != name)
+            continue;
+        if (m.start && r.start < 0)
+            r.start = m.pos;
+        else if (!m.start && r.start >= 0 && r.end < 0)
+            r.end = m.pos;
+    }
+    if (r.start < 0)
+        return std::nullopt;
+    if (r.end < 0)
+        r.end = length();
+    return r;
+}
+
+void RichDocument::addBookmark(const QString &name, int start, int length)
+{
+    BookmarkDoc::checkNewName(name, bookmark(name).has_value());
+    if (start < 0 || length < 0 || start + length > this->length())
+        throw RtfError(QStringLiteral("The range %1, %2 lies outside the document.").arg(start).arg(length));
+    const int end = start + length;
+    auto markFormat = [&](bool isStart, int at) {
+        QTextCursor k(doc_);
+        k.setPosition(at);
+        QTextCharFormat f = k.charFormat();
+        f.clearProperty(KeptAfterProperty);
+        f.clearProperty(KeptBeforeProperty);
+        f.setObjectType(MarkObjectType);
+        f.setProperty(MarkNameProperty, name);
+        f.setProperty(MarkStartProperty, isStart);
+        return f;
+    };
+    silent_ = true;
+    {
+        Step step(*this);
+        QTextCursor k(doc_);
+        k.setPosition(end);
+        k.insertText(QString(QChar::ObjectReplacementCharacter), markFormat(false, end));
+        k.setPosition(start);
+        k.insertText(QString(QChar::ObjectReplacementCharacter), markFormat(true, start));
+    }
+    silent_ = false;
+    acceptCodings();
+    emit marksChanged();
+}
+
+void RichDocument::removeMarksOf(const QStringList &names)
+{
+    std::vector<int> positions;
+    for (const Mark &m : marks())
+        if (names.contains(m.name))
+            positions.push_back(m.pos);
+    removeUnits(positions);
+}
+
+void RichDocument::removeUnits(const std::vector<int> &positions)
+{
+    if (positions.empty())
+        return;
+    QTextCursor k(doc_);
+    k.beginEditBlock();
+    for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+        k.setPosition(*it);
+        k.setPosition(*it + 1, QTextCursor::KeepAnchor);
+        k.removeSelectedText();
+    }
+    k.endEditBlock();
+    marksValid_ = false; // the change is announced only at the end of an enclosing edit block
+}
+
+bool RichDocument::deleteBookmark(const QString &name)
+{
+    if (!bookmark(name))
+        return false;
+    silent_ = true;
+    removeMarksOf({name});
+    silent_ = false;
+    acceptCodings();
+    emit marksChanged();
+    return true;
+}
+
+bool RichDocument::renameBookmark(const QString &oldName, const QString &newName)
+{
+    if (!bookmark(oldName))
+        return false;
+    BookmarkDoc::checkNewName(newName, newName != oldName && bookmark(newName).has_value());
+    if (newName == oldName)
+        return true;
+    std::vector<int> positions;
+    for (const Mark &m : marks())
+        if (m.name == oldName)
+            positions.push_back(m.pos);
+    silent_ = true;
+    {
+        Step step(*this);
+        QTextCursor k(doc_);
+        for (int p : positions) {
+            k.setPosition(p);
+            k.setPosition(p + 1, QTextCursor::KeepAnchor);
+            QTextCharFormat f;
+            f.setProperty(MarkNameProperty, newName);
+            k.mergeCharFormat(f);
+        }
+    }
+    marksValid_ = false;
+    silent_ = false;
+    acceptCodings();
+    emit marksChanged();
+    return true;
+}
+
+// ---- codings before and after every change
+
+void RichDocument::codingsNow(QStringList &names, QSet<QString> &complete) const
+{
+    names.clear();
+    complete.clear();
+    QSet<QString> started;
+    for (const Mark &m : marks()) {
+        if (m.start && !started.contains(m.name)) {
+            started.insert(m.name);
+            names.append(m.name);
+        } else if (!m.start && started.contains(m.name)) {
+            complete.insert(m.name);
+        }
+    }
+}
+
+void RichDocument::acceptCodings()
+{
+    codingsNow(known_, knownComplete_);
+    commandAdded_ = false;
+}
+
+void RichDocument::contentsChanged()
+{
+    marksValid_ = false;
+    if (loading_ || inChange_)
+        return;
+    if (silent_) {
+        commandAdded_ = false;
+        return;
+    }
+    const bool edit = commandAdded_;
+    commandAdded_ = false;
+    QStringList names;
+    QSet<QString> complete;
+    codingsNow(names, complete);
+    // An edit that cut a coding's mark outside the guard: its other marks go in the same step.
+    QStringList broken;
+    if (edit) {
+        QSet<QString> present;
+        for (const Mark &m : marks())
+            present.insert(m.name);
+        for (const QString &name : std::as_const(knownComplete_))
+            if (present.contains(name) && !complete.contains(name))
+                broken.append(name);
+    }
+    if (!broken.isEmpty()) {
+        inChange_ = true;
+        QTextCursor k(doc_);
+        k.joinPreviousEditBlock();
+        removeMarksOf(broken);
+        k.endEditBlock();
+        inChange_ = false;
+        commandAdded_ = false;
+        codingsNow(names, complete);
+    }
+    const QSet<QString> now(names.cbegin(), names.cend());
+    const QSet<QString> before(known_.cbegin(), known_.cend());
+    QStringList removed, restored;
+    for (const QString &name : std::as_const(known_))
+        if (!now.contains(name))
+            removed.append(name);
+    for (const QString &name : std::as_const(names))
+        if (!before.contains(name))
+            restored.append(name);
+    known_ = names;
+    knownComplete_ = complete;
+    if (!removed.isEmpty())
+        emit codingsRemoved(removed);
+    if (!restored.isEmpty())
+        emit codingsRestored(restored);
+    emit marksChanged();
+}
+
+// ---- the mark guard
+
+RichDocument::Step::Step(RichDocument &d) : cursor_(d.doc_) { cursor_.beginEditBlock(); }
+
+RichDocument::Step::~Step() { cursor_.endEditBlock(); }
+
+std::vector<bool> RichDocument::pairingMarks() const
+{
+    // A bookmark is its first start and the first end after it; repeated starts and stray ends
+    // are marks of its name that bound nothing.
+    const std::vector<Mark> &all = marks();
+    std::vector<bool> pairing(all.size(), false);
+    QHash<QString, int> state; // 1: started, 2: paired
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        int &st = state[all[i].name];
+        if (all[i].start && st == 0) {
+            st = 1;
+            pairing[i] = true;
+        } else if (!all[i].start && st == 1) {
+            st = 2;
+            pairing[i] = true;
+        }
+    }
+    return pairing;
+}
+
+QStringList RichDocument::bookmarksTouchedBy(int start, int length) const
+{
+    const int end = start + length;
+    QStringList names;
+    const std::vector<bool> pairing = pairingMarks();
+    for (std::size_t i = 0; i < marks().size(); ++i) {
+        const Mark &m = marks()[i];
+        if (!pairing[i])
+            continue;
+        // A start mark stands for the first inner position, an end mark for itself.
+        const int p = m.start ? m.pos + 1 : m.pos;
+        if (p >= start && p <= end && !names.contains(m.name) && acceptsForGuard(m.name))
+            names.append(m.name);
+    }
+    return names;
+}
+
+bool RichDocument::rangeKeepsMarks(int start, int end) const
+{
+    const QStringList touched = bookmarksTouchedBy(start, end - start);
+    for (const Mark &m : marks())
+        if (m.pos >= start && m.pos < end && !touched.contains(m.name))
+            return true;
+    return false;
+}
+
+RichDocument::Guarded RichDocument::guardRange(int start, int end, bool bySelection)
+{
+    Guarded g;
+    g.start = start;
+    g.end = end;
+    if (end <= start)
+        return g;
+    if (bySelection) {
+        g.removed = bookmarksTouchedBy(start, end - start);
+    } else {
+        const std::vector<bool> pairing = pairingMarks();
+        for (std::size_t i = 0; i < marks().size(); ++i) {
+            const Mark &m = marks()[i];
+            if (pairing[i] && m.pos >= start && m.pos < end && !g.removed.contains(m.name) && acceptsForGuard(m.name))
+                g.removed.append(m.name);
+        }
+    }
+    std::vector<int> out; // positions of the marks taken out, ascending
+    for (const Mark &m : marks()) {
+        if (g.removed.contains(m.name)) {
+            out.push_back(m.pos);
+        } else if (m.pos >= start && m.pos < end) {
+            QTextCursor k(doc_);
+            k.setPosition(m.pos + 1);
+            g.kept.push_back(k.charFormat());
+            out.push_back(m.pos);
+        }
+    }
+    if (out.empty())
+        return g;
+    removeUnits(out);
+    auto shift = [&](int p) { return p - int(std::lower_bound(out.begin(), out.end(), p) - out.begin()); };
+    g.start = shift(start);
+    g.end = shift(end);
+    return g;
+}
+
+void RichDocument::restoreMarks(const Guarded &g)
+{
+    if (g.kept.empty())
+        return;
+    QTextCursor k(doc_);
+    k.setPosition(std::min(g.start, length()));
+    k.beginEditBlock();
+    for (const QTextCharFormat &f : g.kept)
+        k.insertText(QString(QChar::ObjectReplacementCharacter), f);
+    k.endEditBlock();
+    marksValid_ = false;
+}
+
+QStringList RichDocument::deleteRange(int start, int length) { return replaceRange(start, length, QString()); }
+
+QStringList RichDocument::replaceRange(int start, int length, const QString &text, int *cursorAfter)
+{
+    start = std::clamp(start, 0, this->length());
+    const int end = std::clamp(start + length, start, this->length());
+    Step step(*this);
+    const Guarded g = guardRange(start, end, true);
+    QTextCursor c(doc_);
+    c.setPosition(g.start);
+    c.setPosition(g.end, QTextCursor::KeepAnchor);
+    if (text.isEmpty())
+        c.removeSelectedText();
+    else
+        c.insertText(text);
+    const int after = c.position();
+    restoreMarks(g);
+    if (cursorAfter)
+        *cursorAfter = after + int(g.kept.size()); // kept marks go back before the new text
+    return g.removed;
+}
+
+QTextDocumentFragment RichDocument::withoutMarks(const QTextDocumentFragment &fragment)
+{
+    QTextDocument temp;
+    QTextCursor t(&temp);
+    t.insertFragment(fragment);
+    for (int p = temp.characterCount() - 2; p >= 0; --p) {
+        if (temp.characterAt(p) != QChar::ObjectReplacementCharacter)
+            continue;
+        QTextCursor k(&temp);
+        k.setPosition(p + 1);
+        if (k.charFormat().isImageFormat())
+            continue;
+        k.setPosition(p, QTextCursor::KeepAnchor);
+        k.removeSelectedText();
+    }
+    QTextCursor all(&temp);
+    all.select(QTextCursor::Document);
+    return all.selection();
+}
+
+QStringList RichDocument::insertFragment(int start, int length, const QTextDocumentFragment &fragment,
+                                         int *cursorAfter)
+{
+    const QTextDocumentFragment clean = withoutMarks(fragment);
+    start = std::clamp(start, 0, this->length());
+    const int end = std::clamp(start + length, start, this->length());
+    Step step(*this);
+    const Guarded g = guardRange(start, end, true);
+    QTextCursor c(doc_);
+    c.setPosition(g.start);
+    c.setPosition(g.end, QTextCursor::KeepAnchor);
+    c.insertFragment(clean);
+    const int after = c.position();
+    restoreMarks(g);
+    if (cursorAfter)
+        *cursorAfter = after + int(g.kept.size());
+    return g.removed;
+}
+
+// ---- hidden text
+
+void RichDocument::setShowHiddenText(bool show)
+{
+    if (show == showHidden_)
+        return;
+    showHidden_ = show;
+    applyHiddenLook();
+}
+
+// Hidden text keeps its positions; it is drawn tiny and transparent, or dotted when shown.
+void RichDocument::applyHiddenLook()
+{
+    const bool wasModified = doc_->isModified();
+    const bool wasSilent = silent_;
+    silent_ = true;
+    QTextCursor k(doc_);
+    k.beginEditBlock();
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            QTextCharFormat cf = frag.charFormat();
+            if (!cf.boolProperty(HiddenTextProperty) || isMarkFormat(cf))
+                continue;
+            if (!cf.hasProperty(HiddenColorProperty)) {
+                cf.setProperty(HiddenColorProperty,
+                               cf.hasProperty(QTextFormat::ForegroundBrush) ? cf.foreground().color() : QColor());
+                cf.setProperty(HiddenSizeProperty, cf.fontPointSize());
+                cf.setProperty(HiddenUnderlineProperty, int(cf.underlineStyle()));
+            }
+            if (showHidden_) {
+                const QColor c = cf.property(HiddenColorProperty).value<QColor>();
+                if (c.isValid())
+                    cf.setForeground(c);
+                else
+                    cf.clearForeground();
+                const double pt = cf.doubleProperty(HiddenSizeProperty);
+                if (pt > 0)
+                    cf.setFontPointSize(pt);
+                else
+                    cf.clearProperty(QTextFormat::FontPointSize);
+                cf.clearProperty(QTextFormat::FontLetterSpacing);
+                cf.clearProperty(QTextFormat::FontLetterSpacingType);
+                cf.setUnderlineStyle(QTextCharFormat::DotLine);
+            } else {
+                cf.setForeground(Qt::transparent);
+                cf.setFontPointSize(0.5);
+                cf.setFontLetterSpacingType(QFont::PercentageSpacing);
+                cf.setFontLetterSpacing(0); // no advance at all
+                cf.setUnderlineStyle(QTextCharFormat::NoUnderline);
+            }
+            k.setPosition(frag.position());
+            k.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+            k.setCharFormat(cf);
+        }
+    }
+    k.endEditBlock();
+    silent_ = wasSilent;
+    doc_->setModified(wasModified);
+}
+
+} // namespace corvanel
+
+#include "RichDocument.moc"

@@ -1,0 +1,283 @@
+// The editor's document: codings survive edits they do not cut, every change is reported, and
+// saving keeps what the editor does not show.
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichEditor.h"
+
+#include "RichTextTestUtil.h"
+#include "support/GrabUtil.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+using rttest::visible;
+
+namespace {
+
+QStringList reported(const QSignalSpy &spy)
+{
+    QStringList names;
+    for (const QList<QVariant> &args : spy)
+        names += args.at(0).toStringList();
+    return names;
+}
+
+} // namespace
+
+TEST(RichDocumentTest, RepeatedStartsSurviveEditsElsewhere)
+{
+    // LibreOffice repeats the start of a bookmark that spans table cells or list items.
+    const QByteArray lo = rttest::fixture("lo_spans.rtf");
+    const QStringList names{"Cells", "Items", QString::fromUtf8("Мир")};
+    RichEditor e;
+    e.loadRtf(lo);
+    ASSERT_EQ(e.bookmarkNames(), names);
+    QSignalSpy removed(&e, &RichEditor::codingsRemoved);
+    e.setSelection(1, 0);
+    QTest::keyClick(&e, Qt::Key_Delete); // one letter of "Far away.", far from every coding
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_EQ(e.bookmarkNames(), names);
+    const BookmarkDoc saved(e.saveRtf());
+    EXPECT_EQ(saved.bookmarkNames(), names);
+    EXPECT_EQ(saved.bookmarkText("Cells"), "cell one\r\ncell two");
+    EXPECT_EQ(saved.bookmarkText("Items"), "item one\r\nitem two");
+    // A repeated start bounds nothing: deleting the text after it, or over it, keeps the coding.
+    int repeated = -1;
+    for (const RichDocument::Mark &m : e.richDocument()->marks())
+        if (m.name == "Cells" && m.start)
+            repeated = m.pos;
+    e.setSelection(repeated + 1, 5); // "cell " of "cell two"
+    QTest::keyClick(&e, Qt::Key_Delete);
+    e.setSelection(repeated, 2); // the repeated start and "t"
+    QTest::keyClick(&e, Qt::Key_Delete);
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_EQ(e.bookmarkNames(), names);
+    EXPECT_EQ(BookmarkDoc(e.saveRtf()).bookmarkText("Cells"), "cell one\r\nwo");
+    // A deletion that cuts the coding removes it, every repeated start with it.
+    const BookmarkRange cells = *e.bookmark("Cells");
+    e.setSelection(cells.innerStart(), 3);
+    QTest::keyClick(&e, Qt::Key_Delete);
+    EXPECT_EQ(reported(removed), QStringList{"Cells"});
+    EXPECT_EQ(BookmarkDoc(e.saveRtf()).bookmarkNames(), (QStringList{"Items", QString::fromUtf8("Мир")}));
+    EXPECT_FALSE(e.saveRtf().contains("Cells"));
+}
+
+TEST(RichDocumentTest, UndoAndRedoReportCodingsRemovedAndRestored)
+{
+    RichDocument d;
+    d.loadRtf(QByteArray("{\\rtf1 one two three}"));
+    QSignalSpy removed(&d, &RichDocument::codingsRemoved);
+    QSignalSpy restored(&d, &RichDocument::codingsRestored);
+    d.addBookmark("A", 4, 3);
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_TRUE(restored.isEmpty());
+    d.textDocument()->undo();
+    EXPECT_EQ(reported(removed), QStringList{"A"});
+    EXPECT_TRUE(d.bookmarkNames().isEmpty());
+    d.textDocument()->redo();
+    EXPECT_EQ(reported(restored), QStringList{"A"});
+    EXPECT_EQ(d.bookmark("A"), (BookmarkRange{4, 8}));
+
+    // A guarded deletion, its undo and its redo.
+    removed.clear();
+    restored.clear();
+    EXPECT_EQ(d.deleteRange(3, 3), QStringList{"A"});
+    EXPECT_EQ(reported(removed), QStringList{"A"});
+    d.textDocument()->undo();
+    EXPECT_EQ(reported(restored), QStringList{"A"});
+    EXPECT_EQ(d.bookmark("A"), (BookmarkRange{4, 8}));
+    d.textDocument()->redo();
+    EXPECT_EQ(reported(removed), (QStringList{"A", "A"}));
+
+    // The caller's own delete is not reported; its undo is.
+    d.textDocument()->undo();
+    removed.clear();
+    restored.clear();
+    ASSERT_TRUE(d.deleteBookmark("A"));
+    EXPECT_TRUE(removed.isEmpty());
+    d.textDocument()->undo();
+    EXPECT_EQ(reported(restored), QStringList{"A"});
+}
+
+TEST(RichDocumentTest, TheEditorsUndoAfterAddBookmarkIsReported)
+{
+    RichEditor e;
+    e.loadRtf(QByteArray("{\\rtf1 one two three}"));
+    QSignalSpy removed(&e, &RichEditor::codingsRemoved);
+    QSignalSpy restored(&e, &RichEditor::codingsRestored);
+    e.setSelection(4, 3);
+    e.addBookmark("A");
+    e.undo();
+    EXPECT_EQ(reported(removed), QStringList{"A"});
+    e.redo();
+    EXPECT_EQ(reported(restored), QStringList{"A"});
+    // Typing and pasting over it, then undoing.
+    e.selectBookmark("A");
+    QTest::keyClick(&e, Qt::Key_X);
+    EXPECT_EQ(reported(removed), (QStringList{"A", "A"}));
+    e.undo();
+    EXPECT_EQ(reported(restored), (QStringList{"A", "A"}));
+}
+
+TEST(RichDocumentTest, ProgrammaticEditsAreGuarded)
+{
+    RichDocument d;
+    d.loadRtf(QByteArray("{\\rtf1 a{\\*\\bkmkstart x}bc{\\*\\bkmkend x}d{\\*\\bkmkstart y}e{\\*\\bkmkend y}f}"));
+    QSignalSpy removed(&d, &RichDocument::codingsRemoved);
+    d.setGuardFilter([](const QString &name) { return name != "y"; });
+    EXPECT_EQ(d.replaceRange(0, 9, "Z"), QStringList{"x"});
+    EXPECT_EQ(visible(d.positionText()), "@@Zf"); // kept marks stand where the range was
+    EXPECT_EQ(reported(removed), QStringList{"x"});
+    EXPECT_EQ(d.bookmarkNames(), QStringList{"y"});
+}
+
+TEST(RichDocumentTest, SavingKeepsListsFootnotesFieldsAndRaisedText)
+{
+    const QByteArray lo = rttest::fixture("lo_notes.rtf");
+    RichEditor e;
+    e.resize(640, 420);
+    e.loadRtf(lo);
+    testutil::grabIfAsked(e, QStringLiteral("richeditor-lo-notes"));
+    e.setSelection(0, 0);
+    QTest::keyClicks(&e, "X");
+    const QByteArray saved = e.saveRtf();
+    const RtfScan before = RtfScanner::scan(lo, RtfScanner::Formatting);
+    const RtfScan after = RtfScanner::scan(saved, RtfScanner::Formatting);
+    EXPECT_EQ(visible(after.text), visible(QLatin1Char('X') + before.text));
+    // The footnote and the hyperlink come back as they were read.
+    ASSERT_EQ(after.opaques.size(), 1u);
+    EXPECT_EQ(after.opaques[0].bytes, before.opaques[0].bytes);
+    EXPECT_EQ(after.opaques[0].pos, before.opaques[0].pos + 1);
+    ASSERT_EQ(after.fields.size(), 1u);
+    EXPECT_EQ(after.fields[0].instruction, before.fields[0].instruction);
+    EXPECT_EQ(after.text.mid(after.fields[0].begin, after.fields[0].end - after.fields[0].begin), "the site");
+    // The list items stay list items, without their labels as text.
+    int listed = 0;
+    for (const RtfParaFormat &p : after.paragraphs)
+        listed += p.listOverride == 1;
+    EXPECT_EQ(listed, 2);
+    // Raised and lowered text stands in groups of its own.
+    for (const char *digitAt : {"mc", " H"}) {
+        const int p = int(after.text.indexOf(QLatin1String(digitAt))) + 2;
+        auto run = std::upper_bound(after.runs.begin(), after.runs.end(), p,
+                                    [](int pos, const RtfFormatRun &r) { return pos < r.pos; });
+        ASSERT_NE(run, after.runs.begin());
+        EXPECT_NE(std::prev(run)->format.vertical, 0) << digitAt;
+    }
+    EXPECT_TRUE(saved.contains("{\\plain") && saved.contains("\\super 2}"));
+    // Saving again gives the same bytes.
+    RichEditor again;
+    again.loadRtf(saved);
+    EXPECT_EQ(again.saveRtf(), saved);
+}
+
+TEST(RichDocumentTest, SavingKeepsTheFontOfEachCharacterSet)
+{
+    const QByteArray bytes(R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset204 Arial;}})"
+                           R"(\f0 ok \f1\'e4\'e0\par})");
+    RichEditor e;
+    e.loadRtf(bytes);
+    const QByteArray saved = e.saveRtf();
+    const RtfScan s = RtfScanner::scan(saved, RtfScanner::Formatting);
+    EXPECT_EQ(visible(s.text), QString::fromUtf8("ok да|"));
+    int fontOfD = -2;
+    for (const RtfFormatRun &r : s.runs)
+        if (r.pos <= 3)
+            fontOfD = r.format.font;
+    EXPECT_EQ(fontOfD, 1);
+    EXPECT_TRUE(saved.startsWith(bytes.left(bytes.indexOf("\\f0 ok"))));
+}
+
+TEST(RichDocumentTest, CellTextBeforeIntblStaysInItsCellAfterSaving)
+{
+    const QByteArray bytes(R"({\rtf1{\fonttbl{\f0 Arial;}}x\par\trowd\cellx1000\cellx2000\pard a\intbl\cell b\intbl\cell\row\pard c\par})");
+    RichEditor e;
+    e.loadRtf(bytes);
+    const BookmarkDoc saved(e.saveRtf());
+    EXPECT_EQ(visible(saved.positionText()), "x|[a[b]c|");
+    EXPECT_EQ(visible(e.positionText()), "x|[a[b]c|");
+}
+
+TEST(RichDocumentTest, ATableOfUnevenRowsStaysLinear)
+{
+    // One row of 300 cells and 300 rows of one cell.
+    QByteArray body("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\trowd");
+    for (int i = 1; i <= 300; ++i)
+        body += "\\cellx" + QByteArray::number(i * 10);
+    body += "\\pard\\intbl ";
+    for (int i = 0; i < 300; ++i)
+        body += "w\\cell ";
+    body += "\\row\n";
+    for (int i = 0; i < 300; ++i)
+        body += "\\trowd\\cellx1000\\pard\\intbl n\\cell\\row\n";
+    body += "\\pard end\\par}";
+    RichDocument d;
+    d.loadRtf(body);
+    const BookmarkDoc ref(body);
+    EXPECT_EQ(d.positionText(), ref.positionText());
+    QTextTable *table = nullptr;
+    for (QTextFrame *f : d.textDocument()->rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable *>(f);
+    ASSERT_NE(table, nullptr);
+    EXPECT_LE(table->rows() * table->columns(), 4 * 600 + 64);
+    // Saving keeps the rows.
+    const RtfScan saved = RtfScanner::scan(d.saveRtf(), RtfScanner::Formatting);
+    ASSERT_EQ(saved.tables.size(), 1u);
+    EXPECT_EQ(saved.tables[0].rowCells.size(), 301u);
+    EXPECT_EQ(saved.tables[0].rowCells[0], 300);
+    EXPECT_EQ(saved.text, ref.positionText());
+}
+
+TEST(RichDocumentTest, EditorRefusesNamesWithControlCharacters)
+{
+    RichEditor e;
+    e.loadRtf(QByteArray("{\\rtf1 abc}"));
+    e.setSelection(0, 1);
+    EXPECT_THROW(e.addBookmark("a\tb"), RtfError);
+    e.addBookmark("ok");
+    EXPECT_THROW(e.renameBookmark("ok", "o\nk"), RtfError);
+    EXPECT_EQ(e.bookmarkNames(), QStringList{"ok"});
+}
+
+TEST(RichDocumentTest, AnUnguardedCutOfOneMarkRemovesTheWholeCodingInTheSameStep)
+{
+    RichDocument d;
+    d.loadRtf(QByteArray("{\\rtf1 a{\\*\\bkmkstart x}bc{\\*\\bkmkend x}d}"));
+    QSignalSpy removed(&d, &RichDocument::codingsRemoved);
+    QSignalSpy restored(&d, &RichDocument::codingsRestored);
+    QTextCursor c(d.textDocument()); // an edit that bypasses the guard: only the end mark goes
+    c.setPosition(4);
+    c.setPosition(5, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    EXPECT_EQ(visible(d.positionText()), "abcd");
+    EXPECT_EQ(reported(removed), QStringList{"x"});
+    d.textDocument()->undo();
+    EXPECT_EQ(visible(d.positionText()), "a@bc@d");
+    EXPECT_EQ(reported(restored), QStringList{"x"});
+}
+
+TEST(RichDocumentTest, PasteLeavesTheCursorAfterThePastedText)
+{
+    RichEditor e;
+    e.loadRtf(QByteArray("{\\rtf1 a{\\*\\bkmkstart x}bc{\\*\\bkmkend x}d}"));
+    QApplication::clipboard()->setText("ZZ");
+    e.setSelection(0, 2); // "a" and the start of x: x goes, its end mark after the selection too
+    e.paste();
+    EXPECT_EQ(visible(e.positionText()), "ZZbcd");
+    EXPECT_EQ(e.textCursor().position(), 2);
+    int after = -1;
+    RichDocument &d = *e.richDocument();
+    d.addBookmark("y", 2, 2); // "ZZ@bc@d"
+    d.setGuardFilter([](const QString &name) { return name != "y"; });
+    d.replaceRange(1, 3, "Q", &after); // y's start mark is kept: it goes back where the range was
+    EXPECT_EQ(visible(d.positionText()), "Z@Qc@d");
+    EXPECT_EQ(after, 3);
+}
