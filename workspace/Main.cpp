@@ -7,6 +7,7 @@
 #include "store/Guard.h"
 #include "store/Prompts.h"
 #include "workspace/Application.h"
+#include "workspace/DocumentBinding.h"
 #include "workspace/MainCommands.h"
 #include "workspace/ProgramOptions.h"
 #include "workspace/SplitterWnd.h"
@@ -137,7 +138,9 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     if (args.size() > 1)
         m_commandLine = args.at(1);
     buildFrame();
+    buildCaseWidgets();
     buildCommands();
+    wireCaseCommands();
     retranslateUi();
     qApp->installEventFilter(this); // key preview: the window sees every key first
     plugIntoDataModule();
@@ -639,11 +642,7 @@ bool TMain::eventFilter(QObject *watched, QEvent *event)
 // Services. Each body is written by the work that builds its subject; until then it does
 // nothing.
 
-void TMain::ReadRecord(bool) {}                  // filled in with the current case and variables grid
-void TMain::MoveToRecord(int) {}                 // filled in with the current case and variables grid
-void TMain::GetDesc(QString &) {}                // filled in with the current case and variables grid
-void TMain::LoadRecordList(int) {}               // filled in with the case list
-void TMain::MoveToAdjacentCase(int) {}           // filled in with the case list
+// ReadRecord, MoveToRecord, GetDesc, LoadRecordList and MoveToAdjacentCase: MainCases.cpp.
 void TMain::GetCodeInfo(const QString &, QString &, QString &, QString &, QString &) {} // coded segments
 void TMain::CheckCodeListAccess(QStringList &) {} // filled in with the coded segments
 void TMain::AddBookmark(const QString &, bool) {} // filled in with the coded segments

@@ -161,7 +161,8 @@ TEST_F(MainWindow, EveryCommandIsAnActionFoundByName)
     // built commands are enabled, the others wait for their handlers
     EXPECT_TRUE(main->Command("Quit1")->isEnabled());
     EXPECT_TRUE(main->Command("Language12")->isEnabled());
-    for (const char *pending : {"Newproject1", "Open1", "Add1", "AddCode", "Cut1", "Bycode1", "About1"})
+    EXPECT_TRUE(main->Command("Add1")->isEnabled());
+    for (const char *pending : {"Newproject1", "Open1", "AddCode", "Cut1", "Bycode1", "About1"})
         EXPECT_FALSE(main->Command(pending)->isEnabled()) << pending;
     EXPECT_FALSE(main->Command("Reopen1")->isEnabled()); // no recent project yet
     EXPECT_TRUE(main->Command("CodingSequences1")->isVisible());

@@ -1,0 +1,339 @@
+// The main window's case list, current case, variables grid and case commands, driven as the
+// open sequence drives them: LoadRecordList(0), ReadRecord(true), FillDocumentList('').
+
+#include "CasesFixture.h"
+
+#include "platform/ini/IniFile.h"
+#include "platform/richtext/RichEditor.h"
+#include "support/GrabUtil.h"
+#include "support/TestUtil.h"
+#include "workspace/CaseList.h"
+#include "workspace/DocumentBinding.h"
+#include "workspace/Main.h"
+#include "workspace/NewRecordDlg.h"
+#include "workspace/UiLanguage.h"
+#include "workspace/VariablesGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest/QTest>
+
+#include <memory>
+
+using namespace corvanel;
+
+namespace {
+
+class MainCases : public corvanel::testing::CasesFixture
+{
+protected:
+    void SetUp() override
+    {
+        CasesFixture::SetUp();
+        ProgramIniFile = dir.filePath("CORVANEL.INI");
+        FirstActivation = false;
+        addCases({{"Anna", 1, QDate(1990, 1, 2), "Anna's interview."},
+                  {"Bruno", 2, QDate(1980, 3, 4), "Bruno's interview."},
+                  {"Chloe", 1, QDate(1995, 5, 6), "Chloe's interview."}});
+        openProject();
+        main = std::make_unique<TMain>();
+        main->resize(1000, 700);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        CasesFixture::TearDown();
+    }
+
+    // What the open sequence does after the table and the dictionary are loaded.
+    void open(const QString &group, bool tree, const QString &description = "{NAME}", const QString &filter = {})
+    {
+        main->CaseOptions.description = description;
+        main->CaseOptions.groupVariables = group;
+        main->CaseOptions.tree = tree;
+        main->CaseOptions.filter = filter;
+        IndexRebuildNeeded = true;
+        main->LoadRecordList(0);
+        main->ReadRecord(true);
+        main->FillDocumentList(QString());
+    }
+
+    QStringList topTexts()
+    {
+        QStringList r;
+        const QAbstractItemModel *m = main->RecordList->model();
+        for (int i = 0; i < m->rowCount(); ++i)
+            r.append(m->index(i, 0).data().toString());
+        return r;
+    }
+    QString value(const char *name)
+    {
+        for (int row = 0; row < main->DataGrid->rowCount(); ++row)
+            if (main->DataGrid->rowName(row) == QLatin1String(name))
+                return main->DataGrid->item(row, 1)->text();
+        return "<none>";
+    }
+    void ctrlKey(QWidget *w, int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(w, &press);
+    }
+
+    std::unique_ptr<TMain> main;
+};
+
+TEST_F(MainCases, OpenShowsTheGroupedTreeTheFirstCaseAndItsDocument)
+{
+    open("GENDER", true, "Case #{CASENUM} - {NAME}");
+    EXPECT_TRUE(main->RecordList->isVisibleTo(main.get()));
+    EXPECT_FALSE(main->DBGrid1->isVisibleTo(main.get()));
+    EXPECT_EQ(topTexts(), (QStringList{"Female", "Male"}));
+    EXPECT_EQ(main->CaptionCase->text(), " CASES:");
+    EXPECT_EQ(ListedCaseCount, 3);
+    EXPECT_EQ(DM.Table1.recNo(), 1);
+    EXPECT_EQ(main->RecordList->currentIndex().data().toString(), " Case #1 - Anna");
+    EXPECT_EQ(main->StatusText->text(), "1 / 3");
+    EXPECT_EQ(value("NAME"), "Anna");
+    EXPECT_EQ(value("GENDER"), "Female");
+    EXPECT_EQ(value("INTERVIEW"), "[DOCUMENT]");
+    EXPECT_EQ(main->TextList->currentText(), "INTERVIEW");
+    EXPECT_EQ(main->TextList->count(), 2); // INTERVIEW and NOTES
+    EXPECT_EQ(CurrentDocumentVar, "INTERVIEW");
+    EXPECT_EQ(main->TheMemo->toPlainText(), "Anna's interview.");
+    QString desc;
+    main->GetDesc(desc);
+    EXPECT_EQ(desc, " Case #1 - Anna");
+    EXPECT_TRUE(QFile::exists(dir.filePath("CASES.IDX")));
+}
+
+TEST_F(MainCases, SelectingACaseShowsItEverywhere)
+{
+    open("GENDER", true);
+    const QModelIndex bruno = main->CaseTree().indexOfRecord(2);
+    main->RecordList->setCurrentIndex(bruno);
+    EXPECT_EQ(DM.Table1.recNo(), 2);
+    EXPECT_EQ(value("NAME"), "Bruno");
+    EXPECT_EQ(main->StatusText->text(), "2 / 3");
+    EXPECT_EQ(main->TheMemo->toPlainText(), "Bruno's interview.");
+    // a group node shows nothing new
+    main->RecordList->setCurrentIndex(main->RecordList->model()->index(0, 0));
+    EXPECT_EQ(DM.Table1.recNo(), 2);
+    // Ctrl+PgDn / Ctrl+PgUp step to the next case node over group nodes (Female: Anna, Chloe;
+    // Male: Bruno), nothing before the first or past the last
+    main->MoveToAdjacentCase(-1);
+    EXPECT_EQ(DM.Table1.recNo(), 2);
+    const int expected[] = {1, 3, 2, 2};
+    for (int recNo : expected) {
+        main->MoveToAdjacentCase(1);
+        EXPECT_EQ(DM.Table1.recNo(), recNo);
+    }
+    main->MoveToAdjacentCase(-1);
+    EXPECT_EQ(DM.Table1.recNo(), 3);
+}
+
+TEST_F(MainCases, FilterCaptionAndMovesToFilteredOutCases)
+{
+    open("", true, "{NAME}", "GENDER = 1");
+    EXPECT_EQ(main->CaptionCase->text(), " CASES: (Filtered: 2/3)");
+    EXPECT_EQ(topTexts(), (QStringList{" Anna", " Chloe"}));
+    main->MoveToRecord(3);
+    EXPECT_EQ(DM.Table1.recNo(), 3);
+    main->MoveToRecord(2); // filtered out of the tree: nothing happens
+    EXPECT_EQ(DM.Table1.recNo(), 3);
+    EXPECT_EQ(value("NAME"), "Chloe");
+
+    open("", false, "{NAME}", "GENDER = 1");
+    EXPECT_TRUE(main->DBGrid1->isVisibleTo(main.get()));
+    EXPECT_EQ(main->CaseGrid().rowCount(), 2);
+    EXPECT_EQ(main->CaseGrid().index(1, 0).data().toString(), " Chloe");
+    main->MoveToRecord(2); // the grid moves the table
+    EXPECT_EQ(DM.Table1.recNo(), 2);
+    EXPECT_EQ(value("NAME"), "Bruno");
+
+    open("", true, "{NAME}", "GENDER = 9");
+    EXPECT_EQ(main->CaptionCase->text(), " CASES: (Filtered: 0/3)");
+    EXPECT_EQ(main->RecordList->model()->rowCount(), 0);
+}
+
+TEST_F(MainCases, FilterAndDescriptorCommandsHandOver)
+{
+    open("", true, "{NAME}", "GENDER = 1");
+    int answer = FilterIgnoreResult;
+    CaseDialogHooks hooks;
+    hooks.Filter = [&](QString &filter) {
+        filter = "GENDER = 2";
+        return answer;
+    };
+    hooks.CaseDescriptor = [](CaseListOptions &o) {
+        o.description = "#{CASENUM} {NAME}";
+        o.groupVariables = "GENDER\tNAME";
+        return true;
+    };
+    main->SetCaseDialogs(hooks);
+    ASSERT_TRUE(main->Command("FilterCmd")->isEnabled());
+    main->Command("FilterCmd")->trigger(); // Ignore: the filter is dropped
+    EXPECT_EQ(main->CaptionCase->text(), " CASES:");
+    EXPECT_EQ(ListedCaseCount, 3);
+    EXPECT_FALSE(DM.Table1.filtered());
+    answer = QDialog::Accepted;
+    main->Command("Filtercases1")->trigger();
+    EXPECT_EQ(main->CaptionCase->text(), " CASES: (Filtered: 1/3)");
+    answer = QDialog::Rejected;
+    main->Command("FilterCmd")->trigger();
+    EXPECT_EQ(main->CaseOptions.filter, "GENDER = 2");
+
+    main->CaseOptions.filter.clear();
+    main->Command("CaseDescriptor")->trigger();
+    EXPECT_EQ(topTexts(), (QStringList{"Female / Anna", "Female / Chloe", "Male / Bruno"}));
+    const IniFile lpj(dir.filePath("CASES.lpj"));
+    EXPECT_EQ(lpj.readString("OPTIONS", "Description", ""), "#{CASENUM} {NAME}");
+    EXPECT_EQ(lpj.readString("OPTIONS", "Group", ""), "GENDER\tNAME");
+    main->Command("Expandall1")->trigger();
+    EXPECT_TRUE(main->RecordList->isExpanded(main->RecordList->model()->index(2, 0)));
+    main->Command("Collapseall2")->trigger();
+    EXPECT_FALSE(main->RecordList->isExpanded(main->RecordList->model()->index(2, 0)));
+}
+
+TEST_F(MainCases, DeletingACaseNeedsRightsAndAYes)
+{
+    open("", true);
+    main->MoveToRecord(2);
+    UserRights = "10111111111111111111"; // no right 2
+    main->Command("Delete1")->trigger();
+    UserRights = "11111111111110111111"; // no right 14
+    main->Command("Deleterecord1")->trigger();
+    EXPECT_TRUE(prompts->questions.isEmpty());
+    UserRights = AllRights;
+    prompts->yesNoAnswers = {0};
+    main->Command("Delete1")->trigger();
+    EXPECT_EQ(DM.Table1.recordCount(), 3);
+    prompts->yesNoAnswers = {1};
+    main->Command("Delete1")->trigger();
+    EXPECT_EQ(prompts->questions, (QStringList{"Are you sure you want to deleted the current case?",
+                                               "Are you sure you want to deleted the current case?"}));
+    EXPECT_EQ(DM.Table1.recordCount(), 2);
+    EXPECT_EQ(topTexts(), (QStringList{" Anna", " Chloe"}));
+    EXPECT_EQ(value("NAME"), "Chloe"); // the case that followed the deleted one
+    prompts->yesNoAnswers = {1};
+    main->Command("Deleterecord1")->trigger();
+    EXPECT_EQ(prompts->questions.last(), "Are you sure you want to delete this case?");
+    EXPECT_EQ(topTexts(), (QStringList{" Anna"}));
+    EXPECT_EQ(main->StatusText->text(), "1 / 1");
+}
+
+TEST_F(MainCases, CtrlDeleteInTheGridAsksAndTheGridFollowsTheTable)
+{
+    open("", false);
+    main->MoveToRecord(1);
+    UserRights = "10111111111111111111";
+    ctrlKey(main->DBGrid1, Qt::Key_Delete);
+    EXPECT_TRUE(prompts->questions.isEmpty());
+    UserRights = AllRights;
+    prompts->yesNoAnswers = {1};
+    ctrlKey(main->DBGrid1, Qt::Key_Delete);
+    EXPECT_EQ(prompts->questions, (QStringList{"Are you sure you want to delete this case?"}));
+    EXPECT_EQ(DM.Table1.recordCount(), 2);
+    EXPECT_EQ(main->CaseGrid().rowCount(), 2);
+    EXPECT_EQ(value("NAME"), "Bruno");
+    EXPECT_EQ(main->DBGrid1->currentIndex().data().toString(), " Bruno");
+}
+
+TEST_F(MainCases, AddingACaseStoresItsRowsAndListsIt)
+{
+    open("", true);
+    QFile::remove(NewCaseTextFile("INTERVIEW"));
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TNewRecordDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        const auto set = [&](const char *name, const QString &text) {
+            for (int row = 0; row < dlg->NewGrid->rowCount(); ++row)
+                if (dlg->NewGrid->item(row, 0)->text() == QLatin1String(name))
+                    dlg->NewGrid->item(row, 1)->setText(text);
+        };
+        set("NAME", "Dora");
+        set("GENDER", "Male");
+        set("BORN", "12/31/2001");
+        set("SCORE", "");
+        set("MARRIED", "True");
+        dlg->EditText = [](const QString &, bool document, QByteArray &content) {
+            EXPECT_TRUE(document);
+            content = "{\\rtf1\\ansi Dora's interview.}";
+            return true;
+        };
+        for (int row = 0; row < dlg->NewGrid->rowCount(); ++row)
+            if (dlg->NewGrid->item(row, 0)->text() == u"INTERVIEW")
+                dlg->EditTextRow(row);
+        dlg->OKBtn->click();
+    });
+    main->Command("Add1")->trigger();
+    EXPECT_EQ(DM.Table1.recordCount(), 4);
+    EXPECT_EQ(DM.Table1.recNo(), 4);
+    EXPECT_EQ(value("NAME"), "Dora");
+    EXPECT_EQ(value("GENDER"), "Male");
+    EXPECT_EQ(value("BORN"), "12/31/2001");
+    EXPECT_EQ(DM.Table1.value("SCORE").toDouble(), MissingDouble);
+    EXPECT_EQ(DM.Table1.value("AGE").toInt(), MissingInteger);
+    EXPECT_EQ(value("MARRIED"), "True");
+    EXPECT_EQ(main->TheMemo->toPlainText(), "Dora's interview.");
+    EXPECT_EQ(topTexts().last(), " Dora");
+    EXPECT_FALSE(QFile::exists(NewCaseTextFile("INTERVIEW")));
+
+    UserRights = "10111111111111111111";
+    main->Command("Addcase1")->trigger(); // no window without right 2
+    EXPECT_EQ(DM.Table1.recordCount(), 4);
+}
+
+TEST_F(MainCases, EditingAGroupingValueRebuildsTheList)
+{
+    open("GENDER", true);
+    main->RecordList->expandAll();
+    ASSERT_EQ(DM.Table1.recNo(), 1);
+    int gender = -1;
+    for (int row = 0; row < main->DataGrid->rowCount(); ++row)
+        if (main->DataGrid->rowName(row) == u"GENDER")
+            gender = row;
+    const QModelIndex cell = main->DataGrid->model()->index(gender, 1);
+    main->DataGrid->setCurrentIndex(cell);
+    main->DataGrid->edit(cell);
+    auto *combo = main->DataGrid->findChild<QComboBox *>("PickList");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), "Female");
+    combo->setCurrentText("Male");
+    main->DataGrid->setCurrentIndex(main->DataGrid->model()->index(0, 1)); // commits
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DM.Table1.value("GENDER").toInt(), 2);
+    EXPECT_EQ(main->CaseTree().content().top.back().children.size(), 2u); // Male: Anna, Bruno
+    EXPECT_EQ(main->RecordList->currentIndex().data(CaseRecNoRole).toInt(), 1);
+}
+
+TEST_F(MainCases, AChangedDocumentIsPostedBeforeTheListMoves)
+{
+    open("", true);
+    const QByteArray before = testutil::readBytes(dir.filePath("CASES.FPT"));
+    main->MoveToRecord(2);
+    main->MoveToRecord(1);
+    EXPECT_EQ(testutil::readBytes(dir.filePath("CASES.FPT")), before); // nothing changed, nothing posted
+    main->TheMemo->moveCursor(QTextCursor::End);
+    main->TheMemo->insertPlainText(" Added.");
+    main->MoveToRecord(3);
+    main->MoveToRecord(1);
+    EXPECT_EQ(main->TheMemo->toPlainText(), "Anna's interview. Added.");
+    // read-only without right 4
+    UserRights = "11101111111111111111";
+    main->FillDocumentList("NOTES");
+    EXPECT_EQ(CurrentDocumentVar, "NOTES");
+    EXPECT_TRUE(main->TheMemo->isReadOnly());
+    EXPECT_TRUE(main->Command("MemoReadOnly")->isChecked());
+}
+
+} // namespace

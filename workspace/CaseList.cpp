@@ -1,0 +1,257 @@
+#include "workspace/CaseList.h"
+
+#include "platform/table/DbfTable.h"
+#include "platform/table/TableCursor.h"
+#include "store/CaseListRules.h"
+#include "store/VariableDictionary.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStyle>
+
+namespace corvanel {
+
+// ---------------------------------------------------------------------------------------------
+// Describer
+
+void CaseDescriber::prepare(const DbfTable &table)
+{
+    fieldIndices.clear();
+    for (const QString &name : fields)
+        fieldIndices.push_back(table.fieldIndex(name));
+    mainVariable = mainField >= 0 ? VariableIndex(table.field(mainField).name) : -1;
+    secondVariable = secondField >= 0 ? VariableIndex(table.field(secondField).name) : -1;
+}
+
+QString CaseDescriber::describe(int recNo, const std::function<QString(int field)> &fieldText) const
+{
+    return ExpandDescription(descriptionTemplate, recNo, fields, [&](const QString &name) {
+        const qsizetype i = fields.indexOf(name);
+        const int field = i >= 0 && size_t(i) < fieldIndices.size() ? fieldIndices[size_t(i)] : -1;
+        return field < 0 ? QString() : FormatFieldValue(name, fieldText(field));
+    });
+}
+
+QString CaseDescriber::describeRecord(const DbfTable &table, int recNo) const
+{
+    const char *record = table.recordData(recNo);
+    return describe(recNo, [&](int field) { return tabletext::valueText(table.valueAt(record, recNo, field)); });
+}
+
+QString CaseDescriber::groupText(const std::function<QString(int field)> &fieldText) const
+{
+    return CaseGroupText(mainVariable, fieldText(mainField), secondVariable,
+                         secondField >= 0 ? fieldText(secondField) : QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The walk
+
+CaseListContent BuildCaseTree(const DbfTable &table, const CaseDescriber &describer,
+                              const std::function<void(int done)> &tick)
+{
+    CaseListContent content;
+    const bool grouped = describer.mainField >= 0;
+    TableCursor cursor(table);
+    const auto fieldText = [&](int field) { return cursor.text(field); };
+    int count = 0;
+    for (cursor.first(); !cursor.eof(); cursor.next()) {
+        const int recNo = cursor.recNo();
+        CaseListEntry node;
+        node.text = describer.describe(recNo, fieldText);
+        node.recNo = recNo;
+        node.image = CaseNodeImage;
+        ++count;
+        if (count % 100 == 0 && tick)
+            tick(count);
+        if (!grouped) {
+            content.top.push_back(std::move(node));
+            continue;
+        }
+        const QString group = describer.groupText(fieldText);
+        if (content.top.empty() || content.top.back().text != group) {
+            CaseListEntry g;
+            g.text = group;
+            g.image = GroupNodeImage;
+            content.top.push_back(std::move(g));
+        }
+        node.parent = int(content.top.size()) - 1;
+        content.top.back().children.push_back(int(content.cases.size()));
+        content.cases.push_back(std::move(node));
+    }
+    content.listed = count;
+    return content;
+}
+
+std::vector<int> ListedRecords(const DbfTable &table)
+{
+    std::vector<int> records;
+    TableCursor cursor(table);
+    for (cursor.first(); !cursor.eof(); cursor.next())
+        records.push_back(cursor.recNo());
+    return records;
+}
+
+QString CasesCaption(const QString &filter, int listed, int total)
+{
+    if (filter.isEmpty())
+        return QCoreApplication::translate("corvanel::TMain", " CASES:");
+    return QCoreApplication::translate("corvanel::TMain", " CASES: (Filtered: %1/%2)").arg(listed).arg(total);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tree model. Top-level nodes carry the internal id 0; a case under a group carries its
+// group's row + 1.
+
+CaseTreeModel::CaseTreeModel(QObject *parent) : QAbstractItemModel(parent)
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        m_groupIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+        m_caseIcon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    }
+}
+
+void CaseTreeModel::setContent(CaseListContent content)
+{
+    beginResetModel();
+    m_content = std::move(content);
+    m_byRecord.clear();
+    m_byRecord.reserve(qsizetype(m_content.top.size() + m_content.cases.size()));
+    endResetModel();
+    for (int row = 0; row < int(m_content.top.size()); ++row) {
+        const CaseListEntry &e = m_content.top[size_t(row)];
+        if (e.image >= 2) {
+            if (!m_byRecord.contains(e.recNo))
+                m_byRecord.insert(e.recNo, createIndex(row, 0, quintptr(0)));
+            continue;
+        }
+        for (int i = 0; i < int(e.children.size()); ++i) {
+            const int recNo = m_content.cases[size_t(e.children[size_t(i)])].recNo;
+            if (!m_byRecord.contains(recNo))
+                m_byRecord.insert(recNo, createIndex(i, 0, quintptr(row + 1)));
+        }
+    }
+}
+
+void CaseTreeModel::clear() { setContent(CaseListContent()); }
+
+QModelIndex CaseTreeModel::indexOfRecord(int recNo) const { return m_byRecord.value(recNo); }
+
+const CaseListEntry *CaseTreeModel::entry(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return nullptr;
+    const quintptr id = index.internalId();
+    if (id == 0)
+        return size_t(index.row()) < m_content.top.size() ? &m_content.top[size_t(index.row())] : nullptr;
+    const CaseListEntry &group = m_content.top[size_t(id - 1)];
+    return &m_content.cases[size_t(group.children[size_t(index.row())])];
+}
+
+QModelIndex CaseTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column != 0 || row < 0)
+        return {};
+    if (!parent.isValid())
+        return size_t(row) < m_content.top.size() ? createIndex(row, 0, quintptr(0)) : QModelIndex();
+    if (parent.internalId() != 0)
+        return {};
+    const CaseListEntry &group = m_content.top[size_t(parent.row())];
+    return size_t(row) < group.children.size() ? createIndex(row, 0, quintptr(parent.row() + 1)) : QModelIndex();
+}
+
+QModelIndex CaseTreeModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || child.internalId() == 0)
+        return {};
+    return createIndex(int(child.internalId() - 1), 0, quintptr(0));
+}
+
+int CaseTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return int(m_content.top.size());
+    if (parent.internalId() != 0 || parent.column() != 0)
+        return 0;
+    return int(m_content.top[size_t(parent.row())].children.size());
+}
+
+int CaseTreeModel::columnCount(const QModelIndex &) const { return 1; }
+
+QVariant CaseTreeModel::data(const QModelIndex &index, int role) const
+{
+    const CaseListEntry *e = entry(index);
+    if (!e)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return e->text;
+    case Qt::DecorationRole:
+        return e->image < 2 ? m_groupIcon : m_caseIcon;
+    case CaseImageRole:
+        return e->image;
+    case CaseRecNoRole:
+        return e->recNo;
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid model
+
+CaseGridModel::CaseGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void CaseGridModel::setRecords(std::vector<int> records, const DbfTable *table, CaseDescriber describer)
+{
+    beginResetModel();
+    m_records = std::move(records);
+    m_table = table;
+    m_describer = std::move(describer);
+    m_rows.clear();
+    m_rows.reserve(qsizetype(m_records.size()));
+    for (int i = 0; i < int(m_records.size()); ++i)
+        m_rows.insert(m_records[size_t(i)], i);
+    endResetModel();
+}
+
+void CaseGridModel::resetRecords(std::vector<int> records)
+{
+    setRecords(std::move(records), m_table, m_describer);
+}
+
+void CaseGridModel::clear() { setRecords({}, nullptr, CaseDescriber()); }
+
+int CaseGridModel::rowOfRecord(int recNo) const { return m_rows.value(recNo, -1); }
+
+int CaseGridModel::recordAt(int row) const
+{
+    return row >= 0 && size_t(row) < m_records.size() ? m_records[size_t(row)] : 0;
+}
+
+int CaseGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_records.size());
+}
+
+int CaseGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 1; }
+
+QVariant CaseGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_table || size_t(index.row()) >= m_records.size())
+        return {};
+    const int recNo = m_records[size_t(index.row())];
+    if (role == CaseRecNoRole)
+        return recNo;
+    if (role != Qt::DisplayRole)
+        return {};
+    try {
+        if (!m_table->isOpen() || recNo > m_table->recordCount())
+            return {};
+        return m_describer.describeRecord(*m_table, recNo);
+    } catch (...) {
+        return {}; // a cell that cannot be drawn stays empty
+    }
+}
+
+} // namespace corvanel
