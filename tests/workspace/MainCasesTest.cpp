@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -334,6 +335,66 @@ TEST_F(MainCases, AChangedDocumentIsPostedBeforeTheListMoves)
     EXPECT_EQ(CurrentDocumentVar, "NOTES");
     EXPECT_TRUE(main->TheMemo->isReadOnly());
     EXPECT_TRUE(main->Command("MemoReadOnly")->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// The sample project as a new user meets it: grouped by region, every interview shown.
+TEST(SampleProject, ShowsItsCasesGroupedByRegionAndTheirInterviews)
+{
+    QTemporaryDir dir;
+    const QString sample = QStringLiteral(CORVANEL_FIXTURES "/../../samples/Sample");
+    for (const QString &name : QDir(sample).entryList(QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(sample + "/" + name, dir.filePath(name)));
+        QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    testutil::PromptsScript prompts;
+    ProgramIniFile = dir.filePath("CORVANEL.INI");
+    TempFolder = dir.path() + "/";
+    UserRights = AllRights;
+    FirstActivation = false;
+    ProjectFileName = dir.filePath("SAMPLE.dbf");
+    OpenCaseTableFile(ProjectFileName);
+    LoadStructure();
+    LoadValueLabels();
+    {
+        TMain main;
+        main.resize(1100, 720);
+        main.CaseOptions = ReadCaseListOptions(dir.filePath("SAMPLE.lpj"));
+        IndexRebuildNeeded = true;
+        main.LoadRecordList(0);
+        main.ReadRecord(true);
+        main.FillDocumentList(QString());
+        EXPECT_EQ(ListedCaseCount, 20);
+        QStringList regions;
+        const QAbstractItemModel *m = main.RecordList->model();
+        for (int i = 0; i < m->rowCount(); ++i)
+            regions.append(m->index(i, 0).data().toString());
+        EXPECT_EQ(regions, (QStringList{"East", "North", "South", "West"}));
+        // every case shows its interview, most of them coded
+        int coded = 0;
+        for (int i = 0; i < m->rowCount(); ++i)
+            for (int j = 0; j < m->rowCount(m->index(i, 0)); ++j) {
+                main.RecordList->setCurrentIndex(m->index(j, 0, m->index(i, 0)));
+                EXPECT_GT(main.TheMemo->toPlainText().size(), 4000);
+                coded += main.TheMemo->bookmarkNames().isEmpty() ? 0 : 1;
+            }
+        EXPECT_EQ(coded, 16);
+        const QModelIndex north = m->index(1, 0);
+        main.RecordList->expandAll();
+        main.RecordList->setCurrentIndex(m->index(0, 0, north));
+        EXPECT_EQ(main.RecordList->currentIndex().data().toString(), " Anna (34)");
+        EXPECT_TRUE(main.TheMemo->toPlainText().startsWith("I started at the factory"));
+        main.show();
+        QCoreApplication::processEvents();
+        testutil::grabIfAsked(main, QStringLiteral("cases-main-window"));
+    }
+    DM.Table1.close();
+    ClearVarList();
+    ProjectFileName.clear();
+    TempFolder.clear();
 }
 
 } // namespace
