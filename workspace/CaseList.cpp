@@ -3,6 +3,8 @@
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
 #include "store/CaseListRules.h"
+#include "store/Globals.h"
+#include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
 
 #include <QApplication>
@@ -14,34 +16,149 @@ namespace corvanel {
 // ---------------------------------------------------------------------------------------------
 // Describer
 
+CaseDescriber::FieldShow CaseDescriber::showOf(const DbfTable &table, int field) const
+{
+    FieldShow show;
+    if (field < 0)
+        return show;
+    show.variable = VariableIndex(table.field(field).name);
+    const FieldType type = table.field(field).type;
+    if (type == FieldType::Integer && show.variable >= 0 && UsedLabelLines(show.variable).isEmpty())
+        show.shown = Shown::PlainInteger; // shown with no decimals, as FormatFixed10(v, 0) does
+    else if (type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::Float)
+        show.shown = Shown::Number;
+    return show;
+}
+
+QString CaseDescriber::shownValue(const FieldShow &show, const QVariant &value, bool missingAsText)
+{
+    switch (show.shown) {
+    case Shown::AsText:
+        return value.typeId() == QMetaType::QString ? value.toString() : tabletext::valueText(value);
+    case Shown::PlainInteger:
+        if (value.typeId() == QMetaType::Int) {
+            const int v = value.toInt();
+            if (v == MissingInteger || v == -9999)
+                return missingAsText ? FormatVariableValue(show.variable, QString::number(v)) : QString();
+            return QString::number(v);
+        }
+        break;
+    case Shown::Number:
+        break;
+    }
+    const QString text = tabletext::valueText(value);
+    if (missingAsText)
+        return FormatVariableValue(show.variable, text);
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return text;
+    if (show.variable < 0 || v == double(MissingInteger) || v == MissingDouble || v == -9999)
+        return {};
+    return FormatVariableValue(show.variable, text);
+}
+
 void CaseDescriber::prepare(const DbfTable &table)
 {
     fieldIndices.clear();
-    for (const QString &name : fields)
-        fieldIndices.push_back(table.fieldIndex(name));
+    m_show.clear();
+    for (const QString &name : fields) {
+        const int field = table.fieldIndex(name);
+        fieldIndices.push_back(field);
+        m_show.push_back(showOf(table, field));
+    }
     mainVariable = mainField >= 0 ? VariableIndex(table.field(mainField).name) : -1;
     secondVariable = secondField >= 0 ? VariableIndex(table.field(secondField).name) : -1;
+    m_mainShow = showOf(table, mainField);
+    m_secondShow = showOf(table, secondField);
+
+    // Cut the template at its placeholders.
+    m_pieces.clear();
+    m_piecewise = true;
+    QString literal;
+    const QString &t = descriptionTemplate;
+    for (qsizetype i = 0; i < t.size();) {
+        int slot = -1;
+        qsizetype length = 0;
+        if (t.at(i) == u'{') {
+            const qsizetype close = t.indexOf(u'}', i + 1);
+            if (close > 0) {
+                const QString name = t.mid(i + 1, close - i - 1);
+                if (name == u"CASENUM")
+                    slot = -2;
+                else
+                    slot = int(fields.indexOf(name));
+                length = close - i + 1;
+            }
+        }
+        if (slot == -1) {
+            if (t.at(i) == u'{' || t.at(i) == u'}')
+                m_piecewise = false; // a brace of no placeholder
+            literal += t.at(i);
+            ++i;
+            continue;
+        }
+        if (!literal.isEmpty())
+            m_pieces.push_back({literal, -1});
+        literal.clear();
+        m_pieces.push_back({QString(), slot});
+        i += length;
+    }
+    if (!literal.isEmpty())
+        m_pieces.push_back({literal, -1});
 }
 
-QString CaseDescriber::describe(int recNo, const std::function<QString(int field)> &fieldText) const
+QString CaseDescriber::describe(int recNo, const std::function<QVariant(int field)> &fieldValue) const
 {
+    const size_t n = size_t(fields.size());
+    if (m_piecewise && fieldIndices.size() == n && m_show.size() == n) {
+        QString values[8];
+        std::vector<QString> more;
+        QString *value = values;
+        if (n > 8) {
+            more.resize(n);
+            value = more.data();
+        }
+        bool braces = false;
+        for (size_t i = 0; i < n; ++i) {
+            const int field = fieldIndices[i];
+            value[i] = field < 0 ? QString() : shownValue(m_show[i], fieldValue(field), false);
+            if (value[i].contains(u'{') || value[i].contains(u'}'))
+                braces = true;
+        }
+        if (!braces) {
+            QString desc;
+            desc.reserve(descriptionTemplate.size() + 32);
+            for (const Piece &p : m_pieces) {
+                if (p.slot == -1)
+                    desc += p.text;
+                else if (p.slot == -2)
+                    desc += QString::number(recNo);
+                else
+                    desc += value[p.slot];
+            }
+            return desc;
+        }
+    }
     return ExpandDescription(descriptionTemplate, recNo, fields, [&](const QString &name) {
         const qsizetype i = fields.indexOf(name);
         const int field = i >= 0 && size_t(i) < fieldIndices.size() ? fieldIndices[size_t(i)] : -1;
-        return field < 0 ? QString() : FormatFieldValue(name, fieldText(field));
+        return field < 0 ? QString() : FormatFieldValue(name, tabletext::valueText(fieldValue(field)));
     });
 }
 
 QString CaseDescriber::describeRecord(const DbfTable &table, int recNo) const
 {
     const char *record = table.recordData(recNo);
-    return describe(recNo, [&](int field) { return tabletext::valueText(table.valueAt(record, recNo, field)); });
+    return describe(recNo, [&](int field) { return table.valueAt(record, recNo, field); });
 }
 
-QString CaseDescriber::groupText(const std::function<QString(int field)> &fieldText) const
+QString CaseDescriber::groupText(const std::function<QVariant(int field)> &fieldValue) const
 {
-    return CaseGroupText(mainVariable, fieldText(mainField), secondVariable,
-                         secondField >= 0 ? fieldText(secondField) : QString());
+    QString text = shownValue(m_mainShow, fieldValue(mainField), true);
+    if (secondField >= 0)
+        text += QStringLiteral(" / ") + shownValue(m_secondShow, fieldValue(secondField), true);
+    return text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -53,7 +170,7 @@ CaseListContent BuildCaseTree(const DbfTable &table, const CaseDescriber &descri
     CaseListContent content;
     const bool grouped = describer.mainField >= 0;
     TableCursor cursor(table);
-    const auto fieldText = [&](int field) { return cursor.text(field); };
+    const auto fieldText = [&](int field) { return cursor.value(field); };
     int count = 0;
     for (cursor.first(); !cursor.eof(); cursor.next()) {
         const int recNo = cursor.recNo();

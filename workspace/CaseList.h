@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -34,18 +35,41 @@ struct CaseDescriber {
     int mainField = -1;          // field index of the main grouping variable, -1 none
     int secondField = -1;        // field index of the secondary one, -1 none
 
-    // The description of a case whose field texts come from fieldText(field index).
-    QString describe(int recNo, const std::function<QString(int field)> &fieldText) const;
+    // The description of a case whose field values come from fieldValue(field index).
+    QString describe(int recNo, const std::function<QVariant(int field)> &fieldValue) const;
     // The description of record recNo of the table, read without moving its record pointer.
     QString describeRecord(const DbfTable &table, int recNo) const;
     // The group text of a case.
-    QString groupText(const std::function<QString(int field)> &fieldText) const;
+    QString groupText(const std::function<QVariant(int field)> &fieldValue) const;
 
     // Field indices of the template's fields and the grouping fields' variables, filled by
     // prepare().
     std::vector<int> fieldIndices;
     int mainVariable = -1, secondVariable = -1;
     void prepare(const DbfTable &table);
+
+private:
+    // The template cut at its placeholders, for templates whose braces all belong to
+    // placeholders: then a description is the pieces joined with the values, as long as no
+    // value holds a brace (else the replacements of ExpandDescription are run).
+    struct Piece {
+        QString text;   // literal text, or '' for a placeholder
+        int slot = -1;  // -1 literal, -2 "{CASENUM}", else index into fields
+    };
+    std::vector<Piece> m_pieces;
+    bool m_piecewise = false;
+    // How a field's value becomes text: as it is (texts, dates, ...), a whole number without
+    // labels, or through the variable's labels and decimals.
+    enum class Shown { AsText, PlainInteger, Number };
+    struct FieldShow {
+        Shown shown = Shown::AsText;
+        int variable = -1;
+    };
+    std::vector<FieldShow> m_show; // of each template field
+    FieldShow m_mainShow, m_secondShow;
+    FieldShow showOf(const DbfTable &table, int field) const;
+    // FormatFieldValue (missingAsText false) or FormatVariableValue (true) of a value.
+    static QString shownValue(const FieldShow &show, const QVariant &value, bool missingAsText);
 };
 
 struct CaseListEntry {

@@ -149,6 +149,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
 
 TMain::~TMain()
 {
+    releaseCaseWidgets();
     qApp->removeEventFilter(this);
     if (Main == this)
         DM.Hooks = DataModuleHooks();

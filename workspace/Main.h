@@ -239,6 +239,7 @@ private:
     void applyFirstActivationSettings();
     TPane *addPane(const char *name, QLabel *&caption, const char *captionName);
     void buildCaseWidgets();
+    void releaseCaseWidgets(); // the window is going: its lists and grid call it no more
     void wireCaseCommands();
     void updateCaseCommands();
     void showCaseListMode(bool tree);
@@ -261,6 +262,7 @@ private:
     QStringList m_descFields;    // DescriptionFields
     bool m_syncingGrid = false;
     bool m_treeMode = false;
+    bool m_caseWidgetsReleased = false;
 };
 
 extern TMain *Main;

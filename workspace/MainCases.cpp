@@ -119,7 +119,7 @@ void TMain::buildCaseWidgets()
                 });
             });
     new EventHook(DBGrid1, [this](QEvent *e) {
-        return e->type() == QEvent::KeyPress && DBGrid1KeyDown(static_cast<QKeyEvent *>(e));
+        return !m_caseWidgetsReleased && e->type() == QEvent::KeyPress && DBGrid1KeyDown(static_cast<QKeyEvent *>(e));
     });
 
     const auto popup = [this](QWidget *view) {
@@ -130,6 +130,8 @@ void TMain::buildCaseWidgets()
     popup(RecordList);
     popup(DBGrid1);
     new EventHook(CaptionCase, [this](QEvent *e) {
+        if (m_caseWidgetsReleased)
+            return false;
         if (e->type() == QEvent::MouseButtonPress) {
             Menu(QStringLiteral("RecordPopupMenu"))->popup(static_cast<QMouseEvent *>(e)->globalPosition().toPoint());
             return true;
@@ -182,6 +184,19 @@ void TMain::buildCaseWidgets()
     TheMemo->setObjectName(QStringLiteral("TheMemo"));
     DocumentPanel->layout()->addWidget(TheMemo);
     m_document = std::make_unique<DocumentBinding>(TheMemo, DM.Table1);
+}
+
+void TMain::releaseCaseWidgets()
+{
+    m_caseWidgetsReleased = true;
+    if (DataGrid)
+        DataGrid->disconnect(this);
+    if (RecordList)
+        RecordList->selectionModel()->disconnect(this);
+    if (DBGrid1)
+        DBGrid1->selectionModel()->disconnect(this);
+    if (TextList)
+        TextList->disconnect(this);
 }
 
 void TMain::wireCaseCommands()

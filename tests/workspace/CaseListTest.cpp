@@ -144,6 +144,38 @@ TEST_F(CaseListTest, GridModelDescribesTheListedRecordsWhenAsked)
     EXPECT_EQ(grid.rowOfRecord(1), -1);
 }
 
+TEST_F(CaseListTest, ListDescriptionsEqualTheTemplateExpansion)
+{
+    // The list cuts the template once; the descriptions must be what GetDesc's replacements give.
+    addCases({{"Ann {AGE}", 1, QDate(2001, 2, 3), {}}, {"", 2, {}, {}}, {"G", MissingInteger, {}, {}}});
+    openProject();
+    DbfTable &t = DM.Table1;
+    t.first();
+    t.edit();
+    t.setValue("AGE", 41);
+    t.setValue("SCORE", 2.5);
+    t.setValue("MARRIED", true);
+    t.post();
+    FindVariable("SCORE")->Decimals = 1;
+    const QStringList templates = {
+        "Case #{CASENUM} - {GENDER}", "{NAME} ({AGE})", "{AGE}{AGE} {SCORE} {MARRIED} {BORN}", "{A{NAME}E}",
+        "{{NAME}}", "{name} {NAME} {CASENUM}{CASENUM}", "no placeholders", "{NOTES}{INTERVIEW}{GENDER",
+    };
+    for (const QString &tmpl : templates) {
+        CaseDescriber d;
+        d.descriptionTemplate = QLatin1Char(' ') + tmpl;
+        d.fields = DescriptionFieldsOf(d.descriptionTemplate, t.fieldNames());
+        d.prepare(t);
+        for (int recNo = 1; recNo <= 3; ++recNo) {
+            t.go(recNo);
+            const QString expected = ExpandDescription(d.descriptionTemplate, recNo, d.fields, [&](const QString &name) {
+                return FormatFieldValue(name, t.text(name));
+            });
+            EXPECT_EQ(d.describeRecord(t, recNo), expected) << tmpl.toStdString() << " " << recNo;
+        }
+    }
+}
+
 TEST_F(CaseListTest, CasesCaptionWithAndWithoutFilter)
 {
     EXPECT_EQ(CasesCaption(QString(), 5, 9), " CASES:");
