@@ -13,6 +13,8 @@
 #include "workspace/MainState.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

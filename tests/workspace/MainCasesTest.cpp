@@ -337,6 +337,109 @@ TEST_F(MainCases, AChangedDocumentIsPostedBeforeTheListMoves)
     EXPECT_TRUE(main->Command("MemoReadOnly")->isChecked());
 }
 
+TEST_F(MainCases, VariableCommandsHandOverToTheirWindows)
+{
+    open("GENDER", true);
+    CaseDialogHooks hooks;
+    QStringList offered;
+    QStringList chosen;
+    int left = 0;
+    hooks.DeleteVariables = [&](const QStringList &fields, QStringList &toDelete, int &leftOver) {
+        offered = fields;
+        toDelete = chosen;
+        leftOver = left;
+        return true;
+    };
+    QString edited;
+    bool affected = false;
+    hooks.VariableProperties = [&](const QString &name) {
+        edited = name;
+        return affected;
+    };
+    int computed = 0;
+    hooks.ComputeVariables = [&] { ++computed; };
+    EXPECT_FALSE(main->Command("Delete2")->isEnabled());
+    main->SetCaseDialogs(hooks);
+    EXPECT_TRUE(main->Command("Delete2")->isEnabled());
+    EXPECT_FALSE(main->Command("Add2")->isEnabled()); // no window plugged in
+
+    // every variable chosen: refused before any question
+    chosen = offered;
+    main->Command("Delete2")->trigger();
+    EXPECT_EQ(offered, DM.Table1.fieldNames());
+    EXPECT_EQ(prompts->errors, (QStringList{"Cannot delete all variables!"}));
+    EXPECT_TRUE(prompts->questions.isEmpty());
+    // two chosen, the question answered No: nothing changes
+    chosen = {"AGE", "SCORE"};
+    left = 6;
+    main->Command("Deletevariables1")->trigger();
+    EXPECT_EQ(prompts->questions, (QStringList{"Are you sure you want to delete 2 variable(s)?"}));
+    EXPECT_TRUE(DM.Table1.isOpen());
+    // Yes: the table loses the fields (the project lifecycle reopens it)
+    prompts->yesNoAnswers = {1};
+    main->Command("Delete2")->trigger();
+    EXPECT_FALSE(GridLoading);
+    if (!DM.Table1.isOpen())
+        OpenCaseTableFile(path);
+    EXPECT_EQ(DM.Table1.fieldIndex("AGE"), -1);
+    EXPECT_EQ(DM.Table1.fieldIndex("SCORE"), -1);
+    EXPECT_EQ(DM.Table1.recordCount(), 3);
+    LoadStructure();
+    main->ReadRecord(true);
+
+    // properties of the grid's current variable; an affected case list is rebuilt
+    main->DataGrid->setCurrentCell(1, 1);
+    affected = true;
+    main->Command("Editproperties1")->trigger();
+    EXPECT_EQ(edited, "GENDER");
+    main->Command("Compute1")->trigger();
+    EXPECT_EQ(computed, 1);
+    UserRights = "11011111111111111111"; // no right 3
+    main->Command("Compute1")->trigger();
+    main->Command("Editlabels1")->trigger();
+    EXPECT_EQ(computed, 1);
+}
+
+TEST_F(MainCases, TheAddCaseGridOffersEveryLabelAndEditsDocumentsApart)
+{
+    open("", true);
+    FindVariable("GENDER")->Labels.append("3 = '*Former'");
+    TNewRecordDlg dlg({"NAME", "GENDER", "BORN", "MARRIED", "INTERVIEW"});
+    dlg.show();
+    const auto editorOf = [&](int row) {
+        const QModelIndex cell = dlg.NewGrid->model()->index(row, 1);
+        dlg.NewGrid->setCurrentIndex(cell);
+        dlg.NewGrid->edit(cell);
+        return QApplication::focusWidget() ? QApplication::focusWidget() : nullptr;
+    };
+    editorOf(1);
+    auto *labels = dlg.NewGrid->findChild<QComboBox *>("PickList");
+    ASSERT_NE(labels, nullptr);
+    QStringList items;
+    for (int i = 0; i < labels->count(); ++i)
+        items.append(labels->itemText(i));
+    EXPECT_EQ(items, (QStringList{"Female", "Male", "*Former"})); // hidden labels too
+    dlg.NewGrid->setCurrentCell(0, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.NewGrid->item(4, 1)->text(), " [F2 or double-click to edit]");
+    EXPECT_FALSE(dlg.NewGrid->item(4, 1)->flags() & Qt::ItemIsEditable);
+    int edits = 0;
+    dlg.EditText = [&](const QString &name, bool document, QByteArray &content) {
+        ++edits;
+        EXPECT_EQ(name, "INTERVIEW");
+        EXPECT_TRUE(document);
+        content = "{\\rtf1 x}";
+        return true;
+    };
+    dlg.NewGrid->setCurrentCell(4, 1);
+    QTest::keyClick(dlg.NewGrid, Qt::Key_F2);
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(dlg.NewGrid->item(4, 1)->text(), " [F2 OR DOUBLE-CLICK TO EDIT]");
+    EXPECT_TRUE(QFile::exists(NewCaseTextFile("INTERVIEW")));
+    dlg.RemoveTextFiles();
+    EXPECT_FALSE(QFile::exists(NewCaseTextFile("INTERVIEW")));
+}
+
 } // namespace
 
 namespace {

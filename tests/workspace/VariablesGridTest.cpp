@@ -3,6 +3,8 @@
 
 #include "CasesFixture.h"
 
+#include "support/TestUtil.h"
+#include "workspace/NewRecordDlg.h"
 #include "workspace/UiLanguage.h"
 #include "workspace/VariablesGrid.h"
 
@@ -198,6 +200,41 @@ TEST_F(VariablesGridTest, OnlyVariablesThatGroupOrDescribeCasesAffectTheList)
     EXPECT_TRUE(store("NAME", "Bo", false, context).caseListAffected);
     EXPECT_FALSE(store("AGE", "3", false, context).caseListAffected);
     EXPECT_TRUE(store("MARRIED", "True", true, "MARRIED\t").caseListAffected);
+}
+
+} // namespace
+
+namespace {
+
+class NewCaseTest : public corvanel::testing::CasesFixture
+{
+};
+
+TEST_F(NewCaseTest, RowsAreStoredByTypeAndAFailingRowIsNamed)
+{
+    addCases({{"Anna", 1, {}, {}}});
+    openProject();
+    ASSERT_TRUE(testutil::writeBytes(NewCaseTextFile("NOTES"), "first line\r\nsecond"));
+    const int recNo = AppendNewCase({{"NAME", "Bob"},
+                                     {"GENDER", "Male"},
+                                     {"BORN", "02/29/2000"},
+                                     {"AGE", "abc"},
+                                     {"SCORE", ""},
+                                     {"MARRIED", "False"},
+                                     {"INTERVIEW", ""},
+                                     {"NOTES", ""}});
+    EXPECT_EQ(recNo, 2);
+    EXPECT_EQ(prompts->errors, (QStringList{"AGE"}));
+    DM.Table1.go(2);
+    EXPECT_EQ(DM.Table1.text("NAME"), "Bob");
+    EXPECT_EQ(DM.Table1.value("GENDER").toInt(), 2);
+    EXPECT_EQ(DM.Table1.value("BORN").toDate(), QDate(2000, 2, 29));
+    EXPECT_EQ(DM.Table1.value("AGE").toInt(), MissingInteger);
+    EXPECT_EQ(DM.Table1.value("SCORE").toDouble(), MissingDouble);
+    EXPECT_FALSE(DM.Table1.value("MARRIED").toBool());
+    EXPECT_TRUE(DM.Table1.blob(DM.Table1.fieldIndex("INTERVIEW")).isEmpty());
+    EXPECT_EQ(DM.Table1.text("NOTES"), "first line\r\nsecond");
+    EXPECT_FALSE(QFile::exists(NewCaseTextFile("NOTES")));
 }
 
 } // namespace
