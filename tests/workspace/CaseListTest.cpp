@@ -112,6 +112,20 @@ TEST_F(CaseListTest, TheFilterLimitsTheWalk)
     EXPECT_TRUE(c.top.empty());
 }
 
+TEST_F(CaseListTest, TheWalkReportsEveryHundredCases)
+{
+    std::vector<CaseRow> rows(250, CaseRow{"x", 1, {}, {}});
+    addCases(rows);
+    openProject();
+    DM.Table1.createIndex(dir.filePath("CASES.IDX"), "MAIN", "RECNO()");
+    CaseDescriber d;
+    d.prepare(DM.Table1);
+    std::vector<int> ticks;
+    const CaseListContent c = BuildCaseTree(DM.Table1, d, [&](int done) { ticks.push_back(done); });
+    EXPECT_EQ(ticks, (std::vector<int>{100, 200}));
+    EXPECT_EQ(c.listed, 250);
+}
+
 TEST_F(CaseListTest, TreeModelFindsRecordsAndTellsGroupsFromCases)
 {
     addCases({{"a", 2, {}, {}}, {"b", 1, {}, {}}, {"c", 2, {}, {}}});

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -335,6 +336,28 @@ TEST_F(MainCases, AChangedDocumentIsPostedBeforeTheListMoves)
     EXPECT_EQ(CurrentDocumentVar, "NOTES");
     EXPECT_TRUE(main->TheMemo->isReadOnly());
     EXPECT_TRUE(main->Command("MemoReadOnly")->isChecked());
+}
+
+TEST_F(MainCases, AnIndexThatCannotBeWrittenStillGivesTheList)
+{
+    QDir().mkpath(dir.filePath("CASES.IDX")); // a folder where the index file should go
+    open("NAME", true);
+    EXPECT_EQ(prompts->errors, (QStringList{"Cannot create index: PADR(TRIM(NAME),100)"}));
+    EXPECT_EQ(topTexts(), (QStringList{"Anna", "Bruno", "Chloe"})); // natural order
+    EXPECT_EQ(ListedCaseCount, 3);
+    EXPECT_FALSE(main->ProgressBar1->isVisibleTo(main.get()));
+    EXPECT_FALSE(CaseListBusy);
+    EXPECT_FALSE(IndexRebuildNeeded);
+}
+
+TEST_F(MainCases, ABadFilterFailsTheRebuildButLeavesTheWindowUsable)
+{
+    open("", true);
+    main->CaseOptions.filter = "NOSUCH > 1";
+    EXPECT_ANY_THROW(main->LoadRecordList(2));
+    EXPECT_FALSE(CaseListBusy);
+    EXPECT_FALSE(DM.Table1.controlsDisabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MainCases, VariableCommandsHandOverToTheirWindows)
