@@ -190,6 +190,24 @@ void benchDocs(const QString &folder)
     report("move to a case, document shown (95th percentile)", moves[moves.size() * 95 / 100]);
     report("move to a case, document shown (slowest)", moves.back());
 
+    // The editor's own share: loading the same documents into it without moving the table.
+    {
+        const int doc = DM.Table1.fieldIndex(QStringLiteral("INTERVIEW"));
+        std::vector<QByteArray> docs;
+        for (int i = 0; i < 300; ++i) {
+            DM.Table1.go(pick(rng));
+            docs.push_back(DM.Table1.blob(doc));
+        }
+        QElapsedTimer t;
+        t.start();
+        for (const QByteArray &bytes : docs) {
+            main.TheMemo->loadRtf(bytes);
+            QCoreApplication::processEvents();
+        }
+        report("  part: the editor loads and shows a document (mean)", elapsedMs(t) / double(docs.size()));
+        main.MoveToRecord(DM.Table1.recNo());
+    }
+
     QElapsedTimer t;
     t.start();
     const CellEditResult r = StoreCellText(VariableIndex(QStringLiteral("AGE")), QStringLiteral("42"), false,
