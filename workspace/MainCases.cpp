@@ -440,8 +440,10 @@ void TMain::MoveToRecord(int recNo)
 void TMain::GetDesc(QString &desc)
 {
     const DbfTable &t = DM.Table1;
-    desc = ExpandDescription(m_descTemplate, t.isOpen() ? t.recNo() : 0, m_descFields,
-                             [&t](const QString &name) { return FormatFieldValue(name, t.text(name)); });
+    const bool hasRecord = t.isOpen() && !t.isEmpty();
+    desc = ExpandDescription(m_descTemplate, hasRecord ? t.recNo() : 0, m_descFields, [&](const QString &name) {
+        return hasRecord ? FormatFieldValue(name, t.text(name)) : QString();
+    });
 }
 
 void TMain::MoveToAdjacentCase(int step)
