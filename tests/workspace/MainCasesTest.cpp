@@ -338,6 +338,26 @@ TEST_F(MainCases, AChangedDocumentIsPostedBeforeTheListMoves)
     EXPECT_TRUE(main->Command("MemoReadOnly")->isChecked());
 }
 
+TEST_F(MainCases, DoubleClickOnAMemoRowShowsIt)
+{
+    DM.Table1.go(1);
+    DM.Table1.edit();
+    DM.Table1.setValue("NOTES", "A note on Anna.");
+    DM.Table1.post();
+    open("", true);
+    int notes = -1;
+    for (int row = 0; row < main->DataGrid->rowCount(); ++row)
+        if (main->DataGrid->rowName(row) == u"NOTES")
+            notes = row;
+    EXPECT_EQ(value("NOTES"), "[MEMO]");
+    EXPECT_FALSE(main->DataGrid->item(notes, 1)->flags() & Qt::ItemIsEditable);
+    emit main->DataGrid->cellDoubleClicked(notes, 1);
+    EXPECT_EQ(main->TextList->currentText(), "NOTES");
+    EXPECT_EQ(CurrentDocumentVar, "NOTES");
+    EXPECT_EQ(main->TheMemo->toPlainText(), "A note on Anna.");
+    EXPECT_FALSE(main->CodePanel->isVisibleTo(main.get())); // no code margin beside a memo
+}
+
 TEST_F(MainCases, AnIndexThatCannotBeWrittenStillGivesTheList)
 {
     QDir().mkpath(dir.filePath("CASES.IDX")); // a folder where the index file should go
