@@ -13,6 +13,25 @@
 
 namespace corvanel {
 
+namespace {
+
+// tabletext::dateText (MM/DD/YYYY, '' for no date) without building a format string per call.
+QString dateText(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y < 0 || y > 9999)
+        return tabletext::dateText(date);
+    const QChar text[10] = {QChar(u'0' + m / 10), QChar(u'0' + m % 10), QChar(u'/'), QChar(u'0' + d / 10),
+                            QChar(u'0' + d % 10), QChar(u'/'), QChar(u'0' + y / 1000), QChar(u'0' + y / 100 % 10),
+                            QChar(u'0' + y / 10 % 10), QChar(u'0' + y % 10)};
+    return QString(text, 10);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Describer
 
@@ -34,7 +53,11 @@ QString CaseDescriber::shownValue(const FieldShow &show, const QVariant &value, 
 {
     switch (show.shown) {
     case Shown::AsText:
-        return value.typeId() == QMetaType::QString ? value.toString() : tabletext::valueText(value);
+        if (value.typeId() == QMetaType::QString)
+            return value.toString();
+        if (value.typeId() == QMetaType::QDate)
+            return dateText(value.toDate());
+        return tabletext::valueText(value);
     case Shown::PlainInteger:
         if (value.typeId() == QMetaType::Int) {
             const int v = value.toInt();
@@ -169,6 +192,9 @@ CaseListContent BuildCaseTree(const DbfTable &table, const CaseDescriber &descri
 {
     CaseListContent content;
     const bool grouped = describer.mainField >= 0;
+    content.top.reserve(size_t(table.positionCount()));
+    if (grouped)
+        content.cases.reserve(size_t(table.positionCount()));
     TableCursor cursor(table);
     const auto fieldText = [&](int field) { return cursor.value(field); };
     int count = 0;
