@@ -1033,6 +1033,46 @@ Voulez-vous le remplacer ?</translation>
         <source>Numbrix data file</source>
         <translation>Fichier de données Numbrix</translation>
     </message>
+    <message>
+        <source> CASES: (Filtered: %1/%2)</source>
+        <translation> CAS : (Filtrés : %1/%2)</translation>
+    </message>
+    <message>
+        <source>Cannot create index: </source>
+        <translation>Impossible de créer l&apos;index : </translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this case?</source>
+        <translation>Voulez-vous vraiment supprimer ce cas ?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to deleted the current case?</source>
+        <translation>Voulez-vous vraiment supprimer le cas courant ?</translation>
+    </message>
+    <message>
+        <source>Cannot delete all variables!</source>
+        <translation>Impossible de supprimer toutes les variables !</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete </source>
+        <translation>Voulez-vous vraiment supprimer </translation>
+    </message>
+    <message>
+        <source> variable(s)?</source>
+        <translation> variable(s) ?</translation>
+    </message>
+    <message>
+        <source>Do you want to add </source>
+        <translation>Voulez-vous ajouter </translation>
+    </message>
+    <message>
+        <source> to the list of values?</source>
+        <translation> à la liste des valeurs ?</translation>
+    </message>
+    <message>
+        <source>Invalid value</source>
+        <translation>Valeur non valide</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TNewDlg</name>
@@ -1182,6 +1222,33 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>.DBF already exists.  Do you want to overwrite it?</source>
         <translation>.DBF existe déjà.  Voulez-vous le remplacer ?</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TNewRecordDlg</name>
+    <message>
+        <source> [F2 OR DOUBLE-CLICK TO EDIT]</source>
+        <translation> [F2 OU DOUBLE-CLIC POUR MODIFIER]</translation>
+    </message>
+    <message>
+        <source> [F2 or double-click to edit]</source>
+        <translation> [F2 ou double-clic pour modifier]</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Cannot retrieve memo</source>
+        <translation>Impossible de récupérer le mémo</translation>
+    </message>
+    <message>
+        <source>Add new case</source>
+        <translation>Ajouter un nouveau cas</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,7 @@
 #include "workspace/CodeBook.h"
 #include "workspace/CodeTree.h"
 #include "workspace/EditCodeDlg.h"
+#include "workspace/DocumentBinding.h"
 #include "workspace/MainCommands.h"
 #include "workspace/OutputServices.h"
 #include "workspace/NewDlg.h"
@@ -137,6 +138,10 @@ public:
     // and the layout; they join here when those are built.
     void ProcessEvents() override { QCoreApplication::processEvents(); }
     void ResetView() override { m_main->ResetView(m_main); }
+    void SetActivePanel(int pane) override { m_main->SetActivePanel(pane); }
+    void FillDocumentList(const QString &name) override { m_main->FillDocumentList(name); }
+    void UnbindEditor() override { m_main->Document().unbind(); }
+    void ClearEditor() override { m_main->ClearDocument(); }
     void ApplyPaneSizes(int casePercent, int variablePercent) override
     {
         const int column = m_main->LeftPanel->ColumnLength();
@@ -148,7 +153,11 @@ public:
         if (CaseDescForm)
             CaseDescForm->ReadCaseDescriptor();
     }
-    void LoadRecordList(int recNo) override { m_main->LoadRecordList(recNo); }
+    void LoadRecordList(int recNo) override
+    {
+        m_main->syncCaseOptions(); // the list follows the project's descriptor and filter
+        m_main->LoadRecordList(recNo);
+    }
     void ReadRecord(bool resetNames) override { m_main->ReadRecord(resetNames); }
     void MoveToRecord(int recNo) override { m_main->MoveToRecord(recNo); }
     void LoadCode(const QString &fileName, bool merge) override { m_main->LoadCode(fileName, merge); }
@@ -217,9 +226,12 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     if (args.size() > 1)
         m_commandLine = args.at(1);
     buildFrame();
+    buildCaseWidgets();
     buildCommands();
     buildPaneButtons(); // the menus' own enabling below refines the states set by the rights
     buildCodeTree();
+    wireCaseCommands();
+    connectCaseDialogs();
     retranslateUi();
     qApp->installEventFilter(this); // key preview: the window sees every key first
     plugIntoDataModule();
@@ -230,6 +242,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
 
 TMain::~TMain()
 {
+    releaseCaseWidgets();
     if (&CurrentProject::instance().view() == m_projectView.get())
         CurrentProject::instance().setView(nullptr);
     qApp->removeEventFilter(this);
@@ -403,8 +416,6 @@ void TMain::buildCommands()
     wire("Quit1", &TMain::Quit1Click);
     wire("PrinterSetup1", &TMain::PrinterSetup1Click);
     wire("Newproject1", &TMain::Newproject1Click);
-    wire("Add2", &TMain::Add2Click);
-    wire("Addvariables1", &TMain::Add2Click);
     wire("Open1", &TMain::Open1Click);
     wire("SwitchCoder", &TMain::SwitchCoderClick);
     wire("ProjectProperties", &TMain::ProjectPropertiesClick);
@@ -742,11 +753,7 @@ bool TMain::eventFilter(QObject *watched, QEvent *event)
 // Services. Each body is written by the work that builds its subject; until then it does
 // nothing.
 
-void TMain::ReadRecord(bool) {}                  // filled in with the current case and variables grid
-void TMain::MoveToRecord(int) {}                 // filled in with the current case and variables grid
-void TMain::GetDesc(QString &) {}                // filled in with the current case and variables grid
-void TMain::LoadRecordList(int) {}               // filled in with the case list
-void TMain::MoveToAdjacentCase(int) {}           // filled in with the case list
+// ReadRecord, MoveToRecord, GetDesc, LoadRecordList and MoveToAdjacentCase: MainCases.cpp.
 void TMain::GetCodeInfo(const QString &, QString &, QString &, QString &, QString &) {} // coded segments
 void TMain::CheckCodeListAccess(QStringList &) {} // filled in with the coded segments
 void TMain::AddBookmark(const QString &, bool) {} // filled in with the coded segments
@@ -1137,14 +1144,5 @@ void TMain::Newproject1Click()
     dialog.exec();
 }
 
-void TMain::Add2Click()
-{
-    // Adding variables restructures the table: right 3, and an open project.
-    if (!DM.Table1.isOpen() || UserRights.size() < 3 || UserRights.at(2) != QLatin1Char('1'))
-        return;
-    NewProjectMode = false;
-    TNewFileForm form(this);
-    form.exec();
-}
 
 } // namespace corvanel

@@ -12,6 +12,7 @@
 // PaneN->layout()->insertWidget(1, widget, 1).
 
 #include "workspace/CommandStates.h"
+#include "store/CaseListRules.h"
 #include "workspace/MainState.h"
 #include "workspace/PaneRules.h"
 #include "workspace/RecentFiles.h"
@@ -25,6 +26,10 @@
 #include <memory>
 
 class QActionGroup;
+class QComboBox;
+class QModelIndex;
+class QTableView;
+class QTreeView;
 class QCursor;
 class QImage;
 class QLabel;
@@ -44,6 +49,36 @@ class TSplitterWnd;
 class ResultTable;
 struct ChartData;
 class MainProjectView;
+class CaseGridModel;
+class CaseTreeModel;
+class DocumentBinding;
+class RichEditor;
+class TPane;
+class TSplitterWnd;
+class VariablesGrid;
+
+// The windows of other parts that the case and variable commands show. A command whose window
+// is not plugged in stays disabled.
+struct CaseDialogHooks {
+    // The case descriptor, shown modally; true for OK. It updates the template and the
+    // grouping of the options it is given.
+    std::function<bool(CaseListOptions &options)> CaseDescriptor;
+    // The case filter, shown modally: QDialog::Accepted applies the filter it leaves in
+    // filter, FilterIgnoreResult drops the filter, anything else changes nothing.
+    std::function<int(QString &filter)> Filter;
+    // The variable properties of a variable, shown modally; true when the case list is
+    // affected (CaseListAffected).
+    std::function<bool(const QString &name)> VariableProperties;
+    // The computed-variables window, shown modally.
+    std::function<void()> ComputeVariables;
+    // The variable-definition window in its add-variables mode.
+    std::function<void()> AddVariables;
+    // The delete-variables window given every field name; true for OK, with the names to
+    // delete in toDelete and the number of names left in its source list in left.
+    std::function<bool(const QStringList &fields, QStringList &toDelete, int &left)> DeleteVariables;
+};
+// The filter window's result that drops the filter (its "Ignore" button).
+inline constexpr int FilterIgnoreResult = 5;
 
 // What the main window's key preview does with a key.
 enum class MainKeyCommand { None, PreviousCase, NextCase };
@@ -90,6 +125,11 @@ public:
     CodeBook *Codes = nullptr;        // the open project's codebook
     TCodeTree *CodeList = nullptr;    // the code tree of the codes pane, over Codes
     TFindCodeDlg *FindCode = nullptr; // Ctrl+F in the code tree
+    QTreeView *RecordList = nullptr;     // the case list as a tree
+    QTableView *DBGrid1 = nullptr;       // the case list as a grid
+    VariablesGrid *DataGrid = nullptr;   // the variables grid
+    QComboBox *TextList = nullptr;       // the document chooser
+    RichEditor *TheMemo = nullptr;       // the document editor
 
     // A command or menu action by its name; nullptr when there is none.
     QAction *Command(const QString &name) const;
@@ -186,6 +226,35 @@ public:
     // project) or not offered.
     int LeftPanelWidth() const;
     int CodePanelWidth() const;
+    // ---- case list, current case and variables grid ----
+    // The case-list choices the list is built from: description template, grouping, tree or
+    // grid, filter (read from the project settings when a project opens).
+    CaseListOptions CaseOptions;
+    // The windows of other parts the case and variable commands show.
+    void SetCaseDialogs(CaseDialogHooks hooks);
+    const CaseDialogHooks &CaseDialogs() const { return m_caseDialogs; }
+    // Refills the document chooser with the document and memo variables and shows varName (or
+    // the first one).
+    void FillDocumentList(const QString &varName);
+    // Binds the document editor to the chooser's variable, posting a changed document first.
+    void LoadMemo(bool fromChooser = false);
+    // The read-only flag of the variable the chooser names (False when there is none).
+    bool IsDocumentReadOnly() const;
+    // Posts the document editor's text when it was changed; failures are shown.
+    void PostDocument();
+    DocumentBinding &Document() { return *m_document; }
+    // Empties the document pane (no project, or a case without documents).
+    void ClearDocument();
+    // The case list's choices from the project's descriptor and filter.
+    void syncCaseOptions();
+    CaseTreeModel &CaseTree() { return *m_caseTree; }
+    CaseGridModel &CaseGrid() { return *m_caseGrid; }
+    // The case tree's focus event and the grid's keys.
+    void RecordListItemFocused(const QModelIndex &index);
+    bool DBGrid1KeyDown(QKeyEvent *event);
+    // Deletes the current case after the rights check and the question: the Cases menu's
+    // (fromMenu) or the popup's, which Ctrl+Delete in the grid asks too.
+    void DeleteCurrentCase(bool fromMenu);
 
 public slots:
     void RecImageClick();
@@ -200,7 +269,6 @@ public slots:
     void SaveModifications();
     void Quit1Click();
     void Newproject1Click();
-    void Add2Click();
     void MRUClick();
     void Open1Click();
     void SwitchCoderClick();
@@ -218,6 +286,17 @@ public slots:
     void CodePopupPopup();
     void CodeListFind();
     void FindCodeFind();
+    void Add1Click();
+    void Delete1Click();
+    void Deleterecord1Click();
+    void Add2Click();
+    void Delete2Click();
+    void Editlabels1Click();
+    void Compute1Click();
+    void Expandall1Click();
+    void Collapseall1Click();
+    void CaseDescriptorClick();
+    void FilterCmdClick();
 
 protected:
     bool event(QEvent *event) override;
@@ -238,9 +317,20 @@ private:
     void buildCodeTree();
     bool codebookEditable() const;
     void wire(const char *name, void (TMain::*slot)());
+    // Plugs the descriptor, filter and variable-definition windows into the case commands.
+    void connectCaseDialogs();
+
     void buildPaneButtons();
     void updatePaneButtons();
     void showPane(TPane *pane, bool shown);
+    void buildCaseWidgets();
+    void releaseCaseWidgets(); // the window is going: its lists and grid call it no more
+    void wireCaseCommands();
+    void updateCaseCommands();
+    void showCaseListMode(bool tree);
+    void captionCaseResize();
+    void syncGridRow(int recNo);
+    bool caseRights(const char *rights) const;
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
@@ -256,6 +346,15 @@ private:
     // The main window's side of the project's open and close sequences.
     std::unique_ptr<MainProjectView> m_projectView;
     QString m_openFolder; // the open dialog's folder once a project was chosen there
+    CaseDialogHooks m_caseDialogs;
+    CaseTreeModel *m_caseTree = nullptr;
+    CaseGridModel *m_caseGrid = nullptr;
+    std::unique_ptr<DocumentBinding> m_document;
+    QString m_descTemplate;      // DescriptionTemplate: what GetDesc expands
+    QStringList m_descFields;    // DescriptionFields
+    bool m_syncingGrid = false;
+    bool m_treeMode = false;
+    bool m_caseWidgetsReleased = false;
 };
 
 extern TMain *Main;

@@ -114,6 +114,8 @@ void TMain::ApplyCommandStates()
         const bool isMenu = Menu(it.key()) != nullptr;
         action->setEnabled(it->enabled && (isMenu || m_handlers.contains(it.key())));
     }
+    // Commands whose window is not plugged in stay disabled.
+    updateCaseCommands();
 }
 
 int TMain::LeftPanelWidth() const
@@ -265,7 +267,7 @@ void TMain::ResetView(QObject *)
             CodingBar->setVisible(bar->isVisible() && bar->isChecked());
         else
             CodingBar->setVisible(false);
-        const bool marginShown = c.projectOpen && margin->isVisible();
+        const bool marginShown = c.projectOpen && margin->isVisible() && margin->isChecked();
         if (!marginShown && !CodePanel->isHidden())
             m_codeWidth = CodePanel->width();
         if (marginShown && CodePanel->isHidden()) {

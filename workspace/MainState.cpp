@@ -7,5 +7,8 @@ bool CtrlKeyDown = false;
 bool CaseListBusy = false;
 bool GridLoading = false;
 int Precision = 1;
+bool EditorIsValueList = false;
+int ListedCaseCount = 0;
+QString CurrentDocumentVar;
 
 } // namespace corvanel

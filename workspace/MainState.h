@@ -15,6 +15,12 @@ extern bool CtrlKeyDown;
 extern bool CaseListBusy;
 // The variables grid is being refilled: its editor, selection and exit handlers do nothing.
 extern bool GridLoading;
+// The editor of the variables-grid cell being edited is a pick list (labels or True/False).
+extern bool EditorIsValueList;
+// Number of cases the last case-list rebuild walked (those that pass the filter).
+extern int ListedCaseCount;
+// Name of the document or memo variable shown in the document editor.
+extern QString CurrentDocumentVar;
 // Decimals of percentages in the analysis windows (program setting "Precision").
 extern int Precision;
 

@@ -1,0 +1,76 @@
+// How the main window's parts meet: the case commands show the descriptor, filter and
+// variable-definition windows, and the case list follows the project's descriptor and filter.
+
+#include "workspace/Main.h"
+
+#include "store/CaseDescriptor.h"
+#include "store/FilterExpression.h"
+#include "store/ui/CaseDescForm.h"
+#include "platform/richtext/RichEditor.h"
+#include "workspace/DocumentBinding.h"
+#include "workspace/NewFileForm.h"
+#include "workspace/SimpleQuery.h"
+
+#include <QComboBox>
+
+namespace corvanel {
+
+void TMain::connectCaseDialogs()
+{
+    CaseDialogHooks hooks;
+    hooks.CaseDescriptor = [](CaseListOptions &options) {
+        if (!CaseDescForm || !CaseDescForm->Execute())
+            return false;
+        options.description = DescriptionTemplate;
+        options.groupVariables = GroupVariables;
+        options.tree = CaseListAsTree;
+        return true;
+    };
+    hooks.Filter = [](QString &filter) {
+        if (!SimpleQuery)
+            return int(QDialog::Rejected);
+        const int result = SimpleQuery->Execute();
+        if (result == TSimpleQuery::IgnoreResult)
+            return FilterIgnoreResult;
+        if (result == QDialog::Accepted)
+            filter = FilterExpression;
+        return result;
+    };
+    hooks.AddVariables = [this] {
+        NewProjectMode = false;
+        TNewFileForm form(this);
+        form.exec();
+    };
+    SetCaseDialogs(std::move(hooks));
+
+    // What the case list and the document pane know of the command states.
+    AddViewContextProvider([this](MainViewContext &c) {
+        c.treeMode = m_treeMode;
+        if (m_document && m_document->isBound()) {
+            c.rtfDocument = m_document->isDocument();
+            c.variableReadOnly = IsDocumentReadOnly();
+        }
+    });
+}
+
+void TMain::syncCaseOptions()
+{
+    // The project's descriptor and filter are kept by the project state; the list follows them.
+    if (!DescriptionTemplate.isEmpty())
+        CaseOptions.description = DescriptionTemplate;
+    CaseOptions.groupVariables = GroupVariables;
+    CaseOptions.tree = CaseListAsTree;
+    CaseOptions.filter = FilterExpression;
+}
+
+void TMain::ClearDocument()
+{
+    if (m_document)
+        m_document->unbind();
+    if (TheMemo)
+        TheMemo->clear();
+    if (TextList)
+        TextList->clear();
+}
+
+} // namespace corvanel
