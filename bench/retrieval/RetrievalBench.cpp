@@ -3,7 +3,9 @@
 //   - the baseline: listing the same documents' bookmarks with their ranges and paragraphs,
 //     single-threaded (what the rich-text benchmark's listing measures);
 //   - coding retrieval of 5 codes "if overlapping" 3 others, on every core and on one;
-//   - text retrieval by paragraphs with one wildcard term and with a three-term expression.
+//   - text retrieval by paragraphs with one wildcard term and with a three-term expression;
+//   - the hit grid model filled with 500,000 coding hits (rows made from hit records), then
+//     grouped by code and sorted by case.
 // Peak memory (VmHWM) is reported as a counter. Run with QT_QPA_PLATFORM=offscreen.
 #include "bench/common/RtfDocGen.h"
 #include "bench/generator/CaseTableGenerator.h"
@@ -12,6 +14,7 @@
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
 #include "workspace/CodingRetrieval.h"
+#include "workspace/HitModel.h"
 #include "workspace/TextRetrieval.h"
 
 #include <QCoreApplication>
@@ -161,6 +164,72 @@ void BM_TextParagraphsThreeTerms(benchmark::State &state)
     textSearch(state, QStringLiteral("(famille OR travail) AND NOT conflit"));
 }
 BENCHMARK(BM_TextParagraphsThreeTerms)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 500,000 hits as the coding retrieval window lists them: category, code, case, text, coder,
+// date, words, percentage, comment, variable, key.
+std::vector<CodingHit> manyHits()
+{
+    std::vector<CodingHit> hits(500000);
+    const QString text = QStringLiteral("le travail de la famille \u00e0 l'\u00e9cole du quartier, toujours ensemble");
+    for (int i = 0; i < int(hits.size()); ++i) {
+        CodingHit &h = hits[std::size_t(i)];
+        h.recNo = i / 50 + 1;
+        h.code = codeName(i % 100);
+        h.coder = QStringLiteral("Marie");
+        h.day = QString::number(45000 + i % 900);
+        h.bookmark = h.code + QLatin1Char(':') + h.day + QStringLiteral("&Marie%") + QString::number(i) + QChar(0xA6);
+        h.text = text;
+        h.words = 11;
+        h.documentWords = 1700;
+    }
+    return hits;
+}
+
+void BM_HitModelFill500k(benchmark::State &state)
+{
+    const std::vector<CodingHit> hits = manyHits();
+    const QStringList headers{"", "Category", "Code", "Case", "Text", "Coder", "Date", "Words", "% Words", "Comment",
+                              "Variable", "key"};
+    for (auto _ : state) {
+        HitModel model;
+        model.reset(headers, {7});
+        std::vector<QStringList> rows;
+        rows.reserve(hits.size());
+        const QString category = QStringLiteral("Category");
+        const QString variable = QStringLiteral("INTERVIEW");
+        for (const CodingHit &h : hits) {
+            const QString rec = QString::number(h.recNo);
+            rows.push_back({QString(), category, h.code, QStringLiteral("Case ") + rec, h.text, h.coder, h.day,
+                            QString::number(h.words),
+                            QString::number(100.0 * h.words / h.documentWords, 'f', 2) + QLatin1Char('%'), h.comment,
+                            variable, rec + QLatin1Char('\t') + variable + QLatin1Char('\t') + h.bookmark});
+        }
+        model.appendRows(std::move(rows));
+        benchmark::DoNotOptimize(model.rowCount());
+        state.counters["peakMB"] = peakMegabytes();
+    }
+}
+BENCHMARK(BM_HitModelFill500k)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_HitModelGroupAndSort500k(benchmark::State &state)
+{
+    const std::vector<CodingHit> hits = manyHits();
+    HitModel model;
+    model.reset({"Code", "Case", "Words", "key"}, {2});
+    std::vector<QStringList> rows;
+    for (const CodingHit &h : hits)
+        rows.push_back({h.code, QStringLiteral("Case ") + QString::number(h.recNo), QString::number(h.recNo % 97),
+                        h.bookmark});
+    model.appendRows(std::move(rows));
+    for (auto _ : state) {
+        model.groupBy(0);
+        model.sort(1);
+        model.sort(2, Qt::DescendingOrder);
+        model.groupBy(-1);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_HitModelGroupAndSort500k)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
