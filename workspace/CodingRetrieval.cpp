@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace corvanel {
@@ -55,8 +56,45 @@ QString CodingDateText(const QString &day)
     bool ok = false;
     const int serial = day.trimmed().toInt(&ok);
     if (!ok)
-        return day;
+        return QString();
     return QLocale().toString(SerialToDate(serial), QLocale::ShortFormat);
+}
+
+QStringList CodingRetrievalHeaders(const QStringList &addedVariables, int documentVariables)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("CodingRetrieval", text); };
+    QStringList h{QString(),   tr("Category"), tr("Code"),  tr("Case"),
+                  tr("Text"),  tr("Coder"),    tr("Date"),  tr("Words"),
+                  QStringLiteral("%") + QChar(0x00A0) + tr("Words"), tr("Comment")};
+    if (documentVariables >= 2 || addedVariables.isEmpty())
+        h.append(tr("Variable"));
+    h.append(addedVariables);
+    h.append(QString()); // the hit key, hidden
+    return h;
+}
+
+QStringList CodingHitRow(const CodingHit &hit, const CodingHitContext &context)
+{
+    QString percent;
+    if (hit.documentWords > 0)
+        percent = QString::number(100.0 * hit.words / hit.documentWords, 'f', std::max(0, context.precision)) +
+                  QLatin1Char('%');
+    QStringList row{QString(), context.category, hit.code, context.caseDescription, hit.text, hit.coder,
+                    CodingDateText(hit.day), QString::number(hit.words), percent, hit.comment};
+    if (context.documentVariables >= 2 || context.addedValues.isEmpty())
+        row.append(context.variable);
+    row.append(context.addedValues);
+    row.append(QString::number(hit.recNo) + QLatin1Char('\t') + context.variable + QLatin1Char('\t') + hit.bookmark);
+    return row;
+}
+
+QString CodingRetrievalCaption(int hits, int records)
+{
+    return QCoreApplication::translate("CodingRetrieval", "Code retrieval - ") + QString::number(hits) +
+           (hits <= 1 ? QCoreApplication::translate("CodingRetrieval", " Hit")
+                      : QCoreApplication::translate("CodingRetrieval", " Hits")) +
+           QCoreApplication::translate("CodingRetrieval", " found in ") + QString::number(records) +
+           QCoreApplication::translate("CodingRetrieval", " cases");
 }
 
 bool CoderMaySee(const QString &name, const QString &rights, const QString &coderName)

@@ -34,8 +34,7 @@ struct CodingNameParts {
 CodingNameParts ParseCodingName(const QString &name);
 // True for a bookmark that is a coding (its name holds ":").
 inline bool IsCodingName(const QString &name) { return name.contains(QLatin1Char(':')); }
-// The coding day as a date text in the user's short date format; the day text itself when it is
-// not a number.
+// The coding day as a date text in the user's short date format; '' when it is not a number.
 QString CodingDateText(const QString &day);
 
 // The rights filter: with character 8 of the rights (see other coders' codings) the list stays
@@ -96,6 +95,27 @@ struct CodingHit {
 
 // The hits of one document (thread-safe: no state, no table).
 std::vector<CodingHit> RetrieveCodings(const QByteArray &document, const CodingCriteria &criteria);
+
+// The hit grid's headers: the group column, "Category", "Code", "Case", "Text", "Coder", "Date",
+// "Words", "% Words", "Comment", then "Variable" (left out when the project has fewer than two
+// document variables and variables are added), the added variables, and the hidden key column.
+QStringList CodingRetrievalHeaders(const QStringList &addedVariables, int documentVariables);
+
+// What the grid shows of a hit besides the hit record itself.
+struct CodingHitContext {
+    QString category;
+    QString caseDescription;
+    QString variable;          // the document variable's name
+    QStringList addedValues;   // display texts of the added variables
+    int documentVariables = 1; // of the project
+    int precision = 2;         // decimals of the percentage
+};
+// A hit's row under CodingRetrievalHeaders: texts, the percentage of the document's words (empty
+// when the document has no words) and the key (record, variable and bookmark, tab-separated).
+QStringList CodingHitRow(const CodingHit &hit, const CodingHitContext &context);
+
+// "Code retrieval - 3 Hits found in 120 cases" (" Hit" for 0 or 1).
+QString CodingRetrievalCaption(int hits, int records);
 
 class CodingRetrieval
 {

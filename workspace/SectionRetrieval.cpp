@@ -19,6 +19,13 @@ QStringList SectionRetrievalColumns()
             QCoreApplication::translate("SectionRetrieval", "Text")};
 }
 
+QString SectionRetrievalCaption(int hits, int records)
+{
+    return QCoreApplication::translate("SectionRetrieval", "Section Retrieval - ") + QString::number(hits) +
+           QCoreApplication::translate("SectionRetrieval", " hits found in ") + QString::number(records) +
+           QCoreApplication::translate("SectionRetrieval", " cases");
+}
+
 QString SectionHitKey(const SectionHit &hit, const QString &variable)
 {
     return QString::number(hit.recNo) + QLatin1Char('\t') + QString::number(hit.start) + QLatin1Char('\t') +

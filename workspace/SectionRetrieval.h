@@ -45,6 +45,8 @@ struct SectionHit {
 
 // The visible column headers of the hit grid (the hidden key column not included).
 QStringList SectionRetrievalColumns();
+// "Section Retrieval - 4 hits found in 120 cases".
+QString SectionRetrievalCaption(int hits, int records);
 // The hit key: record number, start, length and document variable, separated by tabs.
 QString SectionHitKey(const SectionHit &hit, const QString &variable);
 

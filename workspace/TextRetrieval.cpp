@@ -297,6 +297,13 @@ QStringList TextRetrievalColumns(SearchUnit unit)
     return {};
 }
 
+QString TextRetrievalCaption(int hits, int records)
+{
+    return QCoreApplication::translate("TextRetrieval", "Text Retrieval - ") + QString::number(hits) +
+           QCoreApplication::translate("TextRetrieval", " hits found in ") + QString::number(records) +
+           QCoreApplication::translate("TextRetrieval", " cases");
+}
+
 QString TextHitKey(const TextHit &hit, SearchUnit unit, const QString &variable)
 {
     const QString rec = QString::number(hit.recNo);

@@ -81,6 +81,8 @@ enum class SearchUnit { Documents = 0, Paragraphs = 1, Sentences = 2, CodedSegme
 
 // The visible column headers of a unit's hit grid (the hidden key column not included).
 QStringList TextRetrievalColumns(SearchUnit unit);
+// "Text Retrieval - 4 hits found in 120 cases".
+QString TextRetrievalCaption(int hits, int records);
 
 struct TextCriteria {
     SearchUnit unit = SearchUnit::Paragraphs;

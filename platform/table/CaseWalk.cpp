@@ -78,7 +78,10 @@ private:
 
 CaseWalk::CaseWalk(DbfTable &table) : m_table(table) {}
 
-CaseWalk::~CaseWalk() = default;
+CaseWalk::~CaseWalk()
+{
+    m_pool.reset(); // the workers signal m_doneSignal until they are joined
+}
 
 QString CaseWalk::changedMessage()
 {

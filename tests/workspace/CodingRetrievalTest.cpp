@@ -250,3 +250,46 @@ TEST(CodingRetrievalWalk, ListsTheHitsOfTheFilteredCasesInOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CodingHitRows, FollowTheGridLayout)
+{
+    const QString pct = QStringLiteral("%") + QChar(0x00A0) + QStringLiteral("Words");
+    const QStringList base{"", "Category", "Code", "Case", "Text", "Coder", "Date", "Words", pct, "Comment"};
+    EXPECT_EQ(CodingRetrievalHeaders({}, 1), base + QStringList({"Variable", ""}));
+    EXPECT_EQ(CodingRetrievalHeaders({"AGE"}, 1), base + QStringList({"AGE", ""})) << "AGE takes Variable's place";
+    EXPECT_EQ(CodingRetrievalHeaders({"AGE"}, 2), base + QStringList({"Variable", "AGE", ""}));
+
+    CodingHit h;
+    h.recNo = 7;
+    h.bookmark = codingName(QStringLiteral("Work"));
+    h.code = QStringLiteral("Work");
+    h.words = 1;
+    h.documentWords = 8;
+    h.day = QStringLiteral("x");
+    CodingHitContext c;
+    c.variable = QStringLiteral("DOC");
+    c.precision = 2;
+    QStringList row = CodingHitRow(h, c);
+    ASSERT_EQ(row.size(), 12);
+    EXPECT_EQ(row[8], QStringLiteral("12.50%"));
+    EXPECT_EQ(row[6], QString()) << "a day that is no number gives no date";
+    EXPECT_EQ(row[10], QStringLiteral("DOC"));
+    EXPECT_EQ(row[11], QStringLiteral("7\tDOC\t") + h.bookmark);
+    h.documentWords = 0;
+    c.addedValues = {QStringLiteral("34")};
+    row = CodingHitRow(h, c);
+    EXPECT_EQ(row[8], QString()) << "no percentage of an empty document";
+    EXPECT_EQ(row[10], QStringLiteral("34"));
+    EXPECT_EQ(row.size(), 12);
+}
+
+TEST(Captions, TellHitsAndCases)
+{
+    EXPECT_EQ(CodingRetrievalCaption(0, 12), QStringLiteral("Code retrieval - 0 Hit found in 12 cases"));
+    EXPECT_EQ(CodingRetrievalCaption(1, 12), QStringLiteral("Code retrieval - 1 Hit found in 12 cases"));
+    EXPECT_EQ(CodingRetrievalCaption(2, 12), QStringLiteral("Code retrieval - 2 Hits found in 12 cases"));
+}
+
+} // namespace

@@ -3,6 +3,10 @@
 
 #include "workspace/ReportDlg.h"
 
+#include "workspace/CodingRetrieval.h"
+#include "workspace/CodingRetrievalReport.h"
+#include "workspace/HitModel.h"
+
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
 #include "support/GrabUtil.h"
@@ -177,6 +181,56 @@ TEST(ReportDlg, FindsAndReplaces)
     EXPECT_EQ(prompts->errors, QStringList{"Enter the text to replace."});
     d.resize(640, 360);
     testutil::grabIfAsked(d, QStringLiteral("report-window"));
+}
+
+} // namespace
+
+namespace {
+
+// The coded segments report from the grid's rows, in the grid's order.
+TEST(CodingReport, WritesEachHitWithLabelsAndText)
+{
+    HitModel model;
+    model.reset(CodingRetrievalHeaders({QStringLiteral("AGE")}, 2), {7});
+    CodingHitContext c;
+    c.documentVariables = 2;
+    c.addedValues = {QStringLiteral("34")};
+    for (int i = 0; i < 2; ++i) {
+        CodingHit h;
+        h.recNo = i + 1;
+        h.code = i ? QStringLiteral("Work") : QStringLiteral("Family");
+        h.coder = QStringLiteral("Marie");
+        h.day = QStringLiteral("not a day");
+        h.text = QStringLiteral("coded text %1").arg(i + 1);
+        c.caseDescription = QStringLiteral("Case %1").arg(i + 1);
+        c.variable = QStringLiteral("INTERVIEW");
+        model.appendRow(CodingHitRow(h, c));
+    }
+    model.sort(2, Qt::DescendingOrder); // Work first
+    TReportDlg report;
+    FillCodingReport(report, model, 2, 1);
+    QStringList blocks;
+    for (QTextBlock b = report.RtfMemo->document()->begin(); b.isValid(); b = b.next())
+        blocks.append(b.text());
+    const QStringList expected{"",
+                               "CASE: Case 2",
+                               "CODE: Work  \tCODER: Marie  \tDATE: ",
+                               "VARIABLE: INTERVIEW",
+                               "AGE: 34",
+                               "",
+                               "coded text 2",
+                               "",
+                               "CASE: Case 1",
+                               "CODE: Family  \tCODER: Marie  \tDATE: ",
+                               "VARIABLE: INTERVIEW",
+                               "AGE: 34",
+                               "",
+                               "coded text 1",
+                               ""};
+    EXPECT_EQ(blocks, expected);
+    EXPECT_DOUBLE_EQ(report.RtfMemo->document()->findBlockByNumber(6).blockFormat().topMargin(), 25.0);
+    EXPECT_EQ(formatAt(report, 1, 0).foreground().color(), QColor(0, 0, 128));
+    EXPECT_EQ(report.RtfMemo->textCursor().position(), 0);
 }
 
 } // namespace

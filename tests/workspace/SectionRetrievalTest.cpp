@@ -131,3 +131,10 @@ TEST(Sections, WalkTheFilteredCases)
 }
 
 } // namespace
+
+namespace {
+TEST(Sections, CaptionTellsHitsAndCases)
+{
+    EXPECT_EQ(SectionRetrievalCaption(0, 9), QStringLiteral("Section Retrieval - 0 hits found in 9 cases"));
+}
+} // namespace

@@ -291,3 +291,10 @@ TEST(TextRetrievalWalk, CombinesACasesDocumentsAndNumbersSentencesThrough)
 }
 
 } // namespace
+
+namespace {
+TEST(UnitColumns, CaptionTellsHitsAndCases)
+{
+    EXPECT_EQ(TextRetrievalCaption(3, 9), QStringLiteral("Text Retrieval - 3 hits found in 9 cases"));
+}
+} // namespace
