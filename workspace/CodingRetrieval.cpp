@@ -62,12 +62,11 @@ QString CodingDateText(const QString &day)
 
 QStringList CodingRetrievalHeaders(const QStringList &addedVariables, int documentVariables)
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("CodingRetrieval", text); };
-    QStringList h{QString(),   tr("Category"), tr("Code"),  tr("Case"),
-                  tr("Text"),  tr("Coder"),    tr("Date"),  tr("Words"),
-                  QStringLiteral("%") + QChar(0x00A0) + tr("Words"), tr("Comment")};
+    QStringList h{QString(),   QCoreApplication::translate("CodingRetrieval", "Category"), QCoreApplication::translate("CodingRetrieval", "Code"),  QCoreApplication::translate("CodingRetrieval", "Case"),
+                  QCoreApplication::translate("CodingRetrieval", "Text"),  QCoreApplication::translate("CodingRetrieval", "Coder"),    QCoreApplication::translate("CodingRetrieval", "Date"),  QCoreApplication::translate("CodingRetrieval", "Words"),
+                  QStringLiteral("%") + QChar(0x00A0) + QCoreApplication::translate("CodingRetrieval", "Words"), QCoreApplication::translate("CodingRetrieval", "Comment")};
     if (documentVariables >= 2 || addedVariables.isEmpty())
-        h.append(tr("Variable"));
+        h.append(QCoreApplication::translate("CodingRetrieval", "Variable"));
     h.append(addedVariables);
     h.append(QString()); // the hit key, hidden
     return h;

@@ -289,7 +289,7 @@ QVariant HitModel::data(const QModelIndex &index, int role) const
         case Qt::DisplayRole:
             return index.column() == 0 ? QVariant(g.value) : QVariant();
         case Qt::ToolTipRole:
-            return tr("%n hit(s)", nullptr, int(g.hits.size()));
+            return tr("Hits: %1").arg(g.hits.size());
         case Qt::FontRole: {
             QFont f;
             f.setBold(true);

@@ -483,7 +483,7 @@ void TReportDlg::ReplaceClick()
         from = m.start + int(replacement.size()); // never inside the replacement
         ++count;
     }
-    Prompts::instance().messageBox(tr("%n occurrence(s) replaced.", nullptr, count));
+    Prompts::instance().messageBox(tr("Occurrences replaced: %1").arg(count));
 }
 
 // ---------------------------------------------------------------- state
