@@ -48,6 +48,7 @@ void FillCodingReport(TReportDlg &report, const HitModel &hits, int documentVari
     }
     QTextCursor start(report.RtfMemo->document());
     report.RtfMemo->setTextCursor(start);
+    report.RtfMemo->setVerticalScrollOffset(0);
 }
 
 } // namespace corvanel

@@ -495,6 +495,7 @@ void TReportDlg::showEvent(QShowEvent *event)
         m_stateRestored = true;
         RestoreFormState(this);
     }
+    RtfMemo->ensureCursorVisible();
 }
 
 void TReportDlg::hideEvent(QHideEvent *event)

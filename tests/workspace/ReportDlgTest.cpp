@@ -8,11 +8,13 @@
 #include "workspace/HitModel.h"
 
 #include "platform/richtext/BookmarkDoc.h"
+#include "platform/table/DbfTable.h"
 #include "platform/richtext/RichEditor.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -231,6 +233,57 @@ TEST(CodingReport, WritesEachHitWithLabelsAndText)
     EXPECT_DOUBLE_EQ(report.RtfMemo->document()->findBlockByNumber(6).blockFormat().topMargin(), 25.0);
     EXPECT_EQ(formatAt(report, 1, 0).foreground().color(), QColor(0, 0, 128));
     EXPECT_EQ(report.RtfMemo->textCursor().position(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// On the sample project: the health passages preceded by a family passage, listed and written
+// into the report as the retrieval window does.
+TEST(CodingReport, OnTheSampleProject)
+{
+    QTemporaryDir dir;
+    const QString sample = QStringLiteral(CORVANEL_FIXTURES "/../../samples/Sample/");
+    for (const char *f : {"SAMPLE.dbf", "SAMPLE.FPT"})
+        ASSERT_TRUE(QFile::copy(sample + QLatin1String(f), dir.filePath(QLatin1String(f))));
+    DbfTable table;
+    table.setFileName(dir.filePath(QStringLiteral("SAMPLE.dbf")));
+    table.open();
+    const int doc = table.fieldIndex(QStringLiteral("INTERVIEW"));
+    CodingCriteria c;
+    c.codes = {QStringLiteral("Health")};
+    c.condition1 = RetrievalCondition{false, SegmentRelation::PrecededBy, {QStringLiteral("Family")}};
+    c.distance = 1;
+    HitModel model;
+    model.reset(CodingRetrievalHeaders({QStringLiteral("AGE")}, 1), {7});
+    const int n = CodingRetrieval::run(table, {doc}, c, [&](CodingHit &&h) {
+        CodingHitContext ctx;
+        const char *rec = table.recordData(h.recNo);
+        ctx.category = QStringLiteral("Life domains");
+        ctx.caseDescription = table.valueAt(rec, h.recNo, table.fieldIndex(QStringLiteral("NAME"))).toString() +
+                              QStringLiteral(" (") +
+                              table.valueAt(rec, h.recNo, table.fieldIndex(QStringLiteral("AGE"))).toString() +
+                              QLatin1Char(')');
+        ctx.variable = QStringLiteral("INTERVIEW");
+        ctx.addedValues = {table.valueAt(rec, h.recNo, table.fieldIndex(QStringLiteral("AGE"))).toString()};
+        model.appendRow(CodingHitRow(h, ctx));
+    });
+    EXPECT_EQ(n, 3);
+    ASSERT_EQ(model.hitCount(), 3);
+    EXPECT_EQ(model.hit(2)[4], QStringLiteral("Le stress des examens me donne des maux de t\u00eate."));
+    EXPECT_EQ(model.hit(0)[9], QStringLiteral("chronic?"));
+    TReportDlg report;
+    FillCodingReport(report, model, 1, 1);
+    EXPECT_EQ(report.RtfMemo->document()->findBlockByNumber(3).text(), QStringLiteral("AGE: ") + model.hit(0)[10]);
+    EXPECT_EQ(report.RtfMemo->document()->findBlockByNumber(5).text(),
+              QStringLiteral("I had back pain for weeks and could not sleep"));
+    report.resize(640, 420);
+    report.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(report.RtfMemo->verticalScrollOffset(), 0) << "the report opens at its start";
+    testutil::grabIfAsked(report, QStringLiteral("coding-report"));
+    report.accept();
 }
 
 } // namespace
