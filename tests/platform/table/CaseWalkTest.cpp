@@ -191,6 +191,40 @@ TEST_F(CaseWalkTest, AClosedTableEndsTheWalkWithoutReadingFreedRecords)
     EXPECT_FALSE(table.isOpen());
 }
 
+// Every change a walk must not read through grows the revision; reading and moving do not.
+TEST_F(CaseWalkTest, TheRevisionGrowsWithEveryChange)
+{
+    const auto grows = [this](const char *what, const std::function<void()> &change) {
+        const quint64 before = table.revision();
+        change();
+        EXPECT_GT(table.revision(), before) << what;
+    };
+    quint64 r = table.revision();
+    table.first();
+    table.next();
+    (void)table.blob(1);
+    EXPECT_EQ(table.revision(), r) << "moving and reading changed the revision";
+    grows("post", [this] {
+        table.edit();
+        table.setValue(0, 1);
+        table.post();
+    });
+    grows("append", [this] {
+        table.append();
+        table.post();
+    });
+    grows("delete", [this] { table.deleteRecord(); });
+    grows("filter", [this] { table.setFilter(QStringLiteral("AGE > 3")); });
+    grows("filter on", [this] { table.setFiltered(true); });
+    grows("index", [this] {
+        table.createIndex(dir.filePath(QStringLiteral("C.IDX")), QStringLiteral("MAIN"), QStringLiteral("AGE"));
+    });
+    grows("index closed", [this] { table.closeIndexes(); });
+    grows("pack", [this] { table.pack(); });
+    grows("close", [this] { table.close(); });
+    grows("open", [this] { table.open(); });
+}
+
 TEST_F(CaseWalkTest, AStopRequestEndsTheWalkEarly)
 {
     CaseWalk walk(table);
