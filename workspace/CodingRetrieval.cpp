@@ -183,15 +183,23 @@ struct Segment {
     QString codeKey; // upper case
 };
 
-// M of one condition for segment i.
+// M of one condition for segment i; member[j] tells whether segment j has one of the
+// condition's codes.
 bool conditionHolds(const std::vector<Segment> &segments, std::size_t i, const RetrievalCondition &c,
-                    const QSet<QString> &codes, int n)
+                    const std::vector<char> &member, int n)
 {
     bool m = false;
     for (std::size_t j = 0; j < segments.size() && !m; ++j)
-        m = j != i && codes.contains(segments[j].codeKey) &&
-            SegmentsRelate(segments[i].info, segments[j].info, c.relation, n);
+        m = j != i && member[j] && SegmentsRelate(segments[i].info, segments[j].info, c.relation, n);
     return c.negated ? !m : m;
+}
+
+std::vector<char> membership(const std::vector<Segment> &segments, const QSet<QString> &codes)
+{
+    std::vector<char> member(segments.size(), 0);
+    for (std::size_t j = 0; j < segments.size(); ++j)
+        member[j] = codes.contains(segments[j].codeKey);
+    return member;
 }
 
 } // namespace
@@ -225,6 +233,8 @@ std::vector<CodingHit> RetrieveCodings(const QByteArray &document, const CodingC
         return hits;
     for (Segment &s : segments)
         s.info = ScanSegment(doc, s.info.Name);
+    const std::vector<char> member1 = criteria.condition1 ? membership(segments, codes1) : std::vector<char>();
+    const std::vector<char> member2 = criteria.condition2 ? membership(segments, codes2) : std::vector<char>();
 
     int documentWords = -1;
     for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -232,10 +242,10 @@ std::vector<CodingHit> RetrieveCodings(const QByteArray &document, const CodingC
         if (!codes.contains(s.codeKey))
             continue;
         if (criteria.condition1) {
-            bool m = conditionHolds(segments, i, *criteria.condition1, codes1, criteria.distance);
+            bool m = conditionHolds(segments, i, *criteria.condition1, member1, criteria.distance);
             bool n = true;
             if (criteria.condition2) {
-                n = conditionHolds(segments, i, *criteria.condition2, codes2, criteria.distance);
+                n = conditionHolds(segments, i, *criteria.condition2, member2, criteria.distance);
                 if (criteria.orBetween && (m || n))
                     m = n = true;
             }
