@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -136,9 +137,15 @@ TEST_F(CaseWalkTest, AFailingParseIsThrownAfterTheWorkersStop)
 }
 
 // An edit made while the walk lets events run (the user posts a case) stops the walk; the
-// record pointer is put back.
+// record pointer is put back. Parsing of the records after the tenth waits until the tenth is
+// merged, so the walk is still reading records when the edit comes, whatever the threads do.
 TEST_F(CaseWalkTest, ATableChangedDuringTheWalkStopsIt)
 {
+    for (int i = 41; i <= 100; ++i) {
+        table.append();
+        table.setValue(0, i);
+        table.post();
+    }
     table.go(5);
     scrolls = 0;
     for (int threads : {1, 4}) {
@@ -146,30 +153,36 @@ TEST_F(CaseWalkTest, ATableChangedDuringTheWalkStopsIt)
         walk.setFields({1});
         walk.setThreads(threads);
         walk.setEventInterval(1);
+        std::atomic<bool> tenthMerged{false};
         bool edited = false;
         int visited = 0;
-        const auto visit = [&](const CaseDocument &d) {
-            ++visited;
-            if (d.recNo == 10 && !edited) {
-                edited = true;
-                QTimer::singleShot(0, [this] {
-                    table.go(30);
-                    table.edit();
-                    table.setValue(0, 99);
-                    table.post();
-                });
-                QThread::msleep(3); // the next pump comes at once
-            }
-        };
         try {
-            walk.runParallel<int>([&](const CaseDocument &) { return 0; },
-                                  [&](const CaseDocument &d, int &) { visit(d); });
+            walk.runParallel<int>(
+                [&](const CaseDocument &d) {
+                    for (int waited = 0; d.recNo > 10 && !tenthMerged && waited < 5000; ++waited)
+                        QThread::msleep(1);
+                    return 0;
+                },
+                [&](const CaseDocument &d, int &) {
+                    ++visited;
+                    if (d.recNo == 10 && !edited) {
+                        edited = true;
+                        QTimer::singleShot(0, [this] {
+                            table.go(30);
+                            table.edit();
+                            table.setValue(0, 99);
+                            table.post();
+                        });
+                        QThread::msleep(3); // the next pump comes at once
+                        tenthMerged = true;
+                    }
+                });
             ADD_FAILURE() << "the walk did not notice the change";
         } catch (const CaseWalkStopped &e) {
             EXPECT_EQ(e.message(), CaseWalk::changedMessage());
         }
         EXPECT_TRUE(edited);
-        EXPECT_LT(visited, 40);
+        EXPECT_LT(visited, 100);
         EXPECT_EQ(table.recNo(), 5) << threads;
     }
 }
