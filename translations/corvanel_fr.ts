@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
+    <name>CaseWalk</name>
+    <message>
+        <source>The case table was changed during the search; the search was stopped.</source>
+        <translation>La table des cas a été modifiée pendant la recherche ; la recherche a été arrêtée.</translation>
+    </message>
+</context>
+<context>
     <name>ChartFile</name>
     <message>
         <source>This is not a Corvanel chart file.</source>
@@ -18,6 +25,116 @@
     <message>
         <source>Cannot read the file %1.</source>
         <translation>Impossible de lire le fichier %1.</translation>
+    </message>
+</context>
+<context>
+    <name>CodingRetrieval</name>
+    <message>
+        <source>Category</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Case</source>
+        <translation>Cas</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Texte</translation>
+    </message>
+    <message>
+        <source>Coder</source>
+        <translation>Codeur</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Words</source>
+        <translation>Mots</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commentaire</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Code retrieval - </source>
+        <translation>Recherche de codes - </translation>
+    </message>
+    <message>
+        <source> Hit</source>
+        <translation> résultat</translation>
+    </message>
+    <message>
+        <source> Hits</source>
+        <translation> résultats</translation>
+    </message>
+    <message>
+        <source> found in </source>
+        <translation> trouvés dans </translation>
+    </message>
+    <message>
+        <source> cases</source>
+        <translation> cas</translation>
+    </message>
+    <message>
+        <source>equal to</source>
+        <translation>égal à</translation>
+    </message>
+    <message>
+        <source>enclosing</source>
+        <translation>englobant</translation>
+    </message>
+    <message>
+        <source>included in</source>
+        <translation>inclus dans</translation>
+    </message>
+    <message>
+        <source>overlapping</source>
+        <translation>chevauchant</translation>
+    </message>
+    <message>
+        <source>followed by</source>
+        <translation>suivi de</translation>
+    </message>
+    <message>
+        <source>preceded by</source>
+        <translation>précédé de</translation>
+    </message>
+    <message>
+        <source>near</source>
+        <translation>proche de</translation>
+    </message>
+</context>
+<context>
+    <name>CodingRetrievalReport</name>
+    <message>
+        <source>CASE: </source>
+        <translation>CAS : </translation>
+    </message>
+    <message>
+        <source>CODE: </source>
+        <translation>CODE : </translation>
+    </message>
+    <message>
+        <source>	CODER: </source>
+        <translation>	CODEUR : </translation>
+    </message>
+    <message>
+        <source>	DATE: </source>
+        <translation>	DATE : </translation>
+    </message>
+    <message>
+        <source>VARIABLE: </source>
+        <translation>VARIABLE : </translation>
     </message>
 </context>
 <context>
@@ -197,6 +314,116 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>SectionRetrieval</name>
+    <message>
+        <source>Case #</source>
+        <translation>Cas n°</translation>
+    </message>
+    <message>
+        <source>Case</source>
+        <translation>Cas</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Nb Words</source>
+        <translation>Nb mots</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Texte</translation>
+    </message>
+    <message>
+        <source>Section Retrieval - </source>
+        <translation>Recherche de sections - </translation>
+    </message>
+    <message>
+        <source> hits found in </source>
+        <translation> résultats trouvés dans </translation>
+    </message>
+    <message>
+        <source> cases</source>
+        <translation> cas</translation>
+    </message>
+</context>
+<context>
+    <name>TextRetrieval</name>
+    <message>
+        <source>Missing open parenthesis at </source>
+        <translation>Parenthèse ouvrante manquante à la position </translation>
+    </message>
+    <message>
+        <source>Missing closing parenthesis</source>
+        <translation>Parenthèse fermante manquante</translation>
+    </message>
+    <message>
+        <source>The search expression is empty.</source>
+        <translation>L&apos;expression de recherche est vide.</translation>
+    </message>
+    <message>
+        <source>Missing operator before &quot;%1&quot;</source>
+        <translation>Opérateur manquant avant « %1 »</translation>
+    </message>
+    <message>
+        <source>Missing search term after &quot;%1&quot;</source>
+        <translation>Terme de recherche manquant après « %1 »</translation>
+    </message>
+    <message>
+        <source>Empty parentheses at %1</source>
+        <translation>Parenthèses vides à la position %1</translation>
+    </message>
+    <message>
+        <source>Missing search term before &quot;%1&quot;</source>
+        <translation>Terme de recherche manquant avant « %1 »</translation>
+    </message>
+    <message>
+        <source>Case #</source>
+        <translation>Cas n°</translation>
+    </message>
+    <message>
+        <source>Case</source>
+        <translation>Cas</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Nb hits</source>
+        <translation>Nb résultats</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Texte</translation>
+    </message>
+    <message>
+        <source>Paragraph</source>
+        <translation>Paragraphe</translation>
+    </message>
+    <message>
+        <source>Sentence</source>
+        <translation>Phrase</translation>
+    </message>
+    <message>
+        <source>Segment</source>
+        <translation>Segment</translation>
+    </message>
+    <message>
+        <source>Text Retrieval - </source>
+        <translation>Recherche de texte - </translation>
+    </message>
+    <message>
+        <source> hits found in </source>
+        <translation> résultats trouvés dans </translation>
+    </message>
+    <message>
+        <source> cases</source>
+        <translation> cas</translation>
+    </message>
+</context>
+<context>
     <name>Users</name>
     <message>
         <source>Cannot read the project settings file %1</source>
@@ -288,6 +515,13 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>The index file %1 cannot be removed.</source>
         <translation>Le fichier d&apos;index %1 ne peut pas être supprimé.</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::HitModel</name>
+    <message>
+        <source>Hits: %1</source>
+        <translation>Résultats : %1</translation>
     </message>
 </context>
 <context>
@@ -1498,6 +1732,189 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Cell does not contain integer value</source>
         <translation>La cellule ne contient pas de valeur entière</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TReportDlg</name>
+    <message>
+        <source>Report</source>
+        <translation>Rapport</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Nouveau</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>&amp;Ouvrir...</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Enregistrer</translation>
+    </message>
+    <message>
+        <source>&amp;Save as...</source>
+        <translation>Enregistrer &amp;sous...</translation>
+    </message>
+    <message>
+        <source>Page setup...</source>
+        <translation>Mise en page...</translation>
+    </message>
+    <message>
+        <source>Printer setup...</source>
+        <translation>Configuration de l&apos;imprimante...</translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation>&amp;Imprimer</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Edition</translation>
+    </message>
+    <message>
+        <source>&amp;Cut</source>
+        <translation>Co&amp;uper</translation>
+    </message>
+    <message>
+        <source>C&amp;opy</source>
+        <translation>&amp;Copier</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>C&amp;oller</translation>
+    </message>
+    <message>
+        <source>&amp;Erase</source>
+        <translation>&amp;Effacer</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Tout sélectionner</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>&amp;Recherche</translation>
+    </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Rechercher...</translation>
+    </message>
+    <message>
+        <source>&amp;Replace...</source>
+        <translation>R&amp;emplacer...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Text colour</source>
+        <translation>Couleur du texte</translation>
+    </message>
+    <message>
+        <source>Background colour</source>
+        <translation>Couleur de fond</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Gras</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Italique</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Souligné</translation>
+    </message>
+    <message>
+        <source>Strike-out</source>
+        <translation>Barré</translation>
+    </message>
+    <message>
+        <source>Superscript</source>
+        <translation>Exposant</translation>
+    </message>
+    <message>
+        <source>Subscript</source>
+        <translation>Indice</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Gauche</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Droite</translation>
+    </message>
+    <message>
+        <source>Justified</source>
+        <translation>Justifié</translation>
+    </message>
+    <message>
+        <source>Centred</source>
+        <translation>Centré</translation>
+    </message>
+    <message>
+        <source>Cannot write the file %1: %2</source>
+        <translation>Impossible d&apos;écrire le fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Save as</source>
+        <translation>Enregistrer sous</translation>
+    </message>
+    <message>
+        <source>Rich text files (*.rtf);;All files (*)</source>
+        <translation>Fichiers RTF (*.rtf);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Rich text files (*.rtf);;Text files (*.txt);;All files (*)</source>
+        <translation>Fichiers RTF (*.rtf);;Fichiers texte (*.txt);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Cannot read the file %1: %2</source>
+        <translation>Impossible de lire le fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Text to find:</source>
+        <translation>Texte à rechercher :</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not found.</source>
+        <translation>« %1 » est introuvable.</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>Enter the text to replace.</source>
+        <translation>Saisissez le texte à remplacer.</translation>
+    </message>
+    <message>
+        <source>Replace with:</source>
+        <translation>Remplacer par :</translation>
+    </message>
+    <message>
+        <source>Occurrences replaced: %1</source>
+        <translation>Occurrences remplacées : %1</translation>
     </message>
 </context>
 <context>

@@ -519,6 +519,7 @@ void DbfTable::open()
 
 void DbfTable::readFile()
 {
+    ++m_revision;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         throw TableError(QStringLiteral("Cannot read the table %1: %2").arg(m_path, fileio::lastError()));
@@ -655,6 +656,7 @@ void DbfTable::close()
 
 void DbfTable::abandon()
 {
+    ++m_revision;
     m_index.reset();
     m_memo.reset();
     if (m_fd >= 0)
@@ -1336,6 +1338,7 @@ void DbfTable::append()
 
 void DbfTable::writeBytes(qint64 offset, const char *data, qsizetype size)
 {
+    ++m_revision;
     if (!pwriteAll(m_fd, data, size, offset))
         throw TableError(QStringLiteral("Cannot write the table %1: %2").arg(m_path, fileio::lastError()));
 }
@@ -1559,6 +1562,7 @@ XbaseExpr DbfTable::compileFilter(const QString &expression) const
 
 void DbfTable::setFilter(const QString &expression)
 {
+    ++m_revision;
     if (expression.trimmed().isEmpty()) {
         m_filterText.clear();
         m_filter = XbaseExpr();
@@ -1574,6 +1578,7 @@ void DbfTable::setFiltered(bool on)
     if (on && isOpen() && m_filter.isNull() && !m_filterText.isEmpty())
         m_filter = compileFilter(m_filterText); // throws; filtering stays as it was
     m_filtered = on;
+    ++m_revision;
 }
 
 void DbfTable::createIndex(const QString &indexFile, const QString &tag, const QString &keyExpression,
@@ -1585,6 +1590,7 @@ void DbfTable::createIndex(const QString &indexFile, const QString &tag, const Q
     index->save();
     m_index = std::move(index);
     m_pos = -1;
+    ++m_revision;
 }
 
 void DbfTable::openIndex(const QString &indexFile)
@@ -1593,6 +1599,7 @@ void DbfTable::openIndex(const QString &indexFile)
     browseMode();
     m_index = std::make_unique<TableIndex>(TableIndex::load(*this, indexFile));
     m_pos = -1;
+    ++m_revision;
 }
 
 void DbfTable::closeIndexes()
@@ -1606,6 +1613,7 @@ void DbfTable::closeIndexes()
     }
     m_index.reset();
     m_pos = -1;
+    ++m_revision;
 }
 
 QString DbfTable::indexExpression() const { return m_index ? m_index->keyExpression() : QString(); }
@@ -1613,6 +1621,7 @@ QString DbfTable::indexFileName() const { return m_index ? m_index->fileName() :
 
 void DbfTable::rebuildIndex()
 {
+    ++m_revision;
     if (m_index)
         m_index->rebuild();
     m_pos = -1;

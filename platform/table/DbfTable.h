@@ -162,6 +162,9 @@ public:
 
     // ---- callbacks ----
     void setAfterScroll(std::function<void()> callback) { m_afterScroll = std::move(callback); }
+    // Grows with every change of the records, the memos, the filter or the order, and at every
+    // open and close: a walk that sees it change stops instead of reading stale records.
+    quint64 revision() const { return m_revision; }
     void disableControls() { ++m_controlsDisabled; }
     void enableControls() { m_controlsDisabled = qMax(0, m_controlsDisabled - 1); }
     bool controlsDisabled() const { return m_controlsDisabled > 0; }
@@ -208,6 +211,7 @@ private:
 
     std::function<void()> m_afterScroll;
     int m_controlsDisabled = 0;
+    quint64 m_revision = 0;
 
     int requireField(const QString &name) const;
     void requireOpen() const;

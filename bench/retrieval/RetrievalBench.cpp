@@ -1,0 +1,243 @@
+// Retrieval over a generated project of 10,000 cases with 10 KB coded documents (50 codings
+// each, a codebook of 100 codes), through a filter that passes half the cases:
+//   - the baseline: listing the same documents' bookmarks with their ranges and paragraphs,
+//     single-threaded (what the rich-text benchmark's listing measures);
+//   - coding retrieval of 5 codes "if overlapping" 3 others, on every core and on one;
+//   - text retrieval by paragraphs with one wildcard term and with a three-term expression;
+//   - the hit grid model filled with 500,000 coding hits (rows made from hit records), then
+//     grouped by code and sorted by case.
+// Peak memory (VmHWM) is reported as a counter. Run with QT_QPA_PLATFORM=offscreen.
+#include "bench/common/RtfDocGen.h"
+#include "bench/generator/CaseTableGenerator.h"
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/table/CaseWalk.h"
+#include "platform/table/DbfTable.h"
+#include "platform/table/TableCursor.h"
+#include "workspace/CodingRetrieval.h"
+#include "workspace/HitModel.h"
+#include "workspace/TextRetrieval.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace corvanel;
+
+namespace {
+
+QString codeName(int i) { return QStringLiteral("Code%1").arg(i, 3, 10, QLatin1Char('0')); }
+
+// The shared generator's documents with their codings spread over a codebook of 100 codes.
+QByteArray codedDocument(int recNo, int size)
+{
+    QByteArray doc = bench::generateCodedRtf({std::uint64_t(recNo) * 7919u + 1, size, 50});
+    QByteArray out;
+    out.reserve(doc.size() + 1024);
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype at = doc.indexOf("{\\*\\bkmk", from);
+        if (at < 0)
+            break;
+        const qsizetype nameAt = doc.indexOf(' ', at) + 1;
+        const qsizetype colon = doc.indexOf(':', nameAt);
+        const qsizetype close = doc.indexOf('}', nameAt);
+        out += doc.mid(from, nameAt - from);
+        const QByteArray rest = doc.mid(colon, close - colon);
+        out += codeName(int(qHash(rest) % 100)).toLatin1();
+        out += rest;
+        from = close;
+    }
+    out += doc.mid(from);
+    return out;
+}
+
+struct Project {
+    QTemporaryDir dir;
+    DbfTable table;
+    int docField = -1;
+};
+
+Project &project()
+{
+    static std::unique_ptr<Project> p = [] {
+        auto pr = std::make_unique<Project>();
+        bench::GeneratorOptions o;
+        o.records = 10000;
+        o.documentSize = 10 * 1024;
+        const QString path = bench::GenerateCaseTable(pr->dir.path(), o, [](int recNo, int size, std::mt19937 &) {
+            return codedDocument(recNo, size);
+        });
+        pr->table.setFileName(path);
+        pr->table.open();
+        pr->docField = pr->table.fieldIndex(QStringLiteral("INTERVIEW"));
+        pr->table.setFilter(QStringLiteral("RECNO() - 2 * INT(RECNO() / 2) = 0"));
+        pr->table.setFiltered(true);
+        return pr;
+    }();
+    return *p;
+}
+
+double peakMegabytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void BM_ListBookmarksOfFilteredCases(benchmark::State &state)
+{
+    Project &p = project();
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        bytes = 0;
+        TableCursor c(p.table);
+        for (c.first(); !c.eof(); c.next()) {
+            const QByteArray d = c.blob(p.docField);
+            bytes += d.size();
+            const BookmarkDoc doc(d);
+            for (const QString &name : doc.bookmarkNames()) {
+                const auto r = doc.bookmark(name);
+                sum += r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["peakMB"] = peakMegabytes();
+}
+BENCHMARK(BM_ListBookmarksOfFilteredCases)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CodingRetrievalOverlapping(benchmark::State &state)
+{
+    Project &p = project();
+    CodingCriteria c;
+    for (int i = 0; i < 5; ++i)
+        c.codes.append(codeName(i * 7));
+    RetrievalCondition cond;
+    cond.relation = SegmentRelation::Overlapping;
+    cond.codes = {codeName(3), codeName(50), codeName(99)};
+    c.condition1 = cond;
+    int hits = 0;
+    for (auto _ : state) {
+        hits = CodingRetrieval::run(p.table, {p.docField}, c, [](CodingHit &&h) { benchmark::DoNotOptimize(h); },
+                                    int(state.range(0)));
+    }
+    state.counters["hits"] = hits;
+    state.counters["threads"] = double(state.range(0));
+    state.counters["peakMB"] = peakMegabytes();
+}
+BENCHMARK(BM_CodingRetrievalOverlapping)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void textSearch(benchmark::State &state, const QString &expression)
+{
+    Project &p = project();
+    SearchExpression e;
+    if (e.parse(expression, false) != 0) {
+        state.SkipWithError("bad expression");
+        return;
+    }
+    TextCriteria c;
+    c.unit = SearchUnit::Paragraphs;
+    int hits = 0;
+    for (auto _ : state)
+        hits = TextRetrieval::run(p.table, {p.docField}, e, c, [](TextHit &&h) { benchmark::DoNotOptimize(h); },
+                                  int(state.range(0)));
+    state.counters["hits"] = hits;
+    state.counters["threads"] = double(state.range(0));
+    state.counters["peakMB"] = peakMegabytes();
+}
+
+void BM_TextParagraphsWildcard(benchmark::State &state) { textSearch(state, QStringLiteral("probl*")); }
+BENCHMARK(BM_TextParagraphsWildcard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TextParagraphsThreeTerms(benchmark::State &state)
+{
+    textSearch(state, QStringLiteral("(famille OR travail) AND NOT conflit"));
+}
+BENCHMARK(BM_TextParagraphsThreeTerms)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 500,000 hits as the coding retrieval window lists them: category, code, case, text, coder,
+// date, words, percentage, comment, variable, key.
+std::vector<CodingHit> manyHits()
+{
+    std::vector<CodingHit> hits(500000);
+    const QString text = QStringLiteral("le travail de la famille \u00e0 l'\u00e9cole du quartier, toujours ensemble");
+    for (int i = 0; i < int(hits.size()); ++i) {
+        CodingHit &h = hits[std::size_t(i)];
+        h.recNo = i / 50 + 1;
+        h.code = codeName(i % 100);
+        h.coder = QStringLiteral("Marie");
+        h.day = QString::number(45000 + i % 900);
+        h.bookmark = h.code + QLatin1Char(':') + h.day + QStringLiteral("&Marie%") + QString::number(i) + QChar(0xA6);
+        h.text = text;
+        h.words = 11;
+        h.documentWords = 1700;
+    }
+    return hits;
+}
+
+void BM_HitModelFill500k(benchmark::State &state)
+{
+    const std::vector<CodingHit> hits = manyHits();
+    const QStringList headers{"", "Category", "Code", "Case", "Text", "Coder", "Date", "Words", "% Words", "Comment",
+                              "Variable", "key"};
+    for (auto _ : state) {
+        HitModel model;
+        model.reset(headers, {7});
+        std::vector<QStringList> rows;
+        rows.reserve(hits.size());
+        const QString category = QStringLiteral("Category");
+        const QString variable = QStringLiteral("INTERVIEW");
+        for (const CodingHit &h : hits) {
+            const QString rec = QString::number(h.recNo);
+            rows.push_back({QString(), category, h.code, QStringLiteral("Case ") + rec, h.text, h.coder, h.day,
+                            QString::number(h.words),
+                            QString::number(100.0 * h.words / h.documentWords, 'f', 2) + QLatin1Char('%'), h.comment,
+                            variable, rec + QLatin1Char('\t') + variable + QLatin1Char('\t') + h.bookmark});
+        }
+        model.appendRows(std::move(rows));
+        benchmark::DoNotOptimize(model.rowCount());
+        state.counters["peakMB"] = peakMegabytes();
+    }
+}
+BENCHMARK(BM_HitModelFill500k)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_HitModelGroupAndSort500k(benchmark::State &state)
+{
+    const std::vector<CodingHit> hits = manyHits();
+    HitModel model;
+    model.reset({"Code", "Case", "Words", "key"}, {2});
+    std::vector<QStringList> rows;
+    for (const CodingHit &h : hits)
+        rows.push_back({h.code, QStringLiteral("Case ") + QString::number(h.recNo), QString::number(h.recNo % 97),
+                        h.bookmark});
+    model.appendRows(std::move(rows));
+    for (auto _ : state) {
+        model.groupBy(0);
+        model.sort(1);
+        model.sort(2, Qt::DescendingOrder);
+        model.groupBy(-1);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_HitModelGroupAndSort500k)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,186 @@
+#include "platform/table/CaseWalk.h"
+
+#include "platform/table/DbfTable.h"
+#include "platform/table/TableCursor.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace corvanel {
+
+// A fixed set of worker threads taking jobs in the order they were started.
+class CaseWalk::Pool
+{
+public:
+    Pool(int threads, CaseWalk &walk) : m_walk(walk)
+    {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~Pool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    void start(std::shared_ptr<Job> job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            std::exception_ptr error;
+            try {
+                job->work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_walk.m_mutex);
+                job->error = error;
+                job->done = true;
+            }
+            m_walk.m_doneSignal.notify_all();
+        }
+    }
+
+    CaseWalk &m_walk;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Job>> m_jobs;
+    bool m_quit = false;
+};
+
+CaseWalk::CaseWalk(DbfTable &table) : m_table(table) {}
+
+CaseWalk::~CaseWalk()
+{
+    m_pool.reset(); // the workers signal m_doneSignal until they are joined
+}
+
+QString CaseWalk::changedMessage()
+{
+    return QCoreApplication::translate("CaseWalk",
+                                       "The case table was changed during the search; the search was stopped.");
+}
+
+int CaseWalk::threadCount() const
+{
+    if (m_threads > 0)
+        return m_threads;
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+void CaseWalk::startJob(const std::shared_ptr<Job> &job)
+{
+    if (!m_pool)
+        m_pool = std::make_unique<Pool>(threadCount(), *this);
+    m_pool->start(job);
+}
+
+void CaseWalk::waitFront(const std::shared_ptr<Job> &job)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_doneSignal.wait(lock, [&job] { return job->done; });
+}
+
+void CaseWalk::checkRevision() const
+{
+    if (!m_table.isOpen() || m_table.revision() != m_revision)
+        throw CaseWalkStopped(changedMessage());
+}
+
+bool CaseWalk::pump(int recNo)
+{
+    if (m_progress)
+        m_progress(recNo, m_table.recordCount());
+    QCoreApplication::processEvents();
+    checkRevision();
+    return m_stop && m_stop();
+}
+
+void CaseWalk::run(const std::function<void(const CaseDocument &)> &visit)
+{
+    loop([&](CaseDocument &&doc) { visit(doc); }, [] {});
+}
+
+void CaseWalk::loop(const std::function<void(CaseDocument &&)> &take, const std::function<void()> &onPump)
+{
+    if (!m_table.isOpen())
+        throw TableError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    m_revision = m_table.revision();
+    m_visited = 0;
+    m_stoppedEarly = false;
+    const int saved = m_table.recNo();
+    const auto restore = [&] {
+        // The pointer never moved through the walk; events run meanwhile may have moved it.
+        if (!m_table.isOpen() || saved <= 0 || m_table.recNo() == saved)
+            return;
+        try {
+            m_table.go(saved);
+        } catch (const TableError &) {
+            // The record is gone (the table changed): leave the pointer where it is.
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastPump = 0;
+    int lastRecord = 0;
+    try {
+        TableCursor cursor(m_table);
+        for (cursor.first(); !cursor.eof(); cursor.next()) {
+            lastRecord = cursor.recNo();
+            ++m_visited;
+            for (int slot = 0; slot < m_fields.size(); ++slot) {
+                CaseDocument doc;
+                doc.recNo = lastRecord;
+                doc.field = m_fields[slot];
+                doc.slot = slot;
+                doc.bytes = cursor.blob(doc.field);
+                take(std::move(doc));
+            }
+            if (m_interval > 0 && clock.elapsed() - lastPump >= m_interval) {
+                const bool stop = pump(lastRecord);
+                lastPump = clock.elapsed();
+                if (stop) {
+                    m_stoppedEarly = true;
+                    break;
+                }
+                onPump();
+            }
+        }
+        if (m_progress)
+            m_progress(lastRecord, m_table.recordCount());
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+} // namespace corvanel

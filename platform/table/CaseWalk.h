@@ -1,0 +1,181 @@
+#pragma once
+// A walk over the cases: visits the records the table's filter and order show, in that order,
+// with a read-only cursor (the table's record pointer does not move and no after-scroll callback
+// runs), and hands the bytes of each chosen document field on.
+//
+// Window events are pumped at most every 50 ms (not per record), with the progress callback at
+// the same moments. The current record is put back at the end, also when the walk fails. Every
+// change of the table (a post, a delete, a new filter or order, a close) grows its revision
+// counter; a walk that sees the counter change stops with CaseWalkStopped instead of reading
+// stale records.
+//
+// Records are read on the calling (user-interface) thread. runParallel parses the documents on a
+// pool of worker threads and merges the results on the calling thread in record order, so a
+// read-only walk (retrieval, analyses) uses every core and still gives its results in the order
+// a sequential walk would.
+//
+//   CaseWalk walk(table);
+//   walk.setFields({docField});
+//   walk.runParallel<Parsed>([](const CaseDocument &d) { return parse(d.bytes); },
+//                            [&](const CaseDocument &d, Parsed &p) { collect(d.recNo, p); });
+
+#include "platform/table/TableError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace corvanel {
+
+class DbfTable;
+
+// One chosen document of one record.
+struct CaseDocument {
+    int recNo = 0;
+    int field = -1; // field index in the table
+    int slot = 0;   // index of the field in the walk's field list
+    QByteArray bytes;
+};
+
+// The walk stopped because the table changed under it.
+class CaseWalkStopped : public TableError
+{
+public:
+    using TableError::TableError;
+};
+
+class CaseWalk
+{
+public:
+    explicit CaseWalk(DbfTable &table);
+    ~CaseWalk();
+    CaseWalk(const CaseWalk &) = delete;
+    CaseWalk &operator=(const CaseWalk &) = delete;
+
+    // The document fields handed on for every record, in this order.
+    void setFields(const QList<int> &fields) { m_fields = fields; }
+    // Milliseconds between two pumps of window events (50 by default; 0 never pumps).
+    void setEventInterval(int ms) { m_interval = ms; }
+    // Called at the pumps and once at the end: the last record read and the table's record count.
+    void setProgress(std::function<void(int recNo, int recordCount)> progress) { m_progress = std::move(progress); }
+    // Polled with the events; when it returns true the walk ends early (without an error).
+    void setStopRequest(std::function<bool()> stop) { m_stop = std::move(stop); }
+    // Worker threads of runParallel: 0 (default) for one per core, 1 parses on the calling thread.
+    void setThreads(int threads) { m_threads = threads; }
+
+    // Visits every chosen document on the calling thread.
+    void run(const std::function<void(const CaseDocument &)> &visit);
+
+    // Parses on workers, merges in record order on the calling thread. A failure of parse is
+    // thrown by the walk (the other workers finish first).
+    template <typename R>
+    void runParallel(const std::function<R(const CaseDocument &)> &parse,
+                     const std::function<void(const CaseDocument &, R &)> &merge);
+
+    int recordsVisited() const { return m_visited; }
+    bool stoppedEarly() const { return m_stoppedEarly; }
+
+    // The message of a walk that found the table changed.
+    static QString changedMessage();
+
+private:
+    class Pool;
+    struct Job {
+        CaseDocument doc;
+        std::function<void()> work; // fills the result
+        bool done = false;
+        std::exception_ptr error;
+    };
+
+    // The record loop shared by both forms: hands each document to take (in record order).
+    void loop(const std::function<void(CaseDocument &&)> &take, const std::function<void()> &onPump);
+    bool pump(int recNo);
+    void checkRevision() const;
+    int threadCount() const;
+    // Runs jobs on the pool; waitFront blocks until the oldest job is done.
+    void startJob(const std::shared_ptr<Job> &job);
+    void waitFront(const std::shared_ptr<Job> &job);
+
+    DbfTable &m_table;
+    QList<int> m_fields;
+    int m_interval = 50;
+    int m_threads = 0;
+    std::function<void(int, int)> m_progress;
+    std::function<bool()> m_stop;
+    quint64 m_revision = 0;
+    int m_visited = 0;
+    bool m_stoppedEarly = false;
+    std::unique_ptr<Pool> m_pool;
+    std::mutex m_mutex;
+    std::condition_variable m_doneSignal;
+};
+
+template <typename R>
+void CaseWalk::runParallel(const std::function<R(const CaseDocument &)> &parse,
+                           const std::function<void(const CaseDocument &, R &)> &merge)
+{
+    if (threadCount() <= 1) {
+        run([&](const CaseDocument &d) {
+            R r = parse(d);
+            merge(d, r);
+        });
+        return;
+    }
+    struct Slot {
+        std::shared_ptr<Job> job;
+        std::shared_ptr<std::optional<R>> result;
+    };
+    std::deque<Slot> queue;
+    const std::size_t maxInFlight = std::size_t(threadCount()) * 8;
+    const auto mergeFront = [&]() {
+        Slot s = std::move(queue.front());
+        queue.pop_front();
+        waitFront(s.job);
+        if (s.job->error)
+            std::rethrow_exception(s.job->error);
+        merge(s.job->doc, **s.result);
+    };
+    const auto drainDone = [&]() {
+        while (!queue.empty()) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (!queue.front().job->done)
+                    return;
+            }
+            mergeFront();
+        }
+    };
+    try {
+        loop(
+            [&](CaseDocument &&doc) {
+                Slot s{std::make_shared<Job>(), std::make_shared<std::optional<R>>()};
+                s.job->doc = std::move(doc);
+                Job *job = s.job.get();
+                auto result = s.result;
+                s.job->work = [job, result, &parse]() { result->emplace(parse(job->doc)); };
+                queue.push_back(s);
+                startJob(s.job);
+                drainDone();
+                while (queue.size() >= maxInFlight)
+                    mergeFront();
+            },
+            drainDone);
+        while (!queue.empty())
+            mergeFront();
+    } catch (...) {
+        // No worker may outlive the walk's functions.
+        for (Slot &s : queue)
+            waitFront(s.job);
+        throw;
+    }
+}
+
+} // namespace corvanel
