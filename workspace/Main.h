@@ -149,6 +149,13 @@ public slots:
     void MRUClick();
     void PrinterSetup1Click();
     void LanguageClick();
+    void Programsettings1Click();
+    void About1Click();
+    void Help2Click();
+    void HestermoorHomePage1Click();
+    void CorvanelHomePage1Click();
+    void EmailHestermoor1Click();
+    void WebUpdate2Click();
 
 protected:
     bool event(QEvent *event) override;
