@@ -5,8 +5,12 @@
 #include "store/ui/Progress2.h"
 #include "store/ui/WidgetPrompts.h"
 #include "workspace/Application.h"
+#include "workspace/Intro.h"
+#include "workspace/IntroScreen.h"
 #include "workspace/Main.h"
 #include "workspace/SimpleQuery.h"
+#include "workspace/SettingDlg.h"
+#include "workspace/UseHTMLHelp.h"
 
 using namespace corvanel;
 
@@ -21,10 +25,18 @@ int main(int argc, char **argv)
     InitializeGlobals(QCoreApplication::applicationFilePath());
     Prompts::install(std::make_unique<WidgetPrompts>());
 
+    // Help requests and F1 go to the user guide built into the program.
+    InstallHelpHandler();
+
     // The data module DM exists from the program's start; the main window plugs into it.
     Main = new TMain;
-    // The splash window is created and shown here once it exists (a failure to show it is
-    // ignored).
+    // The splash window; a failure to show it is ignored.
+    auto *splash = new TIntro;
+    try {
+        splash->show();
+        QCoreApplication::processEvents();
+    } catch (...) {
+    }
 
     // Windows that live until the program ends, in this order: section retrieval, heat-map
     // hits, message window, case descriptor, case filter, progress, text retrieval, coding
@@ -34,11 +46,15 @@ int main(int argc, char **argv)
     SimpleQuery = new TSimpleQuery(Main);
     Progress2 = new TProgress2(Main);
     Progress2->installAsDisplay();
+    IntroScreen = new TIntroScreen(Main);
+    SettingDlg = new TSettingDlg(Main);
 
-    // The splash window is hidden here.
+    splash->hide();
+    delete splash;
     Main->showMaximized();
     const int result = app.exec();
     delete Main;
+    RemoveHelpHandler();
     CleanupGlobals();
     return result;
 }

@@ -738,6 +738,63 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::THelpWindow</name>
+    <message>
+        <source>Corvanel Help</source>
+        <translation>Aide de Corvanel</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>Sommaire</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Précédent</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Suivant</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TIntro</name>
+    <message>
+        <source>Version </source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TIntroScreen</name>
+    <message>
+        <source>Create a new project</source>
+        <translation>Créer un nouveau projet</translation>
+    </message>
+    <message>
+        <source>Open an existing project</source>
+        <translation>Ouvrir un projet existant</translation>
+    </message>
+    <message>
+        <source>Re-open a recently opened project</source>
+        <translation>Rouvrir un projet récemment ouvert</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show this dialog in the future</source>
+        <translation>Ne plus afficher cette fenêtre</translation>
+    </message>
+    <message>
+        <source>The program settings could not be saved to %1</source>
+        <translation>Les paramètres du programme n&apos;ont pas pu être enregistrés dans %1</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TMain</name>
     <message>
         <source> CASES:</source>
@@ -1306,6 +1363,10 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Invalid value</source>
         <translation>Valeur non valide</translation>
+    </message>
+    <message>
+        <source>The program settings could not be saved to %1</source>
+        <translation>Les paramètres du programme n&apos;ont pas pu être enregistrés dans %1</translation>
     </message>
 </context>
 <context>
@@ -1945,6 +2006,73 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TSettingDlg</name>
+    <message>
+        <source>Program settings</source>
+        <translation>Paramètres du programme</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Sauvegarde</translation>
+    </message>
+    <message>
+        <source>Add current date to suggested backup name</source>
+        <translation>Ajouter la date du jour au nom de sauvegarde proposé</translation>
+    </message>
+    <message>
+        <source>Default folders</source>
+        <translation>Dossiers par défaut</translation>
+    </message>
+    <message>
+        <source>Project:</source>
+        <translation>Projet :</translation>
+    </message>
+    <message>
+        <source>Output:</source>
+        <translation>Résultats :</translation>
+    </message>
+    <message>
+        <source>Browse system for default project folder</source>
+        <translation>Choisir le dossier par défaut des projets</translation>
+    </message>
+    <message>
+        <source>Browse disk for default output folder</source>
+        <translation>Choisir le dossier par défaut des résultats</translation>
+    </message>
+    <message>
+        <source>Miscellaneous</source>
+        <translation>Divers</translation>
+    </message>
+    <message>
+        <source>Percentage decimal places:</source>
+        <translation>Décimales des pourcentages :</translation>
+    </message>
+    <message>
+        <source>Assign next color to new code</source>
+        <translation>Attribuer la couleur suivante à un nouveau code</translation>
+    </message>
+    <message>
+        <source>Display startup dialog</source>
+        <translation>Afficher la fenêtre de démarrage</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Project Folder</source>
+        <translation>Dossier des projets</translation>
+    </message>
+    <message>
+        <source>Output Folder</source>
+        <translation>Dossier des résultats</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TSimpleQuery</name>
     <message>
         <source>contains</source>
@@ -2095,6 +2223,78 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>&lt;none&gt;</source>
         <translation>&lt;aucune&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TWebUpdateDlg</name>
+    <message>
+        <source>Web update</source>
+        <translation>Mise à jour par Internet</translation>
+    </message>
+    <message>
+        <source>Checking for updates:</source>
+        <translation>Recherche de mises à jour :</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>Fichier :</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>File progress: </source>
+        <translation>Progression du fichier : </translation>
+    </message>
+    <message>
+        <source>No new version available</source>
+        <translation>Aucune nouvelle version disponible</translation>
+    </message>
+    <message>
+        <source>Update discontinued</source>
+        <translation>Mise à jour interrompue</translation>
+    </message>
+    <message>
+        <source>Version %1 of Corvanel is available (this is version %2).
+Do you want to open the download page?</source>
+        <translation>La version %1 de Corvanel est disponible (vous utilisez la version %2).
+Voulez-vous ouvrir la page de téléchargement ?</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::WebUpdate</name>
+    <message>
+        <source>The update address must begin with https:// (%1)</source>
+        <translation>L&apos;adresse de mise à jour doit commencer par https:// (%1)</translation>
+    </message>
+    <message>
+        <source>Connecting to %1</source>
+        <translation>Connexion à %1</translation>
+    </message>
+    <message>
+        <source>The version file is too large</source>
+        <translation>Le fichier de version est trop volumineux</translation>
+    </message>
+    <message>
+        <source>The version file holds no version number</source>
+        <translation>Le fichier de version ne contient aucun numéro de version</translation>
+    </message>
+    <message>
+        <source>Version %1 is available</source>
+        <translation>La version %1 est disponible</translation>
+    </message>
+    <message>
+        <source>Update check finished</source>
+        <translation>Vérification terminée</translation>
+    </message>
+    <message>
+        <source>Corvanel %1 is up to date</source>
+        <translation>Corvanel %1 est à jour</translation>
     </message>
 </context>
 </TS>

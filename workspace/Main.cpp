@@ -24,6 +24,12 @@
 #include "workspace/ProgramOptions.h"
 #include "workspace/SplitterWnd.h"
 #include "workspace/UiLanguage.h"
+#include "workspace/Intro.h"
+#include "workspace/IntroScreen.h"
+#include "workspace/SettingDlg.h"
+#include "workspace/UseHTMLHelp.h"
+#include "workspace/WebLinks.h"
+#include "workspace/WebUpdateDlg.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -419,6 +425,13 @@ void TMain::buildCommands()
     wire("Open1", &TMain::Open1Click);
     wire("SwitchCoder", &TMain::SwitchCoderClick);
     wire("ProjectProperties", &TMain::ProjectPropertiesClick);
+    wire("Programsettings1", &TMain::Programsettings1Click);
+    wire("About1", &TMain::About1Click);
+    wire("Help2", &TMain::Help2Click);
+    wire("HestermoorHomePage1", &TMain::HestermoorHomePage1Click);
+    wire("CorvanelHomePage1", &TMain::CorvanelHomePage1Click);
+    wire("EmailHestermoor1", &TMain::EmailHestermoor1Click);
+    wire("WebUpdate2", &TMain::WebUpdate2Click);
     Command(QStringLiteral("Leavemenu1"))->setEnabled(true); // closes the popup, nothing else
     Command(QStringLiteral("Reopen1"))->setEnabled(false);   // until the list has an entry
 }
@@ -581,8 +594,9 @@ void TMain::applyFirstActivationSettings()
         options.projectFolder = ProjectFolder;
     ProgramSettings = options;
     Precision = options.precision;
-    ProjectFolder = WithTrailingSlash(options.projectFolder);
-    // The file dialogs take their initial folders here once the settings window exists.
+    if (SettingDlg)
+        SettingDlg->LoadFrom(options);
+    ApplyDialogFolders();
 
     FirstActivation = false;
 
@@ -596,8 +610,8 @@ void TMain::applyFirstActivationSettings()
         } catch (const AppError &e) {
             ShowErrorBox(e.message()); // the project stays closed; the window goes on
         }
-    } else if (ProgramSettings.displayStartup) {
-        // The start window is shown here (modally) once it exists.
+    } else if (ProgramSettings.displayStartup && IntroScreen) {
+        IntroScreen->exec();
     }
     QCoreApplication::processEvents();
 }
@@ -674,7 +688,8 @@ void TMain::MRUClick()
     } catch (const AppError &e) {
         ShowErrorBox(e.message());
     }
-    // The start window is closed here when it is visible, once it exists.
+    if (IntroScreen && IntroScreen->isVisible())
+        IntroScreen->done(QDialog::Accepted);
     IniFile ini(ProgramIniFile, IniEncoding::Utf8);
     m_recent.write(ini);
 }
@@ -1144,5 +1159,58 @@ void TMain::Newproject1Click()
     dialog.exec();
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Program settings, about, help and the web
+
+void TMain::Programsettings1Click()
+{
+    if (!SettingDlg)
+        SettingDlg = new TSettingDlg(this);
+    SettingDlg->LoadFrom(ProgramSettings);
+    const bool ok = SettingDlg->exec() == QDialog::Accepted;
+    // After Cancel the window shows what it showed before, but for "Display startup dialog",
+    // which keeps its change for this run.
+    SettingDlg->StoreTo(ProgramSettings);
+    if (!ok)
+        return;
+    Precision = ProgramSettings.precision;
+    IniFile ini(ProgramIniFile);
+    if (!WriteSettingOptions(ini, ProgramSettings))
+        ShowErrorBox(tr("The program settings could not be saved to %1").arg(ProgramIniFile));
+}
+
+void TMain::About1Click()
+{
+    TIntro about(this);
+    about.SetAboutMode();
+    about.exec();
+}
+
+void TMain::Help2Click()
+{
+    ApplicationHelpCommand(HelpContents);
+}
+
+void TMain::HestermoorHomePage1Click()
+{
+    OpenWebPage(QUrl(ReadWebLinks().homePage));
+}
+
+void TMain::CorvanelHomePage1Click()
+{
+    OpenWebPage(QUrl(ReadWebLinks().productPage));
+}
+
+void TMain::EmailHestermoor1Click()
+{
+    OpenWebPage(QUrl(QStringLiteral("mailto:") + ReadWebLinks().mail));
+}
+
+void TMain::WebUpdate2Click()
+{
+    TWebUpdateDlg dialog(this);
+    dialog.exec();
+}
 
 } // namespace corvanel

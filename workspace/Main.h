@@ -297,6 +297,13 @@ public slots:
     void Collapseall1Click();
     void CaseDescriptorClick();
     void FilterCmdClick();
+    void Programsettings1Click();
+    void About1Click();
+    void Help2Click();
+    void HestermoorHomePage1Click();
+    void CorvanelHomePage1Click();
+    void EmailHestermoor1Click();
+    void WebUpdate2Click();
 
 protected:
     bool event(QEvent *event) override;
