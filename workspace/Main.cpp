@@ -7,10 +7,13 @@
 #include "store/Guard.h"
 #include "store/Prompts.h"
 #include "workspace/Application.h"
+#include "workspace/CodesSectionPort.h"
+#include "workspace/KeepNote.h"
 #include "workspace/MainCommands.h"
 #include "workspace/ProgramOptions.h"
 #include "workspace/SplitterWnd.h"
 #include "workspace/UiLanguage.h"
+#include "workspace/WalkProgressBar.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -321,6 +324,9 @@ void TMain::buildCommands()
     };
     wire("Quit1", &TMain::Quit1Click);
     wire("PrinterSetup1", &TMain::PrinterSetup1Click);
+    wire("Clearcodings1", &TMain::Clearcodings1Click);
+    wire("Findlostcodings1", &TMain::Findlostcodings1Click);
+    wire("Notes1", &TMain::Notes1Click);
     Command(QStringLiteral("Leavemenu1"))->setEnabled(true); // closes the popup, nothing else
     Command(QStringLiteral("Reopen1"))->setEnabled(false);   // until the list has an entry
 }
@@ -659,6 +665,87 @@ void TMain::PrintTheGrid(const QString &, QTableWidget *) {}          // filled 
 void TMain::SaveChartToDisk(QWidget *) {}                             // filled in with the output services
 void TMain::SavePicture(const QImage &) {}                            // filled in with the output services
 void TMain::PrintGraphic(const QImage &) {}                           // filled in with the output services
+
+// ---------------------------------------------------------------------------------------------
+// Code operations across the project
+
+WalkResult TMain::FastChangeCodes(const QString &oldCode, const QString &newCode)
+{
+    WalkProgressBar progress(ProgressBar1, statusBar());
+    const WalkResult r = corvanel::FastChangeCodes(DM.Table1, oldCode, newCode, progress.callback());
+    ReportWalkEnd(r);
+    return r;
+}
+
+WalkResult TMain::ChangeCoders(const QStringList &changes)
+{
+    WalkProgressBar progress(ProgressBar1, statusBar());
+    const WalkResult r = corvanel::ChangeCoders(DM.Table1, changes, progress.callback());
+    ReportWalkEnd(r);
+    if (DM.Table1.isOpen() && DM.Table1.recNo() > 0)
+        MoveToRecord(DM.Table1.recNo());
+    return r;
+}
+
+void TMain::Clearcodings1Click()
+{
+    if (!DM.Table1.isOpen())
+        return;
+    if (!ConfirmYesNo(tr("Are you sure you want to remove all codings?")))
+        return;
+    QString typed;
+    if (!Prompts::instance().inputText(tr("Confirmation"), tr("Type YES to confirm removal of all codings"), typed) ||
+        typed.toUpper() != QLatin1String("YES")) {
+        Prompts::instance().messageBox(tr("Aborted!"));
+        return;
+    }
+    {
+        WalkProgressBar progress(ProgressBar1, statusBar());
+        ReportWalkEnd(ClearAllCodings(DM.Table1, progress.callback()));
+    }
+    DM.Table1.first();
+    MoveToRecord(DM.Table1.recNo());
+    RefreshMarks(this, true);
+}
+
+void TMain::Findlostcodings1Click()
+{
+    if (!DM.Table1.isOpen() || ProjectFileName.isEmpty())
+        return;
+    // The codebook as stored; wired to the code tree once it keeps the codebook.
+    CodebookPort codebook = CodesSectionPort(CompanionFile(ProjectFileName, QStringLiteral("lpj")));
+    codebook.save = [save = codebook.save, this] {
+        save();
+        LoadCode(ProjectFileName, false);
+    };
+    QStringList lost;
+    WalkResult r;
+    {
+        WalkProgressBar progress(ProgressBar1, statusBar());
+        r = RecoverLostCodes(DM.Table1, codebook, lost, progress.callback());
+    }
+    if (ReportWalkEnd(r)) {
+        if (lost.isEmpty())
+            Prompts::instance().messageBox(tr("No lost code had been found!"));
+        else
+            Prompts::instance().messageBox(QString::number(lost.size()) + tr(" codes have been retrieved"));
+    }
+    DM.Table1.first();
+    MoveToRecord(DM.Table1.recNo());
+}
+
+void TMain::Notes1Click()
+{
+    if (ProjectFileName.isEmpty())
+        return;
+    if (!KeepNote)
+        new TKeepNote(this);
+    KeepNote->setProject(ProjectFileName);
+    KeepNote->setWindowFlag(Qt::Window);
+    KeepNote->show();
+    KeepNote->raise();
+    KeepNote->activateWindow();
+}
 
 void TMain::RefreshMemoryUsage()
 {

@@ -11,6 +11,7 @@
 // Pane contents: each pane holds its caption bar in a QVBoxLayout; a list goes below it with
 // PaneN->layout()->insertWidget(1, widget, 1).
 
+#include "workspace/CodeOperations.h"
 #include "workspace/MainState.h"
 #include "workspace/RecentFiles.h"
 
@@ -138,12 +139,20 @@ public:
     void PrintGraphic(const QImage &picture);                                     // output services
     // Gives unused heap memory back to the system.
     void RefreshMemoryUsage();
+    // Code operations across the project: walks over every case with the status bar's progress
+    // and Cancel; the shown document is posted before and shown again after. The caller reports
+    // nothing: a failure or a cancel is told here.
+    WalkResult FastChangeCodes(const QString &oldCode, const QString &newCode);
+    WalkResult ChangeCoders(const QStringList &changes);
 
 public slots:
     void Quit1Click();
     void MRUClick();
     void PrinterSetup1Click();
     void LanguageClick();
+    void Clearcodings1Click();
+    void Findlostcodings1Click();
+    void Notes1Click();
 
 protected:
     bool event(QEvent *event) override;

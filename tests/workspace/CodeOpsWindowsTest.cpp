@@ -1,0 +1,228 @@
+// The windows of the segment commands and the project notes, and the main window's maintenance
+// commands over a case table.
+
+#include "workspace/KeepNote.h"
+#include "workspace/Main.h"
+#include "workspace/SegmentDialogs.h"
+
+#include "CodeOpsTestUtil.h"
+#include "platform/ini/IniFile.h"
+#include "platform/richtext/RichEditor.h"
+#include "store/DataModule.h"
+#include "store/Globals.h"
+#include "support/GrabUtil.h"
+#include "support/PromptsScript.h"
+#include "workspace/MainState.h"
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+using namespace codeops;
+
+TEST(TDelCodeDlg, DeleteIsEnabledOnlyWhileARowIsChecked)
+{
+    TDelCodeDlg dlg;
+    dlg.setRows({"Anger (2)", "Anger (strong) (1)"}, false);
+    EXPECT_FALSE(dlg.DeleteBtn->isEnabled());
+    dlg.SegmentList->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(dlg.DeleteBtn->isEnabled());
+    EXPECT_EQ(dlg.checkedRows(), QStringList{"Anger (strong) (1)"});
+    dlg.Deselectall1Click();
+    EXPECT_FALSE(dlg.DeleteBtn->isEnabled());
+    dlg.Selectall1Click();
+    EXPECT_EQ(dlg.checkedRows().size(), 2);
+    dlg.setRows({"A (1)", "B (3)"}, true); // Ctrl held
+    EXPECT_EQ(dlg.checkedRows(), (QStringList{"A (1)", "B (3)"}));
+    EXPECT_TRUE(dlg.DeleteBtn->isEnabled());
+}
+
+TEST(TCommentDlg, TextComesBackWithCrLfLineBreaks)
+{
+    TCommentDlg dlg;
+    dlg.setCommentText("a: b\r\nc & 50%");
+    EXPECT_EQ(dlg.Memo1->toPlainText(), "a: b\nc & 50%");
+    EXPECT_EQ(dlg.commentText(), "a: b\r\nc & 50%");
+    EXPECT_EQ(dlg.Memo1->palette().color(QPalette::Base), QColor(255, 255, 198));
+}
+
+TEST(TRecodeDlg, TheSegmentsCodeIsPreselected)
+{
+    TRecodeDlg dlg;
+    dlg.setCodes({"Anger", "Anger (strong)", "Joy"}, "Anger (strong)");
+    EXPECT_EQ(dlg.chosenCode(), "Anger (strong)");
+    dlg.setCodes({"Joy"}, "Lost");
+    EXPECT_EQ(dlg.chosenCode(), "Joy");
+}
+
+// ---- project notes
+
+class KeepNoteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        table = dir.filePath("CASES.dbf");
+        lpj = dir.filePath("CASES.lpj");
+        note = dir.filePath("CASES.NOTE");
+        ASSERT_TRUE(testutil::writeBytes(lpj, "[OPTIONS]\r\nNote Width=400\r\nNote Height=300\r\n"));
+    }
+    QTemporaryDir dir;
+    QString table, lpj, note;
+    testutil::PromptsScript prompts;
+};
+
+TEST_F(KeepNoteTest, HidingWritesTheNoteAndThePlacementEvenWithoutAChange)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Premi\\'e8re note\\par}";
+    ASSERT_TRUE(testutil::writeBytes(note, rtf));
+    TKeepNote w;
+    w.setProject(table);
+    w.show();
+    EXPECT_EQ(w.size(), QSize(400, 300));
+    EXPECT_EQ(w.Memo1->toPlainText().trimmed(), QString::fromUtf8("Première note"));
+    w.FormActivate();
+    EXPECT_EQ(w.windowTitle(), "Notes on project CASES");
+    testutil::grabIfAsked(w, "keepnote");
+    QFile::remove(note);
+    w.hide();
+    ASSERT_TRUE(QFile::exists(note));
+    EXPECT_TRUE(testutil::readBytes(note).contains("Premi\\'e8re note"));
+    const IniFile ini(lpj);
+    EXPECT_EQ(ini.readInteger("OPTIONS", "Note Width", 0), 400);
+    EXPECT_TRUE(ini.valueExists("OPTIONS", "Note Top"));
+    EXPECT_TRUE(ini.valueExists("OPTIONS", "Note Left"));
+
+    // Shown again, it reads the file anew.
+    ASSERT_TRUE(testutil::writeBytes(note, "{\\rtf1\\ansi autre\\par}"));
+    w.show();
+    EXPECT_EQ(w.Memo1->toPlainText().trimmed(), "autre");
+    w.hide();
+}
+
+TEST_F(KeepNoteTest, ANoteThatCannotBeReadIsNeverWrittenOver)
+{
+    // A folder where the note should be: it exists but cannot be read as a file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("CASES.NOTE"));
+    ProjectNoteFile f;
+    EXPECT_FALSE(f.load(note));
+    EXPECT_TRUE(f.loadFailed());
+    EXPECT_FALSE(f.save("{\\rtf1 x}"));
+    EXPECT_TRUE(QFileInfo(note).isDir());
+
+    TKeepNote w;
+    w.setProject(table);
+    w.show();
+    EXPECT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(w.Memo1->isReadOnly());
+    w.hide();
+    EXPECT_TRUE(QFileInfo(note).isDir());
+}
+
+TEST_F(KeepNoteTest, NewAsksFirstAndMissingNoteGivesAnEmptyOne)
+{
+    TKeepNote w;
+    w.setProject(table);
+    w.show();
+    EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+    w.Memo1->setPlainText("text");
+    prompts->yesNoAnswers = {0};
+    w.New1Click();
+    EXPECT_EQ(w.Memo1->toPlainText(), "text");
+    prompts->yesNoAnswers = {1};
+    w.New1Click();
+    EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(prompts->questions.last(), "Are you sure you want to clear this text?");
+    w.hide();
+}
+
+// ---- the main window's maintenance commands
+
+class MaintenanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ProgramIniFile = dir.filePath("CORVANEL.INI");
+        const QString path = createTable(dir.path());
+        for (int i = 0; i < 3; ++i) {
+            DbfTable t;
+            t.setFileName(path);
+            t.open();
+            appendCase(t, QString("c%1").arg(i), documentWith({"A:1&x%1" + Mark, "Lost:1&x%2" + Mark}));
+            t.close();
+        }
+        ProjectFileName = path;
+        OpenCaseTableFile(path);
+        ASSERT_TRUE(testutil::writeBytes(CompanionFile(path, "lpj"), "[CODES]\r\nThemes\r\n\\A\t\t0-1\t\t255\tF\r\n"));
+        main = std::make_unique<TMain>();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        DM.Table1.close();
+        ProjectFileName.clear();
+    }
+    int codings()
+    {
+        int n = 0;
+        for (int rec = 1; rec <= DM.Table1.recordCount(); ++rec)
+            n += int(namesOf(DM.Table1.memoAt(DM.Table1.recordData(rec), rec, 1)).size());
+        return n;
+    }
+    QTemporaryDir dir;
+    testutil::PromptsScript prompts;
+    std::unique_ptr<TMain> main;
+};
+
+TEST_F(MaintenanceTest, ClearAllCodingsNeedsYesTypedInAnyCase)
+{
+    main->Command("Clearcodings1")->trigger();
+    EXPECT_EQ(codings(), 6); // No to the question: nothing asked further
+    EXPECT_TRUE(prompts->messages.isEmpty());
+
+    prompts->yesNoAnswers = {1};
+    prompts->textAnswers = {"yes please"};
+    main->Command("Clearcodings1")->trigger();
+    EXPECT_EQ(prompts->messages, QStringList{"Aborted!"});
+    EXPECT_EQ(codings(), 6);
+
+    prompts->yesNoAnswers = {1};
+    prompts->textAnswers = {"yes"};
+    main->Command("Clearcodings1")->trigger();
+    EXPECT_EQ(codings(), 0);
+    EXPECT_EQ(DM.Table1.recNo(), 1);
+    EXPECT_FALSE(main->ProgressBar1->isVisible());
+}
+
+TEST_F(MaintenanceTest, RetrieveMisplacedCodesTwiceAddsNothingTheSecondTime)
+{
+    DM.Table1.go(3);
+    main->Command("Findlostcodings1")->trigger();
+    EXPECT_EQ(prompts->messages.last(), "1 codes have been retrieved");
+    EXPECT_EQ(DM.Table1.recNo(), 1);
+    const QStringList lines = IniFile(CompanionFile(ProjectFileName, "lpj")).readRawSection("CODES");
+    EXPECT_EQ(lines.at(2), "Recovered");
+    EXPECT_TRUE(lines.at(3).startsWith("\\Lost\tRecovered code\t"));
+    main->Command("Findlostcodings1")->trigger();
+    EXPECT_EQ(prompts->messages.last(), "No lost code had been found!");
+}
+
+TEST_F(MaintenanceTest, RenameThroughTheMainWindowReachesEveryCase)
+{
+    const WalkResult r = main->FastChangeCodes("A", "B");
+    EXPECT_TRUE(r.complete());
+    EXPECT_EQ(r.documentsChanged, 3);
+    for (int rec = 1; rec <= 3; ++rec)
+        EXPECT_TRUE(namesOf(DM.Table1.memoAt(DM.Table1.recordData(rec), rec, 1)).contains("B:1&x%1" + Mark));
+    EXPECT_FALSE(CaseListBusy);
+}
