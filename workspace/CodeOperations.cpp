@@ -1,6 +1,7 @@
 #include "workspace/CodeOperations.h"
 
 #include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
 #include "workspace/CodingName.h"
@@ -10,7 +11,12 @@
 #include <QHash>
 #include <QMap>
 
+#include <QThread>
+
+#include <algorithm>
 #include <exception>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace corvanel {
@@ -41,7 +47,7 @@ CaseDocumentWalk::CaseDocumentWalk(DbfTable &table) : m_table(table)
     }
 }
 
-WalkResult CaseDocumentWalk::run(const std::function<int(BookmarkDoc &doc)> &treat, bool store)
+WalkResult CaseDocumentWalk::run(const Treat &treat, bool store)
 {
     WalkResult result;
     if (!m_table.isOpen())
@@ -58,44 +64,98 @@ WalkResult CaseDocumentWalk::run(const std::function<int(BookmarkDoc &doc)> &tre
     m_table.setFiltered(false);
     result.total = m_table.recordCount();
 
-    BookmarkDoc doc;
-    std::vector<std::pair<int, QByteArray>> changed;
+    // One document of a record, read on this thread and treated on any.
+    struct Job {
+        int rec = 0;
+        int field = 0;
+        QByteArray bytes; // the stored bytes, then the new bytes when changed
+        int changed = 0;
+        QString error;
+    };
+    const int threads = m_parallel ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
+    const int chunk = threads > 1 ? 128 : 1;
+    auto work = [&treat](std::vector<Job> &jobs, std::size_t begin, std::size_t step) {
+        BookmarkDoc doc;
+        for (std::size_t i = begin; i < jobs.size(); i += step) {
+            Job &job = jobs[i];
+            try {
+                doc.load(job.bytes);
+                QByteArray out;
+                const int n = treat(doc, out);
+                if (n > 0 && !out.isNull()) {
+                    job.changed = n;
+                    job.bytes = out;
+                } else if (n > 0 && doc.isModified()) {
+                    job.changed = n;
+                    job.bytes = doc.bytes();
+                }
+            } catch (const AppError &e) {
+                job.error = e.message();
+            } catch (const std::exception &e) {
+                job.error = QString::fromLocal8Bit(e.what());
+            }
+        }
+    };
+
+    std::vector<Job> jobs;
     try {
-        for (int rec = 1; rec <= result.total; ++rec) {
-            if (m_progress && !m_progress(rec - 1, result.total)) {
-                result.cancelled = true;
-                break;
-            }
-            const char *data = m_table.recordData(rec);
-            if (data[0] == '*') {
-                result.visited = rec;
-                continue; // deleted
-            }
-            changed.clear();
-            int codings = 0;
-            for (int field : std::as_const(m_fields)) {
-                const QByteArray bytes = m_table.memoAt(data, rec, field);
-                if (!mayHoldBookmarks(bytes))
-                    continue;
-                doc.load(bytes);
-                const int n = treat(doc);
-                if (n > 0 && doc.isModified()) {
-                    codings += n;
-                    changed.emplace_back(field, doc.bytes());
+        bool stop = false;
+        for (int first = 1; first <= result.total && !stop; first += chunk) {
+            const int last = std::min(result.total, first + chunk - 1);
+            jobs.clear();
+            for (int rec = first; rec <= last; ++rec) {
+                const char *data = m_table.recordData(rec);
+                if (data[0] == '*')
+                    continue; // deleted
+                for (int field : std::as_const(m_fields)) {
+                    Job job;
+                    job.rec = rec;
+                    job.field = field;
+                    job.bytes = m_table.memoAt(data, rec, field);
+                    if (mayHoldBookmarks(job.bytes))
+                        jobs.push_back(std::move(job));
                 }
             }
-            if (store && !changed.empty()) {
-                m_table.go(rec);
-                m_table.edit();
-                for (const auto &c : changed)
-                    m_table.setBlob(c.first, c.second);
-                m_table.post();
-                result.documentsChanged += int(changed.size());
-                result.codingsChanged += codings;
-            } else if (!store) {
-                result.codingsChanged += codings;
+            if (threads > 1 && jobs.size() > 1) {
+                std::vector<std::thread> pool;
+                const std::size_t n = std::min<std::size_t>(std::size_t(threads), jobs.size());
+                for (std::size_t t = 1; t < n; ++t)
+                    pool.emplace_back(work, std::ref(jobs), t, n);
+                work(jobs, 0, n);
+                for (std::thread &t : pool)
+                    t.join();
+            } else {
+                work(jobs, 0, 1);
             }
-            result.visited = rec;
+            // Stored in record order, each record whole, with a chance to cancel before each.
+            std::size_t j = 0;
+            for (int rec = first; rec <= last; ++rec) {
+                if (m_progress && !m_progress(rec - 1, result.total)) {
+                    result.cancelled = true;
+                    stop = true;
+                    break;
+                }
+                std::vector<const Job *> changed;
+                int codings = 0;
+                for (; j < jobs.size() && jobs[j].rec == rec; ++j) {
+                    if (!jobs[j].error.isEmpty())
+                        throw AppError(jobs[j].error);
+                    if (jobs[j].changed > 0) {
+                        changed.push_back(&jobs[j]);
+                        codings += jobs[j].changed;
+                    }
+                }
+                if (store && !changed.empty()) {
+                    m_table.go(rec);
+                    m_table.edit();
+                    for (const Job *c : changed)
+                        m_table.setBlob(c->field, c->bytes);
+                    m_table.post();
+                    result.documentsChanged += int(changed.size());
+                }
+                result.codingsChanged += codings;
+                result.visited = rec;
+            }
         }
         if (m_progress && !result.cancelled)
             m_progress(result.total, result.total);
@@ -123,32 +183,110 @@ WalkResult CaseDocumentWalk::run(const std::function<int(BookmarkDoc &doc)> &tre
 
 // ---- one document
 
-int ChangeCodesInDocument(BookmarkDoc &doc, const QString &oldCode, const QString &newCode)
+QByteArray PatchBookmarks(const BookmarkDoc &doc, const BookmarkRenames &renames)
 {
-    if (oldCode.isEmpty() || oldCode == newCode)
-        return 0;
-    const bool pattern = oldCode.contains(u'|');
-    const QSet<QString> codes = pattern ? codesOfPattern(oldCode) : QSet<QString>{oldCode};
-    int changed = 0;
-    const QStringList names = doc.bookmarkNames();
-    for (const QString &name : names) {
-        const CodingNameParts parts = ParseCodingString(name);
-        if (!parts.hasColon || !codes.contains(parts.code))
+    const QByteArray &bytes = doc.bytes();
+    QByteArray out;
+    out.reserve(bytes.size() + 256);
+    int from = 0;
+    for (const RtfMark &m : doc.scan().marks) {
+        const auto it = renames.constFind(m.name);
+        if (it == renames.cend())
             continue;
-        if (newCode.isEmpty()) {
-            if (doc.deleteBookmark(name))
-                ++changed;
+        out.append(bytes.constData() + from, m.byteBegin - from);
+        if (!it.value().isEmpty())
+            out.append(RtfWriter::bookmarkGroup(it.value(), m.isStart));
+        from = m.byteEnd;
+    }
+    out.append(bytes.constData() + from, bytes.size() - from);
+    return out;
+}
+
+int ApplyBookmarkRenames(BookmarkDoc &doc, const BookmarkRenames &renames)
+{
+    if (renames.isEmpty())
+        return 0;
+    QStringList expected;
+    int changed = 0;
+    for (const QString &name : doc.bookmarkNames()) {
+        const auto it = renames.constFind(name);
+        if (it == renames.cend()) {
+            expected.append(name);
             continue;
         }
-        CodingNameParts renamed = parts;
-        renamed.code = newCode;
-        const QString target = FreeCodingName(
-            BuildCodingString(renamed), [&](const QString &n) { return n != name && doc.hasBookmark(n); },
-            DrawCodingRandom);
-        if (target != name && doc.renameBookmark(name, target))
-            ++changed;
+        ++changed;
+        if (!it.value().isEmpty())
+            expected.append(it.value());
     }
+    const QByteArray before = doc.bytes();
+    doc.load(PatchBookmarks(doc, renames));
+    if (doc.bookmarkNames() != expected) {
+        doc.load(before);
+        throw AppError(QCoreApplication::translate("corvanel::CodeOperations",
+                                                   "The codings of a document could not be rewritten."));
+    }
+    doc.setModified(true);
     return changed;
+}
+
+namespace {
+
+// Plans a new name for each concerned bookmark: all renames happen at once, so a name given up
+// by one is free for another; a new name the document would hold twice gets another random part.
+BookmarkRenames planRenames(const QStringList &names, const std::function<std::optional<QString>(const QString &)> &rule)
+{
+    BookmarkRenames plan;
+    std::vector<std::pair<QString, QString>> wanted;
+    std::vector<bool> kept(std::size_t(names.size()), false);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const std::optional<QString> target = rule(names.at(i));
+        if (!target)
+            kept[std::size_t(i)] = true;
+        else if (target->isEmpty())
+            plan.insert(names.at(i), QString());
+        else
+            wanted.emplace_back(names.at(i), *target);
+    }
+    if (wanted.empty())
+        return plan;
+    QSet<QString> taken;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (kept[std::size_t(i)])
+            taken.insert(names.at(i));
+    for (const auto &[name, target] : wanted) {
+        const QString free = FreeCodingName(target, [&](const QString &n) { return taken.contains(n); }, DrawCodingRandom);
+        taken.insert(free);
+        if (free != name)
+            plan.insert(name, free);
+    }
+    return plan;
+}
+
+} // namespace
+
+BookmarkRenames PlanCodeChanges(const BookmarkDoc &doc, const QString &oldCode, const QString &newCode)
+{
+    if (oldCode.isEmpty() || oldCode == newCode)
+        return {};
+    const bool pattern = oldCode.contains(u'|');
+    const QSet<QString> codes = pattern ? codesOfPattern(oldCode) : QSet<QString>{oldCode};
+    const QString prefix = oldCode + u':';
+    return planRenames(doc.bookmarkNames(), [&](const QString &name) -> std::optional<QString> {
+        if (!pattern && !name.startsWith(prefix))
+            return std::nullopt;
+        CodingNameParts parts = ParseCodingString(name);
+        if (!parts.hasColon || !codes.contains(parts.code))
+            return std::nullopt;
+        if (newCode.isEmpty())
+            return QString();
+        parts.code = newCode;
+        return BuildCodingString(parts);
+    });
+}
+
+int ChangeCodesInDocument(BookmarkDoc &doc, const QString &oldCode, const QString &newCode)
+{
+    return ApplyBookmarkRenames(doc, PlanCodeChanges(doc, oldCode, newCode));
 }
 
 QHash<QString, QString> ComposeCoderChanges(const QStringList &changes)
@@ -177,35 +315,41 @@ QHash<QString, QString> ComposeCoderChanges(const QStringList &changes)
     return final;
 }
 
-int ChangeCodersInDocument(BookmarkDoc &doc, const QHash<QString, QString> &finalCoders)
+BookmarkRenames PlanCoderChanges(const BookmarkDoc &doc, const QHash<QString, QString> &finalCoders)
 {
     if (finalCoders.isEmpty())
-        return 0;
-    int changed = 0;
-    const QStringList names = doc.bookmarkNames();
-    for (const QString &name : names) {
+        return {};
+    return planRenames(doc.bookmarkNames(), [&](const QString &name) -> std::optional<QString> {
         CodingNameParts parts = ParseCodingString(name);
         if (!parts.hasPercent)
-            continue;
+            return std::nullopt;
         const auto it = finalCoders.constFind(parts.coder.toCaseFolded());
         if (it == finalCoders.cend())
-            continue;
-        if (it.value().isEmpty()) {
-            if (doc.deleteBookmark(name))
-                ++changed;
-            continue;
-        }
-        if (parts.coder == it.value())
-            continue;
+            return std::nullopt;
+        if (it.value().isEmpty())
+            return QString();
         parts.coder = it.value();
-        const QString target = FreeCodingName(
-            BuildCodingString(parts), [&](const QString &n) { return n != name && doc.hasBookmark(n); },
-            DrawCodingRandom);
-        if (target != name && doc.renameBookmark(name, target))
-            ++changed;
-    }
-    return changed;
+        return BuildCodingString(parts);
+    });
 }
+
+int ChangeCodersInDocument(BookmarkDoc &doc, const QHash<QString, QString> &finalCoders)
+{
+    return ApplyBookmarkRenames(doc, PlanCoderChanges(doc, finalCoders));
+}
+
+namespace {
+
+// A walk step that patches the planned renames without reading the document again.
+int patchPlanned(const BookmarkDoc &doc, const BookmarkRenames &plan, QByteArray &out)
+{
+    if (plan.isEmpty())
+        return 0;
+    out = PatchBookmarks(doc, plan);
+    return int(plan.size());
+}
+
+} // namespace
 
 int ClearCodingsInDocument(BookmarkDoc &doc) { return doc.deleteAllBookmarks(); }
 
@@ -228,7 +372,10 @@ WalkResult FastChangeCodes(DbfTable &table, const QString &oldCode, const QStrin
 {
     CaseDocumentWalk walk(table);
     walk.setProgress(progress);
-    return walk.run([&](BookmarkDoc &doc) { return ChangeCodesInDocument(doc, oldCode, newCode); });
+    walk.setParallel(true);
+    return walk.run([&](BookmarkDoc &doc, QByteArray &out) {
+        return patchPlanned(doc, PlanCodeChanges(doc, oldCode, newCode), out);
+    });
 }
 
 WalkResult ChangeCoders(DbfTable &table, const QStringList &changes, const WalkProgress &progress)
@@ -242,14 +389,18 @@ WalkResult ChangeCoders(DbfTable &table, const QStringList &changes, const WalkP
     }
     CaseDocumentWalk walk(table);
     walk.setProgress(progress);
-    return walk.run([&](BookmarkDoc &doc) { return ChangeCodersInDocument(doc, final); });
+    walk.setParallel(true);
+    return walk.run([&](BookmarkDoc &doc, QByteArray &out) {
+        return patchPlanned(doc, PlanCoderChanges(doc, final), out);
+    });
 }
 
 WalkResult ClearAllCodings(DbfTable &table, const WalkProgress &progress)
 {
     CaseDocumentWalk walk(table);
     walk.setProgress(progress);
-    return walk.run([](BookmarkDoc &doc) { return ClearCodingsInDocument(doc); });
+    walk.setParallel(true);
+    return walk.run([](BookmarkDoc &doc, QByteArray &) { return ClearCodingsInDocument(doc); });
 }
 
 WalkResult FindLostCodes(DbfTable &table, const QStringList &codeNames, QStringList &lostCodes,
@@ -262,7 +413,7 @@ WalkResult FindLostCodes(DbfTable &table, const QStringList &codeNames, QStringL
     CaseDocumentWalk walk(table);
     walk.setProgress(progress);
     const WalkResult r = walk.run(
-        [&](BookmarkDoc &doc) {
+        [&](BookmarkDoc &doc, QByteArray &) {
             CollectLostCodes(doc, known, lost);
             return 0;
         },

@@ -52,19 +52,40 @@ public:
     // The document fields to visit; by default every document (blob) field of the table.
     void setFields(const QList<int> &fields) { m_fields = fields; }
     void setProgress(WalkProgress progress) { m_progress = std::move(progress); }
+    // With parallel, treat runs on worker threads (a few records at a time, each document on
+    // one thread) and must touch nothing but its document; records are still stored one by one,
+    // in record order, on the calling thread.
+    void setParallel(bool parallel) { m_parallel = parallel; }
 
     // Runs treat on every document that holds bookmarks; treat returns the number of bookmarks
-    // it changed. With store, changed documents are written back (record by record); without,
-    // the walk only reads.
-    WalkResult run(const std::function<int(BookmarkDoc &doc)> &treat, bool store = true);
+    // it changed and leaves the new document in newBytes (or, when it leaves newBytes null, in
+    // the BookmarkDoc it edited). With store, changed documents are written back (record by
+    // record); without, the walk only reads.
+    using Treat = std::function<int(BookmarkDoc &doc, QByteArray &newBytes)>;
+    WalkResult run(const Treat &treat, bool store = true);
 
 private:
     DbfTable &m_table;
     QList<int> m_fields;
     WalkProgress m_progress;
+    bool m_parallel = false;
 };
 
 // ---- the treatment of one document (plain functions a test can call on a BookmarkDoc)
+
+// New names of bookmarks, by old name; an empty new name removes the bookmark (text kept).
+using BookmarkRenames = QHash<QString, QString>;
+// Renames and removes bookmarks in one byte patch: every mark of each named bookmark is replaced
+// (its group written anew, or taken out), nothing else. The document is reloaded and marked
+// modified; returns the number of bookmarks changed. Throws AppError (the document unchanged)
+// when the result does not read back as planned.
+int ApplyBookmarkRenames(BookmarkDoc &doc, const BookmarkRenames &renames);
+// The same patch without reloading: the document's bytes with the renames made.
+QByteArray PatchBookmarks(const BookmarkDoc &doc, const BookmarkRenames &renames);
+
+// The renames ChangeCodesInDocument and ChangeCodersInDocument make.
+BookmarkRenames PlanCodeChanges(const BookmarkDoc &doc, const QString &oldCode, const QString &newCode);
+BookmarkRenames PlanCoderChanges(const BookmarkDoc &doc, const QHash<QString, QString> &finalCoders);
 
 // Every coding of oldCode (or, when oldCode holds "|", of each code of the pattern "|A|B|") gets
 // the code newCode, or is removed when newCode is empty. Codes compare with case. Returns the
