@@ -23,8 +23,6 @@ namespace corvanel {
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("corvanel::CodeOperations", text); }
-
 QSet<QString> codesOfPattern(const QString &pattern)
 {
     QSet<QString> codes;
@@ -427,12 +425,12 @@ WalkResult FindLostCodes(DbfTable &table, const QStringList &codeNames, QStringL
 QString CheckCodeName(const QString &name)
 {
     if (name.isEmpty())
-        return tr("A code needs a name.");
+        return QCoreApplication::translate("corvanel::CodeOperations", "A code needs a name.");
     for (QChar c : {QChar(u':'), QChar(u'&'), QChar(u'%'), QChar(u'|'), CodingCommentMark, QChar(u'\\'), QChar(u'\t')})
         if (name.contains(c))
-            return tr("A code name cannot hold the character \"%1\".").arg(c);
+            return QCoreApplication::translate("corvanel::CodeOperations", "A code name cannot hold the character \"%1\".").arg(c);
     if (name.startsWith(u'['))
-        return tr("A code name cannot begin with \"[\".");
+        return QCoreApplication::translate("corvanel::CodeOperations", "A code name cannot begin with \"[\".");
     return QString();
 }
 
@@ -464,7 +462,7 @@ WalkResult RenameCodeEverywhere(DbfTable &table, CodebookPort &codebook, const Q
         throw AppError(why);
     const bool caseOnly = oldCode.compare(newCode, Qt::CaseInsensitive) == 0;
     if (!caseOnly && hasCode(codebook, newCode))
-        throw AppError(tr("A code named \"%1\" already exists.").arg(newCode));
+        throw AppError(QCoreApplication::translate("corvanel::CodeOperations", "A code named \"%1\" already exists.").arg(newCode));
     const WalkResult r = FastChangeCodes(table, oldCode, newCode, progress);
     if (r.complete()) {
         if (codebook.renameCode)
@@ -481,7 +479,7 @@ WalkResult MergeCodeEverywhere(DbfTable &table, CodebookPort &codebook, const QS
                                const QString &target, const WalkProgress &progress)
 {
     if (source.isEmpty() || target.isEmpty() || source == target)
-        throw AppError(tr("A code cannot be merged into itself."));
+        throw AppError(QCoreApplication::translate("corvanel::CodeOperations", "A code cannot be merged into itself."));
     const WalkResult r = FastChangeCodes(table, source, target, progress);
     if (r.complete() && codebook.removeCode) {
         codebook.removeCode(source);
