@@ -320,3 +320,34 @@ TEST_F(CodeOperationsTest, RecoveringLostCodesAddsThemOnceUnderRecovered)
     EXPECT_TRUE(lost.isEmpty());
     EXPECT_EQ(IniFile(lpj).readRawSection("CODES").size(), 9);
 }
+
+TEST(SampleProject, RenamingACodeReachesEveryDocumentAndTheCodebook)
+{
+    QTemporaryDir d;
+    const QString from = QStringLiteral(CORVANEL_FIXTURES "/../../samples/Sample/");
+    for (const QString &f : {"SAMPLE.dbf", "SAMPLE.FPT", "SAMPLE.STR", "SAMPLE.VLB", "SAMPLE.lpj"}) {
+        ASSERT_TRUE(QFile::copy(from + f, d.filePath(f))) << f.toStdString();
+        QFile::setPermissions(d.filePath(f), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    DbfTable t;
+    t.setFileName(d.filePath("SAMPLE.dbf"));
+    t.open();
+    auto codings = [&t](const QString &code) {
+        int n = 0;
+        for (int rec = 1; rec <= t.recordCount(); ++rec)
+            for (int f = 0; f < t.fieldCount(); ++f)
+                if (t.field(f).type == FieldType::Blob)
+                    n += int(codesOf(t.memoAt(t.recordData(rec), rec, f)).count(code));
+        return n;
+    };
+    const int work = codings("Work");
+    ASSERT_GT(work, 0);
+    CodebookPort port = CodesSectionPort(d.filePath("SAMPLE.lpj"));
+    EXPECT_TRUE(RenameCodeEverywhere(t, port, "Work", "Employment").complete());
+    EXPECT_EQ(codings("Work"), 0);
+    EXPECT_EQ(codings("Employment"), work);
+    const QStringList lines = IniFile(d.filePath("SAMPLE.lpj")).readRawSection("CODES");
+    EXPECT_TRUE(lines.contains("\\Employment\tPaid work, jobs, looking for work\t0-93012\t\t255\tF"));
+    EXPECT_TRUE(lines.filter(QRegularExpression("^\\\\Work\\t")).isEmpty());
+    t.close();
+}

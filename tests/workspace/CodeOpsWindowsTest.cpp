@@ -4,6 +4,7 @@
 #include "workspace/KeepNote.h"
 #include "workspace/Main.h"
 #include "workspace/SegmentDialogs.h"
+#include "workspace/SegmentCommands.h"
 
 #include "CodeOpsTestUtil.h"
 #include "platform/ini/IniFile.h"
@@ -225,4 +226,27 @@ TEST_F(MaintenanceTest, RenameThroughTheMainWindowReachesEveryCase)
     for (int rec = 1; rec <= 3; ++rec)
         EXPECT_TRUE(namesOf(DM.Table1.memoAt(DM.Table1.recordData(rec), rec, 1)).contains("B:1&x%1" + Mark));
     EXPECT_FALSE(CaseListBusy);
+}
+
+// The commands on the main window's editor: positions and marks are the editor's own.
+TEST(RichEditorSegments, ResizeAndRecodeOnTheShownDocument)
+{
+    const QString x = "X:1&c%1" + Mark + "k: a&b 5%", y = "Y:1&c%2" + Mark;
+    RichEditor editor;
+    editor.loadRtf("{\\rtf1\\ansi a" + RtfWriter::bookmarkGroup(x, true) + "bc" + RtfWriter::bookmarkGroup(x, false) +
+                   RtfWriter::bookmarkGroup(y, true) + "de" + RtfWriter::bookmarkGroup(y, false) + "f\\par}");
+    RichEditorSegments seg(editor);
+    ASSERT_TRUE(editor.selectBookmark(x));
+    const int s = editor.selectionStart(), l = editor.selectionLength();
+    SegmentResize resize(seg);
+    resize.endRight();
+    EXPECT_EQ(editor.selectedPlainText(), "bcd");
+    ASSERT_TRUE(ApplySegmentResize(seg, x, s, l, resize.start(), resize.length()));
+    EXPECT_EQ(editor.selectedPlainText(), "bcd");
+    QString recoded;
+    ASSERT_TRUE(RecodeCoding(seg, x, "Z", &recoded));
+    EXPECT_EQ(recoded, "Z:1&c%1" + Mark + "k: a&b 5%");
+    const BookmarkDoc saved(editor.saveRtf());
+    EXPECT_EQ(saved.bookmarkText(recoded), "bcd");
+    EXPECT_EQ(saved.bookmarkText(y), "de");
 }
