@@ -689,7 +689,8 @@ WalkResult TMain::ChangeCoders(const QStringList &changes)
 
 void TMain::Clearcodings1Click()
 {
-    if (!DM.Table1.isOpen())
+    // Characters 5 to 8 of the rights: coding, codebook, assign or remove, others' codings.
+    if (!DM.Table1.isOpen() || UserRights.mid(4, 4) != QLatin1String("1111"))
         return;
     if (!ConfirmYesNo(tr("Are you sure you want to remove all codings?")))
         return;
@@ -710,7 +711,8 @@ void TMain::Clearcodings1Click()
 
 void TMain::Findlostcodings1Click()
 {
-    if (!DM.Table1.isOpen() || ProjectFileName.isEmpty())
+    // Character 6 of the rights: modify the codebook.
+    if (!DM.Table1.isOpen() || ProjectFileName.isEmpty() || UserRights.mid(5, 1) != QLatin1String("1"))
         return;
     // The codebook as stored; wired to the code tree once it keeps the codebook.
     CodebookPort codebook = CodesSectionPort(CompanionFile(ProjectFileName, QStringLiteral("lpj")));

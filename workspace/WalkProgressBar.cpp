@@ -4,11 +4,48 @@
 #include "store/Prompts.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 
 namespace corvanel {
+
+// Swallows the user's input while a walk runs, but for the Cancel button; Esc cancels.
+class WalkProgressBar::InputGate : public QObject
+{
+public:
+    InputGate(QPushButton *cancel, bool *cancelled) : m_cancel(cancel), m_cancelled(cancelled) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                *m_cancelled = true;
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return watched != m_cancel;
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<QPushButton> m_cancel;
+    bool *m_cancelled;
+};
 
 WalkProgressBar::WalkProgressBar(QProgressBar *bar, QStatusBar *statusBar) : m_bar(bar)
 {
@@ -26,11 +63,15 @@ WalkProgressBar::WalkProgressBar(QProgressBar *bar, QStatusBar *statusBar) : m_b
         statusBar->addPermanentWidget(m_cancel);
         m_cancel->show();
     }
+    m_gate = new InputGate(m_cancel, &m_cancelled);
+    qApp->installEventFilter(m_gate);
     m_sinceEvents.start();
 }
 
 WalkProgressBar::~WalkProgressBar()
 {
+    qApp->removeEventFilter(m_gate);
+    delete m_gate;
     if (m_bar)
         m_bar->hide();
     delete m_cancel;

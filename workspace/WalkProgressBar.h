@@ -1,7 +1,9 @@
 #pragma once
 // The progress of a walk over all cases in the main window's status bar: the progress bar
 // ProgressBar1 with the record count as its scale, a Cancel button beside it and the hourglass
-// cursor, shown while the object lives. Window events run at most every 50 ms.
+// cursor, shown while the object lives. Window events run at most every 50 ms; meanwhile the
+// user's input reaches only the Cancel button (Esc cancels too), so no other command can run
+// in the middle of a walk.
 
 #include "workspace/CodeOperations.h"
 
@@ -26,7 +28,9 @@ public:
     WalkProgress callback();
 
 private:
+    class InputGate;
     bool step(int done, int total);
+    InputGate *m_gate = nullptr;
     QPointer<QProgressBar> m_bar;
     QPointer<QPushButton> m_cancel;
     QElapsedTimer m_sinceEvents;

@@ -5,6 +5,7 @@
 #include "workspace/Main.h"
 #include "workspace/SegmentDialogs.h"
 #include "workspace/SegmentCommands.h"
+#include "workspace/WalkProgressBar.h"
 
 #include "CodeOpsTestUtil.h"
 #include "platform/ini/IniFile.h"
@@ -22,6 +23,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +158,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         ProgramIniFile = dir.filePath("CORVANEL.INI");
+        UserRights = AllRights;
         const QString path = createTable(dir.path());
         for (int i = 0; i < 3; ++i) {
             DbfTable t;
@@ -184,6 +189,19 @@ protected:
     testutil::PromptsScript prompts;
     std::unique_ptr<TMain> main;
 };
+
+TEST_F(MaintenanceTest, TheCommandsCheckTheirRightsWhenTheyRun)
+{
+    UserRights = "11111011111111111111"; // character 6 (modify the codebook) off
+    prompts->yesNoAnswers = {1};
+    prompts->textAnswers = {"yes"};
+    main->Clearcodings1Click();
+    main->Findlostcodings1Click();
+    UserRights = AllRights;
+    EXPECT_TRUE(prompts->questions.isEmpty());
+    EXPECT_TRUE(prompts->messages.isEmpty());
+    EXPECT_EQ(codings(), 6);
+}
 
 TEST_F(MaintenanceTest, ClearAllCodingsNeedsYesTypedInAnyCase)
 {
@@ -249,4 +267,36 @@ TEST(RichEditorSegments, ResizeAndRecodeOnTheShownDocument)
     const BookmarkDoc saved(editor.saveRtf());
     EXPECT_EQ(saved.bookmarkText(recoded), "bcd");
     EXPECT_EQ(saved.bookmarkText(y), "de");
+}
+
+TEST(WalkProgressBar, OnlyCancelAndEscReachTheWindowWhileAWalkRuns)
+{
+    QMainWindow window;
+    auto *bar = new QProgressBar(&window);
+    window.statusBar()->addPermanentWidget(bar);
+    QPushButton other(&window);
+    int otherClicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
+    window.show();
+    {
+        WalkProgressBar progress(bar, window.statusBar());
+        const WalkProgress step = progress.callback();
+        EXPECT_TRUE(step(0, 10));
+        EXPECT_TRUE(bar->isVisible());
+        QTest::mouseClick(&other, Qt::LeftButton);
+        EXPECT_EQ(otherClicks, 0);
+        auto *cancel = window.findChild<QPushButton *>("WalkCancelBtn");
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_FALSE(step(1, 10));
+    }
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(window.findChild<QPushButton *>("WalkCancelBtn"), nullptr);
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_EQ(otherClicks, 1);
+    {
+        WalkProgressBar progress(bar, window.statusBar());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_FALSE(progress.callback()(0, 1));
+    }
 }
