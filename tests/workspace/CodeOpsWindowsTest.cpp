@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ TEST(TDelCodeDlg, DeleteIsEnabledOnlyWhileARowIsChecked)
     dlg.setRows({"A (1)", "B (3)"}, true); // Ctrl held
     EXPECT_EQ(dlg.checkedRows(), (QStringList{"A (1)", "B (3)"}));
     EXPECT_TRUE(dlg.DeleteBtn->isEnabled());
+    testutil::grabIfAsked(dlg, "delcodedlg");
 }
 
 TEST(TCommentDlg, TextComesBackWithCrLfLineBreaks)
@@ -56,6 +58,29 @@ TEST(TCommentDlg, TextComesBackWithCrLfLineBreaks)
     EXPECT_EQ(dlg.Memo1->toPlainText(), "a: b\nc & 50%");
     EXPECT_EQ(dlg.commentText(), "a: b\r\nc & 50%");
     EXPECT_EQ(dlg.Memo1->palette().color(QPalette::Base), QColor(255, 255, 198));
+    testutil::grabIfAsked(dlg, "commentdlg");
+}
+
+TEST(TResizeDlg, ButtonsMoveTheSelectionOfItsModel)
+{
+    const QString x = "X:1&c%1" + Mark;
+    BookmarkDoc doc("{\\rtf1\\ansi ab" + RtfWriter::bookmarkGroup(x, true) + "cd" + RtfWriter::bookmarkGroup(x, false) + "ef\\par}");
+    BookmarkDocSegments seg(doc);
+    ASSERT_TRUE(doc.selectBookmark(x));
+    SegmentResize model(seg);
+    int pressed = 0;
+    TResizeDlg dlg;
+    dlg.setModel(&model, [&] { ++pressed; });
+    dlg.setCode("X");
+    EXPECT_EQ(dlg.windowTitle(), "RESIZE: X");
+    dlg.EndRightBtn->click();
+    dlg.StartLeftBtn->click();
+    EXPECT_EQ(doc.selectedText(), "bcde");
+    EXPECT_EQ(pressed, 2);
+    EXPECT_TRUE(dlg.EndRightBtn->autoRepeat());
+    EXPECT_EQ(dlg.EndRightBtn->autoRepeatDelay(), 500);
+    EXPECT_EQ(dlg.EndRightBtn->autoRepeatInterval(), 50);
+    testutil::grabIfAsked(dlg, "resizedlg");
 }
 
 TEST(TRecodeDlg, TheSegmentsCodeIsPreselected)
