@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -408,11 +409,23 @@ WalkResult FindLostCodes(DbfTable &table, const QStringList &codeNames, QStringL
     for (const QString &c : codeNames)
         known.insert(c.toCaseFolded());
     QMap<QString, QString> lost;
+    std::mutex lostLock;
     CaseDocumentWalk walk(table);
     walk.setProgress(progress);
+    walk.setParallel(true);
     const WalkResult r = walk.run(
         [&](BookmarkDoc &doc, QByteArray &) {
-            CollectLostCodes(doc, known, lost);
+            QMap<QString, QString> found;
+            CollectLostCodes(doc, known, found);
+            const std::lock_guard<std::mutex> hold(lostLock);
+            // Of the spellings of one code, the smallest is kept, whatever the order of the threads.
+            for (auto it = found.cbegin(); it != found.cend(); ++it) {
+                auto at = lost.find(it.key());
+                if (at == lost.end())
+                    lost.insert(it.key(), it.value());
+                else if (it.value() < at.value())
+                    at.value() = it.value();
+            }
             return 0;
         },
         false);

@@ -118,7 +118,7 @@ WalkResult ChangeCoders(DbfTable &table, const QStringList &changes, const WalkP
 // Every bookmark of every document removed, text kept.
 WalkResult ClearAllCodings(DbfTable &table, const WalkProgress &progress = {});
 // The codes found in documents but not among codeNames (compared without case), sorted without
-// case, each once.
+// case, each once (of several spellings of one code, the smallest in code order).
 WalkResult FindLostCodes(DbfTable &table, const QStringList &codeNames, QStringList &lostCodes,
                          const WalkProgress &progress = {});
 
