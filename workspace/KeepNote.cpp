@@ -245,6 +245,15 @@ void TKeepNote::retranslateUi()
     FormActivate();
 }
 
+void TKeepNote::setProject(const QString &caseTable)
+{
+    if (caseTable == m_project)
+        return;
+    if (m_shown)
+        hide();
+    m_project = caseTable;
+}
+
 void TKeepNote::FormActivate()
 {
     if (m_project.isEmpty())

@@ -64,8 +64,10 @@ public:
     const ProjectNoteFile &noteFile() const { return m_file; }
     QAction *Command(const QString &name) const;
 
-    // The project whose note the window shows (the case table's path; '' for none).
-    void setProject(const QString &caseTable) { m_project = caseTable; }
+    // The project whose note the window shows (the case table's path; '' for none). A window
+    // shown for another project is hidden first, so that project's note is written to its own
+    // file.
+    void setProject(const QString &caseTable);
 
     void FormShow();     // placement, then the note read anew
     void FormHide();     // placement and note written

@@ -2,6 +2,7 @@
 
 #include "store/ui/DialogButtons.h"
 #include "store/ui/FormState.h"
+#include "platform/text/Rounding.h"
 #include "workspace/CodingName.h"
 
 #include <QAction>
@@ -307,13 +308,19 @@ bool EditCodingComment(QWidget *parent, SegmentDocument &doc, const QString &nam
     return SetCodingComment(doc, name, text, newName);
 }
 
-bool ResizeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString &name, int top,
-                            const std::function<void()> &showSelection)
+int ResizeDlgTop(int editorScreenTop, int segmentTop, int windowHeight)
+{
+    return int(Round(editorScreenTop + segmentTop - 1.3 * windowHeight));
+}
+
+bool ResizeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString &name, int editorScreenTop,
+                            int segmentTop, const std::function<void()> &showSelection)
 {
     const int s = doc.selectionStart(), l = doc.selectionLength();
     SegmentResize model(doc);
     TResizeDlg dlg(parent);
-    dlg.Tag = top;
+    dlg.adjustSize();
+    dlg.Tag = ResizeDlgTop(editorScreenTop, segmentTop, dlg.frameGeometry().height());
     dlg.setCode(CodeOrName(name));
     dlg.setModel(&model, showSelection);
     dlg.exec();

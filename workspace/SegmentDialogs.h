@@ -128,10 +128,13 @@ private:
 // "Comment...": shows the comment window with the coding's comment; a changed text renames the
 // coding. newName gets the name afterwards.
 bool EditCodingComment(QWidget *parent, SegmentDocument &doc, const QString &name, QString *newName = nullptr);
-// "Resize...": the document's selection must be the coding's inner text; top is the window's
-// top on the screen. showSelection runs after each press.
-bool ResizeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString &name, int top,
-                            const std::function<void()> &showSelection = {});
+// The resize window's top: the editor's top on the screen + the segment's top in the margin
+// - 1.3 x the window's height, rounded.
+int ResizeDlgTop(int editorScreenTop, int segmentTop, int windowHeight);
+// "Resize...": the document's selection must be the coding's inner text; editorScreenTop and
+// segmentTop place the window (ResizeDlgTop). showSelection runs after each press.
+bool ResizeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString &name, int editorScreenTop,
+                            int segmentTop, const std::function<void()> &showSelection = {});
 // "Recode to...": the target chosen among codes.
 bool RecodeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString &name, const QStringList &codes,
                             QString *newName = nullptr);

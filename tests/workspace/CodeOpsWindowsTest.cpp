@@ -157,6 +157,30 @@ TEST_F(KeepNoteTest, ANoteThatCannotBeReadIsNeverWrittenOver)
     EXPECT_TRUE(QFileInfo(note).isDir());
 }
 
+TEST_F(KeepNoteTest, AnotherProjectsNoteNeverReceivesTheShownOne)
+{
+    TKeepNote w;
+    w.setProject(table);
+    w.show();
+    w.Memo1->setPlainText("note of CASES");
+    const QString other = dir.filePath("OTHER.dbf");
+    w.setProject(other); // a project opened while the window was shown
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(testutil::readBytes(note).contains("note of CASES"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("OTHER.NOTE")));
+    w.show();
+    EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+    w.hide();
+    EXPECT_FALSE(testutil::readBytes(dir.filePath("OTHER.NOTE")).contains("note of CASES"));
+}
+
+TEST(TResizeDlgPlace, TopIsTheSegmentsPlaceLessOneAndAThirdWindowHeights)
+{
+    EXPECT_EQ(ResizeDlgTop(100, 50, 60), 72);  // 150 - 78
+    EXPECT_EQ(ResizeDlgTop(100, 0, 55), 28);   // 100 - 71.5 = 28.5, halves to even
+    EXPECT_EQ(ResizeDlgTop(0, 10, 100), -120);
+}
+
 TEST_F(KeepNoteTest, NewAsksFirstAndMissingNoteGivesAnEmptyOne)
 {
     TKeepNote w;
