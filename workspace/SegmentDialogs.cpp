@@ -4,6 +4,7 @@
 #include "store/ui/FormState.h"
 #include "platform/text/Rounding.h"
 #include "workspace/CodingName.h"
+#include "workspace/MainState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -343,6 +344,7 @@ int RemoveCodesWithDialog(QWidget *parent, SegmentDocument &doc, const QStringLi
 {
     TDelCodeDlg dlg(parent);
     dlg.setRows(CodeCountRows(visibleNames), allChecked);
+    CtrlKeyDown = false;
     if (dlg.exec() != QDialog::Accepted)
         return 0;
     QStringList codes;

@@ -139,7 +139,7 @@ bool ResizeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString
 bool RecodeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString &name, const QStringList &codes,
                             QString *newName = nullptr);
 // The coding bar's remove button: rows from the visible codings' names, all checked when
-// allChecked (Ctrl held). Returns the number of codings removed.
+// allChecked (CtrlKeyDown, which is cleared then). Returns the number of codings removed.
 int RemoveCodesWithDialog(QWidget *parent, SegmentDocument &doc, const QStringList &visibleNames, bool allChecked);
 
 } // namespace corvanel
