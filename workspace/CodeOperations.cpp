@@ -20,9 +20,11 @@
 #include <thread>
 #include <utility>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 QSet<QString> codesOfPattern(const QString &pattern)
 {
@@ -33,7 +35,10 @@ QSet<QString> codesOfPattern(const QString &pattern)
 }
 
 // A document that holds no bookmark control word cannot be changed by any operation here.
-bool mayHoldBookmarks(const QByteArray &bytes) { return bytes.contains("\\bkmk"); }
+bool mayHoldBookmarks(const QByteArray &bytes)
+{
+    return bytes.contains("\\bkmk");
+}
 
 } // namespace
 
@@ -228,11 +233,13 @@ int ApplyBookmarkRenames(BookmarkDoc &doc, const BookmarkRenames &renames)
     return changed;
 }
 
-namespace {
+namespace
+{
 
 // Plans a new name for each concerned bookmark: all renames happen at once, so a name given up
 // by one is free for another; a new name the document would hold twice gets another random part.
-BookmarkRenames planRenames(const QStringList &names, const std::function<std::optional<QString>(const QString &)> &rule)
+BookmarkRenames planRenames(const QStringList &names,
+                            const std::function<std::optional<QString>(const QString &)> &rule)
 {
     BookmarkRenames plan;
     std::vector<std::pair<QString, QString>> wanted;
@@ -253,7 +260,8 @@ BookmarkRenames planRenames(const QStringList &names, const std::function<std::o
         if (kept[std::size_t(i)])
             taken.insert(names.at(i));
     for (const auto &[name, target] : wanted) {
-        const QString free = FreeCodingName(target, [&](const QString &n) { return taken.contains(n); }, DrawCodingRandom);
+        const QString free = FreeCodingName(
+            target, [&](const QString &n) { return taken.contains(n); }, DrawCodingRandom);
         taken.insert(free);
         if (free != name)
             plan.insert(name, free);
@@ -337,7 +345,8 @@ int ChangeCodersInDocument(BookmarkDoc &doc, const QHash<QString, QString> &fina
     return ApplyBookmarkRenames(doc, PlanCoderChanges(doc, finalCoders));
 }
 
-namespace {
+namespace
+{
 
 // A walk step that patches the planned renames without reading the document again.
 int patchPlanned(const BookmarkDoc &doc, const BookmarkRenames &plan, QByteArray &out)
@@ -350,7 +359,10 @@ int patchPlanned(const BookmarkDoc &doc, const BookmarkRenames &plan, QByteArray
 
 } // namespace
 
-int ClearCodingsInDocument(BookmarkDoc &doc) { return doc.deleteAllBookmarks(); }
+int ClearCodingsInDocument(BookmarkDoc &doc)
+{
+    return doc.deleteAllBookmarks();
+}
 
 void CollectLostCodes(const BookmarkDoc &doc, const QSet<QString> &known, QMap<QString, QString> &lost)
 {
@@ -439,15 +451,20 @@ QString CheckCodeName(const QString &name)
 {
     if (name.isEmpty())
         return QCoreApplication::translate("corvanel::CodeOperations", "A code needs a name.");
-    for (QChar c : {QChar(u':'), QChar(u'&'), QChar(u'%'), QChar(u'|'), CodingCommentMark, QChar(u'\\'), QChar(u'\t')})
+    for (QChar c :
+         {QChar(u':'), QChar(u'&'), QChar(u'%'), QChar(u'|'), CodingCommentMark, QChar(u'\\'), QChar(u'\t')})
         if (name.contains(c))
-            return QCoreApplication::translate("corvanel::CodeOperations", "A code name cannot hold the character \"%1\".").arg(c);
+            return QCoreApplication::translate("corvanel::CodeOperations",
+                                               "A code name cannot hold the character \"%1\".")
+                .arg(c);
     if (name.startsWith(u'['))
-        return QCoreApplication::translate("corvanel::CodeOperations", "A code name cannot begin with \"[\".");
+        return QCoreApplication::translate("corvanel::CodeOperations",
+                                           "A code name cannot begin with \"[\".");
     return QString();
 }
 
-namespace {
+namespace
+{
 
 bool hasCode(const CodebookPort &codebook, const QString &name)
 {
@@ -475,7 +492,9 @@ WalkResult RenameCodeEverywhere(DbfTable &table, CodebookPort &codebook, const Q
         throw AppError(why);
     const bool caseOnly = oldCode.compare(newCode, Qt::CaseInsensitive) == 0;
     if (!caseOnly && hasCode(codebook, newCode))
-        throw AppError(QCoreApplication::translate("corvanel::CodeOperations", "A code named \"%1\" already exists.").arg(newCode));
+        throw AppError(
+            QCoreApplication::translate("corvanel::CodeOperations", "A code named \"%1\" already exists.")
+                .arg(newCode));
     const WalkResult r = FastChangeCodes(table, oldCode, newCode, progress);
     if (r.complete()) {
         if (codebook.renameCode)
@@ -492,7 +511,8 @@ WalkResult MergeCodeEverywhere(DbfTable &table, CodebookPort &codebook, const QS
                                const QString &target, const WalkProgress &progress)
 {
     if (source.isEmpty() || target.isEmpty() || source == target)
-        throw AppError(QCoreApplication::translate("corvanel::CodeOperations", "A code cannot be merged into itself."));
+        throw AppError(
+            QCoreApplication::translate("corvanel::CodeOperations", "A code cannot be merged into itself."));
     const WalkResult r = FastChangeCodes(table, source, target, progress);
     if (r.complete() && codebook.removeCode) {
         codebook.removeCode(source);

@@ -24,7 +24,8 @@
 
 #include <functional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class BookmarkDoc;
 class DbfTable;
@@ -46,7 +47,7 @@ struct WalkResult {
 // The walk over all documents of a table.
 class CaseDocumentWalk
 {
-public:
+  public:
     explicit CaseDocumentWalk(DbfTable &table);
 
     // The document fields to visit; by default every document (blob) field of the table.
@@ -64,7 +65,7 @@ public:
     using Treat = std::function<int(BookmarkDoc &doc, QByteArray &newBytes)>;
     WalkResult run(const Treat &treat, bool store = true);
 
-private:
+  private:
     DbfTable &m_table;
     QList<int> m_fields;
     WalkProgress m_progress;
@@ -126,7 +127,7 @@ WalkResult FindLostCodes(DbfTable &table, const QStringList &codeNames, QStringL
 
 // What the operations need of the codebook (wired to the code tree and TMain.SaveCode).
 struct CodebookPort {
-    std::function<QStringList()> codeNames;                                  // every code
+    std::function<QStringList()> codeNames; // every code
     std::function<void(const QString &oldName, const QString &newName)> renameCode;
     // Adds copyName beside name with its description, colour and hidden flag.
     std::function<void(const QString &name, const QString &copyName)> copyCode;
@@ -134,7 +135,7 @@ struct CodebookPort {
     // Adds the codes under the category "Recovered" (created at the top level when missing):
     // image 2, description "Recovered code", a new creation stamp, colour 255.
     std::function<void(const QStringList &codes)> addRecoveredCodes;
-    std::function<void()> save;                                               // TMain.SaveCode
+    std::function<void()> save; // TMain.SaveCode
 };
 
 // Why a code cannot take a name ('' when it can): empty, or holding a character that separates

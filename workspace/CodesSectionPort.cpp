@@ -7,14 +7,22 @@
 
 #include <memory>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 const QString Section = QStringLiteral("CODES");
 
-bool isCodeLine(const QString &line) { return line.startsWith(u'\\') || line.startsWith(u'\t'); }
-QString codeOfLine(const QString &line) { return GetTabField(line, 1).mid(1); }
+bool isCodeLine(const QString &line)
+{
+    return line.startsWith(u'\\') || line.startsWith(u'\t');
+}
+QString codeOfLine(const QString &line)
+{
+    return GetTabField(line, 1).mid(1);
+}
 
 qsizetype findCode(const QStringList &lines, const QString &name)
 {
@@ -77,7 +85,8 @@ CodebookPort CodesSectionPort(const QString &lpjPath)
             ++at;
         const QString stamp = CodeCreationStamp(QTime::currentTime());
         for (const QString &c : codes)
-            lines->insert(at++, u'\\' + c + QStringLiteral("\tRecovered code\t") + stamp + QStringLiteral("\t\t255\tF"));
+            lines->insert(at++, u'\\' + c + QStringLiteral("\tRecovered code\t") + stamp +
+                                    QStringLiteral("\t\t255\tF"));
     };
     port.save = [lines, lpjPath] { IniFile(lpjPath).writeRawSection(Section, *lines); };
     return port;

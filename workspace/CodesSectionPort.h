@@ -8,7 +8,8 @@
 
 #include <QTime>
 
-namespace corvanel {
+namespace corvanel
+{
 
 CodebookPort CodesSectionPort(const QString &lpjPath);
 

@@ -4,7 +4,8 @@
 
 #include <QRandomGenerator>
 
-namespace corvanel {
+namespace corvanel
+{
 
 CodingNameParts ParseCodingString(const QString &name)
 {
@@ -110,7 +111,10 @@ QString WithComment(const QString &name, const QString &comment)
     return BuildCodingString(p);
 }
 
-int DrawCodingRandom() { return int(QRandomGenerator::global()->bounded(100000)); }
+int DrawCodingRandom()
+{
+    return int(QRandomGenerator::global()->bounded(100000));
+}
 
 QString FreeCodingName(const QString &name, const std::function<bool(const QString &)> &isTaken,
                        const std::function<int()> &draw)

@@ -11,7 +11,8 @@
 
 #include <functional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 inline constexpr QChar CodingCommentMark = QChar(0x00A6); // character 166
 inline constexpr QChar EncodedLineBreak = QChar(0x2020);  // character 134

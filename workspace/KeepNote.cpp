@@ -10,23 +10,24 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
-#include <QEvent>
-#include <QShowEvent>
-#include <QHideEvent>
-#include <QFile>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHideEvent>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QToolBar>
 
-namespace corvanel {
+namespace corvanel
+{
 
 TKeepNote *KeepNote = nullptr;
 
@@ -85,7 +86,8 @@ bool ProjectNoteFile::save(const QByteArray &bytes)
 
 // ---- placement
 
-namespace {
+namespace
+{
 const QString Options = QStringLiteral("OPTIONS");
 const QString WidthKey = QStringLiteral("Note Width");
 const QString HeightKey = QStringLiteral("Note Height");
@@ -149,7 +151,10 @@ QAction *TKeepNote::addCommand(QMenu *menu, const char *name, const char *shortc
     return a;
 }
 
-QAction *TKeepNote::Command(const QString &name) const { return m_actions.value(name); }
+QAction *TKeepNote::Command(const QString &name) const
+{
+    return m_actions.value(name);
+}
 
 void TKeepNote::buildMenus()
 {
@@ -231,13 +236,26 @@ void TKeepNote::retranslateUi()
     m_formatMenu->setTitle(tr("F&ormat"));
     m_viewMenu->setTitle(tr("&View"));
     const std::pair<const char *, QString> texts[] = {
-        {"New1", tr("&New")},           {"Open1", tr("&Open...")},         {"Save1", tr("&Save")},
-        {"SaveAs1", tr("&Save as...")}, {"PrinterSetup1", tr("Printer setup...")},
-        {"Print1", tr("&Print")},       {"Close1", tr("&Close")},          {"Undo1", tr("Undo")},
-        {"Redo1", tr("Redo")},          {"Cut1", tr("&Cut")},              {"Copy1", tr("C&opy")},
-        {"Paste1", tr("&Paste")},       {"Erase1", tr("&Erase")},          {"SelectAll1", tr("Select &All")},
-        {"Find1", tr("&Find...")},      {"Font1", tr("&Font...")},         {"DraftMode1", tr("Draft mode")},
-        {"PageMode1", tr("Page mode")}, {"BoldBtn", tr("Bold")},           {"ItalicBtn", tr("Italic")},
+        {"New1", tr("&New")},
+        {"Open1", tr("&Open...")},
+        {"Save1", tr("&Save")},
+        {"SaveAs1", tr("&Save as...")},
+        {"PrinterSetup1", tr("Printer setup...")},
+        {"Print1", tr("&Print")},
+        {"Close1", tr("&Close")},
+        {"Undo1", tr("Undo")},
+        {"Redo1", tr("Redo")},
+        {"Cut1", tr("&Cut")},
+        {"Copy1", tr("C&opy")},
+        {"Paste1", tr("&Paste")},
+        {"Erase1", tr("&Erase")},
+        {"SelectAll1", tr("Select &All")},
+        {"Find1", tr("&Find...")},
+        {"Font1", tr("&Font...")},
+        {"DraftMode1", tr("Draft mode")},
+        {"PageMode1", tr("Page mode")},
+        {"BoldBtn", tr("Bold")},
+        {"ItalicBtn", tr("Italic")},
         {"UnderlineBtn", tr("Underline")},
     };
     for (const auto &t : texts)
@@ -308,13 +326,14 @@ void TKeepNote::New1Click()
 
 void TKeepNote::Open1Click()
 {
-    const QString path = Prompts::instance().openFileName(tr("Open"), ProjectFolder,
-                                                          tr("Rich text (*.rtf);;All files (*)"));
+    const QString path =
+        Prompts::instance().openFileName(tr("Open"), ProjectFolder, tr("Rich text (*.rtf);;All files (*)"));
     if (path.isEmpty())
         return;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        ShowErrorBox(tr("The file %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        ShowErrorBox(
+            tr("The file %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
         return;
     }
     Memo1->loadRtf(f.readAll());
@@ -350,7 +369,10 @@ void TKeepNote::Print1Click()
         Memo1->print(&printer);
 }
 
-void TKeepNote::Close1Click() { hide(); }
+void TKeepNote::Close1Click()
+{
+    hide();
+}
 
 void TKeepNote::Font1Click()
 {

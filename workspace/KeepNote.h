@@ -14,14 +14,15 @@ class QAction;
 class QActionGroup;
 class QMenu;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class RichEditor;
 
 // The notes file of one project.
 class ProjectNoteFile
 {
-public:
+  public:
     // The notes file of a case table: its path with the extension ".NOTE" (an existing file
     // spelled in another letter case is found).
     static QString pathFor(const QString &caseTable);
@@ -38,7 +39,7 @@ public:
     // error(), when the load failed or the write failed; the file then stays as it was.
     bool save(const QByteArray &bytes);
 
-private:
+  private:
     QString m_path;
     QByteArray m_bytes;
     bool m_failed = false;
@@ -56,7 +57,7 @@ bool WriteNotePlacement(const QString &lpjPath, const NotePlacement &placement);
 class TKeepNote : public QMainWindow
 {
     Q_OBJECT
-public:
+  public:
     explicit TKeepNote(QWidget *parent = nullptr);
     ~TKeepNote() override;
 
@@ -75,7 +76,7 @@ public:
     // Empties the note: Arial 9 points, page margins of 720 twips.
     void ClearText();
 
-public slots:
+  public slots:
     void New1Click();
     void Open1Click();
     void Save1Click();
@@ -86,13 +87,13 @@ public slots:
     void Find1Click();
     void EditMenuPopup();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void buildMenus();
     void retranslateUi();
     QAction *addCommand(QMenu *menu, const char *name, const char *shortcut = "");

@@ -7,37 +7,108 @@
 #include <QMap>
 #include <QTextDocument>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // ---- adapters
 
-QStringList BookmarkDocSegments::bookmarkNames() const { return m_doc.bookmarkNames(); }
-bool BookmarkDocSegments::hasBookmark(const QString &name) const { return m_doc.hasBookmark(name); }
-bool BookmarkDocSegments::selectBookmark(const QString &name) { return m_doc.selectBookmark(name); }
-bool BookmarkDocSegments::deleteBookmark(const QString &name) { return m_doc.deleteBookmark(name); }
-bool BookmarkDocSegments::renameBookmark(const QString &o, const QString &n) { return m_doc.renameBookmark(o, n); }
-void BookmarkDocSegments::addBookmarkAroundSelection(const QString &name) { m_doc.addBookmarkAroundSelection(name); }
-int BookmarkDocSegments::selectionStart() const { return m_doc.selectionStart(); }
-int BookmarkDocSegments::selectionLength() const { return m_doc.selectionLength(); }
-void BookmarkDocSegments::setSelection(int start, int length) { m_doc.setSelection(start, length); }
-bool BookmarkDocSegments::isMark(int pos) const { return m_doc.isMark(pos); }
-int BookmarkDocSegments::length() const { return m_doc.length(); }
+QStringList BookmarkDocSegments::bookmarkNames() const
+{
+    return m_doc.bookmarkNames();
+}
+bool BookmarkDocSegments::hasBookmark(const QString &name) const
+{
+    return m_doc.hasBookmark(name);
+}
+bool BookmarkDocSegments::selectBookmark(const QString &name)
+{
+    return m_doc.selectBookmark(name);
+}
+bool BookmarkDocSegments::deleteBookmark(const QString &name)
+{
+    return m_doc.deleteBookmark(name);
+}
+bool BookmarkDocSegments::renameBookmark(const QString &o, const QString &n)
+{
+    return m_doc.renameBookmark(o, n);
+}
+void BookmarkDocSegments::addBookmarkAroundSelection(const QString &name)
+{
+    m_doc.addBookmarkAroundSelection(name);
+}
+int BookmarkDocSegments::selectionStart() const
+{
+    return m_doc.selectionStart();
+}
+int BookmarkDocSegments::selectionLength() const
+{
+    return m_doc.selectionLength();
+}
+void BookmarkDocSegments::setSelection(int start, int length)
+{
+    m_doc.setSelection(start, length);
+}
+bool BookmarkDocSegments::isMark(int pos) const
+{
+    return m_doc.isMark(pos);
+}
+int BookmarkDocSegments::length() const
+{
+    return m_doc.length();
+}
 
-QStringList RichEditorSegments::bookmarkNames() const { return m_editor.bookmarkNames(); }
-bool RichEditorSegments::hasBookmark(const QString &name) const { return m_editor.bookmark(name).has_value(); }
-bool RichEditorSegments::selectBookmark(const QString &name) { return m_editor.selectBookmark(name); }
-bool RichEditorSegments::deleteBookmark(const QString &name) { return m_editor.deleteBookmark(name); }
-bool RichEditorSegments::renameBookmark(const QString &o, const QString &n) { return m_editor.renameBookmark(o, n); }
-void RichEditorSegments::addBookmarkAroundSelection(const QString &name) { m_editor.addBookmark(name); }
-int RichEditorSegments::selectionStart() const { return m_editor.selectionStart(); }
-int RichEditorSegments::selectionLength() const { return m_editor.selectionLength(); }
-void RichEditorSegments::setSelection(int start, int length) { m_editor.setSelection(start, length); }
-bool RichEditorSegments::isMark(int pos) const { return m_editor.isMarkAt(pos); }
-int RichEditorSegments::length() const { return m_editor.document()->characterCount() - 1; }
+QStringList RichEditorSegments::bookmarkNames() const
+{
+    return m_editor.bookmarkNames();
+}
+bool RichEditorSegments::hasBookmark(const QString &name) const
+{
+    return m_editor.bookmark(name).has_value();
+}
+bool RichEditorSegments::selectBookmark(const QString &name)
+{
+    return m_editor.selectBookmark(name);
+}
+bool RichEditorSegments::deleteBookmark(const QString &name)
+{
+    return m_editor.deleteBookmark(name);
+}
+bool RichEditorSegments::renameBookmark(const QString &o, const QString &n)
+{
+    return m_editor.renameBookmark(o, n);
+}
+void RichEditorSegments::addBookmarkAroundSelection(const QString &name)
+{
+    m_editor.addBookmark(name);
+}
+int RichEditorSegments::selectionStart() const
+{
+    return m_editor.selectionStart();
+}
+int RichEditorSegments::selectionLength() const
+{
+    return m_editor.selectionLength();
+}
+void RichEditorSegments::setSelection(int start, int length)
+{
+    m_editor.setSelection(start, length);
+}
+bool RichEditorSegments::isMark(int pos) const
+{
+    return m_editor.isMarkAt(pos);
+}
+int RichEditorSegments::length() const
+{
+    return m_editor.document()->characterCount() - 1;
+}
 
-namespace {
+namespace
+{
 
-void collapseSelection(SegmentDocument &doc) { doc.setSelection(doc.selectionStart(), 0); }
+void collapseSelection(SegmentDocument &doc)
+{
+    doc.setSelection(doc.selectionStart(), 0);
+}
 
 // Renames to target, or to target with another random number when the document holds it.
 bool renameFree(SegmentDocument &doc, const QString &name, const QString &target, QString *newName)
@@ -124,7 +195,8 @@ bool RecodeCoding(SegmentDocument &doc, const QString &name, const QString &code
 
 // ---- resize
 
-namespace {
+namespace
+{
 constexpr int MaxSteps = 10;
 }
 

@@ -12,7 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class BookmarkDoc;
 class RichEditor;
@@ -20,7 +21,7 @@ class RichEditor;
 // What the commands need of a document: its bookmarks and its selection.
 class SegmentDocument
 {
-public:
+  public:
     virtual ~SegmentDocument() = default;
     virtual QStringList bookmarkNames() const = 0;
     virtual bool hasBookmark(const QString &name) const = 0;
@@ -37,7 +38,7 @@ public:
 
 class BookmarkDocSegments : public SegmentDocument
 {
-public:
+  public:
     explicit BookmarkDocSegments(BookmarkDoc &doc) : m_doc(doc) {}
     QStringList bookmarkNames() const override;
     bool hasBookmark(const QString &name) const override;
@@ -51,13 +52,13 @@ public:
     bool isMark(int pos) const override;
     int length() const override;
 
-private:
+  private:
     BookmarkDoc &m_doc;
 };
 
 class RichEditorSegments : public SegmentDocument
 {
-public:
+  public:
     explicit RichEditorSegments(RichEditor &editor) : m_editor(editor) {}
     QStringList bookmarkNames() const override;
     bool hasBookmark(const QString &name) const override;
@@ -71,7 +72,7 @@ public:
     bool isMark(int pos) const override;
     int length() const override;
 
-private:
+  private:
     RichEditor &m_editor;
 };
 
@@ -112,7 +113,7 @@ bool RecodeCoding(SegmentDocument &doc, const QString &name, const QString &code
 // on a mark.
 class SegmentResize
 {
-public:
+  public:
     explicit SegmentResize(SegmentDocument &doc);
     void startLeft();  // the start one position left (while the start is above 0)
     void startRight(); // the start one position right (while the length is above 1)
@@ -121,7 +122,7 @@ public:
     int start() const { return m_doc.selectionStart(); }
     int length() const { return m_doc.selectionLength(); }
 
-private:
+  private:
     SegmentDocument &m_doc;
 };
 

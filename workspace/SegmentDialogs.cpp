@@ -1,8 +1,8 @@
 #include "workspace/SegmentDialogs.h"
 
+#include "platform/text/Rounding.h"
 #include "store/ui/DialogButtons.h"
 #include "store/ui/FormState.h"
-#include "platform/text/Rounding.h"
 #include "workspace/CodingName.h"
 #include "workspace/MainState.h"
 
@@ -18,7 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace corvanel {
+namespace corvanel
+{
 
 int ResizeDlgLeft = 0;
 
@@ -71,7 +72,10 @@ void TCommentDlg::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
-void TCommentDlg::retranslateUi() { setWindowTitle(tr("Comment")); }
+void TCommentDlg::retranslateUi()
+{
+    setWindowTitle(tr("Comment"));
+}
 
 // ---- TResizeDlg
 
@@ -175,7 +179,8 @@ TDelCodeDlg::TDelCodeDlg(QWidget *parent) : QDialog(parent)
     connect(SegmentList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_popup->popup(SegmentList->viewport()->mapToGlobal(p)); });
     connect(SegmentList, &QListWidget::itemChanged, this, &TDelCodeDlg::CheckButton);
-    lay->addLayout(MakeOkCancelRow(this, DeleteBtn, QStringLiteral("DeleteBtn"), CloseBtn, QStringLiteral("CloseBtn")));
+    lay->addLayout(
+        MakeOkCancelRow(this, DeleteBtn, QStringLiteral("DeleteBtn"), CloseBtn, QStringLiteral("CloseBtn")));
     connect(DeleteBtn, &QPushButton::clicked, this, &QDialog::accept);
     resize(300, 320);
     retranslateUi();
@@ -201,7 +206,10 @@ QStringList TDelCodeDlg::checkedRows() const
     return rows;
 }
 
-void TDelCodeDlg::CheckButton() { DeleteBtn->setEnabled(!checkedRows().isEmpty()); }
+void TDelCodeDlg::CheckButton()
+{
+    DeleteBtn->setEnabled(!checkedRows().isEmpty());
+}
 
 void TDelCodeDlg::Selectall1Click()
 {
@@ -256,7 +264,8 @@ TRecodeDlg::TRecodeDlg(QWidget *parent) : QDialog(parent)
     CodeListBox = new QListWidget(this);
     CodeListBox->setObjectName(QStringLiteral("CodeListBox"));
     lay->addWidget(CodeListBox, 1);
-    lay->addLayout(MakeOkCancelRow(this, OkBtn, QStringLiteral("OkBtn"), CancelBtn, QStringLiteral("CancelBtn")));
+    lay->addLayout(
+        MakeOkCancelRow(this, OkBtn, QStringLiteral("OkBtn"), CancelBtn, QStringLiteral("CancelBtn")));
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CodeListBox, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     OkBtn->setDefault(true);
@@ -328,8 +337,8 @@ bool ResizeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString
     return ApplySegmentResize(doc, name, s, l, doc.selectionStart(), doc.selectionLength());
 }
 
-bool RecodeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString &name, const QStringList &codes,
-                            QString *newName)
+bool RecodeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString &name,
+                            const QStringList &codes, QString *newName)
 {
     TRecodeDlg dlg(parent);
     dlg.setCodes(codes, CodeOrName(name));
@@ -340,7 +349,8 @@ bool RecodeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString
     return RecodeCoding(doc, name, dlg.chosenCode(), newName);
 }
 
-int RemoveCodesWithDialog(QWidget *parent, SegmentDocument &doc, const QStringList &visibleNames, bool allChecked)
+int RemoveCodesWithDialog(QWidget *parent, SegmentDocument &doc, const QStringList &visibleNames,
+                          bool allChecked)
 {
     TDelCodeDlg dlg(parent);
     dlg.setRows(CodeCountRows(visibleNames), allChecked);

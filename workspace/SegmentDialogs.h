@@ -18,24 +18,25 @@ class QPushButton;
 class QTextEdit;
 class QToolButton;
 
-namespace corvanel {
+namespace corvanel
+{
 
 // "Comment": a sizeable tool window filled by a light yellow editor, closed by its frame.
 class TCommentDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TCommentDlg(QWidget *parent = nullptr);
     QTextEdit *Memo1 = nullptr;
     // The text with CR LF line breaks.
     QString commentText() const;
     void setCommentText(const QString &text);
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override; // FormShow: the saved placement
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void retranslateUi();
 };
 
@@ -43,7 +44,7 @@ private:
 class TResizeDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TResizeDlg(QWidget *parent = nullptr);
     QToolButton *StartLeftBtn = nullptr;
     QToolButton *StartRightBtn = nullptr;
@@ -56,11 +57,11 @@ public:
     void setModel(SegmentResize *model, std::function<void()> pressed = {});
     void setCode(const QString &code);
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override; // FormActivate: top from Tag, left from ResizeDlgLeft
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void retranslateUi();
     void press(void (SegmentResize::*step)());
     SegmentResize *m_model = nullptr;
@@ -77,7 +78,7 @@ extern int ResizeDlgLeft;
 class TDelCodeDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TDelCodeDlg(QWidget *parent = nullptr);
     QListWidget *SegmentList = nullptr;
     QPushButton *DeleteBtn = nullptr;
@@ -86,17 +87,17 @@ public:
     void setRows(const QStringList &rows, bool checked);
     QStringList checkedRows() const;
 
-public slots:
+  public slots:
     void CheckButton();
     void Selectall1Click();
     void Deselectall1Click();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override; // FormActivate
     void hideEvent(QHideEvent *event) override; // FormDeactivate
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void retranslateUi();
     QMenu *m_popup = nullptr;
     QAction *m_selectAll = nullptr;
@@ -107,7 +108,7 @@ private:
 class TRecodeDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TRecodeDlg(QWidget *parent = nullptr);
     QListWidget *CodeListBox = nullptr;
     QPushButton *OkBtn = nullptr;
@@ -116,10 +117,10 @@ public:
     void setCodes(const QStringList &codes, const QString &current);
     QString chosenCode() const;
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void retranslateUi();
 };
 
@@ -127,7 +128,8 @@ private:
 
 // "Comment...": shows the comment window with the coding's comment; a changed text renames the
 // coding. newName gets the name afterwards.
-bool EditCodingComment(QWidget *parent, SegmentDocument &doc, const QString &name, QString *newName = nullptr);
+bool EditCodingComment(QWidget *parent, SegmentDocument &doc, const QString &name,
+                       QString *newName = nullptr);
 // The resize window's top: the editor's top on the screen + the segment's top in the margin
 // - 1.3 x the window's height, rounded.
 int ResizeDlgTop(int editorScreenTop, int segmentTop, int windowHeight);
@@ -136,10 +138,11 @@ int ResizeDlgTop(int editorScreenTop, int segmentTop, int windowHeight);
 bool ResizeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString &name, int editorScreenTop,
                             int segmentTop, const std::function<void()> &showSelection = {});
 // "Recode to...": the target chosen among codes.
-bool RecodeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString &name, const QStringList &codes,
-                            QString *newName = nullptr);
+bool RecodeCodingWithDialog(QWidget *parent, SegmentDocument &doc, const QString &name,
+                            const QStringList &codes, QString *newName = nullptr);
 // The coding bar's remove button: rows from the visible codings' names, all checked when
 // allChecked (CtrlKeyDown, which is cleared then). Returns the number of codings removed.
-int RemoveCodesWithDialog(QWidget *parent, SegmentDocument &doc, const QStringList &visibleNames, bool allChecked);
+int RemoveCodesWithDialog(QWidget *parent, SegmentDocument &doc, const QStringList &visibleNames,
+                          bool allChecked);
 
 } // namespace corvanel

@@ -9,15 +9,16 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Swallows the user's input while a walk runs, but for the Cancel button; Esc cancels.
 class WalkProgressBar::InputGate : public QObject
 {
-public:
+  public:
     InputGate(QPushButton *cancel, bool *cancelled) : m_cancel(cancel), m_cancelled(cancelled) {}
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
@@ -42,7 +43,7 @@ protected:
         }
     }
 
-private:
+  private:
     QPointer<QPushButton> m_cancel;
     bool *m_cancelled;
 };
@@ -100,20 +101,22 @@ bool WalkProgressBar::step(int done, int total)
 bool ReportWalkEnd(const WalkResult &r)
 {
     if (!r.error.isEmpty()) {
-        ShowErrorBox(QApplication::translate("corvanel::WalkProgressBar",
-                                             "The work stopped at case %1 of %2: %3\n%4 documents had been changed; "
-                                             "the others are as they were.")
-                         .arg(r.visited + 1)
-                         .arg(r.total)
-                         .arg(r.error)
-                         .arg(r.documentsChanged));
+        ShowErrorBox(
+            QApplication::translate("corvanel::WalkProgressBar",
+                                    "The work stopped at case %1 of %2: %3\n%4 documents had been changed; "
+                                    "the others are as they were.")
+                .arg(r.visited + 1)
+                .arg(r.total)
+                .arg(r.error)
+                .arg(r.documentsChanged));
         return false;
     }
     if (r.cancelled) {
         Prompts::instance().messageBox(
-            QApplication::translate("corvanel::WalkProgressBar",
-                                    "Cancelled after %1 of %2 cases: %3 documents had been changed; the others are "
-                                    "as they were.")
+            QApplication::translate(
+                "corvanel::WalkProgressBar",
+                "Cancelled after %1 of %2 cases: %3 documents had been changed; the others are "
+                "as they were.")
                 .arg(r.visited)
                 .arg(r.total)
                 .arg(r.documentsChanged));

@@ -14,11 +14,12 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class WalkProgressBar
 {
-public:
+  public:
     WalkProgressBar(QProgressBar *bar, QStatusBar *statusBar);
     ~WalkProgressBar();
     WalkProgressBar(const WalkProgressBar &) = delete;
@@ -27,7 +28,7 @@ public:
     // The callback for the walk: false once Cancel was pressed or AbortRequested is set.
     WalkProgress callback();
 
-private:
+  private:
     class InputGate;
     bool step(int done, int total);
     InputGate *m_gate = nullptr;

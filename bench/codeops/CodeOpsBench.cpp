@@ -18,7 +18,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 QString generate(QTemporaryDir &dir, const QString &name)
 {
@@ -54,8 +55,9 @@ void BM_RenameCodeEverywhere(benchmark::State &state)
     bool forth = true;
     int documents = 0;
     for (auto _ : state) {
-        const WalkResult r = forth ? FastChangeCodes(t, QStringLiteral("Conflit"), QStringLiteral("Conflict"))
-                                   : FastChangeCodes(t, QStringLiteral("Conflict"), QStringLiteral("Conflit"));
+        const WalkResult r = forth
+                                 ? FastChangeCodes(t, QStringLiteral("Conflit"), QStringLiteral("Conflict"))
+                                 : FastChangeCodes(t, QStringLiteral("Conflict"), QStringLiteral("Conflit"));
         documents = r.documentsChanged;
         forth = !forth;
         if (!r.complete())

@@ -18,9 +18,13 @@
 using namespace corvanel;
 using namespace codeops;
 
-namespace {
+namespace
+{
 
-QByteArray loDoc(int n) { return testutil::readBytes(testutil::fixturePath(QStringLiteral("codeops/lo_doc%1.rtf").arg(n))); }
+QByteArray loDoc(int n)
+{
+    return testutil::readBytes(testutil::fixturePath(QStringLiteral("codeops/lo_doc%1.rtf").arg(n)));
+}
 
 // The codebook as a list in memory, recording what the operations did to it.
 struct FakeCodebook {
@@ -53,7 +57,7 @@ struct FakeCodebook {
 
 class CodeOperationsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -67,8 +71,7 @@ protected:
     void fill(int cases)
     {
         for (int i = 0; i < cases; ++i) {
-            appendCase(table, QStringLiteral("case%1").arg(i + 1),
-                       i % 2 ? loDoc(2) : loDoc(1),
+            appendCase(table, QStringLiteral("case%1").arg(i + 1), i % 2 ? loDoc(2) : loDoc(1),
                        documentWith({"Famille:45000&Marie%" + QString::number(i) + Mark,
                                      "Fam:45000&marie%1" + Mark + "Famille:1&Marie%2",
                                      "FamilleX:45000&Jean%3" + Mark}),
@@ -118,9 +121,11 @@ TEST_F(CodeOperationsTest, LibreOfficeDocumentsKeepEveryByteOutsideTheRenamedNam
         EXPECT_EQ(doc.bookmarkNames(), expected);
         // The text, the table and the picture are where they were.
         EXPECT_EQ(doc.positionText(), BookmarkDoc(before).positionText());
-        for (const QString &name : names)
-            if (CodingCode(name) != "Famille")
+        for (const QString &name : names) {
+            if (CodingCode(name) != "Famille") {
                 EXPECT_EQ(doc.bookmark(name), BookmarkDoc(before).bookmark(name));
+            }
+        }
     }
 }
 
@@ -164,9 +169,11 @@ TEST_F(CodeOperationsTest, RenameReachesEveryCaseFilteredOrNotAndTouchesOnlyThat
 
 TEST_F(CodeOperationsTest, DeletingTwoCodesLeavesACodeWhoseNameJoinsThem)
 {
-    appendCase(table, "c", documentWith({"A:1&x%1" + Mark, "B:1&x%2" + Mark, "AB:1&x%3" + Mark, "A:2&y%4" + Mark + "B:"}));
+    appendCase(
+        table, "c",
+        documentWith({"A:1&x%1" + Mark, "B:1&x%2" + Mark, "AB:1&x%3" + Mark, "A:2&y%4" + Mark + "B:"}));
     const QByteArray before = table.blob(1);
-    FakeCodebook book{{"A", "B", "AB"}};
+    FakeCodebook book{{"A", "B", "AB"}, {}};
     CodebookPort port = book.port();
     const WalkResult r = DeleteCodesEverywhere(table, port, {"A", "B"});
     EXPECT_TRUE(r.complete());
@@ -180,7 +187,7 @@ TEST_F(CodeOperationsTest, DeletingTwoCodesLeavesACodeWhoseNameJoinsThem)
 TEST_F(CodeOperationsTest, MergeMovesCodingsAndDrawsAnotherRandomPartOnACollision)
 {
     appendCase(table, "c", documentWith({"A:1&x%7" + Mark + "n", "B:1&x%7" + Mark + "n", "A:2&y%8" + Mark}));
-    FakeCodebook book{{"A", "B"}};
+    FakeCodebook book{{"A", "B"}, {}};
     CodebookPort port = book.port();
     const WalkResult r = MergeCodeEverywhere(table, port, "A", "B");
     EXPECT_TRUE(r.complete());
@@ -200,8 +207,8 @@ TEST_F(CodeOperationsTest, CoderRenamesMatchAnyCaseAndChangeOnlyTheCoderPart)
     // Marie becomes Maria; Paul is removed; Zoe is renamed and then removed in the same session.
     const WalkResult r = ChangeCoders(table, {"marie\tMaria", "Paul\t", "Zoe\tZoey", "Zoey\t"});
     EXPECT_TRUE(r.complete());
-    EXPECT_EQ(namesOf(docsOf(1).interview),
-              (QStringList{"A:1&Maria%1" + Mark + "&Marie% said", "A:1&Maria%2" + Mark, "A:1&Jean%3" + Mark}));
+    EXPECT_EQ(namesOf(docsOf(1).interview), (QStringList{"A:1&Maria%1" + Mark + "&Marie% said",
+                                                         "A:1&Maria%2" + Mark, "A:1&Jean%3" + Mark}));
 }
 
 TEST(CoderChanges, ComposeFollowsChainsSwapsAndReusedNames)
@@ -217,10 +224,10 @@ TEST(CoderChanges, ComposeFollowsChainsSwapsAndReusedNames)
 TEST_F(CodeOperationsTest, ACancelledWalkLeavesEveryDocumentWholeAndTheCodebookAgreeing)
 {
     fill(8);
-    FakeCodebook book{{"Famille", "Fam", "Travail"}};
+    FakeCodebook book{{"Famille", "Fam", "Travail"}, {}};
     CodebookPort port = book.port();
-    const WalkResult r = RenameCodeEverywhere(table, port, "Famille", "Family",
-                                              [](int done, int) { return done < 4; });
+    const WalkResult r =
+        RenameCodeEverywhere(table, port, "Famille", "Family", [](int done, int) { return done < 4; });
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.visited, 4);
     for (int rec = 1; rec <= 8; ++rec) {
@@ -245,7 +252,7 @@ TEST_F(CodeOperationsTest, ACancelledWalkLeavesEveryDocumentWholeAndTheCodebookA
 TEST_F(CodeOperationsTest, AFailedWalkKeepsTheDocumentsWholeAndTheCodesThatStillHoldCodings)
 {
     fill(5);
-    FakeCodebook book{{"Famille"}};
+    FakeCodebook book{{"Famille"}, {}};
     CodebookPort port = book.port();
     const WalkResult r = DeleteCodesEverywhere(table, port, {"Famille"}, [](int done, int) {
         if (done == 3)
@@ -257,8 +264,9 @@ TEST_F(CodeOperationsTest, AFailedWalkKeepsTheDocumentsWholeAndTheCodesThatStill
     for (int rec = 1; rec <= 5; ++rec) {
         const bool changed = rec <= 3;
         EXPECT_EQ(codesOf(docsOf(rec).second).contains("Famille"), !changed) << rec;
-        if (!changed)
+        if (!changed) {
             EXPECT_EQ(docsOf(rec).interview, original[rec - 1].interview);
+        }
     }
     EXPECT_EQ(book.codes, QStringList{"Famille"});
     EXPECT_TRUE(book.calls.isEmpty());
@@ -267,10 +275,10 @@ TEST_F(CodeOperationsTest, AFailedWalkKeepsTheDocumentsWholeAndTheCodesThatStill
 TEST_F(CodeOperationsTest, RenameRefusesNamesThatWouldBreakCodingsOrClash)
 {
     fill(1);
-    FakeCodebook book{{"Famille", "Travail"}};
+    FakeCodebook book{{"Famille", "Travail"}, {}};
     CodebookPort port = book.port();
-    for (const QString &bad : {QString(), QString("A:B"), QString("A&B"), QString("A%"), QString("A|B"), "A" + Mark,
-                               QString("travail")})
+    for (const QString &bad : {QString(), QString("A:B"), QString("A&B"), QString("A%"), QString("A|B"),
+                               "A" + Mark, QString("travail")})
         EXPECT_THROW(RenameCodeEverywhere(table, port, "Famille", bad), AppError) << bad.toStdString();
     EXPECT_EQ(docsOf(1).second, original[0].second);
     EXPECT_TRUE(book.calls.isEmpty());
@@ -299,8 +307,9 @@ TEST_F(CodeOperationsTest, RecoveringLostCodesAddsThemOnceUnderRecovered)
     fill(2);
     QTemporaryDir d;
     const QString lpj = d.filePath("CASES.lpj");
-    ASSERT_TRUE(testutil::writeBytes(lpj, "[DATA]\r\nX=1\r\n\r\n[CODES]\r\nThemes\r\n\\famille\tdesc\t0-1\t\t255\tF\r\n"
-                                          "\\Travail\t\t0-2\t\t65280\tT\r\n"));
+    ASSERT_TRUE(testutil::writeBytes(
+        lpj, "[DATA]\r\nX=1\r\n\r\n[CODES]\r\nThemes\r\n\\famille\tdesc\t0-1\t\t255\tF\r\n"
+             "\\Travail\t\t0-2\t\t65280\tT\r\n"));
     QStringList lost;
     {
         CodebookPort port = CodesSectionPort(lpj);
@@ -309,7 +318,8 @@ TEST_F(CodeOperationsTest, RecoveringLostCodesAddsThemOnceUnderRecovered)
     }
     EXPECT_EQ(lost, (QStringList{"Emotion", "Fam", "Famille (forte)", "FamilleX", "Lieu"}));
     const QStringList lines = IniFile(lpj).readRawSection("CODES");
-    EXPECT_EQ(lines.mid(0, 3), (QStringList{"Themes", "\\famille\tdesc\t0-1\t\t255\tF", "\\Travail\t\t0-2\t\t65280\tT"}));
+    EXPECT_EQ(lines.mid(0, 3),
+              (QStringList{"Themes", "\\famille\tdesc\t0-1\t\t255\tF", "\\Travail\t\t0-2\t\t65280\tT"}));
     EXPECT_EQ(lines.at(3), "Recovered");
     EXPECT_TRUE(lines.at(4).startsWith("\\Emotion\tRecovered code\t0-"));
     EXPECT_TRUE(lines.at(4).endsWith("\t\t255\tF"));
@@ -325,8 +335,8 @@ TEST(SampleProject, RenamingACodeReachesEveryDocumentAndTheCodebook)
 {
     QTemporaryDir d;
     const QString from = QStringLiteral(CORVANEL_FIXTURES "/../../samples/Sample/");
-    for (const QString &f : {"SAMPLE.dbf", "SAMPLE.FPT", "SAMPLE.STR", "SAMPLE.VLB", "SAMPLE.lpj"}) {
-        ASSERT_TRUE(QFile::copy(from + f, d.filePath(f))) << f.toStdString();
+    for (const char *f : {"SAMPLE.dbf", "SAMPLE.FPT", "SAMPLE.STR", "SAMPLE.VLB", "SAMPLE.lpj"}) {
+        ASSERT_TRUE(QFile::copy(from + f, d.filePath(f))) << f;
         QFile::setPermissions(d.filePath(f), QFile::ReadOwner | QFile::WriteOwner);
     }
     DbfTable t;

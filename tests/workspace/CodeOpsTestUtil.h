@@ -11,9 +11,13 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
-namespace codeops {
+namespace codeops
+{
 
 inline const QString Mark = QString(QChar(0x00A6));
 inline const QString Break = QString(QChar(0x2020));
@@ -47,7 +51,10 @@ inline QByteArray withoutBookmarks(const QByteArray &bytes)
     return s.toLatin1();
 }
 
-inline QStringList namesOf(const QByteArray &bytes) { return corvanel::BookmarkDoc(bytes).bookmarkNames(); }
+inline QStringList namesOf(const QByteArray &bytes)
+{
+    return corvanel::BookmarkDoc(bytes).bookmarkNames();
+}
 
 // A case table with two document fields, a plain memo and a text field.
 inline QString createTable(const QString &folder)

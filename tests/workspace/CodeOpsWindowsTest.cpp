@@ -3,8 +3,8 @@
 
 #include "workspace/KeepNote.h"
 #include "workspace/Main.h"
-#include "workspace/SegmentDialogs.h"
 #include "workspace/SegmentCommands.h"
+#include "workspace/SegmentDialogs.h"
 #include "workspace/WalkProgressBar.h"
 
 #include "CodeOpsTestUtil.h"
@@ -19,13 +19,13 @@
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTextEdit>
-#include <QMainWindow>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -64,7 +64,8 @@ TEST(TCommentDlg, TextComesBackWithCrLfLineBreaks)
 TEST(TResizeDlg, ButtonsMoveTheSelectionOfItsModel)
 {
     const QString x = "X:1&c%1" + Mark;
-    BookmarkDoc doc("{\\rtf1\\ansi ab" + RtfWriter::bookmarkGroup(x, true) + "cd" + RtfWriter::bookmarkGroup(x, false) + "ef\\par}");
+    BookmarkDoc doc("{\\rtf1\\ansi ab" + RtfWriter::bookmarkGroup(x, true) + "cd" +
+                    RtfWriter::bookmarkGroup(x, false) + "ef\\par}");
     BookmarkDocSegments seg(doc);
     ASSERT_TRUE(doc.selectBookmark(x));
     SegmentResize model(seg);
@@ -96,7 +97,7 @@ TEST(TRecodeDlg, TheSegmentsCodeIsPreselected)
 
 class KeepNoteTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -176,8 +177,8 @@ TEST_F(KeepNoteTest, AnotherProjectsNoteNeverReceivesTheShownOne)
 
 TEST(TResizeDlgPlace, TopIsTheSegmentsPlaceLessOneAndAThirdWindowHeights)
 {
-    EXPECT_EQ(ResizeDlgTop(100, 50, 60), 72);  // 150 - 78
-    EXPECT_EQ(ResizeDlgTop(100, 0, 55), 28);   // 100 - 71.5 = 28.5, halves to even
+    EXPECT_EQ(ResizeDlgTop(100, 50, 60), 72); // 150 - 78
+    EXPECT_EQ(ResizeDlgTop(100, 0, 55), 28);  // 100 - 71.5 = 28.5, halves to even
     EXPECT_EQ(ResizeDlgTop(0, 10, 100), -120);
 }
 
@@ -202,7 +203,7 @@ TEST_F(KeepNoteTest, NewAsksFirstAndMissingNoteGivesAnEmptyOne)
 
 class MaintenanceTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -218,7 +219,8 @@ protected:
         }
         ProjectFileName = path;
         OpenCaseTableFile(path);
-        ASSERT_TRUE(testutil::writeBytes(CompanionFile(path, "lpj"), "[CODES]\r\nThemes\r\n\\A\t\t0-1\t\t255\tF\r\n"));
+        ASSERT_TRUE(testutil::writeBytes(CompanionFile(path, "lpj"),
+                                         "[CODES]\r\nThemes\r\n\\A\t\t0-1\t\t255\tF\r\n"));
         main = std::make_unique<TMain>();
     }
     void TearDown() override
@@ -300,8 +302,9 @@ TEST(RichEditorSegments, ResizeAndRecodeOnTheShownDocument)
 {
     const QString x = "X:1&c%1" + Mark + "k: a&b 5%", y = "Y:1&c%2" + Mark;
     RichEditor editor;
-    editor.loadRtf("{\\rtf1\\ansi a" + RtfWriter::bookmarkGroup(x, true) + "bc" + RtfWriter::bookmarkGroup(x, false) +
-                   RtfWriter::bookmarkGroup(y, true) + "de" + RtfWriter::bookmarkGroup(y, false) + "f\\par}");
+    editor.loadRtf("{\\rtf1\\ansi a" + RtfWriter::bookmarkGroup(x, true) + "bc" +
+                   RtfWriter::bookmarkGroup(x, false) + RtfWriter::bookmarkGroup(y, true) + "de" +
+                   RtfWriter::bookmarkGroup(y, false) + "f\\par}");
     RichEditorSegments seg(editor);
     ASSERT_TRUE(editor.selectBookmark(x));
     const int s = editor.selectionStart(), l = editor.selectionLength();

@@ -10,7 +10,8 @@ using codeops::Mark;
 
 TEST(CodingName, ParseTakesEachPartAtTheFirstSeparatorBeforeTheComment)
 {
-    const CodingNameParts p = ParseCodingString("Anger:45000&Marie%123" + Mark + "see: a&b 50%" + Break + "x");
+    const CodingNameParts p =
+        ParseCodingString("Anger:45000&Marie%123" + Mark + "see: a&b 50%" + Break + "x");
     EXPECT_EQ(p.code, "Anger");
     EXPECT_EQ(p.day, "45000");
     EXPECT_EQ(p.coder, "Marie");
@@ -50,11 +51,14 @@ TEST(CodingName, ChangesOfOnePartLeaveTheCommentAlone)
 TEST(CodingName, FreeNameDrawsAnotherRandomPartOnlyWhenTaken)
 {
     const QString name = "A:1&B%7" + Mark + "c";
-    EXPECT_EQ(FreeCodingName(name, [](const QString &) { return false; }, [] { return 1; }), name);
+    EXPECT_EQ(FreeCodingName(
+                  name, [](const QString &) { return false; }, [] { return 1; }),
+              name);
     int draws[] = {7, 7, 42};
     int i = 0;
     const QString taken = name;
-    const QString free = FreeCodingName(name, [&](const QString &n) { return n == taken || n == "A:1&B%7" + Mark + "c"; },
-                                        [&] { return draws[i++]; });
+    const QString free = FreeCodingName(
+        name, [&](const QString &n) { return n == taken || n == "A:1&B%7" + Mark + "c"; },
+        [&] { return draws[i++]; });
     EXPECT_EQ(free, "A:1&B%42" + Mark + "c");
 }

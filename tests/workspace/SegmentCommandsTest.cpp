@@ -11,7 +11,8 @@
 using namespace corvanel;
 using namespace codeops;
 
-namespace {
+namespace
+{
 
 const QString Tricky = "Anger:45000&Marie%12" + Mark + "why: a&b 50%" + Break + "Anger:1&X%2";
 const QString Strong = "Anger (strong):45001&Jean%13" + Mark;
@@ -92,8 +93,9 @@ TEST(SegmentResize, StepsPassOverMarksAndTheCodingCoversTheNewText)
 {
     // "a" {X: "bc" } {Y: "de" } "f": X's end mark and Y's start mark stand side by side.
     const QString x = "X:1&c%1" + Mark + "k:&%", y = "Y:1&c%2" + Mark;
-    QByteArray rtf = "{\\rtf1\\ansi a" + RtfWriter::bookmarkGroup(x, true) + "bc" + RtfWriter::bookmarkGroup(x, false) +
-                     RtfWriter::bookmarkGroup(y, true) + "de" + RtfWriter::bookmarkGroup(y, false) + "f\\par}";
+    QByteArray rtf = "{\\rtf1\\ansi a" + RtfWriter::bookmarkGroup(x, true) + "bc" +
+                     RtfWriter::bookmarkGroup(x, false) + RtfWriter::bookmarkGroup(y, true) + "de" +
+                     RtfWriter::bookmarkGroup(y, false) + "f\\par}";
     BookmarkDoc doc(rtf);
     ASSERT_EQ(doc.plainText(), "abcdef\r\n");
     BookmarkDocSegments seg(doc);
