@@ -19,6 +19,10 @@ namespace corvanel
 
 class RichEditor;
 
+// The action hook that user commands call with a short action name ("Assign code", "Comment",
+// "Remove codes" ...). It records nothing.
+inline void LogUserAction(const QString &) {}
+
 // The notes file of one project.
 class ProjectNoteFile
 {
