@@ -175,6 +175,24 @@ TEST_F(KeepNoteTest, AnotherProjectsNoteNeverReceivesTheShownOne)
     EXPECT_FALSE(testutil::readBytes(dir.filePath("OTHER.NOTE")).contains("note of CASES"));
 }
 
+TEST_F(KeepNoteTest, MissingKeysKeepTheSizeAndSaveAsLeavesTheNoteFileToo)
+{
+    ASSERT_TRUE(testutil::writeBytes(lpj, "[OPTIONS]\r\nOther=1\r\n"));
+    TKeepNote w;
+    w.resize(520, 330);
+    w.setProject(table);
+    w.show();
+    EXPECT_EQ(w.size(), QSize(520, 330));
+    w.Memo1->setPlainText("copie");
+    const QString copy = dir.filePath("copy.rtf");
+    prompts->fileAnswers = {copy};
+    w.SaveAs1Click();
+    EXPECT_TRUE(testutil::readBytes(copy).contains("copie"));
+    w.hide();
+    EXPECT_TRUE(testutil::readBytes(note).contains("copie"));
+    EXPECT_EQ(IniFile(lpj).readInteger("OPTIONS", "Note Width", 0), 520);
+}
+
 TEST(TResizeDlgPlace, TopIsTheSegmentsPlaceLessOneAndAThirdWindowHeights)
 {
     EXPECT_EQ(ResizeDlgTop(100, 50, 60), 72); // 150 - 78
