@@ -367,6 +367,18 @@
         <source>The text was not found.</source>
         <translation>Le texte est introuvable.</translation>
     </message>
+    <message>
+        <source>&amp;Replace...</source>
+        <translation>&amp;Remplacer...</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>Replace with:</source>
+        <translation>Remplacer par :</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TMain</name>

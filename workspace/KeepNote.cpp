@@ -182,6 +182,8 @@ void TKeepNote::buildMenus()
             [this] { Memo1->deleteSelection(false); });
     addCommand(m_editMenu, "SelectAll1", "Ctrl+A"); // no command of its own: the editor selects all
     connect(addCommand(m_editMenu, "Find1", "Ctrl+F"), &QAction::triggered, this, &TKeepNote::Find1Click);
+    connect(addCommand(m_editMenu, "Replace1", "Ctrl+R"), &QAction::triggered, this,
+            &TKeepNote::Replace1Click);
 
     m_formatMenu = menuBar()->addMenu(QString());
     m_formatMenu->setObjectName(QStringLiteral("Format1"));
@@ -251,6 +253,7 @@ void TKeepNote::retranslateUi()
         {"Erase1", tr("&Erase")},
         {"SelectAll1", tr("Select &All")},
         {"Find1", tr("&Find...")},
+        {"Replace1", tr("&Replace...")},
         {"Font1", tr("&Font...")},
         {"DraftMode1", tr("Draft mode")},
         {"PageMode1", tr("Page mode")},
@@ -394,6 +397,26 @@ void TKeepNote::Find1Click()
     FindMatch m = Memo1->findText(text, from);
     if (!m.found())
         m = Memo1->findText(text, 0);
+    if (m.found())
+        Memo1->setSelection(m.start, m.length);
+    else
+        Prompts::instance().messageBox(tr("The text was not found."));
+}
+
+void TKeepNote::Replace1Click()
+{
+    if (Memo1->isReadOnly())
+        return;
+    QString text, replacement;
+    if (!Prompts::instance().inputText(tr("Replace"), tr("Text to find:"), text) || text.isEmpty())
+        return;
+    if (!Prompts::instance().inputText(tr("Replace"), tr("Replace with:"), replacement))
+        return;
+    // Only a selection that is the text sought is replaced.
+    if (Memo1->selectedPlainText().compare(text, Qt::CaseInsensitive) == 0)
+        Memo1->replaceSelection(replacement);
+    const int from = Memo1->selectionStart() + Memo1->selectionLength();
+    const FindMatch m = Memo1->findText(text, from);
     if (m.found())
         Memo1->setSelection(m.start, m.length);
     else

@@ -89,6 +89,8 @@ class TKeepNote : public QMainWindow
     void Close1Click();
     void Font1Click();
     void Find1Click();
+    // Replaces the selection when it is the text sought, then selects the next occurrence.
+    void Replace1Click();
     void EditMenuPopup();
 
   protected:

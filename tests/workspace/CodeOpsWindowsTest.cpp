@@ -193,6 +193,29 @@ TEST_F(KeepNoteTest, MissingKeysKeepTheSizeAndSaveAsLeavesTheNoteFileToo)
     EXPECT_EQ(IniFile(lpj).readInteger("OPTIONS", "Note Width", 0), 520);
 }
 
+TEST_F(KeepNoteTest, ReplaceChangesOnlyASelectionThatIsTheTextSought)
+{
+    TKeepNote w;
+    w.setProject(table);
+    w.show();
+    w.Memo1->setPlainText("un chat, un chien, un chat");
+    w.Memo1->setSelection(0, 2); // "un": not the text sought
+    prompts->textAnswers = {"chat", "rat"};
+    w.Replace1Click();
+    EXPECT_EQ(w.Memo1->toPlainText(), "un chat, un chien, un chat");
+    EXPECT_EQ(w.Memo1->selectedPlainText(), "chat"); // the next one found
+    prompts->textAnswers = {"chat", "rat"};
+    w.Replace1Click();
+    EXPECT_EQ(w.Memo1->toPlainText(), "un rat, un chien, un chat");
+    EXPECT_EQ(w.Memo1->selectionStart(), 21);
+    w.Memo1->setReadOnly(true);
+    prompts->textAnswers = {"chat", "rat"};
+    w.Replace1Click();
+    EXPECT_EQ(w.Memo1->toPlainText(), "un rat, un chien, un chat");
+    w.Memo1->setReadOnly(false);
+    w.hide();
+}
+
 TEST(TResizeDlgPlace, TopIsTheSegmentsPlaceLessOneAndAThirdWindowHeights)
 {
     EXPECT_EQ(ResizeDlgTop(100, 50, 60), 72); // 150 - 78
