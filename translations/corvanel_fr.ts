@@ -481,6 +481,33 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::CodeOperations</name>
+    <message>
+        <source>The codings of a document could not be rewritten.</source>
+        <translation>Les codages d&apos;un document n&apos;ont pas pu être réécrits.</translation>
+    </message>
+    <message>
+        <source>A code needs a name.</source>
+        <translation>Un code doit avoir un nom.</translation>
+    </message>
+    <message>
+        <source>A code name cannot hold the character &quot;%1&quot;.</source>
+        <translation>Un nom de code ne peut pas contenir le caractère « %1 ».</translation>
+    </message>
+    <message>
+        <source>A code name cannot begin with &quot;[&quot;.</source>
+        <translation>Un nom de code ne peut pas commencer par « [ ».</translation>
+    </message>
+    <message>
+        <source>A code named &quot;%1&quot; already exists.</source>
+        <translation>Un code nommé « %1 » existe déjà.</translation>
+    </message>
+    <message>
+        <source>A code cannot be merged into itself.</source>
+        <translation>Un code ne peut pas être fusionné avec lui-même.</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::CurrentProject</name>
     <message>
         <source>The project settings file %1 cannot be written.</source>
@@ -577,6 +604,36 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>The project settings file %1 cannot be written.</source>
         <translation>Le fichier de paramètres du projet %1 ne peut pas être écrit.</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TCommentDlg</name>
+    <message>
+        <source>Comment</source>
+        <translation>Commentaire</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TDelCodeDlg</name>
+    <message>
+        <source>Delete segment codes</source>
+        <translation>Supprimer les codes des segments</translation>
+    </message>
+    <message>
+        <source>&amp;Select all</source>
+        <translation>&amp;Tout sélectionner</translation>
+    </message>
+    <message>
+        <source>&amp;Deselect all</source>
+        <translation>Tout &amp;désélectionner</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Supprimer</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
     </message>
 </context>
 <context>
@@ -792,6 +849,173 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>The program settings could not be saved to %1</source>
         <translation>Les paramètres du programme n&apos;ont pas pu être enregistrés dans %1</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TKeepNote</name>
+    <message>
+        <source>The notes file %1 cannot be read: %2</source>
+        <translation>Le fichier de notes %1 ne peut pas être lu : %2</translation>
+    </message>
+    <message>
+        <source>The notes file %1 could not be read, so it is not written over.</source>
+        <translation>Le fichier de notes %1 n&apos;a pas pu être lu ; il n&apos;est donc pas remplacé.</translation>
+    </message>
+    <message>
+        <source>The notes file %1 cannot be written.</source>
+        <translation>Le fichier de notes %1 ne peut pas être écrit.</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Édition</translation>
+    </message>
+    <message>
+        <source>F&amp;ormat</source>
+        <translation>F&amp;ormat</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Affichage</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Nouveau</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>&amp;Ouvrir...</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Enregistrer</translation>
+    </message>
+    <message>
+        <source>&amp;Save as...</source>
+        <translation>Enregistrer &amp;sous...</translation>
+    </message>
+    <message>
+        <source>Printer setup...</source>
+        <translation>Configuration de l&apos;imprimante...</translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation>&amp;Imprimer</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rétablir</translation>
+    </message>
+    <message>
+        <source>&amp;Cut</source>
+        <translation>&amp;Couper</translation>
+    </message>
+    <message>
+        <source>C&amp;opy</source>
+        <translation>C&amp;opier</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>C&amp;oller</translation>
+    </message>
+    <message>
+        <source>&amp;Erase</source>
+        <translation>&amp;Effacer</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Tout sélectionner</translation>
+    </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Rechercher...</translation>
+    </message>
+    <message>
+        <source>&amp;Replace...</source>
+        <translation>&amp;Remplacer...</translation>
+    </message>
+    <message>
+        <source>&amp;Font...</source>
+        <translation>&amp;Police...</translation>
+    </message>
+    <message>
+        <source>Draft mode</source>
+        <translation>Mode brouillon</translation>
+    </message>
+    <message>
+        <source>Page mode</source>
+        <translation>Mode page</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Gras</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Italique</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Souligné</translation>
+    </message>
+    <message>
+        <source>Notes on project </source>
+        <translation>Notes sur le projet </translation>
+    </message>
+    <message>
+        <source>Are you sure you want to clear this text?</source>
+        <translation>Voulez-vous vraiment effacer ce texte ?</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Rich text (*.rtf);;All files (*)</source>
+        <translation>Texte enrichi (*.rtf);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read: %2</source>
+        <translation>Le fichier %1 ne peut pas être lu : %2</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written.</source>
+        <translation>Le fichier %1 ne peut pas être écrit.</translation>
+    </message>
+    <message>
+        <source>Save as</source>
+        <translation>Enregistrer sous</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Text to find:</source>
+        <translation>Texte à rechercher :</translation>
+    </message>
+    <message>
+        <source>The text was not found.</source>
+        <translation>Le texte est introuvable.</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>Replace with:</source>
+        <translation>Remplacer par :</translation>
     </message>
 </context>
 <context>
@@ -1368,6 +1592,30 @@ Voulez-vous le remplacer ?</translation>
         <source>The program settings could not be saved to %1</source>
         <translation>Les paramètres du programme n&apos;ont pas pu être enregistrés dans %1</translation>
     </message>
+    <message>
+        <source>Are you sure you want to remove all codings?</source>
+        <translation>Voulez-vous vraiment retirer tous les codages ?</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Type YES to confirm removal of all codings</source>
+        <translation>Tapez YES pour confirmer le retrait de tous les codages</translation>
+    </message>
+    <message>
+        <source>Aborted!</source>
+        <translation>Abandon !</translation>
+    </message>
+    <message>
+        <source>No lost code had been found!</source>
+        <translation>Aucun code perdu n&apos;a été trouvé !</translation>
+    </message>
+    <message>
+        <source> codes have been retrieved</source>
+        <translation> codes ont été retrouvés</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TNewDlg</name>
@@ -1796,6 +2044,21 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TRecodeDlg</name>
+    <message>
+        <source>Recode to</source>
+        <translation>Recoder en</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TReportDlg</name>
     <message>
         <source>Report</source>
@@ -1976,6 +2239,25 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Occurrences replaced: %1</source>
         <translation>Occurrences remplacées : %1</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TResizeDlg</name>
+    <message>
+        <source>Resize</source>
+        <translation>Redimensionner</translation>
+    </message>
+    <message>
+        <source>RESIZE: </source>
+        <translation>REDIMENSIONNER : </translation>
+    </message>
+    <message>
+        <source>Start of segment:</source>
+        <translation>Début du segment :</translation>
+    </message>
+    <message>
+        <source>End of segment:</source>
+        <translation>Fin du segment :</translation>
     </message>
 </context>
 <context>
@@ -2264,6 +2546,23 @@ Voulez-vous le remplacer ?</translation>
 Do you want to open the download page?</source>
         <translation>La version %1 de Corvanel est disponible (vous utilisez la version %2).
 Voulez-vous ouvrir la page de téléchargement ?</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::WalkProgressBar</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>The work stopped at case %1 of %2: %3
+%4 documents had been changed; the others are as they were.</source>
+        <translation>Le travail s&apos;est arrêté au cas %1 sur %2 : %3
+%4 documents avaient été modifiés ; les autres sont restés tels quels.</translation>
+    </message>
+    <message>
+        <source>Cancelled after %1 of %2 cases: %3 documents had been changed; the others are as they were.</source>
+        <translation>Annulé après %1 cas sur %2 : %3 documents avaient été modifiés ; les autres sont restés tels quels.</translation>
     </message>
 </context>
 <context>

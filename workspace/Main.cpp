@@ -17,6 +17,8 @@
 #include "workspace/CodeTree.h"
 #include "workspace/EditCodeDlg.h"
 #include "workspace/DocumentBinding.h"
+#include "workspace/CodesSectionPort.h"
+#include "workspace/KeepNote.h"
 #include "workspace/MainCommands.h"
 #include "workspace/OutputServices.h"
 #include "workspace/NewDlg.h"
@@ -30,6 +32,7 @@
 #include "workspace/UseHTMLHelp.h"
 #include "workspace/WebLinks.h"
 #include "workspace/WebUpdateDlg.h"
+#include "workspace/WalkProgressBar.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -432,6 +435,9 @@ void TMain::buildCommands()
     wire("CorvanelHomePage1", &TMain::CorvanelHomePage1Click);
     wire("EmailHestermoor1", &TMain::EmailHestermoor1Click);
     wire("WebUpdate2", &TMain::WebUpdate2Click);
+    wire("Clearcodings1", &TMain::Clearcodings1Click);
+    wire("Findlostcodings1", &TMain::Findlostcodings1Click);
+    wire("Notes1", &TMain::Notes1Click);
     Command(QStringLiteral("Leavemenu1"))->setEnabled(true); // closes the popup, nothing else
     Command(QStringLiteral("Reopen1"))->setEnabled(false);   // until the list has an entry
 }
@@ -773,8 +779,6 @@ void TMain::GetCodeInfo(const QString &, QString &, QString &, QString &, QStrin
 void TMain::CheckCodeListAccess(QStringList &) {} // filled in with the coded segments
 void TMain::AddBookmark(const QString &, bool) {} // filled in with the coded segments
 void TMain::RefreshMarks(QObject *, bool) {}     // filled in with the code margin
-void TMain::FastChangeCodes(const QString &, const QString &) {} // filled in with the code operations
-void TMain::ChangeCoders(const QStringList &) {} // filled in with the code operations
 void TMain::SaveTableToDisk(bool enabled, const QString &title, const ResultTable &grid)
 {
     ProgramOutput().SaveTableToDisk(enabled, title, grid);
@@ -1144,6 +1148,89 @@ void TMain::ProjectPropertiesClick()
         Pane3->SetPaneSize(Pane3->PaneSize() - 1);
         Pane3->SetPaneSize(Pane3->PaneSize() + 1);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Code operations across the project
+
+WalkResult TMain::FastChangeCodes(const QString &oldCode, const QString &newCode)
+{
+    WalkProgressBar progress(ProgressBar1, statusBar());
+    const WalkResult r = corvanel::FastChangeCodes(DM.Table1, oldCode, newCode, progress.callback());
+    ReportWalkEnd(r);
+    return r;
+}
+
+WalkResult TMain::ChangeCoders(const QStringList &changes)
+{
+    WalkProgressBar progress(ProgressBar1, statusBar());
+    const WalkResult r = corvanel::ChangeCoders(DM.Table1, changes, progress.callback());
+    ReportWalkEnd(r);
+    if (DM.Table1.isOpen() && DM.Table1.recNo() > 0)
+        MoveToRecord(DM.Table1.recNo());
+    return r;
+}
+
+void TMain::Clearcodings1Click()
+{
+    // Characters 5 to 8 of the rights: coding, codebook, assign or remove, others' codings.
+    if (!DM.Table1.isOpen() || UserRights.mid(4, 4) != QLatin1String("1111"))
+        return;
+    if (!ConfirmYesNo(tr("Are you sure you want to remove all codings?")))
+        return;
+    QString typed;
+    if (!Prompts::instance().inputText(tr("Confirmation"), tr("Type YES to confirm removal of all codings"), typed) ||
+        typed.toUpper() != QLatin1String("YES")) {
+        Prompts::instance().messageBox(tr("Aborted!"));
+        return;
+    }
+    {
+        WalkProgressBar progress(ProgressBar1, statusBar());
+        ReportWalkEnd(ClearAllCodings(DM.Table1, progress.callback()));
+    }
+    DM.Table1.first();
+    MoveToRecord(DM.Table1.recNo());
+    RefreshMarks(this, true);
+}
+
+void TMain::Findlostcodings1Click()
+{
+    // Character 6 of the rights: modify the codebook.
+    if (!DM.Table1.isOpen() || ProjectFileName.isEmpty() || UserRights.mid(5, 1) != QLatin1String("1"))
+        return;
+    // The codebook as stored; wired to the code tree once it keeps the codebook.
+    CodebookPort codebook = CodesSectionPort(CompanionFile(ProjectFileName, QStringLiteral("lpj")));
+    codebook.save = [save = codebook.save, this] {
+        save();
+        LoadCode(ProjectFileName, false);
+    };
+    QStringList lost;
+    WalkResult r;
+    {
+        WalkProgressBar progress(ProgressBar1, statusBar());
+        r = RecoverLostCodes(DM.Table1, codebook, lost, progress.callback());
+    }
+    if (ReportWalkEnd(r)) {
+        if (lost.isEmpty())
+            Prompts::instance().messageBox(tr("No lost code had been found!"));
+        else
+            Prompts::instance().messageBox(QString::number(lost.size()) + tr(" codes have been retrieved"));
+    }
+    DM.Table1.first();
+    MoveToRecord(DM.Table1.recNo());
+}
+
+void TMain::Notes1Click()
+{
+    if (ProjectFileName.isEmpty())
+        return;
+    if (!KeepNote)
+        new TKeepNote(this);
+    KeepNote->setProject(ProjectFileName);
+    KeepNote->setWindowFlag(Qt::Window);
+    KeepNote->show();
+    KeepNote->raise();
+    KeepNote->activateWindow();
 }
 
 void TMain::RefreshMemoryUsage()

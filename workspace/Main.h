@@ -13,6 +13,7 @@
 
 #include "workspace/CommandStates.h"
 #include "store/CaseListRules.h"
+#include "workspace/CodeOperations.h"
 #include "workspace/MainState.h"
 #include "workspace/PaneRules.h"
 #include "workspace/RecentFiles.h"
@@ -180,9 +181,6 @@ public:
     // Codebook:
     void LoadCode(const QString &fileName, bool merge); // filled in with the codebook
     void SaveCode();                                    // filled in with the codebook
-    // Codings of a code (or of the codes of a "|name|name|" pattern) renamed, or removed when
-    // newCode is empty, in every document.
-    void FastChangeCodes(const QString &oldCode, const QString &newCode); // filled in with the code operations
     // Project lifecycle:
     void OpenTheFile(const QString &path);              // filled in with the project lifecycle
     void CloseThefile();                                // filled in with the project lifecycle
@@ -191,7 +189,6 @@ public:
     // it unless one exists, and makes path that file.
     void CreateLPJIfNotExists(QString &path);
     // Code operations across the project:
-    void ChangeCoders(const QStringList &changes); // filled in with the code operations
     // Output services:
     void SaveTableToDisk(bool enabled, const QString &title, const ResultTable &grid); // output services
     void PrintTheGrid(const QString &title, const ResultTable &grid);                 // output services
@@ -201,6 +198,13 @@ public:
     void PrintGraphic(const QImage &picture);                                     // output services
     // Gives unused heap memory back to the system.
     void RefreshMemoryUsage();
+    // Code operations across the project: walks over every case with the status bar's progress
+    // and Cancel; the shown document is posted before and shown again after. The caller reports
+    // nothing: a failure or a cancel is told here.
+    // Codings of a code (or of the codes of a "|name|name|" pattern) renamed, or removed when
+    // newCode is empty, in every document.
+    WalkResult FastChangeCodes(const QString &oldCode, const QString &newCode);
+    WalkResult ChangeCoders(const QStringList &changes);
 
     // ---- layout by rights ----
     PaneFlags PaneOpen;    // the open flags of the cases, variables and codes panes
@@ -304,6 +308,9 @@ public slots:
     void CorvanelHomePage1Click();
     void EmailHestermoor1Click();
     void WebUpdate2Click();
+    void Clearcodings1Click();
+    void Findlostcodings1Click();
+    void Notes1Click();
 
 protected:
     bool event(QEvent *event) override;
