@@ -7,7 +7,9 @@
 #include "store/FilterExpression.h"
 #include "store/ui/CaseDescForm.h"
 #include "platform/richtext/RichEditor.h"
+#include "store/CurrentProject.h"
 #include "workspace/DocumentBinding.h"
+#include "workspace/KeepNote.h"
 #include "workspace/NewFileForm.h"
 #include "workspace/SimpleQuery.h"
 
@@ -42,6 +44,13 @@ void TMain::connectCaseDialogs()
         form.exec();
     };
     SetCaseDialogs(std::move(hooks));
+
+    // The notes window saves the closing project's note and lets it go before the project's
+    // name is cleared.
+    connect(&CurrentProject::instance(), &CurrentProject::projectClosing, this, [] {
+        if (KeepNote)
+            KeepNote->setProject(QString());
+    });
 
     // What the case list and the document pane know of the command states.
     AddViewContextProvider([this](MainViewContext &c) {
