@@ -478,6 +478,22 @@ TEST_F(MainWindow, LayoutFollowsProjectAndRights)
     main->Command("Hidecode1")->setEnabled(true);
     EXPECT_FALSE(main->ExecuteCommand("Hidecode1")) << "its popup's pane is gone without right 5";
     EXPECT_FALSE(main->ExecuteCommand("NoSuchCommand"));
+    // Built commands refused by the rights, whatever their action's state: no window opens.
+    struct Refusal {
+        const char *rights;
+        const char *command;
+    } refusals[] = {{"11011111111111111111", "Add2"},
+                    {"01111111111111111111", "ProjectProperties"},
+                    {"10111111111111111111", "Delete1"},
+                    {"11111111111110111111", "FilterCmd"},
+                    {"11111011111111111111", "AddCode"}};
+    for (const Refusal &r : refusals) {
+        UserRights = QLatin1String(r.rights);
+        main->ResetView();
+        main->Command(r.command)->setEnabled(true);
+        EXPECT_FALSE(main->ExecuteCommand(r.command)) << r.command;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << r.command;
+    }
 
     DM.Table1.close();
     ProjectFileName.clear();
