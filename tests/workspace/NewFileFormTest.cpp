@@ -4,7 +4,10 @@
 #include "store/VariableDictionary.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
+#include "platform/richtext/RichEditor.h"
+#include "workspace/Main.h"
 #include "workspace/NewDlg.h"
+#include "workspace/NewRecordDlg.h"
 #include "workspace/NewFileForm.h"
 
 #include <QComboBox>
@@ -242,4 +245,51 @@ TEST_F(VariableDefinitionsWindow, VariablesAddedToTheOpenProjectKeepItsCases)
     EXPECT_EQ(DM.Table1.value(QStringLiteral("GENDER")).toInt(), 2);
     EXPECT_EQ(FindVariable(QStringLiteral("SEX2"))->LinkedLabels, 0);
     EXPECT_EQ(FindVariable(QStringLiteral("NOTE"))->ShortDescription, QStringLiteral("Remark"));
+}
+
+// As a new user: a blank project with a document variable, opened by the main window, then a
+// case added through the case list with its interview.
+TEST_F(VariableDefinitionsWindow, NewProjectOpensAndTakesACase)
+{
+    OpenNewProjectHook = previousHook; // the main window's own open
+    UserRights = QString(20, QLatin1Char('1'));
+    TMain main;
+    main.resize(1000, 700);
+    main.show();
+    QCoreApplication::processEvents();
+
+    TNewFileForm f(&main);
+    add(f, QStringLiteral("NAME"), NewVariableType::ShortString, QStringLiteral("Respondent"));
+    add(f, QStringLiteral("STORY"), NewVariableType::Document, QStringLiteral("Interview"));
+    prompts->fileAnswers.push_back(dir.filePath(QStringLiteral("Study.lpj")));
+    f.CreateBtn->click();
+    ASSERT_EQ(f.result(), QDialog::Accepted);
+    ASSERT_EQ(QFileInfo(ProjectFileName).fileName(), QStringLiteral("Study.DBF"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("Study.lpj")))) << "the open wrote its settings file";
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Corvanel - ") + QDir::toNativeSeparators(dir.filePath(QStringLiteral("Study.lpj"))));
+    EXPECT_EQ(FindVariable(QStringLiteral("STORY"))->ShortDescription, QStringLiteral("Interview"));
+
+    QTimer::singleShot(0, [] {
+        auto *dlg = qobject_cast<TNewRecordDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        for (int row = 0; row < dlg->NewGrid->rowCount(); ++row) {
+            const QString name = dlg->NewGrid->item(row, 0)->text();
+            if (name == QLatin1String("NAME"))
+                dlg->NewGrid->item(row, 1)->setText(QStringLiteral("Dora"));
+            if (name == QLatin1String("STORY")) {
+                dlg->EditText = [](const QString &, bool, QByteArray &content) {
+                    content = "{\\rtf1\\ansi Dora's interview.}";
+                    return true;
+                };
+                dlg->EditTextRow(row);
+            }
+        }
+        dlg->OKBtn->click();
+    });
+    main.Command(QStringLiteral("Add1"))->trigger();
+    EXPECT_EQ(DM.Table1.recordCount(), 1);
+    EXPECT_EQ(main.TheMemo->toPlainText(), QStringLiteral("Dora's interview."));
+    testutil::grabIfAsked(main, QStringLiteral("new-project-first-case"));
+    main.CloseThefile();
+    EXPECT_TRUE(ProjectFileName.isEmpty());
 }
