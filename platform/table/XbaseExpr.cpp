@@ -15,16 +15,20 @@ namespace {
 
 constexpr int kMaxDepth = 100;
 constexpr int kMaxText = 65535;
+// A compiled tree is capped in size and height: evaluation recurses once per level, and a filter
+// or key read from a file (a long flat chain such as "A+A+...") must not exhaust the stack.
+constexpr int kMaxNodes = 10000;
+constexpr int kMaxHeight = 1000;
 
 enum class Op : unsigned char {
     Const, Field, Or, And, Not, Eq, ExactEq, Ne, Lt, Gt, Le, Ge, Contains,
-    Add, Sub, Mul, Div, Mod, Neg, Func,
+    Add, Sub, Mul, Div, Mod, Pow, Neg, Func,
 };
 
 enum class Fn : unsigned char {
     Recno, Deleted, Trim, Ltrim, Alltrim, Upper, Lower, Padr, Padl, Padc, Str, Val, Dtos, Stod,
     Ctod, Dtoc, Empty, Substr, Left, Right, Len, Iif, At, Space, Replicate, Year, Month, Day, Abs,
-    Int, Round,
+    Int, Round, Mod,
 };
 
 struct FnInfo {
@@ -45,7 +49,7 @@ constexpr FnInfo kFunctions[] = {
     {"LEN", Fn::Len, 1, 1},         {"IIF", Fn::Iif, 3, 3},         {"AT", Fn::At, 2, 2},
     {"SPACE", Fn::Space, 1, 1},     {"REPLICATE", Fn::Replicate, 2, 2}, {"YEAR", Fn::Year, 1, 1},
     {"MONTH", Fn::Month, 1, 1},     {"DAY", Fn::Day, 1, 1},         {"ABS", Fn::Abs, 1, 1},
-    {"INT", Fn::Int, 1, 1},         {"ROUND", Fn::Round, 2, 2},
+    {"INT", Fn::Int, 1, 1},         {"ROUND", Fn::Round, 2, 2},     {"MOD", Fn::Mod, 2, 2},
 };
 
 struct Node {
@@ -54,6 +58,7 @@ struct Node {
     XValue::Kind kind = XValue::Logical;
     int field = -1;
     int pos = 0;
+    int height = 1;
     std::vector<int> args;
     XValue constant;
 };
@@ -212,7 +217,7 @@ public:
                 return t;
             }
         }
-        if (QStringLiteral("=<>#$+-*/%(),!").contains(c)) {
+        if (QStringLiteral("=<>#$+-*/%(),!^").contains(c)) {
             t.type = Tok::Symbol;
             t.text = QString(c);
             ++m_i;
@@ -292,6 +297,12 @@ private:
 
     int add(Node node)
     {
+        for (int a : node.args)
+            node.height = qMax(node.height, at(a).height + 1);
+        if (node.height > kMaxHeight)
+            fail(QStringLiteral("expression is too long (more than %1 levels)").arg(kMaxHeight), node.pos);
+        if (int(m_prog.nodes.size()) >= kMaxNodes)
+            fail(QStringLiteral("expression is too long (more than %1 terms)").arg(kMaxNodes), node.pos);
         m_prog.nodes.push_back(std::move(node));
         return int(m_prog.nodes.size()) - 1;
     }
@@ -465,6 +476,44 @@ private:
             DepthGuard guard(*this, pos);
             advance();
             const int operand = parseUnary();
+            expectKind(operand, XValue::Number, QStringLiteral("sign"));
+            if (!minus)
+                return operand;
+            Node n;
+            n.op = Op::Neg;
+            n.kind = XValue::Number;
+            n.pos = pos;
+            n.args = {operand};
+            return add(std::move(n));
+        }
+        return parsePower();
+    }
+
+    // "^" and "**" bind tighter than a sign and than "*", and group from the left (2^3^2 is 64).
+    int parsePower()
+    {
+        int left = parsePrimary();
+        while (isSymbol("^") || isSymbol("**")) {
+            const QString sym = m_tok.text;
+            const int pos = m_tok.pos;
+            advance();
+            const int right = parseSignedPrimary();
+            expectKind(left, XValue::Number, QStringLiteral("operator ") + sym);
+            expectKind(right, XValue::Number, QStringLiteral("operator ") + sym);
+            left = binary(Op::Pow, left, right, XValue::Number, pos);
+        }
+        return left;
+    }
+
+    // The exponent may carry a sign: 2^-1.
+    int parseSignedPrimary()
+    {
+        if (isSymbol("-") || isSymbol("+")) {
+            const bool minus = m_tok.text == u"-";
+            const int pos = m_tok.pos;
+            DepthGuard guard(*this, pos);
+            advance();
+            const int operand = parseSignedPrimary();
             expectKind(operand, XValue::Number, QStringLiteral("sign"));
             if (!minus)
                 return operand;
@@ -660,6 +709,7 @@ private:
             result = XValue::Number;
             break;
         case Fn::Round:
+        case Fn::Mod:
             need(0, XValue::Number);
             need(1, XValue::Number);
             result = XValue::Number;
@@ -712,14 +762,18 @@ int compareText(const QString &a, const QString &b)
     return 0;
 }
 
-bool xbaseEquals(const QString &left, const QString &right)
+// "=" with SET EXACT OFF: the comparison runs to the end of the right text, so the left text
+// equals it when it begins with it ('abc ' = 'abc' and 'abc' = '' hold; 'ab' = 'ab ' and
+// '' = '   ' do not).
+bool xbaseEquals(const QString &left, const QString &right) { return left.startsWith(right); }
+
+// The remainder with the sign of the divisor (-7 % 3 is 2, 7 % -3 is -2).
+double xbaseMod(double a, double b)
 {
-    if (left.startsWith(right))
-        return true;
-    QString a = left, b = right;
-    rtrim(a);
-    rtrim(b);
-    return a == b;
+    double r = std::fmod(a, b);
+    if (r != 0 && ((r < 0) != (b < 0)))
+        r += b;
+    return r;
 }
 
 int clampLength(double v, int pos)
@@ -970,8 +1024,15 @@ public:
         case Op::Mod:
             if (b.n == 0)
                 fail(QStringLiteral("division by zero"), n.pos);
-            out = XValue::number(std::fmod(a.n, b.n));
+            out = XValue::number(xbaseMod(a.n, b.n));
             return;
+        case Op::Pow: {
+            const double r = std::pow(a.n, b.n);
+            if (!std::isfinite(r))
+                fail(QStringLiteral("numeric overflow"), n.pos);
+            out = XValue::number(r);
+            return;
+        }
         default:
             out = XValue();
             return;
@@ -1188,6 +1249,13 @@ private:
         case Fn::Round:
             out = XValue::number(roundHalfAway(numArg(n, 0, 0), int(qBound(-18.0, numArg(n, 1, 0), 18.0))));
             return;
+        case Fn::Mod: {
+            const double a = numArg(n, 0, 0), b = numArg(n, 1, 0);
+            if (b == 0)
+                fail(QStringLiteral("division by zero"), n.pos);
+            out = XValue::number(xbaseMod(a, b));
+            return;
+        }
         }
     }
 };

@@ -8,17 +8,21 @@
 //   compare := sum { ("=" | "==" | "<>" | "#" | "!=" | "<" | ">" | "<=" | ">=" | "$") sum }
 //   sum     := product { ("+" | "-") product }
 //   product := unary { ("*" | "/" | "%") unary }
-//   unary   := ("-" | "+") unary | primary
+//   unary   := ("-" | "+") unary | power
+//   power   := primary { ("^" | "**") signed }      signed := ("-" | "+") signed | primary
 //   primary := number | 'text' | "text" | [text] | .T. | .F. | TRUE | FALSE
 //            | "(" or ")" | FUNCTION "(" [or { "," or }] ")" | field name
 // Values are logical, number, text or date. Types are checked when the expression is compiled;
-// an error names its position (1 = first character). "=" compares texts the xBase way: the left
-// text equals the right one when it begins with it (trailing blanks do not count); "==" is exact.
+// an error names its position (1 = first character). "=" compares texts the xBase way with SET
+// EXACT OFF: the comparison runs to the end of the right text, so the left text equals the right
+// one when it begins with it ('abc  ' = 'abc' holds, 'ab' = 'ab ' does not); "==" is exact.
+// "%" and MOD() take the sign of the divisor (-7 % 3 is 2). A compiled tree holds at most 10,000
+// nodes and 1,000 levels: longer expressions are refused with an error, never a crash.
 // Field values of character fields keep their trailing blanks, as in every xBase dialect.
 //
 // The language is closed: no function reads files, the environment, the clock or processes.
 // Functions: RECNO DELETED TRIM RTRIM LTRIM ALLTRIM UPPER LOWER PADR PADL PADC STR VAL DTOS STOD
-// CTOD DTOC EMPTY SUBSTR LEFT RIGHT LEN IIF AT SPACE REPLICATE YEAR MONTH DAY ABS INT ROUND.
+// CTOD DTOC EMPTY SUBSTR LEFT RIGHT LEN IIF AT SPACE REPLICATE YEAR MONTH DAY ABS INT ROUND MOD.
 // Texts made by functions are limited to 65535 characters. STR() also takes a logical value, as
 // 1 (.T.) or 0 (.F.), so that a yes/no field can key an index.
 

@@ -204,6 +204,63 @@ TEST_F(ExprFixture, ErrorsNameThePosition)
     }
 }
 
+TEST_F(ExprFixture, XbaseDefaultsForEqualityRemainderAndPower)
+{
+    const Case cases[] = {
+        // SET EXACT OFF: the comparison runs to the end of the right text.
+        {"'ab' = 'ab '", ".F."},
+        {"'' = '   '", ".F."},
+        {"'ab ' = 'ab'", ".T."},
+        {"'abc' = ''", ".T."},
+        {"'ab' <> 'ab '", ".T."},
+        {"NAME = 'Maxine'", ".T."},
+        {"TRIM(NAME) = 'Maxine '", ".F."},
+        // The remainder takes the sign of the divisor.
+        {"-7 % 3", "2"},
+        {"7 % -3", "-2"},
+        {"-7 % -3", "-1"},
+        {"MOD(-7, 3)", "2"},
+        {"MOD(7, 3)", "1"},
+        {"MOD(6, -3)", "0"},
+        // Power, tighter than a sign and than "*", grouped from the left.
+        {"2 ^ 10", "1024"},
+        {"2 ** 3", "8"},
+        {"-2 ^ 2", "-4"},
+        {"2 ^ 3 ^ 2", "64"},
+        {"3 * 2 ^ 2", "12"},
+        {"2 ^ -1", "0.5"},
+        {"AGE ** 2", "1764"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(show(table.evaluate(QString::fromUtf8(c.expr))), QString::fromUtf8(c.expected)) << c.expr;
+    EXPECT_THROW(table.evaluate(QStringLiteral("MOD(1, 0)")), TableError);
+    EXPECT_THROW(table.evaluate(QStringLiteral("10 ^ 400")), TableError);
+}
+
+TEST_F(ExprFixture, LongFlatExpressionsAreRefusedNotACrash)
+{
+    // Flat chains of 100,000 terms (as a damaged settings or index file may hold) are refused
+    // when compiled, with an error that says why.
+    const std::pair<const char *, const char *> chains[] = {{"AGE+", "AGE"}, {"ALIVE OR ", "ALIVE"}, {"'x' + ", "'x'"}};
+    for (const auto &[term, last] : chains) {
+        QString text;
+        for (int i = 0; i < 100000; ++i)
+            text += QLatin1String(term);
+        text += QLatin1String(last);
+        try {
+            table.compile(text);
+            ADD_FAILURE() << "no error for " << term;
+        } catch (const TableError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("too long"))) << e.message().toStdString();
+        }
+    }
+    // A chain of a few hundred terms still compiles and evaluates.
+    QString sum = QStringLiteral("AGE");
+    for (int i = 0; i < 500; ++i)
+        sum += QStringLiteral("+1");
+    EXPECT_EQ(show(table.evaluate(sum)), QStringLiteral("542"));
+}
+
 TEST_F(ExprFixture, DeepNestingIsAnErrorNotACrash)
 {
     const QString deep = QString(5000, u'(') + QStringLiteral("1") + QString(5000, u')');
