@@ -403,6 +403,17 @@ void DbfTable::create(const QString &path, const QList<FieldSpec> &fields)
     // The new pair is written under temporary names and swapped in, so that a crash never pairs
     // a new table with the memo file of a table it replaces.
     SwapJournal::recover(path);
+    // An existing table is locked first, as an open would: one that another handle or program
+    // holds is in use and stays as it is.
+    fileio::FileLock lock;
+    switch (lock.lock(path)) {
+    case fileio::FileLock::Result::InUse:
+        throw TableError(QStringLiteral("The table %1 is in use").arg(path));
+    case fileio::FileLock::Result::Failed:
+        throw TableError(QStringLiteral("Cannot create the table %1: %2").arg(path, fileio::lastError()));
+    default:
+        break;
+    }
     const QString tmp = sibling(path, QStringLiteral("~nw"));
     const QString tmpMemo = withExtension(tmp, QStringLiteral("FPT"));
     bool hasMemo = false;
@@ -1355,6 +1366,13 @@ void DbfTable::writeHeaderCounts()
 void DbfTable::post()
 {
     requireEditing();
+    // The index entry is computed before anything is written: a key that fails leaves the
+    // record unposted (still being edited) and the error goes to the caller.
+    TableIndex::Entry entry;
+    if (m_index)
+        entry = m_index->entryOfEditBuffer();
+    if (m_state == State::Insert && m_count >= 0x7FFFFFF0u)
+        throw TableError(QStringLiteral("The table %1 is full").arg(m_path));
     // Memo blocks first: the record that points to them is written after them.
     for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
         const FieldDef &f = m_fields.at(it.key());
@@ -1363,8 +1381,6 @@ void DbfTable::post()
     }
     int recNo;
     if (m_state == State::Insert) {
-        if (m_count >= 0x7FFFFFF0u)
-            throw TableError(QStringLiteral("The table %1 is full").arg(m_path));
         recNo = int(m_count) + 1;
         QByteArray out = m_buf;
         out.append(char(0x1A));
@@ -1384,7 +1400,7 @@ void DbfTable::post()
     m_pos = -1;
     m_eof = m_bof = false;
     if (m_index)
-        m_index->update(recNo);
+        m_index->update(recNo, std::move(entry));
 }
 
 void DbfTable::cancel()
@@ -1523,6 +1539,13 @@ XbaseExpr DbfTable::compile(const QString &expression) const { return XbaseExpr:
 XValue DbfTable::evaluateOn(int recNo, const XbaseExpr &expr) const
 {
     const Context ctx(*this, recordData(recNo), recNo, nullptr);
+    return expr.evaluate(ctx);
+}
+
+XValue DbfTable::evaluateEditBuffer(const XbaseExpr &expr) const
+{
+    requireEditing();
+    const Context ctx(*this, m_buf.constData(), m_state == State::Insert ? int(m_count) + 1 : m_cur, &m_pending);
     return expr.evaluate(ctx);
 }
 

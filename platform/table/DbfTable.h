@@ -130,6 +130,8 @@ public:
     XValue evaluate(const QString &expression) const;
     bool evalLogical(const QString &expression) const;
     XValue evaluateOn(int recNo, const XbaseExpr &expr) const;
+    // Evaluates on the record being edited or appended (its buffer and changed memos).
+    XValue evaluateEditBuffer(const XbaseExpr &expr) const;
 
     // Compiled at once on an open table (throws TableError, the old filter stays); on a closed one
     // when it opens: a filter that does not compile then fails the open while filtering is on.

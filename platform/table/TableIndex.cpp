@@ -152,7 +152,16 @@ bool TableIndex::contains(int recNo) const
     return recNo >= 1 && size_t(recNo) <= m_in.size() && m_in[size_t(recNo - 1)];
 }
 
-void TableIndex::update(int recNo)
+TableIndex::Entry TableIndex::entryOfEditBuffer() const
+{
+    Entry e;
+    e.in = m_for.isNull() || m_table->evaluateEditBuffer(m_for).b;
+    if (e.in)
+        e.key = keyBytes(m_table->evaluateEditBuffer(m_key));
+    return e;
+}
+
+void TableIndex::update(int recNo, Entry entry)
 {
     if (recNo < 1)
         return;
@@ -163,8 +172,9 @@ void TableIndex::update(int recNo)
         m_keys.resize(size_t(recNo));
         m_in.resize(size_t(recNo), 0);
     }
-    compute(recNo);
-    if (m_in[size_t(recNo - 1)]) {
+    m_in[size_t(recNo - 1)] = entry.in ? 1 : 0;
+    m_keys[size_t(recNo - 1)] = std::move(entry.key);
+    if (entry.in) {
         const auto it = std::lower_bound(m_order.begin(), m_order.end(), recNo,
                                          [this](int a, int b) { return less(a, b); });
         m_order.insert(it, recNo);

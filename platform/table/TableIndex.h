@@ -42,8 +42,17 @@ public:
     QString forExpression() const { return m_forText; }
 
     void rebuild();
-    // Recomputes one record's key and condition (after a post or an append).
-    void update(int recNo);
+
+    // A record's place in the index: whether its condition holds, and its key.
+    struct Entry {
+        bool in = false;
+        QByteArray key;
+    };
+    // The entry of the record in the table's edit buffer, computed before the record is written,
+    // so that a key that fails (a division by zero) stops the post. Throws TableError.
+    Entry entryOfEditBuffer() const;
+    // Puts one record in its place after a post or an append, with the entry computed before.
+    void update(int recNo, Entry entry);
 
     const std::vector<int> &order() const { return m_order; }
     int positionOf(int recNo) const; // -1 when the record is not in the index

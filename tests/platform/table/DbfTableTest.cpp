@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace corvanel;
 
@@ -232,6 +233,75 @@ TEST_F(TableFixture, SecondOpenReportsTheTableInUse)
     }
     a.close();
     EXPECT_NO_THROW(b.open());
+}
+
+TEST_F(TableFixture, CreateAndCopyOverATableInUseAreRefusedAndLeaveItWhole)
+{
+    DbfTable held;
+    held.setFileName(path);
+    held.open();
+    fill(held);
+    const QString other = dir.filePath(QStringLiteral("OTHER.DBF"));
+    DbfTable::createFromDefinitions(other, kDefs);
+    DbfTable source;
+    source.setFileName(other);
+    source.open();
+    const std::function<void()> attempts[] = {
+        [&] { DbfTable::createFromDefinitions(path, QStringLiteral("X,C,5,0;")); },
+        [&] { source.copyTo(path); },
+    };
+    for (const auto &attempt : attempts) {
+        try {
+            attempt();
+            ADD_FAILURE() << "a table in use was replaced";
+        } catch (const TableError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("in use"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(held.recordCount(), 4);
+    held.close();
+    DbfTable again;
+    again.setFileName(path);
+    again.open();
+    EXPECT_EQ(again.recordCount(), 4);
+    EXPECT_EQ(again.fieldCount(), 7);
+    again.go(2);
+    EXPECT_EQ(again.text(6), QString::fromUtf8("note of Bj\xc3\xb6rn"));
+    again.close();
+    // Once nobody holds it, the table is replaced.
+    EXPECT_NO_THROW(DbfTable::createFromDefinitions(path, QStringLiteral("X,C,5,0;")));
+}
+
+TEST_F(TableFixture, AFailingIndexKeyLeavesTheRecordUnposted)
+{
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    fill(t);
+    t.createIndex(dir.filePath(QStringLiteral("CASES.IDX")), QStringLiteral("MAIN"), QStringLiteral("STR(100/AGE)"));
+    // A new record whose key fails is not written.
+    t.append();
+    t.setValue(0, 0);
+    t.setValue(1, QStringLiteral("Zero"));
+    EXPECT_THROW(t.post(), TableError);
+    EXPECT_EQ(t.state(), DbfTable::State::Insert);
+    EXPECT_EQ(t.recordCount(), 4);
+    t.cancel();
+    EXPECT_EQ(t.count(), 4);
+    // An edit whose key fails leaves the stored record as it was.
+    t.go(3);
+    t.edit();
+    t.setValue(0, 0);
+    EXPECT_THROW(t.post(), TableError);
+    t.cancel();
+    EXPECT_EQ(t.value(0).toInt(), 5);
+    t.close();
+    DbfTable reread;
+    reread.setFileName(path);
+    reread.open();
+    EXPECT_EQ(reread.recordCount(), 4);
+    reread.go(3);
+    EXPECT_EQ(reread.value(0).toInt(), 5);
 }
 
 TEST_F(TableFixture, NavigationSkipsDeletedAndFilteredRecordsAndFiresAfterScroll)
