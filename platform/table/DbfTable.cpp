@@ -205,11 +205,19 @@ QString sibling(const QString &path, const QString &tag)
 }
 
 
-// xBase Julian day numbers of date-time fields equal QDate's Julian day numbers.
+// xBase Julian day numbers of date-time fields equal QDate's Julian day numbers. The time is
+// rounded to the nearest second (08:29:59.999 is 08:30:00, carried into the next day at
+// midnight). A stored date-time is a wall-clock value: it is built without a time zone (UTC), so
+// that a time which a daylight-saving change skips locally stays valid.
 QDateTime dateTimeFromJulian(quint32 day, quint32 ms)
 {
-    const QDate d = QDate::fromJulianDay(day);
-    return QDateTime(d, QTime(0, 0).addMSecs(int(ms % 86400000u)));
+    qint64 seconds = (qint64(ms % 86400000u) + 500) / 1000;
+    qint64 jd = day;
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        ++jd;
+    }
+    return QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(int(seconds * 1000)), Qt::UTC);
 }
 
 // The field layout that reproduces a field in a new Visual FoxPro table.
@@ -488,6 +496,7 @@ void DbfTable::open()
         throw TableError(QStringLiteral("The table %1 is in use").arg(m_path));
     }
     m_fd = fd;
+    removeLeftoverFiles();
     try {
         readFile();
     } catch (...) {
@@ -526,6 +535,20 @@ void DbfTable::open()
     moveTo(p);
     m_bof = true;
     scrolled();
+}
+
+// Temporary files of a create, pack or restructure that a kill interrupted before its swap (or
+// a journal that was never put in place) are cleared once the table is locked: every swap that
+// can still finish has been finished by SwapJournal::recover, and no other handle can be
+// writing such files while this one holds the table.
+void DbfTable::removeLeftoverFiles() const
+{
+    for (const char *tag : {"~nw", "~pk", "~rs"}) {
+        const QString tmp = sibling(m_path, QLatin1String(tag));
+        QFile::remove(tmp);
+        QFile::remove(withExtension(tmp, QStringLiteral("FPT")));
+    }
+    QFile::remove(SwapJournal::journalPath(m_path) + QStringLiteral(".tmp"));
 }
 
 void DbfTable::readFile()
@@ -613,7 +636,7 @@ void DbfTable::readFile()
                 throw damaged(QStringLiteral("memo field %1 has length %2").arg(f.name).arg(f.length));
             if (want && f.length != want)
                 throw damaged(QStringLiteral("field %1 has length %2").arg(f.name).arg(f.length));
-            if ((f.dbfType == 'N' || f.dbfType == 'F') && f.length > 32)
+            if ((f.dbfType == 'N' || f.dbfType == 'F') && f.length > 50)
                 throw damaged(QStringLiteral("numeric field %1 has length %2").arg(f.name).arg(f.length));
             if (f.name.isEmpty())
                 throw damaged(QStringLiteral("field %1 has no name").arg(i + 1));
@@ -625,9 +648,19 @@ void DbfTable::readFile()
     }
     if (m_fields.isEmpty())
         throw damaged(QStringLiteral("it has no fields"));
-    const qint64 dataBytes = qint64(m_count) * m_recLen;
-    if (qint64(m_headerLen) + dataBytes > size)
-        throw damaged(QStringLiteral("the file ends before its last record (%1 records announced)").arg(m_count));
+    m_warning.clear();
+    qint64 dataBytes = qint64(m_count) * m_recLen;
+    if (qint64(m_headerLen) + dataBytes > size) {
+        // The file ends inside a record (a writer stopped half-way): the whole records open, and
+        // the cut is reported. The next post writes the header's count anew.
+        const quint32 whole = quint32((size - m_headerLen) / m_recLen);
+        m_warning = QStringLiteral("The table %1 is cut short: %2 records announced, %3 whole records read")
+                        .arg(m_path)
+                        .arg(m_count)
+                        .arg(whole);
+        m_count = whole;
+        dataBytes = qint64(m_count) * m_recLen;
+    }
     m_data.resize(qsizetype(dataBytes));
     if (dataBytes > 0 && !preadAll(m_fd, m_data.data(), dataBytes, m_headerLen))
         throw damaged(QStringLiteral("the records cannot be read"));
@@ -677,6 +710,7 @@ void DbfTable::abandon()
     m_data.squeeze();
     m_fields.clear();
     m_systemFields.clear();
+    m_warning.clear();
     m_state = State::Inactive;
     m_cur = 0;
     m_pos = -1;
@@ -1234,16 +1268,18 @@ void DbfTable::storeValue(char *record, const FieldDef &f, const QVariant &value
         if (value.typeId() == QMetaType::QDateTime)
             dt = value.toDateTime();
         else if (value.typeId() == QMetaType::QDate)
-            dt = QDateTime(value.toDate(), QTime(0, 0));
+            dt = QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
         else {
             const QString t = textOf().trimmed();
             if (t.isEmpty())
                 return;
-            const QStringList parts = t.split(u' ');
+            const QStringList parts = t.split(u' ', Qt::SkipEmptyParts);
             dt = QDateTime(tabletext::parseDate(parts.value(0)),
-                           parts.size() > 1 ? QTime::fromString(parts.value(1), QStringLiteral("H:mm:ss")) : QTime(0, 0));
+                           parts.size() > 1 ? QTime::fromString(parts.value(1), QStringLiteral("H:mm:ss")) : QTime(0, 0),
+                           Qt::UTC);
         }
-        if (!dt.isValid())
+        // The wall-clock date and time are stored as they are, whatever zone the value carries.
+        if (!dt.date().isValid() || !dt.time().isValid())
             throw bad();
         putLe32(p, quint32(dt.date().toJulianDay()));
         putLe32(p + 4, quint32(dt.time().msecsSinceStartOfDay()));

@@ -73,6 +73,9 @@ public:
     bool readOnly() const { return m_readOnly; }
     unsigned char versionByte() const { return m_version; }
     QString memoFileName() const;
+    // What the last open found wrong but could work around (a table cut short inside its last
+    // record opens its whole records); '' when nothing.
+    QString openWarning() const { return m_warning; }
 
     // ---- fields ----
     int fieldCount() const { return int(m_fields.size()); }
@@ -183,6 +186,7 @@ private:
     class Context;
 
     QString m_path;
+    QString m_warning;
     int m_fd = -1;
     bool m_readOnly = false;
     unsigned char m_version = 0x30;
@@ -216,6 +220,7 @@ private:
     void requireEditing() const;
     void checkField(int field) const;
     void readFile();
+    void removeLeftoverFiles() const;
     void scrolled();
     void moveTo(int pos);
     void step(int direction);

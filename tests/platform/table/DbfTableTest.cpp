@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 using namespace corvanel;
@@ -304,6 +305,95 @@ TEST_F(TableFixture, AFailingIndexKeyLeavesTheRecordUnposted)
     EXPECT_EQ(reread.value(0).toInt(), 5);
 }
 
+TEST_F(TableFixture, DateTimesAreWallClockValuesWhateverTheZone)
+{
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const QString stamped = dir.filePath(QStringLiteral("STAMP.DBF"));
+    DbfTable::createFromDefinitions(stamped, QStringLiteral("AT,DATETIME,8,0;"));
+    DbfTable t;
+    t.setFileName(stamped);
+    t.open();
+    // 02:30 on 28 March 2021 does not exist in Berlin's local time (the clocks jump to 03:00).
+    t.append();
+    EXPECT_NO_THROW(t.setText(0, QStringLiteral("03/28/2021 02:30:00")));
+    t.post();
+    t.append();
+    t.setValue(0, QDateTime(QDate(2021, 10, 31), QTime(2, 30), Qt::UTC));
+    t.post();
+    t.close();
+    t.open();
+    t.go(1);
+    EXPECT_EQ(t.text(0), QStringLiteral("03/28/2021 02:30:00"));
+    t.go(2);
+    EXPECT_EQ(t.value(0).toDateTime().time(), QTime(2, 30));
+    t.close();
+    if (saved.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+    tzset();
+}
+
+TEST_F(TableFixture, ATableCutInsideItsLastRecordOpensItsWholeRecords)
+{
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        fill(t);
+        EXPECT_TRUE(t.openWarning().isEmpty());
+    }
+    QByteArray bytes = testutil::readBytes(path);
+    bytes.chop(6); // the end-of-file mark and 5 bytes of record 4
+    ASSERT_TRUE(testutil::writeBytes(path, bytes));
+    DbfTable t;
+    t.setFileName(path);
+    ASSERT_NO_THROW(t.open());
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_TRUE(t.openWarning().contains(QStringLiteral("cut short"))) << t.openWarning().toStdString();
+    EXPECT_TRUE(t.openWarning().contains(QStringLiteral("3 whole records"))) << t.openWarning().toStdString();
+    t.go(3);
+    EXPECT_EQ(t.text(1), QStringLiteral("Cleo"));
+    // The next post writes a whole record and a header that counts it.
+    t.append();
+    t.setValue(1, QStringLiteral("Eve"));
+    t.post();
+    t.close();
+    t.open();
+    EXPECT_TRUE(t.openWarning().isEmpty());
+    EXPECT_EQ(t.recordCount(), 4);
+    t.go(4);
+    EXPECT_EQ(t.text(1), QStringLiteral("Eve"));
+    t.close();
+    // A record count far beyond the file's end: the whole records open as well.
+    bytes = testutil::readBytes(path);
+    bytes[7] = char(0x7f);
+    ASSERT_TRUE(testutil::writeBytes(path, bytes));
+    ASSERT_NO_THROW(t.open());
+    EXPECT_EQ(t.recordCount(), 4);
+    EXPECT_FALSE(t.openWarning().isEmpty());
+}
+
+TEST_F(TableFixture, OpenClearsTemporaryFilesThatAKillLeftBehind)
+{
+    const QStringList leftovers = {QStringLiteral("CASES~nw.DBF"), QStringLiteral("CASES~nw.FPT"),
+                                   QStringLiteral("CASES~pk.DBF"), QStringLiteral("CASES~pk.FPT"),
+                                   QStringLiteral("CASES~rs.DBF"), QStringLiteral("CASES~rs.FPT"),
+                                   QStringLiteral("CASES.DBF.swap.tmp")};
+    const QStringList others = {QStringLiteral("CASES~xx.DBF"), QStringLiteral("OTHER~pk.DBF")};
+    for (const QString &f : leftovers + others)
+        ASSERT_TRUE(testutil::writeBytes(dir.filePath(f), QByteArray(1000, 'x')));
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    for (const QString &f : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(f))) << f.toStdString();
+    for (const QString &f : others)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(f))) << f.toStdString();
+}
+
 TEST_F(TableFixture, NavigationSkipsDeletedAndFilteredRecordsAndFiresAfterScroll)
 {
     DbfTable t;
@@ -584,7 +674,6 @@ TEST_F(TableFixture, BadFilesGiveErrors)
     const QByteArray good = testutil::readBytes(path);
     const QByteArray goodMemo = testutil::readBytes(dir.filePath(QStringLiteral("CASES.FPT")));
     const int headerLen = quint8(good[8]) | (quint8(good[9]) << 8);
-    const int recLen = quint8(good[10]) | (quint8(good[11]) << 8);
     const int interviewOffset = 1 + 4 + 40; // AGE I(4), NAME C(40), then the document pointer
     const int bornOffset = 1 + 4 + 40 + 4 + 8;
     const struct {
@@ -594,14 +683,11 @@ TEST_F(TableFixture, BadFilesGiveErrors)
     } cases[] = {
         {"empty file", [](QByteArray &d, QByteArray &) { d.clear(); }, "too short"},
         {"unknown version", [](QByteArray &d, QByteArray &) { d[0] = char(0x77); }, "known kind"},
-        {"truncated records", [&](QByteArray &d, QByteArray &) { d.truncate(headerLen + recLen * 2 + 5); },
-         "ends before"},
-        {"record count too large", [](QByteArray &d, QByteArray &) { d[7] = char(0x7f); }, "ends before"},
         {"header length past the end", [](QByteArray &d, QByteArray &) { d[9] = char(0x7f); }, "header length"},
         {"zero record length", [](QByteArray &d, QByteArray &) { d[10] = 0; d[11] = 0; }, "record length"},
         {"field longer than the record", [](QByteArray &d, QByteArray &) { d[32 + 32 + 16] = char(250); },
          "do not fit"},
-        {"unknown field type", [](QByteArray &d, QByteArray &) { d[32 + 11] = 'Q'; }, "unsupported"},
+        {"unknown field type", [](QByteArray &d, QByteArray &) { d[32 + 11] = 'X'; }, "unsupported"},
         {"missing memo file", [](QByteArray &, QByteArray &m) { m = QByteArray(); }, "memo file"},
         {"memo header cut", [](QByteArray &, QByteArray &m) { m.truncate(10); }, "memo file"},
         {"memo pointer past the end",
