@@ -155,6 +155,7 @@ bool knownVersion(unsigned char v)
     case 0x63:
     case 0x83:
     case 0x8B:
+    case 0x8C:
     case 0x8E:
     case 0xCB:
     case 0xF5:
@@ -243,6 +244,10 @@ FieldSpec specOf(const FieldDef &f)
     case 'V':
         s.dbfType = 'C';
         break;
+    case 'Q': // varbinary: copied as a character field of the same size
+        s.dbfType = 'C';
+        s.type = FieldType::String;
+        break;
     case '+':
         s.dbfType = 'I';
         break;
@@ -261,12 +266,50 @@ FieldSpec specOf(const FieldDef &f)
     return s;
 }
 
-QString decodeName(const char *p, int max)
+QString decodeName(const char *p, int max, const CodePage &codePage)
 {
     int n = 0;
     while (n < max && p[n] != '\0')
         ++n;
-    return cp1252::decode(QByteArrayView(p, n)).trimmed();
+    return codePage.decode(QByteArrayView(p, n)).trimmed();
+}
+
+quint32 be32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+}
+
+void putBe32(char *p, quint32 v)
+{
+    p[0] = char(v >> 24);
+    p[1] = char(v >> 16);
+    p[2] = char(v >> 8);
+    p[3] = char(v);
+}
+
+// dBASE 7 keeps doubles ("O") big-endian, with the sign bit set for positive numbers and every
+// bit inverted for negative ones, so that the bytes sort as the numbers do.
+double dbase7Double(const char *p)
+{
+    quint64 bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = (bits << 8) | quint8(p[i]);
+    bits = (bits & 0x8000000000000000ULL) ? (bits & ~0x8000000000000000ULL) : ~bits;
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+void putDbase7Double(char *p, double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    bits = (bits & 0x8000000000000000ULL) ? ~bits : (bits | 0x8000000000000000ULL);
+    for (int i = 7; i >= 0; --i) {
+        p[i] = char(bits & 0xFF);
+        bits >>= 8;
+    }
 }
 } // namespace
 
@@ -287,15 +330,17 @@ public:
         switch (f.type) {
         case FieldType::String:
             out.kind = XValue::Text;
-            out.s = cp1252::decode(QByteArrayView(p, f.length));
+            if (f.dbfType == 'C' && f.nullBit < 0)
+                out.s = m_t.decodeText(QByteArrayView(p, f.length));
+            else
+                out.s = m_t.valueAt(m_rec, m_recNo, field).toString();
             return;
         case FieldType::Memo:
         case FieldType::Blob: {
             out.kind = XValue::Text;
-            if (m_pending && m_pending->contains(field))
-                out.s = cp1252::decode(m_pending->value(field));
-            else
-                out.s = cp1252::decode(m_t.memoAt(m_rec, m_recNo, field));
+            const QByteArray data = m_pending && m_pending->contains(field) ? m_pending->value(field)
+                                                                            : m_t.memoAt(m_rec, m_recNo, field);
+            out.s = f.type == FieldType::Memo ? m_t.decodeText(data) : cp1252::decode(data);
             return;
         }
         case FieldType::Boolean: {
@@ -345,7 +390,8 @@ DbfTable::~DbfTable()
 
 // Writes an empty table straight to path, and an empty memo file to memoPath when a field needs
 // one; true when it did. Throws TableError for fields a table cannot hold.
-bool DbfTable::writeEmptyTable(const QString &path, const QString &memoPath, const QList<FieldSpec> &fields)
+bool DbfTable::writeEmptyTable(const QString &path, const QString &memoPath, const QList<FieldSpec> &fields,
+                               unsigned char codePageMark)
 {
     if (fields.isEmpty())
         throw TableError(QStringLiteral("A table needs at least one field"));
@@ -381,7 +427,7 @@ bool DbfTable::writeEmptyTable(const QString &path, const QString &memoPath, con
     h[10] = char(recLen & 0xFF);
     h[11] = char(recLen >> 8);
     h[28] = char(hasMemo ? 0x02 : 0x00);
-    h[29] = char(0x03); // Windows ANSI code page
+    h[29] = char(codePageMark); // Windows ANSI (0x03) unless a foreign table's copy keeps its own
     int offset = 1;
     for (int i = 0; i < fields.size(); ++i) {
         const FieldSpec &f = fields.at(i);
@@ -406,7 +452,9 @@ bool DbfTable::writeEmptyTable(const QString &path, const QString &memoPath, con
     return hasMemo;
 }
 
-void DbfTable::create(const QString &path, const QList<FieldSpec> &fields)
+void DbfTable::create(const QString &path, const QList<FieldSpec> &fields) { createTable(path, fields, 0x03); }
+
+void DbfTable::createTable(const QString &path, const QList<FieldSpec> &fields, unsigned char codePageMark)
 {
     // The new pair is written under temporary names and swapped in, so that a crash never pairs
     // a new table with the memo file of a table it replaces.
@@ -427,7 +475,7 @@ void DbfTable::create(const QString &path, const QList<FieldSpec> &fields)
     bool hasMemo = false;
     try {
         QFile::remove(tmpMemo);
-        hasMemo = writeEmptyTable(tmp, tmpMemo, fields);
+        hasMemo = writeEmptyTable(tmp, tmpMemo, fields, codePageMark);
     } catch (...) {
         QFile::remove(tmp);
         QFile::remove(tmpMemo);
@@ -553,6 +601,7 @@ void DbfTable::removeLeftoverFiles() const
 
 void DbfTable::readFile()
 {
+    m_warning.clear();
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         throw TableError(QStringLiteral("Cannot read the table %1: %2").arg(m_path, fileio::lastError()));
@@ -581,32 +630,49 @@ void DbfTable::readFile()
 
     m_fields.clear();
     m_systemFields.clear();
+    m_nullFlagsOffset = -1;
+    // The code page of the texts (header byte 29); 0 means none was named: Windows ANSI.
+    const unsigned char mark = static_cast<unsigned char>(m_header.at(29));
+    m_codePage = &CodePage::forMark(mark);
+    if (!CodePage::knownMark(mark))
+        m_warning = QStringLiteral("The table %1 names an unknown code page (mark 0x%2): its texts are read as Windows ANSI")
+                        .arg(m_path)
+                        .arg(int(mark), 2, 16, QLatin1Char('0'));
+    // dBASE 7 describes each field in 48 bytes (a 32-byte name) after a 68-byte header.
+    const bool level7 = dbase7();
+    const int first = level7 ? 68 : 32;
+    const int descSize = level7 ? 48 : 32;
+    const int nameSize = level7 ? 32 : 11;
     int offset = 1;
     bool needMemo = false;
     for (int i = 0;; ++i) {
-        const int at = 32 + 32 * i;
+        const int at = first + descSize * i;
         if (at >= m_headerLen || m_header.at(at) == '\r')
             break;
-        if (at + 32 > m_headerLen)
+        if (at + descSize > m_headerLen)
             throw damaged(QStringLiteral("the field list is cut short"));
         if (i >= 255)
             throw damaged(QStringLiteral("too many fields"));
         const char *d = m_header.constData() + at;
         FieldDef f;
-        f.name = decodeName(d, 11);
-        f.dbfType = char(QChar::fromLatin1(d[11]).toUpper().toLatin1());
-        f.length = static_cast<unsigned char>(d[16]);
-        f.decimals = static_cast<unsigned char>(d[17]);
+        f.name = decodeName(d, nameSize, *m_codePage);
+        const char *t = d + (level7 ? 32 : 11);
+        f.dbfType = char(QChar::fromLatin1(t[0]).toUpper().toLatin1());
+        f.length = static_cast<unsigned char>(t[level7 ? 1 : 5]);
+        f.decimals = static_cast<unsigned char>(t[level7 ? 2 : 6]);
         f.flags = isFoxProVersion(m_version) ? static_cast<unsigned char>(d[18]) : 0;
         f.offset = offset;
         f.type = FieldTypeOf(f.dbfType, f.length, f.decimals, f.flags, m_version);
+        if (level7 && (f.dbfType == '@' || f.dbfType == 'T'))
+            f.type = FieldType::Unknown; // dBASE 7 time stamps are not read
         if (f.length == 0)
             throw damaged(QStringLiteral("field %1 has length 0").arg(i + 1));
         offset += f.length;
         if (offset > m_recLen)
             throw damaged(QStringLiteral("the fields do not fit the record length"));
         const bool system = (f.flags & 0x01) != 0 || f.dbfType == '0';
-        if (!system && f.type == FieldType::Unknown)
+        // A varbinary field has no kind of its own: it is read as bytes, and copied as text.
+        if (!system && f.type == FieldType::Unknown && f.dbfType != 'Q')
             throw TableError(QStringLiteral("The table %1 has a field of an unsupported type '%2'")
                                  .arg(m_path, QString(QLatin1Char(f.dbfType))));
         if (!system) {
@@ -638,6 +704,8 @@ void DbfTable::readFile()
                 throw damaged(QStringLiteral("field %1 has length %2").arg(f.name).arg(f.length));
             if ((f.dbfType == 'N' || f.dbfType == 'F') && f.length > 50)
                 throw damaged(QStringLiteral("numeric field %1 has length %2").arg(f.name).arg(f.length));
+            if ((f.dbfType == 'V' || f.dbfType == 'Q') && f.length < 2)
+                throw damaged(QStringLiteral("field %1 has length %2").arg(f.name).arg(f.length));
             if (f.name.isEmpty())
                 throw damaged(QStringLiteral("field %1 has no name").arg(i + 1));
             needMemo = needMemo || f.isMemo();
@@ -646,15 +714,33 @@ void DbfTable::readFile()
             m_systemFields.push_back(f);
         }
     }
+    // Visual FoxPro's null flags: one bit, in field order, for each varchar or varbinary field
+    // (set when the value is shorter than the field) and then for each field that may be null.
+    for (const FieldDef &sf : m_systemFields) {
+        if (sf.name.compare(QStringLiteral("_NullFlags"), Qt::CaseInsensitive) != 0)
+            continue;
+        m_nullFlagsOffset = sf.offset;
+        int bit = 0;
+        for (FieldDef &f : m_fields) {
+            if (f.dbfType == 'V' || f.dbfType == 'Q')
+                f.varBit = bit++;
+            if (f.flags & 0x02)
+                f.nullBit = bit++;
+        }
+        if (bit > sf.length * 8)
+            throw damaged(QStringLiteral("the null flags field is too short"));
+        break;
+    }
     if (m_fields.isEmpty())
         throw damaged(QStringLiteral("it has no fields"));
-    m_warning.clear();
     qint64 dataBytes = qint64(m_count) * m_recLen;
     if (qint64(m_headerLen) + dataBytes > size) {
         // The file ends inside a record (a writer stopped half-way): the whole records open, and
         // the cut is reported. The next post writes the header's count anew.
         const quint32 whole = quint32((size - m_headerLen) / m_recLen);
-        m_warning = QStringLiteral("The table %1 is cut short: %2 records announced, %3 whole records read")
+        if (!m_warning.isEmpty())
+            m_warning += QLatin1Char('\n');
+        m_warning += QStringLiteral("The table %1 is cut short: %2 records announced, %3 whole records read")
                         .arg(m_path)
                         .arg(m_count)
                         .arg(whole);
@@ -973,20 +1059,33 @@ QVariant DbfTable::valueAt(const char *record, int recNo, int field) const
     const char *p = record + f.offset;
     const auto bad = [&](const QByteArray &raw) {
         return TableError(QStringLiteral("Invalid value \"%1\" in field %2 of record %3 of %4")
-                              .arg(cp1252::decode(raw), f.name)
+                              .arg(decodeText(raw), f.name)
                               .arg(recNo)
                               .arg(m_path));
     };
+    if (f.nullBit >= 0 && flagBit(record, f.nullBit))
+        return {};
     switch (f.dbfType) {
-    case 'C':
-    case 'V': {
+    case 'C': {
         qsizetype n = f.length;
         while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
             --n;
-        return cp1252::decode(QByteArrayView(p, n));
+        return decodeText(QByteArrayView(p, n));
+    }
+    case 'V':
+    case 'Q': {
+        // A shorter value keeps its length in the field's last byte; a full one fills the field.
+        qsizetype n = f.length;
+        if (f.varBit >= 0 && flagBit(record, f.varBit))
+            n = qMin<qsizetype>(quint8(p[f.length - 1]), f.length - 1);
+        if (f.dbfType == 'Q')
+            return QByteArray(p, n);
+        return decodeText(QByteArrayView(p, n));
     }
     case 'I':
     case '+':
+        if (dbase7()) // big-endian with the sign bit flipped
+            return int(qint32(be32(p) ^ 0x80000000u));
         return int(qint32(le32(p)));
     case 'L':
         switch (*p) {
@@ -1025,11 +1124,8 @@ QVariant DbfTable::valueAt(const char *record, int recNo, int field) const
             return v;
         }
         break;
-    case 'O': {
-        double v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
+    case 'O':
+        return dbase7Double(p);
     case 'Y': {
         qint64 v;
         std::memcpy(&v, p, 8);
@@ -1060,9 +1156,35 @@ QVariant DbfTable::valueAt(const char *record, int recNo, int field) const
         const QByteArray data = memoAt(record, recNo, field);
         if (f.type == FieldType::Blob)
             return data;
-        return cp1252::decode(data);
+        return decodeText(data);
     }
     return {};
+}
+
+bool DbfTable::flagBit(const char *record, int bit) const
+{
+    return m_nullFlagsOffset >= 0 && (quint8(record[m_nullFlagsOffset + bit / 8]) >> (bit % 8)) & 1;
+}
+
+void DbfTable::setFlagBit(char *record, int bit, bool on) const
+{
+    if (m_nullFlagsOffset < 0 || bit < 0)
+        return;
+    char &byte = record[m_nullFlagsOffset + bit / 8];
+    byte = on ? char(quint8(byte) | (1u << (bit % 8))) : char(quint8(byte) & ~(1u << (bit % 8)));
+}
+
+QByteArray DbfTable::encodeText(const QString &text, const QString &fieldName) const
+{
+    QByteArray out;
+    QChar bad;
+    if (!m_codePage->encode(text, out, &bad))
+        throw TableError(QStringLiteral("The character \"%1\" (U+%2) cannot be stored in the field %3: the table's "
+                                        "code page %4 has no such character")
+                             .arg(QString(bad))
+                             .arg(int(bad.unicode()), 4, 16, QLatin1Char('0'))
+                             .arg(fieldName, m_codePage->name()));
+    return out;
 }
 
 bool DbfTable::isNull(int field) const
@@ -1073,11 +1195,12 @@ bool DbfTable::isNull(int field) const
     if (!rec)
         return true;
     const FieldDef &f = m_fields.at(field);
-    if (f.isMemo()) {
-        if (m_pending.contains(field))
-            return m_pending.value(field).isEmpty();
+    if (m_pending.contains(field))
+        return m_pending.value(field).isEmpty();
+    if (f.nullBit >= 0 && flagBit(rec, f.nullBit))
+        return true;
+    if (f.isMemo())
         return memoPointer(rec, f, m_cur) == 0;
-    }
     if (f.type == FieldType::String)
         return false;
     return !valueAt(rec, m_cur, field).isValid();
@@ -1092,7 +1215,7 @@ QVariant DbfTable::value(int field) const
         return {};
     if (m_pending.contains(field)) {
         const QByteArray &data = m_pending[field];
-        return m_fields.at(field).type == FieldType::Blob ? QVariant(data) : QVariant(cp1252::decode(data));
+        return m_fields.at(field).type == FieldType::Blob ? QVariant(data) : QVariant(decodeText(data));
     }
     return valueAt(rec, m_cur, field);
 }
@@ -1112,6 +1235,10 @@ QByteArray DbfTable::blob(int field) const
     if (m_pending.contains(field))
         return m_pending.value(field);
     const FieldDef &f = m_fields.at(field);
+    if (f.dbfType == 'V' || f.dbfType == 'Q') {
+        const QVariant v = valueAt(rec, m_cur, field);
+        return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : encodeText(v.toString(), f.name);
+    }
     if (!f.isMemo()) {
         qsizetype n = f.length;
         const char *p = rec + f.offset;
@@ -1137,11 +1264,13 @@ void DbfTable::storeValue(char *record, const FieldDef &f, const QVariant &value
         case QMetaType::QDate:
             return tabletext::dateText(value.toDate());
         case QMetaType::QByteArray:
-            return cp1252::decode(value.toByteArray());
+            return decodeText(value.toByteArray());
         default:
             return value.toString();
         }
     };
+    if (f.nullBit >= 0)
+        setFlagBit(record, f.nullBit, null);
     const auto bad = [&]() {
         return TableError(QStringLiteral("\"%1\" is not a valid value for the field %2").arg(textOf(), f.name));
     };
@@ -1161,26 +1290,56 @@ void DbfTable::storeValue(char *record, const FieldDef &f, const QVariant &value
             throw bad();
         return d;
     };
+    // The bytes of a text that fit the field: a multi-byte character is never cut in half.
+    const auto fitted = [&](QString text) {
+        QByteArray bytes = encodeText(text, f.name);
+        while (bytes.size() > f.length && !m_codePage->singleByte() && !text.isEmpty()) {
+            text.chop(1);
+            bytes = encodeText(text, f.name);
+        }
+        bytes.truncate(f.length);
+        return bytes;
+    };
     switch (f.dbfType) {
-    case 'C':
-    case 'V': {
+    case 'C': {
         std::memset(p, ' ', size_t(f.length));
         if (null)
             return;
-        const QByteArray bytes = cp1252::encode(textOf());
-        std::memcpy(p, bytes.constData(), size_t(qMin<qsizetype>(bytes.size(), f.length)));
+        const QByteArray bytes = fitted(textOf());
+        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+        return;
+    }
+    case 'V':
+    case 'Q': {
+        std::memset(p, f.dbfType == 'V' ? ' ' : '\0', size_t(f.length));
+        QByteArray bytes;
+        if (!null)
+            bytes = f.dbfType == 'Q' && value.typeId() == QMetaType::QByteArray ? value.toByteArray().left(f.length)
+                                                                               : fitted(textOf());
+        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+        const bool shorter = bytes.size() < f.length;
+        if (shorter && f.varBit >= 0)
+            p[f.length - 1] = char(bytes.size());
+        setFlagBit(record, f.varBit, shorter);
         return;
     }
     case 'I':
     case '+': {
         if (null || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())) {
-            putLe32(p, 0);
+            if (dbase7())
+                putBe32(p, 0x80000000u);
+            else
+                putLe32(p, 0);
             return;
         }
         const double d = number();
         if (!(d >= -2147483648.0 && d <= 2147483647.0))
             throw bad();
-        putLe32(p, quint32(qint32(std::nearbyint(d))));
+        const quint32 v = quint32(qint32(std::nearbyint(d)));
+        if (dbase7())
+            putBe32(p, v ^ 0x80000000u);
+        else
+            putLe32(p, v);
         return;
     }
     case 'L': {
@@ -1220,7 +1379,10 @@ void DbfTable::storeValue(char *record, const FieldDef &f, const QVariant &value
         double d = 0;
         if (!null && !(value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
             d = number();
-        std::memcpy(p, &d, 8);
+        if (f.dbfType == 'O')
+            putDbase7Double(p, d);
+        else
+            std::memcpy(p, &d, 8);
         return;
     }
     case 'Y': {
@@ -1303,16 +1465,18 @@ void DbfTable::setValue(int field, const QVariant &value)
             if (value.typeId() == QMetaType::QByteArray)
                 bytes = value.toByteArray();
             else if (value.typeId() == QMetaType::Bool)
-                bytes = cp1252::encode(tabletext::boolText(value.toBool()));
+                bytes = encodeText(tabletext::boolText(value.toBool()), f.name);
             else if (value.typeId() == QMetaType::Double)
-                bytes = cp1252::encode(tabletext::floatText(value.toDouble()));
+                bytes = encodeText(tabletext::floatText(value.toDouble()), f.name);
             else if (value.typeId() == QMetaType::QDate)
-                bytes = cp1252::encode(tabletext::dateText(value.toDate()));
+                bytes = encodeText(tabletext::dateText(value.toDate()), f.name);
             else
-                bytes = cp1252::encode(value.toString());
+                bytes = encodeText(value.toString(), f.name);
         }
         if (!m_memo)
             throw TableError(QStringLiteral("The table %1 has no memo file").arg(m_path));
+        if (f.nullBit >= 0)
+            setFlagBit(m_buf.data(), f.nullBit, !value.isValid() || value.isNull());
         m_pending.insert(field, bytes);
         return;
     }
@@ -1328,8 +1492,12 @@ void DbfTable::setText(int field, const QString &text)
 void DbfTable::setBlob(int field, const QByteArray &bytes)
 {
     checkField(field);
+    if (m_fields.at(field).dbfType == 'Q') {
+        setValue(field, QVariant(bytes));
+        return;
+    }
     if (!m_fields.at(field).isMemo()) {
-        setValue(field, cp1252::decode(bytes));
+        setValue(field, decodeText(bytes));
         return;
     }
     setValue(field, QVariant(bytes.isNull() ? QByteArray("") : bytes));
@@ -1692,13 +1860,20 @@ void copyRecordValues(const DbfTable &src, const char *rec, int recNo, DbfTable 
         const FieldDef &df = dst.field(i);
         if (sf.isMemo() && df.isMemo()) {
             const QByteArray data = src.memoAt(rec, recNo, s);
-            if (!data.isEmpty())
+            if (data.isEmpty())
+                continue;
+            if (sf.type == FieldType::Memo && df.type == FieldType::Memo && &src.codePage() != &dst.codePage())
+                dst.setValue(i, src.codePage().decode(data)); // a text moves to the new code page, or fails
+            else
                 dst.setBlob(i, data);
             continue;
         }
         QVariant v = src.valueAt(rec, recNo, s);
         if (sf.type == FieldType::String && df.type != FieldType::String && v.toString().trimmed().isEmpty())
             v = QVariant();
+        QByteArray encoded;
+        if (df.type == FieldType::String && v.typeId() == QMetaType::QString && !dst.codePage().encode(v.toString(), encoded))
+            dst.setValue(i, v); // a text the new code page cannot hold fails the copy with its error
         try {
             dst.setValue(i, v);
         } catch (const TableError &) {
@@ -1721,7 +1896,7 @@ void DbfTable::copyTo(const QString &path) const
         specs.append(specOf(m_fields.at(i)));
         from.push_back(i);
     }
-    create(path, specs);
+    createTable(path, specs, m_codePage->mark());
     DbfTable dst;
     dst.setFileName(path);
     dst.open();
@@ -1786,7 +1961,7 @@ void DbfTable::restructure(const QString &add, const QString &del, const QString
     bool newHasMemo = false;
     try {
         QFile::remove(tmpMemo);
-        newHasMemo = writeEmptyTable(tmp, tmpMemo, specs);
+        newHasMemo = writeEmptyTable(tmp, tmpMemo, specs, src.m_codePage->mark());
         DbfTable dst;
         dst.setFileName(tmp);
         dst.open();

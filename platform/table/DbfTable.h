@@ -20,6 +20,7 @@
 // After every move the after-scroll callback runs (TableCursor walks without it).
 
 #include "platform/table/FieldDef.h"
+#include "platform/text/CodePage.h"
 #include "platform/table/XbaseExpr.h"
 
 #include <QByteArray>
@@ -72,6 +73,8 @@ public:
     State state() const { return m_state; }
     bool readOnly() const { return m_readOnly; }
     unsigned char versionByte() const { return m_version; }
+    // The code page the table's texts are stored in (header byte 29; ANSI for tables we write).
+    const CodePage &codePage() const { return *m_codePage; }
     QString memoFileName() const;
     // What the last open found wrong but could work around (a table cut short inside its last
     // record opens its whole records); '' when nothing.
@@ -196,6 +199,8 @@ private:
     QByteArray m_header;
     QList<FieldDef> m_fields;
     std::vector<FieldDef> m_systemFields; // hidden fields such as _NullFlags
+    const CodePage *m_codePage = &CodePage::ansi();
+    int m_nullFlagsOffset = -1; // the _NullFlags field in a record, -1 when none
     QByteArray m_data;
     std::unique_ptr<MemoFile> m_memo;
 
@@ -220,6 +225,12 @@ private:
     void requireEditing() const;
     void checkField(int field) const;
     void readFile();
+    bool dbase7() const { return m_version == 0x04 || m_version == 0x8C; }
+    QString decodeText(QByteArrayView bytes) const { return m_codePage->decode(bytes); }
+    // A text in the table's code page; throws TableError for a character the code page cannot hold.
+    QByteArray encodeText(const QString &text, const QString &fieldName) const;
+    bool flagBit(const char *record, int bit) const;
+    void setFlagBit(char *record, int bit, bool on) const;
     void removeLeftoverFiles() const;
     void scrolled();
     void moveTo(int pos);
@@ -236,7 +247,10 @@ private:
     void rebuildIndex();
     XbaseExpr compileFilter(const QString &expression) const;
     void abandon(); // closes at once, writing nothing (after a failed swap of the files)
-    static bool writeEmptyTable(const QString &path, const QString &memoPath, const QList<FieldSpec> &fields);
+    static bool writeEmptyTable(const QString &path, const QString &memoPath, const QList<FieldSpec> &fields,
+                                unsigned char codePageMark);
+    // create() with the code-page mark of the new table (a copy or restructure keeps its source's).
+    static void createTable(const QString &path, const QList<FieldSpec> &fields, unsigned char codePageMark);
 };
 
 // Text forms of values, as the program shows and reads them.
