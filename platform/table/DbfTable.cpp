@@ -879,6 +879,11 @@ bool DbfTable::visible(int recNo) const
     if (rec[0] == '*')
         return false;
     if (m_filtered && !m_filter.isNull()) {
+        if (m_filter.isBound()) {
+            const int r = m_filter.testRecord(rec, recNo);
+            if (r >= 0)
+                return r == 1;
+        }
         const Context ctx(*this, rec, recNo, nullptr);
         return m_filter.isTrue(ctx);
     }
@@ -1781,6 +1786,9 @@ XbaseExpr DbfTable::compileFilter(const QString &expression) const
     XbaseExpr e = compile(expression);
     if (e.resultKind() != XValue::Logical)
         throw TableError(QStringLiteral("The filter is not a logical expression: %1").arg(expression));
+    // Walks test the filter on every record: where it can, it reads the record bytes directly.
+    if (m_codePage->isAnsi())
+        e.bindRecords(m_fields, dbase7());
     return e;
 }
 

@@ -79,15 +79,29 @@ public:
     // For a logical expression; throws TableError when the expression is not logical.
     bool isTrue(const ExprContext &ctx) const;
 
+    // Binds the expression to the record layout of a Windows-ANSI table (the fields given to
+    // compile(), with their offsets): fields are then read straight from the record bytes, texts
+    // are views of those bytes, and nothing is allocated per record. Only expressions whose every
+    // part has such a form are bound (character, integer, numeric, double, currency, logical
+    // and date fields; logic, comparison, "$", arithmetic, TRIM/LTRIM/ALLTRIM/RTRIM, EMPTY, LEN,
+    // ABS, INT, IIF, RECNO, DELETED); true when it was. bigEndianIntegers: dBASE 7 integers.
+    bool bindRecords(const QList<FieldDef> &fields, bool bigEndianIntegers = false);
+    bool isBound() const { return m_bound != nullptr; }
+    // A bound logical expression on one record: 1 true, 0 false, -1 when this record needs
+    // evaluate() (a value the bound form does not read, or an error to report).
+    int testRecord(const char *record, int recNo) const;
+
     // Text forms shared with the table: STR() of a number, DTOS() and DTOC() of a date.
     static QString strText(double value, int length = 10, int decimals = 0);
     static QString dtos(qint64 julianDay);
     static QString dtoc(qint64 julianDay);
 
     struct Program;
+    struct Bound;
 
 private:
     std::shared_ptr<const Program> m_prog;
+    std::shared_ptr<const Bound> m_bound;
 };
 
 } // namespace corvanel

@@ -261,6 +261,89 @@ TEST_F(ExprFixture, LongFlatExpressionsAreRefusedNotACrash)
     EXPECT_EQ(show(table.evaluate(sum)), QStringLiteral("542"));
 }
 
+// Filters bound to the record layout read the record bytes directly; they must agree with the
+// general evaluator on every record, and leave to it what they cannot decide.
+TEST_F(ExprFixture, BoundFiltersAgreeWithTheGeneralEvaluator)
+{
+    const struct {
+        const char *name;
+        int age;
+        double score;
+        QDate born;
+        QVariant alive;
+    } more[] = {{"  lead blanks", -3, -0.5, QDate(2000, 2, 29), false},
+                {"", 0, 0, QDate(), QVariant()},
+                {"Xavier x", 31, 1e6, QDate(1970, 1, 1), true},
+                {"\xc3\x89mile \xe2\x82\xac", 30, 30.5, QDate(1999, 12, 31), true}};
+    for (const auto &m : more) {
+        table.append();
+        table.setValue(QStringLiteral("NAME"), QString::fromUtf8(m.name));
+        table.setValue(QStringLiteral("AGE"), m.age);
+        table.setValue(QStringLiteral("SCORE"), m.score);
+        table.setValue(QStringLiteral("BORN"), m.born.isValid() ? QVariant(m.born) : QVariant());
+        table.setValue(QStringLiteral("ALIVE"), m.alive);
+        table.post();
+    }
+    table.go(2);
+    table.deleteRecord();
+    const char *const filters[] = {
+        "(AGE > 30) .AND. ('x' $ TRIM(NAME))",
+        "(AGE >= 30) OR (SEX = 2)",
+        "NOT (AGE <> 30)",
+        "NAME = 'Max'",
+        "NAME == 'Maxine'",
+        "TRIM(NAME) == 'Maxine'",
+        "NAME < 'M'",
+        "NAME >= 'X'",
+        "ALLTRIM(NAME) = 'lead'",
+        "LTRIM(NAME) = 'lead'",
+        "'\xc3\x89' $ NAME",
+        "'' $ NAME",
+        "EMPTY(NAME) OR EMPTY(BORN) OR EMPTY(AGE) OR EMPTY(ALIVE)",
+        "LEN(TRIM(NAME)) > 5",
+        "SCORE * 2 - 1 > AGE / 3",
+        "AGE % 7 = 3 .OR. MOD(AGE, -4) < 0",
+        "ABS(SCORE) >= 0.5 .AND. INT(SCORE) = 0",
+        "AGE ^ 2 > 900",
+        "BORN > STOD('19800101')",
+        "BORN = BORN",
+        "ALIVE",
+        "IIF(ALIVE, AGE, -AGE) > 0",
+        "RECNO() > 2 .AND. .NOT. DELETED()",
+        "DELETED()",
+        "100 / AGE > 1",
+    };
+    for (const char *text : filters) {
+        XbaseExpr e = table.compile(QString::fromUtf8(text));
+        EXPECT_TRUE(e.bindRecords(table.fields())) << text;
+        for (int r = 1; r <= table.recordCount(); ++r) {
+            const int fast = e.testRecord(table.recordData(r), r);
+            bool slowThrew = false;
+            bool slow = false;
+            try {
+                slow = table.evaluateOn(r, e).b;
+            } catch (const TableError &) {
+                slowThrew = true;
+            }
+            if (slowThrew) {
+                EXPECT_EQ(fast, -1) << text << " record " << r; // the error is left to the general evaluator
+            } else {
+                EXPECT_EQ(fast, slow ? 1 : 0) << text << " record " << r;
+            }
+        }
+    }
+    // What needs new texts or memos is left to the general evaluator.
+    for (const char *text : {"UPPER(NAME) = 'MAXINE'", "'note' $ NOTES", "NAME + 'x' = 'M'", "'\xe0\xb8\x81' $ NAME"}) {
+        XbaseExpr e = table.compile(QString::fromUtf8(text));
+        EXPECT_FALSE(e.bindRecords(table.fields())) << text;
+        EXPECT_EQ(e.testRecord(table.recordData(1), 1), -1) << text;
+    }
+    // A table filter gives the same records either way.
+    table.setFilter(QStringLiteral("(AGE > 30) .AND. ('x' $ TRIM(NAME))"));
+    table.setFiltered(true);
+    EXPECT_EQ(table.count(), 2);
+}
+
 TEST_F(ExprFixture, DeepNestingIsAnErrorNotACrash)
 {
     const QString deep = QString(5000, u'(') + QStringLiteral("1") + QString(5000, u')');
