@@ -83,8 +83,23 @@ TableIndex::TableIndex(const DbfTable &table, const QString &fileName, const QSt
 QByteArray TableIndex::keyBytes(const XValue &v)
 {
     switch (v.kind) {
-    case XValue::Text:
-        return cp1252::encode(v.s);
+    case XValue::Text: {
+        // ANSI bytes; a character outside the ANSI set (a Cyrillic or Chinese table) sorts after
+        // them by its code, never as "?".
+        QByteArray out;
+        out.reserve(v.s.size());
+        for (const QChar c : v.s) {
+            unsigned char b = 0;
+            if (cp1252::fromUnicode(c.unicode(), b) && b != 0xFF) {
+                out.append(char(b));
+            } else {
+                out.append(char(0xFF));
+                out.append(char(c.unicode() >> 8));
+                out.append(char(c.unicode() & 0xFF));
+            }
+        }
+        return out;
+    }
     case XValue::Logical:
         return QByteArray(1, v.b ? 'T' : 'F');
     case XValue::Number:

@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -334,6 +336,35 @@ TEST_F(TableFixture, DateTimesAreWallClockValuesWhateverTheZone)
     else
         qputenv("TZ", saved);
     tzset();
+}
+
+// Number texts in the file, in expressions and in the text forms never follow the user's
+// locale (a comma-decimal locale here).
+TEST_F(TableFixture, NumberTextsIgnoreACommaDecimalLocale)
+{
+    const std::string savedC = std::setlocale(LC_ALL, nullptr);
+    const QLocale savedQt;
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+        GTEST_SKIP() << "no German locale installed";
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString numbers = dir.filePath(QStringLiteral("NUM.DBF"));
+    DbfTable::createFromDefinitions(numbers, QStringLiteral("N,N,10,2;D,DOUBLE,10,2;"));
+    DbfTable t;
+    t.setFileName(numbers);
+    t.open();
+    t.append();
+    t.setValue(0, 1234.5);
+    t.setText(1, QStringLiteral("2.25"));
+    t.post();
+    EXPECT_EQ(t.text(0), QStringLiteral("1234.5"));
+    EXPECT_EQ(t.text(1), QStringLiteral("2.25"));
+    EXPECT_EQ(t.evaluate(QStringLiteral("STR(N, 8, 1) + STR(VAL('0.5') + D, 6, 2)")).s, QStringLiteral("  1234.5  2.75"));
+    EXPECT_EQ(tabletext::floatText(1e-7), QStringLiteral("1E-7"));
+    t.close();
+    const QByteArray bytes = testutil::readBytes(numbers);
+    EXPECT_TRUE(bytes.contains("   1234.50")) << bytes.toStdString();
+    std::setlocale(LC_ALL, savedC.c_str());
+    QLocale::setDefault(savedQt);
 }
 
 TEST_F(TableFixture, ATableCutInsideItsLastRecordOpensItsWholeRecords)

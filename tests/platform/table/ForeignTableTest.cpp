@@ -196,6 +196,24 @@ INSTANTIATE_TEST_SUITE_P(
         CodePageCase{"cp850", "cp850", "\xc3\x98resund \xc3\x9f", "\xc3\x91" "and\xc3\xba \xc2\xae", "\xc3\x98\xc3\xb8"}),
     [](const auto &info) { return std::string(info.param.file); });
 
+TEST(ForeignTables, IndexKeysOfTextsOutsideTheAnsiSetSortByTheirCharacters)
+{
+    QTemporaryDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("cp1251"), {QStringLiteral("dbf"), QStringLiteral("dbt")});
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    t.append();
+    t.setValue(QStringLiteral("NAME"), QString::fromUtf8("\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0")); // Anna, before Ivan
+    t.post();
+    t.createIndex(dir.filePath(QStringLiteral("cp1251.IDX")), QStringLiteral("MAIN"), QStringLiteral("NAME"));
+    QStringList names;
+    for (t.first(); !t.eof(); t.next())
+        names << t.text(QStringLiteral("NAME"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("plain"), QString::fromUtf8("\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0"),
+                                  QString::fromUtf8("\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2")}));
+}
+
 TEST(ForeignTables, TablesWeWriteAreAnsiAndRefuseOtherCharacters)
 {
     QTemporaryDir dir;
