@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <iterator>
 
 using namespace corvanel;
 
@@ -365,6 +366,35 @@ TEST_F(TableFixture, NumberTextsIgnoreACommaDecimalLocale)
     EXPECT_TRUE(bytes.contains("   1234.50")) << bytes.toStdString();
     std::setlocale(LC_ALL, savedC.c_str());
     QLocale::setDefault(savedQt);
+}
+
+TEST_F(TableFixture, MemosOfMixedSizesReadBackWhole)
+{
+    // Memo reads size their first read by the memo read before: longer, shorter and empty
+    // memos after one another all come back whole.
+    const int sizes[] = {10, 5000, 100000, 3, 0, 4089, 4088, 70000, 1};
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    for (int size : sizes) {
+        t.append();
+        QByteArray doc(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            doc[i] = char('a' + (i * 7 + size) % 26);
+        t.setBlob(2, doc);
+        t.post();
+    }
+    t.close();
+    t.open();
+    TableCursor c(t);
+    int i = 0;
+    for (c.first(); !c.eof(); c.next(), ++i) {
+        const QByteArray doc = c.blob(2);
+        ASSERT_EQ(doc.size(), sizes[i]) << i;
+        for (int k = 0; k < doc.size(); k += 997)
+            ASSERT_EQ(doc[k], char('a' + (k * 7 + sizes[i]) % 26)) << i << " at " << k;
+    }
+    EXPECT_EQ(i, int(std::size(sizes)));
 }
 
 TEST_F(TableFixture, ATableCutInsideItsLastRecordOpensItsWholeRecords)
