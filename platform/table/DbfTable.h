@@ -5,7 +5,10 @@
 // ".FPT" memo file with 64-byte blocks), so other xBase tools and spreadsheet programs open them.
 // A document field is a memo field with the binary flag (0x04) whose memos are stored as binary
 // data; a plain memo field has no flag and holds text. Tables of dBASE III/IV (".DBT" memos),
-// FoxPro 2 and Visual FoxPro made elsewhere open too.
+// FoxPro 2, Visual FoxPro and dBASE 7 made elsewhere open too. Their texts are read and written
+// in the code page that header byte 29 names (a character the page cannot hold is refused, never
+// stored as "?"); Visual FoxPro null flags, varchar and varbinary fields are understood. A table
+// cut short inside its last record opens its whole records and says so (openWarning()).
 //
 // The records live in memory while the table is open; every post writes through to the file:
 // memo blocks first, then the record, then the header (record count and date). An interrupted
@@ -13,7 +16,8 @@
 // records. An edited memo is written to new blocks; pack gives the old blocks back. Create (over
 // an existing table), pack and restructure write a new table and memo file under temporary names
 // and swap the pair in through a journal (SwapJournal), which the next open finishes after a
-// crash.
+// crash; temporary files a kill left before its swap are cleared by the next open. Create takes
+// the table's lock first: a table another handle or program holds is "in use" and stays whole.
 //
 // Record numbers start at 1. Navigation skips deleted records, records the filter rejects and,
 // when an index is active, records its condition leaves out, and follows the index order.

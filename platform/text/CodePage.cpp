@@ -96,14 +96,23 @@ CodePage::CodePage(unsigned char mark, const char *name, const char *iconvName, 
     if (!singleByte || m_ansi)
         return;
     m_tables = std::make_unique<Tables>();
+    iconv_t cd = iconv_open("UTF-16LE", m_iconvName.constData());
     for (int b = 0; b < 256; ++b) {
-        const char byte = char(b);
-        QByteArray u16;
         char16_t ch = char16_t(b); // a byte the code page leaves undefined keeps its number
-        if (convert("UTF-16LE", m_iconvName.constData(), &byte, 1, u16, nullptr) && u16.size() == 2)
-            ch = char16_t(quint8(u16[0]) | (quint8(u16[1]) << 8));
+        if (cd != iconv_t(-1)) {
+            char in = char(b);
+            unsigned char out[8];
+            char *inp = &in;
+            char *outp = reinterpret_cast<char *>(out);
+            size_t inLeft = 1, outLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr); // a fresh state for every byte
+            if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1) && sizeof out - outLeft == 2)
+                ch = char16_t(out[0] | (out[1] << 8));
+        }
         m_tables->chars[size_t(b)] = ch;
     }
+    if (cd != iconv_t(-1))
+        iconv_close(cd);
     for (int b = 255; b >= 0; --b) // the lowest byte wins for a character two bytes share
         m_tables->bytes.insert(m_tables->chars[size_t(b)], static_cast<unsigned char>(b));
 }
