@@ -893,9 +893,13 @@ bool DbfTable::visible(int recNo) const
 int DbfTable::seek(int fromPos, int step) const
 {
     const int n = positionCount();
-    for (int p = fromPos; p >= 0 && p < n; p += step)
+    for (int p = fromPos; p >= 0 && p < n; p += step) {
+        const int ahead = p + 8 * step;
+        if (ahead >= 0 && ahead < n)
+            __builtin_prefetch(recordData(recordAtPosition(ahead)));
         if (visible(recordAtPosition(p)))
             return p;
+    }
     return -1;
 }
 
@@ -995,9 +999,14 @@ int DbfTable::count() const
     requireOpen();
     int n = 0;
     const int total = positionCount();
-    for (int p = 0; p < total; ++p)
+    for (int p = 0; p < total; ++p) {
+        // The records are far larger than a cache line: the next ones are fetched while this one
+        // is tested.
+        if (p + 8 < total)
+            __builtin_prefetch(recordData(recordAtPosition(p + 8)));
         if (visible(recordAtPosition(p)))
             ++n;
+    }
     return n;
 }
 

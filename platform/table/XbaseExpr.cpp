@@ -1461,6 +1461,32 @@ public:
     {
     }
 
+    // An operand: constants and fields are read in place, without a call.
+    inline __attribute__((always_inline)) bool operand(int index, BVal &out) const
+    {
+        const BNode &n = m_nodes[size_t(index)];
+        if (n.op == Op::Const) {
+            switch (n.kind) {
+            case XValue::Text:
+                out.p = n.text.data();
+                out.len = int(n.text.size());
+                return true;
+            case XValue::Number:
+                out.n = n.n;
+                return true;
+            case XValue::Logical:
+                out.b = n.flag;
+                return true;
+            case XValue::Date:
+                out.d = n.d;
+                return true;
+            }
+        }
+        if (n.op == Op::Field)
+            return field(n, out);
+        return eval(index, out);
+    }
+
     // False when the record needs the full evaluator.
     bool eval(int index, BVal &out) const
     {
@@ -1499,7 +1525,7 @@ public:
             break;
         }
         BVal a, b;
-        if (!eval(n.a, a) || !eval(n.b, b))
+        if (!operand(n.a, a) || !operand(n.b, b))
             return false;
         const XValue::Kind kind = m_nodes[size_t(n.a)].kind;
         switch (n.op) {
@@ -1588,7 +1614,7 @@ private:
         return 0;
     }
 
-    bool field(const BNode &n, BVal &out) const
+    inline __attribute__((always_inline)) bool field(const BNode &n, BVal &out) const
     {
         const char *p = m_rec + n.offset;
         switch (n.read) {
@@ -1676,7 +1702,7 @@ private:
             out.b = m_rec[0] == '*';
             return true;
         case Fn::Trim:
-            if (!eval(n.a, out))
+            if (!operand(n.a, out))
                 return false;
             trimRightView(out.p, out.len);
             return true;
