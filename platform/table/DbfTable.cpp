@@ -890,13 +890,26 @@ bool DbfTable::visible(int recNo) const
     return true;
 }
 
+namespace {
+constexpr int kPrefetchAhead = 16;
+}
+
+// The first two cache lines of a record (the fields filters read most) are fetched ahead.
+void DbfTable::prefetchRecord(int recNo) const
+{
+    const char *rec = recordData(recNo);
+    __builtin_prefetch(rec);
+    if (m_recLen > 64)
+        __builtin_prefetch(rec + 64);
+}
+
 int DbfTable::seek(int fromPos, int step) const
 {
     const int n = positionCount();
     for (int p = fromPos; p >= 0 && p < n; p += step) {
-        const int ahead = p + 8 * step;
+        const int ahead = p + kPrefetchAhead * step;
         if (ahead >= 0 && ahead < n)
-            __builtin_prefetch(recordData(recordAtPosition(ahead)));
+            prefetchRecord(recordAtPosition(ahead));
         if (visible(recordAtPosition(p)))
             return p;
     }
@@ -1002,8 +1015,8 @@ int DbfTable::count() const
     for (int p = 0; p < total; ++p) {
         // The records are far larger than a cache line: the next ones are fetched while this one
         // is tested.
-        if (p + 8 < total)
-            __builtin_prefetch(recordData(recordAtPosition(p + 8)));
+        if (p + kPrefetchAhead < total)
+            prefetchRecord(recordAtPosition(p + kPrefetchAhead));
         if (visible(recordAtPosition(p)))
             ++n;
     }

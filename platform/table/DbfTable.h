@@ -236,6 +236,7 @@ private:
     bool flagBit(const char *record, int bit) const;
     void setFlagBit(char *record, int bit, bool on) const;
     void removeLeftoverFiles() const;
+    void prefetchRecord(int recNo) const;
     void scrolled();
     void moveTo(int pos);
     void step(int direction);

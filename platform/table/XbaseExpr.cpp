@@ -1277,6 +1277,10 @@ struct XbaseExpr::Bound {
         int offset = 0;
         int length = 0;
         int a = -1, b = -1, c = -1;
+        // The shapes case filters are made of, done in one step: a number field compared with a
+        // number (the field's read, offset and length above, the number in n), and a text
+        // without blanks sought in a character field or its trimmed value (the text in text).
+        enum class Fused : unsigned char { None, NumberFieldVsConst, TextInField } fused = Fused::None;
         // constants
         double n = 0;
         bool flag = false;
@@ -1448,6 +1452,52 @@ bool bindNode(const XbaseExpr::Program &prog, int index, const QList<FieldDef> &
         }
         break;
     }
+    // Fused forms of the common shapes (see BNode::Fused).
+    const auto isNumberField = [&](int i) {
+        const BNode &f = out[size_t(i)];
+        return f.op == Op::Field && f.kind == XValue::Number;
+    };
+    const auto isConst = [&](int i, XValue::Kind k) { return out[size_t(i)].op == Op::Const && out[size_t(i)].kind == k; };
+    switch (b.op) {
+    case Op::Eq:
+    case Op::ExactEq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge:
+        if (isNumberField(b.a) && isConst(b.b, XValue::Number)) {
+            const BNode &f = out[size_t(b.a)];
+            b.fused = BNode::Fused::NumberFieldVsConst;
+            b.read = f.read;
+            b.offset = f.offset;
+            b.length = f.length;
+            b.n = out[size_t(b.b)].n;
+        }
+        break;
+    case Op::Contains: {
+        if (!isConst(b.a, XValue::Text))
+            break;
+        const std::string &needle = out[size_t(b.a)].text;
+        if (needle.empty() || needle.find(' ') != std::string::npos)
+            break;
+        // Without blanks in the text, seeking it in TRIM(x) and in x give the same answer.
+        int hay = b.b;
+        const BNode &h = out[size_t(hay)];
+        if (h.op == Op::Func && (h.fn == Fn::Trim || h.fn == Fn::Alltrim || h.fn == Fn::Ltrim))
+            hay = h.a;
+        const BNode &f = out[size_t(hay)];
+        if (f.op == Op::Field && f.read == Read::Text) {
+            b.fused = BNode::Fused::TextInField;
+            b.offset = f.offset;
+            b.length = f.length;
+            b.text = needle;
+        }
+        break;
+    }
+    default:
+        break;
+    }
     out.push_back(std::move(b));
     result = int(out.size()) - 1;
     return true;
@@ -1491,6 +1541,41 @@ public:
     bool eval(int index, BVal &out) const
     {
         const BNode &n = m_nodes[size_t(index)];
+        if (n.fused == BNode::Fused::NumberFieldVsConst) {
+            BVal v;
+            if (!field(n, v))
+                return false;
+            const int c = v.n < n.n ? -1 : v.n > n.n ? 1 : 0; // as compare() does, NaN included
+            switch (n.op) {
+            case Op::Eq:
+            case Op::ExactEq:
+                out.b = c == 0;
+                return true;
+            case Op::Ne:
+                out.b = c != 0;
+                return true;
+            case Op::Lt:
+                out.b = c < 0;
+                return true;
+            case Op::Gt:
+                out.b = c > 0;
+                return true;
+            case Op::Le:
+                out.b = c <= 0;
+                return true;
+            case Op::Ge:
+                out.b = c >= 0;
+                return true;
+            default:
+                return false;
+            }
+        }
+        if (n.fused == BNode::Fused::TextInField) {
+            const char *p = m_rec + n.offset;
+            out.b = n.text.size() == 1 ? std::memchr(p, n.text[0], size_t(n.length)) != nullptr
+                                       : memmem(p, size_t(n.length), n.text.data(), n.text.size()) != nullptr;
+            return true;
+        }
         switch (n.op) {
         case Op::Const:
             out.p = n.text.data();
