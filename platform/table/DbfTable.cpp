@@ -330,7 +330,11 @@ public:
         switch (f.type) {
         case FieldType::String:
             out.kind = XValue::Text;
-            if (f.dbfType == 'C' && f.nullBit < 0)
+            // A character field keeps its trailing blanks, as in every xBase dialect; a null one
+            // is empty, and a varchar field is as long as its value.
+            if (f.nullBit >= 0 && m_t.flagBit(m_rec, f.nullBit))
+                out.s.clear();
+            else if (f.dbfType == 'C')
                 out.s = m_t.decodeText(QByteArrayView(p, f.length));
             else
                 out.s = m_t.valueAt(m_rec, m_recNo, field).toString();
@@ -1535,15 +1539,16 @@ void DbfTable::setBlob(int field, const QByteArray &bytes)
 QByteArray DbfTable::blankRecord() const
 {
     QByteArray rec(m_recLen, ' ');
+    for (const FieldDef &f : m_systemFields)
+        std::memset(rec.data() + f.offset, 0, size_t(f.length));
     auto *self = const_cast<DbfTable *>(this);
     for (const FieldDef &f : m_fields) {
         if (f.isMemo())
             setMemoPointer(rec.data(), f, 0);
         else
             self->storeValue(rec.data(), f, QVariant());
+        setFlagBit(rec.data(), f.nullBit, false); // a new record's values are empty, not null
     }
-    for (const FieldDef &f : m_systemFields)
-        std::memset(rec.data() + f.offset, 0, size_t(f.length));
     return rec;
 }
 

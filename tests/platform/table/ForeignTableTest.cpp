@@ -288,6 +288,15 @@ TEST(ForeignTables, VisualFoxProNullFlagsVarcharVarbinaryAndRoundedTimes)
     EXPECT_TRUE(t.isNull(name));
     EXPECT_TRUE(t.isNull(score));
     EXPECT_EQ(t.value(age).toInt(), 34);
+    EXPECT_TRUE(t.evalLogical(QStringLiteral("LEN(NAME) = 0")));
+    // A new record's values are empty, not null; its varchar is as long as its value.
+    t.append();
+    t.setValue(age, 1);
+    t.post();
+    EXPECT_FALSE(t.isNull(name));
+    EXPECT_FALSE(t.isNull(score));
+    EXPECT_EQ(t.value(name).toString(), QString());
+    EXPECT_TRUE(t.evalLogical(QStringLiteral("LEN(NAME) = 0 .AND. AGE = 1")));
 }
 
 TEST(ForeignTables, DBase7TablesAreRead)
