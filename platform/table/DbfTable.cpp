@@ -1213,7 +1213,7 @@ QByteArray DbfTable::encodeText(const QString &text, const QString &fieldName) c
         throw TableError(QStringLiteral("The character \"%1\" (U+%2) cannot be stored in the field %3: the table's "
                                         "code page %4 has no such character")
                              .arg(QString(bad))
-                             .arg(int(bad.unicode()), 4, 16, QLatin1Char('0'))
+                             .arg(QString::number(bad.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')))
                              .arg(fieldName, m_codePage->name()));
     return out;
 }
