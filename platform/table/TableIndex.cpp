@@ -76,6 +76,10 @@ TableIndex::TableIndex(const DbfTable &table, const QString &fileName, const QSt
         m_for = table.compile(forExpression);
         if (m_for.resultKind() != XValue::Logical)
             throw TableError(QStringLiteral("The index condition is not a logical expression: %1").arg(forExpression));
+        // The condition is tested on every record when the index is built: on an ANSI table it
+        // reads the record bytes directly where it can.
+        if (table.codePage().isAnsi())
+            m_for.bindRecords(table.fields(), table.versionByte() == 0x04 || table.versionByte() == 0x8C);
     }
     rebuild();
 }
@@ -123,8 +127,10 @@ void TableIndex::compute(int recNo)
 {
     const size_t i = size_t(recNo - 1);
     bool in = true;
-    if (!m_for.isNull())
-        in = m_table->evaluateOn(recNo, m_for).b;
+    if (!m_for.isNull()) {
+        const int fast = m_for.testRecord(m_table->recordData(recNo), recNo);
+        in = fast >= 0 ? fast == 1 : m_table->evaluateOn(recNo, m_for).b;
+    }
     m_in[i] = in ? 1 : 0;
     m_keys[i] = in ? keyBytes(m_table->evaluateOn(recNo, m_key)) : QByteArray();
 }
