@@ -1,8 +1,9 @@
 #pragma once
 // An index on a table: a key expression, an optional FOR condition, and the order of the records
 // it gives (records whose condition is false are left out). Keys are compared as bytes: texts in
-// their ANSI (cp1252) bytes, numbers and dates in an order-preserving 8-byte form, logicals as
-// "F" < "T"; equal keys keep record-number order. The table keeps its active index up to date
+// their ANSI (cp1252) bytes (a character outside that set as 0xFF and its 16-bit code, after
+// them), numbers and dates in an order-preserving 8-byte form, logicals as "F" < "T"; equal keys
+// keep record-number order. The table keeps its active index up to date
 // on every post and append.
 //
 // Index file (".IDX"), our own layout, all integers little-endian:
