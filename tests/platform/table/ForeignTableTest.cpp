@@ -1,5 +1,8 @@
 // Tables written by other xBase programs (made by tests/fixtures/table/make_fixtures.py with
-// python3-dbf): dBASE III with a DBT memo file, FoxPro 2 and Visual FoxPro with FPT memo files.
+// python3-dbf): dBASE III with a DBT memo file, FoxPro 2 and Visual FoxPro with FPT memo files;
+// and (tests/fixtures/table/make_foreign_fixtures.py) tables in other code pages from
+// python3-dbf, Visual FoxPro null flags and varchar/varbinary fields, dBASE 7 and 50-character
+// numeric fields laid out byte by byte.
 
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableError.h"
