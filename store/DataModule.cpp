@@ -1,5 +1,6 @@
 #include "store/DataModule.h"
 
+#include "platform/table/FileIo.h"
 #include "platform/table/TableError.h"
 #include "store/Globals.h"
 #include "store/VariableDictionary.h"
@@ -7,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <memory>
+#include <vector>
 
 namespace corvanel {
 
@@ -169,8 +173,6 @@ bool IsValidVariableName(const QString &name)
 void DeleteProjectFiles(const QString &dataFile, bool keepProjectFile)
 {
     const QFileInfo fi(dataFile);
-    if (fi.exists())
-        QFile::remove(dataFile);
     const QString base = fi.completeBaseName();
     // The data file is also found without regard to the case of its extension ("P.dbf" for
     // "P.DBF"): removing its memo file and leaving it would leave a table that cannot open.
@@ -182,12 +184,30 @@ void DeleteProjectFiles(const QString &dataFile, bool keepProjectFile)
     // Only the extension's case is free: "p.STR" belongs to another project "p.dbf".
     const QDir folder = fi.absoluteDir();
     const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &ext : extensions) {
+    QStringList doomed;
+    for (const QString &ext : extensions)
         for (const QString &e : entries)
             if (e.size() == base.size() + 1 + ext.size() && e.startsWith(base + QLatin1Char('.')) &&
-                e.endsWith(ext, Qt::CaseInsensitive))
-                QFile::remove(folder.filePath(e)); // a locked or vanished file is skipped
+                e.endsWith(ext, Qt::CaseInsensitive) && !doomed.contains(e))
+                doomed << e;
+    // Every file is locked as a table open locks it before it goes. A data table that another
+    // handle or program holds is in use: nothing is deleted and the caller hears of it. Another
+    // locked file is skipped without a message.
+    std::vector<std::unique_ptr<fileio::FileLock>> locks;
+    QStringList removable;
+    for (const QString &e : std::as_const(doomed)) {
+        auto lock = std::make_unique<fileio::FileLock>();
+        const auto result = lock->lock(folder.filePath(e));
+        if (result == fileio::FileLock::Result::InUse) {
+            if (e.endsWith(fi.suffix(), Qt::CaseInsensitive))
+                throw TableError(QStringLiteral("The table %1 is in use").arg(folder.filePath(e)));
+            continue;
+        }
+        locks.push_back(std::move(lock));
+        removable << e;
     }
+    for (const QString &e : std::as_const(removable))
+        QFile::remove(folder.filePath(e)); // a vanished file is skipped
 }
 
 void OpenCaseTableFile(const QString &path)

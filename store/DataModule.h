@@ -78,8 +78,9 @@ bool IsValidVariableName(const QString &name);
 
 // Deletes a data file and its companions with the extensions "STR", "VLB", "NTX", "SET", "SMT",
 // "OPT", "FPT", "IDX" and, unless keepProjectFile, "LPJ": the same base name, the extension
-// (the data file's own too) in any letter case. A file that cannot be deleted is skipped
-// without a message.
+// (the data file's own too) in any letter case. Each file is locked before it goes: when the data
+// table is in use (another handle or program holds it) nothing is deleted and TableError says so;
+// another file that is locked or cannot be deleted is skipped without a message.
 void DeleteProjectFiles(const QString &dataFile, bool keepProjectFile);
 
 // Closes DM.Table1, points it at path and opens it. Throws TableError.

@@ -1,7 +1,8 @@
 // Case-table benchmarks, each next to reading the same files with cat into /dev/null:
 //   Walk: open a table of 10,000 records with 10 KB documents and read every document's bytes.
 //   Filter: count the records of a 100,000-record table that pass
-//           (AGE > 30) .AND. ('x' $ TRIM(NAME)).
+//           (AGE > 30) .AND. ('x' $ TRIM(NAME)) (the filter bound to the record layout), and the
+//           same through the general evaluator.
 //   Index: build PADR(TRIM(NAME),100)+DTOS(BORN) over the 100,000 records.
 //   Pack: pack the 10,000-record table, which writes the table and its memo file anew and swaps
 //         them in (nothing is deleted, so every run does the whole work).
@@ -89,6 +90,24 @@ void BM_Filter100k(benchmark::State &state)
     t.setFiltered(true);
     for (auto _ : state)
         benchmark::DoNotOptimize(t.count());
+    state.SetItemsProcessed(state.iterations() * t.recordCount());
+}
+
+// The same filter through the general evaluator (texts decoded, values built per record), as
+// every filter ran before it was bound to the record layout.
+void BM_Filter100kGeneral(benchmark::State &state)
+{
+    DbfTable t;
+    t.setFileName(tables().bigTable);
+    t.open();
+    const XbaseExpr e = t.compile(QStringLiteral("(AGE > 30) .AND. ('x' $ TRIM(NAME))"));
+    for (auto _ : state) {
+        int n = 0;
+        for (int r = 1; r <= t.recordCount(); ++r)
+            n += t.evaluateOn(r, e).b ? 1 : 0;
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(state.iterations() * t.recordCount());
 }
 
 void BM_Index100k(benchmark::State &state)
@@ -115,6 +134,7 @@ BENCHMARK(BM_CatWalkFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkDocuments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatBigFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter100kGeneral)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Index100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackWalkTable)->Unit(benchmark::kMillisecond);
 

@@ -155,6 +155,7 @@ bool knownVersion(unsigned char v)
     case 0x63:
     case 0x83:
     case 0x8B:
+    case 0x8C:
     case 0x8E:
     case 0xCB:
     case 0xF5:
@@ -205,11 +206,19 @@ QString sibling(const QString &path, const QString &tag)
 }
 
 
-// xBase Julian day numbers of date-time fields equal QDate's Julian day numbers.
+// xBase Julian day numbers of date-time fields equal QDate's Julian day numbers. The time is
+// rounded to the nearest second (08:29:59.999 is 08:30:00, carried into the next day at
+// midnight). A stored date-time is a wall-clock value: it is built without a time zone (UTC), so
+// that a time which a daylight-saving change skips locally stays valid.
 QDateTime dateTimeFromJulian(quint32 day, quint32 ms)
 {
-    const QDate d = QDate::fromJulianDay(day);
-    return QDateTime(d, QTime(0, 0).addMSecs(int(ms % 86400000u)));
+    qint64 seconds = (qint64(ms % 86400000u) + 500) / 1000;
+    qint64 jd = day;
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        ++jd;
+    }
+    return QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(int(seconds * 1000)), Qt::UTC);
 }
 
 // The field layout that reproduces a field in a new Visual FoxPro table.
@@ -235,6 +244,10 @@ FieldSpec specOf(const FieldDef &f)
     case 'V':
         s.dbfType = 'C';
         break;
+    case 'Q': // varbinary: copied as a character field of the same size
+        s.dbfType = 'C';
+        s.type = FieldType::String;
+        break;
     case '+':
         s.dbfType = 'I';
         break;
@@ -253,12 +266,50 @@ FieldSpec specOf(const FieldDef &f)
     return s;
 }
 
-QString decodeName(const char *p, int max)
+QString decodeName(const char *p, int max, const CodePage &codePage)
 {
     int n = 0;
     while (n < max && p[n] != '\0')
         ++n;
-    return cp1252::decode(QByteArrayView(p, n)).trimmed();
+    return codePage.decode(QByteArrayView(p, n)).trimmed();
+}
+
+quint32 be32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+}
+
+void putBe32(char *p, quint32 v)
+{
+    p[0] = char(v >> 24);
+    p[1] = char(v >> 16);
+    p[2] = char(v >> 8);
+    p[3] = char(v);
+}
+
+// dBASE 7 keeps doubles ("O") big-endian, with the sign bit set for positive numbers and every
+// bit inverted for negative ones, so that the bytes sort as the numbers do.
+double dbase7Double(const char *p)
+{
+    quint64 bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = (bits << 8) | quint8(p[i]);
+    bits = (bits & 0x8000000000000000ULL) ? (bits & ~0x8000000000000000ULL) : ~bits;
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+void putDbase7Double(char *p, double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    bits = (bits & 0x8000000000000000ULL) ? ~bits : (bits | 0x8000000000000000ULL);
+    for (int i = 7; i >= 0; --i) {
+        p[i] = char(bits & 0xFF);
+        bits >>= 8;
+    }
 }
 } // namespace
 
@@ -279,15 +330,21 @@ public:
         switch (f.type) {
         case FieldType::String:
             out.kind = XValue::Text;
-            out.s = cp1252::decode(QByteArrayView(p, f.length));
+            // A character field keeps its trailing blanks, as in every xBase dialect; a null one
+            // is empty, and a varchar field is as long as its value.
+            if (f.nullBit >= 0 && m_t.flagBit(m_rec, f.nullBit))
+                out.s.clear();
+            else if (f.dbfType == 'C')
+                out.s = m_t.decodeText(QByteArrayView(p, f.length));
+            else
+                out.s = m_t.valueAt(m_rec, m_recNo, field).toString();
             return;
         case FieldType::Memo:
         case FieldType::Blob: {
             out.kind = XValue::Text;
-            if (m_pending && m_pending->contains(field))
-                out.s = cp1252::decode(m_pending->value(field));
-            else
-                out.s = cp1252::decode(m_t.memoAt(m_rec, m_recNo, field));
+            const QByteArray data = m_pending && m_pending->contains(field) ? m_pending->value(field)
+                                                                            : m_t.memoAt(m_rec, m_recNo, field);
+            out.s = f.type == FieldType::Memo ? m_t.decodeText(data) : cp1252::decode(data);
             return;
         }
         case FieldType::Boolean: {
@@ -337,7 +394,8 @@ DbfTable::~DbfTable()
 
 // Writes an empty table straight to path, and an empty memo file to memoPath when a field needs
 // one; true when it did. Throws TableError for fields a table cannot hold.
-bool DbfTable::writeEmptyTable(const QString &path, const QString &memoPath, const QList<FieldSpec> &fields)
+bool DbfTable::writeEmptyTable(const QString &path, const QString &memoPath, const QList<FieldSpec> &fields,
+                               unsigned char codePageMark)
 {
     if (fields.isEmpty())
         throw TableError(QStringLiteral("A table needs at least one field"));
@@ -373,7 +431,7 @@ bool DbfTable::writeEmptyTable(const QString &path, const QString &memoPath, con
     h[10] = char(recLen & 0xFF);
     h[11] = char(recLen >> 8);
     h[28] = char(hasMemo ? 0x02 : 0x00);
-    h[29] = char(0x03); // Windows ANSI code page
+    h[29] = char(codePageMark); // Windows ANSI (0x03) unless a foreign table's copy keeps its own
     int offset = 1;
     for (int i = 0; i < fields.size(); ++i) {
         const FieldSpec &f = fields.at(i);
@@ -398,17 +456,30 @@ bool DbfTable::writeEmptyTable(const QString &path, const QString &memoPath, con
     return hasMemo;
 }
 
-void DbfTable::create(const QString &path, const QList<FieldSpec> &fields)
+void DbfTable::create(const QString &path, const QList<FieldSpec> &fields) { createTable(path, fields, 0x03); }
+
+void DbfTable::createTable(const QString &path, const QList<FieldSpec> &fields, unsigned char codePageMark)
 {
     // The new pair is written under temporary names and swapped in, so that a crash never pairs
     // a new table with the memo file of a table it replaces.
     SwapJournal::recover(path);
+    // An existing table is locked first, as an open would: one that another handle or program
+    // holds is in use and stays as it is.
+    fileio::FileLock lock;
+    switch (lock.lock(path)) {
+    case fileio::FileLock::Result::InUse:
+        throw TableError(QStringLiteral("The table %1 is in use").arg(path));
+    case fileio::FileLock::Result::Failed:
+        throw TableError(QStringLiteral("Cannot create the table %1: %2").arg(path, fileio::lastError()));
+    default:
+        break;
+    }
     const QString tmp = sibling(path, QStringLiteral("~nw"));
     const QString tmpMemo = withExtension(tmp, QStringLiteral("FPT"));
     bool hasMemo = false;
     try {
         QFile::remove(tmpMemo);
-        hasMemo = writeEmptyTable(tmp, tmpMemo, fields);
+        hasMemo = writeEmptyTable(tmp, tmpMemo, fields, codePageMark);
     } catch (...) {
         QFile::remove(tmp);
         QFile::remove(tmpMemo);
@@ -477,6 +548,7 @@ void DbfTable::open()
         throw TableError(QStringLiteral("The table %1 is in use").arg(m_path));
     }
     m_fd = fd;
+    removeLeftoverFiles();
     try {
         readFile();
     } catch (...) {
@@ -517,9 +589,24 @@ void DbfTable::open()
     scrolled();
 }
 
+// Temporary files of a create, pack or restructure that a kill interrupted before its swap (or
+// a journal that was never put in place) are cleared once the table is locked: every swap that
+// can still finish has been finished by SwapJournal::recover, and no other handle can be
+// writing such files while this one holds the table.
+void DbfTable::removeLeftoverFiles() const
+{
+    for (const char *tag : {"~nw", "~pk", "~rs"}) {
+        const QString tmp = sibling(m_path, QLatin1String(tag));
+        QFile::remove(tmp);
+        QFile::remove(withExtension(tmp, QStringLiteral("FPT")));
+    }
+    QFile::remove(SwapJournal::journalPath(m_path) + QStringLiteral(".tmp"));
+}
+
 void DbfTable::readFile()
 {
     ++m_revision;
+    m_warning.clear();
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         throw TableError(QStringLiteral("Cannot read the table %1: %2").arg(m_path, fileio::lastError()));
@@ -548,32 +635,49 @@ void DbfTable::readFile()
 
     m_fields.clear();
     m_systemFields.clear();
+    m_nullFlagsOffset = -1;
+    // The code page of the texts (header byte 29); 0 means none was named: Windows ANSI.
+    const unsigned char mark = static_cast<unsigned char>(m_header.at(29));
+    m_codePage = &CodePage::forMark(mark);
+    if (!CodePage::knownMark(mark))
+        m_warning = QStringLiteral("The table %1 names an unknown code page (mark 0x%2): its texts are read as Windows ANSI")
+                        .arg(m_path)
+                        .arg(int(mark), 2, 16, QLatin1Char('0'));
+    // dBASE 7 describes each field in 48 bytes (a 32-byte name) after a 68-byte header.
+    const bool level7 = dbase7();
+    const int first = level7 ? 68 : 32;
+    const int descSize = level7 ? 48 : 32;
+    const int nameSize = level7 ? 32 : 11;
     int offset = 1;
     bool needMemo = false;
     for (int i = 0;; ++i) {
-        const int at = 32 + 32 * i;
+        const int at = first + descSize * i;
         if (at >= m_headerLen || m_header.at(at) == '\r')
             break;
-        if (at + 32 > m_headerLen)
+        if (at + descSize > m_headerLen)
             throw damaged(QStringLiteral("the field list is cut short"));
         if (i >= 255)
             throw damaged(QStringLiteral("too many fields"));
         const char *d = m_header.constData() + at;
         FieldDef f;
-        f.name = decodeName(d, 11);
-        f.dbfType = char(QChar::fromLatin1(d[11]).toUpper().toLatin1());
-        f.length = static_cast<unsigned char>(d[16]);
-        f.decimals = static_cast<unsigned char>(d[17]);
+        f.name = decodeName(d, nameSize, *m_codePage);
+        const char *t = d + (level7 ? 32 : 11);
+        f.dbfType = char(QChar::fromLatin1(t[0]).toUpper().toLatin1());
+        f.length = static_cast<unsigned char>(t[level7 ? 1 : 5]);
+        f.decimals = static_cast<unsigned char>(t[level7 ? 2 : 6]);
         f.flags = isFoxProVersion(m_version) ? static_cast<unsigned char>(d[18]) : 0;
         f.offset = offset;
         f.type = FieldTypeOf(f.dbfType, f.length, f.decimals, f.flags, m_version);
+        if (level7 && (f.dbfType == '@' || f.dbfType == 'T'))
+            f.type = FieldType::Unknown; // dBASE 7 time stamps are not read
         if (f.length == 0)
             throw damaged(QStringLiteral("field %1 has length 0").arg(i + 1));
         offset += f.length;
         if (offset > m_recLen)
             throw damaged(QStringLiteral("the fields do not fit the record length"));
         const bool system = (f.flags & 0x01) != 0 || f.dbfType == '0';
-        if (!system && f.type == FieldType::Unknown)
+        // A varbinary field has no kind of its own: it is read as bytes, and copied as text.
+        if (!system && f.type == FieldType::Unknown && f.dbfType != 'Q')
             throw TableError(QStringLiteral("The table %1 has a field of an unsupported type '%2'")
                                  .arg(m_path, QString(QLatin1Char(f.dbfType))));
         if (!system) {
@@ -603,8 +707,10 @@ void DbfTable::readFile()
                 throw damaged(QStringLiteral("memo field %1 has length %2").arg(f.name).arg(f.length));
             if (want && f.length != want)
                 throw damaged(QStringLiteral("field %1 has length %2").arg(f.name).arg(f.length));
-            if ((f.dbfType == 'N' || f.dbfType == 'F') && f.length > 32)
+            if ((f.dbfType == 'N' || f.dbfType == 'F') && f.length > 50)
                 throw damaged(QStringLiteral("numeric field %1 has length %2").arg(f.name).arg(f.length));
+            if ((f.dbfType == 'V' || f.dbfType == 'Q') && f.length < 2)
+                throw damaged(QStringLiteral("field %1 has length %2").arg(f.name).arg(f.length));
             if (f.name.isEmpty())
                 throw damaged(QStringLiteral("field %1 has no name").arg(i + 1));
             needMemo = needMemo || f.isMemo();
@@ -613,11 +719,39 @@ void DbfTable::readFile()
             m_systemFields.push_back(f);
         }
     }
+    // Visual FoxPro's null flags: one bit, in field order, for each varchar or varbinary field
+    // (set when the value is shorter than the field) and then for each field that may be null.
+    for (const FieldDef &sf : m_systemFields) {
+        if (sf.name.compare(QStringLiteral("_NullFlags"), Qt::CaseInsensitive) != 0)
+            continue;
+        m_nullFlagsOffset = sf.offset;
+        int bit = 0;
+        for (FieldDef &f : m_fields) {
+            if (f.dbfType == 'V' || f.dbfType == 'Q')
+                f.varBit = bit++;
+            if (f.flags & 0x02)
+                f.nullBit = bit++;
+        }
+        if (bit > sf.length * 8)
+            throw damaged(QStringLiteral("the null flags field is too short"));
+        break;
+    }
     if (m_fields.isEmpty())
         throw damaged(QStringLiteral("it has no fields"));
-    const qint64 dataBytes = qint64(m_count) * m_recLen;
-    if (qint64(m_headerLen) + dataBytes > size)
-        throw damaged(QStringLiteral("the file ends before its last record (%1 records announced)").arg(m_count));
+    qint64 dataBytes = qint64(m_count) * m_recLen;
+    if (qint64(m_headerLen) + dataBytes > size) {
+        // The file ends inside a record (a writer stopped half-way): the whole records open, and
+        // the cut is reported. The next post writes the header's count anew.
+        const quint32 whole = quint32((size - m_headerLen) / m_recLen);
+        if (!m_warning.isEmpty())
+            m_warning += QLatin1Char('\n');
+        m_warning += QStringLiteral("The table %1 is cut short: %2 records announced, %3 whole records read")
+                        .arg(m_path)
+                        .arg(m_count)
+                        .arg(whole);
+        m_count = whole;
+        dataBytes = qint64(m_count) * m_recLen;
+    }
     m_data.resize(qsizetype(dataBytes));
     if (dataBytes > 0 && !preadAll(m_fd, m_data.data(), dataBytes, m_headerLen))
         throw damaged(QStringLiteral("the records cannot be read"));
@@ -668,6 +802,7 @@ void DbfTable::abandon()
     m_data.squeeze();
     m_fields.clear();
     m_systemFields.clear();
+    m_warning.clear();
     m_state = State::Inactive;
     m_cur = 0;
     m_pos = -1;
@@ -750,18 +885,40 @@ bool DbfTable::visible(int recNo) const
     if (rec[0] == '*')
         return false;
     if (m_filtered && !m_filter.isNull()) {
+        if (m_filter.isBound()) {
+            const int r = m_filter.testRecord(rec, recNo);
+            if (r >= 0)
+                return r == 1;
+        }
         const Context ctx(*this, rec, recNo, nullptr);
         return m_filter.isTrue(ctx);
     }
     return true;
 }
 
+namespace {
+constexpr int kPrefetchAhead = 16;
+}
+
+// The first two cache lines of a record (the fields filters read most) are fetched ahead.
+void DbfTable::prefetchRecord(int recNo) const
+{
+    const char *rec = recordData(recNo);
+    __builtin_prefetch(rec);
+    if (m_recLen > 64)
+        __builtin_prefetch(rec + 64);
+}
+
 int DbfTable::seek(int fromPos, int step) const
 {
     const int n = positionCount();
-    for (int p = fromPos; p >= 0 && p < n; p += step)
+    for (int p = fromPos; p >= 0 && p < n; p += step) {
+        const int ahead = p + kPrefetchAhead * step;
+        if (ahead >= 0 && ahead < n)
+            prefetchRecord(recordAtPosition(ahead));
         if (visible(recordAtPosition(p)))
             return p;
+    }
     return -1;
 }
 
@@ -861,9 +1018,14 @@ int DbfTable::count() const
     requireOpen();
     int n = 0;
     const int total = positionCount();
-    for (int p = 0; p < total; ++p)
+    for (int p = 0; p < total; ++p) {
+        // The records are far larger than a cache line: the next ones are fetched while this one
+        // is tested.
+        if (p + kPrefetchAhead < total)
+            prefetchRecord(recordAtPosition(p + kPrefetchAhead));
         if (visible(recordAtPosition(p)))
             ++n;
+    }
     return n;
 }
 
@@ -930,20 +1092,33 @@ QVariant DbfTable::valueAt(const char *record, int recNo, int field) const
     const char *p = record + f.offset;
     const auto bad = [&](const QByteArray &raw) {
         return TableError(QStringLiteral("Invalid value \"%1\" in field %2 of record %3 of %4")
-                              .arg(cp1252::decode(raw), f.name)
+                              .arg(decodeText(raw), f.name)
                               .arg(recNo)
                               .arg(m_path));
     };
+    if (f.nullBit >= 0 && flagBit(record, f.nullBit))
+        return {};
     switch (f.dbfType) {
-    case 'C':
-    case 'V': {
+    case 'C': {
         qsizetype n = f.length;
         while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
             --n;
-        return cp1252::decode(QByteArrayView(p, n));
+        return decodeText(QByteArrayView(p, n));
+    }
+    case 'V':
+    case 'Q': {
+        // A shorter value keeps its length in the field's last byte; a full one fills the field.
+        qsizetype n = f.length;
+        if (f.varBit >= 0 && flagBit(record, f.varBit))
+            n = qMin<qsizetype>(quint8(p[f.length - 1]), f.length - 1);
+        if (f.dbfType == 'Q')
+            return QByteArray(p, n);
+        return decodeText(QByteArrayView(p, n));
     }
     case 'I':
     case '+':
+        if (dbase7()) // big-endian with the sign bit flipped
+            return int(qint32(be32(p) ^ 0x80000000u));
         return int(qint32(le32(p)));
     case 'L':
         switch (*p) {
@@ -982,11 +1157,8 @@ QVariant DbfTable::valueAt(const char *record, int recNo, int field) const
             return v;
         }
         break;
-    case 'O': {
-        double v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
+    case 'O':
+        return dbase7Double(p);
     case 'Y': {
         qint64 v;
         std::memcpy(&v, p, 8);
@@ -1017,9 +1189,35 @@ QVariant DbfTable::valueAt(const char *record, int recNo, int field) const
         const QByteArray data = memoAt(record, recNo, field);
         if (f.type == FieldType::Blob)
             return data;
-        return cp1252::decode(data);
+        return decodeText(data);
     }
     return {};
+}
+
+bool DbfTable::flagBit(const char *record, int bit) const
+{
+    return m_nullFlagsOffset >= 0 && (quint8(record[m_nullFlagsOffset + bit / 8]) >> (bit % 8)) & 1;
+}
+
+void DbfTable::setFlagBit(char *record, int bit, bool on) const
+{
+    if (m_nullFlagsOffset < 0 || bit < 0)
+        return;
+    char &byte = record[m_nullFlagsOffset + bit / 8];
+    byte = on ? char(quint8(byte) | (1u << (bit % 8))) : char(quint8(byte) & ~(1u << (bit % 8)));
+}
+
+QByteArray DbfTable::encodeText(const QString &text, const QString &fieldName) const
+{
+    QByteArray out;
+    QChar bad;
+    if (!m_codePage->encode(text, out, &bad))
+        throw TableError(QStringLiteral("The character \"%1\" (U+%2) cannot be stored in the field %3: the table's "
+                                        "code page %4 has no such character")
+                             .arg(QString(bad))
+                             .arg(QString::number(bad.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                             .arg(fieldName, m_codePage->name()));
+    return out;
 }
 
 bool DbfTable::isNull(int field) const
@@ -1030,11 +1228,12 @@ bool DbfTable::isNull(int field) const
     if (!rec)
         return true;
     const FieldDef &f = m_fields.at(field);
-    if (f.isMemo()) {
-        if (m_pending.contains(field))
-            return m_pending.value(field).isEmpty();
+    if (m_pending.contains(field))
+        return m_pending.value(field).isEmpty();
+    if (f.nullBit >= 0 && flagBit(rec, f.nullBit))
+        return true;
+    if (f.isMemo())
         return memoPointer(rec, f, m_cur) == 0;
-    }
     if (f.type == FieldType::String)
         return false;
     return !valueAt(rec, m_cur, field).isValid();
@@ -1049,7 +1248,7 @@ QVariant DbfTable::value(int field) const
         return {};
     if (m_pending.contains(field)) {
         const QByteArray &data = m_pending[field];
-        return m_fields.at(field).type == FieldType::Blob ? QVariant(data) : QVariant(cp1252::decode(data));
+        return m_fields.at(field).type == FieldType::Blob ? QVariant(data) : QVariant(decodeText(data));
     }
     return valueAt(rec, m_cur, field);
 }
@@ -1069,6 +1268,10 @@ QByteArray DbfTable::blob(int field) const
     if (m_pending.contains(field))
         return m_pending.value(field);
     const FieldDef &f = m_fields.at(field);
+    if (f.dbfType == 'V' || f.dbfType == 'Q') {
+        const QVariant v = valueAt(rec, m_cur, field);
+        return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : encodeText(v.toString(), f.name);
+    }
     if (!f.isMemo()) {
         qsizetype n = f.length;
         const char *p = rec + f.offset;
@@ -1094,11 +1297,13 @@ void DbfTable::storeValue(char *record, const FieldDef &f, const QVariant &value
         case QMetaType::QDate:
             return tabletext::dateText(value.toDate());
         case QMetaType::QByteArray:
-            return cp1252::decode(value.toByteArray());
+            return decodeText(value.toByteArray());
         default:
             return value.toString();
         }
     };
+    if (f.nullBit >= 0)
+        setFlagBit(record, f.nullBit, null);
     const auto bad = [&]() {
         return TableError(QStringLiteral("\"%1\" is not a valid value for the field %2").arg(textOf(), f.name));
     };
@@ -1118,26 +1323,56 @@ void DbfTable::storeValue(char *record, const FieldDef &f, const QVariant &value
             throw bad();
         return d;
     };
+    // The bytes of a text that fit the field: a multi-byte character is never cut in half.
+    const auto fitted = [&](QString text) {
+        QByteArray bytes = encodeText(text, f.name);
+        while (bytes.size() > f.length && !m_codePage->singleByte() && !text.isEmpty()) {
+            text.chop(1);
+            bytes = encodeText(text, f.name);
+        }
+        bytes.truncate(f.length);
+        return bytes;
+    };
     switch (f.dbfType) {
-    case 'C':
-    case 'V': {
+    case 'C': {
         std::memset(p, ' ', size_t(f.length));
         if (null)
             return;
-        const QByteArray bytes = cp1252::encode(textOf());
-        std::memcpy(p, bytes.constData(), size_t(qMin<qsizetype>(bytes.size(), f.length)));
+        const QByteArray bytes = fitted(textOf());
+        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+        return;
+    }
+    case 'V':
+    case 'Q': {
+        std::memset(p, f.dbfType == 'V' ? ' ' : '\0', size_t(f.length));
+        QByteArray bytes;
+        if (!null)
+            bytes = f.dbfType == 'Q' && value.typeId() == QMetaType::QByteArray ? value.toByteArray().left(f.length)
+                                                                               : fitted(textOf());
+        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+        const bool shorter = bytes.size() < f.length;
+        if (shorter && f.varBit >= 0)
+            p[f.length - 1] = char(bytes.size());
+        setFlagBit(record, f.varBit, shorter);
         return;
     }
     case 'I':
     case '+': {
         if (null || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())) {
-            putLe32(p, 0);
+            if (dbase7())
+                putBe32(p, 0x80000000u);
+            else
+                putLe32(p, 0);
             return;
         }
         const double d = number();
         if (!(d >= -2147483648.0 && d <= 2147483647.0))
             throw bad();
-        putLe32(p, quint32(qint32(std::nearbyint(d))));
+        const quint32 v = quint32(qint32(std::nearbyint(d)));
+        if (dbase7())
+            putBe32(p, v ^ 0x80000000u);
+        else
+            putLe32(p, v);
         return;
     }
     case 'L': {
@@ -1177,7 +1412,10 @@ void DbfTable::storeValue(char *record, const FieldDef &f, const QVariant &value
         double d = 0;
         if (!null && !(value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
             d = number();
-        std::memcpy(p, &d, 8);
+        if (f.dbfType == 'O')
+            putDbase7Double(p, d);
+        else
+            std::memcpy(p, &d, 8);
         return;
     }
     case 'Y': {
@@ -1225,16 +1463,18 @@ void DbfTable::storeValue(char *record, const FieldDef &f, const QVariant &value
         if (value.typeId() == QMetaType::QDateTime)
             dt = value.toDateTime();
         else if (value.typeId() == QMetaType::QDate)
-            dt = QDateTime(value.toDate(), QTime(0, 0));
+            dt = QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
         else {
             const QString t = textOf().trimmed();
             if (t.isEmpty())
                 return;
-            const QStringList parts = t.split(u' ');
+            const QStringList parts = t.split(u' ', Qt::SkipEmptyParts);
             dt = QDateTime(tabletext::parseDate(parts.value(0)),
-                           parts.size() > 1 ? QTime::fromString(parts.value(1), QStringLiteral("H:mm:ss")) : QTime(0, 0));
+                           parts.size() > 1 ? QTime::fromString(parts.value(1), QStringLiteral("H:mm:ss")) : QTime(0, 0),
+                           Qt::UTC);
         }
-        if (!dt.isValid())
+        // The wall-clock date and time are stored as they are, whatever zone the value carries.
+        if (!dt.date().isValid() || !dt.time().isValid())
             throw bad();
         putLe32(p, quint32(dt.date().toJulianDay()));
         putLe32(p + 4, quint32(dt.time().msecsSinceStartOfDay()));
@@ -1258,16 +1498,18 @@ void DbfTable::setValue(int field, const QVariant &value)
             if (value.typeId() == QMetaType::QByteArray)
                 bytes = value.toByteArray();
             else if (value.typeId() == QMetaType::Bool)
-                bytes = cp1252::encode(tabletext::boolText(value.toBool()));
+                bytes = encodeText(tabletext::boolText(value.toBool()), f.name);
             else if (value.typeId() == QMetaType::Double)
-                bytes = cp1252::encode(tabletext::floatText(value.toDouble()));
+                bytes = encodeText(tabletext::floatText(value.toDouble()), f.name);
             else if (value.typeId() == QMetaType::QDate)
-                bytes = cp1252::encode(tabletext::dateText(value.toDate()));
+                bytes = encodeText(tabletext::dateText(value.toDate()), f.name);
             else
-                bytes = cp1252::encode(value.toString());
+                bytes = encodeText(value.toString(), f.name);
         }
         if (!m_memo)
             throw TableError(QStringLiteral("The table %1 has no memo file").arg(m_path));
+        if (f.nullBit >= 0)
+            setFlagBit(m_buf.data(), f.nullBit, !value.isValid() || value.isNull());
         m_pending.insert(field, bytes);
         return;
     }
@@ -1283,8 +1525,12 @@ void DbfTable::setText(int field, const QString &text)
 void DbfTable::setBlob(int field, const QByteArray &bytes)
 {
     checkField(field);
+    if (m_fields.at(field).dbfType == 'Q') {
+        setValue(field, QVariant(bytes));
+        return;
+    }
     if (!m_fields.at(field).isMemo()) {
-        setValue(field, cp1252::decode(bytes));
+        setValue(field, decodeText(bytes));
         return;
     }
     setValue(field, QVariant(bytes.isNull() ? QByteArray("") : bytes));
@@ -1295,15 +1541,16 @@ void DbfTable::setBlob(int field, const QByteArray &bytes)
 QByteArray DbfTable::blankRecord() const
 {
     QByteArray rec(m_recLen, ' ');
+    for (const FieldDef &f : m_systemFields)
+        std::memset(rec.data() + f.offset, 0, size_t(f.length));
     auto *self = const_cast<DbfTable *>(this);
     for (const FieldDef &f : m_fields) {
         if (f.isMemo())
             setMemoPointer(rec.data(), f, 0);
         else
             self->storeValue(rec.data(), f, QVariant());
+        setFlagBit(rec.data(), f.nullBit, false); // a new record's values are empty, not null
     }
-    for (const FieldDef &f : m_systemFields)
-        std::memset(rec.data() + f.offset, 0, size_t(f.length));
     return rec;
 }
 
@@ -1358,6 +1605,13 @@ void DbfTable::writeHeaderCounts()
 void DbfTable::post()
 {
     requireEditing();
+    // The index entry is computed before anything is written: a key that fails leaves the
+    // record unposted (still being edited) and the error goes to the caller.
+    TableIndex::Entry entry;
+    if (m_index)
+        entry = m_index->entryOfEditBuffer();
+    if (m_state == State::Insert && m_count >= 0x7FFFFFF0u)
+        throw TableError(QStringLiteral("The table %1 is full").arg(m_path));
     // Memo blocks first: the record that points to them is written after them.
     for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
         const FieldDef &f = m_fields.at(it.key());
@@ -1366,8 +1620,6 @@ void DbfTable::post()
     }
     int recNo;
     if (m_state == State::Insert) {
-        if (m_count >= 0x7FFFFFF0u)
-            throw TableError(QStringLiteral("The table %1 is full").arg(m_path));
         recNo = int(m_count) + 1;
         QByteArray out = m_buf;
         out.append(char(0x1A));
@@ -1387,7 +1639,7 @@ void DbfTable::post()
     m_pos = -1;
     m_eof = m_bof = false;
     if (m_index)
-        m_index->update(recNo);
+        m_index->update(recNo, std::move(entry));
 }
 
 void DbfTable::cancel()
@@ -1529,6 +1781,13 @@ XValue DbfTable::evaluateOn(int recNo, const XbaseExpr &expr) const
     return expr.evaluate(ctx);
 }
 
+XValue DbfTable::evaluateEditBuffer(const XbaseExpr &expr) const
+{
+    requireEditing();
+    const Context ctx(*this, m_buf.constData(), m_state == State::Insert ? int(m_count) + 1 : m_cur, &m_pending);
+    return expr.evaluate(ctx);
+}
+
 XValue DbfTable::evaluate(const QString &expression) const
 {
     requireOpen();
@@ -1557,6 +1816,9 @@ XbaseExpr DbfTable::compileFilter(const QString &expression) const
     XbaseExpr e = compile(expression);
     if (e.resultKind() != XValue::Logical)
         throw TableError(QStringLiteral("The filter is not a logical expression: %1").arg(expression));
+    // Walks test the filter on every record: where it can, it reads the record bytes directly.
+    if (m_codePage->isAnsi())
+        e.bindRecords(m_fields, dbase7());
     return e;
 }
 
@@ -1642,13 +1904,20 @@ void copyRecordValues(const DbfTable &src, const char *rec, int recNo, DbfTable 
         const FieldDef &df = dst.field(i);
         if (sf.isMemo() && df.isMemo()) {
             const QByteArray data = src.memoAt(rec, recNo, s);
-            if (!data.isEmpty())
+            if (data.isEmpty())
+                continue;
+            if (sf.type == FieldType::Memo && df.type == FieldType::Memo && &src.codePage() != &dst.codePage())
+                dst.setValue(i, src.codePage().decode(data)); // a text moves to the new code page, or fails
+            else
                 dst.setBlob(i, data);
             continue;
         }
         QVariant v = src.valueAt(rec, recNo, s);
         if (sf.type == FieldType::String && df.type != FieldType::String && v.toString().trimmed().isEmpty())
             v = QVariant();
+        QByteArray encoded;
+        if (df.type == FieldType::String && v.typeId() == QMetaType::QString && !dst.codePage().encode(v.toString(), encoded))
+            dst.setValue(i, v); // a text the new code page cannot hold fails the copy with its error
         try {
             dst.setValue(i, v);
         } catch (const TableError &) {
@@ -1671,7 +1940,7 @@ void DbfTable::copyTo(const QString &path) const
         specs.append(specOf(m_fields.at(i)));
         from.push_back(i);
     }
-    create(path, specs);
+    createTable(path, specs, m_codePage->mark());
     DbfTable dst;
     dst.setFileName(path);
     dst.open();
@@ -1736,7 +2005,7 @@ void DbfTable::restructure(const QString &add, const QString &del, const QString
     bool newHasMemo = false;
     try {
         QFile::remove(tmpMemo);
-        newHasMemo = writeEmptyTable(tmp, tmpMemo, specs);
+        newHasMemo = writeEmptyTable(tmp, tmpMemo, specs, src.m_codePage->mark());
         DbfTable dst;
         dst.setFileName(tmp);
         dst.open();

@@ -5,7 +5,10 @@
 // ".FPT" memo file with 64-byte blocks), so other xBase tools and spreadsheet programs open them.
 // A document field is a memo field with the binary flag (0x04) whose memos are stored as binary
 // data; a plain memo field has no flag and holds text. Tables of dBASE III/IV (".DBT" memos),
-// FoxPro 2 and Visual FoxPro made elsewhere open too.
+// FoxPro 2, Visual FoxPro and dBASE 7 made elsewhere open too. Their texts are read and written
+// in the code page that header byte 29 names (a character the page cannot hold is refused, never
+// stored as "?"); Visual FoxPro null flags, varchar and varbinary fields are understood. A table
+// cut short inside its last record opens its whole records and says so (openWarning()).
 //
 // The records live in memory while the table is open; every post writes through to the file:
 // memo blocks first, then the record, then the header (record count and date). An interrupted
@@ -13,13 +16,15 @@
 // records. An edited memo is written to new blocks; pack gives the old blocks back. Create (over
 // an existing table), pack and restructure write a new table and memo file under temporary names
 // and swap the pair in through a journal (SwapJournal), which the next open finishes after a
-// crash.
+// crash; temporary files a kill left before its swap are cleared by the next open. Create takes
+// the table's lock first: a table another handle or program holds is "in use" and stays whole.
 //
 // Record numbers start at 1. Navigation skips deleted records, records the filter rejects and,
 // when an index is active, records its condition leaves out, and follows the index order.
 // After every move the after-scroll callback runs (TableCursor walks without it).
 
 #include "platform/table/FieldDef.h"
+#include "platform/text/CodePage.h"
 #include "platform/table/XbaseExpr.h"
 
 #include <QByteArray>
@@ -72,7 +77,12 @@ public:
     State state() const { return m_state; }
     bool readOnly() const { return m_readOnly; }
     unsigned char versionByte() const { return m_version; }
+    // The code page the table's texts are stored in (header byte 29; ANSI for tables we write).
+    const CodePage &codePage() const { return *m_codePage; }
     QString memoFileName() const;
+    // What the last open found wrong but could work around (a table cut short inside its last
+    // record opens its whole records); '' when nothing.
+    QString openWarning() const { return m_warning; }
 
     // ---- fields ----
     int fieldCount() const { return int(m_fields.size()); }
@@ -130,6 +140,8 @@ public:
     XValue evaluate(const QString &expression) const;
     bool evalLogical(const QString &expression) const;
     XValue evaluateOn(int recNo, const XbaseExpr &expr) const;
+    // Evaluates on the record being edited or appended (its buffer and changed memos).
+    XValue evaluateEditBuffer(const XbaseExpr &expr) const;
 
     // Compiled at once on an open table (throws TableError, the old filter stays); on a closed one
     // when it opens: a filter that does not compile then fails the open while filtering is on.
@@ -184,6 +196,7 @@ private:
     class Context;
 
     QString m_path;
+    QString m_warning;
     int m_fd = -1;
     bool m_readOnly = false;
     unsigned char m_version = 0x30;
@@ -193,6 +206,8 @@ private:
     QByteArray m_header;
     QList<FieldDef> m_fields;
     std::vector<FieldDef> m_systemFields; // hidden fields such as _NullFlags
+    const CodePage *m_codePage = &CodePage::ansi();
+    int m_nullFlagsOffset = -1; // the _NullFlags field in a record, -1 when none
     QByteArray m_data;
     std::unique_ptr<MemoFile> m_memo;
 
@@ -218,6 +233,14 @@ private:
     void requireEditing() const;
     void checkField(int field) const;
     void readFile();
+    bool dbase7() const { return m_version == 0x04 || m_version == 0x8C; }
+    QString decodeText(QByteArrayView bytes) const { return m_codePage->decode(bytes); }
+    // A text in the table's code page; throws TableError for a character the code page cannot hold.
+    QByteArray encodeText(const QString &text, const QString &fieldName) const;
+    bool flagBit(const char *record, int bit) const;
+    void setFlagBit(char *record, int bit, bool on) const;
+    void removeLeftoverFiles() const;
+    void prefetchRecord(int recNo) const;
     void scrolled();
     void moveTo(int pos);
     void step(int direction);
@@ -233,7 +256,10 @@ private:
     void rebuildIndex();
     XbaseExpr compileFilter(const QString &expression) const;
     void abandon(); // closes at once, writing nothing (after a failed swap of the files)
-    static bool writeEmptyTable(const QString &path, const QString &memoPath, const QList<FieldSpec> &fields);
+    static bool writeEmptyTable(const QString &path, const QString &memoPath, const QList<FieldSpec> &fields,
+                                unsigned char codePageMark);
+    // create() with the code-page mark of the new table (a copy or restructure keeps its source's).
+    static void createTable(const QString &path, const QList<FieldSpec> &fields, unsigned char codePageMark);
 };
 
 // Text forms of values, as the program shows and reads them.

@@ -36,6 +36,10 @@ struct FieldDef {
     unsigned char flags = 0; // field flags of the header (0x04: binary memo)
     int offset = 0;        // byte offset inside the record (the deletion flag is byte 0)
     FieldType type = FieldType::Unknown;
+    // Bits in the record's null-flags field (Visual FoxPro), -1 when none: the value is null;
+    // a varchar or varbinary value is shorter than the field (its length is the field's last byte).
+    int nullBit = -1;
+    int varBit = -1;
 
     bool isMemo() const { return type == FieldType::Blob || type == FieldType::Memo; }
 };

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace corvanel::fileio {
@@ -66,6 +67,29 @@ bool syncFile(const QString &path)
     ::close(fd);
     errno = saved;
     return ok;
+}
+
+FileLock::Result FileLock::lock(const QString &path)
+{
+    release();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Result::Missing : Result::Failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return saved == EWOULDBLOCK ? Result::InUse : Result::Failed;
+    }
+    m_fd = fd;
+    return Result::Locked;
+}
+
+void FileLock::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 void syncFolder(const QString &folder)

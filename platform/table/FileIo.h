@@ -25,4 +25,24 @@ bool syncFile(const QString &path);
 // as some file systems cannot flush folders.
 void syncFolder(const QString &folder);
 
+// An exclusive advisory lock (flock) on an existing file, held while the object lives. Tables
+// are opened under this lock, so a table another handle or program holds is "in use".
+class FileLock
+{
+public:
+    enum class Result { Locked, Missing, InUse, Failed };
+    FileLock() = default;
+    ~FileLock() { release(); }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    // Takes the lock without waiting. Failed leaves the reason in errno.
+    Result lock(const QString &path);
+    void release();
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace corvanel::fileio

@@ -119,19 +119,35 @@ QByteArray MemoFile::read(quint32 block, bool *binary) const
     if (start >= m_size)
         throw pastEnd();
     if (m_kind == Kind::Fpt) {
-        unsigned char h[8];
-        if (start + 8 > m_size || !preadAll(m_fd, h, 8, start))
+        // One read takes the block header with the memo when it is no longer than the last one
+        // read (a walk reads memos of similar sizes); a longer memo reads its remainder after.
+        const qint64 guess = (qint64(m_lastLength) + 8 + 4095) / 4096 * 4096;
+        const qint64 first = qMin<qint64>(m_size - start, qMax<qint64>(4096, guess));
+        if (first < 8)
             throw pastEnd();
+        QByteArray data(qsizetype(first), Qt::Uninitialized);
+        if (!preadAll(m_fd, data.data(), first, start))
+            throw pastEnd();
+        const auto *h = reinterpret_cast<const unsigned char *>(data.constData());
         const quint32 type = be32(h);
         const quint32 length = be32(h + 4);
         if (qint64(length) > m_size - start - 8)
             throw pastEnd();
         if (binary)
             *binary = type != 1;
-        QByteArray data(qsizetype(length), Qt::Uninitialized);
-        if (length > 0 && !preadAll(m_fd, data.data(), length, start + 8))
+        m_lastLength = length;
+        if (8 + qint64(length) <= first) {
+            if (first - 8 - qint64(length) > 4096) // a short memo does not keep a large buffer
+                return QByteArray(data.constData() + 8, qsizetype(length));
+            data.remove(0, 8);
+            data.truncate(qsizetype(length));
+            return data;
+        }
+        QByteArray whole(qsizetype(length), Qt::Uninitialized);
+        std::memcpy(whole.data(), data.constData() + 8, size_t(first - 8));
+        if (!preadAll(m_fd, whole.data() + (first - 8), qint64(length) - (first - 8), start + first))
             throw pastEnd();
-        return data;
+        return whole;
     }
     // DBT: dBASE IV block header, or dBASE III text ended by 0x1A.
     unsigned char h[8] = {};

@@ -47,6 +47,7 @@ private:
     int m_blockSize = 64;
     quint32 m_nextFree = 0;
     qint64 m_size = 0;
+    mutable quint32 m_lastLength = 0; // length of the last memo read: the size of the next first read
     bool m_writable = false;
 };
 

@@ -76,6 +76,10 @@ TableIndex::TableIndex(const DbfTable &table, const QString &fileName, const QSt
         m_for = table.compile(forExpression);
         if (m_for.resultKind() != XValue::Logical)
             throw TableError(QStringLiteral("The index condition is not a logical expression: %1").arg(forExpression));
+        // The condition is tested on every record when the index is built: on an ANSI table it
+        // reads the record bytes directly where it can.
+        if (table.codePage().isAnsi())
+            m_for.bindRecords(table.fields(), table.versionByte() == 0x04 || table.versionByte() == 0x8C);
     }
     rebuild();
 }
@@ -83,8 +87,23 @@ TableIndex::TableIndex(const DbfTable &table, const QString &fileName, const QSt
 QByteArray TableIndex::keyBytes(const XValue &v)
 {
     switch (v.kind) {
-    case XValue::Text:
-        return cp1252::encode(v.s);
+    case XValue::Text: {
+        // ANSI bytes; a character outside the ANSI set (a Cyrillic or Chinese table) sorts after
+        // them by its code, never as "?".
+        QByteArray out;
+        out.reserve(v.s.size());
+        for (const QChar c : v.s) {
+            unsigned char b = 0;
+            if (cp1252::fromUnicode(c.unicode(), b) && b != 0xFF) {
+                out.append(char(b));
+            } else {
+                out.append(char(0xFF));
+                out.append(char(c.unicode() >> 8));
+                out.append(char(c.unicode() & 0xFF));
+            }
+        }
+        return out;
+    }
     case XValue::Logical:
         return QByteArray(1, v.b ? 'T' : 'F');
     case XValue::Number:
@@ -108,8 +127,10 @@ void TableIndex::compute(int recNo)
 {
     const size_t i = size_t(recNo - 1);
     bool in = true;
-    if (!m_for.isNull())
-        in = m_table->evaluateOn(recNo, m_for).b;
+    if (!m_for.isNull()) {
+        const int fast = m_for.testRecord(m_table->recordData(recNo), recNo);
+        in = fast >= 0 ? fast == 1 : m_table->evaluateOn(recNo, m_for).b;
+    }
     m_in[i] = in ? 1 : 0;
     m_keys[i] = in ? keyBytes(m_table->evaluateOn(recNo, m_key)) : QByteArray();
 }
@@ -152,7 +173,16 @@ bool TableIndex::contains(int recNo) const
     return recNo >= 1 && size_t(recNo) <= m_in.size() && m_in[size_t(recNo - 1)];
 }
 
-void TableIndex::update(int recNo)
+TableIndex::Entry TableIndex::entryOfEditBuffer() const
+{
+    Entry e;
+    e.in = m_for.isNull() || m_table->evaluateEditBuffer(m_for).b;
+    if (e.in)
+        e.key = keyBytes(m_table->evaluateEditBuffer(m_key));
+    return e;
+}
+
+void TableIndex::update(int recNo, Entry entry)
 {
     if (recNo < 1)
         return;
@@ -163,8 +193,9 @@ void TableIndex::update(int recNo)
         m_keys.resize(size_t(recNo));
         m_in.resize(size_t(recNo), 0);
     }
-    compute(recNo);
-    if (m_in[size_t(recNo - 1)]) {
+    m_in[size_t(recNo - 1)] = entry.in ? 1 : 0;
+    m_keys[size_t(recNo - 1)] = std::move(entry.key);
+    if (entry.in) {
         const auto it = std::lower_bound(m_order.begin(), m_order.end(), recNo,
                                          [this](int a, int b) { return less(a, b); });
         m_order.insert(it, recNo);

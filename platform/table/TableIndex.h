@@ -1,8 +1,9 @@
 #pragma once
 // An index on a table: a key expression, an optional FOR condition, and the order of the records
 // it gives (records whose condition is false are left out). Keys are compared as bytes: texts in
-// their ANSI (cp1252) bytes, numbers and dates in an order-preserving 8-byte form, logicals as
-// "F" < "T"; equal keys keep record-number order. The table keeps its active index up to date
+// their ANSI (cp1252) bytes (a character outside that set as 0xFF and its 16-bit code, after
+// them), numbers and dates in an order-preserving 8-byte form, logicals as "F" < "T"; equal keys
+// keep record-number order. The table keeps its active index up to date
 // on every post and append.
 //
 // Index file (".IDX"), our own layout, all integers little-endian:
@@ -42,8 +43,17 @@ public:
     QString forExpression() const { return m_forText; }
 
     void rebuild();
-    // Recomputes one record's key and condition (after a post or an append).
-    void update(int recNo);
+
+    // A record's place in the index: whether its condition holds, and its key.
+    struct Entry {
+        bool in = false;
+        QByteArray key;
+    };
+    // The entry of the record in the table's edit buffer, computed before the record is written,
+    // so that a key that fails (a division by zero) stops the post. Throws TableError.
+    Entry entryOfEditBuffer() const;
+    // Puts one record in its place after a post or an append, with the entry computed before.
+    void update(int recNo, Entry entry);
 
     const std::vector<int> &order() const { return m_order; }
     int positionOf(int recNo) const; // -1 when the record is not in the index

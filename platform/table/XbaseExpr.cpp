@@ -6,7 +6,10 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace corvanel {
@@ -15,16 +18,20 @@ namespace {
 
 constexpr int kMaxDepth = 100;
 constexpr int kMaxText = 65535;
+// A compiled tree is capped in size and height: evaluation recurses once per level, and a filter
+// or key read from a file (a long flat chain such as "A+A+...") must not exhaust the stack.
+constexpr int kMaxNodes = 10000;
+constexpr int kMaxHeight = 1000;
 
 enum class Op : unsigned char {
     Const, Field, Or, And, Not, Eq, ExactEq, Ne, Lt, Gt, Le, Ge, Contains,
-    Add, Sub, Mul, Div, Mod, Neg, Func,
+    Add, Sub, Mul, Div, Mod, Pow, Neg, Func,
 };
 
 enum class Fn : unsigned char {
     Recno, Deleted, Trim, Ltrim, Alltrim, Upper, Lower, Padr, Padl, Padc, Str, Val, Dtos, Stod,
     Ctod, Dtoc, Empty, Substr, Left, Right, Len, Iif, At, Space, Replicate, Year, Month, Day, Abs,
-    Int, Round,
+    Int, Round, Mod,
 };
 
 struct FnInfo {
@@ -45,7 +52,7 @@ constexpr FnInfo kFunctions[] = {
     {"LEN", Fn::Len, 1, 1},         {"IIF", Fn::Iif, 3, 3},         {"AT", Fn::At, 2, 2},
     {"SPACE", Fn::Space, 1, 1},     {"REPLICATE", Fn::Replicate, 2, 2}, {"YEAR", Fn::Year, 1, 1},
     {"MONTH", Fn::Month, 1, 1},     {"DAY", Fn::Day, 1, 1},         {"ABS", Fn::Abs, 1, 1},
-    {"INT", Fn::Int, 1, 1},         {"ROUND", Fn::Round, 2, 2},
+    {"INT", Fn::Int, 1, 1},         {"ROUND", Fn::Round, 2, 2},     {"MOD", Fn::Mod, 2, 2},
 };
 
 struct Node {
@@ -54,6 +61,7 @@ struct Node {
     XValue::Kind kind = XValue::Logical;
     int field = -1;
     int pos = 0;
+    int height = 1;
     std::vector<int> args;
     XValue constant;
 };
@@ -212,7 +220,7 @@ public:
                 return t;
             }
         }
-        if (QStringLiteral("=<>#$+-*/%(),!").contains(c)) {
+        if (QStringLiteral("=<>#$+-*/%(),!^").contains(c)) {
             t.type = Tok::Symbol;
             t.text = QString(c);
             ++m_i;
@@ -292,6 +300,12 @@ private:
 
     int add(Node node)
     {
+        for (int a : node.args)
+            node.height = qMax(node.height, at(a).height + 1);
+        if (node.height > kMaxHeight)
+            fail(QStringLiteral("expression is too long (more than %1 levels)").arg(kMaxHeight), node.pos);
+        if (int(m_prog.nodes.size()) >= kMaxNodes)
+            fail(QStringLiteral("expression is too long (more than %1 terms)").arg(kMaxNodes), node.pos);
         m_prog.nodes.push_back(std::move(node));
         return int(m_prog.nodes.size()) - 1;
     }
@@ -465,6 +479,44 @@ private:
             DepthGuard guard(*this, pos);
             advance();
             const int operand = parseUnary();
+            expectKind(operand, XValue::Number, QStringLiteral("sign"));
+            if (!minus)
+                return operand;
+            Node n;
+            n.op = Op::Neg;
+            n.kind = XValue::Number;
+            n.pos = pos;
+            n.args = {operand};
+            return add(std::move(n));
+        }
+        return parsePower();
+    }
+
+    // "^" and "**" bind tighter than a sign and than "*", and group from the left (2^3^2 is 64).
+    int parsePower()
+    {
+        int left = parsePrimary();
+        while (isSymbol("^") || isSymbol("**")) {
+            const QString sym = m_tok.text;
+            const int pos = m_tok.pos;
+            advance();
+            const int right = parseSignedPrimary();
+            expectKind(left, XValue::Number, QStringLiteral("operator ") + sym);
+            expectKind(right, XValue::Number, QStringLiteral("operator ") + sym);
+            left = binary(Op::Pow, left, right, XValue::Number, pos);
+        }
+        return left;
+    }
+
+    // The exponent may carry a sign: 2^-1.
+    int parseSignedPrimary()
+    {
+        if (isSymbol("-") || isSymbol("+")) {
+            const bool minus = m_tok.text == u"-";
+            const int pos = m_tok.pos;
+            DepthGuard guard(*this, pos);
+            advance();
+            const int operand = parseSignedPrimary();
             expectKind(operand, XValue::Number, QStringLiteral("sign"));
             if (!minus)
                 return operand;
@@ -660,6 +712,7 @@ private:
             result = XValue::Number;
             break;
         case Fn::Round:
+        case Fn::Mod:
             need(0, XValue::Number);
             need(1, XValue::Number);
             result = XValue::Number;
@@ -712,14 +765,18 @@ int compareText(const QString &a, const QString &b)
     return 0;
 }
 
-bool xbaseEquals(const QString &left, const QString &right)
+// "=" with SET EXACT OFF: the comparison runs to the end of the right text, so the left text
+// equals it when it begins with it ('abc ' = 'abc' and 'abc' = '' hold; 'ab' = 'ab ' and
+// '' = '   ' do not).
+bool xbaseEquals(const QString &left, const QString &right) { return left.startsWith(right); }
+
+// The remainder with the sign of the divisor (-7 % 3 is 2, 7 % -3 is -2).
+double xbaseMod(double a, double b)
 {
-    if (left.startsWith(right))
-        return true;
-    QString a = left, b = right;
-    rtrim(a);
-    rtrim(b);
-    return a == b;
+    double r = std::fmod(a, b);
+    if (r != 0 && ((r < 0) != (b < 0)))
+        r += b;
+    return r;
 }
 
 int clampLength(double v, int pos)
@@ -970,8 +1027,15 @@ public:
         case Op::Mod:
             if (b.n == 0)
                 fail(QStringLiteral("division by zero"), n.pos);
-            out = XValue::number(std::fmod(a.n, b.n));
+            out = XValue::number(xbaseMod(a.n, b.n));
             return;
+        case Op::Pow: {
+            const double r = std::pow(a.n, b.n);
+            if (!std::isfinite(r))
+                fail(QStringLiteral("numeric overflow"), n.pos);
+            out = XValue::number(r);
+            return;
+        }
         default:
             out = XValue();
             return;
@@ -1188,6 +1252,616 @@ private:
         case Fn::Round:
             out = XValue::number(roundHalfAway(numArg(n, 0, 0), int(qBound(-18.0, numArg(n, 1, 0), 18.0))));
             return;
+        case Fn::Mod: {
+            const double a = numArg(n, 0, 0), b = numArg(n, 1, 0);
+            if (b == 0)
+                fail(QStringLiteral("division by zero"), n.pos);
+            out = XValue::number(xbaseMod(a, b));
+            return;
+        }
+        }
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the bound form
+
+struct XbaseExpr::Bound {
+    enum class Read : unsigned char { None, Text, IntLe, IntBe, Numeric, Double, Currency, Logical, Date };
+    struct BNode {
+        Op op = Op::Const;
+        Fn fn = Fn::Recno;
+        XValue::Kind kind = XValue::Logical;
+        Read read = Read::None;
+        int offset = 0;
+        int length = 0;
+        int a = -1, b = -1, c = -1;
+        // The shapes case filters are made of, done in one step: a number field compared with a
+        // number (the field's read, offset and length above, the number in n), and a text
+        // without blanks sought in a character field or its trimmed value (the text in text).
+        enum class Fused : unsigned char { None, NumberFieldVsConst, TextInField } fused = Fused::None;
+        // constants
+        double n = 0;
+        bool flag = false;
+        qint64 d = 0;
+        std::string text;
+    };
+    std::vector<BNode> nodes;
+    int root = -1;
+    bool logical = false;
+};
+
+namespace {
+
+// Drops the blanks at the end of a text view, eight bytes at a time where it can.
+inline void trimRightView(const char *p, int &len)
+{
+    constexpr quint64 kBlanks = 0x2020202020202020ULL;
+    while (len >= 8) {
+        quint64 w;
+        std::memcpy(&w, p + len - 8, 8);
+        if (w != kBlanks)
+            break;
+        len -= 8;
+    }
+    while (len > 0 && p[len - 1] == ' ')
+        --len;
+}
+
+// One value of the bound form; only the member of the value's kind is set.
+struct BVal {
+    const char *p;
+    int len;
+    double n;
+    qint64 d;
+    bool b;
+};
+
+using BNode = XbaseExpr::Bound::BNode;
+using Read = XbaseExpr::Bound::Read;
+
+bool bindNode(const XbaseExpr::Program &prog, int index, const QList<FieldDef> &fields, bool bigEndian,
+              std::vector<BNode> &out, int &result)
+{
+    const Node &n = prog.nodes[size_t(index)];
+    BNode b;
+    b.op = n.op;
+    b.fn = n.fn;
+    b.kind = n.kind;
+    int args[3] = {-1, -1, -1};
+    if (n.args.size() > 3)
+        return false;
+    for (size_t i = 0; i < n.args.size(); ++i)
+        if (!bindNode(prog, n.args[i], fields, bigEndian, out, args[i]))
+            return false;
+    b.a = args[0];
+    b.b = args[1];
+    b.c = args[2];
+    switch (n.op) {
+    case Op::Const:
+        switch (n.constant.kind) {
+        case XValue::Text: {
+            const QByteArray bytes = cp1252::encode(n.constant.s);
+            if (!cp1252::canEncode(n.constant.s))
+                return false;
+            b.text.assign(bytes.constData(), size_t(bytes.size()));
+            break;
+        }
+        case XValue::Number:
+            b.n = n.constant.n;
+            break;
+        case XValue::Logical:
+            b.flag = n.constant.b;
+            break;
+        case XValue::Date:
+            b.d = n.constant.d;
+            break;
+        }
+        break;
+    case Op::Field: {
+        const FieldDef &f = fields.at(n.field);
+        if (f.nullBit >= 0 || f.varBit >= 0 || f.offset <= 0)
+            return false;
+        b.offset = f.offset;
+        b.length = f.length;
+        switch (f.dbfType) {
+        case 'C':
+            b.read = Read::Text;
+            break;
+        case 'I':
+        case '+':
+            b.read = bigEndian ? Read::IntBe : Read::IntLe;
+            break;
+        case 'N':
+        case 'F':
+            b.read = Read::Numeric;
+            break;
+        case 'B':
+            if (f.type != FieldType::Float)
+                return false;
+            b.read = Read::Double;
+            break;
+        case 'Y':
+            b.read = Read::Currency;
+            break;
+        case 'L':
+            b.read = Read::Logical;
+            break;
+        case 'D':
+            b.read = Read::Date;
+            break;
+        default:
+            return false;
+        }
+        break;
+    }
+    case Op::Or:
+    case Op::And:
+    case Op::Not:
+    case Op::Eq:
+    case Op::ExactEq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge:
+    case Op::Contains:
+        break;
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
+    case Op::Mod:
+    case Op::Pow:
+    case Op::Neg:
+        if (n.kind != XValue::Number)
+            return false;
+        for (int a : n.args)
+            if (prog.nodes[size_t(a)].kind != XValue::Number)
+                return false;
+        break;
+    case Op::Func:
+        switch (n.fn) {
+        case Fn::Stod:
+        case Fn::Ctod: {
+            // A date written as a constant text (as the case filter writes them) is read once.
+            const Node &arg = prog.nodes[size_t(n.args[0])];
+            if (arg.op != Op::Const)
+                return false;
+            b.op = Op::Const;
+            b.kind = XValue::Date;
+            b.d = n.fn == Fn::Stod ? parseStod(arg.constant.s) : parseCtod(arg.constant.s);
+            b.a = -1;
+            break;
+        }
+        case Fn::Mod:
+        case Fn::Trim:
+        case Fn::Ltrim:
+        case Fn::Alltrim:
+        case Fn::Empty:
+        case Fn::Len:
+        case Fn::Abs:
+        case Fn::Int:
+        case Fn::Iif:
+        case Fn::Recno:
+        case Fn::Deleted:
+            break;
+        default:
+            return false;
+        }
+        break;
+    }
+    // Fused forms of the common shapes (see BNode::Fused).
+    const auto isNumberField = [&](int i) {
+        const BNode &f = out[size_t(i)];
+        return f.op == Op::Field && f.kind == XValue::Number;
+    };
+    const auto isConst = [&](int i, XValue::Kind k) { return out[size_t(i)].op == Op::Const && out[size_t(i)].kind == k; };
+    switch (b.op) {
+    case Op::Eq:
+    case Op::ExactEq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge:
+        if (isNumberField(b.a) && isConst(b.b, XValue::Number)) {
+            const BNode &f = out[size_t(b.a)];
+            b.fused = BNode::Fused::NumberFieldVsConst;
+            b.read = f.read;
+            b.offset = f.offset;
+            b.length = f.length;
+            b.n = out[size_t(b.b)].n;
+        }
+        break;
+    case Op::Contains: {
+        if (!isConst(b.a, XValue::Text))
+            break;
+        const std::string &needle = out[size_t(b.a)].text;
+        if (needle.empty() || needle.find(' ') != std::string::npos)
+            break;
+        // Without blanks in the text, seeking it in TRIM(x) and in x give the same answer.
+        int hay = b.b;
+        const BNode &h = out[size_t(hay)];
+        if (h.op == Op::Func && (h.fn == Fn::Trim || h.fn == Fn::Alltrim || h.fn == Fn::Ltrim))
+            hay = h.a;
+        const BNode &f = out[size_t(hay)];
+        if (f.op == Op::Field && f.read == Read::Text) {
+            b.fused = BNode::Fused::TextInField;
+            b.offset = f.offset;
+            b.length = f.length;
+            b.text = needle;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    out.push_back(std::move(b));
+    result = int(out.size()) - 1;
+    return true;
+}
+
+class BoundEvaluator
+{
+public:
+    BoundEvaluator(const XbaseExpr::Bound &bound, const char *record, int recNo)
+        : m_nodes(bound.nodes), m_rec(record), m_recNo(recNo)
+    {
+    }
+
+    // An operand: constants and fields are read in place, without a call.
+    inline __attribute__((always_inline)) bool operand(int index, BVal &out) const
+    {
+        const BNode &n = m_nodes[size_t(index)];
+        if (n.op == Op::Const) {
+            switch (n.kind) {
+            case XValue::Text:
+                out.p = n.text.data();
+                out.len = int(n.text.size());
+                return true;
+            case XValue::Number:
+                out.n = n.n;
+                return true;
+            case XValue::Logical:
+                out.b = n.flag;
+                return true;
+            case XValue::Date:
+                out.d = n.d;
+                return true;
+            }
+        }
+        if (n.op == Op::Field)
+            return field(n, out);
+        return eval(index, out);
+    }
+
+    // False when the record needs the full evaluator.
+    bool eval(int index, BVal &out) const
+    {
+        const BNode &n = m_nodes[size_t(index)];
+        if (n.fused == BNode::Fused::NumberFieldVsConst) {
+            BVal v;
+            if (!field(n, v))
+                return false;
+            const int c = v.n < n.n ? -1 : v.n > n.n ? 1 : 0; // as compare() does, NaN included
+            switch (n.op) {
+            case Op::Eq:
+            case Op::ExactEq:
+                out.b = c == 0;
+                return true;
+            case Op::Ne:
+                out.b = c != 0;
+                return true;
+            case Op::Lt:
+                out.b = c < 0;
+                return true;
+            case Op::Gt:
+                out.b = c > 0;
+                return true;
+            case Op::Le:
+                out.b = c <= 0;
+                return true;
+            case Op::Ge:
+                out.b = c >= 0;
+                return true;
+            default:
+                return false;
+            }
+        }
+        if (n.fused == BNode::Fused::TextInField) {
+            const char *p = m_rec + n.offset;
+            out.b = n.text.size() == 1 ? std::memchr(p, n.text[0], size_t(n.length)) != nullptr
+                                       : memmem(p, size_t(n.length), n.text.data(), n.text.size()) != nullptr;
+            return true;
+        }
+        switch (n.op) {
+        case Op::Const:
+            out.p = n.text.data();
+            out.len = int(n.text.size());
+            out.n = n.n;
+            out.b = n.flag;
+            out.d = n.d;
+            return true;
+        case Op::Field:
+            return field(n, out);
+        case Op::Or:
+            if (!eval(n.a, out))
+                return false;
+            return out.b || eval(n.b, out);
+        case Op::And:
+            if (!eval(n.a, out))
+                return false;
+            return !out.b || eval(n.b, out);
+        case Op::Not:
+            if (!eval(n.a, out))
+                return false;
+            out.b = !out.b;
+            return true;
+        case Op::Neg:
+            if (!eval(n.a, out))
+                return false;
+            out.n = -out.n;
+            return true;
+        case Op::Func:
+            return func(n, out);
+        default:
+            break;
+        }
+        BVal a, b;
+        if (!operand(n.a, a) || !operand(n.b, b))
+            return false;
+        const XValue::Kind kind = m_nodes[size_t(n.a)].kind;
+        switch (n.op) {
+        case Op::Contains:
+            out.b = a.len > 0 && b.len >= a.len &&
+                    (a.len == 1 ? std::memchr(b.p, a.p[0], size_t(b.len)) != nullptr
+                                : memmem(b.p, size_t(b.len), a.p, size_t(a.len)) != nullptr);
+            return true;
+        case Op::Eq:
+        case Op::Ne:
+        case Op::ExactEq: {
+            bool eq;
+            if (kind == XValue::Text)
+                eq = n.op == Op::ExactEq ? (a.len == b.len && std::memcmp(a.p, b.p, size_t(a.len)) == 0)
+                                         : (a.len >= b.len && std::memcmp(a.p, b.p, size_t(b.len)) == 0);
+            else
+                eq = compare(kind, a, b) == 0;
+            out.b = n.op == Op::Ne ? !eq : eq;
+            return true;
+        }
+        case Op::Lt:
+            out.b = compare(kind, a, b) < 0;
+            return true;
+        case Op::Gt:
+            out.b = compare(kind, a, b) > 0;
+            return true;
+        case Op::Le:
+            out.b = compare(kind, a, b) <= 0;
+            return true;
+        case Op::Ge:
+            out.b = compare(kind, a, b) >= 0;
+            return true;
+        case Op::Add:
+            out.n = a.n + b.n;
+            return true;
+        case Op::Sub:
+            out.n = a.n - b.n;
+            return true;
+        case Op::Mul:
+            out.n = a.n * b.n;
+            return true;
+        case Op::Div:
+            if (b.n == 0)
+                return false;
+            out.n = a.n / b.n;
+            return true;
+        case Op::Mod:
+            if (b.n == 0)
+                return false;
+            out.n = xbaseMod(a.n, b.n);
+            return true;
+        case Op::Pow:
+            out.n = std::pow(a.n, b.n);
+            return std::isfinite(out.n);
+        default:
+            return false;
+        }
+    }
+
+private:
+    const std::vector<BNode> &m_nodes;
+    const char *m_rec;
+    int m_recNo;
+
+    // Texts compare in byte order (the ANSI order), the shorter padded with blanks.
+    static int compare(XValue::Kind kind, const BVal &a, const BVal &b)
+    {
+        switch (kind) {
+        case XValue::Text: {
+            const int n = qMax(a.len, b.len);
+            for (int i = 0; i < n; ++i) {
+                const unsigned char ca = i < a.len ? static_cast<unsigned char>(a.p[i]) : ' ';
+                const unsigned char cb = i < b.len ? static_cast<unsigned char>(b.p[i]) : ' ';
+                if (ca != cb)
+                    return ca < cb ? -1 : 1;
+            }
+            return 0;
+        }
+        case XValue::Number:
+            return a.n < b.n ? -1 : a.n > b.n ? 1 : 0;
+        case XValue::Date:
+            return a.d < b.d ? -1 : a.d > b.d ? 1 : 0;
+        case XValue::Logical:
+            return int(a.b) - int(b.b);
+        }
+        return 0;
+    }
+
+    inline __attribute__((always_inline)) bool field(const BNode &n, BVal &out) const
+    {
+        const char *p = m_rec + n.offset;
+        switch (n.read) {
+        case Read::Text:
+            out.p = p;
+            out.len = n.length;
+            return true;
+        case Read::IntLe: {
+            const auto *u = reinterpret_cast<const unsigned char *>(p);
+            out.n = double(qint32(quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24)));
+            return true;
+        }
+        case Read::IntBe: {
+            const auto *u = reinterpret_cast<const unsigned char *>(p);
+            const quint32 v = (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+            out.n = double(qint32(v ^ 0x80000000u));
+            return true;
+        }
+        case Read::Numeric: {
+            int i = 0, j = n.length;
+            while (i < j && p[i] == ' ')
+                ++i;
+            while (j > i && p[j - 1] == ' ')
+                --j;
+            if (i == j) {
+                out.n = 0;
+                return true;
+            }
+            const auto r = std::from_chars(p + i, p + j, out.n);
+            return r.ec == std::errc() && r.ptr == p + j && std::isfinite(out.n);
+        }
+        case Read::Double:
+            std::memcpy(&out.n, p, 8);
+            return true;
+        case Read::Currency: {
+            qint64 v;
+            std::memcpy(&v, p, 8);
+            out.n = double(v) / 10000.0;
+            return true;
+        }
+        case Read::Logical:
+            out.b = *p == 'T' || *p == 't' || *p == 'Y' || *p == 'y';
+            return true;
+        case Read::Date: {
+            int y = 0, m = 0, d = 0;
+            bool blank = true, zeros = true;
+            for (int i = 0; i < 8; ++i) {
+                blank = blank && p[i] == ' ';
+                zeros = zeros && p[i] == '0';
+            }
+            if (blank || zeros) {
+                out.d = 0;
+                return true;
+            }
+            for (int i = 0; i < 8; ++i) {
+                if (p[i] < '0' || p[i] > '9')
+                    return false;
+                const int digit = p[i] - '0';
+                if (i < 4)
+                    y = y * 10 + digit;
+                else if (i < 6)
+                    m = m * 10 + digit;
+                else
+                    d = d * 10 + digit;
+            }
+            const QDate date(y, m, d);
+            if (!date.isValid())
+                return false;
+            out.d = date.toJulianDay();
+            return true;
+        }
+        case Read::None:
+            break;
+        }
+        return false;
+    }
+
+    bool func(const BNode &n, BVal &out) const
+    {
+        switch (n.fn) {
+        case Fn::Recno:
+            out.n = m_recNo;
+            return true;
+        case Fn::Deleted:
+            out.b = m_rec[0] == '*';
+            return true;
+        case Fn::Trim:
+            if (!operand(n.a, out))
+                return false;
+            trimRightView(out.p, out.len);
+            return true;
+        case Fn::Ltrim:
+            if (!eval(n.a, out))
+                return false;
+            while (out.len > 0 && out.p[0] == ' ') {
+                ++out.p;
+                --out.len;
+            }
+            return true;
+        case Fn::Alltrim:
+            if (!eval(n.a, out))
+                return false;
+            trimRightView(out.p, out.len);
+            while (out.len > 0 && out.p[0] == ' ') {
+                ++out.p;
+                --out.len;
+            }
+            return true;
+        case Fn::Empty: {
+            BVal v;
+            if (!eval(n.a, v))
+                return false;
+            switch (m_nodes[size_t(n.a)].kind) {
+            case XValue::Logical:
+                out.b = !v.b;
+                break;
+            case XValue::Number:
+                out.b = v.n == 0;
+                break;
+            case XValue::Date:
+                out.b = v.d == 0;
+                break;
+            case XValue::Text:
+                out.b = true;
+                for (int i = 0; i < v.len && out.b; ++i)
+                    out.b = v.p[i] == ' ' || v.p[i] == '\t' || v.p[i] == '\r' || v.p[i] == '\n';
+                break;
+            }
+            return true;
+        }
+        case Fn::Len: {
+            BVal v;
+            if (!eval(n.a, v))
+                return false;
+            out.n = v.len;
+            return true;
+        }
+        case Fn::Abs:
+            if (!eval(n.a, out))
+                return false;
+            out.n = std::fabs(out.n);
+            return true;
+        case Fn::Int:
+            if (!eval(n.a, out))
+                return false;
+            out.n = std::trunc(out.n);
+            return true;
+        case Fn::Mod: {
+            BVal divisor;
+            if (!eval(n.a, out) || !eval(n.b, divisor) || divisor.n == 0)
+                return false;
+            out.n = xbaseMod(out.n, divisor.n);
+            return true;
+        }
+        case Fn::Iif: {
+            BVal c;
+            if (!eval(n.a, c))
+                return false;
+            return eval(c.b ? n.b : n.c, out);
+        }
+        default:
+            return false;
         }
     }
 };
@@ -1211,6 +1885,29 @@ XbaseExpr XbaseExpr::compile(const QString &text, const QList<FieldDef> &fields)
 }
 
 QString XbaseExpr::text() const { return m_prog ? m_prog->text : QString(); }
+
+bool XbaseExpr::bindRecords(const QList<FieldDef> &fields, bool bigEndianIntegers)
+{
+    m_bound.reset();
+    if (!m_prog)
+        return false;
+    auto bound = std::make_shared<Bound>();
+    if (!bindNode(*m_prog, m_prog->root, fields, bigEndianIntegers, bound->nodes, bound->root))
+        return false;
+    bound->logical = resultKind() == XValue::Logical;
+    m_bound = std::move(bound);
+    return true;
+}
+
+int XbaseExpr::testRecord(const char *record, int recNo) const
+{
+    if (!m_bound || !m_bound->logical)
+        return -1;
+    BVal v{};
+    if (!BoundEvaluator(*m_bound, record, recNo).eval(m_bound->root, v))
+        return -1;
+    return v.b ? 1 : 0;
+}
 
 XValue::Kind XbaseExpr::resultKind() const
 {

@@ -8,17 +8,21 @@
 //   compare := sum { ("=" | "==" | "<>" | "#" | "!=" | "<" | ">" | "<=" | ">=" | "$") sum }
 //   sum     := product { ("+" | "-") product }
 //   product := unary { ("*" | "/" | "%") unary }
-//   unary   := ("-" | "+") unary | primary
+//   unary   := ("-" | "+") unary | power
+//   power   := primary { ("^" | "**") signed }      signed := ("-" | "+") signed | primary
 //   primary := number | 'text' | "text" | [text] | .T. | .F. | TRUE | FALSE
 //            | "(" or ")" | FUNCTION "(" [or { "," or }] ")" | field name
 // Values are logical, number, text or date. Types are checked when the expression is compiled;
-// an error names its position (1 = first character). "=" compares texts the xBase way: the left
-// text equals the right one when it begins with it (trailing blanks do not count); "==" is exact.
+// an error names its position (1 = first character). "=" compares texts the xBase way with SET
+// EXACT OFF: the comparison runs to the end of the right text, so the left text equals the right
+// one when it begins with it ('abc  ' = 'abc' holds, 'ab' = 'ab ' does not); "==" is exact.
+// "%" and MOD() take the sign of the divisor (-7 % 3 is 2). A compiled tree holds at most 10,000
+// nodes and 1,000 levels: longer expressions are refused with an error, never a crash.
 // Field values of character fields keep their trailing blanks, as in every xBase dialect.
 //
 // The language is closed: no function reads files, the environment, the clock or processes.
 // Functions: RECNO DELETED TRIM RTRIM LTRIM ALLTRIM UPPER LOWER PADR PADL PADC STR VAL DTOS STOD
-// CTOD DTOC EMPTY SUBSTR LEFT RIGHT LEN IIF AT SPACE REPLICATE YEAR MONTH DAY ABS INT ROUND.
+// CTOD DTOC EMPTY SUBSTR LEFT RIGHT LEN IIF AT SPACE REPLICATE YEAR MONTH DAY ABS INT ROUND MOD.
 // Texts made by functions are limited to 65535 characters. STR() also takes a logical value, as
 // 1 (.T.) or 0 (.F.), so that a yes/no field can key an index.
 
@@ -75,15 +79,29 @@ public:
     // For a logical expression; throws TableError when the expression is not logical.
     bool isTrue(const ExprContext &ctx) const;
 
+    // Binds the expression to the record layout of a Windows-ANSI table (the fields given to
+    // compile(), with their offsets): fields are then read straight from the record bytes, texts
+    // are views of those bytes, and nothing is allocated per record. Only expressions whose every
+    // part has such a form are bound (character, integer, numeric, double, currency, logical
+    // and date fields; logic, comparison, "$", arithmetic, TRIM/LTRIM/ALLTRIM/RTRIM, EMPTY, LEN,
+    // ABS, INT, IIF, RECNO, DELETED); true when it was. bigEndianIntegers: dBASE 7 integers.
+    bool bindRecords(const QList<FieldDef> &fields, bool bigEndianIntegers = false);
+    bool isBound() const { return m_bound != nullptr; }
+    // A bound logical expression on one record: 1 true, 0 false, -1 when this record needs
+    // evaluate() (a value the bound form does not read, or an error to report).
+    int testRecord(const char *record, int recNo) const;
+
     // Text forms shared with the table: STR() of a number, DTOS() and DTOC() of a date.
     static QString strText(double value, int length = 10, int decimals = 0);
     static QString dtos(qint64 julianDay);
     static QString dtoc(qint64 julianDay);
 
     struct Program;
+    struct Bound;
 
 private:
     std::shared_ptr<const Program> m_prog;
+    std::shared_ptr<const Bound> m_bound;
 };
 
 } // namespace corvanel

@@ -33,9 +33,14 @@ QDateTime SerialToDateTime(double serial)
 {
     const double whole = std::trunc(serial);
     const double frac = std::fabs(serial - whole);
-    const QDate d = SerialToDate(static_cast<int>(whole));
-    const QTime t = QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::llround(frac * 86400000.0)) % 86400000);
-    return QDateTime(d, t);
+    int day = static_cast<int>(whole);
+    long long ms = std::llround(frac * 86400000.0);
+    if (ms >= 86400000) { // a fraction that rounds to a whole day is the next day's midnight
+        ms -= 86400000;
+        day += whole < 0 ? -1 : 1;
+    }
+    // A wall-clock value, without a time zone: no local daylight-saving gap can make it invalid.
+    return QDateTime(SerialToDate(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), Qt::UTC);
 }
 
 int TodaySerial()

@@ -10,7 +10,9 @@ namespace corvanel {
 int DateToSerial(const QDate &date);
 // Date of a day number.
 QDate SerialToDate(int serial);
-// Date-time serial: whole part is the day, fraction the time of day.
+// Date-time serial: whole part is the day, fraction the time of day. Date-times are wall-clock
+// values: SerialToDateTime gives them in UTC (no time zone), DateTimeToSerial reads the date and
+// time as they stand.
 double DateTimeToSerial(const QDateTime &dateTime);
 QDateTime SerialToDateTime(double serial);
 // Whole part of today's date-time serial.

@@ -123,6 +123,27 @@ TEST_F(DataModuleTest, DeleteProjectFilesRemovesTheTableAndItsCompanions)
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("R.*")}, QDir::Files), QStringList());
 }
 
+TEST_F(DataModuleTest, DeleteProjectFilesLeavesATableInUseAndItsCompanions)
+{
+    const QString table = dir.filePath(QStringLiteral("U.DBF"));
+    DbfTable::createFromDefinitions(table, QStringLiteral("AGE,I,4,0;DOC,BINARY,10,0;"));
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("U.STR")), "x"));
+    DbfTable held;
+    held.setFileName(table);
+    held.open();
+    try {
+        DeleteProjectFiles(table, false);
+        ADD_FAILURE() << "the files of a table in use were deleted";
+    } catch (const TableError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("in use"))) << e.message().toStdString();
+    }
+    for (const char *f : {"U.DBF", "U.FPT", "U.STR"})
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromLatin1(f)))) << f;
+    held.close();
+    DeleteProjectFiles(table, false);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("U.*")}, QDir::Files), QStringList());
+}
+
 TEST_F(DataModuleTest, AfterScrollShowsTheCaseUnlessAFlagIsSet)
 {
     openProject();

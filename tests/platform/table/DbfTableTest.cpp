@@ -11,12 +11,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <ctime>
+#include <functional>
+#include <iterator>
 
 using namespace corvanel;
 
@@ -232,6 +237,222 @@ TEST_F(TableFixture, SecondOpenReportsTheTableInUse)
     }
     a.close();
     EXPECT_NO_THROW(b.open());
+}
+
+TEST_F(TableFixture, CreateAndCopyOverATableInUseAreRefusedAndLeaveItWhole)
+{
+    DbfTable held;
+    held.setFileName(path);
+    held.open();
+    fill(held);
+    const QString other = dir.filePath(QStringLiteral("OTHER.DBF"));
+    DbfTable::createFromDefinitions(other, kDefs);
+    DbfTable source;
+    source.setFileName(other);
+    source.open();
+    const std::function<void()> attempts[] = {
+        [&] { DbfTable::createFromDefinitions(path, QStringLiteral("X,C,5,0;")); },
+        [&] { source.copyTo(path); },
+    };
+    for (const auto &attempt : attempts) {
+        try {
+            attempt();
+            ADD_FAILURE() << "a table in use was replaced";
+        } catch (const TableError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("in use"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(held.recordCount(), 4);
+    held.close();
+    DbfTable again;
+    again.setFileName(path);
+    again.open();
+    EXPECT_EQ(again.recordCount(), 4);
+    EXPECT_EQ(again.fieldCount(), 7);
+    again.go(2);
+    EXPECT_EQ(again.text(6), QString::fromUtf8("note of Bj\xc3\xb6rn"));
+    again.close();
+    // Once nobody holds it, the table is replaced.
+    EXPECT_NO_THROW(DbfTable::createFromDefinitions(path, QStringLiteral("X,C,5,0;")));
+}
+
+TEST_F(TableFixture, AFailingIndexKeyLeavesTheRecordUnposted)
+{
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    fill(t);
+    t.createIndex(dir.filePath(QStringLiteral("CASES.IDX")), QStringLiteral("MAIN"), QStringLiteral("STR(100/AGE)"));
+    // A new record whose key fails is not written.
+    t.append();
+    t.setValue(0, 0);
+    t.setValue(1, QStringLiteral("Zero"));
+    EXPECT_THROW(t.post(), TableError);
+    EXPECT_EQ(t.state(), DbfTable::State::Insert);
+    EXPECT_EQ(t.recordCount(), 4);
+    t.cancel();
+    EXPECT_EQ(t.count(), 4);
+    // An edit whose key fails leaves the stored record as it was.
+    t.go(3);
+    t.edit();
+    t.setValue(0, 0);
+    EXPECT_THROW(t.post(), TableError);
+    t.cancel();
+    EXPECT_EQ(t.value(0).toInt(), 5);
+    t.close();
+    DbfTable reread;
+    reread.setFileName(path);
+    reread.open();
+    EXPECT_EQ(reread.recordCount(), 4);
+    reread.go(3);
+    EXPECT_EQ(reread.value(0).toInt(), 5);
+}
+
+TEST_F(TableFixture, DateTimesAreWallClockValuesWhateverTheZone)
+{
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const QString stamped = dir.filePath(QStringLiteral("STAMP.DBF"));
+    DbfTable::createFromDefinitions(stamped, QStringLiteral("AT,DATETIME,8,0;"));
+    DbfTable t;
+    t.setFileName(stamped);
+    t.open();
+    // 02:30 on 28 March 2021 does not exist in Berlin's local time (the clocks jump to 03:00).
+    t.append();
+    EXPECT_NO_THROW(t.setText(0, QStringLiteral("03/28/2021 02:30:00")));
+    t.post();
+    t.append();
+    t.setValue(0, QDateTime(QDate(2021, 10, 31), QTime(2, 30), Qt::UTC));
+    t.post();
+    t.close();
+    t.open();
+    t.go(1);
+    EXPECT_EQ(t.text(0), QStringLiteral("03/28/2021 02:30:00"));
+    t.go(2);
+    EXPECT_EQ(t.value(0).toDateTime().time(), QTime(2, 30));
+    t.close();
+    if (saved.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+    tzset();
+}
+
+// Number texts in the file, in expressions and in the text forms never follow the user's
+// locale (a comma-decimal locale here).
+TEST_F(TableFixture, NumberTextsIgnoreACommaDecimalLocale)
+{
+    const std::string savedC = std::setlocale(LC_ALL, nullptr);
+    const QLocale savedQt;
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+        GTEST_SKIP() << "no German locale installed";
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString numbers = dir.filePath(QStringLiteral("NUM.DBF"));
+    DbfTable::createFromDefinitions(numbers, QStringLiteral("N,N,10,2;D,DOUBLE,10,2;"));
+    DbfTable t;
+    t.setFileName(numbers);
+    t.open();
+    t.append();
+    t.setValue(0, 1234.5);
+    t.setText(1, QStringLiteral("2.25"));
+    t.post();
+    EXPECT_EQ(t.text(0), QStringLiteral("1234.5"));
+    EXPECT_EQ(t.text(1), QStringLiteral("2.25"));
+    EXPECT_EQ(t.evaluate(QStringLiteral("STR(N, 8, 1) + STR(VAL('0.5') + D, 6, 2)")).s, QStringLiteral("  1234.5  2.75"));
+    EXPECT_EQ(tabletext::floatText(1e-7), QStringLiteral("1E-7"));
+    t.close();
+    const QByteArray bytes = testutil::readBytes(numbers);
+    EXPECT_TRUE(bytes.contains("   1234.50")) << bytes.toStdString();
+    std::setlocale(LC_ALL, savedC.c_str());
+    QLocale::setDefault(savedQt);
+}
+
+TEST_F(TableFixture, MemosOfMixedSizesReadBackWhole)
+{
+    // Memo reads size their first read by the memo read before: longer, shorter and empty
+    // memos after one another all come back whole.
+    const int sizes[] = {10, 5000, 100000, 3, 0, 4089, 4088, 70000, 1};
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    for (int size : sizes) {
+        t.append();
+        QByteArray doc(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            doc[i] = char('a' + (i * 7 + size) % 26);
+        t.setBlob(2, doc);
+        t.post();
+    }
+    t.close();
+    t.open();
+    TableCursor c(t);
+    int i = 0;
+    for (c.first(); !c.eof(); c.next(), ++i) {
+        const QByteArray doc = c.blob(2);
+        ASSERT_EQ(doc.size(), sizes[i]) << i;
+        for (int k = 0; k < doc.size(); k += 997)
+            ASSERT_EQ(doc[k], char('a' + (k * 7 + sizes[i]) % 26)) << i << " at " << k;
+    }
+    EXPECT_EQ(i, int(std::size(sizes)));
+}
+
+TEST_F(TableFixture, ATableCutInsideItsLastRecordOpensItsWholeRecords)
+{
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        fill(t);
+        EXPECT_TRUE(t.openWarning().isEmpty());
+    }
+    QByteArray bytes = testutil::readBytes(path);
+    bytes.chop(6); // the end-of-file mark and 5 bytes of record 4
+    ASSERT_TRUE(testutil::writeBytes(path, bytes));
+    DbfTable t;
+    t.setFileName(path);
+    ASSERT_NO_THROW(t.open());
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_TRUE(t.openWarning().contains(QStringLiteral("cut short"))) << t.openWarning().toStdString();
+    EXPECT_TRUE(t.openWarning().contains(QStringLiteral("3 whole records"))) << t.openWarning().toStdString();
+    t.go(3);
+    EXPECT_EQ(t.text(1), QStringLiteral("Cleo"));
+    // The next post writes a whole record and a header that counts it.
+    t.append();
+    t.setValue(1, QStringLiteral("Eve"));
+    t.post();
+    t.close();
+    t.open();
+    EXPECT_TRUE(t.openWarning().isEmpty());
+    EXPECT_EQ(t.recordCount(), 4);
+    t.go(4);
+    EXPECT_EQ(t.text(1), QStringLiteral("Eve"));
+    t.close();
+    // A record count far beyond the file's end: the whole records open as well.
+    bytes = testutil::readBytes(path);
+    bytes[7] = char(0x7f);
+    ASSERT_TRUE(testutil::writeBytes(path, bytes));
+    ASSERT_NO_THROW(t.open());
+    EXPECT_EQ(t.recordCount(), 4);
+    EXPECT_FALSE(t.openWarning().isEmpty());
+}
+
+TEST_F(TableFixture, OpenClearsTemporaryFilesThatAKillLeftBehind)
+{
+    const QStringList leftovers = {QStringLiteral("CASES~nw.DBF"), QStringLiteral("CASES~nw.FPT"),
+                                   QStringLiteral("CASES~pk.DBF"), QStringLiteral("CASES~pk.FPT"),
+                                   QStringLiteral("CASES~rs.DBF"), QStringLiteral("CASES~rs.FPT"),
+                                   QStringLiteral("CASES.DBF.swap.tmp")};
+    const QStringList others = {QStringLiteral("CASES~xx.DBF"), QStringLiteral("OTHER~pk.DBF")};
+    for (const QString &f : leftovers + others)
+        ASSERT_TRUE(testutil::writeBytes(dir.filePath(f), QByteArray(1000, 'x')));
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    for (const QString &f : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(f))) << f.toStdString();
+    for (const QString &f : others)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(f))) << f.toStdString();
 }
 
 TEST_F(TableFixture, NavigationSkipsDeletedAndFilteredRecordsAndFiresAfterScroll)
@@ -514,7 +735,6 @@ TEST_F(TableFixture, BadFilesGiveErrors)
     const QByteArray good = testutil::readBytes(path);
     const QByteArray goodMemo = testutil::readBytes(dir.filePath(QStringLiteral("CASES.FPT")));
     const int headerLen = quint8(good[8]) | (quint8(good[9]) << 8);
-    const int recLen = quint8(good[10]) | (quint8(good[11]) << 8);
     const int interviewOffset = 1 + 4 + 40; // AGE I(4), NAME C(40), then the document pointer
     const int bornOffset = 1 + 4 + 40 + 4 + 8;
     const struct {
@@ -524,14 +744,11 @@ TEST_F(TableFixture, BadFilesGiveErrors)
     } cases[] = {
         {"empty file", [](QByteArray &d, QByteArray &) { d.clear(); }, "too short"},
         {"unknown version", [](QByteArray &d, QByteArray &) { d[0] = char(0x77); }, "known kind"},
-        {"truncated records", [&](QByteArray &d, QByteArray &) { d.truncate(headerLen + recLen * 2 + 5); },
-         "ends before"},
-        {"record count too large", [](QByteArray &d, QByteArray &) { d[7] = char(0x7f); }, "ends before"},
         {"header length past the end", [](QByteArray &d, QByteArray &) { d[9] = char(0x7f); }, "header length"},
         {"zero record length", [](QByteArray &d, QByteArray &) { d[10] = 0; d[11] = 0; }, "record length"},
         {"field longer than the record", [](QByteArray &d, QByteArray &) { d[32 + 32 + 16] = char(250); },
          "do not fit"},
-        {"unknown field type", [](QByteArray &d, QByteArray &) { d[32 + 11] = 'Q'; }, "unsupported"},
+        {"unknown field type", [](QByteArray &d, QByteArray &) { d[32 + 11] = 'X'; }, "unsupported"},
         {"missing memo file", [](QByteArray &, QByteArray &m) { m = QByteArray(); }, "memo file"},
         {"memo header cut", [](QByteArray &, QByteArray &m) { m.truncate(10); }, "memo file"},
         {"memo pointer past the end",

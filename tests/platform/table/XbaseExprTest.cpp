@@ -204,6 +204,150 @@ TEST_F(ExprFixture, ErrorsNameThePosition)
     }
 }
 
+TEST_F(ExprFixture, XbaseDefaultsForEqualityRemainderAndPower)
+{
+    const Case cases[] = {
+        // SET EXACT OFF: the comparison runs to the end of the right text.
+        {"'ab' = 'ab '", ".F."},
+        {"'' = '   '", ".F."},
+        {"'ab ' = 'ab'", ".T."},
+        {"'abc' = ''", ".T."},
+        {"'ab' <> 'ab '", ".T."},
+        {"NAME = 'Maxine'", ".T."},
+        {"TRIM(NAME) = 'Maxine '", ".F."},
+        // The remainder takes the sign of the divisor.
+        {"-7 % 3", "2"},
+        {"7 % -3", "-2"},
+        {"-7 % -3", "-1"},
+        {"MOD(-7, 3)", "2"},
+        {"MOD(7, 3)", "1"},
+        {"MOD(6, -3)", "0"},
+        // Power, tighter than a sign and than "*", grouped from the left.
+        {"2 ^ 10", "1024"},
+        {"2 ** 3", "8"},
+        {"-2 ^ 2", "-4"},
+        {"2 ^ 3 ^ 2", "64"},
+        {"3 * 2 ^ 2", "12"},
+        {"2 ^ -1", "0.5"},
+        {"AGE ** 2", "1764"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(show(table.evaluate(QString::fromUtf8(c.expr))), QString::fromUtf8(c.expected)) << c.expr;
+    EXPECT_THROW(table.evaluate(QStringLiteral("MOD(1, 0)")), TableError);
+    EXPECT_THROW(table.evaluate(QStringLiteral("10 ^ 400")), TableError);
+}
+
+TEST_F(ExprFixture, LongFlatExpressionsAreRefusedNotACrash)
+{
+    // Flat chains of 100,000 terms (as a damaged settings or index file may hold) are refused
+    // when compiled, with an error that says why.
+    const std::pair<const char *, const char *> chains[] = {{"AGE+", "AGE"}, {"ALIVE OR ", "ALIVE"}, {"'x' + ", "'x'"}};
+    for (const auto &[term, last] : chains) {
+        QString text;
+        for (int i = 0; i < 100000; ++i)
+            text += QLatin1String(term);
+        text += QLatin1String(last);
+        try {
+            table.compile(text);
+            ADD_FAILURE() << "no error for " << term;
+        } catch (const TableError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("too long"))) << e.message().toStdString();
+        }
+    }
+    // A chain of a few hundred terms still compiles and evaluates.
+    QString sum = QStringLiteral("AGE");
+    for (int i = 0; i < 500; ++i)
+        sum += QStringLiteral("+1");
+    EXPECT_EQ(show(table.evaluate(sum)), QStringLiteral("542"));
+}
+
+// Filters bound to the record layout read the record bytes directly; they must agree with the
+// general evaluator on every record, and leave to it what they cannot decide.
+TEST_F(ExprFixture, BoundFiltersAgreeWithTheGeneralEvaluator)
+{
+    const struct {
+        const char *name;
+        int age;
+        double score;
+        QDate born;
+        QVariant alive;
+    } more[] = {{"  lead blanks", -3, -0.5, QDate(2000, 2, 29), false},
+                {"", 0, 0, QDate(), QVariant()},
+                {"Xavier x", 31, 1e6, QDate(1970, 1, 1), true},
+                {"\xc3\x89mile \xe2\x82\xac", 30, 30.5, QDate(1999, 12, 31), true}};
+    for (const auto &m : more) {
+        table.append();
+        table.setValue(QStringLiteral("NAME"), QString::fromUtf8(m.name));
+        table.setValue(QStringLiteral("AGE"), m.age);
+        table.setValue(QStringLiteral("SCORE"), m.score);
+        table.setValue(QStringLiteral("BORN"), m.born.isValid() ? QVariant(m.born) : QVariant());
+        table.setValue(QStringLiteral("ALIVE"), m.alive);
+        table.post();
+    }
+    table.go(2);
+    table.deleteRecord();
+    const char *const filters[] = {
+        "(AGE > 30) .AND. ('x' $ TRIM(NAME))",
+        "(AGE >= 30) OR (SEX = 2)",
+        "NOT (AGE <> 30)",
+        "NAME = 'Max'",
+        "NAME == 'Maxine'",
+        "TRIM(NAME) == 'Maxine'",
+        "NAME < 'M'",
+        "NAME >= 'X'",
+        "ALLTRIM(NAME) = 'lead'",
+        "LTRIM(NAME) = 'lead'",
+        "'\xc3\x89' $ NAME",
+        "'' $ NAME",
+        "'ine' $ LTRIM(NAME) .OR. 'lead' $ ALLTRIM(NAME)",
+        "'x ' $ TRIM(NAME) .OR. 'x ' $ NAME",
+        "SCORE <= 30.5 .AND. SCORE >= -0.5 .AND. SCORE <> 0",
+        "SCORE = 1e6 .OR. AGE = -3",
+        "EMPTY(NAME) OR EMPTY(BORN) OR EMPTY(AGE) OR EMPTY(ALIVE)",
+        "LEN(TRIM(NAME)) > 5",
+        "SCORE * 2 - 1 > AGE / 3",
+        "AGE % 7 = 3 .OR. MOD(AGE, -4) < 0",
+        "ABS(SCORE) >= 0.5 .AND. INT(SCORE) = 0",
+        "AGE ^ 2 > 900",
+        "BORN > STOD('19800101')",
+        "BORN = BORN",
+        "ALIVE",
+        "IIF(ALIVE, AGE, -AGE) > 0",
+        "RECNO() > 2 .AND. .NOT. DELETED()",
+        "DELETED()",
+        "100 / AGE > 1",
+    };
+    for (const char *text : filters) {
+        XbaseExpr e = table.compile(QString::fromUtf8(text));
+        EXPECT_TRUE(e.bindRecords(table.fields())) << text;
+        for (int r = 1; r <= table.recordCount(); ++r) {
+            const int fast = e.testRecord(table.recordData(r), r);
+            bool slowThrew = false;
+            bool slow = false;
+            try {
+                slow = table.evaluateOn(r, e).b;
+            } catch (const TableError &) {
+                slowThrew = true;
+            }
+            if (slowThrew) {
+                EXPECT_EQ(fast, -1) << text << " record " << r; // the error is left to the general evaluator
+            } else {
+                EXPECT_EQ(fast, slow ? 1 : 0) << text << " record " << r;
+            }
+        }
+    }
+    // What needs new texts or memos is left to the general evaluator.
+    for (const char *text : {"UPPER(NAME) = 'MAXINE'", "'note' $ NOTES", "NAME + 'x' = 'M'", "'\xe0\xb8\x81' $ NAME"}) {
+        XbaseExpr e = table.compile(QString::fromUtf8(text));
+        EXPECT_FALSE(e.bindRecords(table.fields())) << text;
+        EXPECT_EQ(e.testRecord(table.recordData(1), 1), -1) << text;
+    }
+    // A table filter gives the same records either way.
+    table.setFilter(QStringLiteral("(AGE > 30) .AND. ('x' $ TRIM(NAME))"));
+    table.setFiltered(true);
+    EXPECT_EQ(table.count(), 2);
+}
+
 TEST_F(ExprFixture, DeepNestingIsAnErrorNotACrash)
 {
     const QString deep = QString(5000, u'(') + QStringLiteral("1") + QString(5000, u')');
