@@ -14,10 +14,10 @@
 #include "store/ui/UserLogDlg.h"
 #include "workspace/Application.h"
 #include "workspace/CodeBook.h"
+#include "workspace/CodeBookPort.h"
 #include "workspace/CodeTree.h"
 #include "workspace/EditCodeDlg.h"
 #include "workspace/DocumentBinding.h"
-#include "workspace/CodesSectionPort.h"
 #include "workspace/KeepNote.h"
 #include "workspace/MainCommands.h"
 #include "workspace/OutputServices.h"
@@ -28,6 +28,7 @@
 #include "workspace/UiLanguage.h"
 #include "workspace/Intro.h"
 #include "workspace/IntroScreen.h"
+#include "workspace/SelectTreeForm.h"
 #include "workspace/SettingDlg.h"
 #include "workspace/UseHTMLHelp.h"
 #include "workspace/WebLinks.h"
@@ -835,6 +836,8 @@ void TMain::buildCodeTree()
     wire("Editcode1", &TMain::EditCodeClick);
     wire("DeleteCode", &TMain::DeleteCodeClick);
     wire("Deletecode1", &TMain::DeleteCodeClick);
+    wire("MergeCode", &TMain::MergeCodeClick);
+    wire("Mergecode1", &TMain::MergeCodeClick);
     wire("Codesystem1", &TMain::Codesystem1Click);
     for (const char *name : {"ExpandCodes1", "ExpandCodes2"}) {
         wire(name, &TMain::ExpandCodesClick);
@@ -922,7 +925,7 @@ void TMain::AddCodeClick()
 {
     if (!codebookEditable())
         return;
-    // LogUserAction("Add code") goes here once the notes' hook exists.
+    LogUserAction(QStringLiteral("Add code"));
     TEditCodeDlg dialog(Codes, CodeList, false, this);
     dialog.Initialize();
     dialog.exec();
@@ -936,16 +939,34 @@ void TMain::EditCodeClick()
     CodeTreeItem *item = CodeList->selectedItem();
     if (!item)
         return;
-    // LogUserAction("Edit code") goes here once the notes' hook exists.
+    LogUserAction(QStringLiteral("Edit code"));
+    PostDocument();
     const int recNo = DM.Table1.isOpen() ? DM.Table1.recNo() : 0;
     if (item->IsCode()) {
         const QString oldName = item->Text;
         TEditCodeDlg dialog(Codes, CodeList, true, this);
         dialog.Initialize();
         if (dialog.exec() == QDialog::Accepted) {
-            SaveCode();
-            if (item->Text != oldName)
-                FastChangeCodes(oldName, item->Text);
+            const QString newName = item->Text;
+            if (newName == oldName) {
+                SaveCode();
+            } else {
+                // The codebook takes the new name as far as the documents do: all of them, or
+                // on a cancel both names when some documents already hold the new one.
+                Codes->setText(item, oldName);
+                CodebookPort codebook = MakeCodebookPort(*Codes, [this] { SaveCode(); });
+                try {
+                    WalkResult r;
+                    {
+                        WalkProgressBar progress(ProgressBar1, statusBar());
+                        r = RenameCodeEverywhere(DM.Table1, codebook, oldName, newName, progress.callback());
+                    }
+                    ReportWalkEnd(r);
+                } catch (const AppError &e) {
+                    SaveCode(); // the dialog's other changes
+                    ShowErrorBox(e.message());
+                }
+            }
         }
     } else {
         QString name = item->Text;
@@ -982,20 +1003,71 @@ void TMain::DeleteCodeClick()
                                           : tr("the category %1 and its %2 code(s)").arg(name).arg(codes);
     if ((item->IsCode() || codes > 0) && !ConfirmYesNo(tr("Are you sure you want to delete %1").arg(object)))
         return;
-    // LogUserAction("Delete code") goes here once the notes' hook exists.
+    LogUserAction(QStringLiteral("Delete code"));
+    PostDocument();
     const int recNo = DM.Table1.isOpen() ? DM.Table1.recNo() : 0;
-    if (item->IsCode()) {
-        FastChangeCodes(item->Text, QString());
-    } else if (codes > 0) {
-        QString pattern = QStringLiteral("|");
+    const bool isCode = item->IsCode();
+    QStringList names;
+    if (isCode)
+        names.append(item->Text);
+    else
         for (const auto &child : item->Children)
-            pattern += child->Text + QLatin1Char('|');
-        FastChangeCodes(pattern, QString());
+            names.append(child->Text);
+    bool deleted = true;
+    if (!names.isEmpty()) {
+        // The codes leave the codebook only when their codings have left every document.
+        CodebookPort codebook = MakeCodebookPort(*Codes, [] {});
+        WalkResult r;
+        {
+            WalkProgressBar progress(ProgressBar1, statusBar());
+            r = DeleteCodesEverywhere(DM.Table1, codebook, names, progress.callback());
+        }
+        deleted = ReportWalkEnd(r);
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Codes->removeItem(item);
-    SaveCode();
-    QApplication::restoreOverrideCursor();
+    if (deleted) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!isCode)
+            Codes->removeItem(item); // its codes are gone already
+        SaveCode();
+        QApplication::restoreOverrideCursor();
+    }
+    if (DM.Table1.isOpen())
+        MoveToRecord(recNo);
+    RefreshMarks(this, true);
+}
+
+// "Merge into..." and the tree popup's "Merge code...": the selected code's codings go to the
+// code picked as the target, in every document, and the code leaves the codebook.
+void TMain::MergeCodeClick()
+{
+    if (!codebookEditable())
+        return;
+    CodeTreeItem *item = CodeList->selectedItem();
+    if (!item || !item->IsCode())
+        return;
+    const QString source = item->Text;
+    QString target;
+    {
+        TSelectTreeForm picker(Codes, this);
+        picker.setWindowFlag(Qt::WindowStaysOnTopHint);
+        picker.ReadTree(Codes->absoluteIndex(item), true);
+        if (picker.exec() != QDialog::Accepted) // the picker asked whether to merge
+            return;
+        const CodeTreeItem *picked = picker.selectedItem();
+        if (!picked || !picked->IsCode() || picked->Text.compare(source, Qt::CaseInsensitive) == 0)
+            return;
+        target = picked->Text;
+    }
+    PostDocument();
+    const int recNo = DM.Table1.isOpen() ? DM.Table1.recNo() : 0;
+    // A cancelled merge keeps both codes: some documents still hold the source's codings.
+    CodebookPort codebook = MakeCodebookPort(*Codes, [this] { SaveCode(); });
+    WalkResult r;
+    {
+        WalkProgressBar progress(ProgressBar1, statusBar());
+        r = MergeCodeEverywhere(DM.Table1, codebook, source, target, progress.callback());
+    }
+    ReportWalkEnd(r);
     if (DM.Table1.isOpen())
         MoveToRecord(recNo);
     RefreshMarks(this, true);
@@ -1015,7 +1087,7 @@ void TMain::Codesystem1Click()
         if (!merge && !ConfirmYesNo(tr("Are you sure you want to override the existing codes?")))
             return;
     }
-    // LogUserAction("Import codes") goes here once the notes' hook exists.
+    LogUserAction(QStringLiteral("Import codes"));
     CodeBook probe;
     if (!probe.loadFile(path, false)) { // an unreadable file changes nothing
         ShowErrorBox(tr("Cannot read the codes of %1").arg(CompanionFile(path, QStringLiteral("lpj"))));
@@ -1198,12 +1270,7 @@ void TMain::Findlostcodings1Click()
     // Character 6 of the rights: modify the codebook.
     if (!DM.Table1.isOpen() || ProjectFileName.isEmpty() || UserRights.mid(5, 1) != QLatin1String("1"))
         return;
-    // The codebook as stored; wired to the code tree once it keeps the codebook.
-    CodebookPort codebook = CodesSectionPort(CompanionFile(ProjectFileName, QStringLiteral("lpj")));
-    codebook.save = [save = codebook.save, this] {
-        save();
-        LoadCode(ProjectFileName, false);
-    };
+    CodebookPort codebook = MakeCodebookPort(*Codes, [this] { SaveCode(); });
     QStringList lost;
     WalkResult r;
     {
@@ -1211,10 +1278,13 @@ void TMain::Findlostcodings1Click()
         r = RecoverLostCodes(DM.Table1, codebook, lost, progress.callback());
     }
     if (ReportWalkEnd(r)) {
-        if (lost.isEmpty())
+        if (lost.isEmpty()) {
             Prompts::instance().messageBox(tr("No lost code had been found!"));
-        else
+        } else {
+            if (const CodeTreeItem *code = Codes->findCode(lost.first()))
+                CodeList->expand(Codes->indexOf(code->Parent));
             Prompts::instance().messageBox(QString::number(lost.size()) + tr(" codes have been retrieved"));
+        }
     }
     DM.Table1.first();
     MoveToRecord(DM.Table1.recNo());

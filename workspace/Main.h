@@ -283,6 +283,7 @@ public slots:
     void AddCodeClick();
     void EditCodeClick();
     void DeleteCodeClick();
+    void MergeCodeClick();
     void Codesystem1Click();
     void ExpandCodesClick();
     void CollapseCodesClick();

@@ -2,7 +2,8 @@
 // LibreOffice-written ones (fields, a table, a picture).
 
 #include "workspace/CodeOperations.h"
-#include "workspace/CodesSectionPort.h"
+#include "workspace/CodeBook.h"
+#include "workspace/CodeBookPort.h"
 #include "workspace/CodingName.h"
 #include "workspace/MainState.h"
 
@@ -312,7 +313,9 @@ TEST_F(CodeOperationsTest, RecoveringLostCodesAddsThemOnceUnderRecovered)
              "\\Travail\t\t0-2\t\t65280\tT\r\n"));
     QStringList lost;
     {
-        CodebookPort port = CodesSectionPort(lpj);
+        CodeBook book;
+        ASSERT_TRUE(book.loadFile(lpj, false));
+        CodebookPort port = MakeCodebookPort(book, [&] { ASSERT_TRUE(book.saveFile(lpj)); });
         const WalkResult r = RecoverLostCodes(table, port, lost);
         EXPECT_TRUE(r.complete());
     }
@@ -325,7 +328,9 @@ TEST_F(CodeOperationsTest, RecoveringLostCodesAddsThemOnceUnderRecovered)
     EXPECT_TRUE(lines.at(4).endsWith("\t\t255\tF"));
     EXPECT_EQ(lines.size(), 9);
     // A second run finds nothing more.
-    CodebookPort again = CodesSectionPort(lpj);
+    CodeBook reread;
+    ASSERT_TRUE(reread.loadFile(lpj, false));
+    CodebookPort again = MakeCodebookPort(reread, [&] { ASSERT_TRUE(reread.saveFile(lpj)); });
     EXPECT_TRUE(RecoverLostCodes(table, again, lost).complete());
     EXPECT_TRUE(lost.isEmpty());
     EXPECT_EQ(IniFile(lpj).readRawSection("CODES").size(), 9);
@@ -352,7 +357,9 @@ TEST(SampleProject, RenamingACodeReachesEveryDocumentAndTheCodebook)
     };
     const int work = codings("Work");
     ASSERT_GT(work, 0);
-    CodebookPort port = CodesSectionPort(d.filePath("SAMPLE.lpj"));
+    CodeBook book;
+    ASSERT_TRUE(book.loadFile(d.filePath("SAMPLE.lpj"), false));
+    CodebookPort port = MakeCodebookPort(book, [&] { ASSERT_TRUE(book.saveFile(d.filePath("SAMPLE.lpj"))); });
     EXPECT_TRUE(RenameCodeEverywhere(t, port, "Work", "Employment").complete());
     EXPECT_EQ(codings("Work"), 0);
     EXPECT_EQ(codings("Employment"), work);

@@ -264,6 +264,7 @@ class MaintenanceTest : public ::testing::Test
         ASSERT_TRUE(testutil::writeBytes(CompanionFile(path, "lpj"),
                                          "[CODES]\r\nThemes\r\n\\A\t\t0-1\t\t255\tF\r\n"));
         main = std::make_unique<TMain>();
+        main->LoadCode(path, false); // as opening the project does
     }
     void TearDown() override
     {
