@@ -13,6 +13,7 @@
 #include "store/ui/ProjectProp.h"
 #include "store/ui/UserLogDlg.h"
 #include "workspace/Application.h"
+#include "workspace/CaseList.h"
 #include "workspace/CodeBook.h"
 #include "workspace/CodeBookPort.h"
 #include "workspace/CodeTree.h"
@@ -493,6 +494,8 @@ void TMain::retranslateUi()
         }
     }
     CaptionCase->setText(tr(" CASES:"));
+    if (!ProjectFileName.isEmpty() && DM.Table1.isOpen()) // the filter's count stays in the caption
+        CaptionCase->setText(CasesCaption(CaseOptions.filter, ListedCaseCount, DM.Table1.recordCount()));
     CaptionVar->setText(tr(" VARIABLES"));
     CaptionCode->setText(tr(" CODES"));
     CaptionDoc->setText(tr("  DOCUMENT:"));
@@ -757,6 +760,8 @@ void TMain::closeEvent(QCloseEvent *event)
         FormClose();
     }
     event->accept();
+    // The program ends with its main window, also while other windows (help, notes) are open.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 bool TMain::eventFilter(QObject *watched, QEvent *event)

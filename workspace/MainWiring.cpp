@@ -14,6 +14,7 @@
 #include "workspace/SimpleQuery.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 namespace corvanel {
 
@@ -47,9 +48,16 @@ void TMain::connectCaseDialogs()
 
     // The notes window saves the closing project's note and lets it go before the project's
     // name is cleared.
-    connect(&CurrentProject::instance(), &CurrentProject::projectClosing, this, [] {
+    // An unsaved edit of the shown document is posted while the table is still open, whatever
+    // closes the project (Exit, another project, log-off).
+    connect(&CurrentProject::instance(), &CurrentProject::projectClosing, this, [this] {
+        PostDocument();
         if (KeepNote)
             KeepNote->setProject(QString());
+    });
+    connect(&CurrentProject::instance(), &CurrentProject::projectClosed, this, [this] {
+        StatusText->clear();
+        ListedCaseCount = 0;
     });
 
     // What the case list and the document pane know of the command states.

@@ -1,4 +1,6 @@
 #include "platform/ini/IniFile.h"
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RichEditor.h"
 #include "platform/table/DbfTable.h"
 #include "store/CaseDescriptor.h"
 #include "store/CurrentProject.h"
@@ -27,6 +29,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -300,6 +304,41 @@ TEST_F(ProjectLifecycle, TheSampleProjectOpens)
         p.end();
         picture.save(folder + QStringLiteral("/project-open.png"));
     }
+}
+
+// Text typed into the shown document survives whatever closes the project: Exit, opening
+// another project.
+TEST_F(ProjectLifecycle, AnUnsavedDocumentEditIsKeptWhenTheProjectCloses)
+{
+    for (const QString &f : QDir(QStringLiteral(CORVANEL_SAMPLES "/Sample")).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANEL_SAMPLES "/Sample/") + f, dir.filePath(f)));
+    const QString lpj = dir.filePath("SAMPLE.lpj");
+    const QString other = makeProject("OTHER.dbf", "[OPTIONS]\r\n");
+    start(lpj);
+    ASSERT_TRUE(main->TheMemo);
+    const int record = DM.Table1.recNo();
+
+    QTextCursor cursor(main->TheMemo->document());
+    cursor.movePosition(QTextCursor::End);
+    main->TheMemo->setTextCursor(cursor);
+    QTest::keyClicks(main->TheMemo, QStringLiteral(" KEPTEDIT"));
+    ASSERT_TRUE(main->TheMemo->toPlainText().contains("KEPTEDIT"));
+    main->OpenTheFile(other); // another project: the first one closes
+    main->OpenTheFile(lpj);
+    DM.Table1.go(record);
+    main->ReadRecord(true);
+    EXPECT_TRUE(main->TheMemo->toPlainText().contains("KEPTEDIT"));
+
+    QTest::keyClicks(main->TheMemo, QStringLiteral("X"));
+    const QString typed = main->TheMemo->toPlainText();
+    main->Command("Quit1")->trigger(); // Exit
+    EXPECT_TRUE(ProjectFileName.isEmpty());
+    DbfTable table;
+    table.setFileName(dir.filePath("SAMPLE.dbf"));
+    table.open();
+    table.go(record);
+    const QByteArray rtf = table.value(QStringLiteral("INTERVIEW")).toByteArray();
+    EXPECT_EQ(BookmarkDoc(rtf).plainText().count(QLatin1Char('X')), typed.count(QLatin1Char('X')));
 }
 
 } // namespace
