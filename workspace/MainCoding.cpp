@@ -123,18 +123,24 @@ public:
             }
             return true;
         }
-        if (watched == m_main->CodeList->viewport() && type == QEvent::Drop && data &&
-            !data->hasFormat(TCodeTree::MimeType) && drop->source() == m_main->TheMemo) {
-            // Taken here so that the editor sees a copy: a move would delete the coded text.
+        QObject *source = m_main->DropSource ? m_main->DropSource(drop) : drop->source();
+        if (watched == m_main->CodeList->viewport() && source == m_main->TheMemo) {
+            // The document's selection over a code: taken here, and always as a copy (a move would
+            // delete the coded text from the document).
             const QModelIndex at = m_main->CodeList->indexAt(drop->position().toPoint());
             const CodeTreeItem *item = CodeBook::itemOf(at);
-            if (item && item->IsCode()) {
-                drop->setDropAction(Qt::CopyAction);
-                drop->accept();
-                m_main->CodeList->setCurrentIndex(at);
-                m_main->CodeListDropSelection(m_main->Codes->absoluteIndex(item));
+            const bool accepted = item && item->Children.empty() && UserRights.mid(6, 1) != QStringLiteral("0") &&
+                                  UserRights.mid(4, 1) != QStringLiteral("0");
+            if (!accepted) {
+                drop->ignore();
                 return true;
             }
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            m_main->CodeList->setCurrentIndex(at);
+            if (type == QEvent::Drop && item->IsCode())
+                m_main->CodeListDropSelection(m_main->Codes->absoluteIndex(item));
+            return true;
         }
         return false;
     }
@@ -665,14 +671,6 @@ void TMain::buildCoding()
             CodeList2->setEditText(item->Text);
     });
     connect(CodeList, &TCodeTree::codeChosen, this, [this] { CodeListDblClick(); });
-    // A selection of another program dropped on a code (the document's own is taken by the filter).
-    connect(CodeList, &TCodeTree::foreignDropped, this, [this](int index, const QMimeData *) {
-        CodeListDropSelection(index);
-    });
-    CodeList->ForeignDropAccepted = [this](const QMimeData *data, const CodeTreeItem *) {
-        return data && data->hasText() && UserRights.mid(6, 1) != QStringLiteral("0") &&
-               UserRights.mid(4, 1) != QStringLiteral("0");
-    };
     AddViewContextProvider([this](MainViewContext &c) {
         c.codePickerHasCode = !CodeList2->currentText().isEmpty();
     });

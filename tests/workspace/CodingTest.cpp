@@ -24,6 +24,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QDrag>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -268,14 +270,19 @@ TEST_F(Coding, EveryWayToCodeAddsOnePostedCoding)
          [&] {
              main->CodeList->expandAll();
              const QRect r = main->CodeList->visualRect(main->Codes->indexOf(main->Codes->findCode("Leisure")));
+             // a drag of the document's own (the tree knows the drag by its source)
+             main->DropSource = [&](const QDropEvent *) { return &memo(); };
              QMimeData data;
              data.setText("paragraph");
-             QDragEnterEvent enter(r.center(), Qt::CopyAction, &data, Qt::LeftButton, {});
+             QDragEnterEvent enter(r.center(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
              QApplication::sendEvent(main->CodeList->viewport(), &enter);
-             QDragMoveEvent move(r.center(), Qt::CopyAction, &data, Qt::LeftButton, {});
+             QDragMoveEvent move(r.center(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
              QApplication::sendEvent(main->CodeList->viewport(), &move);
-             QDropEvent drop(QPointF(r.center()), Qt::CopyAction, &data, Qt::LeftButton, {});
+             EXPECT_TRUE(move.isAccepted());
+             QDropEvent drop(QPointF(r.center()), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
              QApplication::sendEvent(main->CodeList->viewport(), &drop);
+             EXPECT_EQ(drop.dropAction(), Qt::CopyAction); // never a move: the text stays
+             main->DropSource = nullptr;
          }},
     };
     const QStringList codes = {"Work", "Family", "Health", "Leisure"};
