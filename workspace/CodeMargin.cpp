@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QToolTip>
 
@@ -28,7 +29,13 @@ std::vector<CodingExtent> CodingExtents(const RichEditor &editor, const QStringL
     // Each bookmark from its first start mark to the first end mark after it.
     QHash<QString, BookmarkRange> ranges;
     ranges.reserve(names.size());
+    // Few names (one coding added): only theirs are paired.
+    QSet<QString> wanted;
+    if (names.size() < 16)
+        wanted = QSet<QString>(names.begin(), names.end());
     for (const RichDocument::Mark &m : rd->marks()) {
+        if (!wanted.isEmpty() && !wanted.contains(m.name))
+            continue;
         auto it = ranges.find(m.name);
         if (m.start) {
             if (it == ranges.end())

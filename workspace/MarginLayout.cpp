@@ -52,18 +52,32 @@ SegmentMark MakeSegmentMark(const CodingExtent &extent, int textHeight, const Ma
 
 void PlaceSegments(std::vector<SegmentMark> &marks, int textHeight, int from)
 {
-    from = std::max(from, 1);
-    for (size_t i = size_t(from); i < marks.size(); ++i) {
+    const size_t n = marks.size();
+    if (n == 0)
+        return;
+    if (from <= 0) {
+        SegmentMark &first = marks.front();
+        first.x = 5;
+        first.labelY = (first.top + first.bottom) / 2 - textHeight / 2;
+    }
+    // The earlier marks' places in flat arrays: the inner loop runs over every earlier mark.
+    std::vector<int> labels(n), bottoms(n), columns(n);
+    for (size_t k = 0; k < n; ++k) {
+        labels[k] = marks[k].labelY;
+        bottoms[k] = marks[k].bottom;
+        columns[k] = marks[k].x / MarginColumnWidth;
+    }
+    for (size_t i = size_t(std::max(from, 1)); i < n; ++i) {
         SegmentMark &m = marks[i];
-        // Back to the label place of column 0 before meeting the earlier marks.
-        m.labelY = (m.top + m.bottom) / 2 - textHeight / 2;
+        int label = (m.top + m.bottom) / 2 - textHeight / 2;
+        const int top = m.top;
         bool taken[MarginColumns] = {};
         for (size_t k = 0; k < i; ++k) {
-            const SegmentMark &p = marks[k];
-            if (p.labelY <= m.labelY && m.labelY <= p.labelY + textHeight)
-                m.labelY += textHeight;
-            if (p.bottom >= m.top) {
-                const int c = p.x / MarginColumnWidth;
+            const int pl = labels[k];
+            if (pl <= label && label <= pl + textHeight)
+                label += textHeight;
+            if (bottoms[k] >= top) {
+                const int c = columns[k];
                 if (c >= 0 && c < MarginColumns)
                     taken[c] = true;
             }
@@ -75,11 +89,9 @@ void PlaceSegments(std::vector<SegmentMark> &marks, int textHeight, int from)
                 break;
             }
         m.x = column * MarginColumnWidth + 5;
-    }
-    if (!marks.empty() && from <= 1) {
-        SegmentMark &first = marks.front();
-        first.x = 5;
-        first.labelY = (first.top + first.bottom) / 2 - textHeight / 2;
+        m.labelY = label;
+        labels[i] = label;
+        columns[i] = column;
     }
 }
 
