@@ -26,6 +26,7 @@
 #include <QDate>
 #include <QDrag>
 #include <QTimer>
+#include <QTextBlock>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -539,35 +540,50 @@ TEST_F(Coding, LibreOfficeReadsEveryCodingAsABookmark)
 
 TEST_F(Coding, ThreeCodingsOneInsideAnotherInTheMargin)
 {
-    memo().loadRtf(RtfWriter::fromPlainText(
-        "I started at the factory when I was sixteen. The work was hard but we were paid every Friday.\n"
-        "My mother looked after the children while I worked the late shift.\n"
-        "On Sundays we walked by the river, and that was our only free time."));
-    main->RefreshMarks(main.get(), true);
-    main->CodeList2->setEditText("Life domains\\Work");
-    select("I started at the factory when I was sixteen. The work was hard but we were paid every Friday.");
-    QTest::mouseClick(main->CodeBtn, Qt::LeftButton);
-    main->CodeList2->setEditText("Feelings\\Negative");
-    select("The work was hard");
-    QTest::mouseClick(main->CodeBtn, Qt::LeftButton);
-    main->CodeList2->setEditText("Life domains\\Family");
-    select("My mother looked after the children");
-    QTest::mouseClick(main->CodeBtn, Qt::LeftButton);
+    // a case of the sample whose interview nobody has coded yet
+    for (int rec = 1; rec <= DM.Table1.recordCount() && !memo().bookmarkNames().isEmpty(); ++rec) {
+        main->MoveToRecord(rec);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(memo().bookmarkNames().isEmpty());
+    // the first long paragraph and the one after it
+    QTextBlock first = memo().document()->begin();
+    while (first.isValid() && first.length() < 200)
+        first = first.next();
+    ASSERT_TRUE(first.isValid());
+    const QTextBlock second = first.next();
+    ASSERT_GT(second.length(), 40);
+    auto code = [&](const QString &bar, int start, int length) {
+        main->CodeList2->setEditText(bar);
+        memo().setSelection(start, length);
+        QTest::mouseClick(main->CodeBtn, Qt::LeftButton);
+    };
+    code("Life domains\\Work", first.position(), first.length() - 1);   // the first paragraph
+    code("Feelings\\Negative", first.position() + 120, 60);             // inside it
+    code("Life domains\\Family", second.position() + 2, 40);
     QCoreApplication::processEvents();
     ASSERT_EQ(main->SegmentMarks().size(), 3u);
     std::vector<int> xs;
-    for (const SegmentMark &m : main->SegmentMarks())
+    QStringList codes;
+    for (const SegmentMark &m : main->SegmentMarks()) {
         xs.push_back(m.x);
-    EXPECT_EQ(xs[0], 5);
-    EXPECT_EQ(xs[1], 15); // "Negative" inside "Work"
-    main->Splitter2->setSizes({800, 160});
+        codes << m.code;
+    }
+    EXPECT_EQ(codes, (QStringList{"Work", "Negative", "Family"}));
+    EXPECT_EQ(xs, (std::vector<int>{5, 15, 5})); // "Negative" beside "Work"; "Family" below both
+    EXPECT_EQ(codesIn(storedNames()), (QStringList{"Family", "Negative", "Work"}));
+    main->Splitter2->setSizes({760, 200});
+    memo().setSelection(0, 0);
     QCoreApplication::processEvents();
     testutil::grabIfAsked(*main, "coding-margin");
-    // delete text over "Negative": only that one goes
-    selectSpan("The work", "The work");
+    // text deleted over the start of "Negative": only that one goes
+    const auto negative = memo().bookmark(main->SegmentMarks()[1].name);
+    ASSERT_TRUE(negative);
+    memo().setSelection(negative->start - 3, 6);
     QTest::keyClick(&memo(), Qt::Key_Delete);
     QCoreApplication::processEvents();
     EXPECT_EQ(codesIn(memo().bookmarkNames()), (QStringList{"Family", "Work"}));
+    EXPECT_EQ(codesIn(storedNames()), (QStringList{"Family", "Work"}));
     testutil::grabIfAsked(*main, "coding-margin-after-delete");
 }
 
