@@ -329,6 +329,42 @@ TEST_F(Coding, CodingWithoutTheRightsDoesNothing)
     EXPECT_TRUE(memo().bookmarkNames().isEmpty());
 }
 
+TEST_F(Coding, TheCodingBarAndTheReadOnlyToggle)
+{
+    plainDocument();
+    ASSERT_TRUE(main->CodingBar->isVisible());
+    main->Command("Viewcodebar1")->trigger();
+    EXPECT_FALSE(main->CodingBar->isVisible());
+    EXPECT_FALSE(main->Command("Viewcodebar2")->isChecked());
+    main->Command("Viewcodebar2")->trigger();
+    EXPECT_TRUE(main->CodingBar->isVisible());
+    EXPECT_TRUE(main->Command("Viewcodebar1")->isChecked());
+
+    // the button needs a selection and a code in the bar
+    main->CodeList2->setEditText("");
+    select("Alpha");
+    EXPECT_FALSE(main->CodeBtn->isEnabled());
+    main->CodeList2->setEditText("Life domains\\Work");
+    EXPECT_TRUE(main->CodeBtn->isEnabled());
+    memo().setSelection(find("Alpha"), 0);
+    EXPECT_FALSE(main->CodeBtn->isEnabled());
+
+    // a read-only document can still be coded, and stays read-only
+    main->Command("MemoReadOnly")->trigger();
+    EXPECT_TRUE(memo().isReadOnly());
+    select("Alpha");
+    QTest::mouseClick(main->CodeBtn, Qt::LeftButton);
+    EXPECT_TRUE(memo().isReadOnly());
+    EXPECT_EQ(codesIn(storedNames()), (QStringList{"Work"}));
+    // but no key deletes its text or codings
+    select("Alpha");
+    QTest::keyClick(&memo(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(codesIn(memo().bookmarkNames()), (QStringList{"Work"}));
+    main->Command("MemoReadOnly")->trigger();
+    EXPECT_FALSE(memo().isReadOnly());
+}
+
 // ---- codings removed with deleted text
 
 TEST_F(Coding, EveryDeletingPathRemovesExactlyTheCutCodings)
@@ -572,6 +608,8 @@ TEST_F(Coding, ThreeCodingsOneInsideAnotherInTheMargin)
     EXPECT_EQ(codes, (QStringList{"Work", "Negative", "Family"}));
     EXPECT_EQ(xs, (std::vector<int>{5, 15, 5})); // "Negative" beside "Work"; "Family" below both
     EXPECT_EQ(codesIn(storedNames()), (QStringList{"Family", "Negative", "Work"}));
+    const QString day = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    EXPECT_EQ(main->Image1->hintOf(0), "Category: Life domains\nCode: Work\nDate: " + day + "\nCoder: Ann");
     main->Splitter2->setSizes({760, 200});
     memo().setSelection(0, 0);
     QCoreApplication::processEvents();
