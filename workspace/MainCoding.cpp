@@ -26,6 +26,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -579,7 +580,7 @@ void TMain::Bycoder1Click()
 void TMain::Viewcodepanel1Click()
 {
     const QAction *item = Command(QStringLiteral("Viewcodepanel1"));
-    const bool shown = item->isChecked() && hasRight(5);
+    const bool shown = item->isChecked() && hasRight(5) && m_document->isDocument();
     CodePanel->setVisible(shown);
     RefreshMarks(this, true);
 }
@@ -665,11 +666,13 @@ void TMain::buildCoding()
         RefreshMarks(this, true);
     });
     connect(Codes, &QAbstractItemModel::modelReset, this, fillPicker);
-    connect(CodeList, &TCodeTree::clicked, this, [this](const QModelIndex &index) {
-        const CodeTreeItem *item = CodeBook::itemOf(index);
-        if (item && item->IsCode())
-            CodeList2->setEditText(item->Text);
-    });
+    // A code chosen in the tree (by mouse or keys) goes into the bar.
+    connect(CodeList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &index) {
+                const CodeTreeItem *item = CodeBook::itemOf(index);
+                if (item && item->IsCode())
+                    CodeList2->setEditText(item->Text);
+            });
     connect(CodeList, &TCodeTree::codeChosen, this, [this] { CodeListDblClick(); });
     AddViewContextProvider([this](MainViewContext &c) {
         c.codePickerHasCode = !CodeList2->currentText().isEmpty();
