@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace corvanel {
@@ -378,9 +379,9 @@ void TMain::MemoReadOnlyClick()
 {
     QAction *ro = Command(QStringLiteral("MemoReadOnly"));
     TheMemo->setReadOnly(ro->isChecked());
-    for (const char *name : {"Toolbar1", "Toolbar2", "FormatBar", "EditBar"})
-        if (QWidget *bar = findChild<QWidget *>(QLatin1String(name)))
-            bar->setEnabled(!ro->isChecked());
+    // The document's editing toolbars (those of the document pane) are off while it is on.
+    for (QToolBar *bar : RightPanel->findChildren<QToolBar *>())
+        bar->setEnabled(!ro->isChecked());
 }
 
 // ---- the margin
