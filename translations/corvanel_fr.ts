@@ -1616,6 +1616,34 @@ Voulez-vous le remplacer ?</translation>
         <source> codes have been retrieved</source>
         <translation> codes ont été retrouvés</translation>
     </message>
+    <message>
+        <source>CODE:</source>
+        <translation>CODE :</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Coder</translation>
+    </message>
+    <message>
+        <source>Remove...</source>
+        <translation>Retirer...</translation>
+    </message>
+    <message>
+        <source>Category: </source>
+        <translation>Catégorie : </translation>
+    </message>
+    <message>
+        <source>Code: </source>
+        <translation>Code : </translation>
+    </message>
+    <message>
+        <source>Date: </source>
+        <translation>Date : </translation>
+    </message>
+    <message>
+        <source>Coder: </source>
+        <translation>Codeur : </translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TNewDlg</name>

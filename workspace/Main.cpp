@@ -241,6 +241,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     buildCommands();
     buildPaneButtons(); // the menus' own enabling below refines the states set by the rights
     buildCodeTree();
+    buildCoding();
     wireCaseCommands();
     connectCaseDialogs();
     retranslateUi();
@@ -781,10 +782,7 @@ bool TMain::eventFilter(QObject *watched, QEvent *event)
 // nothing.
 
 // ReadRecord, MoveToRecord, GetDesc, LoadRecordList and MoveToAdjacentCase: MainCases.cpp.
-void TMain::GetCodeInfo(const QString &, QString &, QString &, QString &, QString &) {} // coded segments
-void TMain::CheckCodeListAccess(QStringList &) {} // filled in with the coded segments
-void TMain::AddBookmark(const QString &, bool) {} // filled in with the coded segments
-void TMain::RefreshMarks(QObject *, bool) {}     // filled in with the code margin
+// GetCodeInfo, CheckCodeListAccess, AddBookmark and RefreshMarks: MainCoding.cpp.
 void TMain::SaveTableToDisk(bool enabled, const QString &title, const ResultTable &grid)
 {
     ProgramOutput().SaveTableToDisk(enabled, title, grid);

@@ -32,10 +32,12 @@ class QModelIndex;
 class QTableView;
 class QTreeView;
 class QCursor;
+class QDropEvent;
 class QImage;
 class QLabel;
 class QMenu;
 class QPrinter;
+class QPushButton;
 class QProgressBar;
 class QSplitter;
 class QTableWidget;
@@ -57,6 +59,9 @@ class RichEditor;
 class TPane;
 class TSplitterWnd;
 class VariablesGrid;
+class TCodeMargin;
+struct SegmentMark;
+struct MainCodingState;
 
 // The windows of other parts that the case and variable commands show. A command whose window
 // is not plugged in stays disabled.
@@ -176,6 +181,31 @@ public:
     void CheckCodeListAccess(QStringList &list);        // filled in with the coded segments
     void AddBookmark(const QString &name, bool batch);  // filled in with the coded segments
     void RefreshMarks(QObject *sender, bool rebuild);   // filled in with the code margin
+    // Gives a coding of the editor a new name over the same text and posts the case.
+    void RenameBookmark(RichEditor *editor, const QString &oldName, const QString &newName);
+    // Deletes the selection of the shown document (to the clipboard when cut) with the codings
+    // that begin or end inside it, and posts the case when any went.
+    void DeleteCodingsInSelection(bool cut);
+    // The name the last AddBookmark gave (another random part when the name was taken).
+    QString LastAddedBookmark() const;
+    // The shown document's visible codings (BookmarkNames) and their laid-out marks.
+    QStringList BookmarkNames() const;
+    const std::vector<SegmentMark> &SegmentMarks() const;
+    // The coding bar's controls and the margin's picture.
+    QComboBox *CodeList2 = nullptr;
+    QPushButton *CodeBtn = nullptr;
+    QPushButton *RemoveCodeBtn = nullptr;
+    TCodeMargin *Image1 = nullptr;
+    // Coding paths of the document pane (the commands call them too).
+    void CodeListDblClick();
+    void TheMemoDropCode(int codeIndex);
+    void CodeListDropSelection(int codeIndex);
+    // A press on the margin: selects the coding; a second press or the right button opens the
+    // coding popup (returned menu not shown when showPopup is false, for tests).
+    void Image1MouseDown(int index, bool overComment, Qt::MouseButton button, const QPoint &globalPos);
+    std::function<void(QMenu *menu, const QPoint &globalPos)> ShowCodingPopup;
+    // The widget a drag over the code tree comes from (the drag's source; tests stand in).
+    std::function<QObject *(const QDropEvent *event)> DropSource;
     // Layout by rights:
     void ResetView(QObject *sender = nullptr);          // filled in with the layout by rights
     // Codebook:
@@ -312,6 +342,18 @@ public slots:
     void Clearcodings1Click();
     void Findlostcodings1Click();
     void Notes1Click();
+    // Coded segments and the code margin:
+    void CodeBtnClick();
+    void Viewcodebar1Click();
+    void MemoReadOnlyClick();
+    void Bycode2Click();
+    void Bycoder1Click();
+    void Viewcodepanel1Click();
+    void Hide1Click();
+    void Deletebookmark1Click();
+    void EdMemoClick();
+    void Resize1Click();
+    void Recodeto1Click();
 
 protected:
     bool event(QEvent *event) override;
@@ -334,6 +376,10 @@ private:
     void wire(const char *name, void (TMain::*slot)());
     // Plugs the descriptor, filter and variable-definition windows into the case commands.
     void connectCaseDialogs();
+    void buildCoding();          // the coding bar, the margin and the coding paths
+    void updateCodeBtn();
+    void postCodingChange();
+    void layoutMargin(bool rebuild);
 
     void buildPaneButtons();
     void updatePaneButtons();
@@ -370,6 +416,7 @@ private:
     bool m_syncingGrid = false;
     bool m_treeMode = false;
     bool m_caseWidgetsReleased = false;
+    std::unique_ptr<MainCodingState, void (*)(MainCodingState *)> m_coding{nullptr, nullptr};
 };
 
 extern TMain *Main;

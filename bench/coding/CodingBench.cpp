@@ -1,0 +1,155 @@
+// Coding a large document in the main window: a case whose document is about 1 MB with 2,000
+// codings. Adding one coding (name, marks, post to the case table, margin redrawn), scrolling the
+// margin one page, and loading the document with its margin. Run with QT_QPA_PLATFORM=offscreen.
+#include "bench/common/RtfDocGen.h"
+#include "platform/richtext/RichEditor.h"
+#include "platform/table/DbfTable.h"
+#include "store/Globals.h"
+#include "store/Users.h"
+#include "workspace/CodeMargin.h"
+#include "workspace/DocumentBinding.h"
+#include "workspace/Main.h"
+#include "workspace/MainState.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace corvanel;
+
+namespace {
+
+struct Project {
+    QTemporaryDir dir;
+    std::unique_ptr<TMain> main;
+    int bookmarks = 0;
+
+    Project()
+    {
+        const QString table = dir.filePath("BENCH.dbf");
+        DbfTable::createFromDefinitions(table, QStringLiteral("NAME,C,20,0;INTERVIEW,BINARY,10,0;"));
+        DbfTable t;
+        t.setFileName(table);
+        t.open();
+        t.append();
+        t.setValue(QStringLiteral("NAME"), QStringLiteral("Big"));
+        t.setBlob(t.fieldIndex(QStringLiteral("INTERVIEW")), bench::generateCodedRtf({7, 1024 * 1024, 2000}));
+        t.post();
+        t.close();
+        ProgramIniFile = dir.filePath("CORVANEL.INI");
+        TempFolder = dir.path() + "/";
+        FirstActivation = false;
+        UserRights = AllRights;
+        main = std::make_unique<TMain>();
+        main->resize(1200, 800);
+        main->show();
+        main->OpenTheFile(table);
+        CoderName = QStringLiteral("Bench");
+        UserRights = AllRights;
+        QCoreApplication::processEvents();
+        bookmarks = int(main->TheMemo->bookmarkNames().size());
+    }
+};
+
+Project &project()
+{
+    static Project p;
+    return p;
+}
+
+void BM_LoadDocumentWithMargin(benchmark::State &state)
+{
+    Project &p = project();
+    for (auto _ : state) {
+        p.main->Document().reload();
+        p.main->RefreshMarks(p.main.get(), true);
+        p.main->Image1->repaint();
+    }
+    state.counters["codings"] = double(p.main->SegmentMarks().size());
+}
+BENCHMARK(BM_LoadDocumentWithMargin)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// For comparison: the editor's load alone.
+void BM_LoadDocumentAlone(benchmark::State &state)
+{
+    Project &p = project();
+    for (auto _ : state)
+        p.main->Document().reload();
+}
+BENCHMARK(BM_LoadDocumentAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_AddOneCoding(benchmark::State &state)
+{
+    Project &p = project();
+    p.main->Document().reload();
+    p.main->RefreshMarks(p.main.get(), true);
+    p.main->CodeList2->setEditText(QStringLiteral("Bench code"));
+    RichEditor *memo = p.main->TheMemo;
+    int at = 1000;
+    for (auto _ : state) {
+        memo->setSelection(at, 120);
+        at = (at + 4099) % (memo->richDocument()->length() - 200);
+        p.main->CodeBtnClick(); // name, marks, post to the case table
+        p.main->Image1->repaint();
+    }
+    state.counters["codings"] = double(p.main->SegmentMarks().size());
+}
+BENCHMARK(BM_AddOneCoding)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The parts of it: the coding and the margin without the post, and the document written as RTF.
+void BM_AddOneCodingWithoutPost(benchmark::State &state)
+{
+    Project &p = project();
+    RichEditor *memo = p.main->TheMemo;
+    int at = 3000;
+    for (auto _ : state) {
+        memo->setSelection(at, 120);
+        at = (at + 4099) % (memo->richDocument()->length() - 200);
+        p.main->AddBookmark(QStringLiteral("Part:46000&Bench%1\u00A6"), false);
+        p.main->Image1->repaint();
+    }
+    p.main->PostDocument();
+}
+BENCHMARK(BM_AddOneCodingWithoutPost)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_WriteDocumentRtf(benchmark::State &state)
+{
+    Project &p = project();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.main->TheMemo->saveRtf().size());
+}
+BENCHMARK(BM_WriteDocumentRtf)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ScrollMarginOnePage(benchmark::State &state)
+{
+    Project &p = project();
+    RichEditor *memo = p.main->TheMemo;
+    const int page = memo->viewport()->height();
+    int offset = 0;
+    for (auto _ : state) {
+        offset += page;
+        if (offset > memo->verticalScrollBar()->maximum())
+            offset = 0;
+        memo->setVerticalScrollOffset(offset);
+        p.main->Image1->repaint();
+    }
+}
+BENCHMARK(BM_ScrollMarginOnePage)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    project().main.reset();
+    return 0;
+}
