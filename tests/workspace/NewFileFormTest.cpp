@@ -36,6 +36,10 @@ protected:
     {
         ProgramIniFile = dir.filePath(QStringLiteral("CORVANEL.INI"));
         ProjectFolder = dir.path() + QLatin1Char('/');
+        // A private temporary folder, as the program has for a run: the test programs that run
+        // side by side never share a temporary file.
+        QDir(dir.path()).mkpath(QStringLiteral("tmp"));
+        TempFolder = dir.filePath(QStringLiteral("tmp/"));
         NewProjectMode = true;
         previousHook = OpenNewProjectHook;
         // What the open sequence does for this window: the table, its dictionary and labels.
@@ -49,6 +53,7 @@ protected:
     void TearDown() override
     {
         OpenNewProjectHook = previousHook;
+        TempFolder.clear();
         DM.Table1.close();
         ClearVarList();
         ProjectFileName.clear();
