@@ -12,60 +12,60 @@ BookmarkDoc::BookmarkDoc(const QByteArray &bytes) { load(bytes); }
 
 void BookmarkDoc::load(const QByteArray &bytes)
 {
-    bytes_ = bytes;
-    modified_ = false;
-    selStart_ = selLength_ = 0;
+    m_bytes = bytes;
+    m_modified = false;
+    m_selStart = m_selLength = 0;
     rescan(false);
 }
 
 void BookmarkDoc::rescan(bool offsets)
 {
-    scan_ = RtfScanner::scan(bytes_, offsets ? RtfScanner::Offsets : 0);
-    hasOffsets_ = offsets;
-    entries_.clear();
-    byName_.clear();
-    markPositions_.clear();
-    pairing_.clear();
-    markPositions_.reserve(scan_.marks.size());
-    for (int i = 0; i < int(scan_.marks.size()); ++i) {
-        const RtfMark &m = scan_.marks[std::size_t(i)];
-        markPositions_.push_back(m.pos);
-        auto it = byName_.constFind(m.name);
+    m_scan = RtfScanner::scan(m_bytes, offsets ? RtfScanner::Offsets : 0);
+    m_hasOffsets = offsets;
+    m_entries.clear();
+    m_byName.clear();
+    m_markPositions.clear();
+    m_pairing.clear();
+    m_markPositions.reserve(m_scan.marks.size());
+    for (int i = 0; i < int(m_scan.marks.size()); ++i) {
+        const RtfMark &m = m_scan.marks[std::size_t(i)];
+        m_markPositions.push_back(m.pos);
+        auto it = m_byName.constFind(m.name);
         if (m.isStart) {
-            if (it == byName_.cend()) {
-                byName_.insert(m.name, int(entries_.size()));
-                entries_.push_back({m.name, i, -1});
+            if (it == m_byName.cend()) {
+                m_byName.insert(m.name, int(m_entries.size()));
+                m_entries.push_back({m.name, i, -1});
             } else {
-                pairing_.append(QStringLiteral("The bookmark \"%1\" starts more than once.").arg(m.name));
+                m_pairing.append(QStringLiteral("The bookmark \"%1\" starts more than once.").arg(m.name));
             }
-        } else if (it != byName_.cend() && entries_[std::size_t(*it)].endMark < 0) {
-            entries_[std::size_t(*it)].endMark = i;
+        } else if (it != m_byName.cend() && m_entries[std::size_t(*it)].endMark < 0) {
+            m_entries[std::size_t(*it)].endMark = i;
         } else {
-            pairing_.append(QStringLiteral("The bookmark end \"%1\" has no start.").arg(m.name));
+            m_pairing.append(QStringLiteral("The bookmark end \"%1\" has no start.").arg(m.name));
         }
     }
-    for (const Entry &e : entries_)
+    for (const Entry &e : m_entries)
         if (e.endMark < 0)
-            pairing_.append(QStringLiteral("The bookmark \"%1\" has no end.").arg(e.name));
-    selStart_ = std::clamp(selStart_, 0, length());
-    selLength_ = std::clamp(selLength_, 0, length() - selStart_);
+            m_pairing.append(QStringLiteral("The bookmark \"%1\" has no end.").arg(e.name));
+    m_selStart = std::clamp(m_selStart, 0, length());
+    m_selLength = std::clamp(m_selLength, 0, length() - m_selStart);
 }
 
-QStringList BookmarkDoc::problems() const { return scan_.problems + pairing_; }
+QStringList BookmarkDoc::problems() const { return m_scan.problems + m_pairing; }
 
 bool BookmarkDoc::isMark(int pos) const
 {
-    return std::binary_search(markPositions_.begin(), markPositions_.end(), pos);
+    return std::binary_search(m_markPositions.begin(), m_markPositions.end(), pos);
 }
 
 bool BookmarkDoc::isObject(int pos) const
 {
-    return pos >= 0 && pos < length() && scan_.text[pos] == QChar(RtfScanner::ObjectChar);
+    return pos >= 0 && pos < length() && m_scan.text[pos] == QChar(RtfScanner::ObjectChar);
 }
 
 bool BookmarkDoc::isHidden(int pos) const
 {
-    const auto &h = scan_.hiddenRuns;
+    const auto &h = m_scan.hiddenRuns;
     auto it = std::upper_bound(h.begin(), h.end(), pos,
                                [](int p, const std::pair<int, int> &run) { return p < run.first; });
     return it != h.begin() && pos < std::prev(it)->second;
@@ -75,15 +75,15 @@ bool BookmarkDoc::isHidden(int pos) const
 
 const BookmarkDoc::Entry *BookmarkDoc::entry(const QString &name) const
 {
-    auto it = byName_.constFind(name);
-    return it == byName_.cend() ? nullptr : &entries_[std::size_t(*it)];
+    auto it = m_byName.constFind(name);
+    return it == m_byName.cend() ? nullptr : &m_entries[std::size_t(*it)];
 }
 
 QStringList BookmarkDoc::bookmarkNames() const
 {
     QStringList names;
-    names.reserve(qsizetype(entries_.size()));
-    for (const Entry &e : entries_)
+    names.reserve(qsizetype(m_entries.size()));
+    for (const Entry &e : m_entries)
         names.append(e.name);
     return names;
 }
@@ -96,8 +96,8 @@ std::optional<BookmarkRange> BookmarkDoc::bookmark(const QString &name) const
     if (!e)
         return std::nullopt;
     BookmarkRange r;
-    r.start = scan_.marks[std::size_t(e->startMark)].pos;
-    r.end = e->endMark >= 0 ? scan_.marks[std::size_t(e->endMark)].pos : length();
+    r.start = m_scan.marks[std::size_t(e->startMark)].pos;
+    r.end = e->endMark >= 0 ? m_scan.marks[std::size_t(e->endMark)].pos : length();
     return r;
 }
 
@@ -113,7 +113,7 @@ std::optional<std::pair<int, int>> BookmarkDoc::bookmarkParagraphs(const QString
     if (!r)
         return std::nullopt;
     const int end = endParagraphPosition(
-        *r, [this](int p) { return scan_.text[p].unicode(); }, [this](int p) { return isMark(p); });
+        *r, [this](int p) { return m_scan.text[p].unicode(); }, [this](int p) { return isMark(p); });
     return std::make_pair(paragraphAt(r->start), paragraphAt(end));
 }
 
@@ -121,15 +121,15 @@ std::optional<std::pair<int, int>> BookmarkDoc::bookmarkParagraphs(const QString
 
 void BookmarkDoc::setSelection(int start, int length)
 {
-    selStart_ = std::clamp(start, 0, this->length());
-    selLength_ = std::clamp(length, 0, this->length() - selStart_);
+    m_selStart = std::clamp(start, 0, this->length());
+    m_selLength = std::clamp(length, 0, this->length() - m_selStart);
 }
 
 bool BookmarkDoc::selectBookmark(const QString &name)
 {
     const auto r = bookmark(name);
     if (!r) {
-        selStart_ = selLength_ = 0;
+        m_selStart = m_selLength = 0;
         return false;
     }
     setSelection(r->innerStart(), r->innerLength());
@@ -146,7 +146,7 @@ void BookmarkDoc::selectParagraphAt(int pos)
 
 int BookmarkDoc::paragraphAt(int pos) const
 {
-    const auto &s = scan_.paragraphStarts;
+    const auto &s = m_scan.paragraphStarts;
     auto it = std::upper_bound(s.begin(), s.end(), std::max(pos, 0));
     return int(it - s.begin()) - 1;
 }
@@ -155,16 +155,16 @@ int BookmarkDoc::paragraphStart(int index) const
 {
     if (index < 0 || index >= paragraphCount())
         return -1;
-    return scan_.paragraphStarts[std::size_t(index)];
+    return m_scan.paragraphStarts[std::size_t(index)];
 }
 
 int BookmarkDoc::paragraphLength(int index) const
 {
     if (index < 0 || index >= paragraphCount())
         return 0;
-    const int start = scan_.paragraphStarts[std::size_t(index)];
+    const int start = m_scan.paragraphStarts[std::size_t(index)];
     if (index + 1 < paragraphCount())
-        return scan_.paragraphStarts[std::size_t(index) + 1] - 1 - start;
+        return m_scan.paragraphStarts[std::size_t(index) + 1] - 1 - start;
     return length() - start;
 }
 
@@ -177,7 +177,7 @@ QString BookmarkDoc::plainText(int start, int length) const
 {
     start = std::clamp(start, 0, this->length());
     const int end = std::clamp(start + std::max(length, 0), start, this->length());
-    return plainTextOf(QStringView(scan_.text).sliced(start, end - start));
+    return plainTextOf(QStringView(m_scan.text).sliced(start, end - start));
 }
 
 QString BookmarkDoc::plainTextOf(QStringView units)
@@ -203,7 +203,7 @@ QString BookmarkDoc::plainTextOf(QStringView units)
     return out;
 }
 
-int BookmarkDoc::wordCount() const { return countWords(scan_.text, markPositions_); }
+int BookmarkDoc::wordCount() const { return countWords(m_scan.text, m_markPositions); }
 
 int BookmarkDoc::countWords(QStringView units, const std::vector<int> &markPositions)
 {
@@ -228,7 +228,7 @@ int BookmarkDoc::countWords(QStringView units, const std::vector<int> &markPosit
 
 FindMatch BookmarkDoc::find(const QString &needle, int from, FindOptions options) const
 {
-    return findIn(scan_.text, markPositions_, needle, from, options);
+    return findIn(m_scan.text, m_markPositions, needle, from, options);
 }
 
 FindMatch BookmarkDoc::findIn(QStringView units, const std::vector<int> &markPositions, const QString &needle,
@@ -280,32 +280,32 @@ FindMatch BookmarkDoc::findIn(QStringView units, const std::vector<int> &markPos
 
 void BookmarkDoc::ensureRtf()
 {
-    if (scan_.isRtf)
+    if (m_scan.isRtf)
         return;
-    bytes_ = RtfWriter::fromPlainText(plainText());
+    m_bytes = RtfWriter::fromPlainText(plainText());
     rescan(false);
 }
 
 void BookmarkDoc::ensureOffsets()
 {
-    if (!hasOffsets_)
+    if (!m_hasOffsets)
         rescan(true);
 }
 
 int BookmarkDoc::insertOffsetBefore(int pos) const
 {
-    return pos < length() ? scan_.itemBegin[std::size_t(pos)] : scan_.endInsertOffset;
+    return pos < length() ? m_scan.itemBegin[std::size_t(pos)] : m_scan.endInsertOffset;
 }
 
-int BookmarkDoc::insertOffsetAfter(int pos) const { return scan_.itemEnd[std::size_t(pos)]; }
+int BookmarkDoc::insertOffsetAfter(int pos) const { return m_scan.itemEnd[std::size_t(pos)]; }
 
 void BookmarkDoc::patch(std::vector<std::pair<std::pair<int, int>, QByteArray>> edits)
 {
     std::sort(edits.begin(), edits.end(),
               [](const auto &a, const auto &b) { return a.first.first > b.first.first; });
     for (const auto &e : edits)
-        bytes_.replace(e.first.first, e.first.second - e.first.first, e.second);
-    modified_ = true;
+        m_bytes.replace(e.first.first, e.first.second - e.first.first, e.second);
+    m_modified = true;
     rescan(false);
 }
 
@@ -329,8 +329,8 @@ void BookmarkDoc::addBookmark(const QString &name, int start, int length)
     checkNewName(name, hasBookmark(name));
     if (start < 0 || length < 0 || start + length > this->length())
         throw RtfError(QStringLiteral("The range %1, %2 lies outside the document.").arg(start).arg(length));
-    const QByteArray before = bytes_;
-    const bool wasModified = modified_;
+    const QByteArray before = m_bytes;
+    const bool wasModified = m_modified;
     ensureRtf();
     ensureOffsets();
     const QByteArray open = RtfWriter::bookmarkGroup(name, true);
@@ -345,13 +345,13 @@ void BookmarkDoc::addBookmark(const QString &name, int start, int length)
     const auto placed = bookmark(name);
     const Entry *e = entry(name);
     if (!placed || !e || e->endMark < 0 || placed->start != start || placed->end != start + length + 1) {
-        bytes_ = before;
-        modified_ = wasModified;
+        m_bytes = before;
+        m_modified = wasModified;
         rescan(false);
         throw RtfError(QStringLiteral("The bookmark \"%1\" could not be placed in this document.").arg(name));
     }
-    selStart_ = start + 1;
-    selLength_ = length;
+    m_selStart = start + 1;
+    m_selLength = length;
 }
 
 bool BookmarkDoc::renameBookmark(const QString &oldName, const QString &newName)
@@ -365,7 +365,7 @@ bool BookmarkDoc::renameBookmark(const QString &oldName, const QString &newName)
     // Every mark of the name: a writer may repeat a start (LibreOffice does in tables and lists).
     ensureOffsets();
     std::vector<std::pair<std::pair<int, int>, QByteArray>> edits;
-    for (const RtfMark &m : scan_.marks)
+    for (const RtfMark &m : m_scan.marks)
         if (m.name == oldName)
             edits.push_back({{m.byteBegin, m.byteEnd}, RtfWriter::bookmarkGroup(newName, m.isStart)});
     patch(std::move(edits));
@@ -378,7 +378,7 @@ bool BookmarkDoc::deleteBookmark(const QString &name)
     if (!e)
         return false;
     std::vector<std::pair<std::pair<int, int>, QByteArray>> edits;
-    for (const RtfMark &m : scan_.marks)
+    for (const RtfMark &m : m_scan.marks)
         if (m.name == name)
             edits.push_back({{m.byteBegin, m.byteEnd}, QByteArray()});
     patch(std::move(edits));
@@ -387,11 +387,11 @@ bool BookmarkDoc::deleteBookmark(const QString &name)
 
 int BookmarkDoc::deleteAllBookmarks()
 {
-    const int count = int(entries_.size());
-    if (scan_.marks.empty())
+    const int count = int(m_entries.size());
+    if (m_scan.marks.empty())
         return 0;
     std::vector<std::pair<std::pair<int, int>, QByteArray>> edits;
-    for (const RtfMark &m : scan_.marks)
+    for (const RtfMark &m : m_scan.marks)
         edits.push_back({{m.byteBegin, m.byteEnd}, QByteArray()});
     patch(std::move(edits));
     return count;

@@ -52,18 +52,18 @@ public:
     // best-effort document and problems() says what was wrong.
     void load(const QByteArray &bytes);
     // The document as it is now stored, with every edit.
-    const QByteArray &bytes() const { return bytes_; }
-    bool isRtf() const { return scan_.isRtf; }
+    const QByteArray &bytes() const { return m_bytes; }
+    bool isRtf() const { return m_scan.isRtf; }
     // True after an edit changed the bytes.
-    bool isModified() const { return modified_; }
-    void setModified(bool modified) { modified_ = modified; }
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
     QStringList problems() const;
-    const RtfScan &scan() const { return scan_; }
+    const RtfScan &scan() const { return m_scan; }
 
     // ---- positions
-    int length() const { return scan_.length(); }
+    int length() const { return m_scan.length(); }
     // One unit per position (see RtfScanner).
-    const QString &positionText() const { return scan_.text; }
+    const QString &positionText() const { return m_scan.text; }
     bool isMark(int pos) const;
     // A mark or a picture: an editor object rather than a character.
     bool isObject(int pos) const;
@@ -84,18 +84,18 @@ public:
     std::optional<std::pair<int, int>> bookmarkParagraphs(const QString &name) const;
 
     // ---- selection (as the editor's: start position and length)
-    int selectionStart() const { return selStart_; }
-    int selectionLength() const { return selLength_; }
+    int selectionStart() const { return m_selStart; }
+    int selectionLength() const { return m_selLength; }
     void setSelection(int start, int length);
     // Selects a bookmark's inner text. A name the document does not hold returns false and
     // collapses the selection at 0, so no old selection is mistaken for the bookmark's.
     bool selectBookmark(const QString &name);
     // Selects the paragraph holding a position (without its paragraph end).
     void selectParagraphAt(int pos);
-    QString selectedText() const { return plainText(selStart_, selLength_); }
+    QString selectedText() const { return plainText(m_selStart, m_selLength); }
 
     // ---- paragraphs (editor blocks: a table cell's text is a paragraph too), numbered from 0
-    int paragraphCount() const { return int(scan_.paragraphStarts.size()); }
+    int paragraphCount() const { return int(m_scan.paragraphStarts.size()); }
     int paragraphAt(int pos) const;
     int paragraphStart(int index) const;
     // Positions of the paragraph without its ending unit.
@@ -138,7 +138,7 @@ public:
     // range outside the document.
     void addBookmark(const QString &name, int start, int length);
     // Adds a bookmark around the selection (an empty selection gives an empty bookmark).
-    void addBookmarkAroundSelection(const QString &name) { addBookmark(name, selStart_, selLength_); }
+    void addBookmarkAroundSelection(const QString &name) { addBookmark(name, m_selStart, m_selLength); }
     // Gives a bookmark a new name over the same text; false when there is no bookmark oldName.
     // Throws RtfError when newName is refused (see checkNewName). Every mark of the name is
     // renamed, repeated starts included.
@@ -157,7 +157,7 @@ public:
 private:
     struct Entry {
         QString name;
-        int startMark = -1; // index in scan_.marks
+        int startMark = -1; // index in m_scan.marks
         int endMark = -1;
     };
     void rescan(bool offsets);
@@ -169,16 +169,16 @@ private:
     int insertOffsetAfter(int pos) const;
     const Entry *entry(const QString &name) const;
 
-    QByteArray bytes_;
-    RtfScan scan_;
-    bool hasOffsets_ = false;
-    bool modified_ = false;
-    std::vector<Entry> entries_;
-    QHash<QString, int> byName_;
-    std::vector<int> markPositions_; // sorted positions of all marks
-    QStringList pairing_;            // problems of the bookmark pairing
-    int selStart_ = 0;
-    int selLength_ = 0;
+    QByteArray m_bytes;
+    RtfScan m_scan;
+    bool m_hasOffsets = false;
+    bool m_modified = false;
+    std::vector<Entry> m_entries;
+    QHash<QString, int> m_byName;
+    std::vector<int> m_markPositions; // sorted positions of all marks
+    QStringList m_pairing;            // problems of the bookmark pairing
+    int m_selStart = 0;
+    int m_selLength = 0;
 };
 
 } // namespace corvanel

@@ -30,7 +30,7 @@ constexpr int HiddenSizeProperty = QTextFormat::UserProperty + 91;
 constexpr int HiddenUnderlineProperty = QTextFormat::UserProperty + 92;
 // The read font's number (a family may stand in the font table under several character sets).
 constexpr int RtfFontProperty = QTextFormat::UserProperty + 93;
-// Id of the field whose result a character is (its instruction in RichDocument::kept_).
+// Id of the field whose result a character is (its instruction in RichDocument::m_kept).
 constexpr int FieldProperty = QTextFormat::UserProperty + 94;
 // Ids of kept groups (footnotes...) written after, or before, a character.
 constexpr int KeptAfterProperty = QTextFormat::UserProperty + 95;
@@ -196,12 +196,12 @@ public:
 };
 
 RichDocument::RichDocument(QObject *parent)
-    : QObject(parent), doc_(new QTextDocument(this)), markHandler_(new MarkHandler(this))
+    : QObject(parent), m_doc(new QTextDocument(this)), m_markHandler(new MarkHandler(this))
 {
-    doc_->documentLayout()->registerHandler(MarkObjectType, markHandler_);
-    connect(doc_, &QTextDocument::contentsChange, this, [this](int, int, int) { marksValid_ = false; });
-    connect(doc_, &QTextDocument::undoCommandAdded, this, [this] { commandAdded_ = true; });
-    connect(doc_, &QTextDocument::contentsChanged, this, [this] { contentsChanged(); });
+    m_doc->documentLayout()->registerHandler(MarkObjectType, m_markHandler);
+    connect(m_doc, &QTextDocument::contentsChange, this, [this](int, int, int) { m_marksValid = false; });
+    connect(m_doc, &QTextDocument::undoCommandAdded, this, [this] { m_commandAdded = true; });
+    connect(m_doc, &QTextDocument::contentsChanged, this, [this] { contentsChanged(); });
 }
 
 RichDocument::~RichDocument() = default;
@@ -211,18 +211,18 @@ RichDocument::~RichDocument() = default;
 void RichDocument::loadRtf(const QByteArray &bytes)
 {
     const RtfScan scan = RtfScanner::scan(bytes, RtfScanner::Formatting);
-    loading_ = true;
-    marksValid_ = false;
-    pictures_.clear();
-    kept_.clear();
-    header_.reset();
+    m_loading = true;
+    m_marksValid = false;
+    m_pictures.clear();
+    m_kept.clear();
+    m_header.reset();
     if (scan.isRtf && scan.headerEnd > 0 && scan.fontTableBytes.first >= 0)
-        header_ = KeptHeader{bytes.left(scan.headerEnd), scan.fontTableBytes, scan.colorTableBytes, scan.fonts,
+        m_header = KeptHeader{bytes.left(scan.headerEnd), scan.fontTableBytes, scan.colorTableBytes, scan.fonts,
                              scan.colors};
-    QTextDocument *doc = doc_;
+    QTextDocument *doc = m_doc;
     doc->clear();
     doc->setUndoRedoEnabled(false);
-    doc->documentLayout()->registerHandler(MarkObjectType, markHandler_);
+    doc->documentLayout()->registerHandler(MarkObjectType, m_markHandler);
 
     const QString &text = scan.text;
     const int n = scan.length();
@@ -233,8 +233,8 @@ void RichDocument::loadRtf(const QByteArray &bytes)
     for (const RtfField &f : scan.fields) {
         if (f.end <= f.begin || f.instruction.isEmpty())
             continue;
-        const int id = ++keptCounter_;
-        kept_.insert(id, f.instruction);
+        const int id = ++m_keptCounter;
+        m_kept.insert(id, f.instruction);
         fieldAt.emplace_back(f.begin, id);
         fieldEnd[id] = f.end;
         cuts.push_back(f.begin);
@@ -247,8 +247,8 @@ void RichDocument::loadRtf(const QByteArray &bytes)
         const bool beforeNext = o.pos < n && !RtfScanner::endsBlock(text[o.pos].unicode());
         if (!afterPrevious && !beforeNext)
             continue;
-        const int id = ++keptCounter_;
-        kept_.insert(id, o.bytes);
+        const int id = ++m_keptCounter;
+        m_kept.insert(id, o.bytes);
         const int at = afterPrevious ? o.pos - 1 : o.pos;
         addId(afterPrevious ? keptAfter : keptBefore, at, id);
         cuts.push_back(at);
@@ -338,9 +338,9 @@ void RichDocument::loadRtf(const QByteArray &bytes)
                     image = QImage(std::clamp(w, 8, 2000), std::clamp(h, 8, 2000), QImage::Format_RGB32);
                     image.fill(QColor(220, 220, 220));
                 }
-                const QString name = QStringLiteral("corvanel-picture:%1").arg(++pictureCounter_);
+                const QString name = QStringLiteral("corvanel-picture:%1").arg(++m_pictureCounter);
                 doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
-                pictures_.insert(name, p);
+                m_pictures.insert(name, p);
                 QTextImageFormat imf;
                 imf.merge(fmt);
                 imf.setName(name);
@@ -446,10 +446,10 @@ void RichDocument::loadRtf(const QByteArray &bytes)
     }
     c.endEditBlock();
     doc->setUndoRedoEnabled(true);
-    marksValid_ = false;
+    m_marksValid = false;
     applyHiddenLook();
     doc->setModified(false);
-    loading_ = false;
+    m_loading = false;
     acceptCodings();
     emit marksChanged();
 }
@@ -457,18 +457,18 @@ void RichDocument::loadRtf(const QByteArray &bytes)
 QString RichDocument::positionText() const
 {
     QString out;
-    out.reserve(doc_->characterCount());
-    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+    out.reserve(m_doc->characterCount());
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
         out += b.text();
         const int end = b.position() + b.length() - 1;
-        if (end < doc_->characterCount() - 1)
-            out += doc_->characterAt(end);
+        if (end < m_doc->characterCount() - 1)
+            out += m_doc->characterAt(end);
     }
     // Frame markers sit in blocks of their own; make the text exactly the document's units.
-    if (out.size() != doc_->characterCount() - 1) {
+    if (out.size() != m_doc->characterCount() - 1) {
         out.clear();
-        for (int p = 0; p < doc_->characterCount() - 1; ++p)
-            out += doc_->characterAt(p);
+        for (int p = 0; p < m_doc->characterCount() - 1; ++p)
+            out += m_doc->characterAt(p);
     }
     return out;
 }
@@ -478,21 +478,21 @@ QString RichDocument::positionText() const
 QByteArray RichDocument::saveRtf() const
 {
     RtfWriter w;
-    if (header_)
-        w.continueTables(header_->fonts, header_->colors);
+    if (m_header)
+        w.continueTables(m_header->fonts, m_header->colors);
     std::vector<RtfTabStop> tabs;
     QSet<int> written; // kept groups already written
     int openField = 0;
     auto charFormat = [&](const QTextCharFormat &cf) {
         RtfCharFormat f;
         const QStringList families = cf.fontFamilies().toStringList();
-        const QString family = !families.isEmpty() ? families.first() : doc_->defaultFont().family();
+        const QString family = !families.isEmpty() ? families.first() : m_doc->defaultFont().family();
         f.font = cf.hasProperty(RtfFontProperty) ? w.font(family, cf.intProperty(RtfFontProperty)) : w.font(family);
         f.hidden = cf.boolProperty(HiddenTextProperty);
         // Hidden text is saved as it was before it was drawn hidden.
         const bool look = f.hidden && cf.hasProperty(HiddenColorProperty);
         const double size = look ? cf.doubleProperty(HiddenSizeProperty) : cf.fontPointSize();
-        const double pt = size > 0 ? size : doc_->defaultFont().pointSizeF();
+        const double pt = size > 0 ? size : m_doc->defaultFont().pointSizeF();
         f.halfPoints = std::max(1, int(pt * 2 + 0.5));
         f.bold = cf.fontWeight() >= QFont::DemiBold;
         f.italic = cf.fontItalic();
@@ -527,10 +527,10 @@ QByteArray RichDocument::saveRtf() const
     };
     auto writeKept = [&](const QTextCharFormat &cf, int property) {
         for (int id : idsOf(cf, property)) {
-            if (written.contains(id) || !kept_.contains(id))
+            if (written.contains(id) || !m_kept.contains(id))
                 continue;
             written.insert(id);
-            w.raw(kept_.value(id));
+            w.raw(m_kept.value(id));
         }
     };
     auto field = [&](int id) {
@@ -538,9 +538,9 @@ QByteArray RichDocument::saveRtf() const
             return;
         if (openField)
             w.fieldEnd();
-        openField = kept_.contains(id) ? id : 0;
+        openField = m_kept.contains(id) ? id : 0;
         if (openField)
-            w.fieldStart(kept_.value(id));
+            w.fieldStart(m_kept.value(id));
     };
     auto writeBlock = [&](const QTextBlock &b, bool inTable) {
         RtfParaFormat p = toParaFormat(b.blockFormat(), tabs);
@@ -560,12 +560,12 @@ QByteArray RichDocument::saveRtf() const
             } else if (cf.isImageFormat()) {
                 const QTextImageFormat imf = cf.toImageFormat();
                 for (int k = 0; k < frag.length(); ++k) {
-                    auto pic = pictures_.constFind(imf.name());
-                    if (pic != pictures_.cend()) {
+                    auto pic = m_pictures.constFind(imf.name());
+                    if (pic != m_pictures.cend()) {
                         w.picture(pic->kind, pic->data, pic->widthTwips, pic->heightTwips);
                     } else {
                         const QImage image =
-                            doc_->resource(QTextDocument::ImageResource, QUrl(imf.name())).value<QImage>();
+                            m_doc->resource(QTextDocument::ImageResource, QUrl(imf.name())).value<QImage>();
                         QByteArray png;
                         QBuffer buffer(&png);
                         buffer.open(QIODevice::WriteOnly);
@@ -649,19 +649,19 @@ QByteArray RichDocument::saveRtf() const
                 w.paragraphEnd();
         }
     };
-    writeFrame(doc_->rootFrame());
-    return header_ ? w.finishUnder(header_->bytes, header_->fontTable, header_->colorTable) : w.finish();
+    writeFrame(m_doc->rootFrame());
+    return m_header ? w.finishUnder(m_header->bytes, m_header->fontTable, m_header->colorTable) : w.finish();
 }
 
 // ---- marks and bookmarks
 
 const std::vector<RichDocument::Mark> &RichDocument::marks() const
 {
-    if (marksValid_)
-        return marks_;
-    std::vector<Mark> &out = marks_;
+    if (m_marksValid)
+        return m_marks;
+    std::vector<Mark> &out = m_marks;
     out.clear();
-    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QTextCharFormat cf = frag.charFormat();
@@ -671,7 +671,7 @@ const std::vector<RichDocument::Mark> &RichDocument::marks() const
                 out.push_back({frag.position() + k, cf.stringProperty(MarkNameProperty), cf.boolProperty(MarkStartProperty)});
         }
     }
-    marksValid_ = true;
+    m_marksValid = true;
     return out;
 }
 
@@ -685,23 +685,23 @@ std::vector<int> RichDocument::markPositions() const
 
 bool RichDocument::isMarkAt(int pos) const
 {
-    if (pos < 0 || pos >= length() || doc_->characterAt(pos) != QChar::ObjectReplacementCharacter)
+    if (pos < 0 || pos >= length() || m_doc->characterAt(pos) != QChar::ObjectReplacementCharacter)
         return false;
-    QTextCursor c(doc_);
+    QTextCursor c(m_doc);
     c.setPosition(pos + 1);
     return isMarkFormat(c.charFormat());
 }
 
 bool RichDocument::isObjectAt(int pos) const
 {
-    return pos >= 0 && pos < length() && doc_->characterAt(pos) == QChar::ObjectReplacementCharacter;
+    return pos >= 0 && pos < length() && m_doc->characterAt(pos) == QChar::ObjectReplacementCharacter;
 }
 
 bool RichDocument::isHiddenAt(int pos) const
 {
     if (pos < 0 || pos >= length())
         return false;
-    QTextCursor c(doc_);
+    QTextCursor c(m_doc);
     c.setPosition(pos + 1);
     return c.charFormat().boolProperty(HiddenTextProperty);
 }
@@ -744,7 +744,7 @@ void RichDocument::addBookmark(const QString &name, int start, int length)
         throw RtfError(QStringLiteral("The range %1, %2 lies outside the document.").arg(start).arg(length));
     const int end = start + length;
     auto markFormat = [&](bool isStart, int at) {
-        QTextCursor k(doc_);
+        QTextCursor k(m_doc);
         k.setPosition(at);
         QTextCharFormat f = k.charFormat();
         f.clearProperty(KeptAfterProperty);
@@ -754,16 +754,16 @@ void RichDocument::addBookmark(const QString &name, int start, int length)
         f.setProperty(MarkStartProperty, isStart);
         return f;
     };
-    silent_ = true;
+    m_silent = true;
     {
         Step step(*this);
-        QTextCursor k(doc_);
+        QTextCursor k(m_doc);
         k.setPosition(end);
         k.insertText(QString(QChar::ObjectReplacementCharacter), markFormat(false, end));
         k.setPosition(start);
         k.insertText(QString(QChar::ObjectReplacementCharacter), markFormat(true, start));
     }
-    silent_ = false;
+    m_silent = false;
     acceptCodings();
     emit marksChanged();
 }
@@ -781,7 +781,7 @@ void RichDocument::removeUnits(const std::vector<int> &positions)
 {
     if (positions.empty())
         return;
-    QTextCursor k(doc_);
+    QTextCursor k(m_doc);
     k.beginEditBlock();
     for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
         k.setPosition(*it);
@@ -789,16 +789,16 @@ void RichDocument::removeUnits(const std::vector<int> &positions)
         k.removeSelectedText();
     }
     k.endEditBlock();
-    marksValid_ = false; // the change is announced only at the end of an enclosing edit block
+    m_marksValid = false; // the change is announced only at the end of an enclosing edit block
 }
 
 bool RichDocument::deleteBookmark(const QString &name)
 {
     if (!bookmark(name))
         return false;
-    silent_ = true;
+    m_silent = true;
     removeMarksOf({name});
-    silent_ = false;
+    m_silent = false;
     acceptCodings();
     emit marksChanged();
     return true;
@@ -815,10 +815,10 @@ bool RichDocument::renameBookmark(const QString &oldName, const QString &newName
     for (const Mark &m : marks())
         if (m.name == oldName)
             positions.push_back(m.pos);
-    silent_ = true;
+    m_silent = true;
     {
         Step step(*this);
-        QTextCursor k(doc_);
+        QTextCursor k(m_doc);
         for (int p : positions) {
             k.setPosition(p);
             k.setPosition(p + 1, QTextCursor::KeepAnchor);
@@ -827,8 +827,8 @@ bool RichDocument::renameBookmark(const QString &oldName, const QString &newName
             k.mergeCharFormat(f);
         }
     }
-    marksValid_ = false;
-    silent_ = false;
+    m_marksValid = false;
+    m_silent = false;
     acceptCodings();
     emit marksChanged();
     return true;
@@ -853,21 +853,21 @@ void RichDocument::codingsNow(QStringList &names, QSet<QString> &complete) const
 
 void RichDocument::acceptCodings()
 {
-    codingsNow(known_, knownComplete_);
-    commandAdded_ = false;
+    codingsNow(m_known, m_knownComplete);
+    m_commandAdded = false;
 }
 
 void RichDocument::contentsChanged()
 {
-    marksValid_ = false;
-    if (loading_ || inChange_)
+    m_marksValid = false;
+    if (m_loading || m_inChange)
         return;
-    if (silent_) {
-        commandAdded_ = false;
+    if (m_silent) {
+        m_commandAdded = false;
         return;
     }
-    const bool edit = commandAdded_;
-    commandAdded_ = false;
+    const bool edit = m_commandAdded;
+    m_commandAdded = false;
     QStringList names;
     QSet<QString> complete;
     codingsNow(names, complete);
@@ -877,31 +877,31 @@ void RichDocument::contentsChanged()
         QSet<QString> present;
         for (const Mark &m : marks())
             present.insert(m.name);
-        for (const QString &name : std::as_const(knownComplete_))
+        for (const QString &name : std::as_const(m_knownComplete))
             if (present.contains(name) && !complete.contains(name))
                 broken.append(name);
     }
     if (!broken.isEmpty()) {
-        inChange_ = true;
-        QTextCursor k(doc_);
+        m_inChange = true;
+        QTextCursor k(m_doc);
         k.joinPreviousEditBlock();
         removeMarksOf(broken);
         k.endEditBlock();
-        inChange_ = false;
-        commandAdded_ = false;
+        m_inChange = false;
+        m_commandAdded = false;
         codingsNow(names, complete);
     }
     const QSet<QString> now(names.cbegin(), names.cend());
-    const QSet<QString> before(known_.cbegin(), known_.cend());
+    const QSet<QString> before(m_known.cbegin(), m_known.cend());
     QStringList removed, restored;
-    for (const QString &name : std::as_const(known_))
+    for (const QString &name : std::as_const(m_known))
         if (!now.contains(name))
             removed.append(name);
     for (const QString &name : std::as_const(names))
         if (!before.contains(name))
             restored.append(name);
-    known_ = names;
-    knownComplete_ = complete;
+    m_known = names;
+    m_knownComplete = complete;
     if (!removed.isEmpty())
         emit codingsRemoved(removed);
     if (!restored.isEmpty())
@@ -911,9 +911,9 @@ void RichDocument::contentsChanged()
 
 // ---- the mark guard
 
-RichDocument::Step::Step(RichDocument &d) : cursor_(d.doc_) { cursor_.beginEditBlock(); }
+RichDocument::Step::Step(RichDocument &d) : m_cursor(d.m_doc) { m_cursor.beginEditBlock(); }
 
-RichDocument::Step::~Step() { cursor_.endEditBlock(); }
+RichDocument::Step::~Step() { m_cursor.endEditBlock(); }
 
 std::vector<bool> RichDocument::pairingMarks() const
 {
@@ -983,7 +983,7 @@ RichDocument::Guarded RichDocument::guardRange(int start, int end, bool bySelect
         if (g.removed.contains(m.name)) {
             out.push_back(m.pos);
         } else if (m.pos >= start && m.pos < end) {
-            QTextCursor k(doc_);
+            QTextCursor k(m_doc);
             k.setPosition(m.pos + 1);
             g.kept.push_back(k.charFormat());
             out.push_back(m.pos);
@@ -1002,13 +1002,13 @@ void RichDocument::restoreMarks(const Guarded &g)
 {
     if (g.kept.empty())
         return;
-    QTextCursor k(doc_);
+    QTextCursor k(m_doc);
     k.setPosition(std::min(g.start, length()));
     k.beginEditBlock();
     for (const QTextCharFormat &f : g.kept)
         k.insertText(QString(QChar::ObjectReplacementCharacter), f);
     k.endEditBlock();
-    marksValid_ = false;
+    m_marksValid = false;
 }
 
 QStringList RichDocument::deleteRange(int start, int length) { return replaceRange(start, length, QString()); }
@@ -1019,7 +1019,7 @@ QStringList RichDocument::replaceRange(int start, int length, const QString &tex
     const int end = std::clamp(start + length, start, this->length());
     Step step(*this);
     const Guarded g = guardRange(start, end, true);
-    QTextCursor c(doc_);
+    QTextCursor c(m_doc);
     c.setPosition(g.start);
     c.setPosition(g.end, QTextCursor::KeepAnchor);
     if (text.isEmpty())
@@ -1061,7 +1061,7 @@ QStringList RichDocument::insertFragment(int start, int length, const QTextDocum
     const int end = std::clamp(start + length, start, this->length());
     Step step(*this);
     const Guarded g = guardRange(start, end, true);
-    QTextCursor c(doc_);
+    QTextCursor c(m_doc);
     c.setPosition(g.start);
     c.setPosition(g.end, QTextCursor::KeepAnchor);
     c.insertFragment(clean);
@@ -1076,21 +1076,21 @@ QStringList RichDocument::insertFragment(int start, int length, const QTextDocum
 
 void RichDocument::setShowHiddenText(bool show)
 {
-    if (show == showHidden_)
+    if (show == m_showHidden)
         return;
-    showHidden_ = show;
+    m_showHidden = show;
     applyHiddenLook();
 }
 
 // Hidden text keeps its positions; it is drawn tiny and transparent, or dotted when shown.
 void RichDocument::applyHiddenLook()
 {
-    const bool wasModified = doc_->isModified();
-    const bool wasSilent = silent_;
-    silent_ = true;
-    QTextCursor k(doc_);
+    const bool wasModified = m_doc->isModified();
+    const bool wasSilent = m_silent;
+    m_silent = true;
+    QTextCursor k(m_doc);
     k.beginEditBlock();
-    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             QTextCharFormat cf = frag.charFormat();
@@ -1102,7 +1102,7 @@ void RichDocument::applyHiddenLook()
                 cf.setProperty(HiddenSizeProperty, cf.fontPointSize());
                 cf.setProperty(HiddenUnderlineProperty, int(cf.underlineStyle()));
             }
-            if (showHidden_) {
+            if (m_showHidden) {
                 const QColor c = cf.property(HiddenColorProperty).value<QColor>();
                 if (c.isValid())
                     cf.setForeground(c);
@@ -1129,8 +1129,8 @@ void RichDocument::applyHiddenLook()
         }
     }
     k.endEditBlock();
-    silent_ = wasSilent;
-    doc_->setModified(wasModified);
+    m_silent = wasSilent;
+    m_doc->setModified(wasModified);
 }
 
 } // namespace corvanel

@@ -58,8 +58,8 @@ public:
     explicit RichDocument(QObject *parent = nullptr);
     ~RichDocument() override;
 
-    QTextDocument *textDocument() const { return doc_; }
-    int length() const { return doc_->characterCount() - 1; }
+    QTextDocument *textDocument() const { return m_doc; }
+    int length() const { return m_doc->characterCount() - 1; }
 
     // ---- load and save
     // Loads RTF (or plain text, a paragraph per line); clears the undo history and the modified flag.
@@ -91,7 +91,7 @@ public:
     bool isHiddenAt(int pos) const;
 
     // ---- the mark guard
-    void setGuardFilter(std::function<bool(const QString &name)> filter) { guardFilter_ = std::move(filter); }
+    void setGuardFilter(std::function<bool(const QString &name)> filter) { m_guardFilter = std::move(filter); }
     // The bookmarks the guard removes when start .. start + length is deleted, by the filter.
     QStringList bookmarksTouchedBy(int start, int length) const;
     // What the guard did before a deletion of [start, end).
@@ -118,7 +118,7 @@ public:
         Step &operator=(const Step &) = delete;
 
     private:
-        QTextCursor cursor_;
+        QTextCursor m_cursor;
     };
 
     // ---- guarded edits by position (each one undo step); they return the bookmarks removed and
@@ -130,9 +130,9 @@ public:
                                int *cursorAfter = nullptr);
 
     // ---- state
-    bool isModified() const { return doc_->isModified(); }
-    void setModified(bool modified) { doc_->setModified(modified); }
-    bool showHiddenText() const { return showHidden_; }
+    bool isModified() const { return m_doc->isModified(); }
+    void setModified(bool modified) { m_doc->setModified(modified); }
+    bool showHiddenText() const { return m_showHidden; }
     void setShowHiddenText(bool show);
 
 signals:
@@ -144,7 +144,7 @@ signals:
     void marksChanged();
 
 private:
-    bool acceptsForGuard(const QString &name) const { return !guardFilter_ || guardFilter_(name); }
+    bool acceptsForGuard(const QString &name) const { return !m_guardFilter || m_guardFilter(name); }
     void removeMarksOf(const QStringList &names);
     // For each mark: true when it bounds its bookmark (the first start, the first end after it).
     std::vector<bool> pairingMarks() const;
@@ -160,18 +160,18 @@ private:
     static QTextDocumentFragment withoutMarks(const QTextDocumentFragment &fragment);
 
     class MarkHandler;
-    QTextDocument *doc_;
-    MarkHandler *markHandler_;
-    mutable std::vector<Mark> marks_;
-    mutable bool marksValid_ = false;
-    std::function<bool(const QString &)> guardFilter_;
-    bool showHidden_ = false;
-    bool loading_ = false;
-    bool silent_ = false;       // a change made by the caller's own act: not reported
-    bool inChange_ = false;     // inside contentsChanged (its repair is part of the same change)
-    bool commandAdded_ = false; // an undo command was added since the last change (an edit, not an undo)
-    QStringList known_;         // codings after the last change, in document order
-    QSet<QString> knownComplete_;
+    QTextDocument *m_doc;
+    MarkHandler *m_markHandler;
+    mutable std::vector<Mark> m_marks;
+    mutable bool m_marksValid = false;
+    std::function<bool(const QString &)> m_guardFilter;
+    bool m_showHidden = false;
+    bool m_loading = false;
+    bool m_silent = false;       // a change made by the caller's own act: not reported
+    bool m_inChange = false;     // inside contentsChanged (its repair is part of the same change)
+    bool m_commandAdded = false; // an undo command was added since the last change (an edit, not an undo)
+    QStringList m_known;         // codings after the last change, in document order
+    QSet<QString> m_knownComplete;
 
     struct KeptHeader {
         QByteArray bytes;
@@ -179,11 +179,11 @@ private:
         std::vector<RtfFont> fonts;
         std::vector<RtfColor> colors;
     };
-    std::optional<KeptHeader> header_; // of the loaded RTF
-    QHash<QString, RtfPicture> pictures_; // original pictures by resource name, written back as read
-    QHash<int, QByteArray> kept_;         // groups written back as read, by their id (fields, notes)
-    int pictureCounter_ = 0;
-    int keptCounter_ = 0;
+    std::optional<KeptHeader> m_header; // of the loaded RTF
+    QHash<QString, RtfPicture> m_pictures; // original pictures by resource name, written back as read
+    QHash<int, QByteArray> m_kept;         // groups written back as read, by their id (fields, notes)
+    int m_pictureCounter = 0;
+    int m_keptCounter = 0;
 };
 
 } // namespace corvanel

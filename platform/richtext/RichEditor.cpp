@@ -22,13 +22,13 @@ const QColor CodedBackground(255, 255, 0);
 
 } // namespace
 
-RichEditor::RichEditor(QWidget *parent) : QTextEdit(parent), doc_(new RichDocument(this))
+RichEditor::RichEditor(QWidget *parent) : QTextEdit(parent), m_doc(new RichDocument(this))
 {
     setAcceptRichText(true);
-    setDocument(doc_->textDocument());
-    connect(doc_, &RichDocument::codingsRemoved, this, &RichEditor::codingsRemoved);
-    connect(doc_, &RichDocument::codingsRestored, this, &RichEditor::codingsRestored);
-    connect(doc_, &RichDocument::marksChanged, this, [this] { QTimer::singleShot(0, this, [this] { refreshOverlay(); }); });
+    setDocument(m_doc->textDocument());
+    connect(m_doc, &RichDocument::codingsRemoved, this, &RichEditor::codingsRemoved);
+    connect(m_doc, &RichDocument::codingsRestored, this, &RichEditor::codingsRestored);
+    connect(m_doc, &RichDocument::marksChanged, this, [this] { QTimer::singleShot(0, this, [this] { refreshOverlay(); }); });
 }
 
 RichEditor::~RichEditor() = default;
@@ -37,34 +37,34 @@ RichEditor::~RichEditor() = default;
 
 void RichEditor::loadRtf(const QByteArray &bytes)
 {
-    doc_->loadRtf(bytes);
+    m_doc->loadRtf(bytes);
     moveCursor(QTextCursor::Start);
     refreshOverlay();
 }
 
-QByteArray RichEditor::saveRtf() const { return doc_->saveRtf(); }
+QByteArray RichEditor::saveRtf() const { return m_doc->saveRtf(); }
 
-QString RichEditor::positionText() const { return doc_->positionText(); }
+QString RichEditor::positionText() const { return m_doc->positionText(); }
 
 // ---- bookmarks
 
-bool RichEditor::isMarkAt(int pos) const { return doc_->isMarkAt(pos); }
+bool RichEditor::isMarkAt(int pos) const { return m_doc->isMarkAt(pos); }
 
-bool RichEditor::isObjectAt(int pos) const { return doc_->isObjectAt(pos); }
+bool RichEditor::isObjectAt(int pos) const { return m_doc->isObjectAt(pos); }
 
-bool RichEditor::isHiddenAt(int pos) const { return doc_->isHiddenAt(pos); }
+bool RichEditor::isHiddenAt(int pos) const { return m_doc->isHiddenAt(pos); }
 
-QStringList RichEditor::bookmarkNames() const { return doc_->bookmarkNames(); }
+QStringList RichEditor::bookmarkNames() const { return m_doc->bookmarkNames(); }
 
-std::optional<BookmarkRange> RichEditor::bookmark(const QString &name) const { return doc_->bookmark(name); }
+std::optional<BookmarkRange> RichEditor::bookmark(const QString &name) const { return m_doc->bookmark(name); }
 
-QStringList RichEditor::bookmarksTouchedBy(int start, int length) const { return doc_->bookmarksTouchedBy(start, length); }
+QStringList RichEditor::bookmarksTouchedBy(int start, int length) const { return m_doc->bookmarksTouchedBy(start, length); }
 
 void RichEditor::addBookmark(const QString &name)
 {
     const int start = selectionStart();
     const int length = selectionLength();
-    doc_->addBookmark(name, start, length);
+    m_doc->addBookmark(name, start, length);
     setSelection(start + 1, length);
     refreshOverlay();
 }
@@ -86,10 +86,10 @@ bool RichEditor::deleteBookmark(const QString &name)
         return false;
     const int s = selectionStart(), l = selectionLength();
     std::vector<int> removed;
-    for (const RichDocument::Mark &m : doc_->marks())
+    for (const RichDocument::Mark &m : m_doc->marks())
         if (m.name == name)
             removed.push_back(m.pos);
-    doc_->deleteBookmark(name);
+    m_doc->deleteBookmark(name);
     auto shift = [&](int p) { return p - int(std::count_if(removed.begin(), removed.end(), [&](int q) { return q < p; })); };
     const int ns = shift(s);
     setSelection(ns, shift(s + l) - ns);
@@ -99,7 +99,7 @@ bool RichEditor::deleteBookmark(const QString &name)
 
 bool RichEditor::renameBookmark(const QString &oldName, const QString &newName)
 {
-    const bool renamed = doc_->renameBookmark(oldName, newName);
+    const bool renamed = m_doc->renameBookmark(oldName, newName);
     refreshOverlay();
     return renamed;
 }
@@ -136,16 +136,16 @@ RichEditor::bookmarkParagraphs(const QString &name) const
 int RichEditor::selectionStart() const
 {
     const QTextCursor c = textCursor();
-    if (c.anchor() == setAnchor_ && c.position() == setPosition_)
-        return setStart_;
+    if (c.anchor() == m_setAnchor && c.position() == m_setPosition)
+        return m_setStart;
     return c.selectionStart();
 }
 
 int RichEditor::selectionLength() const
 {
     const QTextCursor c = textCursor();
-    if (c.anchor() == setAnchor_ && c.position() == setPosition_)
-        return setLength_;
+    if (c.anchor() == m_setAnchor && c.position() == m_setPosition)
+        return m_setLength;
     return c.selectionEnd() - c.selectionStart();
 }
 
@@ -158,10 +158,10 @@ void RichEditor::setSelection(int start, int length)
     const int end = std::clamp(start + length, start, n);
     c.setPosition(end, QTextCursor::KeepAnchor);
     setTextCursor(c);
-    setStart_ = start;
-    setLength_ = end - start;
-    setAnchor_ = textCursor().anchor();
-    setPosition_ = textCursor().position();
+    m_setStart = start;
+    m_setLength = end - start;
+    m_setAnchor = textCursor().anchor();
+    m_setPosition = textCursor().position();
 }
 
 QString RichEditor::selectedPlainText() const
@@ -199,31 +199,31 @@ int RichEditor::paragraphStart(int index) const
     return b.isValid() ? b.position() : -1;
 }
 
-int RichEditor::wordCount() const { return BookmarkDoc::countWords(positionText(), doc_->markPositions()); }
+int RichEditor::wordCount() const { return BookmarkDoc::countWords(positionText(), m_doc->markPositions()); }
 
 FindMatch RichEditor::findText(const QString &needle, int from, FindOptions options) const
 {
-    return BookmarkDoc::findIn(positionText(), doc_->markPositions(), needle, from, options);
+    return BookmarkDoc::findIn(positionText(), m_doc->markPositions(), needle, from, options);
 }
 
 // ---- state
 
-bool RichEditor::isModified() const { return doc_->isModified(); }
+bool RichEditor::isModified() const { return m_doc->isModified(); }
 
-void RichEditor::setModified(bool modified) { doc_->setModified(modified); }
+void RichEditor::setModified(bool modified) { m_doc->setModified(modified); }
 
 int RichEditor::verticalScrollOffset() const { return verticalScrollBar()->value(); }
 
 void RichEditor::setVerticalScrollOffset(int pixels) { verticalScrollBar()->setValue(pixels); }
 
-void RichEditor::setShowHiddenText(bool show) { doc_->setShowHiddenText(show); }
+void RichEditor::setShowHiddenText(bool show) { m_doc->setShowHiddenText(show); }
 
 // The yellow background of coded text: extra selections over the union of inner ranges.
 void RichEditor::refreshOverlay()
 {
     std::vector<std::pair<int, int>> ranges;
     QHash<QString, int> starts;
-    for (const RichDocument::Mark &m : doc_->marks()) {
+    for (const RichDocument::Mark &m : m_doc->marks()) {
         if (m.start) {
             if (!starts.contains(m.name))
                 starts.insert(m.name, m.pos + 1);
@@ -263,7 +263,7 @@ RichDocument::Guarded RichEditor::guardSelection()
 {
     const int start = selectionStart();
     const int end = start + selectionLength();
-    RichDocument::Guarded g = doc_->guardRange(start, end, true);
+    RichDocument::Guarded g = m_doc->guardRange(start, end, true);
     if (g.start != start || g.end != end)
         setSelection(g.start, g.end - g.start);
     return g;
@@ -274,14 +274,14 @@ QStringList RichEditor::deleteSelection(bool toClipboard)
     if (isReadOnly() || selectionLength() == 0)
         return {};
     // The guard, the deletion and the kept marks' return are one step to undo.
-    RichDocument::Step step(*doc_);
+    RichDocument::Step step(*m_doc);
     const RichDocument::Guarded g = guardSelection();
     if (toClipboard)
         copy();
     QTextCursor c = textCursor();
     c.removeSelectedText();
     setTextCursor(c);
-    doc_->restoreMarks(g);
+    m_doc->restoreMarks(g);
     return g.removed;
 }
 
@@ -289,12 +289,12 @@ QStringList RichEditor::replaceSelection(const QString &text)
 {
     if (isReadOnly())
         return {};
-    RichDocument::Step step(*doc_);
+    RichDocument::Step step(*m_doc);
     const RichDocument::Guarded g = guardSelection();
     QTextCursor c = textCursor();
     c.insertText(text);
     setTextCursor(c);
-    doc_->restoreMarks(g);
+    m_doc->restoreMarks(g);
     return g.removed;
 }
 
@@ -340,10 +340,10 @@ void RichEditor::keyPressEvent(QKeyEvent *event)
             return;
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || typesText(event)) {
-            RichDocument::Step step(*doc_);
+            RichDocument::Step step(*m_doc);
             const RichDocument::Guarded g = guardSelection();
             QTextEdit::keyPressEvent(event);
-            doc_->restoreMarks(g);
+            m_doc->restoreMarks(g);
             return;
         }
         QTextEdit::keyPressEvent(event); // moves, copy; paste is guarded in insertFromMimeData
@@ -387,23 +387,23 @@ void RichEditor::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (!k.hasSelection())
         return;
-    RichDocument::Step step(*doc_);
-    const RichDocument::Guarded g = doc_->guardRange(k.selectionStart(), k.selectionEnd(), false);
+    RichDocument::Step step(*m_doc);
+    const RichDocument::Guarded g = m_doc->guardRange(k.selectionStart(), k.selectionEnd(), false);
     k.setPosition(g.start);
     k.setPosition(g.end, QTextCursor::KeepAnchor);
     k.removeSelectedText();
     setTextCursor(k);
-    doc_->restoreMarks(g);
+    m_doc->restoreMarks(g);
 }
 
 void RichEditor::inputMethodEvent(QInputMethodEvent *event)
 {
     if (!isReadOnly() && textCursor().hasSelection() &&
         (!event->commitString().isEmpty() || !event->preeditString().isEmpty())) {
-        RichDocument::Step step(*doc_);
+        RichDocument::Step step(*m_doc);
         const RichDocument::Guarded g = guardSelection();
         QTextEdit::inputMethodEvent(event);
-        doc_->restoreMarks(g);
+        m_doc->restoreMarks(g);
         return;
     }
     QTextEdit::inputMethodEvent(event);
@@ -417,8 +417,8 @@ void RichEditor::dropEvent(QDropEvent *event)
         event->dropAction() == Qt::MoveAction) {
         const int start = selectionStart();
         const int end = start + selectionLength();
-        if (!doc_->rangeKeepsMarks(start, end)) {
-            RichDocument::Step step(*doc_);
+        if (!m_doc->rangeKeepsMarks(start, end)) {
+            RichDocument::Step step(*m_doc);
             guardSelection();
             QTextEdit::dropEvent(event);
             return;
@@ -446,9 +446,9 @@ void RichEditor::insertFromMimeData(const QMimeData *source)
     else
         return;
     int end = 0;
-    doc_->insertFragment(selectionStart(), selectionLength(), fragment, &end);
+    m_doc->insertFragment(selectionStart(), selectionLength(), fragment, &end);
     QTextCursor c(document());
-    c.setPosition(std::clamp(end, 0, doc_->length()));
+    c.setPosition(std::clamp(end, 0, m_doc->length()));
     setTextCursor(c);
 }
 

@@ -53,7 +53,7 @@ public:
     ~RichEditor() override;
 
     // The document the editor shows; every change goes through it.
-    RichDocument *richDocument() const { return doc_; }
+    RichDocument *richDocument() const { return m_doc; }
 
     // ---- load and save
     // Loads RTF (or plain text, a paragraph per line). The modified flag is cleared.
@@ -92,7 +92,7 @@ public:
     bool isObjectAt(int pos) const;
     bool isHiddenAt(int pos) const;
     // Which bookmarks the guard may remove; an empty function accepts all.
-    void setGuardFilter(std::function<bool(const QString &name)> filter) { doc_->setGuardFilter(std::move(filter)); }
+    void setGuardFilter(std::function<bool(const QString &name)> filter) { m_doc->setGuardFilter(std::move(filter)); }
 
     // ---- selection and paragraphs
     int selectionStart() const;
@@ -124,7 +124,7 @@ public:
     void setModified(bool modified);
     int verticalScrollOffset() const;
     void setVerticalScrollOffset(int pixels);
-    bool showHiddenText() const { return doc_->showHiddenText(); }
+    bool showHiddenText() const { return m_doc->showHiddenText(); }
     void setShowHiddenText(bool show);
     // Tells listeners (the data-aware owner) that the content changed.
     void sendChangeNotice() { emit changeNotice(); }
@@ -155,9 +155,9 @@ private:
     RichDocument::Guarded guardSelection();
     void refreshOverlay();
 
-    RichDocument *doc_;
+    RichDocument *m_doc;
     // The last selection set by position, and the cursor it gave.
-    int setStart_ = -1, setLength_ = 0, setAnchor_ = -1, setPosition_ = -1;
+    int m_setStart = -1, m_setLength = 0, m_setAnchor = -1, m_setPosition = -1;
 };
 
 } // namespace corvanel

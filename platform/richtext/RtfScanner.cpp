@@ -377,15 +377,15 @@ struct Group {
 class Scanner {
 public:
     Scanner(QByteArrayView bytes, int options, RtfScan &out)
-        : p_(reinterpret_cast<const unsigned char *>(bytes.data())), n_(int(bytes.size())), out_(out),
-          offsets_(options & RtfScanner::Offsets), formatting_(options & RtfScanner::Formatting),
-          t_(tables())
+        : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_out(out),
+          m_offsets(options & RtfScanner::Offsets), m_formatting(options & RtfScanner::Formatting),
+          m_t(tables())
     {
     }
 
     ~Scanner()
     {
-        for (auto &[cp, cd] : pairConverters_)
+        for (auto &[cp, cd] : m_pairConverters)
             if (cd != iconv_t(-1))
                 iconv_close(cd);
     }
@@ -397,40 +397,40 @@ public:
 
 private:
     // ---- emitting positions
-    int pos() const { return int(buf_.size()); }
+    int pos() const { return int(m_buf.size()); }
 
     void contentTransition(int byteBegin)
     {
         const bool intbl = top().para.inTable;
-        if (intbl && !inTable_)
+        if (intbl && !m_inTable)
             startTable(byteBegin);
-        else if (!intbl && inTable_ && !rowOpen_)
+        else if (!intbl && m_inTable && !m_rowOpen)
             endTable(byteBegin);
-        if (inTable_) {
-            rowOpen_ = true;
-            pendingCellContent_ = true;
+        if (m_inTable) {
+            m_rowOpen = true;
+            m_pendingCellContent = true;
         }
     }
 
     void noteFormat(int at)
     {
-        if (!formatting_ || !fmtDirty_)
+        if (!m_formatting || !m_fmtDirty)
             return;
-        fmtDirty_ = false;
+        m_fmtDirty = false;
         const RtfCharFormat &f = top().chr;
-        if (!out_.runs.empty() && out_.runs.back().format == f)
+        if (!m_out.runs.empty() && m_out.runs.back().format == f)
             return;
-        if (!out_.runs.empty() && out_.runs.back().pos == at)
-            out_.runs.back().format = f;
+        if (!m_out.runs.empty() && m_out.runs.back().pos == at)
+            m_out.runs.back().format = f;
         else
-            out_.runs.push_back({at, f});
+            m_out.runs.push_back({at, f});
     }
 
     void noteHidden(int from, int to)
     {
         if (!top().chr.hidden || from >= to)
             return;
-        auto &h = out_.hiddenRuns;
+        auto &h = m_out.hiddenRuns;
         if (!h.empty() && h.back().second == from)
             h.back().second = to;
         else
@@ -441,10 +441,10 @@ private:
     void put(char16_t ch, int b, int e)
     {
         noteFormat(pos());
-        buf_.push_back(ch);
-        if (offsets_) {
-            out_.itemBegin.push_back(b);
-            out_.itemEnd.push_back(e);
+        m_buf.push_back(ch);
+        if (m_offsets) {
+            m_out.itemBegin.push_back(b);
+            m_out.itemEnd.push_back(e);
         }
         if (RtfScanner::endsBlock(ch))
             newParagraph();
@@ -452,10 +452,10 @@ private:
 
     void newParagraph()
     {
-        openTabs_ = -1;
-        out_.paragraphStarts.push_back(pos());
-        if (formatting_)
-            out_.paragraphs.push_back(top().para);
+        m_openTabs = -1;
+        m_out.paragraphStarts.push_back(pos());
+        if (m_formatting)
+            m_out.paragraphs.push_back(top().para);
     }
 
     // A content unit: text, tab, break, paragraph end, picture.
@@ -470,7 +470,7 @@ private:
         put(ch, b, e);
         noteHidden(at, at + 1);
         if (ch >= 0xD800 && ch <= 0xDFFF)
-            surrogates_ = true;
+            m_surrogates = true;
     }
 
     void emitObject(int b, int e)
@@ -484,37 +484,37 @@ private:
     // The code page of the text that follows: the current font's, else the document's.
     const CodePage &page()
     {
-        int cp = ansiCp_;
+        int cp = m_ansiCp;
         if (top().dest == Dest::FontTable) {
-            cp = fontCp_ > 0 ? fontCp_ : ansiCp_;
+            cp = m_fontCp > 0 ? m_fontCp : m_ansiCp;
         } else {
-            const int font = top().chr.font >= 0 ? top().chr.font : out_.defaultFont;
-            if (font == lastFont_ && lastPage_)
-                return *lastPage_;
-            auto it = fontPages_.find(font);
-            if (it != fontPages_.end() && it->second > 0)
+            const int font = top().chr.font >= 0 ? top().chr.font : m_out.defaultFont;
+            if (font == m_lastFont && m_lastPage)
+                return *m_lastPage;
+            auto it = m_fontPages.find(font);
+            if (it != m_fontPages.end() && it->second > 0)
                 cp = it->second;
-            lastFont_ = font;
+            m_lastFont = font;
         }
-        if (cp != lastCp_ || !lastPage_) {
-            lastCp_ = cp;
-            lastPage_ = &codePage(cp);
+        if (cp != m_lastCp || !m_lastPage) {
+            m_lastCp = cp;
+            m_lastPage = &codePage(cp);
         }
         if (top().dest == Dest::FontTable)
-            lastFont_ = NoFont; // the font table's page is not a font's
-        return *lastPage_;
+            m_lastFont = NoFont; // the font table's page is not a font's
+        return *m_lastPage;
     }
 
     // A double-byte character from its lead and trail bytes.
     char16_t decodePair(const CodePage &cp, unsigned char lead, unsigned char trail)
     {
         const std::uint32_t key = std::uint32_t(cp.number) << 16 | lead << 8 | trail;
-        auto hit = pairs_.find(key);
-        if (hit != pairs_.end())
+        auto hit = m_pairs.find(key);
+        if (hit != m_pairs.end())
             return hit->second;
-        auto conv = pairConverters_.find(cp.number);
-        if (conv == pairConverters_.end())
-            conv = pairConverters_.emplace(cp.number, iconv_open("UTF-16LE", cp.iconvName)).first;
+        auto conv = m_pairConverters.find(cp.number);
+        if (conv == m_pairConverters.end())
+            conv = m_pairConverters.emplace(cp.number, iconv_open("UTF-16LE", cp.iconvName)).first;
         char16_t result = u'\uFFFD';
         if (conv->second != iconv_t(-1)) {
             char in[2] = {char(lead), char(trail)};
@@ -526,18 +526,18 @@ private:
             if (iconv(conv->second, &ip, &il, &op, &ol) != std::size_t(-1) && ol == sizeof outBuf - 2)
                 result = outBuf[0];
         }
-        if (pairs_.size() < 100000)
-            pairs_.emplace(key, result);
+        if (m_pairs.size() < 100000)
+            m_pairs.emplace(key, result);
         return result;
     }
 
     // A lead byte left without its trail byte shows as a replacement character.
     void flushLead()
     {
-        if (leadByte_ < 0)
+        if (m_leadByte < 0)
             return;
-        const int b = leadBegin_, e = leadEnd_;
-        leadByte_ = -1;
+        const int b = m_leadBegin, e = m_leadEnd;
+        m_leadByte = -1;
         destinationText(u'\uFFFD', b, e);
     }
 
@@ -545,20 +545,20 @@ private:
     void textByte(unsigned char byte, int b, int e)
     {
         const CodePage &cp = page();
-        if (leadByte_ >= 0) {
-            const unsigned char lead = static_cast<unsigned char>(leadByte_);
-            const int lb = leadBegin_;
-            leadByte_ = -1;
+        if (m_leadByte >= 0) {
+            const unsigned char lead = static_cast<unsigned char>(m_leadByte);
+            const int lb = m_leadBegin;
+            m_leadByte = -1;
             if (cp.doubleByte) {
                 destinationText(decodePair(cp, lead, byte), lb, e);
                 return;
             }
-            destinationText(u'\uFFFD', lb, leadEnd_);
+            destinationText(u'\uFFFD', lb, m_leadEnd);
         }
         if (cp.doubleByte && cp.lead[byte]) {
-            leadByte_ = byte;
-            leadBegin_ = b;
-            leadEnd_ = e;
+            m_leadByte = byte;
+            m_leadBegin = b;
+            m_leadEnd = e;
             return;
         }
         destinationText(cp.single[byte], b, e);
@@ -567,24 +567,24 @@ private:
     void emitRun(int from, int to)
     {
         const CodePage &cp = page();
-        if (cp.doubleByte || leadByte_ >= 0) {
+        if (cp.doubleByte || m_leadByte >= 0) {
             for (int k = from; k < to; ++k)
-                textByte(p_[k], k, k + 1);
+                textByte(m_p[k], k, k + 1);
             return;
         }
         contentTransition(from);
         noteFormat(pos());
         const int at = pos();
         const auto &uni = cp.single;
-        const std::size_t base = buf_.size();
-        buf_.resize(base + std::size_t(to - from));
-        char16_t *dst = buf_.data() + base;
+        const std::size_t base = m_buf.size();
+        m_buf.resize(base + std::size_t(to - from));
+        char16_t *dst = m_buf.data() + base;
         for (int k = from; k < to; ++k)
-            *dst++ = uni[p_[k]];
-        if (offsets_) {
+            *dst++ = uni[m_p[k]];
+        if (m_offsets) {
             for (int k = from; k < to; ++k) {
-                out_.itemBegin.push_back(k);
-                out_.itemEnd.push_back(k + 1);
+                m_out.itemBegin.push_back(k);
+                m_out.itemEnd.push_back(k + 1);
             }
         }
         noteHidden(at, pos());
@@ -595,15 +595,15 @@ private:
     // paragraph in the table and the first content, so a mark can be put on either side of it.
     void startTable(int byteBegin)
     {
-        inTable_ = true;
-        rowOpen_ = false;
-        pendingCellContent_ = false;
-        curRowCells_ = 0;
-        lastCellPos_ = -1;
-        if (formatting_)
-            out_.tables.push_back({pos(), {}, {}});
+        m_inTable = true;
+        m_rowOpen = false;
+        m_pendingCellContent = false;
+        m_curRowCells = 0;
+        m_lastCellPos = -1;
+        if (m_formatting)
+            m_out.tables.push_back({pos(), {}, {}});
         const int intblAt = top().intblAt;
-        const int lastEnd = offsets_ && !out_.itemEnd.empty() ? out_.itemEnd.back() : 0;
+        const int lastEnd = m_offsets && !m_out.itemEnd.empty() ? m_out.itemEnd.back() : 0;
         put(RtfScanner::CellStart, intblAt >= lastEnd && intblAt <= byteBegin ? intblAt : byteBegin, byteBegin);
     }
 
@@ -612,127 +612,127 @@ private:
     // True when the current paragraph holds more than bookmark marks.
     bool paragraphHasContent() const
     {
-        const int p0 = out_.paragraphStarts.back();
+        const int p0 = m_out.paragraphStarts.back();
         int marks = 0;
-        for (auto it = out_.marks.rbegin(); it != out_.marks.rend() && it->pos >= p0; ++it)
+        for (auto it = m_out.marks.rbegin(); it != m_out.marks.rend() && it->pos >= p0; ++it)
             ++marks;
         return pos() - p0 > marks;
     }
 
     void startTableAtParagraph(int byteBegin)
     {
-        const int p0 = out_.paragraphStarts.back();
+        const int p0 = m_out.paragraphStarts.back();
         if (!paragraphHasContent()) {
             startTable(byteBegin);
             return;
         }
-        buf_.insert(buf_.begin() + p0, RtfScanner::CellStart);
-        if (offsets_) {
-            const int b = out_.itemBegin[std::size_t(p0)];
-            out_.itemBegin.insert(out_.itemBegin.begin() + p0, b);
-            out_.itemEnd.insert(out_.itemEnd.begin() + p0, b);
+        m_buf.insert(m_buf.begin() + p0, RtfScanner::CellStart);
+        if (m_offsets) {
+            const int b = m_out.itemBegin[std::size_t(p0)];
+            m_out.itemBegin.insert(m_out.itemBegin.begin() + p0, b);
+            m_out.itemEnd.insert(m_out.itemEnd.begin() + p0, b);
         }
-        for (RtfMark &m : out_.marks)
+        for (RtfMark &m : m_out.marks)
             if (m.pos >= p0)
                 ++m.pos;
-        for (RtfFormatRun &r : out_.runs)
+        for (RtfFormatRun &r : m_out.runs)
             if (r.pos >= p0)
                 ++r.pos;
-        for (auto &[from, to] : out_.hiddenRuns) {
+        for (auto &[from, to] : m_out.hiddenRuns) {
             if (from >= p0)
                 ++from;
             if (to > p0)
                 ++to;
         }
-        for (RtfPicture &pic : out_.pictures)
+        for (RtfPicture &pic : m_out.pictures)
             if (pic.pos >= p0)
                 ++pic.pos;
-        for (RtfField &f : out_.fields) {
+        for (RtfField &f : m_out.fields) {
             if (f.begin >= p0)
                 ++f.begin;
             if (f.end > p0)
                 ++f.end;
             f.end = std::max(f.end, f.begin); // a field still open
         }
-        for (RtfOpaque &o : out_.opaques)
+        for (RtfOpaque &o : m_out.opaques)
             if (o.pos > p0)
                 ++o.pos;
-        if (unicodeItem_ >= p0)
-            ++unicodeItem_;
+        if (m_unicodeItem >= p0)
+            ++m_unicodeItem;
         // The cell start ends the (empty) block before the table.
-        out_.paragraphStarts.push_back(p0 + 1);
-        if (formatting_) {
+        m_out.paragraphStarts.push_back(p0 + 1);
+        if (m_formatting) {
             RtfParaFormat before = top().para;
             before.inTable = false;
-            out_.paragraphs.insert(out_.paragraphs.end(), before);
-            out_.tables.push_back({p0, {}, {}});
+            m_out.paragraphs.insert(m_out.paragraphs.end(), before);
+            m_out.tables.push_back({p0, {}, {}});
         }
-        inTable_ = true;
-        rowOpen_ = true;
-        pendingCellContent_ = true;
-        curRowCells_ = 0;
-        lastCellPos_ = -1;
+        m_inTable = true;
+        m_rowOpen = true;
+        m_pendingCellContent = true;
+        m_curRowCells = 0;
+        m_lastCellPos = -1;
     }
 
     void cell(int b, int e)
     {
-        if (!inTable_)
+        if (!m_inTable)
             startTableAtParagraph(b);
-        rowOpen_ = true;
-        lastCellPos_ = pos();
+        m_rowOpen = true;
+        m_lastCellPos = pos();
         put(RtfScanner::CellStart, b, e);
-        ++curRowCells_;
-        pendingCellContent_ = false;
+        ++m_curRowCells;
+        m_pendingCellContent = false;
     }
 
     void row(int b)
     {
-        if (!inTable_)
+        if (!m_inTable)
             return;
-        if (pendingCellContent_)
+        if (m_pendingCellContent)
             cell(b, b);
-        if (curRowCells_ > 0 && formatting_) {
-            RtfTable &t = out_.tables.back();
+        if (m_curRowCells > 0 && m_formatting) {
+            RtfTable &t = m_out.tables.back();
             if (t.rowCells.empty())
-                t.cellRightTwips = cellx_;
-            t.rowCells.push_back(curRowCells_);
+                t.cellRightTwips = m_cellx;
+            t.rowCells.push_back(m_curRowCells);
         }
-        curRowCells_ = 0;
-        rowOpen_ = false;
-        pendingCellContent_ = false;
+        m_curRowCells = 0;
+        m_rowOpen = false;
+        m_pendingCellContent = false;
     }
 
     void endTable(int at)
     {
-        if (rowOpen_ || pendingCellContent_)
+        if (m_rowOpen || m_pendingCellContent)
             row(at);
-        if (lastCellPos_ < 0) {
+        if (m_lastCellPos < 0) {
             // A table start with no cell at all: close it with an empty cell.
-            lastCellPos_ = pos();
+            m_lastCellPos = pos();
             put(RtfScanner::CellStart, at, at);
-            if (formatting_)
-                out_.tables.back().rowCells.push_back(1);
+            if (m_formatting)
+                m_out.tables.back().rowCells.push_back(1);
         }
-        buf_[lastCellPos_] = RtfScanner::TableEnd;
-        inTable_ = false;
-        rowOpen_ = false;
+        m_buf[m_lastCellPos] = RtfScanner::TableEnd;
+        m_inTable = false;
+        m_rowOpen = false;
     }
 
     // ---- groups
-    Group &top() { return stack_.back(); }
+    Group &top() { return m_stack.back(); }
 
     void openGroup(int at)
     {
-        if (int(stack_.size()) >= MaxDepth) {
-            ++overflow_;
+        if (int(m_stack.size()) >= MaxDepth) {
+            ++m_overflow;
             return;
         }
-        stack_.push_back(stack_.back());
-        Group &g = stack_.back();
+        m_stack.push_back(m_stack.back());
+        Group &g = m_stack.back();
         g.begin = at;
         g.destRoot = false;
         g.fieldOwner = g.keep = g.instruction = g.oldList = false;
-        openTabs_ = -1;
+        m_openTabs = -1;
     }
 
     void closeGroup(int end);
@@ -741,68 +741,68 @@ private:
     int control(int i);
     void consumeSkip(int end)
     {
-        --skip_;
-        if (unicodeItem_ >= 0 && offsets_)
-            out_.itemEnd[unicodeItem_] = end;
+        --m_skip;
+        if (m_unicodeItem >= 0 && m_offsets)
+            m_out.itemEnd[m_unicodeItem] = end;
     }
     void problem(const QString &what)
     {
-        if (out_.problems.size() < 20 && !out_.problems.contains(what))
-            out_.problems.append(what);
+        if (m_out.problems.size() < 20 && !m_out.problems.contains(what))
+            m_out.problems.append(what);
     }
     void controlWord(Kw kw, bool hasParam, int param, int b, int e);
     void finish();
     void destinationText(char16_t ch, int b, int e);
     void unicodeChar(int value, int b, int e);
 
-    const unsigned char *p_;
-    int n_;
-    RtfScan &out_;
-    bool offsets_;
-    bool formatting_;
-    const CharTables &t_;
+    const unsigned char *m_p;
+    int m_n;
+    RtfScan &m_out;
+    bool m_offsets;
+    bool m_formatting;
+    const CharTables &m_t;
 
-    std::u16string buf_;
-    std::vector<Group> stack_;
-    int overflow_ = 0;
-    bool ignorable_ = false;
-    int skip_ = 0;             // \uN fallback characters still to skip
-    int unicodeItem_ = -1;     // position of the last \uN item, whose range grows over its fallback
-    bool fmtDirty_ = true;
-    bool surrogates_ = false;
+    std::u16string m_buf;
+    std::vector<Group> m_stack;
+    int m_overflow = 0;
+    bool m_ignorable = false;
+    int m_skip = 0;             // \uN fallback characters still to skip
+    int m_unicodeItem = -1;     // position of the last \uN item, whose range grows over its fallback
+    bool m_fmtDirty = true;
+    bool m_surrogates = false;
 
     // destination collections
-    char pendingTabKind_ = 'l';
-    RtfParaFormat finalPara_;
-    std::u16string name_;
-    RtfPicture pict_;
-    int pictScaleX_ = 100, pictScaleY_ = 100, pictGoalW_ = 0, pictGoalH_ = 0;
-    int hexNibble_ = -1;
-    int fontNumber_ = 0;
-    int fontCharset_ = 0;
-    RtfColor color_;
+    char m_pendingTabKind = 'l';
+    RtfParaFormat m_finalPara;
+    std::u16string m_name;
+    RtfPicture m_pict;
+    int m_pictScaleX = 100, m_pictScaleY = 100, m_pictGoalW = 0, m_pictGoalH = 0;
+    int m_hexNibble = -1;
+    int m_fontNumber = 0;
+    int m_fontCharset = 0;
+    RtfColor m_color;
 
     // code pages
-    int ansiCp_ = 1252;
-    int fontCp_ = 0; // code page of the font-table entry being read
-    std::unordered_map<int, int> fontPages_; // font number -> code page (0: the document's)
-    int leadByte_ = -1, leadBegin_ = 0, leadEnd_ = 0;
+    int m_ansiCp = 1252;
+    int m_fontCp = 0; // code page of the font-table entry being read
+    std::unordered_map<int, int> m_fontPages; // font number -> code page (0: the document's)
+    int m_leadByte = -1, m_leadBegin = 0, m_leadEnd = 0;
     // The font and code page last looked up, and the code page's tables.
     static constexpr int NoFont = -2147483647 - 1;
-    int lastFont_ = NoFont;
-    int lastCp_ = -1;
-    const CodePage *lastPage_ = nullptr;
-    std::unordered_map<std::uint32_t, char16_t> pairs_;
-    std::unordered_map<int, iconv_t> pairConverters_;
-    int openTabs_ = -1; // the tab list the current \tx words are still adding to
+    int m_lastFont = NoFont;
+    int m_lastCp = -1;
+    const CodePage *m_lastPage = nullptr;
+    std::unordered_map<std::uint32_t, char16_t> m_pairs;
+    std::unordered_map<int, iconv_t> m_pairConverters;
+    int m_openTabs = -1; // the tab list the current \tx words are still adding to
 
     // tables
-    bool inTable_ = false;
-    bool rowOpen_ = false;
-    bool pendingCellContent_ = false;
-    int curRowCells_ = 0;
-    int lastCellPos_ = -1;
-    std::vector<int> cellx_;
+    bool m_inTable = false;
+    bool m_rowOpen = false;
+    bool m_pendingCellContent = false;
+    int m_curRowCells = 0;
+    int m_lastCellPos = -1;
+    std::vector<int> m_cellx;
 };
 
 void Scanner::destinationText(char16_t ch, int b, int e)
@@ -813,35 +813,35 @@ void Scanner::destinationText(char16_t ch, int b, int e)
         break;
     case Dest::BookmarkStart:
     case Dest::BookmarkEnd:
-        name_.push_back(ch);
+        m_name.push_back(ch);
         break;
     case Dest::FontTable:
         if (ch == u';') {
-            fontPages_[fontNumber_] = fontCp_;
-            lastFont_ = NoFont;
-            if (formatting_)
-                out_.fonts.push_back({fontNumber_, QString::fromStdU16String(name_).trimmed(), fontCharset_});
-            name_.clear();
+            m_fontPages[m_fontNumber] = m_fontCp;
+            m_lastFont = NoFont;
+            if (m_formatting)
+                m_out.fonts.push_back({m_fontNumber, QString::fromStdU16String(m_name).trimmed(), m_fontCharset});
+            m_name.clear();
         } else {
-            name_.push_back(ch);
+            m_name.push_back(ch);
         }
         break;
     case Dest::ColorTable:
         if (ch == u';') {
-            if (formatting_)
-                out_.colors.push_back(color_);
-            color_ = RtfColor{};
+            if (m_formatting)
+                m_out.colors.push_back(m_color);
+            m_color = RtfColor{};
         }
         break;
     case Dest::Picture:
-        if (formatting_ && ch < 128) {
-            const int v = t_.hex[ch];
+        if (m_formatting && ch < 128) {
+            const int v = m_t.hex[ch];
             if (v >= 0) {
-                if (hexNibble_ < 0) {
-                    hexNibble_ = v;
+                if (m_hexNibble < 0) {
+                    m_hexNibble = v;
                 } else {
-                    pict_.data.append(char(hexNibble_ * 16 + v));
-                    hexNibble_ = -1;
+                    m_pict.data.append(char(m_hexNibble * 16 + v));
+                    m_hexNibble = -1;
                 }
             }
         }
@@ -859,82 +859,82 @@ void Scanner::unicodeChar(int value, int b, int e)
     const int before = pos();
     destinationText(char16_t(value), b, e);
     // The unit just emitted (after any table start) takes in the fallback characters' bytes.
-    unicodeItem_ = top().dest == Dest::Text && pos() > before ? pos() - 1 : -1;
-    skip_ = top().uc;
+    m_unicodeItem = top().dest == Dest::Text && pos() > before ? pos() - 1 : -1;
+    m_skip = top().uc;
 }
 
 void Scanner::closeGroup(int end)
 {
-    if (overflow_ > 0) {
-        --overflow_;
+    if (m_overflow > 0) {
+        --m_overflow;
         return;
     }
-    Group g = stack_.back();
-    stack_.pop_back();
-    skip_ = 0;
-    fmtDirty_ = true;
-    openTabs_ = -1;
-    if (g.fieldOwner && g.field >= 0 && g.field < int(out_.fields.size()))
-        out_.fields[std::size_t(g.field)].end = pos();
-    if (!g.destRoot || g.dest == stack_.back().dest)
+    Group g = m_stack.back();
+    m_stack.pop_back();
+    m_skip = 0;
+    m_fmtDirty = true;
+    m_openTabs = -1;
+    if (g.fieldOwner && g.field >= 0 && g.field < int(m_out.fields.size()))
+        m_out.fields[std::size_t(g.field)].end = pos();
+    if (!g.destRoot || g.dest == m_stack.back().dest)
         return;
     switch (g.dest) {
     case Dest::BookmarkStart:
     case Dest::BookmarkEnd: {
         // A mark opens a table when its paragraph is in one, but never closes one or starts a
         // row; it carries no hidden flag.
-        if (stack_.back().para.inTable && !inTable_)
+        if (m_stack.back().para.inTable && !m_inTable)
             startTable(g.begin);
         RtfMark m;
-        m.name = QString::fromStdU16String(name_);
+        m.name = QString::fromStdU16String(m_name);
         m.isStart = g.dest == Dest::BookmarkStart;
         m.pos = pos();
         m.byteBegin = g.begin;
         m.byteEnd = end;
         put(RtfScanner::ObjectChar, g.begin, end);
-        out_.marks.push_back(std::move(m));
-        name_.clear();
+        m_out.marks.push_back(std::move(m));
+        m_name.clear();
         break;
     }
     case Dest::Picture: {
-        const bool hidden = stack_.back().chr.hidden;
+        const bool hidden = m_stack.back().chr.hidden;
         contentTransition(g.begin);
         const int at = pos();
         // The picture's bytes start at its group, or after the last unit when text came first.
         // (or after the header, when the picture's group holds the header: the root group).
-        const int begin = offsets_ && !out_.itemEnd.empty() ? std::max(g.begin, out_.itemEnd.back())
-                                                            : std::max(g.begin, out_.headerEnd);
+        const int begin = m_offsets && !m_out.itemEnd.empty() ? std::max(g.begin, m_out.itemEnd.back())
+                                                            : std::max(g.begin, m_out.headerEnd);
         put(RtfScanner::ObjectChar, begin, end);
         if (hidden)
             noteHidden(at, at + 1);
-        if (formatting_) {
-            pict_.pos = at;
-            pict_.widthTwips = pictGoalW_ * pictScaleX_ / 100;
-            pict_.heightTwips = pictGoalH_ * pictScaleY_ / 100;
-            out_.pictures.push_back(std::move(pict_));
+        if (m_formatting) {
+            m_pict.pos = at;
+            m_pict.widthTwips = m_pictGoalW * m_pictScaleX / 100;
+            m_pict.heightTwips = m_pictGoalH * m_pictScaleY / 100;
+            m_out.pictures.push_back(std::move(m_pict));
         }
-        pict_ = RtfPicture{};
+        m_pict = RtfPicture{};
         break;
     }
     case Dest::Skip: {
-        const int len = std::min(end, n_) - g.begin;
-        const bool closed = end <= n_ && end > g.begin && p_[end - 1] == '}';
-        if (g.keep && closed && formatting_ && !(stack_.size() == 2 && buf_.empty()))
-            out_.opaques.push_back({pos(), QByteArray(reinterpret_cast<const char *>(p_ + g.begin), len)});
-        if (g.instruction && closed && formatting_ && g.field >= 0 && g.field < int(out_.fields.size()))
-            out_.fields[std::size_t(g.field)].instruction = QByteArray(reinterpret_cast<const char *>(p_ + g.begin), len);
+        const int len = std::min(end, m_n) - g.begin;
+        const bool closed = end <= m_n && end > g.begin && m_p[end - 1] == '}';
+        if (g.keep && closed && m_formatting && !(m_stack.size() == 2 && m_buf.empty()))
+            m_out.opaques.push_back({pos(), QByteArray(reinterpret_cast<const char *>(m_p + g.begin), len)});
+        if (g.instruction && closed && m_formatting && g.field >= 0 && g.field < int(m_out.fields.size()))
+            m_out.fields[std::size_t(g.field)].instruction = QByteArray(reinterpret_cast<const char *>(m_p + g.begin), len);
         if (g.oldList && closed)
-            stack_.back().para.oldListBytes = {g.begin, g.begin + len};
+            m_stack.back().para.oldListBytes = {g.begin, g.begin + len};
         break;
     }
     case Dest::FontTable:
-        if (!QString::fromStdU16String(name_).trimmed().isEmpty()) {
-            fontPages_[fontNumber_] = fontCp_;
-            lastFont_ = NoFont;
-            if (formatting_)
-                out_.fonts.push_back({fontNumber_, QString::fromStdU16String(name_).trimmed(), fontCharset_});
+        if (!QString::fromStdU16String(m_name).trimmed().isEmpty()) {
+            m_fontPages[m_fontNumber] = m_fontCp;
+            m_lastFont = NoFont;
+            if (m_formatting)
+                m_out.fonts.push_back({m_fontNumber, QString::fromStdU16String(m_name).trimmed(), m_fontCharset});
         }
-        name_.clear();
+        m_name.clear();
         break;
     default:
         break;
@@ -945,8 +945,8 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
 {
     flushLead();
     Group &g = top();
-    const bool ignorable = ignorable_;
-    ignorable_ = false;
+    const bool ignorable = m_ignorable;
+    m_ignorable = false;
     auto setDest = [&](Dest d) {
         g.dest = d;
         g.destRoot = true;
@@ -962,26 +962,26 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
         return;
     case Kw::FontTbl:
         setDest(g.dest == Dest::Text ? Dest::FontTable : Dest::Skip);
-        name_.clear();
+        m_name.clear();
         return;
     case Kw::ColorTbl:
         setDest(g.dest == Dest::Text ? Dest::ColorTable : Dest::Skip);
-        color_ = RtfColor{};
+        m_color = RtfColor{};
         return;
     case Kw::Pict:
         setDest(g.dest == Dest::Text ? Dest::Picture : Dest::Skip);
-        pict_ = RtfPicture{};
-        pictScaleX_ = pictScaleY_ = 100;
-        pictGoalW_ = pictGoalH_ = 0;
-        hexNibble_ = -1;
+        m_pict = RtfPicture{};
+        m_pictScaleX = m_pictScaleY = 100;
+        m_pictGoalW = m_pictGoalH = 0;
+        m_hexNibble = -1;
         return;
     case Kw::BkmkStart:
     case Kw::BkmkEnd:
         // A mark is a group of its own: "{\*\bkmkstart name}"; anything else is not a mark.
-        if (g.dest == Dest::Text && stack_.size() > 2 &&
-            (b == g.begin + 1 || (b == g.begin + 3 && p_[g.begin + 1] == '\\' && p_[g.begin + 2] == '*'))) {
+        if (g.dest == Dest::Text && m_stack.size() > 2 &&
+            (b == g.begin + 1 || (b == g.begin + 3 && m_p[g.begin + 1] == '\\' && m_p[g.begin + 2] == '*'))) {
             setDest(kw == Kw::BkmkStart ? Dest::BookmarkStart : Dest::BookmarkEnd);
-            name_.clear();
+            m_name.clear();
         } else {
             setDest(Dest::Skip);
         }
@@ -990,34 +990,34 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
         setDest(Dest::Skip);
         return;
     case Kw::KeepDest:
-        if (stack_.size() <= 2)
+        if (m_stack.size() <= 2)
             return;
         // Kept whole only when the word opens its group: "{\*\footnote ...}".
-        g.keep = g.dest == Dest::Text && stack_[stack_.size() - 2].dest == Dest::Text &&
-                 (b == g.begin + 1 || (b == g.begin + 3 && p_[g.begin + 1] == '\\' && p_[g.begin + 2] == '*'));
+        g.keep = g.dest == Dest::Text && m_stack[m_stack.size() - 2].dest == Dest::Text &&
+                 (b == g.begin + 1 || (b == g.begin + 3 && m_p[g.begin + 1] == '\\' && m_p[g.begin + 2] == '*'));
         setDest(Dest::Skip);
         return;
     case Kw::FldInst:
         setDest(Dest::Skip);
-        g.instruction = stack_.size() > 2 && stack_[stack_.size() - 2].dest == Dest::Text;
+        g.instruction = m_stack.size() > 2 && m_stack[m_stack.size() - 2].dest == Dest::Text;
         return;
     case Kw::Pn:
-        if (stack_.size() <= 2)
+        if (m_stack.size() <= 2)
             return;
         setDest(Dest::Skip);
-        g.oldList = stack_[stack_.size() - 2].dest == Dest::Text;
+        g.oldList = m_stack[m_stack.size() - 2].dest == Dest::Text;
         return;
     case Kw::Field:
-        if (g.dest == Dest::Text && stack_.size() > 2 && formatting_ && out_.fields.size() < 1000000) {
-            g.field = int(out_.fields.size());
+        if (g.dest == Dest::Text && m_stack.size() > 2 && m_formatting && m_out.fields.size() < 1000000) {
+            g.field = int(m_out.fields.size());
             g.fieldOwner = true;
-            out_.fields.push_back({pos(), pos(), {}});
+            m_out.fields.push_back({pos(), pos(), {}});
         }
         return;
     case Kw::Ansicpg:
         if (hasParam && (param == 1252 || iconvNameOf(param))) {
-            ansiCp_ = param;
-            lastFont_ = NoFont;
+            m_ansiCp = param;
+            m_lastFont = NoFont;
         }
         return;
     case Kw::ShpPict:
@@ -1036,38 +1036,38 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
 
     if (g.dest == Dest::FontTable) {
         if (kw == Kw::F) {
-            fontNumber_ = param;
-            name_.clear();
-            fontCharset_ = 0;
-            fontCp_ = 0;
+            m_fontNumber = param;
+            m_name.clear();
+            m_fontCharset = 0;
+            m_fontCp = 0;
         } else if (kw == Kw::Fcharset) {
-            fontCharset_ = param;
-            fontCp_ = codePageOfCharset(param);
+            m_fontCharset = param;
+            m_fontCp = codePageOfCharset(param);
         } else if (kw == Kw::Cpg && hasParam && iconvNameOf(param)) {
-            fontCp_ = param;
+            m_fontCp = param;
         }
         return;
     }
     if (g.dest == Dest::ColorTable) {
         const int v = std::clamp(param, 0, 255);
         if (kw == Kw::Red || kw == Kw::Green || kw == Kw::Blue) {
-            color_.automatic = false;
-            (kw == Kw::Red ? color_.red : kw == Kw::Green ? color_.green : color_.blue) = v;
+            m_color.automatic = false;
+            (kw == Kw::Red ? m_color.red : kw == Kw::Green ? m_color.green : m_color.blue) = v;
         }
         return;
     }
     if (g.dest == Dest::Picture) {
         switch (kw) {
-        case Kw::Picwgoal: pictGoalW_ = std::clamp(param, 0, 1000000); break;
-        case Kw::Pichgoal: pictGoalH_ = std::clamp(param, 0, 1000000); break;
-        case Kw::Picscalex: pictScaleX_ = std::clamp(param, 1, 10000); break;
-        case Kw::Picscaley: pictScaleY_ = std::clamp(param, 1, 10000); break;
-        case Kw::Pngblip: pict_.kind = RtfPicture::Png; break;
-        case Kw::Jpegblip: pict_.kind = RtfPicture::Jpeg; break;
-        case Kw::Emfblip: pict_.kind = RtfPicture::Emf; break;
-        case Kw::Wmetafile: pict_.kind = RtfPicture::Wmf; break;
-        case Kw::Dibitmap: pict_.kind = RtfPicture::Dib; break;
-        case Kw::Wbitmap: pict_.kind = RtfPicture::Bitmap; break;
+        case Kw::Picwgoal: m_pictGoalW = std::clamp(param, 0, 1000000); break;
+        case Kw::Pichgoal: m_pictGoalH = std::clamp(param, 0, 1000000); break;
+        case Kw::Picscalex: m_pictScaleX = std::clamp(param, 1, 10000); break;
+        case Kw::Picscaley: m_pictScaleY = std::clamp(param, 1, 10000); break;
+        case Kw::Pngblip: m_pict.kind = RtfPicture::Png; break;
+        case Kw::Jpegblip: m_pict.kind = RtfPicture::Jpeg; break;
+        case Kw::Emfblip: m_pict.kind = RtfPicture::Emf; break;
+        case Kw::Wmetafile: m_pict.kind = RtfPicture::Wmf; break;
+        case Kw::Dibitmap: m_pict.kind = RtfPicture::Dib; break;
+        case Kw::Wbitmap: m_pict.kind = RtfPicture::Bitmap; break;
         default: break;
         }
         return;
@@ -1104,7 +1104,7 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
     // Formats.
     RtfCharFormat &c = g.chr;
     RtfParaFormat &pa = g.para;
-    fmtDirty_ = true;
+    m_fmtDirty = true;
     switch (kw) {
     case Kw::Plain: {
         c = RtfCharFormat{};
@@ -1130,7 +1130,7 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
     case Kw::Cf: c.color = std::max(param, 0); break;
     case Kw::Cb:
     case Kw::Highlight: c.background = std::max(param, 0); break;
-    case Kw::Deff: out_.defaultFont = param; break;
+    case Kw::Deff: m_out.defaultFont = param; break;
     case Kw::Pard: {
         const RtfParaFormat fresh;
         pa = fresh;
@@ -1146,28 +1146,28 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
     case Kw::Fi: pa.firstIndent = std::clamp(param, -100000, 100000); break;
     case Kw::Sb: pa.spaceBefore = std::clamp(param, 0, 100000); break;
     case Kw::Sa: pa.spaceAfter = std::clamp(param, 0, 100000); break;
-    case Kw::Tqr: pendingTabKind_ = 'r'; break;
-    case Kw::Tqc: pendingTabKind_ = 'c'; break;
-    case Kw::Tqdec: pendingTabKind_ = 'd'; break;
+    case Kw::Tqr: m_pendingTabKind = 'r'; break;
+    case Kw::Tqc: m_pendingTabKind = 'c'; break;
+    case Kw::Tqdec: m_pendingTabKind = 'd'; break;
     case Kw::Tx:
         // The \tx words of one paragraph build one list; a paragraph holds at most MaxTabStops.
-        if (formatting_ && out_.tabLists[std::size_t(pa.tabs)].size() < MaxTabStops) {
-            const RtfTabStop stop{std::clamp(param, 0, 100000), pendingTabKind_};
-            if (pa.tabs > 0 && pa.tabs == openTabs_ && openTabs_ == int(out_.tabLists.size()) - 1) {
-                out_.tabLists.back().push_back(stop);
+        if (m_formatting && m_out.tabLists[std::size_t(pa.tabs)].size() < MaxTabStops) {
+            const RtfTabStop stop{std::clamp(param, 0, 100000), m_pendingTabKind};
+            if (pa.tabs > 0 && pa.tabs == m_openTabs && m_openTabs == int(m_out.tabLists.size()) - 1) {
+                m_out.tabLists.back().push_back(stop);
             } else {
-                std::vector<RtfTabStop> list = out_.tabLists[std::size_t(pa.tabs)];
+                std::vector<RtfTabStop> list = m_out.tabLists[std::size_t(pa.tabs)];
                 list.push_back(stop);
-                out_.tabLists.push_back(std::move(list));
-                pa.tabs = openTabs_ = int(out_.tabLists.size()) - 1;
+                m_out.tabLists.push_back(std::move(list));
+                pa.tabs = m_openTabs = int(m_out.tabLists.size()) - 1;
             }
         }
-        pendingTabKind_ = 'l';
+        m_pendingTabKind = 'l';
         break;
     case Kw::Intbl:
         pa.inTable = true;
         g.intblAt = b;
-        if (!inTable_ && g.dest == Dest::Text && paragraphHasContent())
+        if (!m_inTable && g.dest == Dest::Text && paragraphHasContent())
             startTableAtParagraph(b);
         break;
     case Kw::Ls: pa.listOverride = std::clamp(param, 0, 100000); break;
@@ -1176,10 +1176,10 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
         pa.inTable = param > 0;
         g.intblAt = b;
         break;
-    case Kw::Trowd: cellx_.clear(); break;
+    case Kw::Trowd: m_cellx.clear(); break;
     case Kw::Cellx:
-        if (cellx_.size() < 1000)
-            cellx_.push_back(std::clamp(param, 0, 1000000));
+        if (m_cellx.size() < 1000)
+            m_cellx.push_back(std::clamp(param, 0, 1000000));
         break;
     default: break;
     }
@@ -1187,29 +1187,29 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
 
 int Scanner::control(int i)
 {
-    if (i + 1 >= n_) {
+    if (i + 1 >= m_n) {
         problem(QStringLiteral("The document ends inside a control word."));
-        return n_;
+        return m_n;
     }
-    const unsigned char c = p_[i + 1];
+    const unsigned char c = m_p[i + 1];
     if (c != '\'')
         flushLead(); // a double-byte character's bytes are two escapes or two bytes in a row
     if (isLetter(c)) {
         int j = i + 1;
-        while (j < n_ && isLetter(p_[j]))
+        while (j < m_n && isLetter(m_p[j]))
             ++j;
-        const std::string_view word(reinterpret_cast<const char *>(p_ + i + 1), std::size_t(j - i - 1));
+        const std::string_view word(reinterpret_cast<const char *>(m_p + i + 1), std::size_t(j - i - 1));
         bool hasParam = false;
         long long v = 0;
         bool neg = false;
-        if (j + 1 < n_ && p_[j] == '-' && isDigit(p_[j + 1])) {
+        if (j + 1 < m_n && m_p[j] == '-' && isDigit(m_p[j + 1])) {
             neg = true;
             ++j;
         }
         int digits = 0;
-        while (j < n_ && isDigit(p_[j])) {
+        while (j < m_n && isDigit(m_p[j])) {
             if (digits < 12)
-                v = v * 10 + (p_[j] - '0');
+                v = v * 10 + (m_p[j] - '0');
             ++digits;
             ++j;
             hasParam = true;
@@ -1217,18 +1217,18 @@ int Scanner::control(int i)
         if (neg)
             v = -v;
         v = std::clamp<long long>(v, -2147483647LL, 2147483647LL);
-        if (j < n_ && p_[j] == ' ')
+        if (j < m_n && m_p[j] == ' ')
             ++j;
         const Kw kw = word.size() <= 32 ? keyword(word) : Kw::Unknown;
         if (kw == Kw::Bin) {
             // Raw bytes follow; they are never read as RTF.
-            const int len = int(std::clamp<long long>(v, 0, n_ - j));
-            if (top().dest == Dest::Picture && formatting_)
-                pict_.data.append(reinterpret_cast<const char *>(p_ + j), len);
-            ignorable_ = false;
+            const int len = int(std::clamp<long long>(v, 0, m_n - j));
+            if (top().dest == Dest::Picture && m_formatting)
+                m_pict.data.append(reinterpret_cast<const char *>(m_p + j), len);
+            m_ignorable = false;
             return j + len;
         }
-        if (skip_ > 0) {
+        if (m_skip > 0) {
             consumeSkip(j);
             return j;
         }
@@ -1236,15 +1236,15 @@ int Scanner::control(int i)
         return j;
     }
     if (c == '\'') {
-        const int h1 = i + 2 < n_ ? t_.hex[p_[i + 2]] : -1;
-        const int h2 = h1 >= 0 && i + 3 < n_ ? t_.hex[p_[i + 3]] : -1;
+        const int h1 = i + 2 < m_n ? m_t.hex[m_p[i + 2]] : -1;
+        const int h2 = h1 >= 0 && i + 3 < m_n ? m_t.hex[m_p[i + 3]] : -1;
         if (h1 < 0 || h2 < 0) {
             problem(QStringLiteral("A \\' escape lacks its two hexadecimal digits."));
-            return std::min(n_, i + 2 + (h1 >= 0 ? 1 : 0));
+            return std::min(m_n, i + 2 + (h1 >= 0 ? 1 : 0));
         }
         const int end = i + 4;
-        ignorable_ = false;
-        if (skip_ > 0) {
+        m_ignorable = false;
+        if (m_skip > 0) {
             consumeSkip(end);
             return end;
         }
@@ -1254,11 +1254,11 @@ int Scanner::control(int i)
     const int end = i + 2;
     if (c == '*') {
         // Only a \* that opens its group marks the group as one to skip when not understood.
-        ignorable_ = overflow_ == 0 && stack_.size() > 1 && top().begin == i - 1;
+        m_ignorable = m_overflow == 0 && m_stack.size() > 1 && top().begin == i - 1;
         return end;
     }
-    ignorable_ = false;
-    if (skip_ > 0) {
+    m_ignorable = false;
+    if (m_skip > 0) {
         consumeSkip(end);
         return end;
     }
@@ -1289,26 +1289,26 @@ int Scanner::control(int i)
 
 void Scanner::scanRtf()
 {
-    out_.isRtf = true;
-    buf_.reserve(std::size_t(n_));
-    if (offsets_) {
-        out_.itemBegin.reserve(std::size_t(n_));
-        out_.itemEnd.reserve(std::size_t(n_));
+    m_out.isRtf = true;
+    m_buf.reserve(std::size_t(m_n));
+    if (m_offsets) {
+        m_out.itemBegin.reserve(std::size_t(m_n));
+        m_out.itemEnd.reserve(std::size_t(m_n));
     }
-    out_.paragraphStarts.push_back(0);
-    out_.tabLists.emplace_back();
-    stack_.reserve(64);
-    stack_.push_back(Group{});
+    m_out.paragraphStarts.push_back(0);
+    m_out.tabLists.emplace_back();
+    m_stack.reserve(64);
+    m_stack.push_back(Group{});
     int i = 0;
-    while (i < n_ && p_[i] != '{')
+    while (i < m_n && m_p[i] != '{')
         ++i;
     int rootEnd = -1;
-    const auto &special = t_.special;
-    while (i < n_) {
-        const unsigned char c = p_[i];
+    const auto &special = m_t.special;
+    while (i < m_n) {
+        const unsigned char c = m_p[i];
         if (c == '{') {
             flushLead();
-            skip_ = 0;
+            m_skip = 0;
             openGroup(i);
             ++i;
             continue;
@@ -1316,21 +1316,21 @@ void Scanner::scanRtf()
         if (c == '}') {
             flushLead();
             // A group directly under the root that closes before any position is part of the header.
-            const bool header = stack_.size() == 3 && overflow_ == 0 && buf_.empty() && stack_[1].dest == Dest::Text;
+            const bool header = m_stack.size() == 3 && m_overflow == 0 && m_buf.empty() && m_stack[1].dest == Dest::Text;
             const Dest closingDest = top().destRoot ? top().dest : Dest::Text;
             const int closingBegin = top().begin;
-            if (stack_.size() == 2 && overflow_ == 0)
-                finalPara_ = top().para;
+            if (m_stack.size() == 2 && m_overflow == 0)
+                m_finalPara = top().para;
             closeGroup(i + 1);
-            if (header && buf_.empty()) {
+            if (header && m_buf.empty()) {
                 if (closingDest == Dest::FontTable)
-                    out_.fontTableBytes = {closingBegin, i + 1};
+                    m_out.fontTableBytes = {closingBegin, i + 1};
                 else if (closingDest == Dest::ColorTable)
-                    out_.colorTableBytes = {closingBegin, i + 1};
-                out_.headerEnd = i + 1;
+                    m_out.colorTableBytes = {closingBegin, i + 1};
+                m_out.headerEnd = i + 1;
             }
             ++i;
-            if (stack_.size() == 1 && overflow_ == 0) {
+            if (m_stack.size() == 1 && m_overflow == 0) {
                 rootEnd = i - 1;
                 break;
             }
@@ -1344,16 +1344,16 @@ void Scanner::scanRtf()
             ++i;
             continue;
         }
-        ignorable_ = false;
-        if (skip_ > 0) {
+        m_ignorable = false;
+        if (m_skip > 0) {
             consumeSkip(i + 1);
             ++i;
             continue;
         }
         const Dest d = top().dest;
-        if (d == Dest::Text || d == Dest::Skip || (d == Dest::Picture && !formatting_)) {
+        if (d == Dest::Text || d == Dest::Skip || (d == Dest::Picture && !m_formatting)) {
             const int s = i;
-            while (i < n_ && !special[p_[i]])
+            while (i < m_n && !special[m_p[i]])
                 ++i;
             if (i == s)
                 ++i; // a control byte: nothing to show
@@ -1364,12 +1364,12 @@ void Scanner::scanRtf()
         if (d == Dest::BookmarkStart || d == Dest::BookmarkEnd) {
             const int s = i;
             const CodePage &cp = page();
-            if (!cp.doubleByte && leadByte_ < 0) {
-                for (; i < n_ && !special[p_[i]]; ++i)
-                    name_.push_back(cp.single[p_[i]]);
+            if (!cp.doubleByte && m_leadByte < 0) {
+                for (; i < m_n && !special[m_p[i]]; ++i)
+                    m_name.push_back(cp.single[m_p[i]]);
             } else {
-                for (; i < n_ && !special[p_[i]]; ++i)
-                    textByte(p_[i], i, i + 1);
+                for (; i < m_n && !special[m_p[i]]; ++i)
+                    textByte(m_p[i], i, i + 1);
             }
             if (i == s)
                 ++i; // a control byte: not part of the name
@@ -1378,21 +1378,21 @@ void Scanner::scanRtf()
         if (d == Dest::FontTable)
             textByte(c, i, i + 1);
         else
-            destinationText(t_.unicode[c], i, i + 1);
+            destinationText(m_t.unicode[c], i, i + 1);
         ++i;
     }
 
     flushLead();
-    if (stack_.size() > 1 || overflow_ > 0) {
+    if (m_stack.size() > 1 || m_overflow > 0) {
         problem(QStringLiteral("The document is truncated or its braces are unbalanced."));
-        if (stack_.size() > 1)
-            finalPara_ = stack_[1].para;
-        overflow_ = 0;
-        while (stack_.size() > 1)
-            closeGroup(n_);
+        if (m_stack.size() > 1)
+            m_finalPara = m_stack[1].para;
+        m_overflow = 0;
+        while (m_stack.size() > 1)
+            closeGroup(m_n);
     } else if (rootEnd >= 0) {
-        for (int k = rootEnd + 1; k < n_; ++k) {
-            if (p_[k] > ' ') {
+        for (int k = rootEnd + 1; k < m_n; ++k) {
+            if (m_p[k] > ' ') {
                 problem(QStringLiteral("Text follows the end of the document."));
                 break;
             }
@@ -1400,60 +1400,60 @@ void Scanner::scanRtf()
     } else {
         problem(QStringLiteral("The document holds no RTF group."));
     }
-    const int tail = !out_.itemEnd.empty() ? out_.itemEnd.back() : (rootEnd >= 0 ? rootEnd : n_);
-    if (inTable_) {
-        stack_.back().para.inTable = false;
+    const int tail = !m_out.itemEnd.empty() ? m_out.itemEnd.back() : (rootEnd >= 0 ? rootEnd : m_n);
+    if (m_inTable) {
+        m_stack.back().para.inTable = false;
         endTable(tail);
     }
-    out_.endInsertOffset = tail;
+    m_out.endInsertOffset = tail;
     finish();
 }
 
 void Scanner::scanPlain()
 {
-    out_.isRtf = false;
-    buf_.reserve(std::size_t(n_));
-    out_.paragraphStarts.push_back(0);
-    out_.tabLists.emplace_back();
-    stack_.push_back(Group{});
+    m_out.isRtf = false;
+    m_buf.reserve(std::size_t(m_n));
+    m_out.paragraphStarts.push_back(0);
+    m_out.tabLists.emplace_back();
+    m_stack.push_back(Group{});
     int i = 0;
-    while (i < n_) {
-        const unsigned char c = p_[i];
+    while (i < m_n) {
+        const unsigned char c = m_p[i];
         if (c == '\r' || c == '\n') {
-            const int e = (c == '\r' && i + 1 < n_ && p_[i + 1] == '\n') ? i + 2 : i + 1;
+            const int e = (c == '\r' && i + 1 < m_n && m_p[i + 1] == '\n') ? i + 2 : i + 1;
             put(RtfScanner::ParagraphEnd, i, e);
             i = e;
             continue;
         }
-        const char16_t ch = t_.unicode[c];
+        const char16_t ch = m_t.unicode[c];
         if (ch >= 0x20 || ch == u'\t')
             put(ch == RtfScanner::ObjectChar ? u'\uFFFD' : ch, i, i + 1);
         ++i;
     }
-    out_.endInsertOffset = n_;
+    m_out.endInsertOffset = m_n;
     finish();
 }
 
 void Scanner::finish()
 {
-    if (formatting_) {
-        out_.paragraphs.push_back(out_.isRtf ? finalPara_ : RtfParaFormat{});
-        if (out_.runs.empty() || out_.runs.front().pos != 0)
-            out_.runs.insert(out_.runs.begin(), RtfFormatRun{0, RtfCharFormat{}});
+    if (m_formatting) {
+        m_out.paragraphs.push_back(m_out.isRtf ? m_finalPara : RtfParaFormat{});
+        if (m_out.runs.empty() || m_out.runs.front().pos != 0)
+            m_out.runs.insert(m_out.runs.begin(), RtfFormatRun{0, RtfCharFormat{}});
     }
-    if (surrogates_) {
-        for (std::size_t k = 0; k < buf_.size(); ++k) {
-            const char16_t ch = buf_[k];
-            if (ch >= 0xD800 && ch <= 0xDBFF && k + 1 < buf_.size() && buf_[k + 1] >= 0xDC00 &&
-                buf_[k + 1] <= 0xDFFF) {
+    if (m_surrogates) {
+        for (std::size_t k = 0; k < m_buf.size(); ++k) {
+            const char16_t ch = m_buf[k];
+            if (ch >= 0xD800 && ch <= 0xDBFF && k + 1 < m_buf.size() && m_buf[k + 1] >= 0xDC00 &&
+                m_buf[k + 1] <= 0xDFFF) {
                 ++k;
                 continue;
             }
             if (ch >= 0xD800 && ch <= 0xDFFF)
-                buf_[k] = u'\uFFFD';
+                m_buf[k] = u'\uFFFD';
         }
     }
-    out_.text = QString(reinterpret_cast<const QChar *>(buf_.data()), qsizetype(buf_.size()));
+    m_out.text = QString(reinterpret_cast<const QChar *>(m_buf.data()), qsizetype(m_buf.size()));
 }
 
 } // namespace

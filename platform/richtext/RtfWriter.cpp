@@ -108,23 +108,23 @@ QByteArray RtfWriter::fromImportedText(const QString &text)
     return fromPlainText(t);
 }
 
-RtfWriter::RtfWriter() { colors_.push_back(-1); }
+RtfWriter::RtfWriter() { m_colors.push_back(-1); }
 
 int RtfWriter::font(const QString &family)
 {
     int next = 0;
-    for (const Font &f : fonts_) {
+    for (const Font &f : m_fonts) {
         if (f.name == family)
             return f.number;
         next = std::max(next, f.number + 1);
     }
-    fonts_.push_back({next, family});
+    m_fonts.push_back({next, family});
     return next;
 }
 
 int RtfWriter::font(const QString &family, int readNumber)
 {
-    for (const Font &f : fonts_)
+    for (const Font &f : m_fonts)
         if (f.number == readNumber && f.name == family)
             return f.number;
     return font(family);
@@ -133,38 +133,38 @@ int RtfWriter::font(const QString &family, int readNumber)
 int RtfWriter::color(int red, int green, int blue)
 {
     const int rgb = (red & 255) << 16 | (green & 255) << 8 | (blue & 255);
-    for (std::size_t i = 1; i < colors_.size(); ++i)
-        if (colors_[i] == rgb)
+    for (std::size_t i = 1; i < m_colors.size(); ++i)
+        if (m_colors[i] == rgb)
             return int(i);
-    colors_.push_back(rgb);
-    return int(colors_.size()) - 1;
+    m_colors.push_back(rgb);
+    return int(m_colors.size()) - 1;
 }
 
 void RtfWriter::closeRun()
 {
-    if (!runGroup_)
+    if (!m_runGroup)
         return;
-    body_.append('}');
-    runGroup_ = false;
-    formatKnown_ = false;
+    m_body.append('}');
+    m_runGroup = false;
+    m_formatKnown = false;
 }
 
 void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> &tabs)
 {
     closeRun();
-    body_.append("\\pard");
+    m_body.append("\\pard");
     if (f.inTable)
-        body_.append("\\intbl");
+        m_body.append("\\intbl");
     switch (f.align) {
-    case 'c': body_.append("\\qc"); break;
-    case 'r': body_.append("\\qr"); break;
-    case 'j': body_.append("\\qj"); break;
+    case 'c': m_body.append("\\qc"); break;
+    case 'r': m_body.append("\\qr"); break;
+    case 'j': m_body.append("\\qj"); break;
     default: break;
     }
     auto num = [&](const char *word, int v) {
         if (v != 0) {
-            body_.append(word);
-            appendNumber(body_, v);
+            m_body.append(word);
+            appendNumber(m_body, v);
         }
     };
     num("\\li", f.leftIndent);
@@ -174,148 +174,148 @@ void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> 
     num("\\sa", f.spaceAfter);
     if (f.listOverride > 0) {
         num("\\ls", f.listOverride);
-        body_.append("\\ilvl");
-        appendNumber(body_, f.listLevel);
+        m_body.append("\\ilvl");
+        appendNumber(m_body, f.listLevel);
     }
     for (const RtfTabStop &t : tabs) {
         if (t.kind == 'r')
-            body_.append("\\tqr");
+            m_body.append("\\tqr");
         else if (t.kind == 'c')
-            body_.append("\\tqc");
+            m_body.append("\\tqc");
         else if (t.kind == 'd')
-            body_.append("\\tqdec");
-        body_.append("\\tx");
-        appendNumber(body_, t.twips);
+            m_body.append("\\tqdec");
+        m_body.append("\\tx");
+        appendNumber(m_body, t.twips);
     }
-    body_.append(' ');
-    formatKnown_ = false; // keep the character format explicit in every paragraph
+    m_body.append(' ');
+    m_formatKnown = false; // keep the character format explicit in every paragraph
 }
 
 void RtfWriter::charFormat(const RtfCharFormat &f)
 {
-    if (formatKnown_ && f == current_)
+    if (m_formatKnown && f == m_current)
         return;
     closeRun();
-    current_ = f;
-    formatKnown_ = true;
+    m_current = f;
+    m_formatKnown = true;
     // Raised and lowered text stands in a group of its own, where every reader takes it.
     if (f.vertical != 0) {
-        body_.append('{');
-        runGroup_ = true;
+        m_body.append('{');
+        m_runGroup = true;
     }
-    body_.append("\\plain");
+    m_body.append("\\plain");
     if (f.font >= 0) {
-        body_.append("\\f");
-        appendNumber(body_, f.font);
+        m_body.append("\\f");
+        appendNumber(m_body, f.font);
     }
-    body_.append("\\fs");
-    appendNumber(body_, f.halfPoints);
+    m_body.append("\\fs");
+    appendNumber(m_body, f.halfPoints);
     if (f.bold)
-        body_.append("\\b");
+        m_body.append("\\b");
     if (f.italic)
-        body_.append("\\i");
+        m_body.append("\\i");
     if (f.strike)
-        body_.append("\\strike");
+        m_body.append("\\strike");
     if (f.caps)
-        body_.append("\\caps");
+        m_body.append("\\caps");
     if (f.hidden)
-        body_.append("\\v");
+        m_body.append("\\v");
     static const char *const underlines[] = {"", "\\ul", "\\uldb", "\\uld", "\\uldash", "\\ulwave", "\\ulw"};
     if (f.underline > 0 && f.underline < 7)
-        body_.append(underlines[f.underline]);
+        m_body.append(underlines[f.underline]);
     if (f.vertical > 0)
-        body_.append("\\super");
+        m_body.append("\\super");
     else if (f.vertical < 0)
-        body_.append("\\sub");
+        m_body.append("\\sub");
     if (f.color > 0) {
-        body_.append("\\cf");
-        appendNumber(body_, f.color);
+        m_body.append("\\cf");
+        appendNumber(m_body, f.color);
     }
     if (f.background > 0) {
-        body_.append("\\highlight");
-        appendNumber(body_, f.background);
+        m_body.append("\\highlight");
+        appendNumber(m_body, f.background);
     }
-    body_.append(' ');
+    m_body.append(' ');
 }
 
-void RtfWriter::text(QStringView t) { body_.append(escapeText(t)); }
+void RtfWriter::text(QStringView t) { m_body.append(escapeText(t)); }
 
 void RtfWriter::paragraphEnd()
 {
     closeRun();
-    body_.append("\\par\n");
+    m_body.append("\\par\n");
 }
 
 void RtfWriter::raw(const QByteArray &bytes)
 {
     closeRun();
-    body_.append(bytes);
+    m_body.append(bytes);
 }
 
 void RtfWriter::fieldStart(const QByteArray &instruction)
 {
     closeRun();
-    body_.append("{\\field");
-    body_.append(instruction);
-    body_.append("{\\fldrslt ");
+    m_body.append("{\\field");
+    m_body.append(instruction);
+    m_body.append("{\\fldrslt ");
 }
 
 void RtfWriter::fieldEnd()
 {
     closeRun();
-    body_.append("}}");
+    m_body.append("}}");
 }
 
-void RtfWriter::mark(const QString &name, bool start) { body_.append(bookmarkGroup(name, start)); }
+void RtfWriter::mark(const QString &name, bool start) { m_body.append(bookmarkGroup(name, start)); }
 
 void RtfWriter::picture(RtfPicture::Kind kind, const QByteArray &data, int widthTwips, int heightTwips)
 {
-    body_.append("{\\pict");
-    body_.append(pictureWord(kind));
+    m_body.append("{\\pict");
+    m_body.append(pictureWord(kind));
     if (widthTwips > 0) {
-        body_.append("\\picwgoal");
-        appendNumber(body_, widthTwips);
+        m_body.append("\\picwgoal");
+        appendNumber(m_body, widthTwips);
     }
     if (heightTwips > 0) {
-        body_.append("\\pichgoal");
-        appendNumber(body_, heightTwips);
+        m_body.append("\\pichgoal");
+        appendNumber(m_body, heightTwips);
     }
-    body_.append('\n');
-    body_.append(data.toHex());
-    body_.append("}");
+    m_body.append('\n');
+    m_body.append(data.toHex());
+    m_body.append("}");
 }
 
 void RtfWriter::rowStart(const std::vector<int> &cellRightTwips)
 {
     closeRun();
-    body_.append("\\trowd\\trgaph108");
+    m_body.append("\\trowd\\trgaph108");
     for (int x : cellRightTwips) {
-        body_.append("\\cellx");
-        appendNumber(body_, x);
+        m_body.append("\\cellx");
+        appendNumber(m_body, x);
     }
-    body_.append('\n');
+    m_body.append('\n');
 }
 
 void RtfWriter::cellEnd()
 {
     closeRun();
-    body_.append("\\cell ");
+    m_body.append("\\cell ");
 }
 
 void RtfWriter::rowEnd()
 {
     closeRun();
-    body_.append("\\row\n");
+    m_body.append("\\row\n");
 }
 
 QByteArray RtfWriter::fontEntries(std::size_t from) const
 {
     QByteArray out;
-    for (std::size_t i = from; i < fonts_.size(); ++i) {
+    for (std::size_t i = from; i < m_fonts.size(); ++i) {
         out.append("{\\f");
-        appendNumber(out, fonts_[i].number);
+        appendNumber(out, m_fonts[i].number);
         out.append("\\fnil\\fcharset0 ");
-        out.append(escapeText(fonts_[i].name));
+        out.append(escapeText(m_fonts[i].name));
         out.append(";}");
     }
     return out;
@@ -324,17 +324,17 @@ QByteArray RtfWriter::fontEntries(std::size_t from) const
 QByteArray RtfWriter::colorEntries(std::size_t from) const
 {
     QByteArray out;
-    for (std::size_t i = from; i < colors_.size(); ++i) {
-        if (colors_[i] < 0) {
+    for (std::size_t i = from; i < m_colors.size(); ++i) {
+        if (m_colors[i] < 0) {
             out.append(';');
             continue;
         }
         out.append("\\red");
-        appendNumber(out, colors_[i] >> 16 & 255);
+        appendNumber(out, m_colors[i] >> 16 & 255);
         out.append("\\green");
-        appendNumber(out, colors_[i] >> 8 & 255);
+        appendNumber(out, m_colors[i] >> 8 & 255);
         out.append("\\blue");
-        appendNumber(out, colors_[i] & 255);
+        appendNumber(out, m_colors[i] & 255);
         out.append(';');
     }
     return out;
@@ -343,11 +343,11 @@ QByteArray RtfWriter::colorEntries(std::size_t from) const
 QByteArray RtfWriter::finish() const
 {
     QByteArray out("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
-    if (fonts_.empty())
+    if (m_fonts.empty())
         out.append("{\\f0\\fnil\\fcharset0 Arial;}");
     out.append(fontEntries(0));
     out.append("}");
-    if (colors_.size() > 1) {
+    if (m_colors.size() > 1) {
         out.append("\n{\\colortbl ");
         out.append(colorEntries(0));
         out.append("}");
@@ -355,8 +355,8 @@ QByteArray RtfWriter::finish() const
     // The same tail as under a kept header, so that a document written here keeps its bytes
     // through a load and a save.
     out.append("\n\\uc1\n");
-    out.append(body_);
-    if (runGroup_)
+    out.append(m_body);
+    if (m_runGroup)
         out.append('}');
     out.append("}\n");
     return out;
@@ -364,16 +364,16 @@ QByteArray RtfWriter::finish() const
 
 void RtfWriter::continueTables(const std::vector<RtfFont> &fonts, const std::vector<RtfColor> &colors)
 {
-    fonts_.clear();
+    m_fonts.clear();
     for (const RtfFont &f : fonts)
-        fonts_.push_back({f.number, f.name});
-    keptFonts_ = fonts_.size();
-    colors_.clear();
+        m_fonts.push_back({f.number, f.name});
+    m_keptFonts = m_fonts.size();
+    m_colors.clear();
     for (const RtfColor &c : colors)
-        colors_.push_back(c.automatic ? -1 : (c.red << 16 | c.green << 8 | c.blue));
-    keptColors_ = colors_.size();
-    if (colors_.empty())
-        colors_.push_back(-1); // entry 0, the automatic colour, comes with the first added colour
+        m_colors.push_back(c.automatic ? -1 : (c.red << 16 | c.green << 8 | c.blue));
+    m_keptColors = m_colors.size();
+    if (m_colors.empty())
+        m_colors.push_back(-1); // entry 0, the automatic colour, comes with the first added colour
 }
 
 QByteArray RtfWriter::finishUnder(const QByteArray &header, std::pair<int, int> fontTable,
@@ -381,12 +381,12 @@ QByteArray RtfWriter::finishUnder(const QByteArray &header, std::pair<int, int> 
 {
     // Insertions into the header, made from the last to the first.
     std::vector<std::pair<int, QByteArray>> inserts;
-    const QByteArray newFonts = fontEntries(keptFonts_);
+    const QByteArray newFonts = fontEntries(m_keptFonts);
     if (!newFonts.isEmpty())
         inserts.emplace_back(fontTable.second - 1, newFonts);
-    const QByteArray newColors = colorEntries(std::max<std::size_t>(keptColors_, 1));
+    const QByteArray newColors = colorEntries(std::max<std::size_t>(m_keptColors, 1));
     if (!newColors.isEmpty()) {
-        const QByteArray colors = (keptColors_ == 0 ? QByteArray(";") : QByteArray()) + newColors;
+        const QByteArray colors = (m_keptColors == 0 ? QByteArray(";") : QByteArray()) + newColors;
         if (colorTable.first >= 0)
             inserts.emplace_back(colorTable.second - 1, colors);
         else
@@ -397,8 +397,8 @@ QByteArray RtfWriter::finishUnder(const QByteArray &header, std::pair<int, int> 
     for (const auto &[at, bytes] : inserts)
         out.insert(at, bytes);
     out.append("\n\\uc1\n");
-    out.append(body_);
-    if (runGroup_)
+    out.append(m_body);
+    if (m_runGroup)
         out.append('}');
     out.append("}\n");
     return out;

@@ -85,14 +85,14 @@ private:
     // Closes the group of a raised or lowered run.
     void closeRun();
 
-    QByteArray body_;
-    std::vector<Font> fonts_;
-    std::size_t keptFonts_ = 0;  // fonts of a continued table
-    std::size_t keptColors_ = 0; // colours of a continued table (entry 0 included)
-    std::vector<int> colors_;    // 0xRRGGBB, -1 for the automatic colour
-    RtfCharFormat current_;
-    bool formatKnown_ = false;
-    bool runGroup_ = false; // a "{" of a raised or lowered run is open
+    QByteArray m_body;
+    std::vector<Font> m_fonts;
+    std::size_t m_keptFonts = 0;  // fonts of a continued table
+    std::size_t m_keptColors = 0; // colours of a continued table (entry 0 included)
+    std::vector<int> m_colors;    // 0xRRGGBB, -1 for the automatic colour
+    RtfCharFormat m_current;
+    bool m_formatKnown = false;
+    bool m_runGroup = false; // a "{" of a raised or lowered run is open
 };
 
 } // namespace corvanel
