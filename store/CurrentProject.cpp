@@ -211,16 +211,25 @@ bool CurrentProject::Open(const QString &path)
         openSteps(path);
     } catch (const ProjectCancelled &) {
         return false;
-    } catch (const AppError &e) {
-        abandon();
-        throw ProjectError(tr("The project %1 could not be opened.\n%2").arg(shown, e.message()));
-    } catch (const std::exception &e) {
-        abandon();
-        throw ProjectError(
-            tr("The project %1 could not be opened.\n%2").arg(shown, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        failOpen(shown);
     }
     emit projectOpened();
     return true;
+}
+
+void CurrentProject::failOpen(const QString &shown)
+{
+    // Called inside a catch block: leaves no half-open project and tells why.
+    abandon();
+    try {
+        throw;
+    } catch (const AppError &e) {
+        throw ProjectError(tr("The project %1 could not be opened.\n%2").arg(shown, e.message()));
+    } catch (const std::exception &e) {
+        throw ProjectError(
+            tr("The project %1 could not be opened.\n%2").arg(shown, QString::fromLocal8Bit(e.what())));
+    }
 }
 
 void CurrentProject::openSteps(QString path)
@@ -427,13 +436,8 @@ void CurrentProject::Reopen()
         v.LoadRecordList(0);
         v.ReadRecord(true);
         v.FillDocumentList(QString());
-    } catch (const AppError &e) {
-        abandon();
-        throw ProjectError(tr("The project %1 could not be opened.\n%2").arg(shown, e.message()));
-    } catch (const std::exception &e) {
-        abandon();
-        throw ProjectError(
-            tr("The project %1 could not be opened.\n%2").arg(shown, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        failOpen(shown);
     }
     emit variablesChanged();
 }

@@ -182,6 +182,7 @@ class CurrentProject : public QObject
     static QString ProjectFileNameValue();
     void openSteps(QString path);
     // Closes whatever a failed open or reopen left open; never throws.
+    [[noreturn]] void failOpen(const QString &shown);
     void abandon();
 
     ProjectView *m_view = nullptr;
