@@ -26,7 +26,6 @@ namespace corvanel {
 
 namespace {
 
-const QDate NoDate(1753, 1, 1);
 
 FieldType typeOfVariable(const QString &name)
 {
@@ -68,13 +67,7 @@ public:
             return combo;
         }
         if (type == FieldType::Date) {
-            auto *date = new QDateEdit(parent);
-            date->setObjectName(QStringLiteral("DatePicker"));
-            date->setCalendarPopup(true);
-            date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-            date->setMinimumDate(NoDate);
-            date->setSpecialValueText(QStringLiteral(" "));
-            return date;
+            return MakeDatePicker(parent);
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
     }

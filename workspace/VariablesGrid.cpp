@@ -21,11 +21,23 @@
 
 namespace corvanel {
 
+const QDate NoDate(1753, 1, 1);
+
+QDateEdit *MakeDatePicker(QWidget *parent)
+{
+    auto *date = new QDateEdit(parent);
+    date->setObjectName(QStringLiteral("DatePicker"));
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    date->setMinimumDate(NoDate);
+    date->setSpecialValueText(QStringLiteral(" "));
+    return date;
+}
+
 namespace {
 
 constexpr int ValueTextLimit = 250;
 constexpr int NameColumnMinWidth = 85;
-const QDate NoDate(1753, 1, 1); // the date picker's empty value
 
 bool allowed(const QString &rights, int n)
 {
@@ -213,13 +225,7 @@ QWidget *VariablesGridDelegate::createEditor(QWidget *parent, const QStyleOption
         return combo;
     }
     case CellEditorChoice::Date: {
-        auto *date = new QDateEdit(parent);
-        date->setObjectName(QStringLiteral("DatePicker"));
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-        date->setMinimumDate(NoDate);
-        date->setSpecialValueText(QStringLiteral(" "));
-        return date;
+        return MakeDatePicker(parent);
     }
     case CellEditorChoice::Text:
         break;

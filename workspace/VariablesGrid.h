@@ -7,11 +7,14 @@
 // The rules (value texts, which editor, storing an edited value) are plain functions over
 // DM.Table1 and VarList; the grid widget only shows them.
 
+#include <QDate>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include <functional>
+
+class QDateEdit;
 
 namespace corvanel {
 
@@ -106,5 +109,10 @@ protected:
 private:
     void stretchValueColumn();
 };
+
+// The date picker of the value editors (variables grid, new case): a blank date is shown as
+// NoDate, its lowest value.
+extern const QDate NoDate;
+QDateEdit *MakeDatePicker(QWidget *parent);
 
 } // namespace corvanel
