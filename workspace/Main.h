@@ -311,6 +311,10 @@ public slots:
     void Clearcodings1Click();
     void Findlostcodings1Click();
     void Notes1Click();
+    // Analyze menu: the retrieval windows.
+    void TextRetrieval1Click();
+    void SectionRetrieval1Click();
+    void CodingRetrieval1Click();
 
 protected:
     bool event(QEvent *event) override;
