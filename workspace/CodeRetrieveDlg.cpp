@@ -398,7 +398,7 @@ void TCodeRetrieveDlg::UpdateButtons()
     const bool code = !CodeList3->code().isEmpty();
     CodeBtn->setEnabled(onHit && code);
     DelBtn->setEnabled(onHit);
-    codeallbtn->setEnabled(hasHits && code);
+    codeallbtn->setEnabled(onHit && code);
 }
 
 CodingCriteria TCodeRetrieveDlg::criteria() const

@@ -68,6 +68,8 @@ TSearchDlg::TSearchDlg(QWidget *parent) : QDialog(parent)
     });
     connect(&project, &CurrentProject::projectClosing, this, [this] { writeHistory(); });
     connect(&project, &CurrentProject::codebookChanged, this, [] { TextSearchNeedsRefresh = true; });
+    if (project.isOpen())
+        readHistory(); // made after the project opened
 }
 
 TSearchDlg::~TSearchDlg()

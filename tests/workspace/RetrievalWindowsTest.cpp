@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -172,7 +173,14 @@ TEST_F(RetrievalWindows, CodingRetrievalListsGoesToAHitGroupsAndReports)
     EXPECT_TRUE(dlg->RunBtn->isEnabled());
     dlg->isIf->setChecked(true);
     EXPECT_FALSE(dlg->RunBtn->isEnabled()); // the condition has no code yet
+    EXPECT_TRUE(dlg->Criteria->isEnabled());
+    EXPECT_FALSE(dlg->Criteria2->isEnabled()); // until the second condition is ticked
+    dlg->Criteria->setCurrentIndex(int(SegmentRelation::FollowedBy));
+    EXPECT_TRUE(dlg->Parameters->isVisibleTo(dlg));
+    dlg->Criteria->setCurrentIndex(int(SegmentRelation::EqualTo));
+    EXPECT_FALSE(dlg->Parameters->isVisibleTo(dlg));
     dlg->isIf->setChecked(false);
+    EXPECT_FALSE(dlg->Criteria->isEnabled());
     check(dlg->VarList, {"AGE"});
     dlg->RunBtn->click();
 
@@ -286,6 +294,12 @@ TEST_F(RetrievalWindows, CodingAllHitsCodesOnlyTheHitsFoundAgainInTheirProject)
     main->TheMemo->setModified(true);
     main->PostDocument();
 
+    // Choosing a category in the coding bar gives its first code.
+    const int feelings = dlg->CodeList3->findText("Feelings");
+    ASSERT_GE(feelings, 0);
+    dlg->CodeList3->setCurrentIndex(feelings);
+    emit dlg->CodeList3->activated(feelings);
+    EXPECT_EQ(dlg->CodeList3->code(), "Positive");
     dlg->CodeList3->setCode("Leisure");
     EXPECT_TRUE(dlg->codeallbtn->isEnabled());
     prompts->yesNoAnswers.push_back(1);
