@@ -574,7 +574,7 @@ void TCodeRetrieveDlg::GroupByChange()
     ListGrid->setRootIsDecorated(column >= 0);
     if (column >= 0) {
         ListGrid->setColumnWidth(0, 20);
-        ListGrid->expandAll();
+        ListGrid->expandGroups();
     }
     ResizeGrid();
     UpdateButtons();
@@ -601,13 +601,13 @@ void TCodeRetrieveDlg::ungrouped(const std::function<void()> &body)
     } catch (...) {
         if (group >= 0) {
             Hits->groupBy(group);
-            ListGrid->expandAll();
+            ListGrid->expandGroups();
         }
         throw;
     }
     if (group >= 0) {
         Hits->groupBy(group);
-        ListGrid->expandAll();
+        ListGrid->expandGroups();
     }
     ListGrid->selectHit(current);
 }

@@ -178,6 +178,13 @@ void THitGrid::setMultiLine(bool multiLine)
     doItemsLayout();
 }
 
+void THitGrid::expandGroups()
+{
+    auto *hits = qobject_cast<HitModel *>(model());
+    if (hits && hits->groupColumn() >= 0 && hits->hitCount() <= MaxExpandedHits)
+        expandAll();
+}
+
 bool THitGrid::selectHit(int hitIndex)
 {
     auto *hits = qobject_cast<HitModel *>(model());

@@ -46,6 +46,10 @@ public:
     // Text column widths bounded to maxWidth; rows wrap their text when multiLine.
     void sizeColumns(int maxTextWidth, const QSet<int> &textColumns);
     void setMultiLine(bool multiLine);
+    // Opens every group row of a grouped grid of at most MaxExpandedHits hits; larger grids
+    // keep their groups closed (the tree view lays out expanded rows in quadratic time).
+    void expandGroups();
+    static constexpr int MaxExpandedHits = 20000;
     // Makes the hit current (and selected); false when it is not shown.
     bool selectHit(int hitIndex);
     // The hit of the current row (-1 for none or a group row).
