@@ -10,6 +10,9 @@
 #include "workspace/Main.h"
 #include "workspace/SimpleQuery.h"
 #include "workspace/SettingDlg.h"
+#include "workspace/CodeRetrieveDlg.h"
+#include "workspace/SearchDlg.h"
+#include "workspace/SegmentationDlg.h"
 #include "workspace/UseHTMLHelp.h"
 
 using namespace corvanel;
@@ -42,10 +45,13 @@ int main(int argc, char **argv)
     // hits, message window, case descriptor, case filter, progress, text retrieval, coding
     // retrieval, start window, project notes, value editing, code sequences, segment resize,
     // program settings. Each joins this list when it is built.
+    SegmentationDlg = new TSegmentationDlg(Main);
     CaseDescForm = new TCaseDescForm(Main);
     SimpleQuery = new TSimpleQuery(Main);
     Progress2 = new TProgress2(Main);
     Progress2->installAsDisplay();
+    SearchDlg = new TSearchDlg(Main);
+    CodeRetrieveDlg = new TCodeRetrieveDlg(Main);
     IntroScreen = new TIntroScreen(Main);
     SettingDlg = new TSettingDlg(Main);
 

@@ -607,6 +607,201 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TCodeRetrieveDlg</name>
+    <message>
+        <source>Code retrieval</source>
+        <translation>Recherche de codes</translation>
+    </message>
+    <message>
+        <source>Search Expression</source>
+        <translation>Expression de recherche</translation>
+    </message>
+    <message>
+        <source>is</source>
+        <translation>est</translation>
+    </message>
+    <message>
+        <source>is not</source>
+        <translation>n&apos;est pas</translation>
+    </message>
+    <message>
+        <source>equal to</source>
+        <translation>égal à</translation>
+    </message>
+    <message>
+        <source>enclosing</source>
+        <translation>englobant</translation>
+    </message>
+    <message>
+        <source>included in</source>
+        <translation>inclus dans</translation>
+    </message>
+    <message>
+        <source>overlapping</source>
+        <translation>chevauchant</translation>
+    </message>
+    <message>
+        <source>followed by</source>
+        <translation>suivi de</translation>
+    </message>
+    <message>
+        <source>preceded by</source>
+        <translation>précédé de</translation>
+    </message>
+    <message>
+        <source>near</source>
+        <translation>proche de</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>Tout sélectionner</translation>
+    </message>
+    <message>
+        <source>Unselect all</source>
+        <translation>Tout désélectionner</translation>
+    </message>
+    <message>
+        <source>If:</source>
+        <translation>Si :</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>et</translation>
+    </message>
+    <message>
+        <source>or</source>
+        <translation>ou</translation>
+    </message>
+    <message>
+        <source>Parameter:</source>
+        <translation>Paramètre :</translation>
+    </message>
+    <message>
+        <source>Separated by less than:</source>
+        <translation>Séparés par moins de :</translation>
+    </message>
+    <message>
+        <source>paragraphs</source>
+        <translation>paragraphes</translation>
+    </message>
+    <message>
+        <source>Add variables:</source>
+        <translation>Ajouter des variables :</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Search coded segments</source>
+        <translation>Rechercher les segments codés</translation>
+    </message>
+    <message>
+        <source>Close dialog</source>
+        <translation>Fermer la fenêtre</translation>
+    </message>
+    <message>
+        <source>Search in:</source>
+        <translation>Rechercher dans :</translation>
+    </message>
+    <message>
+        <source>Codes:</source>
+        <translation>Codes :</translation>
+    </message>
+    <message>
+        <source> Search Hits</source>
+        <translation> Résultats</translation>
+    </message>
+    <message>
+        <source>Multilines grid</source>
+        <translation>Grille multiligne</translation>
+    </message>
+    <message>
+        <source>&lt;none&gt;</source>
+        <translation>&lt;aucune&gt;</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Case</source>
+        <translation>Cas</translation>
+    </message>
+    <message>
+        <source>Coder</source>
+        <translation>Codeur</translation>
+    </message>
+    <message>
+        <source>Group by:</source>
+        <translation>Regrouper par :</translation>
+    </message>
+    <message>
+        <source>Code:</source>
+        <translation>Code :</translation>
+    </message>
+    <message>
+        <source>Code selected hit</source>
+        <translation>Coder le résultat sélectionné</translation>
+    </message>
+    <message>
+        <source>Code all</source>
+        <translation>Tout coder</translation>
+    </message>
+    <message>
+        <source>Code all hits</source>
+        <translation>Coder tous les résultats</translation>
+    </message>
+    <message>
+        <source>Delete hit from the list</source>
+        <translation>Retirer le résultat de la liste</translation>
+    </message>
+    <message>
+        <source>Create coded segments report</source>
+        <translation>Créer le rapport des segments codés</translation>
+    </message>
+    <message>
+        <source>Export retrieved segments to new project file</source>
+        <translation>Exporter les segments trouvés vers un nouveau projet</translation>
+    </message>
+    <message>
+        <source>Save retrieved segments to disk</source>
+        <translation>Enregistrer les segments trouvés sur le disque</translation>
+    </message>
+    <message>
+        <source>Print retrieved segments</source>
+        <translation>Imprimer les segments trouvés</translation>
+    </message>
+    <message>
+        <source>These hits were found in another project. Search again to act on them.</source>
+        <translation>Ces résultats viennent d&apos;un autre projet. Relancez la recherche pour les utiliser.</translation>
+    </message>
+    <message>
+        <source>The segment of this hit was not found again; it was not coded.</source>
+        <translation>Le segment de ce résultat est introuvable ; il n&apos;a pas été codé.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to code all %1 segments?</source>
+        <translation>Voulez-vous vraiment coder les %1 segments ?</translation>
+    </message>
+    <message>
+        <source>%1 of %2 hits were not found again and were not coded.</source>
+        <translation>%1 résultats sur %2 sont introuvables et n&apos;ont pas été codés.</translation>
+    </message>
+    <message>
+        <source>Code listing</source>
+        <translation>Liste des codages</translation>
+    </message>
+    <message>
+        <source>List of retrieved segments</source>
+        <translation>Liste des segments trouvés</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TCommentDlg</name>
     <message>
         <source>Comment</source>
@@ -2286,6 +2481,260 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>End of segment:</source>
         <translation>Fin du segment :</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TSearchDlg</name>
+    <message>
+        <source>Text Retrieval</source>
+        <translation>Recherche de texte</translation>
+    </message>
+    <message>
+        <source>Search Expression</source>
+        <translation>Expression de recherche</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>Paragraphs</source>
+        <translation>Paragraphes</translation>
+    </message>
+    <message>
+        <source>Sentence</source>
+        <translation>Phrase</translation>
+    </message>
+    <message>
+        <source>Coded segments</source>
+        <translation>Segments codés</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tous</translation>
+    </message>
+    <message>
+        <source>Selected:</source>
+        <translation>Sélectionnés :</translation>
+    </message>
+    <message>
+        <source>Whole words</source>
+        <translation>Mots entiers</translation>
+    </message>
+    <message>
+        <source>Case sensitive</source>
+        <translation>Respecter la casse</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Close dialog</source>
+        <translation>Fermer la fenêtre</translation>
+    </message>
+    <message>
+        <source>Search in:</source>
+        <translation>Rechercher dans :</translation>
+    </message>
+    <message>
+        <source>Search unit:</source>
+        <translation>Unité de recherche :</translation>
+    </message>
+    <message>
+        <source>Search expression:</source>
+        <translation>Expression de recherche :</translation>
+    </message>
+    <message>
+        <source> Search Hits</source>
+        <translation> Résultats</translation>
+    </message>
+    <message>
+        <source>Multilines grid</source>
+        <translation>Grille multiligne</translation>
+    </message>
+    <message>
+        <source>Code:</source>
+        <translation>Code :</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Code selected hit</source>
+        <translation>Coder le résultat sélectionné</translation>
+    </message>
+    <message>
+        <source>Code all</source>
+        <translation>Tout coder</translation>
+    </message>
+    <message>
+        <source>Code all hits</source>
+        <translation>Coder tous les résultats</translation>
+    </message>
+    <message>
+        <source>Delete hit from the list</source>
+        <translation>Retirer le résultat de la liste</translation>
+    </message>
+    <message>
+        <source>Save retrieved text to disk</source>
+        <translation>Enregistrer le texte trouvé sur le disque</translation>
+    </message>
+    <message>
+        <source>Print retrieved text</source>
+        <translation>Imprimer le texte trouvé</translation>
+    </message>
+    <message>
+        <source>These hits were found in another project. Search again to act on them.</source>
+        <translation>Ces résultats viennent d&apos;un autre projet. Relancez la recherche pour les utiliser.</translation>
+    </message>
+    <message>
+        <source>The text of this hit was not found again; it was not coded.</source>
+        <translation>Le texte de ce résultat est introuvable ; il n&apos;a pas été codé.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to code all %1 hits?</source>
+        <translation>Voulez-vous vraiment coder les %1 résultats ?</translation>
+    </message>
+    <message>
+        <source>%1 of %2 hits were not found again and were not coded.</source>
+        <translation>%1 résultats sur %2 sont introuvables et n&apos;ont pas été codés.</translation>
+    </message>
+    <message>
+        <source>Text retrieval listing</source>
+        <translation>Liste de la recherche de texte</translation>
+    </message>
+    <message>
+        <source>List of retrieved text segments</source>
+        <translation>Liste des passages trouvés</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TSegmentationDlg</name>
+    <message>
+        <source>Section Retrieval</source>
+        <translation>Recherche de sections</translation>
+    </message>
+    <message>
+        <source>Section definition</source>
+        <translation>Définition des sections</translation>
+    </message>
+    <message>
+        <source>after:</source>
+        <translation>après :</translation>
+    </message>
+    <message>
+        <source>with</source>
+        <translation>avec</translation>
+    </message>
+    <message>
+        <source>with:</source>
+        <translation>avec :</translation>
+    </message>
+    <message>
+        <source>after</source>
+        <translation>après</translation>
+    </message>
+    <message>
+        <source>before</source>
+        <translation>avant</translation>
+    </message>
+    <message>
+        <source>string delimiter:</source>
+        <translation>le délimiteur :</translation>
+    </message>
+    <message>
+        <source>at the end of the paragraph.</source>
+        <translation>à la fin du paragraphe.</translation>
+    </message>
+    <message>
+        <source>after a fixed length of</source>
+        <translation>après une longueur fixe de</translation>
+    </message>
+    <message>
+        <source>Case sensitive</source>
+        <translation>Respecter la casse</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Close dialog</source>
+        <translation>Fermer la fenêtre</translation>
+    </message>
+    <message>
+        <source>Search in:</source>
+        <translation>Rechercher dans :</translation>
+    </message>
+    <message>
+        <source>Section starts</source>
+        <translation>La section commence</translation>
+    </message>
+    <message>
+        <source>and ends</source>
+        <translation>et finit</translation>
+    </message>
+    <message>
+        <source>characters after the start delimiter.</source>
+        <translation>caractères après le délimiteur de début.</translation>
+    </message>
+    <message>
+        <source> Search Hits</source>
+        <translation> Résultats</translation>
+    </message>
+    <message>
+        <source>Multilines cells</source>
+        <translation>Cellules multilignes</translation>
+    </message>
+    <message>
+        <source>Code:</source>
+        <translation>Code :</translation>
+    </message>
+    <message>
+        <source>Code selected hit</source>
+        <translation>Coder le résultat sélectionné</translation>
+    </message>
+    <message>
+        <source>Code all hits</source>
+        <translation>Coder tous les résultats</translation>
+    </message>
+    <message>
+        <source>Delete hit from the list</source>
+        <translation>Retirer le résultat de la liste</translation>
+    </message>
+    <message>
+        <source>Save retrieved section to disk</source>
+        <translation>Enregistrer les sections trouvées sur le disque</translation>
+    </message>
+    <message>
+        <source>Print retrieved section</source>
+        <translation>Imprimer les sections trouvées</translation>
+    </message>
+    <message>
+        <source>These hits were found in another project. Search again to act on them.</source>
+        <translation>Ces résultats viennent d&apos;un autre projet. Relancez la recherche pour les utiliser.</translation>
+    </message>
+    <message>
+        <source>The text of this hit was not found again; it was not coded.</source>
+        <translation>Le texte de ce résultat est introuvable ; il n&apos;a pas été codé.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to code all %1 hits?</source>
+        <translation>Voulez-vous vraiment coder les %1 résultats ?</translation>
+    </message>
+    <message>
+        <source>%1 of %2 hits were not found again and were not coded.</source>
+        <translation>%1 résultats sur %2 sont introuvables et n&apos;ont pas été codés.</translation>
+    </message>
+    <message>
+        <source>Retrieved section listing</source>
+        <translation>Liste des sections trouvées</translation>
+    </message>
+    <message>
+        <source>List of retrieved sections</source>
+        <translation>Liste des sections trouvées</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,9 @@
 #include "workspace/CodeTree.h"
 #include "workspace/EditCodeDlg.h"
 #include "workspace/DocumentBinding.h"
+#include "workspace/CodeRetrieveDlg.h"
+#include "workspace/SearchDlg.h"
+#include "workspace/SegmentationDlg.h"
 #include "workspace/KeepNote.h"
 #include "workspace/MainCommands.h"
 #include "workspace/OutputServices.h"
@@ -441,6 +444,9 @@ void TMain::buildCommands()
     wire("Clearcodings1", &TMain::Clearcodings1Click);
     wire("Findlostcodings1", &TMain::Findlostcodings1Click);
     wire("Notes1", &TMain::Notes1Click);
+    wire("TextRetrieval1", &TMain::TextRetrieval1Click);
+    wire("SectionRetrieval1", &TMain::SectionRetrieval1Click);
+    wire("CodingRetrieval1", &TMain::CodingRetrieval1Click);
     Command(QStringLiteral("Leavemenu1"))->setEnabled(true); // closes the popup, nothing else
     Command(QStringLiteral("Reopen1"))->setEnabled(false);   // until the list has an entry
 }
@@ -1371,6 +1377,35 @@ void TMain::WebUpdate2Click()
 {
     TWebUpdateDlg dialog(this);
     dialog.exec();
+}
+
+} // namespace corvanel
+
+namespace corvanel {
+
+// ---------------------------------------------------------------------------------------------
+// Retrieval windows (created at start-up; made here when a caller did not)
+
+void TMain::TextRetrieval1Click()
+{
+    if (!SearchDlg)
+        SearchDlg = new TSearchDlg(this);
+    SearchDlg->ShowFromMenu();
+}
+
+void TMain::SectionRetrieval1Click()
+{
+    if (!SegmentationDlg)
+        SegmentationDlg = new TSegmentationDlg(this);
+    SectionRetrievalNeedsRefresh = true;
+    SegmentationDlg->exec();
+}
+
+void TMain::CodingRetrieval1Click()
+{
+    if (!CodeRetrieveDlg)
+        CodeRetrieveDlg = new TCodeRetrieveDlg(this);
+    CodeRetrieveDlg->ShowFirstPage();
 }
 
 } // namespace corvanel

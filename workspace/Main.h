@@ -354,6 +354,10 @@ public slots:
     void EdMemoClick();
     void Resize1Click();
     void Recodeto1Click();
+    // Analyze menu: the retrieval windows.
+    void TextRetrieval1Click();
+    void SectionRetrieval1Click();
+    void CodingRetrieval1Click();
 
 protected:
     bool event(QEvent *event) override;
