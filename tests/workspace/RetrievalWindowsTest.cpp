@@ -89,17 +89,6 @@ int countCodings(const QString &code, const QString &field = QStringLiteral("INT
     return n;
 }
 
-// The stand-in for the main window's AddBookmark while the coded segments are built elsewhere:
-// a coding around the document editor's selection.
-struct AddBookmarkStandIn {
-    AddBookmarkFunction old;
-    AddBookmarkStandIn()
-    {
-        old = SetAddBookmarkFunction([](const QString &name, bool) { Main->TheMemo->addBookmark(name); });
-    }
-    ~AddBookmarkStandIn() { SetAddBookmarkFunction(std::move(old)); }
-};
-
 class RetrievalWindows : public ::testing::Test
 {
 protected:
@@ -278,7 +267,6 @@ TEST_F(RetrievalWindows, CodingRetrievalSavesThroughTheOutputServicesAndDeletesR
 
 TEST_F(RetrievalWindows, CodingAllHitsCodesOnlyTheHitsFoundAgainInTheirProject)
 {
-    AddBookmarkStandIn standIn;
     TCodeRetrieveDlg *dlg = codingWindow();
     check(dlg->CodeList1, {"Work"});
     dlg->RunBtn->click();
@@ -387,7 +375,6 @@ TEST_F(RetrievalWindows, TextRetrievalTellsExpressionErrorsAndKeepsItsHistory)
 
 TEST_F(RetrievalWindows, TextRetrievalCodesEverySentenceFoundAgain)
 {
-    AddBookmarkStandIn standIn;
     EXPECT_TRUE(main->ExecuteCommand("TextRetrieval1"));
     TSearchDlg *dlg = SearchDlg;
     dlg->SearchUnit->setCurrentIndex(2);
@@ -415,7 +402,6 @@ TEST_F(RetrievalWindows, TextRetrievalCodesEverySentenceFoundAgain)
 
 TEST_F(RetrievalWindows, SectionRetrievalListsAndCodesSectionsOneAfterTheOther)
 {
-    AddBookmarkStandIn standIn;
     SegmentationDlg = new TSegmentationDlg(main.get());
     TSegmentationDlg *dlg = SegmentationDlg;
     SectionRetrievalNeedsRefresh = true;
