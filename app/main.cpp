@@ -1,18 +1,18 @@
 // Corvanel: start-up.
 
+#include "workspace/Main.h"
 #include "store/Globals.h"
 #include "store/ui/CaseDescForm.h"
 #include "store/ui/Progress2.h"
 #include "store/ui/WidgetPrompts.h"
 #include "workspace/Application.h"
+#include "workspace/CodeRetrieveDlg.h"
 #include "workspace/Intro.h"
 #include "workspace/IntroScreen.h"
-#include "workspace/Main.h"
-#include "workspace/SimpleQuery.h"
-#include "workspace/SettingDlg.h"
-#include "workspace/CodeRetrieveDlg.h"
 #include "workspace/SearchDlg.h"
 #include "workspace/SegmentationDlg.h"
+#include "workspace/SettingDlg.h"
+#include "workspace/SimpleQuery.h"
 #include "workspace/UseHTMLHelp.h"
 
 using namespace corvanel;

@@ -5,7 +5,8 @@
 #include "store/TextHelpers.h"
 #include "store/VariableDictionary.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
 CaseListOptions ReadCaseListOptions(const QString &lpjPath)
 {
@@ -21,7 +22,8 @@ CaseListOptions ReadCaseListOptions(const QString &lpjPath)
     return o;
 }
 
-bool WriteCaseDescriptorOptions(const QString &lpjPath, const QString &description, const QString &groupVariables)
+bool WriteCaseDescriptorOptions(const QString &lpjPath, const QString &description,
+                                const QString &groupVariables)
 {
     IniFile ini(lpjPath);
     const QString options = QStringLiteral("OPTIONS");

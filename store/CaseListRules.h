@@ -8,14 +8,15 @@
 
 #include <functional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // The case-list choices of a project as its settings file keeps them.
 struct CaseListOptions {
     QString description = QStringLiteral("CASE #{CASENUM}"); // [OPTIONS] "Description"
-    QString groupVariables;                                // [OPTIONS] "Group": main TAB secondary
-    bool tree = false;                                     // [OPTIONS] "Case tree"
-    QString filter;                                        // [FILTER] "Expression"
+    QString groupVariables;                                  // [OPTIONS] "Group": main TAB secondary
+    bool tree = false;                                       // [OPTIONS] "Case tree"
+    QString filter;                                          // [FILTER] "Expression"
 };
 
 // Reads the choices from a project settings file (missing keys give the defaults; a filter
@@ -23,7 +24,8 @@ struct CaseListOptions {
 CaseListOptions ReadCaseListOptions(const QString &lpjPath);
 // Writes "Description" and "Group" of [OPTIONS] at once (the descriptor command). False when
 // the file cannot be written.
-bool WriteCaseDescriptorOptions(const QString &lpjPath, const QString &description, const QString &groupVariables);
+bool WriteCaseDescriptorOptions(const QString &lpjPath, const QString &description,
+                                const QString &groupVariables);
 
 // The variable a grouping choice names: its index in VarList, or -1 for "<None>", an empty
 // choice or a name that is not a variable (exact case).

@@ -12,11 +12,13 @@
 #include <memory>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 TDM DM;
 
-namespace {
+namespace
+{
 
 QString g_fieldDefinitions;
 
@@ -51,7 +53,10 @@ void AddFieldDefinition(const QString &name, const QString &typeLetter, int leng
     g_fieldDefinitions += QStringLiteral("%1,%2,%3,%4;").arg(name, type).arg(length).arg(decimals);
 }
 
-QString FieldDefinitions() { return g_fieldDefinitions; }
+QString FieldDefinitions()
+{
+    return g_fieldDefinitions;
+}
 
 bool CreateTableFromDefinitions(DbfTable &table, const QString &fileName)
 {
@@ -74,10 +79,12 @@ void ChangeFieldDefinition(const QString &tableFile, const QString &oldName, con
                            const QString &definition)
 {
     Q_UNUSED(tableFile);
-    DM.Table1.restructure(QString(), QString(), oldName + QLatin1Char(',') + newName + QLatin1Char(',') + definition);
+    DM.Table1.restructure(QString(), QString(),
+                          oldName + QLatin1Char(',') + newName + QLatin1Char(',') + definition);
 }
 
-namespace {
+namespace
+{
 
 // New number fields of the cases already in the table hold the missing value, not a 0 that
 // would pass for an entered value.
@@ -160,7 +167,8 @@ bool IsValidVariableName(const QString &name)
     for (const QChar c : name) {
         // Upper-cased the ASCII way: a letter whose Unicode upper case happens to be A to Z
         // (the dotless i, the long s) is not a letter of a field name.
-        const char16_t u = c.unicode() >= u'a' && c.unicode() <= u'z' ? char16_t(c.unicode() - 32) : c.unicode();
+        const char16_t u =
+            c.unicode() >= u'a' && c.unicode() <= u'z' ? char16_t(c.unicode() - 32) : c.unicode();
         if (!((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'))
             return false;
     }
@@ -176,9 +184,9 @@ void DeleteProjectFiles(const QString &dataFile, bool keepProjectFile)
     const QString base = fi.completeBaseName();
     // The data file is also found without regard to the case of its extension ("P.dbf" for
     // "P.DBF"): removing its memo file and leaving it would leave a table that cannot open.
-    QStringList extensions = {fi.suffix(), QStringLiteral("STR"), QStringLiteral("VLB"), QStringLiteral("NTX"),
-                              QStringLiteral("SET"), QStringLiteral("SMT"), QStringLiteral("OPT"),
-                              QStringLiteral("FPT"), QStringLiteral("IDX")};
+    QStringList extensions = {fi.suffix(),           QStringLiteral("STR"), QStringLiteral("VLB"),
+                              QStringLiteral("NTX"), QStringLiteral("SET"), QStringLiteral("SMT"),
+                              QStringLiteral("OPT"), QStringLiteral("FPT"), QStringLiteral("IDX")};
     if (!keepProjectFile)
         extensions << QStringLiteral("LPJ");
     // Only the extension's case is free: "p.STR" belongs to another project "p.dbf".

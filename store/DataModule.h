@@ -16,7 +16,8 @@
 
 #include <functional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 struct DataModuleHooks {
     std::function<void(bool)> ReadRecord;
@@ -28,7 +29,7 @@ struct DataModuleHooks {
 
 class TDM
 {
-public:
+  public:
     TDM();
     TDM(const TDM &) = delete;
     TDM &operator=(const TDM &) = delete;

@@ -9,7 +9,8 @@
 #include <QProcess>
 #include <QSaveFile>
 
-namespace corvanel {
+namespace corvanel
+{
 
 QString FindFileNoCase(const QString &path)
 {

@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // An existing file whose name equals path's file name without regard to case, in the same
 // folder; the exact path when it exists or when there is no such file.

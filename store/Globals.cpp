@@ -9,7 +9,8 @@
 
 #include <memory>
 
-namespace corvanel {
+namespace corvanel
+{
 
 QString ProjectFileName;
 QString UserRights = AllRights;
@@ -27,7 +28,8 @@ QString ProgramIniFile;
 QString ProjectFolder;
 QString TempFolder;
 
-namespace {
+namespace
+{
 
 std::unique_ptr<QTemporaryDir> g_tempDir;
 
@@ -43,13 +45,26 @@ QString GetSpecialFolderPath(int folder)
 {
     QStandardPaths::StandardLocation location;
     switch (folder) {
-    case 0: location = QStandardPaths::DesktopLocation; break;
-    case 5: location = QStandardPaths::DocumentsLocation; break;
-    case 26: location = QStandardPaths::GenericConfigLocation; break;
-    case 28: location = QStandardPaths::GenericDataLocation; break;
-    case 39: location = QStandardPaths::PicturesLocation; break;
-    case 40: location = QStandardPaths::HomeLocation; break;
-    default: return QString();
+    case 0:
+        location = QStandardPaths::DesktopLocation;
+        break;
+    case 5:
+        location = QStandardPaths::DocumentsLocation;
+        break;
+    case 26:
+        location = QStandardPaths::GenericConfigLocation;
+        break;
+    case 28:
+        location = QStandardPaths::GenericDataLocation;
+        break;
+    case 39:
+        location = QStandardPaths::PicturesLocation;
+        break;
+    case 40:
+        location = QStandardPaths::HomeLocation;
+        break;
+    default:
+        return QString();
     }
     QString path = QStandardPaths::writableLocation(location);
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))

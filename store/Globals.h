@@ -8,28 +8,29 @@
 
 #include <cstdint>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Missing numbers of integer and floating-point fields (MissingDouble: analysis/numeric/Missing.h).
 inline constexpr std::int32_t MissingInteger = -214748364;
 
 inline const QString AllRights = QStringLiteral("11111111111111111111");
 
-extern QString ProjectFileName;   // full path of the open case table (".dbf"); '' when none is open
-extern QString UserRights;        // 20 characters '0'/'1' of the current coder
-extern QString IndexFileName;     // the case-list index file of the open project
-extern QString DictionaryHeader;  // first line of the last dictionary file read, written back unchanged
-extern QString PrintTitle;        // last title typed for a printed result grid
-extern bool AbortRequested;       // set by a progress window's Cancel
-extern bool RecordWalkBusy;       // a retrieval or analysis is moving the case table's record pointer
-extern bool ImportInProgress;     // an import is filling the case table
-extern bool IndexRebuildNeeded;   // the case-list index must be recreated at the next rebuild
+extern QString ProjectFileName;  // full path of the open case table (".dbf"); '' when none is open
+extern QString UserRights;       // 20 characters '0'/'1' of the current coder
+extern QString IndexFileName;    // the case-list index file of the open project
+extern QString DictionaryHeader; // first line of the last dictionary file read, written back unchanged
+extern QString PrintTitle;       // last title typed for a printed result grid
+extern bool AbortRequested;      // set by a progress window's Cancel
+extern bool RecordWalkBusy;      // a retrieval or analysis is moving the case table's record pointer
+extern bool ImportInProgress;    // an import is filling the case table
+extern bool IndexRebuildNeeded;  // the case-list index must be recreated at the next rebuild
 
-extern QString ProgramFolder;     // folder of the program file, ending with "/"
-extern QString AppDataFolder;     // folder of the program settings file, ending with "/"
-extern QString ProgramIniFile;    // full path of the program settings file
-extern QString ProjectFolder;     // initial folder of the file dialogs
-extern QString TempFolder;        // private temporary folder of this run (mode 0700), ending with "/"
+extern QString ProgramFolder;  // folder of the program file, ending with "/"
+extern QString AppDataFolder;  // folder of the program settings file, ending with "/"
+extern QString ProgramIniFile; // full path of the program settings file
+extern QString ProjectFolder;  // initial folder of the file dialogs
+extern QString TempFolder;     // private temporary folder of this run (mode 0700), ending with "/"
 
 // Sets up the folders and the program settings file once at start-up, before any window exists.
 // programPath is the running program file. The application-data folder is

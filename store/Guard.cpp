@@ -5,7 +5,8 @@
 
 #include <exception>
 
-namespace corvanel {
+namespace corvanel
+{
 
 bool RunGuarded(const QString &window, const QString &handler, const std::function<void()> &body)
 {

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Runs body; on an exception shows the error message for window.handler and returns false.
 // The message of an AppError (every layer's error) follows on a second line.

@@ -1,8 +1,8 @@
 #include "store/NewProject.h"
 
+#include "platform/ini/IniFile.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
-#include "platform/ini/IniFile.h"
 #include "platform/text/Cp1252.h"
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
@@ -17,9 +17,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 bool isAsciiUpper(QChar c)
 {
@@ -98,12 +100,13 @@ VariableDefinitionRow MakeDefinitionRow(const VariableDefinitionEntry &entry)
 
 const QStringList &ReservedVariableWords()
 {
-    static const QStringList words = QStringLiteral(
-        "YEAR DATE NUM RECNO ADD INTO ALL IS ALTER JOIN AND LEFT ANY LIKE AS MAX ASC MIN AVG NOT "
-        "BETWEEN NULL BY ON COLUMN OR CONSTRAINT ORDER COUNT OUTPUT CREATE OUTER DEFAULT PROCEDURE "
-        "DELETE SELECT DESC SET DISTINCT SQL DROP SUM EXECUTE TABLE EXISTS TRUE FALSE UNION FROM "
-        "UNIQUE GROUP UPDATE HAVING USER IN VALUES INDEX VIEW INNER WHERE INSERT")
-                                         .split(QLatin1Char(' '));
+    static const QStringList words =
+        QStringLiteral(
+            "YEAR DATE NUM RECNO ADD INTO ALL IS ALTER JOIN AND LEFT ANY LIKE AS MAX ASC MIN AVG NOT "
+            "BETWEEN NULL BY ON COLUMN OR CONSTRAINT ORDER COUNT OUTPUT CREATE OUTER DEFAULT PROCEDURE "
+            "DELETE SELECT DESC SET DISTINCT SQL DROP SUM EXECUTE TABLE EXISTS TRUE FALSE UNION FROM "
+            "UNIQUE GROUP UPDATE HAVING USER IN VALUES INDEX VIEW INNER WHERE INSERT")
+            .split(QLatin1Char(' '));
     return words;
 }
 
@@ -125,7 +128,8 @@ QString CheckNewVariableName(const QString &name, const std::vector<VariableDefi
     if (!legal)
         return QCoreApplication::translate("NewProject", "Variable name contains illegal characters");
     if (ReservedVariableWords().contains(name, Qt::CaseInsensitive))
-        return name + QCoreApplication::translate("NewProject", " is a reserved word. Please use another name!");
+        return name +
+               QCoreApplication::translate("NewProject", " is a reserved word. Please use another name!");
     return {};
 }
 
@@ -181,7 +185,8 @@ QStringList LinkedValueTexts(const QString &name, const std::vector<VariableDefi
     return texts;
 }
 
-void BuildFieldDefinitions(const std::vector<VariableDefinitionRow> &rows, const std::function<void(int)> &progress)
+void BuildFieldDefinitions(const std::vector<VariableDefinitionRow> &rows,
+                           const std::function<void(int)> &progress)
 {
     ClearFieldDefinitions();
     int rowNo = 0;
@@ -241,7 +246,8 @@ void CreateBlankProjectFiles(const QString &dataFile, const std::vector<Variable
     const QFileInfo target(dataFile);
     const QDir folder = target.absoluteDir();
     if (!folder.exists())
-        throw AppError(QCoreApplication::translate("NewProject", "The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder.path())));
+        throw AppError(QCoreApplication::translate("NewProject", "The folder %1 does not exist.")
+                           .arg(QDir::toNativeSeparators(folder.path())));
 
     // A table of that name that another window or program holds open is not replaced.
     const QStringList old = projectFiles(target.absoluteFilePath(), true);
@@ -263,7 +269,8 @@ void CreateBlankProjectFiles(const QString &dataFile, const std::vector<Variable
     // files move in by renaming).
     QTemporaryDir stage(folder.filePath(QStringLiteral(".corvanel-new-XXXXXX")));
     if (!stage.isValid())
-        throw AppError(QCoreApplication::translate("NewProject", "Cannot write in the folder %1.").arg(QDir::toNativeSeparators(folder.path())));
+        throw AppError(QCoreApplication::translate("NewProject", "Cannot write in the folder %1.")
+                           .arg(QDir::toNativeSeparators(folder.path())));
     const QString stagedTable = QDir(stage.path()).filePath(target.fileName());
     BuildFieldDefinitions(rows, progress);
     CreateTableFromDefinitions(DM.Table1, stagedTable);
@@ -272,7 +279,8 @@ void CreateBlankProjectFiles(const QString &dataFile, const std::vector<Variable
     // The old project's files step aside first, so that a failure can put them back.
     QTemporaryDir aside(folder.filePath(QStringLiteral(".corvanel-old-XXXXXX")));
     if (!aside.isValid())
-        throw AppError(QCoreApplication::translate("NewProject", "Cannot write in the folder %1.").arg(QDir::toNativeSeparators(folder.path())));
+        throw AppError(QCoreApplication::translate("NewProject", "Cannot write in the folder %1.")
+                           .arg(QDir::toNativeSeparators(folder.path())));
     QStringList movedAside;
     QStringList movedIn;
     auto rollback = [&]() {
@@ -284,7 +292,8 @@ void CreateBlankProjectFiles(const QString &dataFile, const std::vector<Variable
     for (const QString &name : old) {
         if (!QFile::rename(folder.filePath(name), QDir(aside.path()).filePath(name))) {
             rollback();
-            throw AppError(QCoreApplication::translate("NewProject", "The file %1 cannot be replaced.").arg(QDir::toNativeSeparators(folder.filePath(name))));
+            throw AppError(QCoreApplication::translate("NewProject", "The file %1 cannot be replaced.")
+                               .arg(QDir::toNativeSeparators(folder.filePath(name))));
         }
         movedAside << name;
     }
@@ -292,7 +301,8 @@ void CreateBlankProjectFiles(const QString &dataFile, const std::vector<Variable
         if (QFileInfo::exists(folder.filePath(name)) ||
             !QFile::rename(QDir(stage.path()).filePath(name), folder.filePath(name))) {
             rollback();
-            throw AppError(QCoreApplication::translate("NewProject", "The file %1 cannot be written.").arg(QDir::toNativeSeparators(folder.filePath(name))));
+            throw AppError(QCoreApplication::translate("NewProject", "The file %1 cannot be written.")
+                               .arg(QDir::toNativeSeparators(folder.filePath(name))));
         }
         movedIn << name;
     }
@@ -310,11 +320,11 @@ ImportReader ImportReaderFor(const QString &dataFile)
         return ImportReader::Delimited;
     if (ext == QLatin1String(".XLS"))
         return ImportReader::Excel;
-    static const QStringList converted = {QStringLiteral(".WKS"), QStringLiteral(".WK1"), QStringLiteral(".WK3"),
-                                          QStringLiteral(".WK4"), QStringLiteral(".WK5"), QStringLiteral(".WB1"),
-                                          QStringLiteral(".WB2"), QStringLiteral(".WQ1"), QStringLiteral(".WQ2"),
-                                          QStringLiteral(".WR1"), QStringLiteral(".WR3"), QStringLiteral(".DB"),
-                                          QStringLiteral(".DBF")};
+    static const QStringList converted = {
+        QStringLiteral(".WKS"), QStringLiteral(".WK1"), QStringLiteral(".WK3"), QStringLiteral(".WK4"),
+        QStringLiteral(".WK5"), QStringLiteral(".WB1"), QStringLiteral(".WB2"), QStringLiteral(".WQ1"),
+        QStringLiteral(".WQ2"), QStringLiteral(".WR1"), QStringLiteral(".WR3"), QStringLiteral(".DB"),
+        QStringLiteral(".DBF")};
     if (converted.contains(ext))
         return ImportReader::ConversionEngine;
     if (ext == QLatin1String(".MMO"))
@@ -327,7 +337,8 @@ QString ImportProjectBase(const QString &projectPath)
     const QFileInfo fi(projectPath);
     QString name = fi.completeBaseName();
     for (QChar &c : name) {
-        const bool keep = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+        const bool keep = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                          (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
                           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
         if (!keep)
             c = QLatin1Char('_');
@@ -345,15 +356,17 @@ QString SiblingProgramPath(const QString &key, const QString &defaultFile)
 
 QByteArray WizardProjectFileBytes()
 {
-    return QByteArrayLiteral("[DATA]\r\nSingle=0\r\n\r\n[OPTIONS]\r\nDescription=Case #{CASENUM} - {FILENO}\r\n"
-                             "Case Panel=33\r\nVariable Panel=33\r\n");
+    return QByteArrayLiteral(
+        "[DATA]\r\nSingle=0\r\n\r\n[OPTIONS]\r\nDescription=Case #{CASENUM} - {FILENO}\r\n"
+        "Case Panel=33\r\nVariable Panel=33\r\n");
 }
 
 QString EnsureWizardProjectFile(const QString &dataFile)
 {
     const QString lpj = CompanionFile(dataFile, QStringLiteral("lpj"));
     if (!QFileInfo::exists(lpj) && !WriteFileAtomically(lpj, WizardProjectFileBytes()))
-        throw AppError(QCoreApplication::translate("NewProject", "The file %1 cannot be written.").arg(QDir::toNativeSeparators(lpj)));
+        throw AppError(QCoreApplication::translate("NewProject", "The file %1 cannot be written.")
+                           .arg(QDir::toNativeSeparators(lpj)));
     return lpj;
 }
 

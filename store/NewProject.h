@@ -10,7 +10,8 @@
 #include <functional>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // The types offered by the "Data type:" list, in its order.
 enum class NewVariableType { NominalOrdinal, Numeric, Date, Boolean, ShortString, Document };
@@ -30,11 +31,11 @@ struct VariableDefinitionEntry {
     QString name;
     QString description;
     NewVariableType type = NewVariableType::Numeric;
-    bool isFloat = false;  // Numeric: "Floating point" rather than "Integer"
-    int decimals = 0;      // Numeric, Floating point
-    int length = 10;       // Short string, 1 to 255
-    QStringList values;    // Nominal/Ordinal: the value texts
-    QString linkToVar;     // Nominal/Ordinal: the variable whose labels are used ('' for none)
+    bool isFloat = false; // Numeric: "Floating point" rather than "Integer"
+    int decimals = 0;     // Numeric, Floating point
+    int length = 10;      // Short string, 1 to 255
+    QStringList values;   // Nominal/Ordinal: the value texts
+    QString linkToVar;    // Nominal/Ordinal: the variable whose labels are used ('' for none)
 };
 
 // The grid row of an entry.

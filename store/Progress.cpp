@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 ProgressDisplay g_display;
 QString g_task;
 } // namespace

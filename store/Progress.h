@@ -7,13 +7,13 @@
 
 #include <functional>
 
-namespace corvanel {
-
-struct ProgressDisplay
+namespace corvanel
 {
-    std::function<void(const QString &task)> setTask;       // status row
-    std::function<void(const QString &text)> setAnalysis;   // "Number of analysis:" row
-    std::function<void(const QString &text)> setCases;      // "Number of cases:" row
+
+struct ProgressDisplay {
+    std::function<void(const QString &task)> setTask;     // status row
+    std::function<void(const QString &text)> setAnalysis; // "Number of analysis:" row
+    std::function<void(const QString &text)> setCases;    // "Number of cases:" row
     std::function<void(bool visible)> show;
 };
 

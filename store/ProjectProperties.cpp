@@ -70,10 +70,11 @@ void ProjectProperties::save(const QString &lpjPath) const
     if (!ini.writeString(OptionsSection, QStringLiteral("File desc"),
                          EncodeLineBreaks(crlfLines(description))) ||
         !ini.writeBool(OptionsSection, QStringLiteral("Show description"), showDescription))
-        throw UsersError(ini.errorString().isEmpty()
-                             ? QCoreApplication::translate("Users", "Cannot write the project settings file %1")
-                                   .arg(QDir::toNativeSeparators(lpjPath))
-                             : ini.errorString());
+        throw UsersError(
+            ini.errorString().isEmpty()
+                ? QCoreApplication::translate("Users", "Cannot write the project settings file %1")
+                      .arg(QDir::toNativeSeparators(lpjPath))
+                : ini.errorString());
     WriteCoderList(lpjPath, list, m_settings);
 }
 

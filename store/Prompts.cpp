@@ -2,9 +2,11 @@
 
 #include "analysis/numeric/Probability.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 std::unique_ptr<Prompts> &current()
 {
     static std::unique_ptr<Prompts> p = std::make_unique<ScriptedPrompts>();

@@ -10,11 +10,12 @@
 #include <deque>
 #include <memory>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class Prompts
 {
-public:
+  public:
     virtual ~Prompts() = default;
 
     // An error box with an OK button, preceded by a beep.
@@ -41,7 +42,7 @@ public:
 // Answers from a script and records everything asked. Used by tests and as the silent default.
 class ScriptedPrompts : public Prompts
 {
-public:
+  public:
     void errorBox(const QString &message) override { errors.append(message); }
     void messageBox(const QString &message) override { messages.append(message); }
     bool confirmYesNo(const QString &message) override;
@@ -52,9 +53,9 @@ public:
     bool inputText(const QString &caption, const QString &label, QString &value) override;
 
     // Answers taken in order; when a queue is empty the answer is No / cancel.
-    std::deque<int> yesNoAnswers;     // 1 Yes, 0 No, -1 Cancel
-    std::deque<QString> fileAnswers;  // '' cancels
-    std::deque<QString> textAnswers;  // a null QString cancels
+    std::deque<int> yesNoAnswers;    // 1 Yes, 0 No, -1 Cancel
+    std::deque<QString> fileAnswers; // '' cancels
+    std::deque<QString> textAnswers; // a null QString cancels
 
     QStringList errors;
     QStringList messages;

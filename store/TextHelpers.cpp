@@ -4,7 +4,8 @@
 
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 QString GetTabField(const QString &line, int n)
 {
@@ -125,7 +126,8 @@ bool ContainsWholeWord(const QString &word, const QString &text)
     return false;
 }
 
-namespace {
+namespace
+{
 
 // One character of a set, with "\" escapes; advances i.
 char16_t readSetChar(const QString &p, qsizetype &i)
@@ -135,14 +137,22 @@ char16_t readSetChar(const QString &p, qsizetype &i)
         const char16_t n = p[i + 1].unicode();
         i += 2;
         switch (n) {
-        case u'b': return 8;
-        case u'e': return 27;
-        case u'f': return 12;
-        case u'n': return 10;
-        case u'r': return 13;
-        case u't': return 9;
-        case u'v': return 11;
-        default: return n;
+        case u'b':
+            return 8;
+        case u'e':
+            return 27;
+        case u'f':
+            return 12;
+        case u'n':
+            return 10;
+        case u'r':
+            return 13;
+        case u't':
+            return 9;
+        case u'v':
+            return 11;
+        default:
+            return n;
         }
     }
     ++i;
@@ -182,7 +192,7 @@ qsizetype matchSet(const QString &p, qsizetype s, char16_t ch, bool &matched)
 
 class PatternMatcher
 {
-public:
+  public:
     PatternMatcher(const QString &pattern, const QString &text)
         : p(pattern), t(text), width(text.size() + 1), memo((pattern.size() + 1) * width, -1)
     {
@@ -198,7 +208,7 @@ public:
         return m == 1;
     }
 
-private:
+  private:
     bool compute(qsizetype pi, qsizetype ti)
     {
         const char16_t c = p[pi].unicode();
@@ -252,7 +262,8 @@ QString termCore(const QString &term)
 {
     QString core = term;
     // Each bracketed set stands for one character.
-    for (qsizetype open = core.indexOf(QLatin1Char('[')); open >= 0; open = core.indexOf(QLatin1Char('['), open + 1)) {
+    for (qsizetype open = core.indexOf(QLatin1Char('[')); open >= 0;
+         open = core.indexOf(QLatin1Char('['), open + 1)) {
         const qsizetype close = core.indexOf(QLatin1Char(']'), open + 1);
         if (close < 0)
             break;

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // The N-th tab-separated field, counted from 1 (0 and 1 give the first); '' when the line has
 // fewer fields.

@@ -76,8 +76,9 @@ int entryCount(const IniFile &ini, const QString &section, const QString &countK
     bool ok = false;
     const qlonglong n = text.isEmpty() ? 0 : text.toLongLong(&ok);
     if (!text.isEmpty() && !ok)
-        throw UsersError(QCoreApplication::translate("Users", "The coder list of %1 cannot be read: its entry "
-                                                              "count \"%2\" is not a number")
+        throw UsersError(QCoreApplication::translate("Users",
+                                                     "The coder list of %1 cannot be read: its entry "
+                                                     "count \"%2\" is not a number")
                              .arg(QDir::toNativeSeparators(ini.fileName()), text));
     return int(std::clamp<qlonglong>(n, 0, ini.readSection(section).size()));
 }
@@ -289,8 +290,9 @@ void CheckCoderListText(const CoderList &list)
                 if (!cp1252::fromUnicode(c.unicode(), b) && !foreign.contains(c))
                     foreign.append(c);
             }
-            throw UsersError(QCoreApplication::translate("Users", "The name or password of the user %1 holds "
-                                                                  "characters the project file cannot store: %2")
+            throw UsersError(QCoreApplication::translate("Users",
+                                                         "The name or password of the user %1 holds "
+                                                         "characters the project file cannot store: %2")
                                  .arg(e.name, foreign));
         }
     }
@@ -314,9 +316,8 @@ void WriteCoderList(const QString &lpjPath, const CoderList &list, const Securit
     const auto failed = [&] {
         if (!ini.errorString().isEmpty())
             return UsersError(ini.errorString());
-        return UsersError(
-            QCoreApplication::translate("Users", "Cannot write the project settings file %1")
-                .arg(QDir::toNativeSeparators(lpjPath)));
+        return UsersError(QCoreApplication::translate("Users", "Cannot write the project settings file %1")
+                              .arg(QDir::toNativeSeparators(lpjPath)));
     };
     // The new list first: when erasing the older one fails, [COLORS] still takes precedence.
     if (!ini.writeRawSection(ColorsSection, lines))
@@ -339,9 +340,8 @@ bool IsLogonRequired(const QString &lpjPath)
     bool ok = false;
     const int n = value.toInt(&ok);
     if (!ok)
-        throw UsersError(
-            QCoreApplication::translate("Users", "The log-on setting of %1 cannot be read")
-                .arg(QDir::toNativeSeparators(lpjPath)));
+        throw UsersError(QCoreApplication::translate("Users", "The log-on setting of %1 cannot be read")
+                             .arg(QDir::toNativeSeparators(lpjPath)));
     return n != 0;
 }
 
@@ -369,8 +369,8 @@ bool SelectDefaultCoder()
         return SelectDefaultCoder(ProjectCompanion(QStringLiteral("lpj")), CoderName, UserRights);
     } catch (const AppError &) {
         // The file fails before any entry is read, so no entry text follows the mark.
-        Prompts::instance().messageBox(QCoreApplication::translate("Users", "Last error ") + QLatin1Char('0') +
-                                       QLatin1String("  >"));
+        Prompts::instance().messageBox(QCoreApplication::translate("Users", "Last error ") +
+                                       QLatin1Char('0') + QLatin1String("  >"));
         return false;
     }
 }

@@ -13,9 +13,11 @@
 
 #include <optional>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 const QString kSeparator = QStringLiteral(" = ");
 
@@ -96,7 +98,10 @@ QStringList UsedLabelLines(int index)
     return labels ? *labels : QStringList();
 }
 
-bool IsHiddenLabelLine(const QString &line) { return ExtractLabelText(line).startsWith(u'*'); }
+bool IsHiddenLabelLine(const QString &line)
+{
+    return ExtractLabelText(line).startsWith(u'*');
+}
 
 void LoadValueLabels()
 {
@@ -157,7 +162,8 @@ void SaveValueLabels()
 {
     if (ProjectFileName.isEmpty())
         return;
-    WriteFileAtomically(ProjectCompanion(QStringLiteral("VLB")), ValueLabelBytes()); // failures are not reported
+    WriteFileAtomically(ProjectCompanion(QStringLiteral("VLB")),
+                        ValueLabelBytes()); // failures are not reported
 }
 
 QString AddValueLabel(int index, const QString &label)

@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Reads the label file of the open project into the Labels lists of VarList (right after
 // LoadStructure). Old lines without apostrophes are quoted and the file is then rewritten. A

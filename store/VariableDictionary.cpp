@@ -15,18 +15,26 @@
 #include <cmath>
 #include <optional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 QList<VariableRef> VarList;
 VariableRef CurrentVariable;
 
-namespace {
+namespace
+{
 
 constexpr int kColumns = 18;
 
-QString missingText() { return QCoreApplication::translate("VariableDictionary", "(missing)"); }
+QString missingText()
+{
+    return QCoreApplication::translate("VariableDictionary", "(missing)");
+}
 
-bool isMissing(double v) { return v == double(MissingInteger) || v == MissingDouble || v == -9999; }
+bool isMissing(double v)
+{
+    return v == double(MissingInteger) || v == MissingDouble || v == -9999;
+}
 
 std::optional<double> toNumber(const QString &text)
 {
@@ -56,7 +64,10 @@ QString encodedLines(const QString &text)
     return oneLine(r);
 }
 
-QString byteText(int value) { return QString::number(qBound(0, value, 255)); }
+QString byteText(int value)
+{
+    return QString::number(qBound(0, value, 255));
+}
 
 } // namespace
 
@@ -168,11 +179,12 @@ void LoadStructure()
     }
     DM.Table1.enableControls();
     if (!unread.isEmpty())
-        throw DictionaryError(
-            QCoreApplication::translate("VariableDictionary",
-                                        "The dictionary %1 holds numbers that are not valid integer values; they "
-                                        "are kept as they stand: %2")
-                .arg(QDir::toNativeSeparators(ProjectCompanion(QStringLiteral("STR"))), unread.join(QStringLiteral("; "))));
+        throw DictionaryError(QCoreApplication::translate(
+                                  "VariableDictionary",
+                                  "The dictionary %1 holds numbers that are not valid integer values; they "
+                                  "are kept as they stand: %2")
+                                  .arg(QDir::toNativeSeparators(ProjectCompanion(QStringLiteral("STR"))),
+                                       unread.join(QStringLiteral("; "))));
 }
 
 QByteArray DictionaryBytes()
@@ -215,7 +227,8 @@ void SaveStructure()
 {
     if (ProjectFileName.isEmpty())
         return;
-    WriteFileAtomically(ProjectCompanion(QStringLiteral("STR")), DictionaryBytes()); // failures are not reported
+    WriteFileAtomically(ProjectCompanion(QStringLiteral("STR")),
+                        DictionaryBytes()); // failures are not reported
 }
 
 VariableRef FindVariable(const QString &name)
@@ -266,7 +279,8 @@ QString FormatFixed10(double value, int decimals)
     return QString::number(rounded, 'f', qBound(0, decimals, 18));
 }
 
-namespace {
+namespace
+{
 
 QString formatNumber(int index, double value, bool missingAsText)
 {
@@ -280,7 +294,8 @@ QString formatNumber(int index, double value, bool missingAsText)
 
 bool isNumberType(int type)
 {
-    return type == int(FieldType::SmallInt) || type == int(FieldType::Integer) || type == int(FieldType::Float);
+    return type == int(FieldType::SmallInt) || type == int(FieldType::Integer) ||
+           type == int(FieldType::Float);
 }
 
 } // namespace

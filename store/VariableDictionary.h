@@ -12,27 +12,28 @@
 #include <memory>
 #include <optional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 struct VariableInfo {
     QString Name;
-    int FieldType = 0;       // type number of the field (FieldType of platform/table)
-    int NumericFlag = 1;     // column 2, carried
-    int Width = 0;           // column 4, carried
-    int Decimals = 2;        // decimals shown for the variable's numbers
-    bool ReadOnly = false;   // column 3
-    QString Column6Text;     // columns 6, 8, 10, 13: carried, at most 20 characters
+    int FieldType = 0;     // type number of the field (FieldType of platform/table)
+    int NumericFlag = 1;   // column 2, carried
+    int Width = 0;         // column 4, carried
+    int Decimals = 2;      // decimals shown for the variable's numbers
+    bool ReadOnly = false; // column 3
+    QString Column6Text;   // columns 6, 8, 10, 13: carried, at most 20 characters
     QString Column8Text;
     QString Column10Text;
     QString Column13Text;
-    int Column7Byte = 1;     // columns 7, 9: carried
+    int Column7Byte = 1; // columns 7, 9: carried
     int Column9Byte = 1;
     QString ShortDescription;
-    QString LongDescription; // several lines
-    QString Formula;         // expression of a computed variable
-    QStringList Labels;      // value label lines "1 = 'Female'"
+    QString LongDescription;  // several lines
+    QString Formula;          // expression of a computed variable
+    QStringList Labels;       // value label lines "1 = 'Female'"
     qint32 LinkedLabels = -1; // index in VarList of the variable whose labels this one uses
-    int Column12Byte = 0;    // column 12, carried
+    int Column12Byte = 0;     // column 12, carried
     // Numeric columns of the variable's dictionary line that could not be read: the column
     // number, its text as read and the value the field held then. The text is written back
     // unchanged while the field still holds that value, so a save never puts defaults over
@@ -49,7 +50,7 @@ struct VariableInfo {
 // conversion error of the open sequence).
 class DictionaryError : public AppError
 {
-public:
+  public:
     using AppError::AppError;
 };
 

@@ -4,9 +4,11 @@
 
 #include <stdexcept>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 Application::ExceptionHandler g_handler;
 }
 

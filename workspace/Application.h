@@ -8,11 +8,12 @@
 #include <exception>
 #include <functional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class Application : public QApplication
 {
-public:
+  public:
     Application(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;

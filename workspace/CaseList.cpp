@@ -11,9 +11,11 @@
 #include <QCoreApplication>
 #include <QStyle>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 // tabletext::dateText (MM/DD/YYYY, '' for no date) without building a format string per call.
 QString dateText(const QDate &date)
@@ -24,9 +26,10 @@ QString dateText(const QDate &date)
     date.getDate(&y, &m, &d);
     if (y < 0 || y > 9999)
         return tabletext::dateText(date);
-    const QChar text[10] = {QChar(u'0' + m / 10), QChar(u'0' + m % 10), QChar(u'/'), QChar(u'0' + d / 10),
-                            QChar(u'0' + d % 10), QChar(u'/'), QChar(u'0' + y / 1000), QChar(u'0' + y / 100 % 10),
-                            QChar(u'0' + y / 10 % 10), QChar(u'0' + y % 10)};
+    const QChar text[10] = {QChar(u'0' + m / 10),   QChar(u'0' + m % 10),       QChar(u'/'),
+                            QChar(u'0' + d / 10),   QChar(u'0' + d % 10),       QChar(u'/'),
+                            QChar(u'0' + y / 1000), QChar(u'0' + y / 100 % 10), QChar(u'0' + y / 10 % 10),
+                            QChar(u'0' + y % 10)};
     return QString(text, 10);
 }
 
@@ -276,9 +279,15 @@ void CaseTreeModel::setContent(CaseListContent content)
     }
 }
 
-void CaseTreeModel::clear() { setContent(CaseListContent()); }
+void CaseTreeModel::clear()
+{
+    setContent(CaseListContent());
+}
 
-QModelIndex CaseTreeModel::indexOfRecord(int recNo) const { return m_byRecord.value(recNo); }
+QModelIndex CaseTreeModel::indexOfRecord(int recNo) const
+{
+    return m_byRecord.value(recNo);
+}
 
 const CaseListEntry *CaseTreeModel::entry(const QModelIndex &index) const
 {
@@ -300,7 +309,8 @@ QModelIndex CaseTreeModel::index(int row, int column, const QModelIndex &parent)
     if (parent.internalId() != 0)
         return {};
     const CaseListEntry &group = m_content.top[size_t(parent.row())];
-    return size_t(row) < group.children.size() ? createIndex(row, 0, quintptr(parent.row() + 1)) : QModelIndex();
+    return size_t(row) < group.children.size() ? createIndex(row, 0, quintptr(parent.row() + 1))
+                                               : QModelIndex();
 }
 
 QModelIndex CaseTreeModel::parent(const QModelIndex &child) const
@@ -319,7 +329,10 @@ int CaseTreeModel::rowCount(const QModelIndex &parent) const
     return int(m_content.top[size_t(parent.row())].children.size());
 }
 
-int CaseTreeModel::columnCount(const QModelIndex &) const { return 1; }
+int CaseTreeModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
 
 QVariant CaseTreeModel::data(const QModelIndex &index, int role) const
 {
@@ -363,9 +376,15 @@ void CaseGridModel::resetRecords(std::vector<int> records)
     setRecords(std::move(records), m_table, m_describer);
 }
 
-void CaseGridModel::clear() { setRecords({}, nullptr, CaseDescriber()); }
+void CaseGridModel::clear()
+{
+    setRecords({}, nullptr, CaseDescriber());
+}
 
-int CaseGridModel::rowOfRecord(int recNo) const { return m_rows.value(recNo, -1); }
+int CaseGridModel::rowOfRecord(int recNo) const
+{
+    return m_rows.value(recNo, -1);
+}
 
 int CaseGridModel::recordAt(int row) const
 {
@@ -377,7 +396,10 @@ int CaseGridModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_records.size());
 }
 
-int CaseGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 1; }
+int CaseGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
 
 QVariant CaseGridModel::data(const QModelIndex &index, int role) const
 {

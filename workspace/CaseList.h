@@ -18,12 +18,13 @@
 #include <functional>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class DbfTable;
 
-inline constexpr int CaseImageRole = Qt::UserRole + 1;  // 1 group node, 3 case node
-inline constexpr int CaseRecNoRole = Qt::UserRole + 2;  // record number of a case node, 0 for a group
+inline constexpr int CaseImageRole = Qt::UserRole + 1; // 1 group node, 3 case node
+inline constexpr int CaseRecNoRole = Qt::UserRole + 2; // record number of a case node, 0 for a group
 
 inline constexpr int GroupNodeImage = 1;
 inline constexpr int CaseNodeImage = 3;
@@ -48,13 +49,13 @@ struct CaseDescriber {
     int mainVariable = -1, secondVariable = -1;
     void prepare(const DbfTable &table);
 
-private:
+  private:
     // The template cut at its placeholders, for templates whose braces all belong to
     // placeholders: then a description is the pieces joined with the values, as long as no
     // value holds a brace (else the replacements of ExpandDescription are run).
     struct Piece {
-        QString text;   // literal text, or '' for a placeholder
-        int slot = -1;  // -1 literal, -2 "{CASENUM}", else index into fields
+        QString text;  // literal text, or '' for a placeholder
+        int slot = -1; // -1 literal, -2 "{CASENUM}", else index into fields
     };
     std::vector<Piece> m_pieces;
     bool m_piecewise = false;
@@ -76,8 +77,8 @@ struct CaseListEntry {
     QString text;
     int recNo = 0; // 0 for a group node
     int image = CaseNodeImage;
-    int parent = -1;            // for a case under a group: the group's top-level row
-    std::vector<int> children;  // for a group: rows in `cases`
+    int parent = -1;           // for a case under a group: the group's top-level row
+    std::vector<int> children; // for a group: rows in `cases`
 };
 
 // What a rebuild found: the top-level nodes in order and, under groups, their cases.
@@ -100,7 +101,7 @@ QString CasesCaption(const QString &filter, int listed, int total);
 class CaseTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
-public:
+  public:
     explicit CaseTreeModel(QObject *parent = nullptr);
 
     void setContent(CaseListContent content);
@@ -115,7 +116,7 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-private:
+  private:
     const CaseListEntry *entry(const QModelIndex &index) const;
     CaseListContent m_content;
     QHash<int, QModelIndex> m_byRecord;
@@ -125,7 +126,7 @@ private:
 class CaseGridModel : public QAbstractTableModel
 {
     Q_OBJECT
-public:
+  public:
     explicit CaseGridModel(QObject *parent = nullptr);
 
     // The listed records and the table and describer that describe them when they are drawn.
@@ -141,7 +142,7 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-private:
+  private:
     std::vector<int> m_records;
     QHash<int, int> m_rows;
     const DbfTable *m_table = nullptr;

@@ -43,14 +43,16 @@
 
 #include <map>
 
-namespace corvanel {
+namespace corvanel
+{
 
 bool CodeRetrievalNeedsRefresh = true;
 bool RetrievalRunning = false;
 int RetrievalHitCount = 0;
 TCodeRetrieveDlg *CodeRetrieveDlg = nullptr;
 
-namespace {
+namespace
+{
 
 QToolButton *pickerButton(QWidget *parent, const char *name)
 {
@@ -183,8 +185,9 @@ void TCodeRetrieveDlg::buildPages()
     RunBtn = new QPushButton(tr("Search"), SearchPage);
     RunBtn->setObjectName(QStringLiteral("RunBtn"));
     RunBtn->setToolTip(tr("Search coded segments"));
-    connect(RunBtn, &QPushButton::clicked, this,
-            [this] { RunGuarded(QStringLiteral("CrossDlg"), QStringLiteral("RunBtnClick"), [this] { RunBtnClick(); }); });
+    connect(RunBtn, &QPushButton::clicked, this, [this] {
+        RunGuarded(QStringLiteral("CrossDlg"), QStringLiteral("RunBtnClick"), [this] { RunBtnClick(); });
+    });
     Closebtn = new QPushButton(tr("Close dialog"), SearchPage);
     Closebtn->setObjectName(QStringLiteral("Closebtn"));
     connect(Closebtn, &QPushButton::clicked, this, &TCodeRetrieveDlg::ClosebtnClick);
@@ -262,18 +265,22 @@ void TCodeRetrieveDlg::buildPages()
         b->setObjectName(QLatin1String(name));
         b->setToolTip(text);
         const QString handler = QLatin1String(name) + QStringLiteral("Click");
-        connect(b, &QPushButton::clicked, this,
-                [this, slot, handler] { RunGuarded(QStringLiteral("CrossDlg"), handler, [this, slot] { (this->*slot)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, slot, handler] {
+            RunGuarded(QStringLiteral("CrossDlg"), handler, [this, slot] { (this->*slot)(); });
+        });
         return b;
     };
-    connect(CodeBtn, &QPushButton::clicked, this,
-            [this] { RunGuarded(QStringLiteral("CrossDlg"), QStringLiteral("CodeBtnClick"), [this] { CodeBtnClick(); }); });
+    connect(CodeBtn, &QPushButton::clicked, this, [this] {
+        RunGuarded(QStringLiteral("CrossDlg"), QStringLiteral("CodeBtnClick"), [this] { CodeBtnClick(); });
+    });
     connect(codeallbtn, &QPushButton::clicked, this, [this] {
-        RunGuarded(QStringLiteral("CrossDlg"), QStringLiteral("codeallbtnClick"), [this] { codeallbtnClick(); });
+        RunGuarded(QStringLiteral("CrossDlg"), QStringLiteral("codeallbtnClick"),
+                   [this] { codeallbtnClick(); });
     });
     DelBtn = button("DelBtn", tr("Delete hit from the list"), &TCodeRetrieveDlg::DelBtnClick);
     ReportBtn = button("ReportBtn", tr("Create coded segments report"), &TCodeRetrieveDlg::ReportBtnClick);
-    ExportBtn = button("ExportBtn", tr("Export retrieved segments to new project file"), &TCodeRetrieveDlg::ExportBtnClick);
+    ExportBtn = button("ExportBtn", tr("Export retrieved segments to new project file"),
+                       &TCodeRetrieveDlg::ExportBtnClick);
     SaveBtn = button("SaveBtn", tr("Save retrieved segments to disk"), &TCodeRetrieveDlg::SaveBtnClick);
     PrintBtn = button("PrintBtn", tr("Print retrieved segments"), &TCodeRetrieveDlg::PrintBtnClick);
     hl->addLayout(bar);
@@ -284,9 +291,8 @@ void TCodeRetrieveDlg::buildPages()
     Hits = new HitModel(this);
     Hits->reset(CodingRetrievalHeaders({}, 1), {7, 8});
     ListGrid->setModel(Hits);
-    connect(ListGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        RunQuietly([this] { ListGridSelectCell(); });
-    });
+    connect(ListGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { RunQuietly([this] { ListGridSelectCell(); }); });
     connect(ListGrid->header(), &QHeaderView::sortIndicatorChanged, this, [this] { ResizeGrid(); });
     hl->addWidget(ListGrid, 1);
     auto *actions = new QHBoxLayout;
@@ -342,8 +348,9 @@ void TCodeRetrieveDlg::FormActivate()
     for (const QString &name : TableFieldNames({int(FieldType::Blob)}))
         MemoList->addCheckItem(name, Main && Main->TextList && name == Main->TextList->currentText());
     VarList->clearItems();
-    for (const QString &name : TableFieldNames({int(FieldType::SmallInt), int(FieldType::Integer), int(FieldType::Boolean),
-                                                int(FieldType::Float), int(FieldType::DateTime)}))
+    for (const QString &name :
+         TableFieldNames({int(FieldType::SmallInt), int(FieldType::Integer), int(FieldType::Boolean),
+                          int(FieldType::Float), int(FieldType::DateTime)}))
         VarList->addCheckItem(name);
     CodeList1->clearItems();
     CodeList2->clearItems();
@@ -379,15 +386,19 @@ void TCodeRetrieveDlg::UpdateButtons()
     const auto any = [](const TCheckListEdit *l) { return !l->checkedTexts().isEmpty(); };
     const bool cond1 = isIf->isChecked();
     const bool cond2 = cond1 && isAnd->isChecked();
-    RunBtn->setEnabled(any(CodeList1) && any(MemoList) && (!cond1 || any(CodeList2)) && (!cond2 || any(CodeList22)));
-    const auto near = [](const QComboBox *c) { return c->currentIndex() >= int(SegmentRelation::FollowedBy); };
+    RunBtn->setEnabled(any(CodeList1) && any(MemoList) && (!cond1 || any(CodeList2)) &&
+                       (!cond2 || any(CodeList22)));
+    const auto near = [](const QComboBox *c) {
+        return c->currentIndex() >= int(SegmentRelation::FollowedBy);
+    };
     Parameters->setVisible(near(Criteria) || near(Criteria2));
-    for (QWidget *w : {static_cast<QWidget *>(IsBool), static_cast<QWidget *>(Criteria), static_cast<QWidget *>(CodeList2),
-                       static_cast<QWidget *>(SpeedButton2)})
+    for (QWidget *w : {static_cast<QWidget *>(IsBool), static_cast<QWidget *>(Criteria),
+                       static_cast<QWidget *>(CodeList2), static_cast<QWidget *>(SpeedButton2)})
         w->setEnabled(cond1);
     isAnd->setEnabled(cond1);
-    for (QWidget *w : {static_cast<QWidget *>(isAndOr), static_cast<QWidget *>(isBool2), static_cast<QWidget *>(Criteria2),
-                       static_cast<QWidget *>(CodeList22), static_cast<QWidget *>(SpeedButton1)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(isAndOr), static_cast<QWidget *>(isBool2), static_cast<QWidget *>(Criteria2),
+          static_cast<QWidget *>(CodeList22), static_cast<QWidget *>(SpeedButton1)})
         w->setEnabled(cond2);
     const bool hasHits = Hits->hitCount() > 0;
     for (QPushButton *b : {ReportBtn, SaveBtn, PrintBtn})
@@ -409,11 +420,13 @@ CodingCriteria TCodeRetrieveDlg::criteria() const
     c.userRights = UserRights;
     c.coderName = CoderName;
     if (isIf->isChecked()) {
-        c.condition1 = RetrievalCondition{IsBool->currentIndex() == 1, SegmentRelation(qMax(0, Criteria->currentIndex())),
-                                          CodeList2->checkedTexts()};
+        c.condition1 =
+            RetrievalCondition{IsBool->currentIndex() == 1,
+                               SegmentRelation(qMax(0, Criteria->currentIndex())), CodeList2->checkedTexts()};
         if (isAnd->isChecked()) {
             c.condition2 = RetrievalCondition{isBool2->currentIndex() == 1,
-                                              SegmentRelation(qMax(0, Criteria2->currentIndex())), CodeList22->checkedTexts()};
+                                              SegmentRelation(qMax(0, Criteria2->currentIndex())),
+                                              CodeList22->checkedTexts()};
             c.orBetween = isAndOr->currentIndex() == 1;
         }
     }
@@ -427,7 +440,8 @@ void TCodeRetrieveDlg::RunBtnClick()
         return;
     RetrievalRunning = true;
     const QStringList documents = MemoList->checkedTexts();
-    const QStringList added = VarList->isVisible() || CoderHasRight(14) ? VarList->checkedTexts() : QStringList();
+    const QStringList added =
+        VarList->isVisible() || CoderHasRight(14) ? VarList->checkedTexts() : QStringList();
     m_documentVariables = int(TableFieldNames({int(FieldType::Blob)}).size());
     m_addedCount = int(added.size());
     m_firstAdded = m_documentVariables >= 2 || m_addedCount == 0 ? 11 : 10;
@@ -528,7 +542,8 @@ bool TCodeRetrieveDlg::sameProject(bool tell) const
 {
     const bool same = !ProjectFileName.isEmpty() && ProjectFileName == m_hitProject;
     if (!same && tell)
-        Prompts::instance().messageBox(tr("These hits were found in another project. Search again to act on them."));
+        Prompts::instance().messageBox(
+            tr("These hits were found in another project. Search again to act on them."));
     return same;
 }
 
@@ -669,8 +684,9 @@ void TCodeRetrieveDlg::codeallbtnClick()
     }
     finish();
     if (m_lastSkipped > 0)
-        Prompts::instance().messageBox(
-            tr("%1 of %2 hits were not found again and were not coded.").arg(m_lastSkipped).arg(order.size()));
+        Prompts::instance().messageBox(tr("%1 of %2 hits were not found again and were not coded.")
+                                           .arg(m_lastSkipped)
+                                           .arg(order.size()));
     UpdateButtons();
 }
 

@@ -26,7 +26,8 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class HitModel;
 class TCheckListEdit;
@@ -40,7 +41,7 @@ extern int RetrievalHitCount;
 class TCodeRetrieveDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TCodeRetrieveDlg(QWidget *parent = nullptr);
     ~TCodeRetrieveDlg() override;
 
@@ -116,11 +117,11 @@ public:
     // Hits skipped by the last code-all step (not found again).
     int lastSkipped() const { return m_lastSkipped; }
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
-private:
+  private:
     void buildPages();
     void pick(TCheckListEdit *list);
     // Moves the main window to a hit and selects its coding; true when it was found again.

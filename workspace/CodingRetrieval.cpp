@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 const QChar kCommentMark(0x00A6);
 
@@ -62,9 +64,17 @@ QString CodingDateText(const QString &day)
 
 QStringList CodingRetrievalHeaders(const QStringList &addedVariables, int documentVariables)
 {
-    QStringList h{QString(),   QCoreApplication::translate("CodingRetrieval", "Category"), QCoreApplication::translate("CodingRetrieval", "Code"),  QCoreApplication::translate("CodingRetrieval", "Case"),
-                  QCoreApplication::translate("CodingRetrieval", "Text"),  QCoreApplication::translate("CodingRetrieval", "Coder"),    QCoreApplication::translate("CodingRetrieval", "Date"),  QCoreApplication::translate("CodingRetrieval", "Words"),
-                  QStringLiteral("%") + QChar(0x00A0) + QCoreApplication::translate("CodingRetrieval", "Words"), QCoreApplication::translate("CodingRetrieval", "Comment")};
+    QStringList h{QString(),
+                  QCoreApplication::translate("CodingRetrieval", "Category"),
+                  QCoreApplication::translate("CodingRetrieval", "Code"),
+                  QCoreApplication::translate("CodingRetrieval", "Case"),
+                  QCoreApplication::translate("CodingRetrieval", "Text"),
+                  QCoreApplication::translate("CodingRetrieval", "Coder"),
+                  QCoreApplication::translate("CodingRetrieval", "Date"),
+                  QCoreApplication::translate("CodingRetrieval", "Words"),
+                  QStringLiteral("%") + QChar(0x00A0) +
+                      QCoreApplication::translate("CodingRetrieval", "Words"),
+                  QCoreApplication::translate("CodingRetrieval", "Comment")};
     if (documentVariables >= 2 || addedVariables.isEmpty())
         h.append(QCoreApplication::translate("CodingRetrieval", "Variable"));
     h.append(addedVariables);
@@ -76,14 +86,24 @@ QStringList CodingHitRow(const CodingHit &hit, const CodingHitContext &context)
 {
     QString percent;
     if (hit.documentWords > 0)
-        percent = QString::number(100.0 * hit.words / hit.documentWords, 'f', std::max(0, context.precision)) +
-                  QLatin1Char('%');
-    QStringList row{QString(), context.category, hit.code, context.caseDescription, hit.text, hit.coder,
-                    CodingDateText(hit.day), QString::number(hit.words), percent, hit.comment};
+        percent =
+            QString::number(100.0 * hit.words / hit.documentWords, 'f', std::max(0, context.precision)) +
+            QLatin1Char('%');
+    QStringList row{QString(),
+                    context.category,
+                    hit.code,
+                    context.caseDescription,
+                    hit.text,
+                    hit.coder,
+                    CodingDateText(hit.day),
+                    QString::number(hit.words),
+                    percent,
+                    hit.comment};
     if (context.documentVariables >= 2 || context.addedValues.isEmpty())
         row.append(context.variable);
     row.append(context.addedValues);
-    row.append(QString::number(hit.recNo) + QLatin1Char('\t') + context.variable + QLatin1Char('\t') + hit.bookmark);
+    row.append(QString::number(hit.recNo) + QLatin1Char('\t') + context.variable + QLatin1Char('\t') +
+               hit.bookmark);
     return row;
 }
 
@@ -167,7 +187,8 @@ bool SegmentsRelate(const SegmentInfo &s, const SegmentInfo &t, SegmentRelation 
     return false;
 }
 
-namespace {
+namespace
+{
 
 QSet<QString> upperSet(const QStringList &codes)
 {
@@ -214,8 +235,8 @@ std::vector<CodingHit> RetrieveCodings(const QByteArray &document, const CodingC
     names = FilterCodingsByRights(names, criteria.userRights, criteria.coderName);
     const QSet<QString> codes = upperSet(criteria.codes);
     const QSet<QString> codes1 = criteria.condition1 ? upperSet(criteria.condition1->codes) : QSet<QString>();
-    const QSet<QString> codes2 = criteria.condition1 && criteria.condition2 ? upperSet(criteria.condition2->codes)
-                                                                          : QSet<QString>();
+    const QSet<QString> codes2 =
+        criteria.condition1 && criteria.condition2 ? upperSet(criteria.condition2->codes) : QSet<QString>();
     std::vector<Segment> segments;
     segments.reserve(std::size_t(names.size()));
     bool anyCandidate = false;
@@ -233,8 +254,10 @@ std::vector<CodingHit> RetrieveCodings(const QByteArray &document, const CodingC
         return hits;
     for (Segment &s : segments)
         s.info = ScanSegment(doc, s.info.Name);
-    const std::vector<char> member1 = criteria.condition1 ? membership(segments, codes1) : std::vector<char>();
-    const std::vector<char> member2 = criteria.condition2 ? membership(segments, codes2) : std::vector<char>();
+    const std::vector<char> member1 =
+        criteria.condition1 ? membership(segments, codes1) : std::vector<char>();
+    const std::vector<char> member2 =
+        criteria.condition2 ? membership(segments, codes2) : std::vector<char>();
 
     int documentWords = -1;
     for (std::size_t i = 0; i < segments.size(); ++i) {

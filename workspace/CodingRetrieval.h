@@ -19,7 +19,8 @@
 #include <optional>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class BookmarkDoc;
 class DbfTable;
@@ -33,7 +34,10 @@ struct CodingNameParts {
 };
 CodingNameParts ParseCodingName(const QString &name);
 // True for a bookmark that is a coding (its name holds ":").
-inline bool IsCodingName(const QString &name) { return name.contains(QLatin1Char(':')); }
+inline bool IsCodingName(const QString &name)
+{
+    return name.contains(QLatin1Char(':'));
+}
 // The coding day as a date text in the user's short date format; '' when it is not a number.
 QString CodingDateText(const QString &day);
 
@@ -87,7 +91,7 @@ struct CodingHit {
     QString coder;
     QString day;
     QString comment;
-    QString text;     // the segment's text, line breaks and control characters as blanks, trimmed
+    QString text; // the segment's text, line breaks and control characters as blanks, trimmed
     int words = 0;
     int documentWords = 0;
     SegmentInfo segment;
@@ -119,7 +123,7 @@ QString CodingRetrievalCaption(int hits, int records);
 
 class CodingRetrieval
 {
-public:
+  public:
     // Walks the cases of the table's filter in its order and hands every hit to sink, on the
     // calling thread, in record order (variables in the order given, segments in the order of
     // the document's bookmarks). Documents are parsed on worker threads (threads: 0 one per

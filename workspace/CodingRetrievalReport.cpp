@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QTextCursor>
 
-namespace corvanel {
-
+namespace corvanel
+{
 
 void FillCodingReport(TReportDlg &report, const HitModel &hits, int documentVariables, int addedVariables)
 {

@@ -2,7 +2,8 @@
 // The coded segments report of the coding retrieval window, written into a report window from
 // the hit grid's rows (CodingRetrievalHeaders / CodingHitRow), in the order the grid shows them.
 
-namespace corvanel {
+namespace corvanel
+{
 
 class HitModel;
 class TReportDlg;

@@ -4,7 +4,8 @@
 
 #include <QSet>
 
-namespace corvanel {
+namespace corvanel
+{
 
 bool MainViewContext::right(int i) const
 {
@@ -22,7 +23,8 @@ bool MainViewContext::allRights(int from, int to) const
     return true;
 }
 
-namespace {
+namespace
+{
 
 // Items kept hidden on purpose: reached by code or shortcut, their own state decides.
 const QSet<QString> &hiddenByDesign()
@@ -78,8 +80,8 @@ QHash<QString, CommandState> ComputeCommandStates(const MainViewContext &c)
     const bool codes = p && c.right(5) && c.right(6);
     show("CodeMenu", codes);
     show("CodePopup", codes);
-    for (const char *n : {"AddCode", "DeleteCode", "EditCode", "MergeCode", "Codesystem1", "Addcode1", "Editcode1",
-                          "Deletecode1", "Mergecode1"})
+    for (const char *n : {"AddCode", "DeleteCode", "EditCode", "MergeCode", "Codesystem1", "Addcode1",
+                          "Editcode1", "Deletecode1", "Mergecode1"})
         enable(n, codes);
     set("Codername1", false, !c.logonRequired);
 

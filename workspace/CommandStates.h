@@ -7,7 +7,8 @@
 #include <QHash>
 #include <QString>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // What the command states depend on.
 struct MainViewContext {

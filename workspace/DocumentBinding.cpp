@@ -5,7 +5,8 @@
 #include "platform/table/DbfTable.h"
 #include "store/Globals.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
 DocumentBinding::DocumentBinding(RichEditor *editor, DbfTable &table) : m_editor(editor), m_table(table) {}
 
@@ -56,7 +57,10 @@ void DocumentBinding::refresh()
     load();
 }
 
-void DocumentBinding::reload() { load(); }
+void DocumentBinding::reload()
+{
+    load();
+}
 
 void DocumentBinding::load()
 {
@@ -104,6 +108,9 @@ bool DocumentBinding::postIfModified()
     return true;
 }
 
-void DocumentBinding::setReadOnly(bool readOnly) { m_editor->setReadOnly(readOnly); }
+void DocumentBinding::setReadOnly(bool readOnly)
+{
+    m_editor->setReadOnly(readOnly);
+}
 
 } // namespace corvanel

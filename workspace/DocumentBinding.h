@@ -10,14 +10,15 @@
 
 #include <QString>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class DbfTable;
 class RichEditor;
 
 class DocumentBinding
 {
-public:
+  public:
     DocumentBinding(RichEditor *editor, DbfTable &table);
 
     // Binds the editor to a field and shows it for the current record; '' unbinds.
@@ -40,7 +41,7 @@ public:
 
     void setReadOnly(bool readOnly);
 
-private:
+  private:
     void load();
 
     RichEditor *m_editor;

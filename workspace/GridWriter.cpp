@@ -220,7 +220,8 @@ void SaveGridAsXlsx(const ResultTable &grid, const QString &fileName)
     const lxw_error closed = workbook_close(book); // frees the workbook in every case
     if (tooLong)
         throw GridWriteError(QCoreApplication::translate(
-            "GridWriter", "A cell holds more text than an Excel workbook can hold; save the table in another format."));
+            "GridWriter",
+            "A cell holds more text than an Excel workbook can hold; save the table in another format."));
     if (failed || closed != LXW_NO_ERROR)
         throw GridWriteError(
             QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));

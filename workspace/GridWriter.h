@@ -25,7 +25,7 @@ class ResultTable;
 
 class GridWriteError : public AppError
 {
-public:
+  public:
     using AppError::AppError;
 };
 

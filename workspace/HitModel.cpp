@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
-namespace corvanel {
+namespace corvanel
+{
 
 HitModel::HitModel(QObject *parent) : QAbstractItemModel(parent) {}
 
@@ -114,7 +115,8 @@ void HitModel::rebuild()
             std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
                 if (valid[std::size_t(a)] != valid[std::size_t(b)])
                     return valid[std::size_t(a)] > valid[std::size_t(b)];
-                return down ? key[std::size_t(b)] < key[std::size_t(a)] : key[std::size_t(a)] < key[std::size_t(b)];
+                return down ? key[std::size_t(b)] < key[std::size_t(a)]
+                            : key[std::size_t(a)] < key[std::size_t(b)];
             });
         } else {
             const std::vector<QString> keys = foldedKeys(col);
@@ -216,7 +218,9 @@ int HitModel::hitAt(const QModelIndex &index) const
     if (!index.isValid())
         return -1;
     if (m_groupColumn < 0)
-        return index.internalId() == 0 && index.row() < int(m_order.size()) ? m_order[std::size_t(index.row())] : -1;
+        return index.internalId() == 0 && index.row() < int(m_order.size())
+                   ? m_order[std::size_t(index.row())]
+                   : -1;
     if (index.internalId() == 0)
         return -1; // a group row
     const Group &g = m_groups[std::size_t(index.internalId() - 1)];
@@ -277,7 +281,10 @@ int HitModel::rowCount(const QModelIndex &parent) const
     return int(m_groups[std::size_t(parent.row())].hits.size());
 }
 
-int HitModel::columnCount(const QModelIndex &) const { return int(m_headers.size()); }
+int HitModel::columnCount(const QModelIndex &) const
+{
+    return int(m_headers.size());
+}
 
 QVariant HitModel::data(const QModelIndex &index, int role) const
 {
@@ -311,7 +318,8 @@ QVariant HitModel::data(const QModelIndex &index, int role) const
 
 QVariant HitModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_headers.size())
         return m_headers[section];
     return QAbstractItemModel::headerData(section, orientation, role);
 }

@@ -15,12 +15,13 @@
 
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class HitModel : public QAbstractItemModel
 {
     Q_OBJECT
-public:
+  public:
     explicit HitModel(QObject *parent = nullptr);
 
     // Empties the model and sets its columns.
@@ -56,7 +57,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-private:
+  private:
     struct Group {
         QString value;
         std::vector<int> hits;

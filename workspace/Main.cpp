@@ -16,28 +16,28 @@
 #include "workspace/CaseList.h"
 #include "workspace/CodeBook.h"
 #include "workspace/CodeBookPort.h"
-#include "workspace/CodeTree.h"
-#include "workspace/EditCodeDlg.h"
-#include "workspace/DocumentBinding.h"
 #include "workspace/CodeRetrieveDlg.h"
-#include "workspace/SearchDlg.h"
-#include "workspace/SegmentationDlg.h"
-#include "workspace/KeepNote.h"
-#include "workspace/MainCommands.h"
-#include "workspace/OutputServices.h"
-#include "workspace/NewDlg.h"
-#include "workspace/NewFileForm.h"
-#include "workspace/ProgramOptions.h"
-#include "workspace/SplitterWnd.h"
-#include "workspace/UiLanguage.h"
+#include "workspace/CodeTree.h"
+#include "workspace/DocumentBinding.h"
+#include "workspace/EditCodeDlg.h"
 #include "workspace/Intro.h"
 #include "workspace/IntroScreen.h"
+#include "workspace/KeepNote.h"
+#include "workspace/MainCommands.h"
+#include "workspace/NewDlg.h"
+#include "workspace/NewFileForm.h"
+#include "workspace/OutputServices.h"
+#include "workspace/ProgramOptions.h"
+#include "workspace/SearchDlg.h"
+#include "workspace/SegmentationDlg.h"
 #include "workspace/SelectTreeForm.h"
 #include "workspace/SettingDlg.h"
+#include "workspace/SplitterWnd.h"
+#include "workspace/UiLanguage.h"
 #include "workspace/UseHTMLHelp.h"
+#include "workspace/WalkProgressBar.h"
 #include "workspace/WebLinks.h"
 #include "workspace/WebUpdateDlg.h"
-#include "workspace/WalkProgressBar.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -56,8 +56,8 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QSplitter>
-#include <QToolButton>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -67,11 +67,13 @@
 #include <malloc.h>
 #endif
 
-namespace corvanel {
+namespace corvanel
+{
 
 TMain *Main = nullptr;
 
-namespace {
+namespace
+{
 
 constexpr int CaptionBarHeight = 21;
 constexpr int PaneMinSize = 23; // the caption bar and its frame
@@ -79,7 +81,7 @@ constexpr int PaneMinSize = 23; // the caption bar and its frame
 // Tool tips come up after 100 ms instead of the usual delay.
 class HintTimingStyle : public QProxyStyle
 {
-public:
+  public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *data) const override
     {
@@ -130,7 +132,7 @@ void styleCaptionBar(QLabel *caption)
 
 class MainProjectView : public ProjectView
 {
-public:
+  public:
     explicit MainProjectView(TMain *main) : m_main(main) {}
 
     bool LogOn(QString &name, QString &rights) override
@@ -574,9 +576,8 @@ void TMain::FormActivate()
         move(x(), 0);
     if (!FirstActivation)
         return;
-    RunGuarded(QStringLiteral("Main"), QStringLiteral("FormActivate"), [this] {
-        applyFirstActivationSettings();
-    });
+    RunGuarded(QStringLiteral("Main"), QStringLiteral("FormActivate"),
+               [this] { applyFirstActivationSettings(); });
 }
 
 void TMain::applyFirstActivationSettings()
@@ -1092,7 +1093,8 @@ void TMain::Codesystem1Click()
         return;
     bool merge = false;
     if (!Codes->isEmpty()) {
-        merge = ConfirmYesNo(tr("Do you want to merge the codes in this project to the existing coding system?"));
+        merge =
+            ConfirmYesNo(tr("Do you want to merge the codes in this project to the existing coding system?"));
         if (!merge && !ConfirmYesNo(tr("Are you sure you want to override the existing codes?")))
             return;
     }
@@ -1260,7 +1262,8 @@ void TMain::Clearcodings1Click()
     if (!ConfirmYesNo(tr("Are you sure you want to remove all codings?")))
         return;
     QString typed;
-    if (!Prompts::instance().inputText(tr("Confirmation"), tr("Type YES to confirm removal of all codings"), typed) ||
+    if (!Prompts::instance().inputText(tr("Confirmation"), tr("Type YES to confirm removal of all codings"),
+                                       typed) ||
         typed.toUpper() != QLatin1String("YES")) {
         Prompts::instance().messageBox(tr("Aborted!"));
         return;
@@ -1325,7 +1328,6 @@ void TMain::Newproject1Click()
     dialog.exec();
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // Program settings, about, help and the web
 
@@ -1381,7 +1383,8 @@ void TMain::WebUpdate2Click()
 
 } // namespace corvanel
 
-namespace corvanel {
+namespace corvanel
+{
 
 // ---------------------------------------------------------------------------------------------
 // Retrieval windows (created at start-up; made here when a caller did not)

@@ -11,9 +11,9 @@
 // Pane contents: each pane holds its caption bar in a QVBoxLayout; a list goes below it with
 // PaneN->layout()->insertWidget(1, widget, 1).
 
-#include "workspace/CommandStates.h"
 #include "store/CaseListRules.h"
 #include "workspace/CodeOperations.h"
+#include "workspace/CommandStates.h"
 #include "workspace/MainState.h"
 #include "workspace/PaneRules.h"
 #include "workspace/RecentFiles.h"
@@ -23,8 +23,8 @@
 
 #include <exception>
 #include <functional>
-#include <vector>
 #include <memory>
+#include <vector>
 
 class QActionGroup;
 class QComboBox;
@@ -42,7 +42,8 @@ class QProgressBar;
 class QSplitter;
 class QTableWidget;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class CodeBook;
 class TCodeTree;
@@ -106,7 +107,7 @@ QPrinter &ProgramPrinter();
 class TMain : public QMainWindow
 {
     Q_OBJECT
-public:
+  public:
     // Plugs the window into the data module (DM.Hooks) and runs FormCreate.
     explicit TMain(QWidget *parent = nullptr);
     ~TMain() override;
@@ -128,14 +129,14 @@ public:
     QWidget *CodePanel = nullptr;     // slot of the code margin
     QLabel *StatusText = nullptr;     // record position
     QProgressBar *ProgressBar1 = nullptr;
-    CodeBook *Codes = nullptr;        // the open project's codebook
-    TCodeTree *CodeList = nullptr;    // the code tree of the codes pane, over Codes
-    TFindCodeDlg *FindCode = nullptr; // Ctrl+F in the code tree
-    QTreeView *RecordList = nullptr;     // the case list as a tree
-    QTableView *DBGrid1 = nullptr;       // the case list as a grid
-    VariablesGrid *DataGrid = nullptr;   // the variables grid
-    QComboBox *TextList = nullptr;       // the document chooser
-    RichEditor *TheMemo = nullptr;       // the document editor
+    CodeBook *Codes = nullptr;         // the open project's codebook
+    TCodeTree *CodeList = nullptr;     // the code tree of the codes pane, over Codes
+    TFindCodeDlg *FindCode = nullptr;  // Ctrl+F in the code tree
+    QTreeView *RecordList = nullptr;   // the case list as a tree
+    QTableView *DBGrid1 = nullptr;     // the case list as a grid
+    VariablesGrid *DataGrid = nullptr; // the variables grid
+    QComboBox *TextList = nullptr;     // the document chooser
+    RichEditor *TheMemo = nullptr;     // the document editor
 
     // A command or menu action by its name; nullptr when there is none.
     QAction *Command(const QString &name) const;
@@ -169,18 +170,18 @@ public:
 
     // ---- services other windows call ----
     // Current case and variables grid:
-    void ReadRecord(bool resetNames);  // filled in with the current case and variables grid
-    void MoveToRecord(int recNo);      // filled in with the current case and variables grid
-    void GetDesc(QString &desc);       // filled in with the current case and variables grid
+    void ReadRecord(bool resetNames); // filled in with the current case and variables grid
+    void MoveToRecord(int recNo);     // filled in with the current case and variables grid
+    void GetDesc(QString &desc);      // filled in with the current case and variables grid
     // Case list:
     void LoadRecordList(int recNo);    // filled in with the case list
     void MoveToAdjacentCase(int step); // filled in with the case list (Ctrl+PgUp / Ctrl+PgDn)
     // Coded segments and the code margin:
     void GetCodeInfo(const QString &name, QString &code, QString &date, QString &coder,
-                     QString &comment);                 // filled in with the coded segments
-    void CheckCodeListAccess(QStringList &list);        // filled in with the coded segments
-    void AddBookmark(const QString &name, bool batch);  // filled in with the coded segments
-    void RefreshMarks(QObject *sender, bool rebuild);   // filled in with the code margin
+                     QString &comment);                // filled in with the coded segments
+    void CheckCodeListAccess(QStringList &list);       // filled in with the coded segments
+    void AddBookmark(const QString &name, bool batch); // filled in with the coded segments
+    void RefreshMarks(QObject *sender, bool rebuild);  // filled in with the code margin
     // Gives a coding of the editor a new name over the same text and posts the case.
     void RenameBookmark(RichEditor *editor, const QString &oldName, const QString &newName);
     // Deletes the selection of the shown document (to the clipboard when cut) with the codings
@@ -207,25 +208,25 @@ public:
     // The widget a drag over the code tree comes from (the drag's source; tests stand in).
     std::function<QObject *(const QDropEvent *event)> DropSource;
     // Layout by rights:
-    void ResetView(QObject *sender = nullptr);          // filled in with the layout by rights
+    void ResetView(QObject *sender = nullptr); // filled in with the layout by rights
     // Codebook:
     void LoadCode(const QString &fileName, bool merge); // filled in with the codebook
     void SaveCode();                                    // filled in with the codebook
     // Project lifecycle:
-    void OpenTheFile(const QString &path);              // filled in with the project lifecycle
-    void CloseThefile();                                // filled in with the project lifecycle
-    void ReopenDataFile();                              // filled in with the project lifecycle
+    void OpenTheFile(const QString &path); // filled in with the project lifecycle
+    void CloseThefile();                   // filled in with the project lifecycle
+    void ReopenDataFile();                 // filled in with the project lifecycle
     // When path names a case table (".dbf"): writes the default project settings file beside
     // it unless one exists, and makes path that file.
     void CreateLPJIfNotExists(QString &path);
     // Code operations across the project:
     // Output services:
     void SaveTableToDisk(bool enabled, const QString &title, const ResultTable &grid); // output services
-    void PrintTheGrid(const QString &title, const ResultTable &grid);                 // output services
+    void PrintTheGrid(const QString &title, const ResultTable &grid);                  // output services
     // The chart file is written from data, the pictures are taken of the chart widget.
-    void SaveChartToDisk(QWidget *chart, const ChartData &data);                       // output services
-    void SavePicture(const QImage &picture);                                      // output services
-    void PrintGraphic(const QImage &picture);                                     // output services
+    void SaveChartToDisk(QWidget *chart, const ChartData &data); // output services
+    void SavePicture(const QImage &picture);                     // output services
+    void PrintGraphic(const QImage &picture);                    // output services
     // Gives unused heap memory back to the system.
     void RefreshMemoryUsage();
     // Code operations across the project: walks over every case with the status bar's progress
@@ -237,9 +238,9 @@ public:
     WalkResult ChangeCoders(const QStringList &changes);
 
     // ---- layout by rights ----
-    PaneFlags PaneOpen;    // the open flags of the cases, variables and codes panes
-    PaneMemory PaneSizes;  // the sizes the panes remember
-    int ActivePanel = 0;   // 1 cases, 2 variables, 3 codes, 4 document
+    PaneFlags PaneOpen;   // the open flags of the cases, variables and codes panes
+    PaneMemory PaneSizes; // the sizes the panes remember
+    int ActivePanel = 0;  // 1 cases, 2 variables, 3 codes, 4 document
     // What the command states depend on, read from the open project and the windows.
     MainViewContext ViewContext() const;
     // Parts of the window that know more of the context (the case list's mode, the code tree)
@@ -290,7 +291,7 @@ public:
     // (fromMenu) or the popup's, which Ctrl+Delete in the grid asks too.
     void DeleteCurrentCase(bool fromMenu);
 
-public slots:
+  public slots:
     void RecImageClick();
     void VarImageClick();
     void Code2Click();
@@ -359,14 +360,14 @@ public slots:
     void SectionRetrieval1Click();
     void CodingRetrieval1Click();
 
-protected:
+  protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void plugIntoDataModule();
     void buildFrame();
     void buildCommands();
@@ -380,7 +381,7 @@ private:
     void wire(const char *name, void (TMain::*slot)());
     // Plugs the descriptor, filter and variable-definition windows into the case commands.
     void connectCaseDialogs();
-    void buildCoding();          // the coding bar, the margin and the coding paths
+    void buildCoding(); // the coding bar, the margin and the coding paths
     void updateCodeBtn();
     void postCodingChange();
     void layoutMargin(bool rebuild);
@@ -415,8 +416,8 @@ private:
     CaseTreeModel *m_caseTree = nullptr;
     CaseGridModel *m_caseGrid = nullptr;
     std::unique_ptr<DocumentBinding> m_document;
-    QString m_descTemplate;      // DescriptionTemplate: what GetDesc expands
-    QStringList m_descFields;    // DescriptionFields
+    QString m_descTemplate;   // DescriptionTemplate: what GetDesc expands
+    QStringList m_descFields; // DescriptionFields
     bool m_syncingGrid = false;
     bool m_treeMode = false;
     bool m_caseWidgetsReleased = false;

@@ -38,14 +38,16 @@
 
 #include <algorithm>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 // Events of one widget handed to a function (true: consumed).
 class EventHook : public QObject
 {
-public:
+  public:
     EventHook(QObject *target, std::function<bool(QEvent *)> handler)
         : QObject(target), m_handler(std::move(handler))
     {
@@ -53,7 +55,7 @@ public:
     }
     bool eventFilter(QObject *, QEvent *event) override { return m_handler(event); }
 
-private:
+  private:
     std::function<bool(QEvent *)> m_handler;
 };
 
@@ -119,7 +121,8 @@ void TMain::buildCaseWidgets()
                 });
             });
     new EventHook(DBGrid1, [this](QEvent *e) {
-        return !m_caseWidgetsReleased && e->type() == QEvent::KeyPress && DBGrid1KeyDown(static_cast<QKeyEvent *>(e));
+        return !m_caseWidgetsReleased && e->type() == QEvent::KeyPress &&
+               DBGrid1KeyDown(static_cast<QKeyEvent *>(e));
     });
 
     const auto popup = [this](QWidget *view) {
@@ -133,7 +136,8 @@ void TMain::buildCaseWidgets()
         if (m_caseWidgetsReleased)
             return false;
         if (e->type() == QEvent::MouseButtonPress) {
-            Menu(QStringLiteral("RecordPopupMenu"))->popup(static_cast<QMouseEvent *>(e)->globalPosition().toPoint());
+            Menu(QStringLiteral("RecordPopupMenu"))
+                ->popup(static_cast<QMouseEvent *>(e)->globalPosition().toPoint());
             return true;
         }
         if (e->type() == QEvent::Resize)
@@ -149,19 +153,21 @@ void TMain::buildCaseWidgets()
         return GetTabField(CaseOptions.groupVariables, 1) + QLatin1Char(' ') +
                GetTabField(CaseOptions.groupVariables, 2) + QLatin1Char(' ') + CaseOptions.description;
     };
-    connect(DataGrid, &VariablesGrid::valueStored, this,
-            [this](bool affectsCaseList) {
-                if (affectsCaseList)
-                    RunGuarded(QStringLiteral("Main"), QStringLiteral("DataGridCellValidate"),
-                               [this] { LoadRecordList(DM.Table1.recNo()); });
-            },
-            Qt::QueuedConnection);
+    connect(
+        DataGrid, &VariablesGrid::valueStored, this,
+        [this](bool affectsCaseList) {
+            if (affectsCaseList)
+                RunGuarded(QStringLiteral("Main"), QStringLiteral("DataGridCellValidate"),
+                           [this] { LoadRecordList(DM.Table1.recNo()); });
+        },
+        Qt::QueuedConnection);
     connect(DataGrid, &VariablesGrid::documentRowActivated, this, [this](const QString &name) {
         const int i = TextList->findText(name, Qt::MatchExactly);
         if (i < 0)
             return;
         TextList->setCurrentIndex(i);
-        RunGuarded(QStringLiteral("Main"), QStringLiteral("DataGridDblClickCell"), [this] { LoadMemo(true); });
+        RunGuarded(QStringLiteral("Main"), QStringLiteral("DataGridDblClickCell"),
+                   [this] { LoadMemo(true); });
     });
     connect(DataGrid, &VariablesGrid::leftGrid, this, [this] { RunQuietly([this] { ReadRecord(false); }); });
     connect(DataGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -326,7 +332,8 @@ void TMain::LoadRecordList(int recNo)
         int mainVar = -1, secondVar = -1;
         GroupingVariables(CaseOptions.groupVariables, mainVar, secondVar);
         describer.mainField = mainVar >= 0 ? t.fieldIndex(VarList.at(mainVar)->Name) : -1;
-        describer.secondField = secondVar >= 0 && describer.mainField >= 0 ? t.fieldIndex(VarList.at(secondVar)->Name) : -1;
+        describer.secondField =
+            secondVar >= 0 && describer.mainField >= 0 ? t.fieldIndex(VarList.at(secondVar)->Name) : -1;
         m_descTemplate = QLatin1Char(' ') + CaseOptions.description;
         m_descFields = DescriptionFieldsOf(m_descTemplate, t.fieldNames());
         describer.descriptionTemplate = m_descTemplate;
@@ -368,12 +375,14 @@ void TMain::LoadRecordList(int recNo)
     CaseListBusy = false;
     // The list shows record recNo when it lists it, else its first case.
     int target = recNo;
-    const bool listed = m_treeMode ? m_caseTree->indexOfRecord(recNo).isValid() : m_caseGrid->rowOfRecord(recNo) >= 0;
+    const bool listed =
+        m_treeMode ? m_caseTree->indexOfRecord(recNo).isValid() : m_caseGrid->rowOfRecord(recNo) >= 0;
     if (recNo == 0 || !listed) {
         target = 0;
         if (m_treeMode) {
             for (const CaseListEntry &e : m_caseTree->content().top) {
-                target = e.image >= 2 ? e.recNo : m_caseTree->content().cases[size_t(e.children.front())].recNo;
+                target =
+                    e.image >= 2 ? e.recNo : m_caseTree->content().cases[size_t(e.children.front())].recNo;
                 break;
             }
         } else {
@@ -436,9 +445,10 @@ void TMain::GetDesc(QString &desc)
 {
     const DbfTable &t = DM.Table1;
     const bool hasRecord = t.isOpen() && !t.isEmpty();
-    desc = ExpandDescription(m_descTemplate, hasRecord ? t.recNo() : 0, m_descFields, [&](const QString &name) {
-        return hasRecord ? FormatFieldValue(name, t.text(name)) : QString();
-    });
+    desc =
+        ExpandDescription(m_descTemplate, hasRecord ? t.recNo() : 0, m_descFields, [&](const QString &name) {
+            return hasRecord ? FormatFieldValue(name, t.text(name)) : QString();
+        });
 }
 
 void TMain::MoveToAdjacentCase(int step)
@@ -643,7 +653,8 @@ void TMain::Delete1Click()
 
 void TMain::Deleterecord1Click()
 {
-    RunGuarded(QStringLiteral("Main"), QStringLiteral("Deleterecord1Click"), [this] { DeleteCurrentCase(false); });
+    RunGuarded(QStringLiteral("Main"), QStringLiteral("Deleterecord1Click"),
+               [this] { DeleteCurrentCase(false); });
 }
 
 void TMain::Add2Click()
@@ -722,9 +733,15 @@ void TMain::Compute1Click()
     });
 }
 
-void TMain::Expandall1Click() { RecordList->expandAll(); }
+void TMain::Expandall1Click()
+{
+    RecordList->expandAll();
+}
 
-void TMain::Collapseall1Click() { RecordList->collapseAll(); }
+void TMain::Collapseall1Click()
+{
+    RecordList->collapseAll();
+}
 
 void TMain::CaseDescriptorClick()
 {
@@ -735,8 +752,8 @@ void TMain::CaseDescriptorClick()
             return;
         IndexRebuildNeeded = true;
         LoadRecordList(0);
-        WriteCaseDescriptorOptions(CompanionFile(ProjectFileName, QStringLiteral("lpj")), CaseOptions.description,
-                                   CaseOptions.groupVariables);
+        WriteCaseDescriptorOptions(CompanionFile(ProjectFileName, QStringLiteral("lpj")),
+                                   CaseOptions.description, CaseOptions.groupVariables);
     });
 }
 

@@ -2,10 +2,11 @@
 
 #include <QtGlobal>
 
-namespace corvanel {
+namespace corvanel
+{
 
-
-namespace {
+namespace
+{
 
 using K = MainCommand;
 
@@ -26,14 +27,17 @@ std::vector<MainCommand> buildCommands()
         {K::Item, "Merge1", "Merge2", QT_TRANSLATE_NOOP("corvanel::TMain", "Merge...")},
         {K::Separator, "Merge1", "", ""},
         {K::Item, "Merge1", "Clearcodings1", QT_TRANSLATE_NOOP("corvanel::TMain", "Clear all codings...")},
-        {K::Item, "Merge1", "Findlostcodings1", QT_TRANSLATE_NOOP("corvanel::TMain", "Retrieve misplaced codes...")},
+        {K::Item, "Merge1", "Findlostcodings1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Retrieve misplaced codes...")},
         {K::Item, "ProjectMenu", "ProjectProperties", QT_TRANSLATE_NOOP("corvanel::TMain", "Properties...")},
         {K::Item, "ProjectMenu", "Notes1", QT_TRANSLATE_NOOP("corvanel::TMain", "Notes..."), "F3"},
         {K::Separator, "ProjectMenu", "", ""},
         {K::Item, "ProjectMenu", "PrinterSetup1", QT_TRANSLATE_NOOP("corvanel::TMain", "Printer Setup...")},
-        {K::Item, "ProjectMenu", "Programsettings1", QT_TRANSLATE_NOOP("corvanel::TMain", "Program Setup...")},
+        {K::Item, "ProjectMenu", "Programsettings1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Program Setup...")},
         {K::Submenu, "ProjectMenu", "Language1", QT_TRANSLATE_NOOP("corvanel::TMain", "Language")},
-        {K::Item, "ProjectMenu", "SwitchCoder", QT_TRANSLATE_NOOP("corvanel::TMain", "User Logoff..."), "", false},
+        {K::Item, "ProjectMenu", "SwitchCoder", QT_TRANSLATE_NOOP("corvanel::TMain", "User Logoff..."), "",
+         false},
         {K::Separator, "ProjectMenu", "", ""},
         {K::Item, "ProjectMenu", "Quit1", QT_TRANSLATE_NOOP("corvanel::TMain", "&Exit")},
 
@@ -43,7 +47,8 @@ std::vector<MainCommand> buildCommands()
         {K::Item, "RecordMenu", "Delete1", QT_TRANSLATE_NOOP("corvanel::TMain", "&Delete...")},
         {K::Separator, "RecordMenu", "", ""},
         {K::Item, "RecordMenu", "FilterCmd", QT_TRANSLATE_NOOP("corvanel::TMain", "&Filter...")},
-        {K::Item, "RecordMenu", "CaseDescriptor", QT_TRANSLATE_NOOP("corvanel::TMain", "&Grouping/Descriptor...")},
+        {K::Item, "RecordMenu", "CaseDescriptor",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "&Grouping/Descriptor...")},
         {K::Separator, "RecordMenu", "", ""},
         {K::Item, "RecordMenu", "Expandall1", QT_TRANSLATE_NOOP("corvanel::TMain", "&Expand All")},
         {K::Item, "RecordMenu", "Collapseall1", QT_TRANSLATE_NOOP("corvanel::TMain", "&Collapse All")},
@@ -71,7 +76,8 @@ std::vector<MainCommand> buildCommands()
         {K::Item, "CodeMenu", "List1", QT_TRANSLATE_NOOP("corvanel::TMain", "List...")},
         {K::Item, "CodeMenu", "Codername1", QT_TRANSLATE_NOOP("corvanel::TMain", "Coder name..."), "", false},
         {K::Submenu, "CodeMenu", "Codemarkscolor1", QT_TRANSLATE_NOOP("corvanel::TMain", "Code marks color")},
-        {K::Radio, "Codemarkscolor1", "Bycode2", QT_TRANSLATE_NOOP("corvanel::TMain", "By code"), "", true, true},
+        {K::Radio, "Codemarkscolor1", "Bycode2", QT_TRANSLATE_NOOP("corvanel::TMain", "By code"), "", true,
+         true},
         {K::Radio, "Codemarkscolor1", "Bycoder1", QT_TRANSLATE_NOOP("corvanel::TMain", "By coder")},
 
         // Document
@@ -99,36 +105,49 @@ std::vector<MainCommand> buildCommands()
         {K::Item, "Format1", "Tabstops1", QT_TRANSLATE_NOOP("corvanel::TMain", "Tab stops...")},
         {K::Item, "Format1", "Bullets1", QT_TRANSLATE_NOOP("corvanel::TMain", "Bullets...")},
         {K::Separator, "EditMenu", "", ""},
-        {K::Item, "EditMenu", "SpellCheckDocument1", QT_TRANSLATE_NOOP("corvanel::TMain", "Spell Check Document...")},
-        {K::Item, "EditMenu", "SpellCheckSetting1", QT_TRANSLATE_NOOP("corvanel::TMain", "Spell Check Setting...")},
+        {K::Item, "EditMenu", "SpellCheckDocument1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Spell Check Document...")},
+        {K::Item, "EditMenu", "SpellCheckSetting1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Spell Check Setting...")},
         {K::Separator, "EditMenu", "", ""},
         {K::Submenu, "EditMenu", "TextView1", QT_TRANSLATE_NOOP("corvanel::TMain", "Text View")},
-        {K::Radio, "TextView1", "Draftmode1", QT_TRANSLATE_NOOP("corvanel::TMain", "Draft mode"), "", true, true},
+        {K::Radio, "TextView1", "Draftmode1", QT_TRANSLATE_NOOP("corvanel::TMain", "Draft mode"), "", true,
+         true},
         {K::Radio, "TextView1", "Pagemode1", QT_TRANSLATE_NOOP("corvanel::TMain", "Page mode")},
-        {K::Check, "EditMenu", "Viewcodebar1", QT_TRANSLATE_NOOP("corvanel::TMain", "View Coding Bar"), "", true, true},
-        {K::Check, "EditMenu", "Viewcodepanel1", QT_TRANSLATE_NOOP("corvanel::TMain", "View Code Panel"), "", true, true},
+        {K::Check, "EditMenu", "Viewcodebar1", QT_TRANSLATE_NOOP("corvanel::TMain", "View Coding Bar"), "",
+         true, true},
+        {K::Check, "EditMenu", "Viewcodepanel1", QT_TRANSLATE_NOOP("corvanel::TMain", "View Code Panel"), "",
+         true, true},
         {K::Check, "EditMenu", "MemoReadOnly", QT_TRANSLATE_NOOP("corvanel::TMain", "Read Only"), "", false},
 
         // Analyze
         {K::MenuBarMenu, "", "AnalyzeMenu", QT_TRANSLATE_NOOP("corvanel::TMain", "&Analyze")},
         {K::Item, "AnalyzeMenu", "TextRetrieval1", QT_TRANSLATE_NOOP("corvanel::TMain", "Text Retrieval...")},
-        {K::Item, "AnalyzeMenu", "SectionRetrieval1", QT_TRANSLATE_NOOP("corvanel::TMain", "Section Retrieval...")},
-        {K::Item, "AnalyzeMenu", "CodingRetrieval1", QT_TRANSLATE_NOOP("corvanel::TMain", "Coding Retrieval...")},
+        {K::Item, "AnalyzeMenu", "SectionRetrieval1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Section Retrieval...")},
+        {K::Item, "AnalyzeMenu", "CodingRetrieval1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Coding Retrieval...")},
         {K::Separator, "AnalyzeMenu", "", ""},
         {K::Item, "AnalyzeMenu", "Bycode1", QT_TRANSLATE_NOOP("corvanel::TMain", "Coding Co-occurrences...")},
-        {K::Item, "AnalyzeMenu", "CodingSequences1", QT_TRANSLATE_NOOP("corvanel::TMain", "Coding Sequences..."), "", false},
-        {K::Item, "AnalyzeMenu", "Codestatistics1", QT_TRANSLATE_NOOP("corvanel::TMain", "Coding by Variables...")},
-        {K::Item, "AnalyzeMenu", "CodingAgreement1", QT_TRANSLATE_NOOP("corvanel::TMain", "Coding Agreement...")},
+        {K::Item, "AnalyzeMenu", "CodingSequences1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Coding Sequences..."), "", false},
+        {K::Item, "AnalyzeMenu", "Codestatistics1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Coding by Variables...")},
+        {K::Item, "AnalyzeMenu", "CodingAgreement1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Coding Agreement...")},
         {K::Separator, "AnalyzeMenu", "SiblingSeparator", ""},
         {K::Item, "AnalyzeMenu", "RunLexorn", QT_TRANSLATE_NOOP("corvanel::TMain", "&Content Analysis...")},
-        {K::Item, "AnalyzeMenu", "RunNumbrix", QT_TRANSLATE_NOOP("corvanel::TMain", "&Statistical Analysis...")},
+        {K::Item, "AnalyzeMenu", "RunNumbrix",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "&Statistical Analysis...")},
 
         // Help
         {K::MenuBarMenu, "", "HelpMenu", QT_TRANSLATE_NOOP("corvanel::TMain", "&Help")},
         {K::Item, "HelpMenu", "Help2", QT_TRANSLATE_NOOP("corvanel::TMain", "Contents")},
         {K::Separator, "HelpMenu", "", ""},
-        {K::Item, "HelpMenu", "HestermoorHomePage1", QT_TRANSLATE_NOOP("corvanel::TMain", "Hestermoor Home Page")},
-        {K::Item, "HelpMenu", "CorvanelHomePage1", QT_TRANSLATE_NOOP("corvanel::TMain", "Corvanel Home Page")},
+        {K::Item, "HelpMenu", "HestermoorHomePage1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Hestermoor Home Page")},
+        {K::Item, "HelpMenu", "CorvanelHomePage1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Corvanel Home Page")},
         {K::Item, "HelpMenu", "EmailHestermoor1", QT_TRANSLATE_NOOP("corvanel::TMain", "Email Hestermoor")},
         {K::Separator, "HelpMenu", "", ""},
         {K::Item, "HelpMenu", "WebUpdate2", QT_TRANSLATE_NOOP("corvanel::TMain", "Web Update...")},
@@ -141,7 +160,8 @@ std::vector<MainCommand> buildCommands()
         {K::Item, "RecordPopupMenu", "Deleterecord1", QT_TRANSLATE_NOOP("corvanel::TMain", "Delete case")},
         {K::Separator, "RecordPopupMenu", "", ""},
         {K::Item, "RecordPopupMenu", "Filtercases1", QT_TRANSLATE_NOOP("corvanel::TMain", "Filter cases...")},
-        {K::Item, "RecordPopupMenu", "Casedescriptor1", QT_TRANSLATE_NOOP("corvanel::TMain", "Case descriptor...")},
+        {K::Item, "RecordPopupMenu", "Casedescriptor1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Case descriptor...")},
         {K::Separator, "RecordPopupMenu", "", ""},
         {K::Item, "RecordPopupMenu", "Expandall2", QT_TRANSLATE_NOOP("corvanel::TMain", "Expand all")},
         {K::Item, "RecordPopupMenu", "Collapseall2", QT_TRANSLATE_NOOP("corvanel::TMain", "Collapse all")},
@@ -149,9 +169,11 @@ std::vector<MainCommand> buildCommands()
         // Popup of the variables grid
         {K::PopupMenu, "", "VarPopup", ""},
         {K::Item, "VarPopup", "Addvariables1", QT_TRANSLATE_NOOP("corvanel::TMain", "Add variables...")},
-        {K::Item, "VarPopup", "Deletevariables1", QT_TRANSLATE_NOOP("corvanel::TMain", "Delete variables...")},
+        {K::Item, "VarPopup", "Deletevariables1",
+         QT_TRANSLATE_NOOP("corvanel::TMain", "Delete variables...")},
         {K::Item, "VarPopup", "Editproperties1", QT_TRANSLATE_NOOP("corvanel::TMain", "Edit properties...")},
-        {K::Item, "VarPopup", "Hidepanel1", QT_TRANSLATE_NOOP("corvanel::TMain", "Hide variable panel"), "", false},
+        {K::Item, "VarPopup", "Hidepanel1", QT_TRANSLATE_NOOP("corvanel::TMain", "Hide variable panel"), "",
+         false},
 
         // Popup of the code tree
         {K::PopupMenu, "", "CodePopup", ""},
@@ -160,9 +182,11 @@ std::vector<MainCommand> buildCommands()
         {K::Item, "CodePopup", "Deletecode1", QT_TRANSLATE_NOOP("corvanel::TMain", "Delete code...")},
         {K::Item, "CodePopup", "Mergecode1", QT_TRANSLATE_NOOP("corvanel::TMain", "Merge code...")},
         {K::Separator, "CodePopup", "", ""},
-        {K::Check, "CodePopup", "Dragdrop1", QT_TRANSLATE_NOOP("corvanel::TMain", "Drag && drop"), "", true, true},
+        {K::Check, "CodePopup", "Dragdrop1", QT_TRANSLATE_NOOP("corvanel::TMain", "Drag && drop"), "", true,
+         true},
         {K::Check, "CodePopup", "Hidecodemarks1", QT_TRANSLATE_NOOP("corvanel::TMain", "Hide code marks")},
-        {K::Item, "CodePopup", "Hidecode1", QT_TRANSLATE_NOOP("corvanel::TMain", "Hide code panel"), "", false},
+        {K::Item, "CodePopup", "Hidecode1", QT_TRANSLATE_NOOP("corvanel::TMain", "Hide code panel"), "",
+         false},
         {K::Separator, "CodePopup", "", ""},
         {K::Item, "CodePopup", "ExpandCodes2", QT_TRANSLATE_NOOP("corvanel::TMain", "Expand all")},
         {K::Item, "CodePopup", "CollapseCodes2", QT_TRANSLATE_NOOP("corvanel::TMain", "Collapse all")},
@@ -189,7 +213,8 @@ std::vector<MainCommand> buildCommands()
 
         // Popup of the coding bar
         {K::PopupMenu, "", "Codebarpopup", ""},
-        {K::Check, "Codebarpopup", "Viewcodebar2", QT_TRANSLATE_NOOP("corvanel::TMain", "View code bar"), "", true, true},
+        {K::Check, "Codebarpopup", "Viewcodebar2", QT_TRANSLATE_NOOP("corvanel::TMain", "View code bar"), "",
+         true, true},
 
         // Popup of the code margin
         {K::PopupMenu, "", "PopupCoding", ""},

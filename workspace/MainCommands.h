@@ -6,10 +6,10 @@
 
 #include <vector>
 
-namespace corvanel {
-
-struct MainCommand
+namespace corvanel
 {
+
+struct MainCommand {
     enum Kind {
         MenuBarMenu, // a menu of the menu bar
         PopupMenu,   // a popup menu of a control (not in the menu bar)

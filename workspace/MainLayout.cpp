@@ -24,9 +24,11 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 QToolButton *paneButton(QLabel *caption, const char *name)
 {
@@ -61,7 +63,8 @@ bool TMain::ExecuteCommand(const QString &name)
         QApplication::beep();
         return false;
     }
-    return RunGuarded(QStringLiteral("Main"), name + QStringLiteral("Click"), [this, handler] { (this->*handler)(); });
+    return RunGuarded(QStringLiteral("Main"), name + QStringLiteral("Click"),
+                      [this, handler] { (this->*handler)(); });
 }
 
 void TMain::AddViewContextProvider(std::function<void(MainViewContext &)> provider)
@@ -137,7 +140,9 @@ void TMain::SetActivePanel(int panel)
 PaneColumn TMain::LeftColumn() const
 {
     PaneColumn column;
-    auto pane = [this](PaneId id) -> TPane * { return id == CasesPane ? Pane1 : id == VariablesPane ? Pane2 : Pane3; };
+    auto pane = [this](PaneId id) -> TPane * {
+        return id == CasesPane ? Pane1 : id == VariablesPane ? Pane2 : Pane3;
+    };
     column.present = [pane](PaneId id) { return pane(id)->SplitterWnd() != nullptr; };
     column.size = [pane](PaneId id) { return pane(id)->SplitterWnd() ? pane(id)->PaneSize() : 0; };
     column.setSize = [pane](PaneId id, int v) {
@@ -217,7 +222,8 @@ void TMain::updatePaneButtons()
         open->setToolTip(s.id == CodesPane ? tr("Open/close window") : tr("Open/close section"));
         max->setToolTip(tr("Maximize/restore window"));
         const bool alone = PaneIsAlone(s.id, PaneOpen);
-        max->setIcon(st->standardIcon(alone ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
+        max->setIcon(
+            st->standardIcon(alone ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
         max->setProperty("restore", alone);
     }
 }

@@ -1,6 +1,7 @@
 #include "workspace/MainState.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
 bool FirstActivation = true;
 bool CtrlKeyDown = false;

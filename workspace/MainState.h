@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // The first-activation work of the main window has not run yet.
 extern bool FirstActivation;

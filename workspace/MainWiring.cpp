@@ -3,11 +3,11 @@
 
 #include "workspace/Main.h"
 
+#include "platform/richtext/RichEditor.h"
 #include "store/CaseDescriptor.h"
+#include "store/CurrentProject.h"
 #include "store/FilterExpression.h"
 #include "store/ui/CaseDescForm.h"
-#include "platform/richtext/RichEditor.h"
-#include "store/CurrentProject.h"
 #include "workspace/DocumentBinding.h"
 #include "workspace/KeepNote.h"
 #include "workspace/NewFileForm.h"
@@ -16,7 +16,8 @@
 #include <QComboBox>
 #include <QLabel>
 
-namespace corvanel {
+namespace corvanel
+{
 
 void TMain::connectCaseDialogs()
 {

@@ -15,7 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace corvanel {
+namespace corvanel
+{
 
 TNewDlg::TNewDlg(QWidget *parent) : QDialog(parent)
 {
@@ -82,10 +83,12 @@ void TNewDlg::SpeedButton3Click()
     const QString local = AppDataFolder + QStringLiteral("LXTOOLS.INI");
     IniFile wizardIni(QFileInfo::exists(local) ? local : ProgramFolder + QStringLiteral("LXTOOLS.INI"));
     wizardIni.deleteKey(QStringLiteral("OPTIONS"), QStringLiteral("DATA FILE"));
-    RunAndWait(SiblingProgramPath(QStringLiteral("Document Conversion Wizard"), QStringLiteral("LXTOOLS4.EXE")), {},
-               ProgramFolder);
+    RunAndWait(
+        SiblingProgramPath(QStringLiteral("Document Conversion Wizard"), QStringLiteral("LXTOOLS4.EXE")), {},
+        ProgramFolder);
     wizardIni.refresh();
-    const QString dataFile = wizardIni.readString(QStringLiteral("OPTIONS"), QStringLiteral("DATA FILE"), QString());
+    const QString dataFile =
+        wizardIni.readString(QStringLiteral("OPTIONS"), QStringLiteral("DATA FILE"), QString());
     if (dataFile.isEmpty())
         return;
     QString lpj;
@@ -102,16 +105,19 @@ void TNewDlg::SpeedButton3Click()
 
 void TNewDlg::FromQueryClick()
 {
-    const QString program = SiblingProgramPath(QStringLiteral("Database Importation Wizard"), QStringLiteral("Grenfold.Exe"));
+    const QString program =
+        SiblingProgramPath(QStringLiteral("Database Importation Wizard"), QStringLiteral("Grenfold.Exe"));
     if (!QFileInfo::exists(program)) {
         Prompts::instance().messageBox(tr("Database Importation Wizard not found"));
         return;
     }
     RunAndWait(program, {}, ProgramFolder);
     // The wizard leaves the name of the data file it made in the program settings.
-    const QString dataFile = ProgramIniFile.isEmpty()
-                                 ? QString()
-                                 : IniFile(ProgramIniFile).readString(QStringLiteral("Grenfold DataFile"), QStringLiteral("filename"), QString());
+    const QString dataFile =
+        ProgramIniFile.isEmpty()
+            ? QString()
+            : IniFile(ProgramIniFile)
+                  .readString(QStringLiteral("Grenfold DataFile"), QStringLiteral("filename"), QString());
     if (dataFile.isEmpty() || !QFileInfo::exists(dataFile))
         return;
     if (Main)

@@ -8,12 +8,13 @@
 
 class QPushButton;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class TNewDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TNewDlg(QWidget *parent = nullptr);
 
     QPushButton *SpeedButton2 = nullptr; // blank project
@@ -22,16 +23,16 @@ public:
     QPushButton *FromQuery = nullptr;
     QPushButton *BitBtn2 = nullptr; // Close
 
-public slots:
+  public slots:
     void CreateNewBtn();
     void SpeedButton3Click();
     void ImportFile();
     void FromQueryClick();
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void retranslateUi();
 };
 

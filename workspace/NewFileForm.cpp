@@ -25,12 +25,13 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 
-namespace corvanel {
+namespace corvanel
+{
 
 bool NewProjectMode = false;
 
@@ -39,12 +40,13 @@ std::function<void(const QString &dataFile)> OpenNewProjectHook = [](const QStri
         Main->OpenTheFile(dataFile);
 };
 
-namespace {
+namespace
+{
 
 // The name field: upper case, at most 10 characters, a letter or "_" first, then also digits.
 class VariableNameValidator : public QValidator
 {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString &input, int &) const override
     {
@@ -78,7 +80,8 @@ TValueEditForm::TValueEditForm(QWidget *parent) : QDialog(parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(Memo1, 1);
-    layout->addLayout(MakeOkCancelRow(this, OkBtn, QStringLiteral("OkBtn"), CancelBtn, QStringLiteral("CancelBtn")));
+    layout->addLayout(
+        MakeOkCancelRow(this, OkBtn, QStringLiteral("OkBtn"), CancelBtn, QStringLiteral("CancelBtn")));
     OkBtn->setDefault(true);
     connect(OkBtn, &QPushButton::clicked, this, &TValueEditForm::ElGraphicButton1Click);
     connect(LinkTo, &QComboBox::currentIndexChanged, this, &TValueEditForm::LinkToChange);
@@ -132,7 +135,8 @@ void TValueEditForm::LinkToChange()
     pal.setColor(QPalette::Base, none ? QColor(Qt::white) : palette().color(QPalette::Button));
     Memo1->setPalette(pal);
     if (!none)
-        Memo1->setPlainText(LinkedValueTexts(LinkTo->currentText(), m_rows, !NewProjectMode).join(QLatin1Char('\n')));
+        Memo1->setPlainText(
+            LinkedValueTexts(LinkTo->currentText(), m_rows, !NewProjectMode).join(QLatin1Char('\n')));
 }
 
 void TValueEditForm::ElGraphicButton1Click()
@@ -238,7 +242,8 @@ TNewFileForm::TNewFileForm(QWidget *parent) : QDialog(parent)
     VarGrid->setColumnWidth(1, 140);
     layout->addWidget(VarGrid, 1);
 
-    layout->addLayout(MakeOkCancelRow(this, CreateBtn, QStringLiteral("CreateBtn"), BitBtn2, QStringLiteral("BitBtn2")));
+    layout->addLayout(
+        MakeOkCancelRow(this, CreateBtn, QStringLiteral("CreateBtn"), BitBtn2, QStringLiteral("BitBtn2")));
 
     connect(DataType, &QComboBox::currentIndexChanged, this, &TNewFileForm::DataTypeChange);
     connect(isInteger, &QRadioButton::toggled, this, &TNewFileForm::DataTypeChange);
@@ -268,7 +273,7 @@ void TNewFileForm::retranslateUi()
     findChild<QLabel *>(QStringLiteral("NameLabel"))->setText(tr("Variable name:"));
     findChild<QLabel *>(QStringLiteral("DescLabel"))->setText(tr("Description:"));
     findChild<QLabel *>(QStringLiteral("TypeLabel"))->setText(tr("Data type:"));
-    const QStringList types = {tr("Nominal/Ordinal"), tr("Numeric"), tr("Date"),
+    const QStringList types = {tr("Nominal/Ordinal"), tr("Numeric"),      tr("Date"),
                                tr("Boolean"),         tr("Short string"), tr("Document")};
     for (int i = 0; i < types.size(); ++i)
         DataType->setItemText(i, types.at(i));
@@ -491,14 +496,16 @@ void TNewFileForm::CreateBtnClick()
 
 void TNewFileForm::createNewProject()
 {
-    const QString chosen = Prompts::instance().saveFileName(tr("Save"), ProjectFolder, tr("Corvanel file (*.lpj *.LPJ)"));
+    const QString chosen =
+        Prompts::instance().saveFileName(tr("Save"), ProjectFolder, tr("Corvanel file (*.lpj *.LPJ)"));
     if (chosen.isEmpty()) {
         accept(); // nothing is created
         return;
     }
     const QString dataFile = NewProjectDataFile(chosen);
     if (QFileInfo::exists(dataFile) &&
-        !ConfirmYesNo(QFileInfo(dataFile).absolutePath() + QLatin1Char('/') + QFileInfo(dataFile).completeBaseName() +
+        !ConfirmYesNo(QFileInfo(dataFile).absolutePath() + QLatin1Char('/') +
+                      QFileInfo(dataFile).completeBaseName() +
                       tr(".DBF already exists.  Do you want to overwrite it?")))
         return;
     const std::vector<VariableDefinitionRow> rows = m_rows;

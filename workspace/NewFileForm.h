@@ -25,7 +25,8 @@ class QRadioButton;
 class QSpinBox;
 class QTableWidget;
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Set by the new-project window (the definitions make a new project), cleared by Variables > Add
 // (they are added to the open project).
@@ -37,7 +38,7 @@ extern std::function<void(const QString &dataFile)> OpenNewProjectHook;
 class TValueEditForm : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TValueEditForm(QWidget *parent = nullptr);
 
     QComboBox *LinkTo = nullptr;
@@ -53,14 +54,14 @@ public:
     QString ChosenLink() const;
     QStringList ValueTexts() const;
 
-public slots:
+  public slots:
     void LinkToChange();
     void ElGraphicButton1Click();
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void retranslateUi();
     std::vector<VariableDefinitionRow> m_rows;
     QStringList m_values;
@@ -69,7 +70,7 @@ private:
 class TNewFileForm : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TNewFileForm(QWidget *parent = nullptr);
     ~TNewFileForm() override;
 
@@ -100,7 +101,7 @@ public:
     int selectedRow() const;
     void selectRow(int row);
 
-public slots:
+  public slots:
     void DataTypeChange();
     void varNameChange();
     void UpdateButtons();
@@ -112,12 +113,12 @@ public slots:
     void CreateBtnClick();
     void ClearData();
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
-private:
+  private:
     void retranslateUi();
     void fillGrid();
     void UpdateButton(int row);

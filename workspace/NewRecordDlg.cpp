@@ -22,10 +22,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
-
+namespace
+{
 
 FieldType typeOfVariable(const QString &name)
 {
@@ -33,21 +34,26 @@ FieldType typeOfVariable(const QString &name)
     return v ? static_cast<FieldType>(v->FieldType) : FieldType::Unknown;
 }
 
-bool isTextType(FieldType t) { return t == FieldType::Blob || t == FieldType::Memo; }
+bool isTextType(FieldType t)
+{
+    return t == FieldType::Blob || t == FieldType::Memo;
+}
 
 QString textRowLabel(bool filled)
 {
-    return filled ? TNewRecordDlg::tr(" [F2 OR DOUBLE-CLICK TO EDIT]") : TNewRecordDlg::tr(" [F2 or double-click to edit]");
+    return filled ? TNewRecordDlg::tr(" [F2 OR DOUBLE-CLICK TO EDIT]")
+                  : TNewRecordDlg::tr(" [F2 or double-click to edit]");
 }
 
 // Editors of the value column: every label of the variable (hidden ones with their "*"),
 // True/False, a date picker, or plain text.
 class NewGridDelegate : public QStyledItemDelegate
 {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
     {
         const QString name = index.siblingAtColumn(0).data().toString();
         const int var = VariableIndex(name);
@@ -104,7 +110,7 @@ public:
 // The small editor window of a document or memo row.
 class TextRowEditor : public QDialog
 {
-public:
+  public:
     TextRowEditor(const QString &name, bool document, const QByteArray &content, QWidget *parent)
         : QDialog(parent), m_document(document)
     {
@@ -117,7 +123,8 @@ public:
         m_editor->loadRtf(document ? content : RtfWriter::fromPlainText(cp1252::decode(content)));
         lay->addWidget(m_editor, 1);
         QPushButton *ok = nullptr, *cancel = nullptr;
-        lay->addLayout(MakeOkCancelRow(this, ok, QStringLiteral("OKBtn"), cancel, QStringLiteral("CancelBtn")));
+        lay->addLayout(
+            MakeOkCancelRow(this, ok, QStringLiteral("OKBtn"), cancel, QStringLiteral("CancelBtn")));
         ok->setText(TNewRecordDlg::tr("OK"));
         cancel->setText(TNewRecordDlg::tr("Cancel"));
         ok->setDefault(true);
@@ -136,14 +143,17 @@ public:
         return cp1252::encode(text);
     }
 
-private:
+  private:
     RichEditor *m_editor;
     bool m_document;
 };
 
 } // namespace
 
-QString NewCaseTextFile(const QString &name) { return TempFolder + name + QStringLiteral(".rtf"); }
+QString NewCaseTextFile(const QString &name)
+{
+    return TempFolder + name + QStringLiteral(".rtf");
+}
 
 int AppendNewCase(const QList<NewCaseRow> &rows)
 {
@@ -264,7 +274,8 @@ TNewRecordDlg::TNewRecordDlg(const QStringList &names, QWidget *parent) : QDialo
     });
     RefreshTextRows();
     lay->addWidget(NewGrid, 1);
-    auto *buttons = MakeOkCancelRow(this, OKBtn, QStringLiteral("OKBtn"), CancelBtn, QStringLiteral("CancelBtn"));
+    auto *buttons =
+        MakeOkCancelRow(this, OKBtn, QStringLiteral("OKBtn"), CancelBtn, QStringLiteral("CancelBtn"));
     buttons->addStretch(); // the buttons stay centred
     lay->addLayout(buttons);
     OKBtn->setText(tr("OK"));
@@ -287,14 +298,16 @@ void TNewRecordDlg::RefreshTextRows()
 {
     for (int row = 0; row < NewGrid->rowCount(); ++row)
         if (isTextRow(row))
-            NewGrid->item(row, 1)->setText(textRowLabel(QFile::exists(NewCaseTextFile(NewGrid->item(row, 0)->text()))));
+            NewGrid->item(row, 1)->setText(
+                textRowLabel(QFile::exists(NewCaseTextFile(NewGrid->item(row, 0)->text()))));
 }
 
 QList<NewCaseRow> TNewRecordDlg::Rows() const
 {
     QList<NewCaseRow> rows;
     for (int row = 0; row < NewGrid->rowCount(); ++row)
-        rows.append({NewGrid->item(row, 0)->text(), isTextRow(row) ? QString() : NewGrid->item(row, 1)->text()});
+        rows.append(
+            {NewGrid->item(row, 0)->text(), isTextRow(row) ? QString() : NewGrid->item(row, 1)->text()});
     return rows;
 }
 

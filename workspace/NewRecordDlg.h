@@ -17,7 +17,8 @@
 class QTableWidget;
 class QPushButton;
 
-namespace corvanel {
+namespace corvanel
+{
 
 // One row of the add-case grid: the variable's name and the text to store.
 struct NewCaseRow {
@@ -39,7 +40,7 @@ int AppendNewCase(const QList<NewCaseRow> &rows);
 class TNewRecordDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     // names: the variables in VarList order.
     explicit TNewRecordDlg(const QStringList &names, QWidget *parent = nullptr);
 
@@ -60,10 +61,10 @@ public:
     // and the file's text; returns false for Cancel.
     std::function<bool(const QString &name, bool document, QByteArray &content)> EditText;
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     bool isTextRow(int row) const;
     bool editInWindow(const QString &name, bool document, QByteArray &content);
 };

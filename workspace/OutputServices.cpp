@@ -256,7 +256,8 @@ int FilterIndexOfName(const QList<FileFilter> &filters, const QString &fileName)
     return 1;
 }
 
-namespace {
+namespace
+{
 bool windowedPrompts()
 {
     return dynamic_cast<WidgetPrompts *>(&Prompts::instance()) != nullptr;

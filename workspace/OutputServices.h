@@ -77,7 +77,7 @@ struct SaveChoice {
 
 class OutputDialogs
 {
-public:
+  public:
     virtual ~OutputDialogs() = default;
     virtual SaveChoice saveFile(const QString &caption, const QString &folder,
                                 const QList<FileFilter> &filters, bool overwritePrompt) = 0;
@@ -91,7 +91,7 @@ public:
 // dialog counts as cancelled, so that nothing waits for a window nobody sees.
 class WidgetOutputDialogs : public OutputDialogs
 {
-public:
+  public:
     SaveChoice saveFile(const QString &caption, const QString &folder, const QList<FileFilter> &filters,
                         bool overwritePrompt) override;
     bool printDialog(QPrinter &printer) override;
@@ -103,7 +103,7 @@ int FilterIndexOfName(const QList<FileFilter> &filters, const QString &fileName)
 
 class OutputServices
 {
-public:
+  public:
     OutputServices(QPrinter &printer, std::unique_ptr<OutputDialogs> dialogs);
 
     // Installs other dialogs (tests); returns the old ones.
@@ -124,7 +124,7 @@ public:
     // The picture dialog's next initial folder ('' until a picture was saved).
     const QString &pictureFolder() const { return m_pictureFolder; }
 
-private:
+  private:
     bool mayWrite(const QString &chosen, const QString &target) const;
 
     QPrinter *m_printer;

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace corvanel {
+namespace corvanel
+{
 
 int PaneLayout::clampSize(long long value)
 {

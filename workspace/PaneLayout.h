@@ -16,15 +16,15 @@
 
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 enum class PaneOrientation {
     Horizontal, // panes stacked top to bottom, bars horizontal, sizes are heights
     Vertical    // panes side by side, sizes are widths
 };
 
-struct PaneSpan
-{
+struct PaneSpan {
     int position = 0; // along the column
     int length = 0;
     bool operator==(const PaneSpan &o) const { return position == o.position && length == o.length; }
@@ -32,7 +32,7 @@ struct PaneSpan
 
 class PaneLayout
 {
-public:
+  public:
     static constexpr int MaxSize = 65535;
 
     PaneLayout() = default;
@@ -101,9 +101,8 @@ public:
     // Sum of the sizes of panes 0 .. last (inclusive); 0 when last < 0.
     int sumThrough(int last) const;
 
-private:
-    struct Pane
-    {
+  private:
+    struct Pane {
         int size = 0;
         int minSize = 0;
     };

@@ -1,8 +1,10 @@
 #include "workspace/PaneRules.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 bool &flag(PaneFlags &f, PaneId p)
 {
@@ -95,7 +97,8 @@ void ApplyPaneFlags(const PaneColumn &column, const PaneFlags &flags, const Pane
 
 PaneFlags FlagsFromSizes(const PaneColumn &column)
 {
-    return PaneFlags{column.size(CasesPane) > PaneOpenThreshold, column.size(VariablesPane) > PaneOpenThreshold,
+    return PaneFlags{column.size(CasesPane) > PaneOpenThreshold,
+                     column.size(VariablesPane) > PaneOpenThreshold,
                      column.size(CodesPane) > PaneOpenThreshold};
 }
 
@@ -118,7 +121,8 @@ void ToggleCodesPane(PaneFlags &flags)
 
 void MaximizePane(PaneId pane, PaneFlags &flags)
 {
-    const PaneId others[3][2] = {{VariablesPane, CodesPane}, {CasesPane, CodesPane}, {VariablesPane, CasesPane}};
+    const PaneId others[3][2] = {
+        {VariablesPane, CodesPane}, {CasesPane, CodesPane}, {VariablesPane, CasesPane}};
     const PaneId a = others[pane][0];
     const PaneId b = others[pane][1];
     if (flag(flags, a) || flag(flags, b)) {

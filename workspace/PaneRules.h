@@ -7,7 +7,8 @@
 #include <array>
 #include <functional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 enum PaneId { CasesPane = 0, VariablesPane = 1, CodesPane = 2 };
 

@@ -3,11 +3,13 @@
 #include "platform/ini/IniFile.h"
 #include "store/FileHelpers.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
 ProgramOptions ProgramSettings;
 
-namespace {
+namespace
+{
 const QString Options = QStringLiteral("OPTIONS");
 }
 

@@ -5,25 +5,25 @@
 
 #include <QString>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class IniFile;
 
-struct ProgramOptions
-{
+struct ProgramOptions {
     static constexpr int EnglishLanguage = 9;
     static constexpr int FrenchLanguage = 12;
 
     int language = EnglishLanguage; // "Language"
-    int codePanel = 100;             // "Code Panel": width of the code margin
-    int leftPanel = 200;             // "Left panel": width of the left column
-    int pane[3] = {0, 0, 0};         // "Pane 1".."Pane 3": heights of the three panes
-    QString projectFolder;           // "Project folder"
-    QString outputFolder;            // "Output folder"
-    int precision = 1;               // "Precision"
-    bool dateBackup = true;          // "Date Backup"
-    bool cycleColor = false;         // "Cycle color"
-    bool displayStartup = true;      // "Display Startup"
+    int codePanel = 100;            // "Code Panel": width of the code margin
+    int leftPanel = 200;            // "Left panel": width of the left column
+    int pane[3] = {0, 0, 0};        // "Pane 1".."Pane 3": heights of the three panes
+    QString projectFolder;          // "Project folder"
+    QString outputFolder;           // "Output folder"
+    int precision = 1;              // "Precision"
+    bool dateBackup = true;         // "Date Backup"
+    bool cycleColor = false;        // "Cycle color"
+    bool displayStartup = true;     // "Display Startup"
 };
 
 // The values the settings window holds for the whole run (folders, precision, check boxes);

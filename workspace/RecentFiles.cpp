@@ -4,9 +4,11 @@
 
 #include <QFileInfo>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 const QString Mru = QStringLiteral("MRU");
 }
 

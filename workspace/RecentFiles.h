@@ -4,13 +4,14 @@
 
 #include <QStringList>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class IniFile;
 
 class RecentFiles
 {
-public:
+  public:
     static constexpr int MaxCount = 10;
 
     const QStringList &paths() const { return m_paths; }
@@ -28,7 +29,7 @@ public:
     // Writes entry i under key i+1; keys beyond the list are left as they were.
     bool write(IniFile &ini) const;
 
-private:
+  private:
     QStringList m_paths;
 };
 

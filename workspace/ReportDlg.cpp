@@ -29,19 +29,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 constexpr double kTwipsPerPoint = 20.0;
 
 // A ruler in centimetres over the editor's text area.
 class Ruler : public QWidget
 {
-public:
+  public:
     explicit Ruler(QWidget *parent) : QWidget(parent) { setFixedHeight(18); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -256,12 +258,13 @@ void TReportDlg::buildToolBars(QToolBar *tools, QToolBar *format)
         format->addAction(a);
         return a;
     };
-    m_bold = toggle("Bold1", tr("Bold"), [](QTextCharFormat &f, bool on) {
-        f.setFontWeight(on ? QFont::Bold : QFont::Normal);
-    });
+    m_bold = toggle("Bold1", tr("Bold"),
+                    [](QTextCharFormat &f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
     m_italic = toggle("Italic1", tr("Italic"), [](QTextCharFormat &f, bool on) { f.setFontItalic(on); });
-    m_underline = toggle("Underline1", tr("Underline"), [](QTextCharFormat &f, bool on) { f.setFontUnderline(on); });
-    m_strike = toggle("StrikeOut1", tr("Strike-out"), [](QTextCharFormat &f, bool on) { f.setFontStrikeOut(on); });
+    m_underline =
+        toggle("Underline1", tr("Underline"), [](QTextCharFormat &f, bool on) { f.setFontUnderline(on); });
+    m_strike =
+        toggle("StrikeOut1", tr("Strike-out"), [](QTextCharFormat &f, bool on) { f.setFontStrikeOut(on); });
     m_super = toggle("Superscript1", tr("Superscript"), [](QTextCharFormat &f, bool on) {
         f.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
     });
@@ -282,11 +285,18 @@ void TReportDlg::buildToolBars(QToolBar *tools, QToolBar *format)
     align("AlignJustify1", tr("Justified"), Qt::AlignJustify);
     align("AlignCenter1", tr("Centred"), Qt::AlignHCenter);
     // Short faces for the format buttons; the full names stay as tool tips.
-    const std::pair<const char *, const char *> faces[] = {
-        {"TextColor1", "A"},         {"BackColor1", "\u25A7"},  {"Bold1", "B"},
-        {"Italic1", "I"},            {"Underline1", "U"},       {"StrikeOut1", "S"},
-        {"Superscript1", "x\u00B2"}, {"Subscript1", "x\u2082"}, {"AlignLeft1", "\u2261\u2190"},
-        {"AlignRight1", "\u2192\u2261"}, {"AlignJustify1", "\u2261"}, {"AlignCenter1", "\u2194"}};
+    const std::pair<const char *, const char *> faces[] = {{"TextColor1", "A"},
+                                                           {"BackColor1", "\u25A7"},
+                                                           {"Bold1", "B"},
+                                                           {"Italic1", "I"},
+                                                           {"Underline1", "U"},
+                                                           {"StrikeOut1", "S"},
+                                                           {"Superscript1", "x\u00B2"},
+                                                           {"Subscript1", "x\u2082"},
+                                                           {"AlignLeft1", "\u2261\u2190"},
+                                                           {"AlignRight1", "\u2192\u2261"},
+                                                           {"AlignJustify1", "\u2261"},
+                                                           {"AlignCenter1", "\u2194"}};
     for (const auto &[name, face] : faces) {
         QAction *a = findChild<QAction *>(QLatin1String(name));
         a->setToolTip(a->text());
@@ -401,8 +411,8 @@ void TReportDlg::SaveAsClick()
 
 void TReportDlg::OpenClick()
 {
-    const QString path = Prompts::instance().openFileName(tr("Open"), ProjectFolder,
-                                                          tr("Rich text files (*.rtf);;Text files (*.txt);;All files (*)"));
+    const QString path = Prompts::instance().openFileName(
+        tr("Open"), ProjectFolder, tr("Rich text files (*.rtf);;Text files (*.txt);;All files (*)"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -427,7 +437,10 @@ void TReportDlg::PrinterSetupClick()
     dialog.exec();
 }
 
-void TReportDlg::PrintClick() { PrintOn(ProgramPrinter()); }
+void TReportDlg::PrintClick()
+{
+    PrintOn(ProgramPrinter());
+}
 
 void TReportDlg::PrintOn(QPrinter &printer)
 {

@@ -22,14 +22,15 @@ class QMenuBar;
 class QPrinter;
 class QToolBar;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class RichEditor;
 
 class TReportDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TReportDlg(QWidget *parent = nullptr);
     ~TReportDlg() override;
 
@@ -72,15 +73,15 @@ public:
     // The characters of ClearText.
     static QTextCharFormat baseFormat();
 
-public slots:
+  public slots:
     void reject() override { accept(); } // Esc and the window's close button end with OK too
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
-private:
+  private:
     void buildMenus(QMenuBar *bar);
     void buildToolBars(QToolBar *tools, QToolBar *format);
     void mergeFormat(const QTextCharFormat &format);

@@ -16,7 +16,7 @@ namespace corvanel
 class ResultTable : public QAbstractTableModel
 {
     Q_OBJECT
-public:
+  public:
     explicit ResultTable(int rows = 0, int columns = 0, QObject *parent = nullptr);
 
     int rows() const { return m_rows; }
@@ -48,10 +48,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-signals:
+  signals:
     void columnHiddenChanged(int column, bool hidden);
 
-private:
+  private:
     int m_rows = 0;
     int m_columns = 0;
     int m_fixedRows = 0;
@@ -65,12 +65,12 @@ private:
 class ResultGrid : public QTableView
 {
     Q_OBJECT
-public:
+  public:
     explicit ResultGrid(QWidget *parent = nullptr);
     void setTable(ResultTable *table);
     ResultTable *table() const { return m_table; }
 
-private:
+  private:
     void syncHiddenColumns();
     ResultTable *m_table = nullptr;
 };

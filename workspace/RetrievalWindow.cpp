@@ -20,9 +20,11 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 AddBookmarkFunction &addBookmarkFunction()
 {
@@ -41,8 +43,8 @@ TCodeChooser::TCodeChooser(QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, [this](int i) {
         // A category gives its first code.
         const QString code = itemData(i).toString();
-        if (code.isEmpty() && i + 1 < count() && !itemData(i + 1).toString().isEmpty()
-            && itemData(i + 1, Qt::UserRole + 1).toBool())
+        if (code.isEmpty() && i + 1 < count() && !itemData(i + 1).toString().isEmpty() &&
+            itemData(i + 1, Qt::UserRole + 1).toBool())
             setCurrentIndex(i + 1);
         emit codeChanged();
     });
@@ -89,17 +91,18 @@ void TCodeChooser::setCode(const QString &code)
 // ---------------------------------------------------------------------------------------------
 // Hit grid
 
-namespace {
+namespace
+{
 
 class HitDelegate : public QStyledItemDelegate
 {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     std::function<bool(int)> centred;
     int minHeight = 15;
     int maxHeight = 200;
 
-protected:
+  protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -115,7 +118,8 @@ protected:
         const auto *view = qobject_cast<const QTreeView *>(option.widget);
         const QString text = index.data().toString();
         const QStyle *style = view ? view->style() : nullptr;
-        const int margin = style ? 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) : 0;
+        const int margin =
+            style ? 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) : 0;
         const int width = view ? qMax(20, view->header()->sectionSize(index.column()) - margin) : 0;
         if (view && view->wordWrap() && option.fontMetrics.horizontalAdvance(text) > width) {
             // The height of the text wrapped at the column's width.
@@ -274,7 +278,8 @@ bool CodeMainSelection(const QString &code, bool batch)
         memo->setModified(true);
         memo->sendChangeNotice();
         Main->PostDocument();
-        CurrentProject::instance().notifyCodingsChanged(Main->Document().shownRecord(), Main->Document().fieldName());
+        CurrentProject::instance().notifyCodingsChanged(Main->Document().shownRecord(),
+                                                        Main->Document().fieldName());
     }
     memo->setSelection(start + (added ? 1 : 0), length);
     memo->setReadOnly(readOnly);
@@ -307,7 +312,10 @@ QHash<int, QString> DescribeCases(const QList<int> &recNos)
     return out;
 }
 
-bool CoderHasRight(int n) { return UserRights.size() >= n && UserRights.at(n - 1) == QLatin1Char('1'); }
+bool CoderHasRight(int n)
+{
+    return UserRights.size() >= n && UserRights.at(n - 1) == QLatin1Char('1');
+}
 
 QStringList TableFieldNames(const QList<int> &types)
 {

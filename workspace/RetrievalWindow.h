@@ -11,7 +11,8 @@
 
 #include <functional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class CodeBook;
 class HitModel;
@@ -22,7 +23,7 @@ class ResultTable;
 class TCodeChooser : public QComboBox
 {
     Q_OBJECT
-public:
+  public:
     explicit TCodeChooser(QWidget *parent = nullptr);
     // A fresh copy of the codebook and an empty choice.
     void fill(const CodeBook *book);
@@ -30,7 +31,7 @@ public:
     QString code() const;
     void setCode(const QString &code);
 
-signals:
+  signals:
     void codeChanged();
 };
 
@@ -38,7 +39,7 @@ signals:
 class THitGrid : public QTreeView
 {
     Q_OBJECT
-public:
+  public:
     explicit THitGrid(QWidget *parent = nullptr);
     // Hit cells of the columns for which centred returns true are centred; rows that wrap their
     // text stay between minRowHeight and maxRowHeight pixels high.

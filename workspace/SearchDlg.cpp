@@ -35,7 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace corvanel {
+namespace corvanel
+{
 
 bool TextSearchNeedsRefresh = true;
 bool TextSearchRunning = false;
@@ -45,7 +46,8 @@ QString TextHitLastKey;
 bool TextCodingAll = false;
 TSearchDlg *SearchDlg = nullptr;
 
-namespace {
+namespace
+{
 
 const char *const DefaultExpression = "(power OR conflict) AND NOT war";
 
@@ -156,8 +158,9 @@ void TSearchDlg::buildPages()
     RunBtn->setObjectName(QStringLiteral("RunBtn"));
     RunBtn->setDefault(false);
     RunBtn->setAutoDefault(false);
-    connect(RunBtn, &QPushButton::clicked, this,
-            [this] { RunGuarded(QStringLiteral("SearchDlg"), QStringLiteral("RunBtnClick"), [this] { RunBtnClick(); }); });
+    connect(RunBtn, &QPushButton::clicked, this, [this] {
+        RunGuarded(QStringLiteral("SearchDlg"), QStringLiteral("RunBtnClick"), [this] { RunBtnClick(); });
+    });
     SpeedButton1 = new QPushButton(tr("Close dialog"), page);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setAutoDefault(false);
@@ -207,10 +210,12 @@ void TSearchDlg::buildPages()
     CodeAllBtn = new QPushButton(tr("Code all"), CodingBar);
     CodeAllBtn->setObjectName(QStringLiteral("CodeAllBtn"));
     CodeAllBtn->setToolTip(tr("Code all hits"));
-    connect(CodeBtn, &QPushButton::clicked, this,
-            [this] { RunGuarded(QStringLiteral("SearchDlg"), QStringLiteral("CodeBtnClick"), [this] { CodeBtnClick(); }); });
+    connect(CodeBtn, &QPushButton::clicked, this, [this] {
+        RunGuarded(QStringLiteral("SearchDlg"), QStringLiteral("CodeBtnClick"), [this] { CodeBtnClick(); });
+    });
     connect(CodeAllBtn, &QPushButton::clicked, this, [this] {
-        RunGuarded(QStringLiteral("SearchDlg"), QStringLiteral("CodeAllBtnClick"), [this] { CodeAllBtnClick(); });
+        RunGuarded(QStringLiteral("SearchDlg"), QStringLiteral("CodeAllBtnClick"),
+                   [this] { CodeAllBtnClick(); });
     });
     cb->addWidget(CodeList2);
     cb->addWidget(CodeBtn);
@@ -220,7 +225,9 @@ void TSearchDlg::buildPages()
     hl->addLayout(bar);
     HitGrid = new THitGrid(hits);
     HitGrid->setObjectName(QStringLiteral("HitGrid"));
-    HitGrid->setCellRules([this](int c) { return c < Hits->columnCount() - 1 || m_unit == ::corvanel::SearchUnit::Documents; }, 15, 150);
+    HitGrid->setCellRules(
+        [this](int c) { return c < Hits->columnCount() - 1 || m_unit == ::corvanel::SearchUnit::Documents; },
+        15, 150);
     Hits = new HitModel(this);
     HitGrid->setModel(Hits);
     connect(HitGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -236,8 +243,9 @@ void TSearchDlg::buildPages()
         b->setObjectName(QLatin1String(name));
         b->setToolTip(text);
         const QString handler = QLatin1String(name) + QStringLiteral("Click");
-        connect(b, &QPushButton::clicked, this,
-                [this, slot, handler] { RunGuarded(QStringLiteral("SearchDlg"), handler, [this, slot] { (this->*slot)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, slot, handler] {
+            RunGuarded(QStringLiteral("SearchDlg"), handler, [this, slot] { (this->*slot)(); });
+        });
         actions->addWidget(b);
         return b;
     };
@@ -324,7 +332,8 @@ void TSearchDlg::RefreshButtons()
     if (!RunBtn)
         return;
     const bool codes = CodeAll->isChecked() || !CodesList->checkedTexts().isEmpty();
-    RunBtn->setEnabled(!MemoList->checkedTexts().isEmpty() && codes && !ExpressionStr->currentText().trimmed().isEmpty());
+    RunBtn->setEnabled(!MemoList->checkedTexts().isEmpty() && codes &&
+                       !ExpressionStr->currentText().trimmed().isEmpty());
     QPalette p = CodesList->palette();
     p.setColor(QPalette::Text, CodeSelected->isChecked() ? Qt::black : QColor(Qt::lightGray));
     CodesList->setPalette(p);
@@ -583,7 +592,8 @@ bool TSearchDlg::codeHit(int hit, bool batch)
 void TSearchDlg::CodeBtnClick()
 {
     if (ProjectFileName != m_hitProject) {
-        Prompts::instance().messageBox(tr("These hits were found in another project. Search again to act on them."));
+        Prompts::instance().messageBox(
+            tr("These hits were found in another project. Search again to act on them."));
         return;
     }
     if (!codeHit(HitGrid->currentHit(), false))
@@ -593,7 +603,8 @@ void TSearchDlg::CodeBtnClick()
 void TSearchDlg::CodeAllBtnClick()
 {
     if (ProjectFileName != m_hitProject) {
-        Prompts::instance().messageBox(tr("These hits were found in another project. Search again to act on them."));
+        Prompts::instance().messageBox(
+            tr("These hits were found in another project. Search again to act on them."));
         return;
     }
     if (!ConfirmYesNo(tr("Are you sure you want to code all %1 hits?").arg(TextHitCount)))
@@ -631,8 +642,9 @@ void TSearchDlg::CodeAllBtnClick()
     }
     finish();
     if (m_lastSkipped > 0)
-        Prompts::instance().messageBox(
-            tr("%1 of %2 hits were not found again and were not coded.").arg(m_lastSkipped).arg(order.size()));
+        Prompts::instance().messageBox(tr("%1 of %2 hits were not found again and were not coded.")
+                                           .arg(m_lastSkipped)
+                                           .arg(order.size()));
     UpdateButtons();
 }
 

@@ -19,7 +19,8 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class HitModel;
 class TCheckListEdit;
@@ -36,7 +37,7 @@ extern bool TextCodingAll;
 class TSearchDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TSearchDlg(QWidget *parent = nullptr);
     ~TSearchDlg() override;
 
@@ -89,10 +90,10 @@ public:
     // The expression history (most recent first).
     QStringList history() const;
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
 
-private:
+  private:
     void buildPages();
     // Moves the main window to a hit and selects its unit; true when it was found again.
     bool goToHit(int hit);

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-namespace corvanel {
+namespace corvanel
+{
 
 QStringList SectionRetrievalColumns()
 {

@@ -17,7 +17,8 @@
 #include <functional>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class DbfTable;
 
@@ -59,7 +60,7 @@ void ShiftSectionsAfterCoding(std::vector<SectionHit> &hits, std::size_t coded);
 
 class SectionRetrieval
 {
-public:
+  public:
     // Walks the cases of the table's filter in its order and hands every section to sink in
     // record order. Throws CaseWalkStopped when the table changes under the walk. Returns the
     // number of sections.

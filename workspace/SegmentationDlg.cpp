@@ -29,7 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace corvanel {
+namespace corvanel
+{
 
 bool SectionRetrievalNeedsRefresh = true;
 bool SectionSearchRunning = false;
@@ -135,7 +136,8 @@ void TSegmentationDlg::buildPages()
     RunBtn->setObjectName(QStringLiteral("RunBtn"));
     RunBtn->setAutoDefault(false);
     connect(RunBtn, &QPushButton::clicked, this, [this] {
-        RunGuarded(QStringLiteral("SegmentationDlg"), QStringLiteral("RunBtnClick"), [this] { RunBtnClick(); });
+        RunGuarded(QStringLiteral("SegmentationDlg"), QStringLiteral("RunBtnClick"),
+                   [this] { RunBtnClick(); });
     });
     SpeedButton2 = new QPushButton(tr("Close dialog"), page);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
@@ -265,8 +267,8 @@ void TSegmentationDlg::UpdateControls()
 {
     if (!RunBtn)
         return;
-    RunBtn->setEnabled(!MemoList->checkedTexts().isEmpty() && !StartText->text().trimmed().isEmpty()
-                       && (!E_Str->isChecked() || !EndText->text().trimmed().isEmpty()));
+    RunBtn->setEnabled(!MemoList->checkedTexts().isEmpty() && !StartText->text().trimmed().isEmpty() &&
+                       (!E_Str->isChecked() || !EndText->text().trimmed().isEmpty()));
 }
 
 void TSegmentationDlg::UpdateButtons()
@@ -288,7 +290,9 @@ SectionCriteria TSegmentationDlg::criteria() const
     c.startText = StartText->text();
     c.includeStart = IncludeStart->property("included").toBool();
     c.includeEnd = IncludeEnd->property("included").toBool();
-    c.end = E_Str->isChecked() ? SectionEnd::String : E_FL->isChecked() ? SectionEnd::FixedLength : SectionEnd::Paragraph;
+    c.end = E_Str->isChecked()  ? SectionEnd::String
+            : E_FL->isChecked() ? SectionEnd::FixedLength
+                                : SectionEnd::Paragraph;
     c.endText = EndText->text();
     c.length = LenText->value();
     c.caseSensitive = CaseSensitive->isChecked();
@@ -411,7 +415,8 @@ bool TSegmentationDlg::codeHit(int hit, bool batch)
 void TSegmentationDlg::CodeBtnClick()
 {
     if (ProjectFileName != m_hitProject) {
-        Prompts::instance().messageBox(tr("These hits were found in another project. Search again to act on them."));
+        Prompts::instance().messageBox(
+            tr("These hits were found in another project. Search again to act on them."));
         return;
     }
     if (!codeHit(HitGrid->currentHit(), false))
@@ -423,7 +428,8 @@ void TSegmentationDlg::CodeBtnClick()
 void TSegmentationDlg::codeallbtnClick()
 {
     if (ProjectFileName != m_hitProject) {
-        Prompts::instance().messageBox(tr("These hits were found in another project. Search again to act on them."));
+        Prompts::instance().messageBox(
+            tr("These hits were found in another project. Search again to act on them."));
         return;
     }
     if (!ConfirmYesNo(tr("Are you sure you want to code all %1 hits?").arg(Hits->hitCount())))
@@ -457,8 +463,9 @@ void TSegmentationDlg::codeallbtnClick()
     }
     finish();
     if (m_lastSkipped > 0)
-        Prompts::instance().messageBox(
-            tr("%1 of %2 hits were not found again and were not coded.").arg(m_lastSkipped).arg(order.size()));
+        Prompts::instance().messageBox(tr("%1 of %2 hits were not found again and were not coded.")
+                                           .arg(m_lastSkipped)
+                                           .arg(order.size()));
     UpdateButtons();
 }
 

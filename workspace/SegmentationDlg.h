@@ -21,7 +21,8 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class HitModel;
 class TCheckListEdit;
@@ -35,7 +36,7 @@ extern int SectionHitCount;
 class TSegmentationDlg : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TSegmentationDlg(QWidget *parent = nullptr);
     ~TSegmentationDlg() override;
 
@@ -82,10 +83,10 @@ public:
     SectionCriteria criteria() const;
     int lastSkipped() const { return m_lastSkipped; }
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
 
-private:
+  private:
     void buildPages();
     bool goToHit(int hit);
     bool codeHit(int hit, bool batch);

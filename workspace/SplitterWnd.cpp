@@ -5,14 +5,16 @@
 #include <QResizeEvent>
 #include <QStyle>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 // The drag feedback: a pattern laid over the bar's place (drawn again, it disappears).
 class DragFeedback : public QWidget
 {
-public:
+  public:
     explicit DragFeedback(QWidget *parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -20,7 +22,7 @@ public:
     }
     bool solid = false;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);

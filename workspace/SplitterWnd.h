@@ -12,14 +12,15 @@
 #include <QList>
 #include <QPointer>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class TPane;
 
 class TSplitterWnd : public QFrame
 {
     Q_OBJECT
-public:
+  public:
     enum TOrientation { swHorizontal, swVertical };
     enum TBarStyle { sbCheckered, sbSolid };
 
@@ -60,7 +61,7 @@ public:
     // The feedback rectangle currently drawn (empty when none).
     QRect FeedbackRect() const;
 
-signals:
+  signals:
     // Called before the drag feedback is drawn or erased; set *ownerDraw to false to suppress
     // the default drawing.
     void DrawDragRect(TSplitterWnd *sender, const QRect &rect, bool *ownerDraw);
@@ -68,13 +69,13 @@ signals:
     // The user resized a pane by dragging.
     void PaneResize();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
-private:
+  private:
     friend class TPane;
     void attachPane(TPane *pane);
     void detachPane(TPane *pane);
@@ -103,7 +104,7 @@ private:
 class TPane : public QFrame
 {
     Q_OBJECT
-public:
+  public:
     explicit TPane(QWidget *parent = nullptr);
     ~TPane() override;
 
@@ -122,7 +123,7 @@ public:
     bool EraseBkgnd() const { return m_eraseBkgnd; }
     void SetEraseBkgnd(bool erase);
 
-private:
+  private:
     friend class TSplitterWnd;
     TSplitterWnd *m_splitter = nullptr;
     int m_index = -1;

@@ -8,14 +8,16 @@
 #include <QCoreApplication>
 #include <QSet>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 bool isDelimiter(QChar c)
 {
-    return c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char(' ') ||
-           c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',');
+    return c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+           c == QLatin1Char(' ') || c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',');
 }
 
 } // namespace
@@ -70,7 +72,9 @@ int SearchExpression::parse(const QString &expression, bool caseSensitive)
                 tokens.push_back({Token::Open, QStringLiteral("("), int(i) + 1});
             } else if (c == QLatin1Char(')')) {
                 if (--depth < 0)
-                    return fail(QCoreApplication::translate("TextRetrieval", "Missing open parenthesis at ") + QString::number(i + 1), int(i) + 1);
+                    return fail(QCoreApplication::translate("TextRetrieval", "Missing open parenthesis at ") +
+                                    QString::number(i + 1),
+                                int(i) + 1);
                 tokens.push_back({Token::Close, QStringLiteral(")"), int(i) + 1});
             }
         } else {
@@ -81,7 +85,8 @@ int SearchExpression::parse(const QString &expression, bool caseSensitive)
     }
     endWord();
     if (depth > 0)
-        return fail(QCoreApplication::translate("TextRetrieval", "Missing closing parenthesis"), int(text.size()));
+        return fail(QCoreApplication::translate("TextRetrieval", "Missing closing parenthesis"),
+                    int(text.size()));
     if (tokens.empty())
         return fail(QCoreApplication::translate("TextRetrieval", "The search expression is empty."), 1);
 
@@ -90,7 +95,9 @@ int SearchExpression::parse(const QString &expression, bool caseSensitive)
     if (root < 0)
         return m_errorPos;
     if (i < tokens.size())
-        return fail(QCoreApplication::translate("TextRetrieval", "Missing operator before \"%1\"").arg(tokens[i].text), tokens[i].pos);
+        return fail(QCoreApplication::translate("TextRetrieval", "Missing operator before \"%1\"")
+                        .arg(tokens[i].text),
+                    tokens[i].pos);
     m_root = root;
     m_distinct.resize(std::size_t(m_terms.size()));
     for (qsizetype t = 0; t < m_terms.size(); ++t)
@@ -130,7 +137,8 @@ int SearchExpression::parseNot(const std::vector<Token> &tokens, std::size_t &i)
 {
     if (i >= tokens.size()) {
         const Token &last = tokens.back();
-        fail(QCoreApplication::translate("TextRetrieval", "Missing search term after \"%1\"").arg(last.text), last.pos);
+        fail(QCoreApplication::translate("TextRetrieval", "Missing search term after \"%1\"").arg(last.text),
+             last.pos);
         return -1;
     }
     const Token &t = tokens[i];
@@ -159,7 +167,9 @@ int SearchExpression::parseNot(const std::vector<Token> &tokens, std::size_t &i)
             return -1;
         if (i >= tokens.size() || tokens[i].type != Token::Close) {
             // Parentheses balance, so something stands between the group and its closing one.
-            fail(QCoreApplication::translate("TextRetrieval", "Missing operator before \"%1\"").arg(tokens[i].text), tokens[i].pos);
+            fail(QCoreApplication::translate("TextRetrieval", "Missing operator before \"%1\"")
+                     .arg(tokens[i].text),
+                 tokens[i].pos);
             return -1;
         }
         ++i;
@@ -169,9 +179,13 @@ int SearchExpression::parseNot(const std::vector<Token> &tokens, std::size_t &i)
     case Token::And:
     case Token::Or:
         if (i == 0)
-            fail(QCoreApplication::translate("TextRetrieval", "Missing search term before \"%1\"").arg(t.text), t.pos);
+            fail(
+                QCoreApplication::translate("TextRetrieval", "Missing search term before \"%1\"").arg(t.text),
+                t.pos);
         else
-            fail(QCoreApplication::translate("TextRetrieval", "Missing search term after \"%1\"").arg(tokens[i - 1].text), t.pos);
+            fail(QCoreApplication::translate("TextRetrieval", "Missing search term after \"%1\"")
+                     .arg(tokens[i - 1].text),
+                 t.pos);
         return -1;
     }
     return -1;
@@ -243,7 +257,8 @@ bool IsSentenceEnd(const QString &text, int pos)
     return false;
 }
 
-namespace {
+namespace
+{
 
 // The length of the first sentence of text (the whole text when none ends earlier).
 int firstSentenceLength(const QString &text)
@@ -282,17 +297,23 @@ QString NextSentence(QString &rest)
 
 QStringList TextRetrievalColumns(SearchUnit unit)
 {
-    const QString caseNo = QCoreApplication::translate("TextRetrieval", "Case #"), caseDesc = QCoreApplication::translate("TextRetrieval", "Case"), variable = QCoreApplication::translate("TextRetrieval", "Variable"), hits = QCoreApplication::translate("TextRetrieval", "Nb hits"),
+    const QString caseNo = QCoreApplication::translate("TextRetrieval", "Case #"),
+                  caseDesc = QCoreApplication::translate("TextRetrieval", "Case"),
+                  variable = QCoreApplication::translate("TextRetrieval", "Variable"),
+                  hits = QCoreApplication::translate("TextRetrieval", "Nb hits"),
                   text = QCoreApplication::translate("TextRetrieval", "Text");
     switch (unit) {
     case SearchUnit::Documents:
         return {caseNo, caseDesc, hits};
     case SearchUnit::Paragraphs:
-        return {caseNo, caseDesc, variable, QCoreApplication::translate("TextRetrieval", "Paragraph"), hits, text};
+        return {caseNo, caseDesc, variable, QCoreApplication::translate("TextRetrieval", "Paragraph"),
+                hits,   text};
     case SearchUnit::Sentences:
-        return {caseNo, caseDesc, variable, QCoreApplication::translate("TextRetrieval", "Sentence"), hits, text};
+        return {caseNo, caseDesc, variable, QCoreApplication::translate("TextRetrieval", "Sentence"),
+                hits,   text};
     case SearchUnit::CodedSegments:
-        return {caseNo, caseDesc, variable, QCoreApplication::translate("TextRetrieval", "Segment"), hits, text};
+        return {caseNo, caseDesc, variable, QCoreApplication::translate("TextRetrieval", "Segment"),
+                hits,   text};
     }
     return {};
 }
@@ -314,15 +335,16 @@ QString TextHitKey(const TextHit &hit, SearchUnit unit, const QString &variable)
     case SearchUnit::Paragraphs:
         return rec + tab + variable + tab + QString::number(hit.paragraph);
     case SearchUnit::Sentences:
-        return rec + tab + variable + tab + QString::number(hit.paragraph) + tab + QString::number(hit.offset) + tab +
-               QString::number(hit.length);
+        return rec + tab + variable + tab + QString::number(hit.paragraph) + tab +
+               QString::number(hit.offset) + tab + QString::number(hit.length);
     case SearchUnit::CodedSegments:
         return rec + tab + variable + tab + hit.bookmark;
     }
     return rec;
 }
 
-namespace {
+namespace
+{
 
 // A paragraph's plain text (marks left out, a line break as a line feed) and the position of
 // each of its characters.

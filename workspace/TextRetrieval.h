@@ -16,13 +16,14 @@
 #include <functional>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class DbfTable;
 
 class SearchExpression
 {
-public:
+  public:
     // Parses an expression. Unless caseSensitive, the expression (and later every text) is
     // upper-cased. Returns 0 when the expression is well formed; otherwise a 1-based position
     // (the expression's length for a missing closing parenthesis) and errorMessage() tells why.
@@ -42,7 +43,7 @@ public:
     // Findings of one text (one per listed term).
     std::vector<char> findTerms(const QString &text, bool wholeWord) const;
 
-private:
+  private:
     enum Kind { Term, Not, And, Or };
     struct Node {
         Kind kind;
@@ -87,25 +88,25 @@ QString TextRetrievalCaption(int hits, int records);
 struct TextCriteria {
     SearchUnit unit = SearchUnit::Paragraphs;
     bool wholeWord = true;
-    bool allCodes = true;  // coded segments: every code, or only these
-    QStringList codes;     // compared without case
+    bool allCodes = true; // coded segments: every code, or only these
+    QStringList codes;    // compared without case
     QString userRights = QStringLiteral("11111111111111111111");
     QString coderName = QStringLiteral("None");
 };
 
 struct TextHit {
     int recNo = 0;
-    int field = -1;     // document variable (field index); -1 for the Documents unit
-    int slot = 0;       // index of the variable in the walk's list
-    int paragraph = 0;  // 1-based (paragraphs, sentences)
-    int sentence = 0;   // sentence number of the search (sentences)
-    int offset = 0;     // sentences: positions from the paragraph's start to the sentence
-    int length = 0;     // sentences: positions the sentence covers
-    int start = 0;      // position of the unit in the document (paragraphs, sentences, segments)
-    QString bookmark;   // coded segments
-    QString code;       // coded segments ("Segment")
+    int field = -1;    // document variable (field index); -1 for the Documents unit
+    int slot = 0;      // index of the variable in the walk's list
+    int paragraph = 0; // 1-based (paragraphs, sentences)
+    int sentence = 0;  // sentence number of the search (sentences)
+    int offset = 0;    // sentences: positions from the paragraph's start to the sentence
+    int length = 0;    // sentences: positions the sentence covers
+    int start = 0;     // position of the unit in the document (paragraphs, sentences, segments)
+    QString bookmark;  // coded segments
+    QString code;      // coded segments ("Segment")
     int nbHits = 0;
-    QString text;       // line breaks and control characters as blanks, trimmed
+    QString text; // line breaks and control characters as blanks, trimmed
 };
 
 // The hit key of the hidden grid column, fields separated by tabs:
@@ -120,7 +121,7 @@ std::vector<TextHit> SearchDocument(const QByteArray &document, const SearchExpr
 
 class TextRetrieval
 {
-public:
+  public:
     // Walks the cases of the table's filter in its order and hands every hit to sink in record
     // order. The Documents unit searches each document's plain text and decides once per case on
     // the findings of all its checked variables. Throws CaseWalkStopped when the table changes

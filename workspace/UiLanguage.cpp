@@ -7,9 +7,11 @@
 #include <memory>
 #include <stdexcept>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 int g_active = UiLanguage::English;
 QString g_folder = QStringLiteral(":/i18n");

@@ -7,16 +7,16 @@
 #include <QList>
 #include <QString>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class UiLanguage
 {
-public:
+  public:
     static constexpr int English = 9;
     static constexpr int French = 12;
 
-    struct Entry
-    {
+    struct Entry {
         int id;
         QString name; // in its own language
     };

@@ -19,7 +19,8 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace corvanel {
+namespace corvanel
+{
 
 const QDate NoDate(1753, 1, 1);
 
@@ -34,7 +35,8 @@ QDateEdit *MakeDatePicker(QWidget *parent)
     return date;
 }
 
-namespace {
+namespace
+{
 
 constexpr int ValueTextLimit = 250;
 constexpr int NameColumnMinWidth = 85;
@@ -69,8 +71,14 @@ int labelsRow(int row)
 
 } // namespace
 
-QString TrueText() { return QCoreApplication::translate("ValueLabels", "True"); }
-QString FalseText() { return QCoreApplication::translate("ValueLabels", "False"); }
+QString TrueText()
+{
+    return QCoreApplication::translate("ValueLabels", "True");
+}
+QString FalseText()
+{
+    return QCoreApplication::translate("ValueLabels", "False");
+}
 
 QString GridValueText(const DbfTable &table, int field)
 {
@@ -163,8 +171,8 @@ CellEditResult StoreCellText(int row, const QString &text, bool isValueList, con
         if (type == FieldType::Boolean) {
             t.setValue(field, text == TrueText());
         } else if (isValueList && LabelToValue(row, text) == text) {
-            if (ConfirmYesNo(QCoreApplication::translate("corvanel::TMain", "Do you want to add ") + QLatin1Char('"') +
-                             text + QLatin1Char('"') +
+            if (ConfirmYesNo(QCoreApplication::translate("corvanel::TMain", "Do you want to add ") +
+                             QLatin1Char('"') + text + QLatin1Char('"') +
                              QCoreApplication::translate("corvanel::TMain", " to the list of values?"))) {
                 const QString code = AddValueLabel(labelsRow(row), text);
                 SaveValueLabels();
@@ -257,7 +265,8 @@ void VariablesGridDelegate::setEditorData(QWidget *editor, const QModelIndex &in
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void VariablesGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
+void VariablesGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *,
+                                         const QModelIndex &index) const
 {
     if (GridLoading)
         return;

@@ -16,7 +16,8 @@
 
 class QDateEdit;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class DbfTable;
 
@@ -49,8 +50,8 @@ CellEditorChoice EditorForRow(int row, const QString &rights);
 
 // What storing an edited value did.
 struct CellEditResult {
-    bool stored = false;         // the record was posted
-    bool invalid = false;        // "Invalid value" was shown and nothing changed
+    bool stored = false;           // the record was posted
+    bool invalid = false;          // "Invalid value" was shown and nothing changed
     bool caseListAffected = false; // the variable groups or describes the cases
 };
 
@@ -68,21 +69,21 @@ class VariablesGrid;
 class VariablesGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
-public:
+  public:
     explicit VariablesGridDelegate(VariablesGrid *grid);
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
-private:
+  private:
     VariablesGrid *m_grid;
 };
 
 class VariablesGrid : public QTableWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit VariablesGrid(QWidget *parent = nullptr);
 
     // Rebuilds column 0 from the table's field names.
@@ -94,7 +95,7 @@ public:
     // The text handed to StoreCellText to tell whether an edit affects the case list.
     std::function<QString()> groupingAndTemplate;
 
-signals:
+  signals:
     // A value was stored; affectsCaseList when the case list must be rebuilt.
     void valueStored(bool affectsCaseList);
     // A document or memo row was double-clicked.
@@ -102,11 +103,11 @@ signals:
     // The grid lost the focus.
     void leftGrid();
 
-protected:
+  protected:
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     void stretchValueColumn();
 };
 

@@ -9,18 +9,21 @@
 #include <stdexcept>
 #include <string>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Raised when a heap array is asked for more elements than it can index.
-class EHugeMemo : public std::runtime_error {
-public:
+class EHugeMemo : public std::runtime_error
+{
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The common part of the four heap arrays. Self is the concrete class, so that Assign accepts
 // only a source of the same class.
-template <typename T, typename Self> class HugeArray {
-public:
+template <typename T, typename Self> class HugeArray
+{
+  public:
     static constexpr std::int64_t MaxCount = 2147483647;
 
     // count zero-filled elements. A negative count or one above MaxCount raises EHugeMemo;
@@ -56,31 +59,35 @@ public:
         std::copy(src.m_data.get(), src.m_data.get() + m_count, m_data.get());
     }
 
-private:
+  private:
     std::unique_ptr<T[]> m_data;
     std::int32_t m_count = 0;
 };
 
-class THugeDoubleArray : public HugeArray<double, THugeDoubleArray> {
-public:
+class THugeDoubleArray : public HugeArray<double, THugeDoubleArray>
+{
+  public:
     using HugeArray::HugeArray;
 };
 
-class THugeIntArray : public HugeArray<std::int32_t, THugeIntArray> {
-public:
+class THugeIntArray : public HugeArray<std::int32_t, THugeIntArray>
+{
+  public:
     using HugeArray::HugeArray;
 };
 
 // Holds the permutation that IndexSort produces.
-class THugeLongIntArray : public HugeArray<std::int32_t, THugeLongIntArray> {
-public:
+class THugeLongIntArray : public HugeArray<std::int32_t, THugeLongIntArray>
+{
+  public:
     using HugeArray::HugeArray;
 };
 
 // Pointers to row arrays that the array does not own: it never frees what it points to, and
 // Assign copies the pointers, not the rows.
-class THugePointerArray : public HugeArray<THugeDoubleArray *, THugePointerArray> {
-public:
+class THugePointerArray : public HugeArray<THugeDoubleArray *, THugePointerArray>
+{
+  public:
     using HugeArray::HugeArray;
 };
 

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-namespace corvanel {
+namespace corvanel
+{
 
 void IndexSort(THugeDoubleArray &values, THugeLongIntArray &order)
 {

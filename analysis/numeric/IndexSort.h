@@ -3,7 +3,8 @@
 
 #include "analysis/numeric/HugeArray.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Sorts values ascending in place. order, of at least values.Count() elements, receives the
 // permutation: afterwards order.GetItem(k) is the 0-based position, in the unsorted array, of

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 bool DropLeadingZero = true;
 
-namespace {
+namespace
+{
 
 // Number texts are built with "." as the point (always one character) and the caller's
 // separator is put in at the end. Conversions are locale-independent.
@@ -21,7 +23,8 @@ std::string FixedText(double value, int decimals)
 {
     decimals = std::max(decimals, 0);
     std::vector<char> buf(static_cast<std::size_t>(decimals) + 330);
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+    const auto res =
+        std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
     return std::string(buf.data(), res.ptr);
 }
 
@@ -31,7 +34,8 @@ std::string ScientificText(double value, int digits)
 {
     digits = std::clamp(digits, 2, 18);
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, digits - 1);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, digits - 1);
     const std::string s(buf, res.ptr); // d.ddde+XX
     const auto e = s.find('e');
     const int exponent = std::atoi(s.c_str() + e + 1);
@@ -49,7 +53,8 @@ std::string AlignRight(std::string s, int width)
 
 std::size_t Utf8Length(std::string_view s)
 {
-    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 // Byte offset of the character at position chars (or the end).

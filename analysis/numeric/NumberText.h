@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // While true, FormatNumber writes numbers of magnitude below 1 without the "0" before the
 // decimal separator. True at start; the SPSS import clears it and nothing sets it back.

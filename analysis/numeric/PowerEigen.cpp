@@ -4,9 +4,11 @@
 #include <cmath>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 constexpr double Tiny = 1e-15;
 
@@ -291,7 +293,8 @@ PowerEigenStatus PowerEigen(const T2dMatrix &matrix, T2dMatrix &vectors, THugeDo
 
             if (error != EigenOk) {
                 status = EigenNotConverged;
-            } else if (!stopRequested && !(abortRequested && *abortRequested) && n == found + 2 && found < k) {
+            } else if (!stopRequested && !(abortRequested && *abortRequested) && n == found + 2 &&
+                       found < k) {
                 const double a11 = a.Row(0)[0], a12 = a.Row(0)[1];
                 const double a21 = a.Row(1)[0], a22 = a.Row(1)[1];
                 double l1 = 0, l2 = 0;
@@ -351,7 +354,8 @@ PowerEigenStatus PowerEigen(const T2dMatrix &matrix, T2dMatrix &vectors, THugeDo
     const int rows = std::min(n, vectors.Rows());
     for (int j = 1; j <= k && j <= vectors.Cols(); ++j)
         for (int r = 1; r <= rows; ++r)
-            vectors.SetItem(r, j, j <= static_cast<int>(eigenvectors.size()) ? eigenvectors[j - 1][r - 1] : 0.0);
+            vectors.SetItem(r, j,
+                            j <= static_cast<int>(eigenvectors.size()) ? eigenvectors[j - 1][r - 1] : 0.0);
     for (int j = 1; j <= k && j <= values.Count(); ++j)
         values.SetItem(j, j <= static_cast<int>(eigenvalues.size()) ? eigenvalues[j - 1] : 0.0);
     return static_cast<PowerEigenStatus>(status);

@@ -12,7 +12,8 @@
 #include <functional>
 #include <string>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Status of a solver run.
 enum PowerEigenStatus : int {

@@ -1,16 +1,18 @@
 #include "analysis/numeric/Probability.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
-namespace corvanel {
+namespace corvanel
+{
 
 OrdinalPairCountsRecord OrdinalPairCounts;
 std::function<void(const std::string &)> ProbabilityErrorReport;
 
-namespace {
+namespace
+{
 
 // Bound on the rounds of the incomplete gamma series and continued fraction. Both converge in
 // a number of rounds of the order of sqrt(a); the bound only guarantees an end for arguments
@@ -51,7 +53,7 @@ double LnGamma(double x)
         return 0.0;
     if (x > 0.0 && x < 1e-100)
         return -std::log(x); // ln(Gamma(x)) = -ln(x) - 0.5772 x + ..., where the series overflows
-    static constexpr double coefficients[] = {76.18009173,   -86.50532033, 24.01409822,
+    static constexpr double coefficients[] = {76.18009173,  -86.50532033,   24.01409822,
                                               -1.231739516, 0.120858003e-2, -0.536382e-5};
     // x + k is formed directly: (x - 1) + 1 would lose a tiny x altogether.
     const double t = x + 4.5;
@@ -62,7 +64,8 @@ double LnGamma(double x)
     return tmp + std::log(2.50662827465 * ser);
 }
 
-namespace {
+namespace
+{
 
 constexpr int BetaMaxRounds = 10000000;
 constexpr double BetaEps = 1e-15;
@@ -255,8 +258,9 @@ double OrdinalTestProb()
     const long double l = n * (n - 1) * (n - 2);
     if (!(l > 0) || !(n2 > 0))
         return MissingDouble;
-    const long double v = (l / 3 - c.tieSumX) * (l / 3 - c.tieSumY) / l +
-                          (n2 - static_cast<long double>(c.tiedX)) * (n2 - static_cast<long double>(c.tiedY)) / n2;
+    const long double v =
+        (l / 3 - c.tieSumX) * (l / 3 - c.tieSumY) / l +
+        (n2 - static_cast<long double>(c.tiedX)) * (n2 - static_cast<long double>(c.tiedY)) / n2;
     if (v == 0 || !std::isfinite(static_cast<double>(v)))
         return MissingDouble;
     const long double s = static_cast<long double>(c.concordant - c.discordant);

@@ -13,7 +13,8 @@
 #include <functional>
 #include <string>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // ln(Gamma(x)) for x > 0 (a six-term series, about ten significant digits; finite also for the
 // tiniest x); 0 for x = 0.

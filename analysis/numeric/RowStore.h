@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
-template <typename T> class RowStore {
-public:
+template <typename T> class RowStore
+{
+  public:
     static constexpr std::int32_t MaxRows = 2560000;
 
     std::int32_t Count() const { return static_cast<std::int32_t>(m_rows.size()); }
@@ -49,7 +51,7 @@ public:
 
     void Clear() { m_rows.clear(); }
 
-private:
+  private:
     std::vector<std::unique_ptr<T[]>> m_rows;
 };
 

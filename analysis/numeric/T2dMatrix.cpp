@@ -3,7 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-namespace corvanel {
+namespace corvanel
+{
 
 T2dMatrix::T2dMatrix(std::int32_t rows, std::int32_t cols) : m_rows(rows), m_cols(cols)
 {
@@ -18,9 +19,15 @@ T2dMatrix::T2dMatrix(std::int32_t rows, std::int32_t cols) : m_rows(rows), m_col
 
 T2dMatrix::~T2dMatrix() = default;
 
-double T2dMatrix::GetItem(std::int32_t row, std::int32_t col) const { return m_rowTable[row - 1][col - 1]; }
+double T2dMatrix::GetItem(std::int32_t row, std::int32_t col) const
+{
+    return m_rowTable[row - 1][col - 1];
+}
 
-void T2dMatrix::SetItem(std::int32_t row, std::int32_t col, double value) { m_rowTable[row - 1][col - 1] = value; }
+void T2dMatrix::SetItem(std::int32_t row, std::int32_t col, double value)
+{
+    m_rowTable[row - 1][col - 1] = value;
+}
 
 void T2dMatrix::Assign(const T2dMatrix &source)
 {

@@ -7,10 +7,12 @@
 #include <memory>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
-class T2dMatrix {
-public:
+class T2dMatrix
+{
+  public:
     // rows x cols zero cells. Negative dimensions raise std::invalid_argument; when an
     // allocation fails nothing stays allocated and std::bad_alloc is raised.
     T2dMatrix(std::int32_t rows, std::int32_t cols);
@@ -35,7 +37,7 @@ public:
     // be at least as large, and its other cells are left as they are.
     void Assign(const T2dMatrix &source);
 
-private:
+  private:
     std::int32_t m_rows = 0;
     std::int32_t m_cols = 0;
     std::vector<std::unique_ptr<double[]>> m_rowTable;

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace corvanel {
+namespace corvanel
+{
 
 TDoubleRowMatrix::TDoubleRowMatrix(std::int32_t rows, std::int32_t cols) : m_cols(cols)
 {

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 
-namespace corvanel {
+namespace corvanel
+{
 
-class TDoubleRowMatrix {
-public:
+class TDoubleRowMatrix
+{
+  public:
     // rows rows of cols zero cells; no sort is remembered.
     TDoubleRowMatrix(std::int32_t rows, std::int32_t cols);
     TDoubleRowMatrix(TDoubleRowMatrix &&) noexcept = default;
@@ -41,7 +43,7 @@ public:
     std::int32_t SortColumn() const { return m_sortCol; }
     void SetSortColumn(std::int32_t col) { m_sortCol = col; }
 
-private:
+  private:
     void QuickSort(std::int32_t l, std::int32_t r, std::int32_t col);
 
     RowStore<double> m_rows;

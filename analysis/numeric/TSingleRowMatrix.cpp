@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace corvanel {
+namespace corvanel
+{
 
 TSingleRowMatrix::TSingleRowMatrix(std::int32_t rows, std::int32_t cols) : m_cols(cols)
 {

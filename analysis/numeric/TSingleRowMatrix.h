@@ -7,10 +7,12 @@
 
 #include <cstdint>
 
-namespace corvanel {
+namespace corvanel
+{
 
-class TSingleRowMatrix {
-public:
+class TSingleRowMatrix
+{
+  public:
     // rows rows of cols zero cells.
     TSingleRowMatrix(std::int32_t rows, std::int32_t cols);
     TSingleRowMatrix(TSingleRowMatrix &&) noexcept = default;
@@ -35,7 +37,7 @@ public:
     // count stays (row lastRow+1 keeps its old values). Cells are copied, rows are not swapped.
     void DeleteRow(std::int32_t row, std::int32_t colCount, std::int32_t lastRow);
 
-private:
+  private:
     RowStore<float> m_rows;
     std::int32_t m_cols = 0;
 };

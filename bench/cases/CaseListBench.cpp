@@ -33,7 +33,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 QString procStatus(const char *key)
 {
@@ -67,7 +68,10 @@ QString generate(const QString &folder, const QStringList &args)
     return QString::fromLocal8Bit(gen.readAllStandardOutput()).trimmed();
 }
 
-double elapsedMs(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+double elapsedMs(QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 // What the open sequence does: the table, the dictionary, the case list, the current case.
 double openProject(TMain &main, const QString &table, const QString &group, bool tree)
@@ -118,7 +122,7 @@ void benchBig(const QString &folder)
     DbfTable &t1 = DM.Table1;
     t.restart();
     t1.createIndex(CompanionFile(t1.fileName(), QStringLiteral("IDX")), QStringLiteral("MAIN"),
-                      QStringLiteral("PADR(TRIM(CITY),100)+DTOS(BORN)"));
+                   QStringLiteral("PADR(TRIM(CITY),100)+DTOS(BORN)"));
     report("  part: index on PADR(TRIM(CITY),100)+DTOS(BORN)", elapsedMs(t));
     CaseDescriber d;
     d.descriptionTemplate = QStringLiteral(" {NAME} ({AGE})");
@@ -158,8 +162,8 @@ void benchBig(const QString &folder)
 
 void benchDocs(const QString &folder)
 {
-    const QString table =
-        generate(folder, {"--records", "10000", "--doc-size", "10240", "--codings", "8", "--name", "DOCS.DBF"});
+    const QString table = generate(
+        folder, {"--records", "10000", "--doc-size", "10240", "--codings", "8", "--name", "DOCS.DBF"});
     std::printf("10,000 cases with 10 KB coded documents\n");
     TMain main;
     main.resize(1000, 700);

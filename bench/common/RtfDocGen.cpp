@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-namespace corvanel::bench {
+namespace corvanel::bench
+{
 
-namespace {
+namespace
+{
 
 // splitmix64: small, fast and the same everywhere.
 struct Random {
@@ -24,15 +26,17 @@ struct Random {
 
 // Words as they stand in cp1252 RTF (accents escaped).
 const char *const Words[] = {
-    "le", "la", "les", "un", "une", "des", "et", "mais", "donc", "nous", "vous", "ils", "travail",
-    "famille", "\\'e9t\\'e9", "r\\'e9ponse", "d\\'e9j\\'e0", "tr\\'e8s", "probl\\'e8me", "ann\\'e9e",
-    "fran\\'e7ais", "o\\'f9", "ma\\'eetre", "for\\'eat", "na\\'efve", "c\\'9cur", "entretien",
-    "quartier", "\\'e9cole", "enfants", "souvenir", "conflit", "voisins", "maison", "projet",
-    "toujours", "jamais", "parfois", "ensemble", "ville", "campagne", "m\\'e9tier", "sant\\'e9",
-    "the", "work", "family", "school", "neighbours", "because", "when", "we", "said",
+    "le",          "la",          "les",          "un",        "une",          "des",        "et",
+    "mais",        "donc",        "nous",         "vous",      "ils",          "travail",    "famille",
+    "\\'e9t\\'e9", "r\\'e9ponse", "d\\'e9j\\'e0", "tr\\'e8s",  "probl\\'e8me", "ann\\'e9e",  "fran\\'e7ais",
+    "o\\'f9",      "ma\\'eetre",  "for\\'eat",    "na\\'efve", "c\\'9cur",     "entretien",  "quartier",
+    "\\'e9cole",   "enfants",     "souvenir",     "conflit",   "voisins",      "maison",     "projet",
+    "toujours",    "jamais",      "parfois",      "ensemble",  "ville",        "campagne",   "m\\'e9tier",
+    "sant\\'e9",   "the",         "work",         "family",    "school",       "neighbours", "because",
+    "when",        "we",          "said",
 };
-const char *const Codes[] = {"Conflit", "Famille", "Travail", "Sant\\'e9", "\\'c9cole", "Voisinage",
-                             "Memory", "Emotion", "Lieu", "Argent"};
+const char *const Codes[] = {"Conflit",   "Famille", "Travail", "Sant\\'e9", "\\'c9cole",
+                             "Voisinage", "Memory",  "Emotion", "Lieu",      "Argent"};
 const char *const Coders[] = {"Marie", "Jean", "Anouk", "Paul", "Zo\\'e9"};
 const char *const Comments[] = {"", "", "", "\\'e0 revoir", "important\\'86second line", "see p. 3"};
 

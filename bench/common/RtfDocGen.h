@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-namespace corvanel::bench {
+namespace corvanel::bench
+{
 
 struct RtfDocOptions {
     std::uint64_t seed = 1;

@@ -5,18 +5,20 @@
 #include <QDate>
 #include <QDir>
 
-namespace corvanel::bench {
+namespace corvanel::bench
+{
 
-namespace {
+namespace
+{
 
-const char *const kWords[] = {"power", "conflict", "war", "family", "school", "work", "money", "health",
-                              "river", "village", "market", "church", "story", "answer", "because", "never",
-                              "maybe", "mother", "father", "friend", "road", "harvest", "rain", "city"};
-const char *const kNames[] = {"Anna", "Boris", "Chloe", "Dmitri", "Eva", "Felix", "Greta", "Hugo", "Ines",
-                              "Jonas", "Karla", "Lukas", "Mia", "Noah", "Olga", "Pavel", "Quinn", "Rosa"};
+const char *const kWords[] = {"power",  "conflict", "war",     "family",  "school", "work",
+                              "money",  "health",   "river",   "village", "market", "church",
+                              "story",  "answer",   "because", "never",   "maybe",  "mother",
+                              "father", "friend",   "road",    "harvest", "rain",   "city"};
+const char *const kNames[] = {"Anna",  "Boris", "Chloe", "Dmitri", "Eva",  "Felix", "Greta", "Hugo",  "Ines",
+                              "Jonas", "Karla", "Lukas", "Mia",    "Noah", "Olga",  "Pavel", "Quinn", "Rosa"};
 
-template <size_t N>
-const char *pick(const char *const (&list)[N], std::mt19937 &rng)
+template <size_t N> const char *pick(const char *const (&list)[N], std::mt19937 &rng)
 {
     return list[std::uniform_int_distribution<size_t>(0, N - 1)(rng)];
 }
@@ -25,7 +27,8 @@ const char *pick(const char *const (&list)[N], std::mt19937 &rng)
 
 QByteArray FillerDocument(int recNo, int size, std::mt19937 &rng)
 {
-    QByteArray doc = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Case " + QByteArray::number(recNo) + "\\par ";
+    QByteArray doc =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Case " + QByteArray::number(recNo) + "\\par ";
     const QByteArray end = "}";
     int sentence = 0;
     while (doc.size() + end.size() < size) {
@@ -50,7 +53,8 @@ QString GeneratedFieldDefinitions()
                           "NOTES,MEMO,10,0;REGION,I,4,0;SCORE,DOUBLE,10,1;");
 }
 
-QString GenerateCaseTable(const QString &folder, const GeneratorOptions &options, const DocumentProducer &producer)
+QString GenerateCaseTable(const QString &folder, const GeneratorOptions &options,
+                          const DocumentProducer &producer)
 {
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(options.tableName);
@@ -66,8 +70,9 @@ QString GenerateCaseTable(const QString &folder, const GeneratorOptions &options
     const int fName = f("NAME"), fAge = f("AGE"), fBorn = f("BORN"), fDoc = f("INTERVIEW"), fCity = f("CITY"),
               fCode = f("CODE"), fRemark = f("REMARK"), fGender = f("GENDER"), fSchool = f("SCHOOL"),
               fChildren = f("CHILDREN"), fIncome = f("INCOME"), fWeight = f("WEIGHT"), fRatio = f("RATIO"),
-              fMarried = f("MARRIED"), fEmployed = f("EMPLOYED"), fUrban = f("URBAN"), fVisited = f("VISITED"),
-              fMoved = f("MOVED"), fNotes = f("NOTES"), fRegion = f("REGION"), fScore = f("SCORE");
+              fMarried = f("MARRIED"), fEmployed = f("EMPLOYED"), fUrban = f("URBAN"),
+              fVisited = f("VISITED"), fMoved = f("MOVED"), fNotes = f("NOTES"), fRegion = f("REGION"),
+              fScore = f("SCORE");
     for (int r = 1; r <= options.records; ++r) {
         t.append();
         t.setValue(fName, QStringLiteral("%1 %2").arg(QLatin1String(pick(kNames, rng))).arg(r));
@@ -76,9 +81,9 @@ QString GenerateCaseTable(const QString &folder, const GeneratorOptions &options
         t.setBlob(fDoc, producer(r, options.documentSize, rng));
         t.setValue(fCity, QString::fromLatin1(pick(kWords, rng)).toUpper());
         t.setValue(fCode, QStringLiteral("C%1").arg(r, 6, 10, QLatin1Char('0')));
-        t.setValue(fRemark, QStringLiteral("%1 %2 %3").arg(QLatin1String(pick(kWords, rng)),
-                                                           QLatin1String(pick(kWords, rng)),
-                                                           QLatin1String(pick(kWords, rng))));
+        t.setValue(fRemark, QStringLiteral("%1 %2 %3")
+                                .arg(QLatin1String(pick(kWords, rng)), QLatin1String(pick(kWords, rng)),
+                                     QLatin1String(pick(kWords, rng))));
         t.setValue(fGender, 1 + coin(rng));
         t.setValue(fSchool, small(rng));
         t.setValue(fChildren, small(rng));

@@ -12,7 +12,8 @@
 #include <functional>
 #include <random>
 
-namespace corvanel::bench {
+namespace corvanel::bench
+{
 
 struct GeneratorOptions {
     int records = 10000;

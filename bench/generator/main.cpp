@@ -22,19 +22,21 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Writes a synthetic case table for benchmarks."));
     parser.addHelpOption();
     const QCommandLineOption records({QStringLiteral("r"), QStringLiteral("records")},
-                                     QStringLiteral("Number of records (default 10000)."), QStringLiteral("n"),
-                                     QStringLiteral("10000"));
+                                     QStringLiteral("Number of records (default 10000)."),
+                                     QStringLiteral("n"), QStringLiteral("10000"));
     const QCommandLineOption docSize({QStringLiteral("d"), QStringLiteral("doc-size")},
-                                     QStringLiteral("Bytes per document (default 10240)."), QStringLiteral("bytes"),
-                                     QStringLiteral("10240"));
+                                     QStringLiteral("Bytes per document (default 10240)."),
+                                     QStringLiteral("bytes"), QStringLiteral("10240"));
     const QCommandLineOption seed({QStringLiteral("s"), QStringLiteral("seed")},
-                                  QStringLiteral("Random seed (default 1)."), QStringLiteral("seed"), QStringLiteral("1"));
+                                  QStringLiteral("Random seed (default 1)."), QStringLiteral("seed"),
+                                  QStringLiteral("1"));
     const QCommandLineOption name({QStringLiteral("n"), QStringLiteral("name")},
-                                  QStringLiteral("Table file name (default BENCH.DBF)."), QStringLiteral("file"),
-                                  QStringLiteral("BENCH.DBF"));
-    const QCommandLineOption codings({QStringLiteral("c"), QStringLiteral("codings")},
-                                     QStringLiteral("Codings per document: coded RTF documents (default 0: filler text)."),
-                                     QStringLiteral("n"), QStringLiteral("0"));
+                                  QStringLiteral("Table file name (default BENCH.DBF)."),
+                                  QStringLiteral("file"), QStringLiteral("BENCH.DBF"));
+    const QCommandLineOption codings(
+        {QStringLiteral("c"), QStringLiteral("codings")},
+        QStringLiteral("Codings per document: coded RTF documents (default 0: filler text)."),
+        QStringLiteral("n"), QStringLiteral("0"));
     parser.addOptions({records, docSize, seed, name, codings});
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Folder to write the table into."));
     parser.process(app);

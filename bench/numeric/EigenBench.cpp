@@ -14,10 +14,12 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
-class SplitMix64 {
-public:
+class SplitMix64
+{
+  public:
     explicit SplitMix64(std::uint64_t seed) : m_state(seed) {}
     std::uint64_t Next()
     {
@@ -29,7 +31,7 @@ public:
     }
     double Uniform() { return double(Next() >> 11) * (1.0 / 9007199254740992.0); }
 
-private:
+  private:
     std::uint64_t m_state;
 };
 

@@ -27,9 +27,13 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
-QString codeName(int i) { return QStringLiteral("Code%1").arg(i, 3, 10, QLatin1Char('0')); }
+QString codeName(int i)
+{
+    return QStringLiteral("Code%1").arg(i, 3, 10, QLatin1Char('0'));
+}
 
 // The shared generator's documents with their codings spread over a codebook of 100 codes.
 QByteArray codedDocument(int recNo, int size)
@@ -68,9 +72,10 @@ Project &project()
         bench::GeneratorOptions o;
         o.records = 10000;
         o.documentSize = 10 * 1024;
-        const QString path = bench::GenerateCaseTable(pr->dir.path(), o, [](int recNo, int size, std::mt19937 &) {
-            return codedDocument(recNo, size);
-        });
+        const QString path =
+            bench::GenerateCaseTable(pr->dir.path(), o, [](int recNo, int size, std::mt19937 &) {
+                return codedDocument(recNo, size);
+            });
         pr->table.setFileName(path);
         pr->table.open();
         pr->docField = pr->table.fieldIndex(QStringLiteral("INTERVIEW"));
@@ -128,8 +133,9 @@ void BM_CodingRetrievalOverlapping(benchmark::State &state)
     c.condition1 = cond;
     int hits = 0;
     for (auto _ : state) {
-        hits = CodingRetrieval::run(p.table, {p.docField}, c, [](CodingHit &&h) { benchmark::DoNotOptimize(h); },
-                                    int(state.range(0)));
+        hits = CodingRetrieval::run(
+            p.table, {p.docField}, c, [](CodingHit &&h) { benchmark::DoNotOptimize(h); },
+            int(state.range(0)));
     }
     state.counters["hits"] = hits;
     state.counters["threads"] = double(state.range(0));
@@ -149,14 +155,18 @@ void textSearch(benchmark::State &state, const QString &expression)
     c.unit = SearchUnit::Paragraphs;
     int hits = 0;
     for (auto _ : state)
-        hits = TextRetrieval::run(p.table, {p.docField}, e, c, [](TextHit &&h) { benchmark::DoNotOptimize(h); },
-                                  int(state.range(0)));
+        hits = TextRetrieval::run(
+            p.table, {p.docField}, e, c, [](TextHit &&h) { benchmark::DoNotOptimize(h); },
+            int(state.range(0)));
     state.counters["hits"] = hits;
     state.counters["threads"] = double(state.range(0));
     state.counters["peakMB"] = peakMegabytes();
 }
 
-void BM_TextParagraphsWildcard(benchmark::State &state) { textSearch(state, QStringLiteral("probl*")); }
+void BM_TextParagraphsWildcard(benchmark::State &state)
+{
+    textSearch(state, QStringLiteral("probl*"));
+}
 BENCHMARK(BM_TextParagraphsWildcard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TextParagraphsThreeTerms(benchmark::State &state)
@@ -170,14 +180,16 @@ BENCHMARK(BM_TextParagraphsThreeTerms)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 std::vector<CodingHit> manyHits()
 {
     std::vector<CodingHit> hits(500000);
-    const QString text = QStringLiteral("le travail de la famille \u00e0 l'\u00e9cole du quartier, toujours ensemble");
+    const QString text =
+        QStringLiteral("le travail de la famille \u00e0 l'\u00e9cole du quartier, toujours ensemble");
     for (int i = 0; i < int(hits.size()); ++i) {
         CodingHit &h = hits[std::size_t(i)];
         h.recNo = i / 50 + 1;
         h.code = codeName(i % 100);
         h.coder = QStringLiteral("Marie");
         h.day = QString::number(45000 + i % 900);
-        h.bookmark = h.code + QLatin1Char(':') + h.day + QStringLiteral("&Marie%") + QString::number(i) + QChar(0xA6);
+        h.bookmark =
+            h.code + QLatin1Char(':') + h.day + QStringLiteral("&Marie%") + QString::number(i) + QChar(0xA6);
         h.text = text;
         h.words = 11;
         h.documentWords = 1700;
@@ -188,8 +200,8 @@ std::vector<CodingHit> manyHits()
 void BM_HitModelFill500k(benchmark::State &state)
 {
     const std::vector<CodingHit> hits = manyHits();
-    const QStringList headers{"", "Category", "Code", "Case", "Text", "Coder", "Date", "Words", "% Words", "Comment",
-                              "Variable", "key"};
+    const QStringList headers{"",     "Category", "Code",    "Case",    "Text",     "Coder",
+                              "Date", "Words",    "% Words", "Comment", "Variable", "key"};
     for (auto _ : state) {
         HitModel model;
         model.reset(headers, {7});
@@ -199,10 +211,11 @@ void BM_HitModelFill500k(benchmark::State &state)
         const QString variable = QStringLiteral("INTERVIEW");
         for (const CodingHit &h : hits) {
             const QString rec = QString::number(h.recNo);
-            rows.push_back({QString(), category, h.code, QStringLiteral("Case ") + rec, h.text, h.coder, h.day,
-                            QString::number(h.words),
-                            QString::number(100.0 * h.words / h.documentWords, 'f', 2) + QLatin1Char('%'), h.comment,
-                            variable, rec + QLatin1Char('\t') + variable + QLatin1Char('\t') + h.bookmark});
+            rows.push_back({QString(), category, h.code, QStringLiteral("Case ") + rec, h.text, h.coder,
+                            h.day, QString::number(h.words),
+                            QString::number(100.0 * h.words / h.documentWords, 'f', 2) + QLatin1Char('%'),
+                            h.comment, variable,
+                            rec + QLatin1Char('\t') + variable + QLatin1Char('\t') + h.bookmark});
         }
         model.appendRows(std::move(rows));
         benchmark::DoNotOptimize(model.rowCount());
@@ -218,8 +231,8 @@ void BM_HitModelGroupAndSort500k(benchmark::State &state)
     model.reset({"Code", "Case", "Words", "key"}, {2});
     std::vector<QStringList> rows;
     for (const CodingHit &h : hits)
-        rows.push_back({h.code, QStringLiteral("Case ") + QString::number(h.recNo), QString::number(h.recNo % 97),
-                        h.bookmark});
+        rows.push_back({h.code, QStringLiteral("Case ") + QString::number(h.recNo),
+                        QString::number(h.recNo % 97), h.bookmark});
     model.appendRows(std::move(rows));
     for (auto _ : state) {
         model.groupBy(0);

@@ -21,7 +21,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 struct Tables {
     QTemporaryDir dir;
@@ -47,7 +48,10 @@ Tables &tables()
     return t;
 }
 
-QString memoOf(const QString &table) { return table.left(table.size() - 3) + QStringLiteral("FPT"); }
+QString memoOf(const QString &table)
+{
+    return table.left(table.size() - 3) + QStringLiteral("FPT");
+}
 
 void catFiles(benchmark::State &state, const QString &table)
 {
@@ -59,8 +63,14 @@ void catFiles(benchmark::State &state, const QString &table)
     }
 }
 
-void BM_CatWalkFiles(benchmark::State &state) { catFiles(state, tables().walkTable); }
-void BM_CatBigFiles(benchmark::State &state) { catFiles(state, tables().bigTable); }
+void BM_CatWalkFiles(benchmark::State &state)
+{
+    catFiles(state, tables().walkTable);
+}
+void BM_CatBigFiles(benchmark::State &state)
+{
+    catFiles(state, tables().bigTable);
+}
 
 void BM_WalkDocuments(benchmark::State &state)
 {

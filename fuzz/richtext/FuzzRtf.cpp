@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (p < 0 || p > n)
             std::abort();
     for (const RtfMark &m : s.marks)
-        if (m.pos < 0 || m.pos >= n || m.byteBegin < 0 || m.byteEnd > bytes.size() || m.byteBegin >= m.byteEnd)
+        if (m.pos < 0 || m.pos >= n || m.byteBegin < 0 || m.byteEnd > bytes.size() ||
+            m.byteBegin >= m.byteEnd)
             std::abort();
     if (int(s.itemBegin.size()) != n || int(s.itemEnd.size()) != n)
         std::abort();
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (p.tabs < 0 || p.tabs >= int(s.tabLists.size()) || s.tabLists[std::size_t(p.tabs)].size() > 64)
             std::abort();
     for (int i = 0; i < n; ++i)
-        if (s.itemBegin[i] > s.itemEnd[i] || s.itemEnd[i] > bytes.size() || (i > 0 && s.itemBegin[i] < s.itemEnd[i - 1]))
+        if (s.itemBegin[i] > s.itemEnd[i] || s.itemEnd[i] > bytes.size() ||
+            (i > 0 && s.itemBegin[i] < s.itemEnd[i - 1]))
             std::abort();
 
     BookmarkDoc d(bytes);

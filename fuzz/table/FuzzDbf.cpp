@@ -16,7 +16,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 void writeFile(const QString &path, const QByteArray &data)
 {
@@ -53,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 }
             }
         try {
-            t.createIndex(dir.filePath(QStringLiteral("F.IDX")), QStringLiteral("MAIN"), QStringLiteral("RECNO()"),
-                          QStringLiteral("!DELETED()"));
+            t.createIndex(dir.filePath(QStringLiteral("F.IDX")), QStringLiteral("MAIN"),
+                          QStringLiteral("RECNO()"), QStringLiteral("!DELETED()"));
             t.setFilter(QStringLiteral("RECNO() % 2 = 1"));
             t.setFiltered(true);
             for (t.first(); !t.eof(); t.next())

@@ -14,7 +14,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 QList<FieldDef> fields()
 {
@@ -56,7 +57,7 @@ QByteArray recordBytes()
 
 class Record : public ExprContext
 {
-public:
+  public:
     void fieldValue(int field, XValue &out) const override
     {
         switch (field) {

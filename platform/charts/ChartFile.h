@@ -14,7 +14,7 @@ namespace corvanel
 
 class ChartFileError : public AppError
 {
-public:
+  public:
     using AppError::AppError;
 };
 

@@ -8,7 +8,7 @@ namespace corvanel
 
 class ImageError : public AppError
 {
-public:
+  public:
     using AppError::AppError;
 };
 

@@ -9,9 +9,11 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 bool parseInt(const QString &text, int &out)
 {
@@ -54,7 +56,9 @@ QString foreignCharacters(const QString &text)
 
 } // namespace
 
-IniFile::IniFile(const QString &fileName, IniEncoding encoding) : m_fileName(fileName), m_encoding(encoding) {}
+IniFile::IniFile(const QString &fileName, IniEncoding encoding) : m_fileName(fileName), m_encoding(encoding)
+{
+}
 
 void IniFile::refresh() const
 {
@@ -128,9 +132,10 @@ bool IniFile::refuseUnreadable()
         m_error.clear();
         return false;
     }
-    m_error = QCoreApplication::translate("IniFile", "The settings file %1 exists but cannot be read; it is not "
-                                                     "written over, and the change is not saved.")
-                  .arg(QDir::toNativeSeparators(m_fileName));
+    m_error =
+        QCoreApplication::translate("IniFile", "The settings file %1 exists but cannot be read; it is not "
+                                               "written over, and the change is not saved.")
+            .arg(QDir::toNativeSeparators(m_fileName));
     return true;
 }
 
@@ -195,7 +200,8 @@ QString IniFile::valueOf(const QString &raw)
 {
     QString v = raw.mid(raw.indexOf(QLatin1Char('=')) + 1).trimmed();
     // A value in matching quotes is given without them.
-    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) &&
+        v.back() == v.front())
         v = v.mid(1, v.size() - 2);
     return v;
 }

@@ -21,13 +21,14 @@
 
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 enum class IniEncoding { Cp1252, Utf8 };
 
 class IniFile
 {
-public:
+  public:
     explicit IniFile(const QString &fileName, IniEncoding encoding = IniEncoding::Cp1252);
 
     const QString &fileName() const { return m_fileName; }
@@ -67,14 +68,12 @@ public:
     // Why the last write failed (a message for the user); empty after a write that succeeded.
     const QString &errorString() const { return m_error; }
 
-private:
-    struct Line
-    {
+  private:
+    struct Line {
         QString raw;
         QString key; // empty for a line that is not key=value
     };
-    struct Section
-    {
+    struct Section {
         QString name;
         std::vector<Line> lines;
     };

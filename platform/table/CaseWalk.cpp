@@ -10,12 +10,13 @@
 #include <thread>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // A fixed set of worker threads taking jobs in the order they were started.
 class CaseWalk::Pool
 {
-public:
+  public:
     Pool(int threads, CaseWalk &walk) : m_walk(walk)
     {
         for (int i = 0; i < threads; ++i)
@@ -40,7 +41,7 @@ public:
         m_wake.notify_one();
     }
 
-private:
+  private:
     void work()
     {
         for (;;) {
@@ -85,8 +86,8 @@ CaseWalk::~CaseWalk()
 
 QString CaseWalk::changedMessage()
 {
-    return QCoreApplication::translate("CaseWalk",
-                                       "The case table was changed during the search; the search was stopped.");
+    return QCoreApplication::translate(
+        "CaseWalk", "The case table was changed during the search; the search was stopped.");
 }
 
 int CaseWalk::threadCount() const

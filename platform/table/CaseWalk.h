@@ -33,7 +33,8 @@
 #include <mutex>
 #include <optional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class DbfTable;
 
@@ -48,13 +49,13 @@ struct CaseDocument {
 // The walk stopped because the table changed under it.
 class CaseWalkStopped : public TableError
 {
-public:
+  public:
     using TableError::TableError;
 };
 
 class CaseWalk
 {
-public:
+  public:
     explicit CaseWalk(DbfTable &table);
     ~CaseWalk();
     CaseWalk(const CaseWalk &) = delete;
@@ -65,7 +66,10 @@ public:
     // Milliseconds between two pumps of window events (50 by default; 0 never pumps).
     void setEventInterval(int ms) { m_interval = ms; }
     // Called at the pumps and once at the end: the last record read and the table's record count.
-    void setProgress(std::function<void(int recNo, int recordCount)> progress) { m_progress = std::move(progress); }
+    void setProgress(std::function<void(int recNo, int recordCount)> progress)
+    {
+        m_progress = std::move(progress);
+    }
     // Polled with the events; when it returns true the walk ends early (without an error).
     void setStopRequest(std::function<bool()> stop) { m_stop = std::move(stop); }
     // Worker threads of runParallel: 0 (default) for one per core, 1 parses on the calling thread.
@@ -86,7 +90,7 @@ public:
     // The message of a walk that found the table changed.
     static QString changedMessage();
 
-private:
+  private:
     class Pool;
     struct Job {
         CaseDocument doc;

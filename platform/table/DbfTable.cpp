@@ -22,16 +22,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // ---------------------------------------------------------------- text forms
 
-namespace tabletext {
+namespace tabletext
+{
 
 QString floatText(double value)
 {
     if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("NAN") : value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+        return std::isnan(value) ? QStringLiteral("NAN")
+               : value > 0       ? QStringLiteral("INF")
+                                 : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0");
     const double a = std::fabs(value);
@@ -87,7 +91,10 @@ QDate parseDate(const QString &text)
     return QDate(y, m, d);
 }
 
-QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 QString valueText(const QVariant &v)
 {
@@ -115,8 +122,8 @@ QString valueText(const QVariant &v)
 
 // ---------------------------------------------------------------- helpers
 
-namespace {
-
+namespace
+{
 
 quint32 le32(const char *p)
 {
@@ -139,7 +146,10 @@ quint16 le16(const char *p)
 using fileio::preadAll;
 using fileio::pwriteAll;
 
-bool isFoxProVersion(unsigned char v) { return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB; }
+bool isFoxProVersion(unsigned char v)
+{
+    return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB;
+}
 
 bool knownVersion(unsigned char v)
 {
@@ -202,9 +212,9 @@ QString withExtension(const QString &path, const QString &extension)
 QString sibling(const QString &path, const QString &tag)
 {
     const QFileInfo fi(path);
-    return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + tag + QLatin1Char('.') + fi.suffix();
+    return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + tag + QLatin1Char('.') +
+           fi.suffix();
 }
-
 
 // xBase Julian day numbers of date-time fields equal QDate's Julian day numbers. The time is
 // rounded to the nearest second (08:29:59.999 is 08:30:00, carried into the next day at
@@ -317,7 +327,7 @@ void putDbase7Double(char *p, double v)
 
 class DbfTable::Context : public ExprContext
 {
-public:
+  public:
     Context(const DbfTable &table, const char *record, int recNo, const QHash<int, QByteArray> *pending)
         : m_t(table), m_rec(record), m_recNo(recNo), m_pending(pending)
     {
@@ -342,8 +352,9 @@ public:
         case FieldType::Memo:
         case FieldType::Blob: {
             out.kind = XValue::Text;
-            const QByteArray data = m_pending && m_pending->contains(field) ? m_pending->value(field)
-                                                                            : m_t.memoAt(m_rec, m_recNo, field);
+            const QByteArray data = m_pending && m_pending->contains(field)
+                                        ? m_pending->value(field)
+                                        : m_t.memoAt(m_rec, m_recNo, field);
             out.s = f.type == FieldType::Memo ? m_t.decodeText(data) : cp1252::decode(data);
             return;
         }
@@ -358,8 +369,9 @@ public:
         case FieldType::Time: {
             out.kind = XValue::Date;
             const QVariant v = m_t.valueAt(m_rec, m_recNo, field);
-            out.d = !v.isValid() ? 0 : v.typeId() == QMetaType::QDate ? v.toDate().toJulianDay()
-                                                                      : v.toDateTime().date().toJulianDay();
+            out.d = !v.isValid()                     ? 0
+                    : v.typeId() == QMetaType::QDate ? v.toDate().toJulianDay()
+                                                     : v.toDateTime().date().toJulianDay();
             return;
         }
         default: {
@@ -373,7 +385,7 @@ public:
     int recNo() const override { return m_recNo; }
     bool deleted() const override { return m_rec[0] == '*'; }
 
-private:
+  private:
     const DbfTable &m_t;
     const char *m_rec;
     int m_recNo;
@@ -456,7 +468,10 @@ bool DbfTable::writeEmptyTable(const QString &path, const QString &memoPath, con
     return hasMemo;
 }
 
-void DbfTable::create(const QString &path, const QList<FieldSpec> &fields) { createTable(path, fields, 0x03); }
+void DbfTable::create(const QString &path, const QList<FieldSpec> &fields)
+{
+    createTable(path, fields, 0x03);
+}
 
 void DbfTable::createTable(const QString &path, const QList<FieldSpec> &fields, unsigned char codePageMark)
 {
@@ -520,10 +535,19 @@ void DbfTable::setTableName(const QString &name)
     setFileName(folder.isEmpty() ? name : QDir(folder).filePath(name));
 }
 
-QString DbfTable::databaseName() const { return m_path.isEmpty() ? QString() : QFileInfo(m_path).path(); }
-QString DbfTable::tableName() const { return QFileInfo(m_path).fileName(); }
+QString DbfTable::databaseName() const
+{
+    return m_path.isEmpty() ? QString() : QFileInfo(m_path).path();
+}
+QString DbfTable::tableName() const
+{
+    return QFileInfo(m_path).fileName();
+}
 
-QString DbfTable::memoFileName() const { return m_memo ? m_memo->path() : QString(); }
+QString DbfTable::memoFileName() const
+{
+    return m_memo ? m_memo->path() : QString();
+}
 
 // ---------------------------------------------------------------- open and close
 
@@ -607,7 +631,8 @@ void DbfTable::readFile()
 {
     ++m_revision;
     m_warning.clear();
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(m_fd, &st) != 0)
         throw TableError(QStringLiteral("Cannot read the table %1: %2").arg(m_path, fileio::lastError()));
     const qint64 size = st.st_size;
@@ -640,9 +665,11 @@ void DbfTable::readFile()
     const unsigned char mark = static_cast<unsigned char>(m_header.at(29));
     m_codePage = &CodePage::forMark(mark);
     if (!CodePage::knownMark(mark))
-        m_warning = QStringLiteral("The table %1 names an unknown code page (mark 0x%2): its texts are read as Windows ANSI")
-                        .arg(m_path)
-                        .arg(int(mark), 2, 16, QLatin1Char('0'));
+        m_warning =
+            QStringLiteral(
+                "The table %1 names an unknown code page (mark 0x%2): its texts are read as Windows ANSI")
+                .arg(m_path)
+                .arg(int(mark), 2, 16, QLatin1Char('0'));
     // dBASE 7 describes each field in 48 bytes (a 32-byte name) after a 68-byte header.
     const bool level7 = dbase7();
     const int first = level7 ? 68 : 32;
@@ -746,9 +773,9 @@ void DbfTable::readFile()
         if (!m_warning.isEmpty())
             m_warning += QLatin1Char('\n');
         m_warning += QStringLiteral("The table %1 is cut short: %2 records announced, %3 whole records read")
-                        .arg(m_path)
-                        .arg(m_count)
-                        .arg(whole);
+                         .arg(m_path)
+                         .arg(m_count)
+                         .arg(whole);
         m_count = whole;
         dataBytes = qint64(m_count) * m_recLen;
     }
@@ -863,9 +890,15 @@ void DbfTable::checkField(int field) const
 
 // ---------------------------------------------------------------- navigation
 
-int DbfTable::positionCount() const { return m_index ? int(m_index->order().size()) : int(m_count); }
+int DbfTable::positionCount() const
+{
+    return m_index ? int(m_index->order().size()) : int(m_count);
+}
 
-int DbfTable::recordAtPosition(int pos) const { return m_index ? m_index->order()[size_t(pos)] : pos + 1; }
+int DbfTable::recordAtPosition(int pos) const
+{
+    return m_index ? m_index->order()[size_t(pos)] : pos + 1;
+}
 
 int DbfTable::positionOfRecord(int recNo) const
 {
@@ -896,7 +929,8 @@ bool DbfTable::visible(int recNo) const
     return true;
 }
 
-namespace {
+namespace
+{
 constexpr int kPrefetchAhead = 16;
 }
 
@@ -975,9 +1009,15 @@ void DbfTable::last()
     scrolled();
 }
 
-void DbfTable::next() { step(1); }
+void DbfTable::next()
+{
+    step(1);
+}
 
-void DbfTable::prior() { step(-1); }
+void DbfTable::prior()
+{
+    step(-1);
+}
 
 // One record on in the current order (direction 1) or back (-1). At the end there is no move and
 // no scroll callback; eof (or bof) is set instead.
@@ -1212,11 +1252,12 @@ QByteArray DbfTable::encodeText(const QString &text, const QString &fieldName) c
     QByteArray out;
     QChar bad;
     if (!m_codePage->encode(text, out, &bad))
-        throw TableError(QStringLiteral("The character \"%1\" (U+%2) cannot be stored in the field %3: the table's "
-                                        "code page %4 has no such character")
-                             .arg(QString(bad))
-                             .arg(QString::number(bad.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')))
-                             .arg(fieldName, m_codePage->name()));
+        throw TableError(
+            QStringLiteral("The character \"%1\" (U+%2) cannot be stored in the field %3: the table's "
+                           "code page %4 has no such character")
+                .arg(QString(bad))
+                .arg(QString::number(bad.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                .arg(fieldName, m_codePage->name()));
     return out;
 }
 
@@ -1305,7 +1346,8 @@ void DbfTable::storeValue(char *record, const FieldDef &f, const QVariant &value
     if (f.nullBit >= 0)
         setFlagBit(record, f.nullBit, null);
     const auto bad = [&]() {
-        return TableError(QStringLiteral("\"%1\" is not a valid value for the field %2").arg(textOf(), f.name));
+        return TableError(
+            QStringLiteral("\"%1\" is not a valid value for the field %2").arg(textOf(), f.name));
     };
     const auto number = [&]() -> double {
         if (value.typeId() == QMetaType::Bool)
@@ -1347,8 +1389,9 @@ void DbfTable::storeValue(char *record, const FieldDef &f, const QVariant &value
         std::memset(p, f.dbfType == 'V' ? ' ' : '\0', size_t(f.length));
         QByteArray bytes;
         if (!null)
-            bytes = f.dbfType == 'Q' && value.typeId() == QMetaType::QByteArray ? value.toByteArray().left(f.length)
-                                                                               : fitted(textOf());
+            bytes = f.dbfType == 'Q' && value.typeId() == QMetaType::QByteArray
+                        ? value.toByteArray().left(f.length)
+                        : fitted(textOf());
         std::memcpy(p, bytes.constData(), size_t(bytes.size()));
         const bool shorter = bytes.size() < f.length;
         if (shorter && f.varBit >= 0)
@@ -1470,7 +1513,8 @@ void DbfTable::storeValue(char *record, const FieldDef &f, const QVariant &value
                 return;
             const QStringList parts = t.split(u' ', Qt::SkipEmptyParts);
             dt = QDateTime(tabletext::parseDate(parts.value(0)),
-                           parts.size() > 1 ? QTime::fromString(parts.value(1), QStringLiteral("H:mm:ss")) : QTime(0, 0),
+                           parts.size() > 1 ? QTime::fromString(parts.value(1), QStringLiteral("H:mm:ss"))
+                                            : QTime(0, 0),
                            Qt::UTC);
         }
         // The wall-clock date and time are stored as they are, whatever zone the value carries.
@@ -1519,7 +1563,8 @@ void DbfTable::setValue(int field, const QVariant &value)
 void DbfTable::setText(int field, const QString &text)
 {
     checkField(field);
-    setValue(field, text.isEmpty() && m_fields.at(field).type != FieldType::String ? QVariant() : QVariant(text));
+    setValue(field,
+             text.isEmpty() && m_fields.at(field).type != FieldType::String ? QVariant() : QVariant(text));
 }
 
 void DbfTable::setBlob(int field, const QByteArray &bytes)
@@ -1773,7 +1818,10 @@ void DbfTable::pack()
 
 // ---------------------------------------------------------------- expressions, filter, index
 
-XbaseExpr DbfTable::compile(const QString &expression) const { return XbaseExpr::compile(expression, m_fields); }
+XbaseExpr DbfTable::compile(const QString &expression) const
+{
+    return XbaseExpr::compile(expression, m_fields);
+}
 
 XValue DbfTable::evaluateOn(int recNo, const XbaseExpr &expr) const
 {
@@ -1784,7 +1832,8 @@ XValue DbfTable::evaluateOn(int recNo, const XbaseExpr &expr) const
 XValue DbfTable::evaluateEditBuffer(const XbaseExpr &expr) const
 {
     requireEditing();
-    const Context ctx(*this, m_buf.constData(), m_state == State::Insert ? int(m_count) + 1 : m_cur, &m_pending);
+    const Context ctx(*this, m_buf.constData(), m_state == State::Insert ? int(m_count) + 1 : m_cur,
+                      &m_pending);
     return expr.evaluate(ctx);
 }
 
@@ -1799,7 +1848,8 @@ XValue DbfTable::evaluate(const QString &expression) const
         return e.evaluate(ctx);
     }
     const bool editing = m_state == State::Edit || m_state == State::Insert;
-    const Context ctx(*this, rec, m_state == State::Insert ? int(m_count) + 1 : m_cur, editing ? &m_pending : nullptr);
+    const Context ctx(*this, rec, m_state == State::Insert ? int(m_count) + 1 : m_cur,
+                      editing ? &m_pending : nullptr);
     return e.evaluate(ctx);
 }
 
@@ -1878,8 +1928,14 @@ void DbfTable::closeIndexes()
     ++m_revision;
 }
 
-QString DbfTable::indexExpression() const { return m_index ? m_index->keyExpression() : QString(); }
-QString DbfTable::indexFileName() const { return m_index ? m_index->fileName() : QString(); }
+QString DbfTable::indexExpression() const
+{
+    return m_index ? m_index->keyExpression() : QString();
+}
+QString DbfTable::indexFileName() const
+{
+    return m_index ? m_index->fileName() : QString();
+}
 
 void DbfTable::rebuildIndex()
 {
@@ -1891,7 +1947,8 @@ void DbfTable::rebuildIndex()
 
 // ---------------------------------------------------------------- copy and restructure
 
-namespace {
+namespace
+{
 
 void copyRecordValues(const DbfTable &src, const char *rec, int recNo, DbfTable &dst,
                       const std::vector<int> &from)
@@ -1906,7 +1963,8 @@ void copyRecordValues(const DbfTable &src, const char *rec, int recNo, DbfTable 
             const QByteArray data = src.memoAt(rec, recNo, s);
             if (data.isEmpty())
                 continue;
-            if (sf.type == FieldType::Memo && df.type == FieldType::Memo && &src.codePage() != &dst.codePage())
+            if (sf.type == FieldType::Memo && df.type == FieldType::Memo &&
+                &src.codePage() != &dst.codePage())
                 dst.setValue(i, src.codePage().decode(data)); // a text moves to the new code page, or fails
             else
                 dst.setBlob(i, data);
@@ -1916,7 +1974,8 @@ void copyRecordValues(const DbfTable &src, const char *rec, int recNo, DbfTable 
         if (sf.type == FieldType::String && df.type != FieldType::String && v.toString().trimmed().isEmpty())
             v = QVariant();
         QByteArray encoded;
-        if (df.type == FieldType::String && v.typeId() == QMetaType::QString && !dst.codePage().encode(v.toString(), encoded))
+        if (df.type == FieldType::String && v.typeId() == QMetaType::QString &&
+            !dst.codePage().encode(v.toString(), encoded))
             dst.setValue(i, v); // a text the new code page cannot hold fails the copy with its error
         try {
             dst.setValue(i, v);
@@ -2031,7 +2090,9 @@ void DbfTable::restructure(const QString &add, const QString &del, const QString
     QList<SwapJournal::Rename> renames;
     QStringList removals;
     if (newHasMemo)
-        renames.append({tmpMemo, !oldMemo.isEmpty() && !oldMemoIsDbt ? oldMemo : withExtension(m_path, QStringLiteral("FPT"))});
+        renames.append({tmpMemo, !oldMemo.isEmpty() && !oldMemoIsDbt
+                                     ? oldMemo
+                                     : withExtension(m_path, QStringLiteral("FPT"))});
     renames.append({tmp, QFileInfo(m_path).absoluteFilePath()});
     if (!oldMemo.isEmpty() && (oldMemoIsDbt || !newHasMemo))
         removals.append(oldMemo);

@@ -24,8 +24,8 @@
 // After every move the after-scroll callback runs (TableCursor walks without it).
 
 #include "platform/table/FieldDef.h"
-#include "platform/text/CodePage.h"
 #include "platform/table/XbaseExpr.h"
+#include "platform/text/CodePage.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -38,7 +38,8 @@
 #include <memory>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class MemoFile;
 class TableIndex;
@@ -46,7 +47,7 @@ class TableCursor;
 
 class DbfTable
 {
-public:
+  public:
     enum class State { Inactive, Browse, Edit, Insert };
 
     DbfTable();
@@ -191,7 +192,7 @@ public:
     QVariant valueAt(const char *record, int recNo, int field) const;
     QByteArray memoAt(const char *record, int recNo, int field) const;
 
-private:
+  private:
     friend class TableCursor;
     class Context;
 
@@ -263,11 +264,12 @@ private:
 };
 
 // Text forms of values, as the program shows and reads them.
-namespace tabletext {
-QString floatText(double value);       // shortest form with up to 15 significant digits, "1E20"
-QString dateText(const QDate &date);   // MM/DD/YYYY, '' for an invalid date
-QDate parseDate(const QString &text);  // MM/DD/YYYY (also M/D/YY, YYYYMMDD); invalid when not a date
-QString boolText(bool value);          // "True" / "False"
+namespace tabletext
+{
+QString floatText(double value);          // shortest form with up to 15 significant digits, "1E20"
+QString dateText(const QDate &date);      // MM/DD/YYYY, '' for an invalid date
+QDate parseDate(const QString &text);     // MM/DD/YYYY (also M/D/YY, YYYYMMDD); invalid when not a date
+QString boolText(bool value);             // "True" / "False"
 QString valueText(const QVariant &value); // a field value in the text forms above
 } // namespace tabletext
 

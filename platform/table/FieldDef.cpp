@@ -2,7 +2,8 @@
 
 #include "platform/table/TableError.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
 FieldType FieldTypeOf(char dbfType, int length, int decimals, unsigned char flags, unsigned char version)
 {
@@ -58,7 +59,8 @@ bool IsValidFieldName(const QString &name)
     return true;
 }
 
-namespace {
+namespace
+{
 
 int toInt(const QString &text, const QString &what, int fallback)
 {

@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Type numbers of the data-set layer, as the variable dictionary keeps them.
 enum class FieldType : int {
@@ -25,16 +26,19 @@ enum class FieldType : int {
     Memo = 16, // plain long text
 };
 
-inline int FieldTypeNumber(FieldType t) { return static_cast<int>(t); }
+inline int FieldTypeNumber(FieldType t)
+{
+    return static_cast<int>(t);
+}
 
 // One field of a table as stored in the file.
 struct FieldDef {
-    QString name;          // as written in the header (at most 10 characters)
-    char dbfType = 'C';    // the xBase type letter in the file
-    int length = 0;        // bytes in the record
+    QString name;       // as written in the header (at most 10 characters)
+    char dbfType = 'C'; // the xBase type letter in the file
+    int length = 0;     // bytes in the record
     int decimals = 0;
     unsigned char flags = 0; // field flags of the header (0x04: binary memo)
-    int offset = 0;        // byte offset inside the record (the deletion flag is byte 0)
+    int offset = 0;          // byte offset inside the record (the deletion flag is byte 0)
     FieldType type = FieldType::Unknown;
     // Bits in the record's null-flags field (Visual FoxPro), -1 when none: the value is null;
     // a varchar or varbinary value is shorter than the field (its length is the field's last byte).

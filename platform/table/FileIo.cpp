@@ -10,7 +10,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace corvanel::fileio {
+namespace corvanel::fileio
+{
 
 bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
@@ -22,11 +23,11 @@ bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *error)
     return false;
 }
 
-namespace {
+namespace
+{
 
 // One whole transfer: read or write until n bytes have moved.
-template <typename Buffer, typename Call>
-bool transferAll(Buffer *buf, qint64 n, qint64 offset, Call call)
+template <typename Buffer, typename Call> bool transferAll(Buffer *buf, qint64 n, qint64 offset, Call call)
 {
     while (n > 0) {
         const ssize_t r = call(buf, size_t(n), offset);
@@ -55,7 +56,10 @@ bool pwriteAll(int fd, const void *buf, qint64 n, qint64 offset)
                        [fd](const char *p, size_t len, qint64 at) { return ::pwrite(fd, p, len, at); });
 }
 
-QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString lastError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 bool syncFile(const QString &path)
 {

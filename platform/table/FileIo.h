@@ -6,7 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace corvanel::fileio {
+namespace corvanel::fileio
+{
 
 // False when the file ends or an error stops the transfer before n bytes.
 bool preadAll(int fd, void *buf, qint64 n, qint64 offset);
@@ -29,7 +30,7 @@ void syncFolder(const QString &folder);
 // are opened under this lock, so a table another handle or program holds is "in use".
 class FileLock
 {
-public:
+  public:
     enum class Result { Locked, Missing, InUse, Failed };
     FileLock() = default;
     ~FileLock() { release(); }
@@ -41,7 +42,7 @@ public:
     void release();
     bool held() const { return m_fd >= 0; }
 
-private:
+  private:
     int m_fd = -1;
 };
 

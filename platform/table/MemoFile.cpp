@@ -12,12 +12,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
-quint32 be32(const unsigned char *p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
-quint32 le32(const unsigned char *p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+quint32 be32(const unsigned char *p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
+}
+quint32 le32(const unsigned char *p)
+{
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
 void putBe32(unsigned char *p, quint32 v)
 {
     p[0] = uchar(v >> 24);
@@ -38,7 +46,10 @@ using fileio::pwriteAll;
 
 } // namespace
 
-MemoFile::~MemoFile() { close(); }
+MemoFile::~MemoFile()
+{
+    close();
+}
 
 void MemoFile::create(const QString &path, Kind kind)
 {
@@ -67,7 +78,8 @@ void MemoFile::open(const QString &path, Kind kind, bool writable)
     }
     if (fd < 0)
         throw TableError(QStringLiteral("Cannot open the memo file %1: %2").arg(path, fileio::lastError()));
-    struct stat st {};
+    struct stat st {
+    };
     unsigned char h[32] = {};
     if (::fstat(fd, &st) != 0 || st.st_size < 32 || !preadAll(fd, h, sizeof h, 0)) {
         ::close(fd);
@@ -152,7 +164,8 @@ QByteArray MemoFile::read(quint32 block, bool *binary) const
     // DBT: dBASE IV block header, or dBASE III text ended by 0x1A.
     unsigned char h[8] = {};
     const qint64 avail = m_size - start;
-    if (avail >= 8 && preadAll(m_fd, h, 8, start) && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
+    if (avail >= 8 && preadAll(m_fd, h, 8, start) && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 &&
+        h[3] == 0x00) {
         const quint32 length = le32(h + 4);
         if (length < 8 || qint64(length) > avail)
             throw pastEnd();
@@ -204,7 +217,8 @@ quint32 MemoFile::append(const QByteArray &data, bool binary)
     const qint64 offset = qint64(block) * m_blockSize;
     // Data first, then the header that hands the blocks out.
     if (!pwriteAll(m_fd, blockData.constData(), size_t(blockData.size()), offset))
-        throw TableError(QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, fileio::lastError()));
+        throw TableError(
+            QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, fileio::lastError()));
     m_nextFree = quint32(block + blocks);
     m_size = qMax(m_size, offset + blockData.size());
     unsigned char h[4];
@@ -213,7 +227,8 @@ quint32 MemoFile::append(const QByteArray &data, bool binary)
     else
         putLe32(h, m_nextFree);
     if (!pwriteAll(m_fd, h, 4, 0))
-        throw TableError(QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, fileio::lastError()));
+        throw TableError(
+            QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, fileio::lastError()));
     return block;
 }
 

@@ -11,11 +11,12 @@
 #include <QByteArray>
 #include <QString>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class MemoFile
 {
-public:
+  public:
     enum class Kind { Fpt, Dbt };
 
     MemoFile() = default;
@@ -40,7 +41,7 @@ public:
     // Appends a memo and returns its first block (0 for empty data, nothing written).
     quint32 append(const QByteArray &data, bool binary);
 
-private:
+  private:
     QString m_path;
     Kind m_kind = Kind::Fpt;
     int m_fd = -1;

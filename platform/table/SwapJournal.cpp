@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 const QByteArray kMagic = QByteArrayLiteral("CORVANEL SWAP 1");
 
@@ -26,18 +28,22 @@ std::function<void(int)> &testHook()
     return hook;
 }
 
-QByteArray native(const QString &path) { return QFile::encodeName(path); }
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
 
 // A file name that stays inside the folder.
 bool plainName(const QString &name)
 {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(QChar(0));
 }
 
 // The journal file, open and locked; closing it releases the lock.
 class LockedFile
 {
-public:
+  public:
     ~LockedFile()
     {
         if (fd >= 0)
@@ -92,9 +98,15 @@ void removeFile(const QString &path)
 
 } // namespace
 
-QString SwapJournal::journalPath(const QString &tablePath) { return tablePath + QStringLiteral(".swap"); }
+QString SwapJournal::journalPath(const QString &tablePath)
+{
+    return tablePath + QStringLiteral(".swap");
+}
 
-void SwapJournal::setTestHook(std::function<void(int)> hook) { testHook() = std::move(hook); }
+void SwapJournal::setTestHook(std::function<void(int)> hook)
+{
+    testHook() = std::move(hook);
+}
 
 void SwapJournal::commit(const QString &tablePath, const QList<Rename> &renames, const QStringList &removals)
 {
@@ -102,8 +114,9 @@ void SwapJournal::commit(const QString &tablePath, const QList<Rename> &renames,
     const auto nameOf = [&](const QString &path) {
         const QFileInfo fi(path);
         if (QDir::cleanPath(fi.absolutePath()) != folder || !plainName(fi.fileName()))
-            throw TableError(QStringLiteral("Cannot replace the files of the table %1: %2 lies in another folder")
-                                 .arg(tablePath, path));
+            throw TableError(
+                QStringLiteral("Cannot replace the files of the table %1: %2 lies in another folder")
+                    .arg(tablePath, path));
         return fi.fileName().toUtf8();
     };
 
@@ -167,7 +180,8 @@ bool SwapJournal::recover(const QString &tablePath)
     }
     if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
         throw TableError(QStringLiteral("The table %1 is in use").arg(tablePath));
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(lock.fd, &st) != 0 || st.st_nlink == 0)
         return false; // the swap that held the lock has just finished
     QByteArray data;

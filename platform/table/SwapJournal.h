@@ -30,11 +30,12 @@
 
 #include <functional>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class SwapJournal
 {
-public:
+  public:
     struct Rename {
         QString from; // full paths, both in the table's folder
         QString to;
@@ -42,7 +43,8 @@ public:
 
     // Replaces files as described above. Throws TableError; after a failure in step 3 the journal
     // stays, and the next recover() finishes the swap.
-    static void commit(const QString &tablePath, const QList<Rename> &renames, const QStringList &removals = {});
+    static void commit(const QString &tablePath, const QList<Rename> &renames,
+                       const QStringList &removals = {});
 
     // Finishes a swap that a crash interrupted. True when a journal was found and carried out.
     // Throws TableError when the swap is still running in another program or cannot be finished.

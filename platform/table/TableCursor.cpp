@@ -4,7 +4,8 @@
 #include "platform/table/TableError.h"
 #include "platform/text/Cp1252.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
 TableCursor::TableCursor(const DbfTable &table) : m_table(table) {}
 
@@ -21,7 +22,10 @@ void TableCursor::next()
         m_pos = m_table.seek(m_pos + 1, 1);
 }
 
-int TableCursor::recNo() const { return m_pos < 0 ? 0 : m_table.recordAtPosition(m_pos); }
+int TableCursor::recNo() const
+{
+    return m_pos < 0 ? 0 : m_table.recordAtPosition(m_pos);
+}
 
 const char *TableCursor::record() const
 {
@@ -47,6 +51,9 @@ QByteArray TableCursor::blob(int field) const
     return m_table.memoAt(record(), recNo(), field);
 }
 
-bool TableCursor::isDeleted() const { return record()[0] == '*'; }
+bool TableCursor::isDeleted() const
+{
+    return record()[0] == '*';
+}
 
 } // namespace corvanel

@@ -12,13 +12,14 @@
 #include <QString>
 #include <QVariant>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class DbfTable;
 
 class TableCursor
 {
-public:
+  public:
     explicit TableCursor(const DbfTable &table);
 
     void first();
@@ -31,7 +32,7 @@ public:
     QByteArray blob(int field) const; // a memo's bytes
     bool isDeleted() const;
 
-private:
+  private:
     const DbfTable &m_table;
     int m_pos = -1;
     const char *record() const;

@@ -4,11 +4,12 @@
 
 #include "platform/text/AppError.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
 class TableError : public AppError
 {
-public:
+  public:
     using AppError::AppError;
 };
 

@@ -1,18 +1,20 @@
 #include "platform/table/TableIndex.h"
 
 #include "platform/table/DbfTable.h"
+#include "platform/table/FileIo.h"
 #include "platform/table/TableError.h"
 #include "platform/text/Cp1252.h"
-#include "platform/table/FileIo.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cstring>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 const char kMagic[8] = {'C', 'V', 'I', 'D', 'X', '0', '1', '\0'};
 
@@ -30,7 +32,7 @@ void putU16(QByteArray &out, quint16 v)
 
 class Reader
 {
-public:
+  public:
     Reader(const QByteArray &data, const QString &file) : m_data(data), m_file(file) {}
     quint32 u32()
     {
@@ -60,7 +62,7 @@ public:
     }
     qint64 m_pos = 0;
 
-private:
+  private:
     const QByteArray &m_data;
     const QString &m_file;
 };
@@ -75,7 +77,8 @@ TableIndex::TableIndex(const DbfTable &table, const QString &fileName, const QSt
     if (!forExpression.trimmed().isEmpty()) {
         m_for = table.compile(forExpression);
         if (m_for.resultKind() != XValue::Logical)
-            throw TableError(QStringLiteral("The index condition is not a logical expression: %1").arg(forExpression));
+            throw TableError(
+                QStringLiteral("The index condition is not a logical expression: %1").arg(forExpression));
         // The condition is tested on every record when the index is built: on an ANSI table it
         // reads the record bytes directly where it can.
         if (table.codePage().isAnsi())
@@ -161,8 +164,8 @@ int TableIndex::positionOf(int recNo) const
 {
     if (!contains(recNo))
         return -1;
-    const auto it = std::lower_bound(m_order.begin(), m_order.end(), recNo,
-                                     [this](int a, int b) { return less(a, b); });
+    const auto it =
+        std::lower_bound(m_order.begin(), m_order.end(), recNo, [this](int a, int b) { return less(a, b); });
     if (it != m_order.end() && *it == recNo)
         return int(it - m_order.begin());
     return -1;

@@ -23,15 +23,16 @@
 
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class DbfTable;
 
 class TableIndex
 {
-public:
-    TableIndex(const DbfTable &table, const QString &fileName, const QString &tag, const QString &keyExpression,
-               const QString &forExpression);
+  public:
+    TableIndex(const DbfTable &table, const QString &fileName, const QString &tag,
+               const QString &keyExpression, const QString &forExpression);
 
     // Reads an index file written by save() and rebuilds its order. Throws TableError.
     static TableIndex load(const DbfTable &table, const QString &fileName);
@@ -62,7 +63,7 @@ public:
     static QByteArray keyBytes(const XValue &value);
     bool dirty() const { return m_dirty; }
 
-private:
+  private:
     const DbfTable *m_table;
     QString m_fileName, m_tag, m_keyText, m_forText;
     XbaseExpr m_key, m_for;

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 constexpr int kMaxDepth = 100;
 constexpr int kMaxText = 65535;
@@ -24,14 +26,62 @@ constexpr int kMaxNodes = 10000;
 constexpr int kMaxHeight = 1000;
 
 enum class Op : unsigned char {
-    Const, Field, Or, And, Not, Eq, ExactEq, Ne, Lt, Gt, Le, Ge, Contains,
-    Add, Sub, Mul, Div, Mod, Pow, Neg, Func,
+    Const,
+    Field,
+    Or,
+    And,
+    Not,
+    Eq,
+    ExactEq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    Contains,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Mod,
+    Pow,
+    Neg,
+    Func,
 };
 
 enum class Fn : unsigned char {
-    Recno, Deleted, Trim, Ltrim, Alltrim, Upper, Lower, Padr, Padl, Padc, Str, Val, Dtos, Stod,
-    Ctod, Dtoc, Empty, Substr, Left, Right, Len, Iif, At, Space, Replicate, Year, Month, Day, Abs,
-    Int, Round, Mod,
+    Recno,
+    Deleted,
+    Trim,
+    Ltrim,
+    Alltrim,
+    Upper,
+    Lower,
+    Padr,
+    Padl,
+    Padc,
+    Str,
+    Val,
+    Dtos,
+    Stod,
+    Ctod,
+    Dtoc,
+    Empty,
+    Substr,
+    Left,
+    Right,
+    Len,
+    Iif,
+    At,
+    Space,
+    Replicate,
+    Year,
+    Month,
+    Day,
+    Abs,
+    Int,
+    Round,
+    Mod,
 };
 
 struct FnInfo {
@@ -42,17 +92,23 @@ struct FnInfo {
 };
 
 constexpr FnInfo kFunctions[] = {
-    {"RECNO", Fn::Recno, 0, 0},     {"DELETED", Fn::Deleted, 0, 0}, {"TRIM", Fn::Trim, 1, 1},
-    {"RTRIM", Fn::Trim, 1, 1},      {"LTRIM", Fn::Ltrim, 1, 1},     {"ALLTRIM", Fn::Alltrim, 1, 1},
-    {"UPPER", Fn::Upper, 1, 1},     {"LOWER", Fn::Lower, 1, 1},     {"PADR", Fn::Padr, 2, 3},
-    {"PADL", Fn::Padl, 2, 3},       {"PADC", Fn::Padc, 2, 3},       {"STR", Fn::Str, 1, 3},
-    {"VAL", Fn::Val, 1, 1},         {"DTOS", Fn::Dtos, 1, 1},       {"STOD", Fn::Stod, 1, 1},
-    {"CTOD", Fn::Ctod, 1, 1},       {"DTOC", Fn::Dtoc, 1, 1},       {"EMPTY", Fn::Empty, 1, 1},
-    {"SUBSTR", Fn::Substr, 2, 3},   {"LEFT", Fn::Left, 2, 2},       {"RIGHT", Fn::Right, 2, 2},
-    {"LEN", Fn::Len, 1, 1},         {"IIF", Fn::Iif, 3, 3},         {"AT", Fn::At, 2, 2},
-    {"SPACE", Fn::Space, 1, 1},     {"REPLICATE", Fn::Replicate, 2, 2}, {"YEAR", Fn::Year, 1, 1},
-    {"MONTH", Fn::Month, 1, 1},     {"DAY", Fn::Day, 1, 1},         {"ABS", Fn::Abs, 1, 1},
-    {"INT", Fn::Int, 1, 1},         {"ROUND", Fn::Round, 2, 2},     {"MOD", Fn::Mod, 2, 2},
+    {"RECNO", Fn::Recno, 0, 0},   {"DELETED", Fn::Deleted, 0, 0},
+    {"TRIM", Fn::Trim, 1, 1},     {"RTRIM", Fn::Trim, 1, 1},
+    {"LTRIM", Fn::Ltrim, 1, 1},   {"ALLTRIM", Fn::Alltrim, 1, 1},
+    {"UPPER", Fn::Upper, 1, 1},   {"LOWER", Fn::Lower, 1, 1},
+    {"PADR", Fn::Padr, 2, 3},     {"PADL", Fn::Padl, 2, 3},
+    {"PADC", Fn::Padc, 2, 3},     {"STR", Fn::Str, 1, 3},
+    {"VAL", Fn::Val, 1, 1},       {"DTOS", Fn::Dtos, 1, 1},
+    {"STOD", Fn::Stod, 1, 1},     {"CTOD", Fn::Ctod, 1, 1},
+    {"DTOC", Fn::Dtoc, 1, 1},     {"EMPTY", Fn::Empty, 1, 1},
+    {"SUBSTR", Fn::Substr, 2, 3}, {"LEFT", Fn::Left, 2, 2},
+    {"RIGHT", Fn::Right, 2, 2},   {"LEN", Fn::Len, 1, 1},
+    {"IIF", Fn::Iif, 3, 3},       {"AT", Fn::At, 2, 2},
+    {"SPACE", Fn::Space, 1, 1},   {"REPLICATE", Fn::Replicate, 2, 2},
+    {"YEAR", Fn::Year, 1, 1},     {"MONTH", Fn::Month, 1, 1},
+    {"DAY", Fn::Day, 1, 1},       {"ABS", Fn::Abs, 1, 1},
+    {"INT", Fn::Int, 1, 1},       {"ROUND", Fn::Round, 2, 2},
+    {"MOD", Fn::Mod, 2, 2},
 };
 
 struct Node {
@@ -119,14 +175,14 @@ XValue::Kind kindOfField(const FieldDef &f)
 
 class Lexer
 {
-public:
+  public:
     explicit Lexer(const QString &text) : m_text(text) {}
 
     Token next()
     {
         const int n = int(m_text.size());
-        while (m_i < n && (m_text[m_i] == u' ' || m_text[m_i] == u'\t' || m_text[m_i] == u'\r' ||
-                           m_text[m_i] == u'\n'))
+        while (m_i < n &&
+               (m_text[m_i] == u' ' || m_text[m_i] == u'\t' || m_text[m_i] == u'\r' || m_text[m_i] == u'\n'))
             ++m_i;
         Token t;
         t.pos = m_i + 1;
@@ -229,7 +285,7 @@ public:
         fail(QStringLiteral("unexpected character '%1'").arg(c), t.pos);
     }
 
-private:
+  private:
     const QString &m_text;
     int m_i = 0;
 };
@@ -242,11 +298,12 @@ struct XbaseExpr::Program {
     int root = -1;
 };
 
-namespace {
+namespace
+{
 
 class Parser
 {
-public:
+  public:
     Parser(const QString &text, const QList<FieldDef> &fields, XbaseExpr::Program &prog)
         : m_lex(text), m_fields(fields), m_prog(prog)
     {
@@ -263,7 +320,7 @@ public:
         return root;
     }
 
-private:
+  private:
     Lexer m_lex;
     const QList<FieldDef> &m_fields;
     XbaseExpr::Program &m_prog;
@@ -334,7 +391,8 @@ private:
     void expectKind(int node, XValue::Kind kind, const QString &what)
     {
         if (at(node).kind != kind)
-            fail(QStringLiteral("%1 needs a %2 value, not %3").arg(what, kindName(kind), kindName(at(node).kind)),
+            fail(QStringLiteral("%1 needs a %2 value, not %3")
+                     .arg(what, kindName(kind), kindName(at(node).kind)),
                  at(node).pos);
     }
 
@@ -571,7 +629,8 @@ private:
             for (int i = 0; i < m_fields.size(); ++i) {
                 if (m_fields.at(i).name.compare(t.text, Qt::CaseInsensitive) == 0) {
                     if (m_fields.at(i).type == FieldType::Unknown)
-                        fail(QStringLiteral("field %1 has a type that expressions cannot read").arg(t.text), t.pos);
+                        fail(QStringLiteral("field %1 has a type that expressions cannot read").arg(t.text),
+                             t.pos);
                     Node n;
                     n.op = Op::Field;
                     n.field = i;
@@ -768,7 +827,10 @@ int compareText(const QString &a, const QString &b)
 // "=" with SET EXACT OFF: the comparison runs to the end of the right text, so the left text
 // equals it when it begins with it ('abc ' = 'abc' and 'abc' = '' hold; 'ab' = 'ab ' and
 // '' = '   ' do not).
-bool xbaseEquals(const QString &left, const QString &right) { return left.startsWith(right); }
+bool xbaseEquals(const QString &left, const QString &right)
+{
+    return left.startsWith(right);
+}
 
 // The remainder with the sign of the divisor (-7 % 3 is 2, 7 % -3 is -2).
 double xbaseMod(double a, double b)
@@ -912,7 +974,7 @@ QString asText(const XValue &v)
 
 class Evaluator
 {
-public:
+  public:
     Evaluator(const XbaseExpr::Program &prog, const ExprContext &ctx) : m_prog(prog), m_ctx(ctx) {}
 
     void eval(int index, XValue &out) const
@@ -1042,7 +1104,7 @@ public:
         }
     }
 
-private:
+  private:
     const XbaseExpr::Program &m_prog;
     const ExprContext &m_ctx;
 
@@ -1181,7 +1243,9 @@ private:
             XValue v;
             arg(n, 0, v);
             const double start = numArg(n, 1, 1);
-            const qsizetype from = start < 1 ? 0 : start > double(v.s.size()) ? v.s.size() : qsizetype(start) - 1;
+            const qsizetype from = start < 1                    ? 0
+                                   : start > double(v.s.size()) ? v.s.size()
+                                                                : qsizetype(start) - 1;
             qsizetype count = v.s.size() - from;
             if (n.args.size() > 2) {
                 const double c = numArg(n, 2, 0);
@@ -1292,7 +1356,8 @@ struct XbaseExpr::Bound {
     bool logical = false;
 };
 
-namespace {
+namespace
+{
 
 // Drops the blanks at the end of a text view, eight bytes at a time where it can.
 inline void trimRightView(const char *p, int &len)
@@ -1457,7 +1522,9 @@ bool bindNode(const XbaseExpr::Program &prog, int index, const QList<FieldDef> &
         const BNode &f = out[size_t(i)];
         return f.op == Op::Field && f.kind == XValue::Number;
     };
-    const auto isConst = [&](int i, XValue::Kind k) { return out[size_t(i)].op == Op::Const && out[size_t(i)].kind == k; };
+    const auto isConst = [&](int i, XValue::Kind k) {
+        return out[size_t(i)].op == Op::Const && out[size_t(i)].kind == k;
+    };
     switch (b.op) {
     case Op::Eq:
     case Op::ExactEq:
@@ -1505,7 +1572,7 @@ bool bindNode(const XbaseExpr::Program &prog, int index, const QList<FieldDef> &
 
 class BoundEvaluator
 {
-public:
+  public:
     BoundEvaluator(const XbaseExpr::Bound &bound, const char *record, int recNo)
         : m_nodes(bound.nodes), m_rec(record), m_recNo(recNo)
     {
@@ -1670,7 +1737,7 @@ public:
         }
     }
 
-private:
+  private:
     const std::vector<BNode> &m_nodes;
     const char *m_rec;
     int m_recNo;
@@ -1709,12 +1776,14 @@ private:
             return true;
         case Read::IntLe: {
             const auto *u = reinterpret_cast<const unsigned char *>(p);
-            out.n = double(qint32(quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24)));
+            out.n = double(
+                qint32(quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24)));
             return true;
         }
         case Read::IntBe: {
             const auto *u = reinterpret_cast<const unsigned char *>(p);
-            const quint32 v = (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+            const quint32 v =
+                (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
             out.n = double(qint32(v ^ 0x80000000u));
             return true;
         }
@@ -1884,7 +1953,10 @@ XbaseExpr XbaseExpr::compile(const QString &text, const QList<FieldDef> &fields)
     return e;
 }
 
-QString XbaseExpr::text() const { return m_prog ? m_prog->text : QString(); }
+QString XbaseExpr::text() const
+{
+    return m_prog ? m_prog->text : QString();
+}
 
 bool XbaseExpr::bindRecords(const QList<FieldDef> &fields, bool bigEndianIntegers)
 {

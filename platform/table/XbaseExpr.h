@@ -33,7 +33,8 @@
 
 #include <memory>
 
-namespace corvanel {
+namespace corvanel
+{
 
 struct XValue {
     enum Kind : unsigned char { Logical, Number, Text, Date };
@@ -43,16 +44,40 @@ struct XValue {
     QString s;
     qint64 d = 0; // Julian day number; 0 is the empty date
 
-    static XValue logical(bool v) { XValue x; x.kind = Logical; x.b = v; return x; }
-    static XValue number(double v) { XValue x; x.kind = Number; x.n = v; return x; }
-    static XValue text(const QString &v) { XValue x; x.kind = Text; x.s = v; return x; }
-    static XValue date(qint64 jd) { XValue x; x.kind = Date; x.d = jd; return x; }
+    static XValue logical(bool v)
+    {
+        XValue x;
+        x.kind = Logical;
+        x.b = v;
+        return x;
+    }
+    static XValue number(double v)
+    {
+        XValue x;
+        x.kind = Number;
+        x.n = v;
+        return x;
+    }
+    static XValue text(const QString &v)
+    {
+        XValue x;
+        x.kind = Text;
+        x.s = v;
+        return x;
+    }
+    static XValue date(qint64 jd)
+    {
+        XValue x;
+        x.kind = Date;
+        x.d = jd;
+        return x;
+    }
 };
 
 // What an expression reads from the record it is evaluated on.
 class ExprContext
 {
-public:
+  public:
     virtual ~ExprContext() = default;
     // The value of field i (an index into the field list given to compile()).
     virtual void fieldValue(int field, XValue &out) const = 0;
@@ -62,7 +87,7 @@ public:
 
 class XbaseExpr
 {
-public:
+  public:
     XbaseExpr();
     ~XbaseExpr();
     XbaseExpr(const XbaseExpr &);
@@ -99,7 +124,7 @@ public:
     struct Program;
     struct Bound;
 
-private:
+  private:
     std::shared_ptr<const Program> m_prog;
     std::shared_ptr<const Bound> m_bound;
 };

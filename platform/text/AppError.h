@@ -6,18 +6,18 @@
 
 #include <stdexcept>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class AppError : public std::runtime_error
 {
-public:
-    explicit AppError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+  public:
+    explicit AppError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message)
     {
     }
     const QString &message() const noexcept { return m_message; }
 
-private:
+  private:
     QString m_message;
 };
 

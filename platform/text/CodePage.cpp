@@ -10,14 +10,16 @@
 #include <map>
 #include <mutex>
 
-namespace corvanel {
+namespace corvanel
+{
 
 struct CodePage::Tables {
     std::array<char16_t, 256> chars{};
     QHash<char16_t, unsigned char> bytes;
 };
 
-namespace {
+namespace
+{
 
 struct MarkInfo {
     unsigned char mark;
@@ -28,28 +30,70 @@ struct MarkInfo {
 
 // Marks of the code pages as xBase writers set them.
 constexpr MarkInfo kMarks[] = {
-    {0x01, "cp437", "CP437", true},     {0x02, "cp850", "CP850", true},     {0x03, "cp1252", "CP1252", true},
-    {0x04, "mac-roman", "MACINTOSH", true}, {0x08, "cp865", "CP865", true}, {0x09, "cp437", "CP437", true},
-    {0x0A, "cp850", "CP850", true},     {0x0B, "cp437", "CP437", true},     {0x0D, "cp437", "CP437", true},
-    {0x0E, "cp850", "CP850", true},     {0x0F, "cp437", "CP437", true},     {0x10, "cp850", "CP850", true},
-    {0x11, "cp437", "CP437", true},     {0x12, "cp850", "CP850", true},     {0x13, "cp932", "CP932", false},
-    {0x14, "cp850", "CP850", true},     {0x15, "cp437", "CP437", true},     {0x16, "cp850", "CP850", true},
-    {0x17, "cp865", "CP865", true},     {0x18, "cp437", "CP437", true},     {0x19, "cp437", "CP437", true},
-    {0x1A, "cp850", "CP850", true},     {0x1B, "cp437", "CP437", true},     {0x1C, "cp863", "CP863", true},
-    {0x1D, "cp850", "CP850", true},     {0x1F, "cp852", "CP852", true},     {0x22, "cp852", "CP852", true},
-    {0x23, "cp852", "CP852", true},     {0x24, "cp860", "CP860", true},     {0x25, "cp850", "CP850", true},
-    {0x26, "cp866", "CP866", true},     {0x37, "cp850", "CP850", true},     {0x40, "cp852", "CP852", true},
-    {0x4D, "cp936", "CP936", false},    {0x4E, "cp949", "CP949", false},    {0x4F, "cp950", "BIG5", false},
-    {0x50, "cp874", "CP874", true},     {0x57, "cp1252", "CP1252", true},   {0x58, "cp1252", "CP1252", true},
-    {0x59, "cp1252", "CP1252", true},   {0x64, "cp852", "CP852", true},     {0x65, "cp866", "CP866", true},
-    {0x66, "cp865", "CP865", true},     {0x67, "cp861", "CP861", true},     {0x6A, "cp737", "CP737", true},
-    {0x6B, "cp857", "CP857", true},     {0x6C, "cp863", "CP863", true},     {0x78, "cp950", "BIG5", false},
-    {0x79, "cp949", "CP949", false},    {0x7A, "cp936", "CP936", false},    {0x7B, "cp932", "CP932", false},
-    {0x7C, "cp874", "CP874", true},     {0x7D, "cp1255", "CP1255", true},   {0x7E, "cp1256", "CP1256", true},
-    {0x86, "cp737", "CP737", true},     {0x87, "cp852", "CP852", true},     {0x88, "cp857", "CP857", true},
-    {0x96, "mac-cyrillic", "MAC-CYRILLIC", true}, {0x97, "mac-latin2", "MAC-CENTRALEUROPE", true},
-    {0xC8, "cp1250", "CP1250", true}, {0xC9, "cp1251", "CP1251", true},
-    {0xCA, "cp1254", "CP1254", true},   {0xCB, "cp1253", "CP1253", true},   {0xCC, "cp1257", "CP1257", true},
+    {0x01, "cp437", "CP437", true},
+    {0x02, "cp850", "CP850", true},
+    {0x03, "cp1252", "CP1252", true},
+    {0x04, "mac-roman", "MACINTOSH", true},
+    {0x08, "cp865", "CP865", true},
+    {0x09, "cp437", "CP437", true},
+    {0x0A, "cp850", "CP850", true},
+    {0x0B, "cp437", "CP437", true},
+    {0x0D, "cp437", "CP437", true},
+    {0x0E, "cp850", "CP850", true},
+    {0x0F, "cp437", "CP437", true},
+    {0x10, "cp850", "CP850", true},
+    {0x11, "cp437", "CP437", true},
+    {0x12, "cp850", "CP850", true},
+    {0x13, "cp932", "CP932", false},
+    {0x14, "cp850", "CP850", true},
+    {0x15, "cp437", "CP437", true},
+    {0x16, "cp850", "CP850", true},
+    {0x17, "cp865", "CP865", true},
+    {0x18, "cp437", "CP437", true},
+    {0x19, "cp437", "CP437", true},
+    {0x1A, "cp850", "CP850", true},
+    {0x1B, "cp437", "CP437", true},
+    {0x1C, "cp863", "CP863", true},
+    {0x1D, "cp850", "CP850", true},
+    {0x1F, "cp852", "CP852", true},
+    {0x22, "cp852", "CP852", true},
+    {0x23, "cp852", "CP852", true},
+    {0x24, "cp860", "CP860", true},
+    {0x25, "cp850", "CP850", true},
+    {0x26, "cp866", "CP866", true},
+    {0x37, "cp850", "CP850", true},
+    {0x40, "cp852", "CP852", true},
+    {0x4D, "cp936", "CP936", false},
+    {0x4E, "cp949", "CP949", false},
+    {0x4F, "cp950", "BIG5", false},
+    {0x50, "cp874", "CP874", true},
+    {0x57, "cp1252", "CP1252", true},
+    {0x58, "cp1252", "CP1252", true},
+    {0x59, "cp1252", "CP1252", true},
+    {0x64, "cp852", "CP852", true},
+    {0x65, "cp866", "CP866", true},
+    {0x66, "cp865", "CP865", true},
+    {0x67, "cp861", "CP861", true},
+    {0x6A, "cp737", "CP737", true},
+    {0x6B, "cp857", "CP857", true},
+    {0x6C, "cp863", "CP863", true},
+    {0x78, "cp950", "BIG5", false},
+    {0x79, "cp949", "CP949", false},
+    {0x7A, "cp936", "CP936", false},
+    {0x7B, "cp932", "CP932", false},
+    {0x7C, "cp874", "CP874", true},
+    {0x7D, "cp1255", "CP1255", true},
+    {0x7E, "cp1256", "CP1256", true},
+    {0x86, "cp737", "CP737", true},
+    {0x87, "cp852", "CP852", true},
+    {0x88, "cp857", "CP857", true},
+    {0x96, "mac-cyrillic", "MAC-CYRILLIC", true},
+    {0x97, "mac-latin2", "MAC-CENTRALEUROPE", true},
+    {0xC8, "cp1250", "CP1250", true},
+    {0xC9, "cp1251", "CP1251", true},
+    {0xCA, "cp1254", "CP1254", true},
+    {0xCB, "cp1253", "CP1253", true},
+    {0xCC, "cp1257", "CP1257", true},
 };
 
 const MarkInfo *infoOf(unsigned char mark)
@@ -62,7 +106,8 @@ const MarkInfo *infoOf(unsigned char mark)
 
 // One conversion through iconv; false on a sequence the target cannot hold (or a converter that
 // is missing). Input that the source cannot read stops the conversion as well.
-bool convert(const char *to, const char *from, const char *in, size_t inLen, QByteArray &out, size_t *consumed)
+bool convert(const char *to, const char *from, const char *in, size_t inLen, QByteArray &out,
+             size_t *consumed)
 {
     out.clear();
     if (consumed)
@@ -119,9 +164,15 @@ CodePage::CodePage(unsigned char mark, const char *name, const char *iconvName, 
 
 CodePage::~CodePage() = default;
 
-const CodePage &CodePage::ansi() { return forMark(0x03); }
+const CodePage &CodePage::ansi()
+{
+    return forMark(0x03);
+}
 
-bool CodePage::knownMark(unsigned char mark) { return mark == 0 || infoOf(mark) != nullptr; }
+bool CodePage::knownMark(unsigned char mark)
+{
+    return mark == 0 || infoOf(mark) != nullptr;
+}
 
 const CodePage &CodePage::forMark(unsigned char mark)
 {
@@ -154,7 +205,8 @@ QString CodePage::decode(QByteArrayView bytes) const
     while (at < bytes.size()) {
         QByteArray u16;
         size_t used = 0;
-        const bool ok = convert("UTF-16LE", m_iconvName.constData(), bytes.data() + at, size_t(bytes.size() - at), u16, &used);
+        const bool ok = convert("UTF-16LE", m_iconvName.constData(), bytes.data() + at,
+                                size_t(bytes.size() - at), u16, &used);
         out += QString(reinterpret_cast<const QChar *>(u16.constData()), u16.size() / 2);
         at += qsizetype(used);
         if (ok)

@@ -12,11 +12,12 @@
 
 #include <memory>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class CodePage
 {
-public:
+  public:
     // The code page of a table's mark; the ANSI code page for 0 (no mark) and for marks no
     // converter here knows.
     static const CodePage &forMark(unsigned char mark);
@@ -38,7 +39,7 @@ public:
     CodePage(const CodePage &) = delete;
     CodePage &operator=(const CodePage &) = delete;
 
-private:
+  private:
     struct Tables;
     CodePage(unsigned char mark, const char *name, const char *iconvName, bool singleByte);
     unsigned char m_mark;

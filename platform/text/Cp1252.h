@@ -12,7 +12,8 @@
 #include <QString>
 #include <QStringView>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Character 134 of the ANSI set: stands for a line break in one-line texts.
 inline constexpr char16_t LineBreakChar = u'\u2020';
@@ -21,7 +22,8 @@ inline constexpr unsigned char LineBreakByte = 0x86;
 inline constexpr char16_t CommentSepChar = u'\u00A6';
 inline constexpr unsigned char CommentSepByte = 0xA6;
 
-namespace cp1252 {
+namespace cp1252
+{
 
 // Unicode character of one ANSI byte.
 char16_t toUnicode(unsigned char byte);
@@ -36,7 +38,10 @@ QByteArray encode(QStringView text);
 bool canEncode(QStringView text);
 
 // The ANSI character of a code 0..255 (Chr of the old code), as a QChar.
-inline QChar ansiChar(int code) { return QChar(toUnicode(static_cast<unsigned char>(code))); }
+inline QChar ansiChar(int code)
+{
+    return QChar(toUnicode(static_cast<unsigned char>(code)));
+}
 
 } // namespace cp1252
 } // namespace corvanel

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 const QDate kEpoch(1899, 12, 30);
 }
 

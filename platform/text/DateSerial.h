@@ -4,7 +4,8 @@
 #include <QDate>
 #include <QDateTime>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Day number of a date (30 December 1899 is day 0). An invalid date gives 0.
 int DateToSerial(const QDate &date);

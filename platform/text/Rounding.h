@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // Nearest whole number, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 inline std::int64_t Round(double x)
@@ -15,6 +16,9 @@ inline std::int64_t Round(double x)
 }
 
 // Whole part, towards zero.
-inline std::int64_t Trunc(double x) { return static_cast<std::int64_t>(std::trunc(x)); }
+inline std::int64_t Trunc(double x)
+{
+    return static_cast<std::int64_t>(std::trunc(x));
+}
 
 } // namespace corvanel

@@ -1,6 +1,7 @@
 #include "store/ui/DialogButtons.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
 QHBoxLayout *MakeOkCancelRow(QDialog *dialog, QPushButton *&ok, const QString &okName, QPushButton *&cancel,
                              const QString &cancelName)

@@ -6,7 +6,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-namespace corvanel {
+namespace corvanel
+{
 
 QHBoxLayout *MakeOkCancelRow(QDialog *dialog, QPushButton *&ok, const QString &okName, QPushButton *&cancel,
                              const QString &cancelName);

@@ -9,9 +9,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 QList<QRadioButton *> groupButtons(QGroupBox *box)
 {

@@ -6,7 +6,8 @@
 
 #include <QWidget>
 
-namespace corvanel {
+namespace corvanel
+{
 
 inline constexpr const char *SaveStateProperty = "saveState";
 

@@ -3,8 +3,8 @@
 #include "store/Prompts.h"
 #include "store/TextHelpers.h"
 #include "store/Users.h"
-#include "store/ui/UserTextValidator.h"
 #include "store/ui/DialogButtons.h"
+#include "store/ui/UserTextValidator.h"
 
 #include <QComboBox>
 #include <QEvent>

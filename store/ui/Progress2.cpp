@@ -12,11 +12,13 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace corvanel {
+namespace corvanel
+{
 
 TProgress2 *Progress2 = nullptr;
 
-namespace {
+namespace
+{
 QFrame *row(QWidget *parent, const char *name, QLabel *&label, QLabel *&value, const QString &valueText,
             const char *valueName)
 {

@@ -7,12 +7,13 @@
 class QLabel;
 class QPushButton;
 
-namespace corvanel {
+namespace corvanel
+{
 
 class TProgress2 : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TProgress2(QWidget *parent = nullptr);
 
     QLabel *ShowNbAnal = nullptr;
@@ -23,15 +24,15 @@ public:
     // Makes this window the display of SetProgressTask and the counters.
     void installAsDisplay();
 
-public slots:
+  public slots:
     void BitBtn2Click();
     void FormActivate() {}
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
     void reject() override;
 
-private:
+  private:
     void retranslateUi();
     QLabel *m_analLabel = nullptr;
     QLabel *m_casesLabel = nullptr;

@@ -3,8 +3,8 @@
 #include "store/Globals.h"
 #include "store/Guard.h"
 #include "store/Prompts.h"
-#include "store/ui/NewUserDlg.h"
 #include "store/ui/DialogButtons.h"
+#include "store/ui/NewUserDlg.h"
 
 #include <QCheckBox>
 #include <QEvent>

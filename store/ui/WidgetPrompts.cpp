@@ -5,9 +5,11 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 QWidget *parentWindow()
 {
     return QApplication::activeWindow();
@@ -15,7 +17,7 @@ QWidget *parentWindow()
 QString title()
 {
     return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Corvanel")
-                                                             : QApplication::applicationDisplayName();
+                                                            : QApplication::applicationDisplayName();
 }
 } // namespace
 
@@ -38,9 +40,9 @@ bool WidgetPrompts::confirmYesNo(const QString &message)
 
 int WidgetPrompts::confirmYesNoCancel(const QString &message)
 {
-    const auto b = QMessageBox::question(parentWindow(), title(), message,
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                         QMessageBox::Cancel);
+    const auto b =
+        QMessageBox::question(parentWindow(), title(), message,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
     return b == QMessageBox::Yes ? 1 : b == QMessageBox::No ? 0 : -1;
 }
 

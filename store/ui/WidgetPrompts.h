@@ -3,11 +3,12 @@
 
 #include "store/Prompts.h"
 
-namespace corvanel {
+namespace corvanel
+{
 
 class WidgetPrompts : public Prompts
 {
-public:
+  public:
     void errorBox(const QString &message) override;
     void messageBox(const QString &message) override;
     bool confirmYesNo(const QString &message) override;

@@ -10,11 +10,12 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 class CaseListRulesTest : public corvanel::testing::CaseProjectFixture
 {
-protected:
+  protected:
     void SetUp() override
     {
         CaseProjectFixture::SetUp();
@@ -53,7 +54,9 @@ TEST_F(CaseListRulesTest, EveryGroupingExpressionKeysAnIndex)
         bool alive;
         int age;
         QDate born;
-    } rows[] = {{"b", true, 30, QDate(2001, 5, 1)}, {"a", false, 40, QDate(1999, 1, 2)}, {"c", true, 20, QDate(2000, 3, 4)}};
+    } rows[] = {{"b", true, 30, QDate(2001, 5, 1)},
+                {"a", false, 40, QDate(1999, 1, 2)},
+                {"c", true, 20, QDate(2000, 3, 4)}};
     for (const auto &r : rows) {
         DM.Table1.append();
         DM.Table1.setValue(QStringLiteral("NAME"), QString::fromLatin1(r.name));
@@ -66,7 +69,8 @@ TEST_F(CaseListRulesTest, EveryGroupingExpressionKeysAnIndex)
         const char *group;
         std::vector<int> order;
     } cases[] = {
-        {"ALIVE\tNAME", {2, 1, 3}}, {"NAME\tBORN", {2, 1, 3}}, {"BORN", {2, 3, 1}}, {"AGE\tALIVE", {3, 1, 2}}, {"", {1, 2, 3}},
+        {"ALIVE\tNAME", {2, 1, 3}}, {"NAME\tBORN", {2, 1, 3}}, {"BORN", {2, 3, 1}},
+        {"AGE\tALIVE", {3, 1, 2}},  {"", {1, 2, 3}},
     };
     for (const auto &c : cases) {
         const QString expression = CaseIndexExpression(QString::fromLatin1(c.group));
@@ -95,20 +99,24 @@ TEST_F(CaseListRulesTest, GroupTextsShowLabelsMissingValuesAndTheSecondaryValue)
 TEST_F(CaseListRulesTest, DescriptionFieldsAreTheExactPlaceholdersInFieldOrder)
 {
     const QStringList fields = DM.Table1.fieldNames();
-    EXPECT_EQ(DescriptionFieldsOf("{GENDER} {AGE} {age} {CASENUM} {NAME", fields), (QStringList{"AGE", "GENDER"}));
+    EXPECT_EQ(DescriptionFieldsOf("{GENDER} {AGE} {age} {CASENUM} {NAME", fields),
+              (QStringList{"AGE", "GENDER"}));
     EXPECT_TRUE(DescriptionFieldsOf("Case #{CASENUM}", fields).isEmpty());
 }
 
 TEST_F(CaseListRulesTest, DescriptionExpandsTheCaseNumberAndEveryOccurrenceOfAField)
 {
-    const auto value = [](const QString &name) { return name == u"GENDER" ? QStringLiteral("Female") : QStringLiteral("34"); };
+    const auto value = [](const QString &name) {
+        return name == u"GENDER" ? QStringLiteral("Female") : QStringLiteral("34");
+    };
     const QString tmpl = QStringLiteral(" Case #{CASENUM} - {GENDER}");
     EXPECT_EQ(ExpandDescription(tmpl, 12, {"GENDER"}, value), " Case #12 - Female");
     EXPECT_EQ(ExpandDescription("{AGE}/{AGE} {age} {NAME}", 1, {"AGE"}, value), "34/34 {age} {NAME}");
     EXPECT_EQ(ExpandDescription("fixed text", 7, {}, value), "fixed text");
     // a value that holds its own placeholder does not loop
-    EXPECT_EQ(ExpandDescription("{AGE}", 1, {"AGE"}, [](const QString &) { return QStringLiteral("x{AGE}"); }),
-              "x{AGE}");
+    EXPECT_EQ(
+        ExpandDescription("{AGE}", 1, {"AGE"}, [](const QString &) { return QStringLiteral("x{AGE}"); }),
+        "x{AGE}");
 }
 
 TEST_F(CaseListRulesTest, OptionsComeFromTheProjectSettingsFile)
@@ -120,8 +128,9 @@ TEST_F(CaseListRulesTest, OptionsComeFromTheProjectSettingsFile)
     EXPECT_FALSE(o.tree);
     EXPECT_TRUE(o.filter.isEmpty());
 
-    ASSERT_TRUE(testutil::writeBytes(lpj, "[OPTIONS]\r\nDescription={NAME}\r\nGroup=GENDER\tBORN\r\nCase Tree=1\r\n"
-                                          "[FILTER]\r\nExpression=( ??? )\r\n"));
+    ASSERT_TRUE(
+        testutil::writeBytes(lpj, "[OPTIONS]\r\nDescription={NAME}\r\nGroup=GENDER\tBORN\r\nCase Tree=1\r\n"
+                                  "[FILTER]\r\nExpression=( ??? )\r\n"));
     o = ReadCaseListOptions(lpj);
     EXPECT_EQ(o.description, "{NAME}");
     EXPECT_EQ(o.groupVariables, "GENDER\tBORN");

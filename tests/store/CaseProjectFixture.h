@@ -13,11 +13,12 @@
 
 #include <gtest/gtest.h>
 
-namespace corvanel::testing {
+namespace corvanel::testing
+{
 
 class CaseProjectFixture : public ::testing::Test
 {
-protected:
+  protected:
     // AGE integer, NAME text 40, SCORE number, BORN date, ALIVE yes/no, INTERVIEW document,
     // NOTES plain memo, DOUBLEAGE number, GENDER integer.
     static QString definitions()

@@ -11,7 +11,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 class DataModuleTest : public corvanel::testing::CaseProjectFixture
 {
@@ -29,8 +30,9 @@ TEST_F(DataModuleTest, DefinitionBufferCreatesTheTable)
     AddFieldDefinition(QStringLiteral("WEIGHT"), QStringLiteral("B"), 10, 2);
     AddFieldDefinition(QStringLiteral("BORN"), QStringLiteral("D"), 10, 0);
     AddFieldDefinition(QStringLiteral("OK"), QStringLiteral("L"), 1, 0);
-    EXPECT_EQ(FieldDefinitions(), QStringLiteral("AGE,I,4,0;NAME,C,40,0;INTERVIEW,BINARY,10,0;WEIGHT,DOUBLE,10,2;"
-                                                 "BORN,D,10,0;OK,L,1,0;"));
+    EXPECT_EQ(FieldDefinitions(),
+              QStringLiteral("AGE,I,4,0;NAME,C,40,0;INTERVIEW,BINARY,10,0;WEIGHT,DOUBLE,10,2;"
+                             "BORN,D,10,0;OK,L,1,0;"));
     const QString file = dir.filePath(QStringLiteral("NEW.DBF"));
     EXPECT_TRUE(CreateTableFromDefinitions(DM.Table1, file));
     EXPECT_EQ(FieldDefinitions(), QString());
@@ -54,11 +56,12 @@ TEST_F(DataModuleTest, FieldTypeDefinitions)
     const struct {
         const char *field;
         const char *definition;
-    } cases[] = {{"AGE", "INTEGER,4"},      {"NAME", "CHAR,40"},  {"SCORE", "DOUBLE,10,0"},
-                 {"BORN", "DATE,8"},        {"ALIVE", "LOGICAL,1"}, {"INTERVIEW", "BINARY,10"},
-                 {"NOTES", "MEMO,10"},      {"NOSUCH", ""}};
+    } cases[] = {{"AGE", "INTEGER,4"}, {"NAME", "CHAR,40"},    {"SCORE", "DOUBLE,10,0"},
+                 {"BORN", "DATE,8"},   {"ALIVE", "LOGICAL,1"}, {"INTERVIEW", "BINARY,10"},
+                 {"NOTES", "MEMO,10"}, {"NOSUCH", ""}};
     for (const auto &c : cases)
-        EXPECT_EQ(FieldTypeDefinition(QString::fromLatin1(c.field)), QString::fromLatin1(c.definition)) << c.field;
+        EXPECT_EQ(FieldTypeDefinition(QString::fromLatin1(c.field)), QString::fromLatin1(c.definition))
+            << c.field;
 }
 
 TEST_F(DataModuleTest, ChangeFieldDefinitionRenamesOnAClosedTableOnly)
@@ -68,7 +71,8 @@ TEST_F(DataModuleTest, ChangeFieldDefinitionRenamesOnAClosedTableOnly)
     DM.Table1.setValue(QStringLiteral("NAME"), QStringLiteral("Ada"));
     DM.Table1.post();
     try {
-        ChangeFieldDefinition(path, QStringLiteral("NAME"), QStringLiteral("FULLNAME"), QStringLiteral("CHAR,40"));
+        ChangeFieldDefinition(path, QStringLiteral("NAME"), QStringLiteral("FULLNAME"),
+                              QStringLiteral("CHAR,40"));
         FAIL() << "restructured an open table";
     } catch (const TableError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Cannot perform this operation on an open dataset"));
@@ -87,30 +91,44 @@ TEST_F(DataModuleTest, ValidVariableNames)
     const struct {
         const char *name;
         bool valid;
-    } cases[] = {{"AGE_2", true},   {"age", false},       {"A", true},      {"ABCDEFGHIJK", false},
-                 {"ABCDEFGHIJ", true}, {"2ND", false},    {"AB-C", false},  {"", false},
-                 {"AGE", false},    {"Name", false},      {"Nx9", true},    {"_A", false},
-                 {"A\xc4\xb1", false}, {"X\xc5\xbf", false}, {"\xc3\x89T\xc3\x89", false}}; // dotless i, long s, accents
+    } cases[] = {{"AGE_2", true},
+                 {"age", false},
+                 {"A", true},
+                 {"ABCDEFGHIJK", false},
+                 {"ABCDEFGHIJ", true},
+                 {"2ND", false},
+                 {"AB-C", false},
+                 {"", false},
+                 {"AGE", false},
+                 {"Name", false},
+                 {"Nx9", true},
+                 {"_A", false},
+                 {"A\xc4\xb1", false},
+                 {"X\xc5\xbf", false},
+                 {"\xc3\x89T\xc3\x89", false}}; // dotless i, long s, accents
     for (const auto &c : cases)
         EXPECT_EQ(IsValidVariableName(QString::fromUtf8(c.name)), c.valid) << c.name;
 }
 
 TEST_F(DataModuleTest, DeleteProjectFilesRemovesTheTableAndItsCompanions)
 {
-    const QStringList files = {QStringLiteral("P.DBF"), QStringLiteral("P.str"), QStringLiteral("P.VLB"),
-                               QStringLiteral("P.NTX"), QStringLiteral("P.SET"), QStringLiteral("P.SMT"),
-                               QStringLiteral("P.OPT"), QStringLiteral("P.fpt"), QStringLiteral("P.IDX"),
+    const QStringList files = {QStringLiteral("P.DBF"), QStringLiteral("P.str"),  QStringLiteral("P.VLB"),
+                               QStringLiteral("P.NTX"), QStringLiteral("P.SET"),  QStringLiteral("P.SMT"),
+                               QStringLiteral("P.OPT"), QStringLiteral("P.fpt"),  QStringLiteral("P.IDX"),
                                QStringLiteral("P.lpj"), QStringLiteral("P.NOTE"), QStringLiteral("P.zip"),
-                               QStringLiteral("Q.STR"), QStringLiteral("p.STR"), QStringLiteral("P.STRX")};
+                               QStringLiteral("Q.STR"), QStringLiteral("p.STR"),  QStringLiteral("P.STRX")};
     for (const bool keep : {false, true}) {
         for (const QString &f : files)
             ASSERT_TRUE(testutil::writeBytes(dir.filePath(f), "x"));
         DeleteProjectFiles(dir.filePath(QStringLiteral("P.DBF")), keep);
-        QStringList left = QDir(dir.path()).entryList({QStringLiteral("P.*"), QStringLiteral("p.*"), QStringLiteral("Q.*")},
-                                                      QDir::Files | QDir::CaseSensitive);
+        QStringList left =
+            QDir(dir.path())
+                .entryList({QStringLiteral("P.*"), QStringLiteral("p.*"), QStringLiteral("Q.*")},
+                           QDir::Files | QDir::CaseSensitive);
         left.sort();
         QStringList expected = {QStringLiteral("P.NOTE"), QStringLiteral("P.zip"), QStringLiteral("Q.STR"),
-                                QStringLiteral("p.STR"), QStringLiteral("P.STRX")}; // other projects' files stay
+                                QStringLiteral("p.STR"),
+                                QStringLiteral("P.STRX")}; // other projects' files stay
         if (keep)
             expected.append(QStringLiteral("P.lpj"));
         expected.sort();
@@ -162,7 +180,8 @@ TEST_F(DataModuleTest, AfterScrollShowsTheCaseUnlessAFlagIsSet)
     const struct {
         bool caseList, import, walk;
         int expected;
-    } cases[] = {{false, false, false, 1}, {true, false, false, 0}, {false, true, false, 0}, {false, false, true, 0}};
+    } cases[] = {
+        {false, false, false, 1}, {true, false, false, 0}, {false, true, false, 0}, {false, false, true, 0}};
     for (const auto &c : cases) {
         caseListBusy = c.caseList;
         ImportInProgress = c.import;
@@ -181,8 +200,12 @@ TEST_F(DataModuleTest, AddFieldsRestructuresAndReopens)
     DM.Table1.setValue(QStringLiteral("AGE"), 40);
     DM.Table1.post();
     QStringList calls;
-    DM.Hooks.SetGridLoading = [&](bool on) { calls << (on ? QStringLiteral("grid on") : QStringLiteral("grid off")); };
-    DM.Hooks.SetBusyCursor = [&](bool on) { calls << (on ? QStringLiteral("busy") : QStringLiteral("idle")); };
+    DM.Hooks.SetGridLoading = [&](bool on) {
+        calls << (on ? QStringLiteral("grid on") : QStringLiteral("grid off"));
+    };
+    DM.Hooks.SetBusyCursor = [&](bool on) {
+        calls << (on ? QStringLiteral("busy") : QStringLiteral("idle"));
+    };
     DM.Hooks.ReopenDataFile = [&] {
         calls << QStringLiteral("reopen");
         OpenCaseTableFile(ProjectFileName);

@@ -1,14 +1,14 @@
-#include "platform/ini/IniFile.h"
 #include "store/FileHelpers.h"
+#include "platform/ini/IniFile.h"
+#include "platform/table/TableError.h"
 #include "store/Globals.h"
 #include "store/Guard.h"
 #include "store/Prompts.h"
 #include "store/Users.h"
-#include "platform/table/TableError.h"
 
-#include <stdexcept>
-#include "support/TestUtil.h"
 #include "support/PromptsScript.h"
+#include "support/TestUtil.h"
+#include <stdexcept>
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +46,8 @@ TEST(FileHelpers, CompanionFilesIgnoreExtensionCase)
     writeBytes(dir.filePath("Proj.dbf"), "x");
     writeBytes(dir.filePath("Proj.fpt"), "x");
     EXPECT_EQ(CompanionFile(dir.filePath("Proj.dbf"), ".FPT"), dir.filePath("Proj.fpt"));
-    EXPECT_EQ(CompanionFile(dir.filePath("Proj.dbf"), "STR"), dir.filePath("Proj.STR")); // new: given spelling
+    EXPECT_EQ(CompanionFile(dir.filePath("Proj.dbf"), "STR"),
+              dir.filePath("Proj.STR")); // new: given spelling
     EXPECT_TRUE(FileExistsNoCase(dir.filePath("PROJ.DBF")));
     EXPECT_FALSE(FileExistsNoCase(dir.filePath("Other.dbf")));
 }
@@ -80,13 +81,14 @@ TEST(FileHelpers, RunAndWait)
     EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));
 }
 
-namespace {
+namespace
+{
 
 // Runs a block without the rights of root, so that permissions hold also when the tests run as
 // root; the owner's rights come back at the end.
 class Unprivileged
 {
-public:
+  public:
     Unprivileged()
     {
         if (::geteuid() == 0)
@@ -100,7 +102,7 @@ public:
     Unprivileged(const Unprivileged &) = delete;
     Unprivileged &operator=(const Unprivileged &) = delete;
 
-private:
+  private:
     bool m_dropped = false;
 };
 
@@ -118,8 +120,9 @@ TEST(FileHelpers, WriteFileAtomically)
 
     // A write that cannot finish (here: no new file may be made in the folder, although the
     // file itself is writable) fails and leaves the old content whole.
-    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther;
     QFile::setPermissions(dir.path(), open);
     QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
                                  QFileDevice::WriteOther);
@@ -169,7 +172,8 @@ TEST(Guard, FailureShowsWindowAndHandler)
     ShowErrorBox(""); // an empty message shows nothing
     EXPECT_EQ(script->errors.size(), 1);
     // Every layer's error is caught as one type and says what went wrong.
-    EXPECT_FALSE(RunGuarded("Main", "FormActivate", [] { throw TableError(QStringLiteral("Table is in use")); }));
+    EXPECT_FALSE(
+        RunGuarded("Main", "FormActivate", [] { throw TableError(QStringLiteral("Table is in use")); }));
     EXPECT_FALSE(RunGuarded("Main", "FormActivate", [] { throw UsersError(QStringLiteral("Cannot read")); }));
     EXPECT_EQ(script->errors.mid(1), QStringList({"Error in Main.FormActivate\nTable is in use",
                                                   "Error in Main.FormActivate\nCannot read"}));

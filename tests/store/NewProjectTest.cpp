@@ -18,7 +18,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 VariableDefinitionRow row(const QString &name, NewVariableType type, const QString &desc = {})
 {
@@ -40,7 +41,7 @@ void openCreated(const QString &dataFile)
 
 class NewProjectFiles : public ::testing::Test
 {
-protected:
+  protected:
     void TearDown() override
     {
         DM.Table1.close();
@@ -128,7 +129,8 @@ TEST(NewProjectRows, TextsOfEachType)
 
 TEST(NewProjectRows, ValueEditorCleansItsLines)
 {
-    EXPECT_EQ(CleanValueLines({QStringLiteral(" A "), QStringLiteral("A"), QString(), QStringLiteral("B"), QStringLiteral("  ")}),
+    EXPECT_EQ(CleanValueLines({QStringLiteral(" A "), QStringLiteral("A"), QString(), QStringLiteral("B"),
+                               QStringLiteral("  ")}),
               (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
 
@@ -147,22 +149,28 @@ TEST(NewProjectRows, FieldDefinitionsByTypeLetter)
     n.name = QStringLiteral("LEVEL");
     n.type = NewVariableType::NominalOrdinal;
     n.values = {QStringLiteral("x")};
-    const std::vector<VariableDefinitionRow> rows = {
-        row(QStringLiteral("AGE"), NewVariableType::Numeric), MakeDefinitionRow(f), row(QStringLiteral("BORN"), NewVariableType::Date),
-        row(QStringLiteral("ALIVE"), NewVariableType::Boolean), MakeDefinitionRow(s),
-        row(QStringLiteral("STORY"), NewVariableType::Document), MakeDefinitionRow(n)};
+    const std::vector<VariableDefinitionRow> rows = {row(QStringLiteral("AGE"), NewVariableType::Numeric),
+                                                     MakeDefinitionRow(f),
+                                                     row(QStringLiteral("BORN"), NewVariableType::Date),
+                                                     row(QStringLiteral("ALIVE"), NewVariableType::Boolean),
+                                                     MakeDefinitionRow(s),
+                                                     row(QStringLiteral("STORY"), NewVariableType::Document),
+                                                     MakeDefinitionRow(n)};
     std::vector<int> seen;
     BuildFieldDefinitions(rows, [&](int r) { seen.push_back(r); });
-    EXPECT_EQ(FieldDefinitions(), QStringLiteral("AGE,I,4,0;SCORE,DOUBLE,10,2;BORN,D,10,0;ALIVE,L,1,0;CITY,C,30,0;"
-                                                 "STORY,BINARY,10,0;LEVEL,I,4,0;"));
+    EXPECT_EQ(FieldDefinitions(),
+              QStringLiteral("AGE,I,4,0;SCORE,DOUBLE,10,2;BORN,D,10,0;ALIVE,L,1,0;CITY,C,30,0;"
+                             "STORY,BINARY,10,0;LEVEL,I,4,0;"));
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     ClearFieldDefinitions();
 }
 
 TEST(NewProjectRows, ImportBaseAndReaders)
 {
-    EXPECT_EQ(QFileInfo(ImportProjectBase(QStringLiteral("/p/My data.lpj"))).fileName(), QStringLiteral("My_data"));
-    EXPECT_EQ(QFileInfo(ImportProjectBase(QStringLiteral("/p/été-1.lpj"))).fileName(), QStringLiteral("_t__1"));
+    EXPECT_EQ(QFileInfo(ImportProjectBase(QStringLiteral("/p/My data.lpj"))).fileName(),
+              QStringLiteral("My_data"));
+    EXPECT_EQ(QFileInfo(ImportProjectBase(QStringLiteral("/p/été-1.lpj"))).fileName(),
+              QStringLiteral("_t__1"));
     EXPECT_EQ(ImportReaderFor(QStringLiteral("x.wk3")), ImportReader::ConversionEngine);
     EXPECT_EQ(ImportReaderFor(QStringLiteral("x.sav")), ImportReader::Spss);
     EXPECT_EQ(ImportReaderFor(QStringLiteral("x.Csv")), ImportReader::Delimited);
@@ -192,8 +200,12 @@ TEST_F(NewProjectFiles, CreatedProjectReopensWithEveryDefinition)
     city.type = NewVariableType::ShortString;
     city.length = 30;
     const std::vector<VariableDefinitionRow> rows = {
-        MakeDefinitionRow(level), MakeDefinitionRow(linked), MakeDefinitionRow(score), MakeDefinitionRow(city),
-        row(QStringLiteral("BORN"), NewVariableType::Date), row(QStringLiteral("ALIVE"), NewVariableType::Boolean),
+        MakeDefinitionRow(level),
+        MakeDefinitionRow(linked),
+        MakeDefinitionRow(score),
+        MakeDefinitionRow(city),
+        row(QStringLiteral("BORN"), NewVariableType::Date),
+        row(QStringLiteral("ALIVE"), NewVariableType::Boolean),
         row(QStringLiteral("STORY"), NewVariableType::Document, QStringLiteral("Interview"))};
 
     const QString dataFile = NewProjectDataFile(dir.filePath(QStringLiteral("Study.lpj")));
@@ -209,23 +221,26 @@ TEST_F(NewProjectFiles, CreatedProjectReopensWithEveryDefinition)
     const VariableRef lv = FindVariable(QStringLiteral("LEVEL"));
     ASSERT_TRUE(lv);
     EXPECT_EQ(lv->ShortDescription, QStringLiteral("Education level"));
-    EXPECT_EQ(lv->Labels, (QStringList{QStringLiteral("1 = 'Low'"), QStringLiteral("2 = 'Mid'"), QStringLiteral("3 = 'High'")}));
+    EXPECT_EQ(lv->Labels, (QStringList{QStringLiteral("1 = 'Low'"), QStringLiteral("2 = 'Mid'"),
+                                       QStringLiteral("3 = 'High'")}));
     EXPECT_EQ(FindVariable(QStringLiteral("LEVEL2"))->LinkedLabels, 0);
     EXPECT_TRUE(FindVariable(QStringLiteral("LEVEL2"))->Labels.isEmpty());
     EXPECT_EQ(FindVariable(QStringLiteral("SCORE"))->Decimals, 3);
     EXPECT_EQ(FindVariable(QStringLiteral("CITY"))->ShortDescription, city.description);
     EXPECT_EQ(FindVariable(QStringLiteral("STORY"))->ShortDescription, QStringLiteral("Interview"));
     EXPECT_EQ(DM.Table1.field(DM.Table1.fieldIndex(QStringLiteral("CITY"))).length, 30);
-    EXPECT_EQ(ValueTextToLabel(QStringLiteral("2"), VariableIndex(QStringLiteral("LEVEL2"))), QStringLiteral("2"))
+    EXPECT_EQ(ValueTextToLabel(QStringLiteral("2"), VariableIndex(QStringLiteral("LEVEL2"))),
+              QStringLiteral("2"))
         << "a linked variable has no labels of its own";
     DM.Table1.close();
 
     // Another xBase reader sees the same fields and types.
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"), QStringLiteral("import dbfread,sys\n"
-                                                   "t=dbfread.DBF(sys.argv[1])\n"
-                                                   "print(';'.join('%s,%s,%d'%(f.name,f.type,f.length) for f in t.fields))"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import dbfread,sys\n"
+                             "t=dbfread.DBF(sys.argv[1])\n"
+                             "print(';'.join('%s,%s,%d'%(f.name,f.type,f.length) for f in t.fields))"),
               dataFile});
     ASSERT_TRUE(py.waitForFinished(30000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
@@ -261,7 +276,8 @@ TEST_F(NewProjectFiles, ATableInUseIsNotReplaced)
     DbfTable holder;
     holder.setFileName(dataFile);
     holder.open();
-    EXPECT_THROW(CreateBlankProjectFiles(dataFile, {row(QStringLiteral("AGE"), NewVariableType::Numeric)}), AppError);
+    EXPECT_THROW(CreateBlankProjectFiles(dataFile, {row(QStringLiteral("AGE"), NewVariableType::Numeric)}),
+                 AppError);
     holder.close();
     EXPECT_EQ(testutil::readBytes(dataFile), before);
     EXPECT_EQ(testutil::readBytes(dir.filePath(QStringLiteral("Study.STR"))), QByteArray("old"));
@@ -276,10 +292,12 @@ TEST_F(NewProjectFiles, AFailedMoveBringsTheOldProjectBack)
     ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("Study.STR")), "old"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Study.FPT")));
     const QByteArray before = testutil::readBytes(dataFile);
-    EXPECT_THROW(CreateBlankProjectFiles(dataFile, {row(QStringLiteral("STORY"), NewVariableType::Document)}), AppError);
+    EXPECT_THROW(CreateBlankProjectFiles(dataFile, {row(QStringLiteral("STORY"), NewVariableType::Document)}),
+                 AppError);
     EXPECT_EQ(testutil::readBytes(dataFile), before);
     EXPECT_EQ(testutil::readBytes(dir.filePath(QStringLiteral("Study.STR"))), QByteArray("old"));
-    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("Study.DBF"), QStringLiteral("Study.FPT"), QStringLiteral("Study.STR")}));
+    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("Study.DBF"), QStringLiteral("Study.FPT"),
+                                            QStringLiteral("Study.STR")}));
 }
 
 TEST_F(NewProjectFiles, AFolderThatCannotTakeFilesLeavesNothing)
@@ -300,8 +318,9 @@ TEST_F(NewProjectFiles, WizardProjectFileHasItsSevenLines)
     const QString dataFile = dir.filePath(QStringLiteral("Docs.dbf"));
     const QString lpj = EnsureWizardProjectFile(dataFile);
     EXPECT_EQ(QFileInfo(lpj).fileName(), QStringLiteral("Docs.lpj"));
-    EXPECT_EQ(testutil::readBytes(lpj), QByteArray("[DATA]\r\nSingle=0\r\n\r\n[OPTIONS]\r\nDescription=Case #{CASENUM} - {FILENO}\r\n"
-                                                   "Case Panel=33\r\nVariable Panel=33\r\n"));
+    EXPECT_EQ(testutil::readBytes(lpj),
+              QByteArray("[DATA]\r\nSingle=0\r\n\r\n[OPTIONS]\r\nDescription=Case #{CASENUM} - {FILENO}\r\n"
+                         "Case Panel=33\r\nVariable Panel=33\r\n"));
     ASSERT_TRUE(testutil::writeBytes(lpj, "mine"));
     EnsureWizardProjectFile(dataFile);
     EXPECT_EQ(testutil::readBytes(lpj), QByteArray("mine")) << "an existing project file is kept";

@@ -1,8 +1,8 @@
 // The Prompts service as the rest of the program reaches it: here, the numeric library's
 // failure reports.
 
-#include "analysis/numeric/Probability.h"
 #include "store/Prompts.h"
+#include "analysis/numeric/Probability.h"
 #include "support/PromptsScript.h"
 
 #include <gtest/gtest.h>

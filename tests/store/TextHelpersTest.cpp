@@ -1,5 +1,5 @@
-#include "platform/text/Cp1252.h"
 #include "store/TextHelpers.h"
+#include "platform/text/Cp1252.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,13 @@ using namespace corvanel;
 
 TEST(TextHelpers, GetTabField)
 {
-    struct Case { const char *line; int n; const char *expected; } cases[] = {
-        {"a\tb", 3, ""}, {"a\tb\tc", 2, "b"}, {"a\tb\tc", 0, "a"}, {"a\tb\tc", 1, "a"},
-        {"a\tb\tc", 3, "c"}, {"a\t\tc", 2, ""}, {"", 1, ""}, {"a\tb\t", 3, ""},
+    struct Case {
+        const char *line;
+        int n;
+        const char *expected;
+    } cases[] = {
+        {"a\tb", 3, ""},     {"a\tb\tc", 2, "b"}, {"a\tb\tc", 0, "a"}, {"a\tb\tc", 1, "a"},
+        {"a\tb\tc", 3, "c"}, {"a\t\tc", 2, ""},   {"", 1, ""},         {"a\tb\t", 3, ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GetTabField(c.line, c.n), c.expected) << c.line << " " << c.n;
@@ -26,13 +30,15 @@ TEST(TextHelpers, TrimSpacesKeepsTabs)
 
 TEST(TextHelpers, ReplaceText)
 {
-    struct Case { const char *text, *oldT, *newT, *expected; } cases[] = {
-        {"aaaa", "aa", "a", "a"},   // searched again after each replacement
-        {"ab", "a", "ba", "bab"},   // new text holds the old: first occurrence only
-        {"abc", "", "x", "abc"},    // empty old text
+    struct Case {
+        const char *text, *oldT, *newT, *expected;
+    } cases[] = {
+        {"aaaa", "aa", "a", "a"},         // searched again after each replacement
+        {"ab", "a", "ba", "bab"},         // new text holds the old: first occurrence only
+        {"abc", "", "x", "abc"},          // empty old text
         {"Abc abc", "abc", "x", "Abc x"}, // case counts
         {"x-y-z", "-", "", "xyz"},
-        {"aab", "ab", "b", "b"},    // replacement makes a new occurrence before it
+        {"aab", "ab", "b", "b"}, // replacement makes a new occurrence before it
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReplaceText(c.text, c.oldT, c.newT), c.expected) << c.text;
@@ -50,7 +56,11 @@ TEST(TextHelpers, LineBreakEncoding)
 
 TEST(TextHelpers, CountWords)
 {
-    struct Case { QString text; int words; QString clean; } cases[] = {
+    struct Case {
+        QString text;
+        int words;
+        QString clean;
+    } cases[] = {
         {"Don't stop", 3, "Don't stop"},
         {"$5 fee", 2, "$5 fee"},
         {"", 0, ""},
@@ -67,12 +77,13 @@ TEST(TextHelpers, CountWords)
 
 TEST(TextHelpers, ContainsWholeWord)
 {
-    struct Case { const char *word, *text; bool expected; } cases[] = {
-        {"AB", "AB CD", true},   // at the very start counts too
-        {"AB", "X AB", true},
-        {"AB", "XAB AB", true},  // a later occurrence counts
-        {"AB", "XAB ABC", false},
-        {"AB", "X AB2", true},   // digits are not letters
+    struct Case {
+        const char *word, *text;
+        bool expected;
+    } cases[] = {
+        {"AB", "AB CD", true},                            // at the very start counts too
+        {"AB", "X AB", true},     {"AB", "XAB AB", true}, // a later occurrence counts
+        {"AB", "XAB ABC", false}, {"AB", "X AB2", true},  // digits are not letters
         {"", "X", false},
     };
     for (const auto &c : cases)
@@ -81,17 +92,22 @@ TEST(TextHelpers, ContainsWholeWord)
 
 TEST(TextHelpers, MatchPattern)
 {
-    struct Case { const char *pattern, *text; bool expected; } cases[] = {
+    struct Case {
+        const char *pattern, *text;
+        bool expected;
+    } cases[] = {
         {"c[a-c]t", "cat", true}, {"c[^a]t", "cat", false}, {"c[^a]t", "cot", true},
         {"c[^a]t", "c^t", false}, // "^" itself belongs to a negated set
-        {"#*", "7up", true}, {"#*", "up", false}, {"a_b", "a b", true}, {"a_b", "a-b", false},
-        {"ab", "abc", false}, {"abc", "ab", false}, {"*", "", true}, {"a*", "a", true},
-        {"*b*c", "abxbc", true}, {"*b*c", "abxbd", false}, {"a?c", "abc", true}, {"a?c", "ac", false},
-        {"[z-a]", "m", false},    // reversed range
-        {"[abc", "a", false},     // set without "]"
-        {"x[a]", "x", false},     // a set needs a character
-        {"[\\]]", "]", true}, {"[\\t]", "\t", true}, {"[a\\-z]", "-", true}, {"[a\\-z]", "m", false},
-        {"*a", "", false}, {"**", "x", true}, {"A", "a", false},
+        {"#*", "7up", true},      {"#*", "up", false},      {"a_b", "a b", true},
+        {"a_b", "a-b", false},    {"ab", "abc", false},     {"abc", "ab", false},
+        {"*", "", true},          {"a*", "a", true},        {"*b*c", "abxbc", true},
+        {"*b*c", "abxbd", false}, {"a?c", "abc", true},     {"a?c", "ac", false},
+        {"[z-a]", "m", false}, // reversed range
+        {"[abc", "a", false},  // set without "]"
+        {"x[a]", "x", false},  // a set needs a character
+        {"[\\]]", "]", true},     {"[\\t]", "\t", true},    {"[a\\-z]", "-", true},
+        {"[a\\-z]", "m", false},  {"*a", "", false},        {"**", "x", true},
+        {"A", "a", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MatchPattern(c.pattern, c.text), c.expected) << c.pattern << " ~ " << c.text;
@@ -106,7 +122,11 @@ TEST(TextHelpers, MatchPatternManyStarsStaysFast)
 
 TEST(TextHelpers, ContainsSearchTerm)
 {
-    struct Case { const char *text, *term; bool whole; int expected; } cases[] = {
+    struct Case {
+        const char *text, *term;
+        bool whole;
+        int expected;
+    } cases[] = {
         {"AABB", "AB", true, 0},
         {"AABB", "AB", false, 1},
         {"X AB.", "AB", true, 1},
@@ -117,12 +137,12 @@ TEST(TextHelpers, ContainsSearchTerm)
         {"THE COLOUR RED", "COLO*R", true, 1},
         {"COLOURS", "COLO*R", false, 1},
         {"COLOURS", "COLO*R", true, 0},
-        {"WELL-KNOWN FACT", "WELL-*", true, 1},  // "-" of the term extends the span
+        {"WELL-KNOWN FACT", "WELL-*", true, 1}, // "-" of the term extends the span
         {"ROOM 12B", "1#?", true, 1},
         {"ROOM 12", "1#?", true, 0},
         {"THE CAT SAT", "[BC]AT", true, 1},
         {"THE RAT SAT", "[BC]AT", true, 0},
-        {"ANYTHING", "*", false, 0},            // no literal core
+        {"ANYTHING", "*", false, 0}, // no literal core
         {"", "AB", false, 0},
         {"ABC", "", false, 0},
     };
@@ -133,14 +153,15 @@ TEST(TextHelpers, ContainsSearchTerm)
 
 TEST(TextHelpers, ParseCellRange)
 {
-    struct Case { const char *range; bool ok; int r1, c1, r2, c2; } cases[] = {
-        {"a1:c20", true, 0, 0, 19, 2},
-        {"B2 : AA10", true, 1, 1, 9, 26},
+    struct Case {
+        const char *range;
+        bool ok;
+        int r1, c1, r2, c2;
+    } cases[] = {
+        {"a1:c20", true, 0, 0, 19, 2},    {"B2 : AA10", true, 1, 1, 9, 26},
         {"A1:AAA3", false, 0, 0, 2, 702}, // column 703 is past 255
-        {"A1:IW5", false, 0, 0, 4, 256},
-        {"A1:IV5", true, 0, 0, 4, 255},
-        {"A1:C", false, 0, 0, -1, 2},
-        {"A1:Cx", false, 0, 0, -1, 101}, // two letters, no row
+        {"A1:IW5", false, 0, 0, 4, 256},  {"A1:IV5", true, 0, 0, 4, 255},
+        {"A1:C", false, 0, 0, -1, 2},     {"A1:Cx", false, 0, 0, -1, 101}, // two letters, no row
     };
     for (const auto &c : cases) {
         int r1 = -9, c1 = -9, r2 = -9, c2 = -9;

@@ -220,16 +220,16 @@ TEST_F(UsersTest, AbsurdEntryCountsReadTheEntriesPresent)
     const QString bob = "Color #2=" + EncryptString("Bob/B/0/1", DefaultScrambleKey);
     for (const char *count : {"2147483648", "4294967298", "9223372036854775807"}) {
         SCOPED_TRACE(count);
-        const QString path = writeProject("huge.lpj", cp1252::encode("[COLORS]\r\nCustom=1\r\nForeground=" +
-                                                                     QString(count) + "\r\n" + ann + "\r\n" +
-                                                                     bob + "\r\n"));
+        const QString path =
+            writeProject("huge.lpj", cp1252::encode("[COLORS]\r\nCustom=1\r\nForeground=" + QString(count) +
+                                                    "\r\n" + ann + "\r\n" + bob + "\r\n"));
         const CoderList list = ReadCoderList(path, DefaultScrambleKey);
         ASSERT_EQ(list.entries.size(), 2u);
         EXPECT_EQ(list.entries[1].name, "Bob");
     }
     // A count that is no number at all refuses the file with a clear error.
-    const QString path = writeProject("bad.lpj", cp1252::encode("[COLORS]\r\nForeground=99999999999999999999\r\n" +
-                                                                ann + "\r\n"));
+    const QString path = writeProject(
+        "bad.lpj", cp1252::encode("[COLORS]\r\nForeground=99999999999999999999\r\n" + ann + "\r\n"));
     try {
         ReadCoderList(path, DefaultScrambleKey);
         ADD_FAILURE() << "no error";
@@ -377,8 +377,8 @@ TEST_F(UsersTest, WorkFactorIsCapped)
     const QByteArray key =
         QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "SECRET", salt, tooMany, 32);
     constexpr auto b64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-    const QString slot = "pbkdf2-sha256:" + QString::number(tooMany) + ":" + salt.toBase64(b64) + ":" +
-                         key.toBase64(b64);
+    const QString slot =
+        "pbkdf2-sha256:" + QString::number(tooMany) + ":" + salt.toBase64(b64) + ":" + key.toBase64(b64);
     EXPECT_FALSE(VerifyPassword("SECRET", slot));
     // Nor may the program setting ask for more.
     IniFile(ProgramIniFile, IniEncoding::Utf8).writeInteger("SECURITY", "Hash iterations", 10000000);
@@ -513,12 +513,14 @@ TEST_F(UsersTest, NamesTheProjectFileCannotHoldAreRefused)
     const QByteArray before("[OPTIONS]\r\nFile desc=old\r\n");
     const QString path = writeProject("p.lpj", before);
     CoderList list;
-    list.entries = {{"Admin", "", AllRights, ""}, {QStringLiteral("\u0418\u0432\u0430\u043D"), "", AllRights, ""}};
+    list.entries = {{"Admin", "", AllRights, ""},
+                    {QStringLiteral("\u0418\u0432\u0430\u043D"), "", AllRights, ""}};
     try {
         WriteCoderList(path, list, settings);
         ADD_FAILURE() << "no error";
     } catch (const UsersError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("\u0418\u0432\u0430\u043D"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\u0418\u0432\u0430\u043D")))
+            << e.message().toStdString();
     }
     ProjectProperties props(settings);
     props.load(path);

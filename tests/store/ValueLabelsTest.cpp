@@ -9,11 +9,12 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 class ValueLabelsTest : public corvanel::testing::CaseProjectFixture
 {
-protected:
+  protected:
     QStringList &labels(const char *name) { return FindVariable(QString::fromLatin1(name))->Labels; }
     int index(const char *name) { return VariableIndex(QString::fromLatin1(name)); }
 };
@@ -37,7 +38,8 @@ TEST_F(ValueLabelsTest, LineBreaksInsideALabelDoNotBreakTheFile)
     SaveValueLabels();
     LoadStructure();
     LoadValueLabels();
-    EXPECT_EQ(labels("GENDER"), (QStringList{QStringLiteral("1 = 'two lines'"), QStringLiteral("2 = 'lone feed'")}));
+    EXPECT_EQ(labels("GENDER"),
+              (QStringList{QStringLiteral("1 = 'two lines'"), QStringLiteral("2 = 'lone feed'")}));
     EXPECT_EQ(labels("ALIVE"), QStringList{QStringLiteral("0 = 'No'")});
 }
 
@@ -50,8 +52,10 @@ TEST_F(ValueLabelsTest, LoadSkipsUnknownBlocksQuotesOldLinesAndStopsAtTheEnd)
     // The count of 5 runs past the end of the file: the lines that are there.
     EXPECT_EQ(labels("SCORE"), (QStringList{QStringLiteral("1 = 'One'"), QString()}));
     // The old line was converted, so the file was rewritten quoted.
-    EXPECT_EQ(testutil::readBytes(dir.filePath(QStringLiteral("CASES.VLB"))),
-              QByteArray("SCORE\t2\r\n1 = 'One'\r\n\r\nGENDER\t3\r\n1 = 'Female'\r\n2 = 'Male'\r\n3 = '*Other'\r\n\r\n"));
+    EXPECT_EQ(
+        testutil::readBytes(dir.filePath(QStringLiteral("CASES.VLB"))),
+        QByteArray(
+            "SCORE\t2\r\n1 = 'One'\r\n\r\nGENDER\t3\r\n1 = 'Female'\r\n2 = 'Male'\r\n3 = '*Other'\r\n\r\n"));
 }
 
 TEST_F(ValueLabelsTest, EveryLineEndReads)
@@ -62,7 +66,8 @@ TEST_F(ValueLabelsTest, EveryLineEndReads)
                                          "GENDER\t2" + eol + "1 = 'Female'" + eol + "2 = 'Male'" + eol +
                                              "ALIVE\t1" + eol + "0 = 'No'" + eol));
         openProject();
-        EXPECT_EQ(labels("GENDER"), (QStringList{QStringLiteral("1 = 'Female'"), QStringLiteral("2 = 'Male'")}));
+        EXPECT_EQ(labels("GENDER"),
+                  (QStringList{QStringLiteral("1 = 'Female'"), QStringLiteral("2 = 'Male'")}));
         EXPECT_EQ(labels("ALIVE"), QStringList{QStringLiteral("0 = 'No'")});
         DM.Table1.close();
     }
@@ -90,7 +95,8 @@ TEST_F(ValueLabelsTest, AddValueLabelTakesTheSmallestFreeValue)
 TEST_F(ValueLabelsTest, LabelToValueFollowsTheLinkAndComparesExactly)
 {
     openProject();
-    labels("GENDER") = {QStringLiteral("2 = 'Male'"), QStringLiteral("4 = '*Old'"), QStringLiteral(" 7 = 'Seven'")};
+    labels("GENDER") = {QStringLiteral("2 = 'Male'"), QStringLiteral("4 = '*Old'"),
+                        QStringLiteral(" 7 = 'Seven'")};
     FindVariable(QStringLiteral("AGE"))->LinkedLabels = index("GENDER");
     const struct {
         const char *label;
@@ -119,24 +125,26 @@ TEST_F(ValueLabelsTest, ValueToLabelByTypeAndLink)
         double value;
         const char *label;
     } cases[] = {
-        {"DOUBLEAGE", {}, 2, "Male"},          // linked to GENDER
+        {"DOUBLEAGE", {}, 2, "Male"}, // linked to GENDER
         {"GENDER", {QStringLiteral("1 = 'Female'"), QStringLiteral("2 = 'Male'")}, 1, "Female"},
         {"ALIVE", {}, 1, "True"},
         {"ALIVE", {}, 0, "False"},
         {"ALIVE", {QStringLiteral("0 = 'No'")}, 1, ""},
         {"SCORE", {}, 3.5, ""},
-        {"NAME", {QStringLiteral("1 = 'One'")}, 1, ""},  // text variables have no labels
+        {"NAME", {QStringLiteral("1 = 'One'")}, 1, ""}, // text variables have no labels
         {"SCORE", {QStringLiteral("1.5 = 'half'"), QStringLiteral("x = 'bad'")}, 1.5, "half"},
-        {"ALIVE", {QStringLiteral("1 = ''")}, 1, "True"},  // an empty label falls back to the type
+        {"ALIVE", {QStringLiteral("1 = ''")}, 1, "True"}, // an empty label falls back to the type
     };
     for (const auto &c : cases) {
         if (!QByteArray(c.variable).startsWith("DOUBLEAGE") && QByteArray(c.variable) != "GENDER")
             labels(c.variable) = c.lines;
-        EXPECT_EQ(ValueToLabel(index(c.variable), c.value), QString::fromLatin1(c.label)) << c.variable << " " << c.value;
+        EXPECT_EQ(ValueToLabel(index(c.variable), c.value), QString::fromLatin1(c.label))
+            << c.variable << " " << c.value;
     }
     // A date variable without labels shows its value as a date; the day is the whole part, and a
     // value that is no date at all shows nothing.
-    EXPECT_EQ(ValueToLabel(index("BORN"), -1.25), QLocale().toString(QDate(1899, 12, 29), QLocale::ShortFormat));
+    EXPECT_EQ(ValueToLabel(index("BORN"), -1.25),
+              QLocale().toString(QDate(1899, 12, 29), QLocale::ShortFormat));
     EXPECT_EQ(ValueToLabel(index("BORN"), 2.5), QLocale().toString(QDate(1900, 1, 1), QLocale::ShortFormat));
     EXPECT_EQ(ValueToLabel(index("BORN"), MissingDouble), QString());
     FindVariable(QStringLiteral("AGE"))->Decimals = 2;

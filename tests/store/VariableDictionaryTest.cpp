@@ -10,7 +10,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 class VariableDictionaryTest : public corvanel::testing::CaseProjectFixture
 {
@@ -25,8 +26,8 @@ TEST_F(VariableDictionaryTest, DefaultsComeFromTheTable)
         int index;
         const char *name;
         int type, numeric, width;
-    } cases[] = {{0, "AGE", 3, 1, 4},       {1, "NAME", 1, 0, 40}, {2, "SCORE", 6, 1, 8},
-                 {3, "BORN", 9, 1, 8},      {4, "ALIVE", 5, 1, 1}, {5, "INTERVIEW", 15, 1, 4},
+    } cases[] = {{0, "AGE", 3, 1, 4},   {1, "NAME", 1, 0, 40}, {2, "SCORE", 6, 1, 8},
+                 {3, "BORN", 9, 1, 8},  {4, "ALIVE", 5, 1, 1}, {5, "INTERVIEW", 15, 1, 4},
                  {6, "NOTES", 16, 1, 8}}; // the width is the field's size, 8 for a plain memo
     for (const auto &c : cases) {
         const VariableInfo &v = *VarList.at(c.index);
@@ -43,7 +44,8 @@ TEST_F(VariableDictionaryTest, DefaultsComeFromTheTable)
     // Without a dictionary file the header read last in this run is written back.
     SaveStructure();
     const QByteArray saved = testutil::readBytes(dir.filePath(QStringLiteral("CASES.STR")));
-    EXPECT_TRUE(saved.startsWith("kept from before\r\nAGE\t1\t0\t4\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\nNAME\t0\t0\t40\t2\t"));
+    EXPECT_TRUE(saved.startsWith(
+        "kept from before\r\nAGE\t1\t0\t4\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\nNAME\t0\t0\t40\t2\t"));
 }
 
 TEST_F(VariableDictionaryTest, DictionaryFileIsReadAndWrittenBack)
@@ -82,7 +84,8 @@ TEST_F(VariableDictionaryTest, DictionaryFileIsReadAndWrittenBack)
     SaveStructure();
     const QByteArray expected =
         "Corvanel dictionary 1.0\r\n"
-        "AGE\t1\t1\t4\t0\tsix\t7\teight\t9\tten\t-1\t12\tthirteen\tAge in years\t\t\t\tFirst line\x86second line\r\n"
+        "AGE\t1\t1\t4\t0\tsix\t7\teight\t9\tten\t-1\t12\tthirteen\tAge in years\t\t\t\tFirst line\x86second "
+        "line\r\n"
         "NAME\t0\t1\t40\t3\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
         "SCORE\t1\t0\t8\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
         "BORN\t1\t0\t8\t2\t\t1\t\t1\t\t-1\t0\t\t\t\t\t\t\r\n"
@@ -95,7 +98,8 @@ TEST_F(VariableDictionaryTest, DictionaryFileIsReadAndWrittenBack)
 
     // And read back the same.
     LoadStructure();
-    EXPECT_EQ(FindVariable(QStringLiteral("AGE"))->LongDescription, QStringLiteral("First line\r\nsecond line"));
+    EXPECT_EQ(FindVariable(QStringLiteral("AGE"))->LongDescription,
+              QStringLiteral("First line\r\nsecond line"));
     EXPECT_EQ(DictionaryBytes(), expected);
 }
 
@@ -190,7 +194,7 @@ TEST_F(VariableDictionaryTest, FormattersShowLabelsNumbersAndMissingValues)
 {
     openProject();
     VarList.at(VariableIndex(QStringLiteral("GENDER")))->Labels = {QStringLiteral("1 = 'Female'"),
-                                                                     QStringLiteral("2 = 'Male'")};
+                                                                   QStringLiteral("2 = 'Male'")};
     const struct {
         const char *field;
         const char *value;

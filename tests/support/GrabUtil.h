@@ -5,7 +5,8 @@
 #include <QString>
 #include <QWidget>
 
-namespace testutil {
+namespace testutil
+{
 
 inline void grabIfAsked(QWidget &w, const QString &name)
 {

@@ -6,11 +6,12 @@
 
 #include <memory>
 
-namespace testutil {
+namespace testutil
+{
 
 class PromptsScript
 {
-public:
+  public:
     PromptsScript()
     {
         auto script = std::make_unique<corvanel::ScriptedPrompts>();
@@ -23,7 +24,7 @@ public:
 
     corvanel::ScriptedPrompts *operator->() const { return m_script; }
 
-private:
+  private:
     corvanel::ScriptedPrompts *m_script = nullptr;
     std::unique_ptr<corvanel::Prompts> m_previous;
 };

@@ -2,7 +2,8 @@
 
 #include <QFile>
 
-namespace testutil {
+namespace testutil
+{
 
 QString fixturePath(const QString &relative)
 {

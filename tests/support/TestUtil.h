@@ -5,7 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace testutil {
+namespace testutil
+{
 
 // Folder of the checked-in fixtures.
 QString fixturePath(const QString &relative);

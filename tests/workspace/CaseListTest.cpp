@@ -10,11 +10,12 @@
 using namespace corvanel;
 using corvanel::testing::CaseRow;
 
-namespace {
+namespace
+{
 
 class CaseListTest : public corvanel::testing::CasesFixture
 {
-protected:
+  protected:
     // Orders the table as the list does and builds the tree.
     CaseListContent build(const QString &group, const QString &tmpl = QStringLiteral("{NAME}"),
                           const QString &filter = {})
@@ -88,7 +89,11 @@ TEST_F(CaseListTest, GroupedByTextAndDateInIndexOrder)
 
 TEST_F(CaseListTest, LabelledGroupsMissingValuesAndEqualTextsThatAreNotAdjacent)
 {
-    addCases({{"a", 2, {}, {}}, {"b", 1, {}, {}}, {"c", MissingInteger, {}, {}}, {"d", 3, {}, {}}, {"e", 1, {}, {}}});
+    addCases({{"a", 2, {}, {}},
+              {"b", 1, {}, {}},
+              {"c", MissingInteger, {}, {}},
+              {"d", 3, {}, {}},
+              {"e", 1, {}, {}}});
     openProject();
     // Codes 1 and 3 carry the same label; 2 lies between them in index order.
     FindVariable("GENDER")->Labels = {"1 = 'Female'", "2 = 'Male'", "3 = 'Female'"};
@@ -172,8 +177,14 @@ TEST_F(CaseListTest, ListDescriptionsEqualTheTemplateExpansion)
     t.post();
     FindVariable("SCORE")->Decimals = 1;
     const QStringList templates = {
-        "Case #{CASENUM} - {GENDER}", "{NAME} ({AGE})", "{AGE}{AGE} {SCORE} {MARRIED} {BORN}", "{A{NAME}E}",
-        "{{NAME}}", "{name} {NAME} {CASENUM}{CASENUM}", "no placeholders", "{NOTES}{INTERVIEW}{GENDER",
+        "Case #{CASENUM} - {GENDER}",
+        "{NAME} ({AGE})",
+        "{AGE}{AGE} {SCORE} {MARRIED} {BORN}",
+        "{A{NAME}E}",
+        "{{NAME}}",
+        "{name} {NAME} {CASENUM}{CASENUM}",
+        "no placeholders",
+        "{NOTES}{INTERVIEW}{GENDER",
     };
     for (const QString &tmpl : templates) {
         CaseDescriber d;
@@ -182,9 +193,9 @@ TEST_F(CaseListTest, ListDescriptionsEqualTheTemplateExpansion)
         d.prepare(t);
         for (int recNo = 1; recNo <= 3; ++recNo) {
             t.go(recNo);
-            const QString expected = ExpandDescription(d.descriptionTemplate, recNo, d.fields, [&](const QString &name) {
-                return FormatFieldValue(name, t.text(name));
-            });
+            const QString expected =
+                ExpandDescription(d.descriptionTemplate, recNo, d.fields,
+                                  [&](const QString &name) { return FormatFieldValue(name, t.text(name)); });
             EXPECT_EQ(d.describeRecord(t, recNo), expected) << tmpl.toStdString() << " " << recNo;
         }
     }

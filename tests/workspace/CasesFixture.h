@@ -19,7 +19,8 @@
 
 #include <gtest/gtest.h>
 
-namespace corvanel::testing {
+namespace corvanel::testing
+{
 
 struct CaseRow {
     QString name;
@@ -30,11 +31,12 @@ struct CaseRow {
 
 class CasesFixture : public ::testing::Test
 {
-protected:
+  protected:
     static QString definitions()
     {
-        return QStringLiteral("NAME,C,30,0;GENDER,I,4,0;BORN,D,10,0;AGE,I,4,0;SCORE,DOUBLE,10,2;MARRIED,L,1,0;"
-                              "INTERVIEW,BINARY,10,0;NOTES,MEMO,10,0;");
+        return QStringLiteral(
+            "NAME,C,30,0;GENDER,I,4,0;BORN,D,10,0;AGE,I,4,0;SCORE,DOUBLE,10,2;MARRIED,L,1,0;"
+            "INTERVIEW,BINARY,10,0;NOTES,MEMO,10,0;");
     }
 
     void SetUp() override
@@ -73,7 +75,8 @@ protected:
         OpenCaseTableFile(path);
         LoadStructure();
         LoadValueLabels();
-        FindVariable(QStringLiteral("GENDER"))->Labels = {QStringLiteral("1 = 'Female'"), QStringLiteral("2 = 'Male'")};
+        FindVariable(QStringLiteral("GENDER"))->Labels = {QStringLiteral("1 = 'Female'"),
+                                                          QStringLiteral("2 = 'Male'")};
         IndexRebuildNeeded = true;
     }
 

@@ -43,7 +43,8 @@ const char *const RoundTripCases[] = {
     "Feelings\r\n\\Positive\tPositive feelings\t0-93201\t\t65280\tT\r\n",
     // a code before any category, multi-line description, third column, negative colour,
     // accented letters and blanks kept in names
-    "\r\n[CODES]\r\n\\Loose\tfirst line\x86second line\x86\t0-000\tthird\x86" "col\t-16777211\tF\r\n"
+    "\r\n[CODES]\r\n\\Loose\tfirst line\x86second line\x86\t0-000\tthird\x86"
+    "col\t-16777211\tF\r\n"
     "Cat\xe9gorie  \r\n\\ R\xe9sum\xe9 \t\t0-235959\t\t0\tT\r\n\\\x80uro\t\t\t\t16777215\tF\r\n"
     "Empty category\r\n",
     // an empty codebook

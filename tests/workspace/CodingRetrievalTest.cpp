@@ -3,10 +3,10 @@
 
 #include "workspace/CodingRetrieval.h"
 
+#include "RetrievalDocs.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/CaseWalk.h"
 #include "platform/table/DbfTable.h"
-#include "RetrievalDocs.h"
 
 #include <QTemporaryDir>
 
@@ -15,7 +15,8 @@
 using namespace corvanel;
 using testdocs::codingName;
 
-namespace {
+namespace
+{
 
 QStringList hitNames(const std::vector<CodingHit> &hits)
 {
@@ -28,8 +29,8 @@ QStringList hitNames(const std::vector<CodingHit> &hits)
 
 TEST(CodingNames, AreSplitAtTheFirstOfEachSeparator)
 {
-    const QString name = QStringLiteral("Work:45123&Jean%77") + QChar(0x00A6) + QStringLiteral("see &Marie%") +
-                         QChar(0x2020) + QStringLiteral("line 2");
+    const QString name = QStringLiteral("Work:45123&Jean%77") + QChar(0x00A6) +
+                         QStringLiteral("see &Marie%") + QChar(0x2020) + QStringLiteral("line 2");
     const CodingNameParts p = ParseCodingName(name);
     EXPECT_EQ(p.code, QStringLiteral("Work"));
     EXPECT_EQ(p.day, QStringLiteral("45123"));
@@ -44,9 +45,11 @@ TEST(CodingNames, AreSplitAtTheFirstOfEachSeparator)
 TEST(CodingNames, RightsFilterUsesTheParsedCoder)
 {
     const QString own = codingName(QStringLiteral("A"), QStringLiteral("jean"));
-    const QString other = codingName(QStringLiteral("A"), QStringLiteral("Marie"), 2, QStringLiteral("ask &Jean%"));
+    const QString other =
+        codingName(QStringLiteral("A"), QStringLiteral("Marie"), 2, QStringLiteral("ask &Jean%"));
     const QStringList names{own, other, QStringLiteral("plain")};
-    EXPECT_EQ(FilterCodingsByRights(names, QStringLiteral("11111111111111111111"), QStringLiteral("Jean")), names);
+    EXPECT_EQ(FilterCodingsByRights(names, QStringLiteral("11111111111111111111"), QStringLiteral("Jean")),
+              names);
     EXPECT_EQ(FilterCodingsByRights(names, QStringLiteral("11111110111111111111"), QStringLiteral("Jean")),
               QStringList{own});
 }
@@ -57,7 +60,8 @@ TEST(Segments, FollowTheOnePositionModel)
 {
     const QMap<QString, QString> n{{"X", codingName("X")}, {"Y", codingName("Y")}, {"P", codingName("P")}};
     // positions: 0 a, 1 b, 2 blank, 3 X start, 4 Y start, 5 c, 6 d, 7 Y end, 8 X end ...
-    const BookmarkDoc doc(testdocs::markedRtf(QStringLiteral("ab {X}{Y}cd{/Y}{/X} e\n{P}whole\n{/P}next"), n));
+    const BookmarkDoc doc(
+        testdocs::markedRtf(QStringLiteral("ab {X}{Y}cd{/Y}{/X} e\n{P}whole\n{/P}next"), n));
     const SegmentInfo x = ScanSegment(doc, n["X"]);
     EXPECT_EQ(x.StartPos, 5);
     EXPECT_EQ(x.EndPos, 7);
@@ -71,7 +75,10 @@ TEST(Segments, FollowTheOnePositionModel)
     EXPECT_EQ(p.EndPara, 2) << "a coded whole paragraph reaches into the next one";
 }
 
-SegmentInfo seg(int s, int e, int sp, int ep) { return {QString(), s, e, sp, ep}; }
+SegmentInfo seg(int s, int e, int sp, int ep)
+{
+    return {QString(), s, e, sp, ep};
+}
 
 struct RelationCase {
     const char *what;
@@ -113,7 +120,7 @@ TEST(Segments, RelateAsTheCriterionSays)
 // Paragraphs 1..5: A in 1, B in 2, C in 4; a second A in 5; D codes text of 1 and 2.
 class FiveParagraphs : public ::testing::Test
 {
-protected:
+  protected:
     QMap<QString, QString> names{{"A", codingName("A", "Marie", 1)}, {"A5", codingName("a", "Jean", 5)},
                                  {"B", codingName("B", "Marie", 2)}, {"C", codingName("C", "Jean", 3)},
                                  {"D", codingName("D", "Marie", 4)}, {"Z", QStringLiteral("Z no colon")}};
@@ -125,8 +132,8 @@ protected:
                                          names);
 
     QStringList find(const QStringList &codes, std::optional<RetrievalCondition> c1 = std::nullopt,
-                     std::optional<RetrievalCondition> c2 = std::nullopt, bool orBetween = false, int distance = 2,
-                     const QString &rights = QStringLiteral("11111111111111111111"))
+                     std::optional<RetrievalCondition> c2 = std::nullopt, bool orBetween = false,
+                     int distance = 2, const QString &rights = QStringLiteral("11111111111111111111"))
     {
         CodingCriteria c;
         c.codes = codes;
@@ -166,14 +173,36 @@ TEST_F(FiveParagraphs, ConditionsPickTheHits)
         {"enclosing B", {"D"}, cond(R::Enclosing, {"B"}), {}, false, 2, L{"D/4"}},
         {"included in D", {"A", "B"}, cond(R::IncludedIn, {"D"}), {}, false, 2, L{"B/2"}},
         {"overlapping D", {"A", "B", "C"}, cond(R::Overlapping, {"D"}), {}, false, 2, L{"B/2"}},
-        {"is not followed by C (N=2)", {"A"}, cond(R::FollowedBy, {"C"}, true), {}, false, 2, L{"A/1", "a/5"}},
-        {"is not with an absent code", {"A", "B"}, cond(R::Overlapping, {"Q"}, true), {}, false, 2,
+        {"is not followed by C (N=2)",
+         {"A"},
+         cond(R::FollowedBy, {"C"}, true),
+         {},
+         false,
+         2,
+         L{"A/1", "a/5"}},
+        {"is not with an absent code",
+         {"A", "B"},
+         cond(R::Overlapping, {"Q"}, true),
+         {},
+         false,
+         2,
          L{"A/1", "B/2", "a/5"}},
         {"another coding of the same code", {"A"}, cond(R::FollowedBy, {"A"}), {}, false, 5, L{"A/1"}},
         {"and: both needed", {"A"}, cond(R::FollowedBy, {"B"}), cond(R::FollowedBy, {"C"}), false, 2, L{}},
-        {"or: either is enough", {"A"}, cond(R::FollowedBy, {"B"}), cond(R::PrecededBy, {"C"}), true, 2,
+        {"or: either is enough",
+         {"A"},
+         cond(R::FollowedBy, {"B"}),
+         cond(R::PrecededBy, {"C"}),
+         true,
+         2,
          L{"A/1", "a/5"}},
-        {"and with is not", {"A"}, cond(R::Near, {"B", "C"}), cond(R::FollowedBy, {"B"}, true), false, 1, L{"a/5"}},
+        {"and with is not",
+         {"A"},
+         cond(R::Near, {"B", "C"}),
+         cond(R::FollowedBy, {"B"}, true),
+         false,
+         1,
+         L{"a/5"}},
         {"a bookmark without ':' is no coding", {"Z no colon"}, {}, {}, false, 2, L{}},
         {"nor the other segment", {"C"}, cond(R::FollowedBy, {"Z no colon", "Z"}), {}, false, 2, L{}},
     };
@@ -186,7 +215,8 @@ TEST_F(FiveParagraphs, ACoderWithoutRight8SeesOnlyHisCodings)
 {
     const QString noRight8 = QStringLiteral("11111110111111111111");
     EXPECT_EQ(find({"A"}, {}, {}, false, 2, noRight8), QStringList{"a/5"});
-    EXPECT_EQ(find({"C"}, cond(SegmentRelation::FollowedBy, {"A"}), {}, false, 2, noRight8), QStringList{"C/3"});
+    EXPECT_EQ(find({"C"}, cond(SegmentRelation::FollowedBy, {"A"}), {}, false, 2, noRight8),
+              QStringList{"C/3"});
     EXPECT_EQ(find({"C"}, cond(SegmentRelation::PrecededBy, {"B"}), {}, false, 2, noRight8), QStringList{});
     EXPECT_EQ(find({"C"}, cond(SegmentRelation::PrecededBy, {"B"})), QStringList{"C/3"});
 }
@@ -231,8 +261,8 @@ TEST(CodingRetrievalWalk, ListsTheHitsOfTheFilteredCasesInOrder)
     c.codes = {QStringLiteral("A")};
     for (int threads : {1, 4}) {
         std::vector<CodingHit> hits;
-        const int count =
-            CodingRetrieval::run(table, {1, 2}, c, [&](CodingHit &&h) { hits.push_back(std::move(h)); }, threads);
+        const int count = CodingRetrieval::run(
+            table, {1, 2}, c, [&](CodingHit &&h) { hits.push_back(std::move(h)); }, threads);
         ASSERT_EQ(count, 30) << threads; // 20 cases, DOC2 coded in the odd ones
         EXPECT_EQ(hits.size(), 30u);
         int last = 0;
@@ -251,14 +281,16 @@ TEST(CodingRetrievalWalk, ListsTheHitsOfTheFilteredCasesInOrder)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST(CodingHitRows, FollowTheGridLayout)
 {
     const QString pct = QStringLiteral("%") + QChar(0x00A0) + QStringLiteral("Words");
     const QStringList base{"", "Category", "Code", "Case", "Text", "Coder", "Date", "Words", pct, "Comment"};
     EXPECT_EQ(CodingRetrievalHeaders({}, 1), base + QStringList({"Variable", ""}));
-    EXPECT_EQ(CodingRetrievalHeaders({"AGE"}, 1), base + QStringList({"AGE", ""})) << "AGE takes Variable's place";
+    EXPECT_EQ(CodingRetrievalHeaders({"AGE"}, 1), base + QStringList({"AGE", ""}))
+        << "AGE takes Variable's place";
     EXPECT_EQ(CodingRetrievalHeaders({"AGE"}, 2), base + QStringList({"Variable", "AGE", ""}));
 
     CodingHit h;

@@ -9,7 +9,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 // All twenty rights but the listed characters (1-based).
 QString rightsWithout(std::initializer_list<int> off)
@@ -167,7 +168,8 @@ TEST(CommandStates, AllowedFollowsTheCommandAndItsMenus)
 
 // ---- pane rules on the column's own arithmetic ----
 
-namespace {
+namespace
+{
 
 struct Column {
     PaneLayout layout;

@@ -12,11 +12,12 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 class DocumentBindingTest : public corvanel::testing::CasesFixture
 {
-protected:
+  protected:
     void SetUp() override
     {
         CasesFixture::SetUp();

@@ -10,7 +10,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 // Category, Code, Case, Words, key
 HitModel *filled(QObject *owner)
@@ -25,7 +26,10 @@ HitModel *filled(QObject *owner)
     return m;
 }
 
-std::vector<int> order(const HitModel &m) { return m.hitsInOrder(); }
+std::vector<int> order(const HitModel &m)
+{
+    return m.hitsInOrder();
+}
 
 TEST(HitModel, GroupsOnAColumn)
 {

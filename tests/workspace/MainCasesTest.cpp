@@ -34,11 +34,12 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 class MainCases : public corvanel::testing::CasesFixture
 {
-protected:
+  protected:
     void SetUp() override
     {
         CasesFixture::SetUp();
@@ -58,7 +59,8 @@ protected:
     }
 
     // What the open sequence does after the table and the dictionary are loaded.
-    void open(const QString &group, bool tree, const QString &description = "{NAME}", const QString &filter = {})
+    void open(const QString &group, bool tree, const QString &description = "{NAME}",
+              const QString &filter = {})
     {
         main->CaseOptions.description = description;
         main->CaseOptions.groupVariables = group;
@@ -489,7 +491,8 @@ TEST_F(MainCases, TheAddCaseGridOffersEveryLabelAndEditsDocumentsApart)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // The sample project as a new user meets it: grouped by region, every interview shown.
 TEST(SampleProject, ShowsItsCasesGroupedByRegionAndTheirInterviews)

@@ -1,17 +1,17 @@
+#include "workspace/Main.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/DbfTable.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
 #include "store/Prompts.h"
 #include "store/ui/Progress2.h"
+#include "support/GrabUtil.h"
+#include "support/PromptsScript.h"
 #include "support/TestUtil.h"
 #include "workspace/Application.h"
-#include "workspace/Main.h"
 #include "workspace/ProgramOptions.h"
 #include "workspace/SplitterWnd.h"
 #include "workspace/UiLanguage.h"
-#include "support/GrabUtil.h"
-#include "support/PromptsScript.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,8 +22,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSplitter>
-#include <QToolButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,11 +31,12 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 class MainWindow : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     testutil::PromptsScript prompts;
 
@@ -91,54 +92,134 @@ QStringList actionNames(const QList<QAction *> &actions)
 TEST_F(MainWindow, EveryCommandIsAnActionFoundByName)
 {
     const auto main = start("");
-    struct Command { const char *name, *caption; };
+    struct Command {
+        const char *name, *caption;
+    };
     const Command commands[] = {
-        {"Newproject1", "&New..."}, {"Open1", "&Open..."}, {"Reopen1", "&Reopen"},
-        {"ExportData", "Export..."}, {"Merge1", "Maintenance"}, {"Backup1", "Backup"},
-        {"BackupCmd", "Create..."}, {"RestoreCmd", "Restore..."}, {"Merge2", "Merge..."},
-        {"Clearcodings1", "Clear all codings..."}, {"Findlostcodings1", "Retrieve misplaced codes..."},
-        {"ProjectProperties", "Properties..."}, {"Notes1", "Notes..."}, {"PrinterSetup1", "Printer Setup..."},
-        {"Programsettings1", "Program Setup..."}, {"Language1", "Language"},
-        {"SwitchCoder", "User Logoff..."}, {"Quit1", "&Exit"},
-        {"Add1", "&Add..."}, {"Delete1", "&Delete..."}, {"FilterCmd", "&Filter..."},
-        {"CaseDescriptor", "&Grouping/Descriptor..."}, {"Expandall1", "&Expand All"},
+        {"Newproject1", "&New..."},
+        {"Open1", "&Open..."},
+        {"Reopen1", "&Reopen"},
+        {"ExportData", "Export..."},
+        {"Merge1", "Maintenance"},
+        {"Backup1", "Backup"},
+        {"BackupCmd", "Create..."},
+        {"RestoreCmd", "Restore..."},
+        {"Merge2", "Merge..."},
+        {"Clearcodings1", "Clear all codings..."},
+        {"Findlostcodings1", "Retrieve misplaced codes..."},
+        {"ProjectProperties", "Properties..."},
+        {"Notes1", "Notes..."},
+        {"PrinterSetup1", "Printer Setup..."},
+        {"Programsettings1", "Program Setup..."},
+        {"Language1", "Language"},
+        {"SwitchCoder", "User Logoff..."},
+        {"Quit1", "&Exit"},
+        {"Add1", "&Add..."},
+        {"Delete1", "&Delete..."},
+        {"FilterCmd", "&Filter..."},
+        {"CaseDescriptor", "&Grouping/Descriptor..."},
+        {"Expandall1", "&Expand All"},
         {"Collapseall1", "&Collapse All"},
-        {"Add2", "Add..."}, {"Delete2", "Delete..."}, {"Editlabels1", "Properties..."}, {"Compute1", "Compute..."},
-        {"AddCode", "Add..."}, {"DeleteCode", "Delete..."}, {"EditCode", "Edit..."}, {"MergeCode", "Merge into..."},
-        {"ExpandCodes1", "Expand All"}, {"CollapseCodes1", "Collapse All"}, {"Hide1", "Hide code marks"},
-        {"Codesystem1", "Import..."}, {"List1", "List..."}, {"Codername1", "Coder name..."},
-        {"Codemarkscolor1", "Code marks color"}, {"Bycode2", "By code"}, {"Bycoder1", "By coder"},
-        {"Undo1", "Undo"}, {"Redo1", "Redo"}, {"Cut1", "Cut"}, {"Copy1", "Copy"}, {"Paste1", "Paste"},
-        {"SelectAll1", "Select All"}, {"Searchtext1", "Find..."}, {"Replacetext1", "Replace..."},
-        {"DocumentFile1", "Document File"}, {"ImportDoc1", "Import..."}, {"ExportDoc1", "Export..."},
-        {"PrintDoc1", "Print..."}, {"Format1", "Format"}, {"Font1", "Font..."}, {"Page1", "Page..."},
-        {"Paragraph1", "Paragraph..."}, {"Border1", "Border..."}, {"Tabstops1", "Tab stops..."},
-        {"Bullets1", "Bullets..."}, {"SpellCheckDocument1", "Spell Check Document..."},
-        {"SpellCheckSetting1", "Spell Check Setting..."}, {"TextView1", "Text View"},
-        {"Draftmode1", "Draft mode"}, {"Pagemode1", "Page mode"}, {"Viewcodebar1", "View Coding Bar"},
-        {"Viewcodepanel1", "View Code Panel"}, {"MemoReadOnly", "Read Only"},
-        {"TextRetrieval1", "Text Retrieval..."}, {"SectionRetrieval1", "Section Retrieval..."},
-        {"CodingRetrieval1", "Coding Retrieval..."}, {"Bycode1", "Coding Co-occurrences..."},
-        {"CodingSequences1", "Coding Sequences..."}, {"Codestatistics1", "Coding by Variables..."},
-        {"CodingAgreement1", "Coding Agreement..."}, {"RunLexorn", "&Content Analysis..."},
+        {"Add2", "Add..."},
+        {"Delete2", "Delete..."},
+        {"Editlabels1", "Properties..."},
+        {"Compute1", "Compute..."},
+        {"AddCode", "Add..."},
+        {"DeleteCode", "Delete..."},
+        {"EditCode", "Edit..."},
+        {"MergeCode", "Merge into..."},
+        {"ExpandCodes1", "Expand All"},
+        {"CollapseCodes1", "Collapse All"},
+        {"Hide1", "Hide code marks"},
+        {"Codesystem1", "Import..."},
+        {"List1", "List..."},
+        {"Codername1", "Coder name..."},
+        {"Codemarkscolor1", "Code marks color"},
+        {"Bycode2", "By code"},
+        {"Bycoder1", "By coder"},
+        {"Undo1", "Undo"},
+        {"Redo1", "Redo"},
+        {"Cut1", "Cut"},
+        {"Copy1", "Copy"},
+        {"Paste1", "Paste"},
+        {"SelectAll1", "Select All"},
+        {"Searchtext1", "Find..."},
+        {"Replacetext1", "Replace..."},
+        {"DocumentFile1", "Document File"},
+        {"ImportDoc1", "Import..."},
+        {"ExportDoc1", "Export..."},
+        {"PrintDoc1", "Print..."},
+        {"Format1", "Format"},
+        {"Font1", "Font..."},
+        {"Page1", "Page..."},
+        {"Paragraph1", "Paragraph..."},
+        {"Border1", "Border..."},
+        {"Tabstops1", "Tab stops..."},
+        {"Bullets1", "Bullets..."},
+        {"SpellCheckDocument1", "Spell Check Document..."},
+        {"SpellCheckSetting1", "Spell Check Setting..."},
+        {"TextView1", "Text View"},
+        {"Draftmode1", "Draft mode"},
+        {"Pagemode1", "Page mode"},
+        {"Viewcodebar1", "View Coding Bar"},
+        {"Viewcodepanel1", "View Code Panel"},
+        {"MemoReadOnly", "Read Only"},
+        {"TextRetrieval1", "Text Retrieval..."},
+        {"SectionRetrieval1", "Section Retrieval..."},
+        {"CodingRetrieval1", "Coding Retrieval..."},
+        {"Bycode1", "Coding Co-occurrences..."},
+        {"CodingSequences1", "Coding Sequences..."},
+        {"Codestatistics1", "Coding by Variables..."},
+        {"CodingAgreement1", "Coding Agreement..."},
+        {"RunLexorn", "&Content Analysis..."},
         {"RunNumbrix", "&Statistical Analysis..."},
-        {"Help2", "Contents"}, {"HestermoorHomePage1", "Hestermoor Home Page"},
-        {"CorvanelHomePage1", "Corvanel Home Page"}, {"EmailHestermoor1", "Email Hestermoor"},
-        {"WebUpdate2", "Web Update..."}, {"About1", "&About..."},
-        {"Addcase1", "Add case..."}, {"Deleterecord1", "Delete case"}, {"Filtercases1", "Filter cases..."},
-        {"Casedescriptor1", "Case descriptor..."}, {"Expandall2", "Expand all"}, {"Collapseall2", "Collapse all"},
-        {"Addvariables1", "Add variables..."}, {"Deletevariables1", "Delete variables..."},
-        {"Editproperties1", "Edit properties..."}, {"Hidepanel1", "Hide variable panel"},
-        {"Addcode1", "Add code..."}, {"Editcode1", "Edit code..."}, {"Deletecode1", "Delete code..."},
-        {"Mergecode1", "Merge code..."}, {"Dragdrop1", "Drag && drop"}, {"Hidecodemarks1", "Hide code marks"},
-        {"Hidecode1", "Hide code panel"}, {"ExpandCodes2", "Expand all"}, {"CollapseCodes2", "Collapse all"},
+        {"Help2", "Contents"},
+        {"HestermoorHomePage1", "Hestermoor Home Page"},
+        {"CorvanelHomePage1", "Corvanel Home Page"},
+        {"EmailHestermoor1", "Email Hestermoor"},
+        {"WebUpdate2", "Web Update..."},
+        {"About1", "&About..."},
+        {"Addcase1", "Add case..."},
+        {"Deleterecord1", "Delete case"},
+        {"Filtercases1", "Filter cases..."},
+        {"Casedescriptor1", "Case descriptor..."},
+        {"Expandall2", "Expand all"},
+        {"Collapseall2", "Collapse all"},
+        {"Addvariables1", "Add variables..."},
+        {"Deletevariables1", "Delete variables..."},
+        {"Editproperties1", "Edit properties..."},
+        {"Hidepanel1", "Hide variable panel"},
+        {"Addcode1", "Add code..."},
+        {"Editcode1", "Edit code..."},
+        {"Deletecode1", "Delete code..."},
+        {"Mergecode1", "Merge code..."},
+        {"Dragdrop1", "Drag && drop"},
+        {"Hidecodemarks1", "Hide code marks"},
+        {"Hidecode1", "Hide code panel"},
+        {"ExpandCodes2", "Expand all"},
+        {"CollapseCodes2", "Collapse all"},
         {"List2", "List..."},
-        {"Codeas1", "Code as "}, {"Cut2", "Cut"}, {"Copy2", "Copy"}, {"Paste2", "Paste"}, {"Font2", "Font..."},
-        {"Paragraph2", "Paragraph..."}, {"Border2", "Border..."}, {"Tabstops2", "Tab stops..."},
-        {"Bullets2", "Bullets..."}, {"Page2", "Page..."}, {"ImportDoc2", "Import..."}, {"ExportDoc2", "Export..."},
-        {"PrintDoc2", "Print..."}, {"Viewcodebar2", "View code bar"},
-        {"Deletebookmark1", "Remove coding"}, {"EdMemo", "Comment..."}, {"Resize1", "Resize..."},
-        {"Recodeto1", "Recode to..."}, {"Color1", "Color"}, {"Bycode3", "By code"}, {"Bycoder2", "By coder"},
+        {"Codeas1", "Code as "},
+        {"Cut2", "Cut"},
+        {"Copy2", "Copy"},
+        {"Paste2", "Paste"},
+        {"Font2", "Font..."},
+        {"Paragraph2", "Paragraph..."},
+        {"Border2", "Border..."},
+        {"Tabstops2", "Tab stops..."},
+        {"Bullets2", "Bullets..."},
+        {"Page2", "Page..."},
+        {"ImportDoc2", "Import..."},
+        {"ExportDoc2", "Export..."},
+        {"PrintDoc2", "Print..."},
+        {"Viewcodebar2", "View code bar"},
+        {"Deletebookmark1", "Remove coding"},
+        {"EdMemo", "Comment..."},
+        {"Resize1", "Resize..."},
+        {"Recodeto1", "Recode to..."},
+        {"Color1", "Color"},
+        {"Bycode3", "By code"},
+        {"Bycoder2", "By coder"},
         {"Leavemenu1", "Leave menu"},
     };
     for (const Command &c : commands) {
@@ -152,12 +233,14 @@ TEST_F(MainWindow, EveryCommandIsAnActionFoundByName)
     EXPECT_EQ(actionNames(main->menuBar()->actions()),
               (QStringList{"ProjectMenu", "RecordMenu", "VariableMenu", "CodeMenu", "EditMenu", "AnalyzeMenu",
                            "HelpMenu"}));
-    EXPECT_EQ(actionNames(main->Menu("ProjectMenu")->actions()),
-              (QStringList{"Newproject1", "Open1", "Reopen1", "ExportData", "Merge1", "ProjectProperties",
-                           "Notes1", "PrinterSetup1", "Programsettings1", "Language1", "SwitchCoder", "Quit1"}));
-    EXPECT_EQ(actionNames(main->Menu("AnalyzeMenu")->actions()),
-              (QStringList{"TextRetrieval1", "SectionRetrieval1", "CodingRetrieval1", "Bycode1",
-                           "CodingSequences1", "Codestatistics1", "CodingAgreement1", "RunLexorn", "RunNumbrix"}));
+    EXPECT_EQ(
+        actionNames(main->Menu("ProjectMenu")->actions()),
+        (QStringList{"Newproject1", "Open1", "Reopen1", "ExportData", "Merge1", "ProjectProperties", "Notes1",
+                     "PrinterSetup1", "Programsettings1", "Language1", "SwitchCoder", "Quit1"}));
+    EXPECT_EQ(
+        actionNames(main->Menu("AnalyzeMenu")->actions()),
+        (QStringList{"TextRetrieval1", "SectionRetrieval1", "CodingRetrieval1", "Bycode1", "CodingSequences1",
+                     "Codestatistics1", "CodingAgreement1", "RunLexorn", "RunNumbrix"}));
     EXPECT_EQ(main->Command("Notes1")->shortcut(), QKeySequence(Qt::Key_F3));
 
     // built commands are enabled, the others wait for their handlers
@@ -187,7 +270,9 @@ TEST_F(MainWindow, FrameHoldsTheColumnDocumentPaneAndStatusBar)
         EXPECT_EQ(column->GetPane(i)->objectName(), panes[i]);
         EXPECT_EQ(column->GetPane(i)->MinPaneSize(), 23);
     }
-    struct Caption { const char *name, *text; };
+    struct Caption {
+        const char *name, *text;
+    };
     for (const Caption &c : {Caption{"CaptionCase", " CASES:"}, Caption{"CaptionVar", " VARIABLES"},
                              Caption{"CaptionCode", " CODES"}, Caption{"CaptionDoc", "  DOCUMENT:"}}) {
         auto *label = main->findChild<QLabel *>(c.name);
@@ -235,7 +320,8 @@ TEST_F(MainWindow, SettingsWithoutOptionsGiveTheDefaults)
 
 TEST_F(MainWindow, SettingsAreAppliedAndWrittenOnClose)
 {
-    const QString kept = dir.filePath("Kept.lpj"), gone = dir.filePath("Gone.lpj"), other = dir.filePath("B.lpj");
+    const QString kept = dir.filePath("Kept.lpj"), gone = dir.filePath("Gone.lpj"),
+                  other = dir.filePath("B.lpj");
     ASSERT_TRUE(testutil::writeBytes(kept, "x"));
     ASSERT_TRUE(testutil::writeBytes(other, "x"));
     const auto main = start(QStringLiteral("[OPTIONS]\r\nLeft panel=260\r\nCode Panel=140\r\nPane 1=120\r\n"
@@ -314,7 +400,11 @@ TEST_F(MainWindow, FrenchAtStartAndSwitchingRetranslatesOpenWindows)
 
 TEST_F(MainWindow, LanguageFailureIsReportedInTheLanguageReadAndStartUpGoesOn)
 {
-    struct Case { const char *settings; bool brokenFiles; const char *message; };
+    struct Case {
+        const char *settings;
+        bool brokenFiles;
+        const char *message;
+    };
     const Case cases[] = {
         {"[OPTIONS]\r\nLanguage=12\r\n", true, "Probl\u00e8me d'initialisation du fichier de traduction"},
         {"[OPTIONS]\r\nLanguage=7\r\n", false, "Problem initializing language file"},
@@ -333,7 +423,11 @@ TEST_F(MainWindow, LanguageFailureIsReportedInTheLanguageReadAndStartUpGoesOn)
 
 TEST(MainKeys, CtrlPageKeysStepThroughCases)
 {
-    struct Case { int key; Qt::KeyboardModifiers modifiers; MainKeyCommand expected; };
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        MainKeyCommand expected;
+    };
     const Case cases[] = {
         {Qt::Key_PageUp, Qt::ControlModifier, MainKeyCommand::PreviousCase},
         {Qt::Key_PageDown, Qt::ControlModifier, MainKeyCommand::NextCase},
@@ -387,7 +481,9 @@ TEST_F(MainWindow, CommandLineProjectIsTakenFromTheCurrentFolderWhenItExists)
     ASSERT_TRUE(testutil::writeBytes(dir.filePath("Study.lpj"), "[DATA]\r\n"));
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    struct Case { QString argument, expected; };
+    struct Case {
+        QString argument, expected;
+    };
     const Case cases[] = {
         {"Study.lpj", QFileInfo(dir.filePath("Study.lpj")).absoluteFilePath()},
         {dir.filePath("Study.lpj"), QFileInfo(dir.filePath("Study.lpj")).absoluteFilePath()},

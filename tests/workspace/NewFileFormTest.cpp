@@ -1,14 +1,14 @@
+#include "workspace/NewFileForm.h"
+#include "platform/richtext/RichEditor.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
-#include "platform/richtext/RichEditor.h"
 #include "workspace/Main.h"
 #include "workspace/NewDlg.h"
 #include "workspace/NewRecordDlg.h"
-#include "workspace/NewFileForm.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -27,11 +27,12 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 class VariableDefinitionsWindow : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ProgramIniFile = dir.filePath(QStringLiteral("CORVANEL.INI"));
@@ -82,7 +83,8 @@ TEST_F(VariableDefinitionsWindow, NameFieldTakesOnlyWhatANameMayHold)
 {
     TNewFileForm f;
     QTest::keyClicks(f.varName, QStringLiteral("9a-b_1cdefghijk"));
-    EXPECT_EQ(f.varName->text(), QStringLiteral("AB_1CDEFGH")) << "digit first and '-' dropped, upper case, 10 at most";
+    EXPECT_EQ(f.varName->text(), QStringLiteral("AB_1CDEFGH"))
+        << "digit first and '-' dropped, upper case, 10 at most";
 }
 
 TEST_F(VariableDefinitionsWindow, RefusedNamesAreToldAndNotAdded)
@@ -94,7 +96,8 @@ TEST_F(VariableDefinitionsWindow, RefusedNamesAreToldAndNotAdded)
     add(f, QStringLiteral("AGE"), NewVariableType::Boolean);
     EXPECT_EQ(prompts->messages,
               (QStringList{QStringLiteral("DATE is a reserved word. Please use another name!"),
-                           QStringLiteral("Variable name contains illegal characters"), QStringLiteral("Variable name already exists")}));
+                           QStringLiteral("Variable name contains illegal characters"),
+                           QStringLiteral("Variable name already exists")}));
     ASSERT_EQ(f.VarGrid->rowCount(), 1);
     EXPECT_EQ(f.VarGrid->item(0, 1)->text(), QStringLiteral("Integer"));
 }
@@ -162,7 +165,8 @@ TEST_F(VariableDefinitionsWindow, CreateMakesTheProjectWithItsLabels)
     OpenNewProjectHook(dir.filePath(QStringLiteral("Study.DBF")));
     ASSERT_EQ(VarList.size(), 3);
     EXPECT_EQ(FindVariable(QStringLiteral("NAME"))->ShortDescription, QStringLiteral("Respondent"));
-    EXPECT_EQ(ValueTextToLabel(QStringLiteral("3"), VariableIndex(QStringLiteral("LEVEL"))), QStringLiteral("High"));
+    EXPECT_EQ(ValueTextToLabel(QStringLiteral("3"), VariableIndex(QStringLiteral("LEVEL"))),
+              QStringLiteral("High"));
 }
 
 TEST_F(VariableDefinitionsWindow, CancelledSaveCreatesNothing)
@@ -184,7 +188,8 @@ TEST_F(VariableDefinitionsWindow, DecliningToReplaceKeepsTheOldProject)
     prompts->yesNoAnswers.push_back(0);
     f.CreateBtn->click();
     ASSERT_FALSE(prompts->questions.isEmpty());
-    EXPECT_TRUE(prompts->questions.last().endsWith(QStringLiteral("Study.DBF already exists.  Do you want to overwrite it?")));
+    EXPECT_TRUE(prompts->questions.last().endsWith(
+        QStringLiteral("Study.DBF already exists.  Do you want to overwrite it?")));
     DbfTable t;
     t.setFileName(old);
     t.open();
@@ -211,8 +216,8 @@ TEST_F(VariableDefinitionsWindow, VariablesAddedToTheOpenProjectKeepItsCases)
     DM.Table1.append();
     DM.Table1.setValue(QStringLiteral("GENDER"), 2);
     DM.Table1.post();
-    FindVariable(QStringLiteral("GENDER"))->Labels = QStringList{QStringLiteral("1 = 'Male'"), QStringLiteral("2 = '*Old'"),
-                                                                QStringLiteral("3 = 'Female'")};
+    FindVariable(QStringLiteral("GENDER"))->Labels = QStringList{
+        QStringLiteral("1 = 'Male'"), QStringLiteral("2 = '*Old'"), QStringLiteral("3 = 'Female'")};
     DM.Hooks.ReopenDataFile = [dataFile] {
         OpenCaseTableFile(dataFile);
         LoadStructure();
@@ -244,7 +249,8 @@ TEST_F(VariableDefinitionsWindow, VariablesAddedToTheOpenProjectKeepItsCases)
     EXPECT_EQ(f.result(), QDialog::Accepted);
 
     ASSERT_TRUE(DM.Table1.isOpen());
-    EXPECT_EQ(DM.Table1.fieldNames(), (QStringList{QStringLiteral("GENDER"), QStringLiteral("SEX2"), QStringLiteral("NOTE")}));
+    EXPECT_EQ(DM.Table1.fieldNames(),
+              (QStringList{QStringLiteral("GENDER"), QStringLiteral("SEX2"), QStringLiteral("NOTE")}));
     EXPECT_EQ(DM.Table1.recordCount(), 1);
     DM.Table1.first();
     EXPECT_EQ(DM.Table1.value(QStringLiteral("GENDER")).toInt(), 2);
@@ -270,8 +276,10 @@ TEST_F(VariableDefinitionsWindow, NewProjectOpensAndTakesACase)
     f.CreateBtn->click();
     ASSERT_EQ(f.result(), QDialog::Accepted);
     ASSERT_EQ(QFileInfo(ProjectFileName).fileName(), QStringLiteral("Study.DBF"));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("Study.lpj")))) << "the open wrote its settings file";
-    EXPECT_EQ(main.windowTitle(), QStringLiteral("Corvanel - ") + QDir::toNativeSeparators(dir.filePath(QStringLiteral("Study.lpj"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("Study.lpj"))))
+        << "the open wrote its settings file";
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Corvanel - ") +
+                                      QDir::toNativeSeparators(dir.filePath(QStringLiteral("Study.lpj"))));
     EXPECT_EQ(FindVariable(QStringLiteral("STORY"))->ShortDescription, QStringLiteral("Interview"));
 
     QTimer::singleShot(0, [] {

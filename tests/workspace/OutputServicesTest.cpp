@@ -1,7 +1,6 @@
 // The five output services with scripted dialogs: which file is written in which format,
 // what Cancel does, and the print rectangle of a picture.
 
-#include "workspace/Main.h"
 #include "workspace/OutputServices.h"
 #include "../platform/images/ImageTestUtil.h"
 #include "OutputTestUtil.h"
@@ -9,6 +8,7 @@
 #include "store/Globals.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "workspace/Main.h"
 
 #include <QLabel>
 #include <QPrinter>
@@ -24,7 +24,7 @@ namespace
 
 class OutputServicesTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -295,7 +295,8 @@ TEST(MainOutputServices, TheMainWindowsServicesWriteThroughTheOutputServices)
     QTemporaryDir dir;
     const QString savedIni = ProgramIniFile;
     ProgramIniFile = dir.filePath("CORVANEL.INI");
-    ASSERT_TRUE(testutil::writeBytes(ProgramIniFile, "[OPTIONS]\r\nOutput folder=" + dir.path().toUtf8() + "\r\n"));
+    ASSERT_TRUE(
+        testutil::writeBytes(ProgramIniFile, "[OPTIONS]\r\nOutput folder=" + dir.path().toUtf8() + "\r\n"));
     {
         TMain main;
         ResultTable table;

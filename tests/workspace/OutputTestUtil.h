@@ -105,7 +105,7 @@ inline Rows readWithPythonCsv(const QString &path, const QString &encoding, cons
 // The save dialog and the print dialog, answered from queues; the questions are recorded.
 class ScriptedOutputDialogs : public corvanel::OutputDialogs
 {
-public:
+  public:
     struct Asked {
         QString caption, folder;
         QList<corvanel::FileFilter> filters;

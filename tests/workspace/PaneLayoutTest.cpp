@@ -6,7 +6,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 // A stacked column of the given length with panes of the given sizes (stored as they are).
 PaneLayout column(int length, std::vector<int> sizes, int thickness = 3, std::vector<int> mins = {})
@@ -35,7 +36,9 @@ std::vector<int> sizesOf(const PaneLayout &l)
 
 TEST(PaneLayout, BarHalvesRoundHalfToEven)
 {
-    struct Case { int thickness, stored, h1, h2; };
+    struct Case {
+        int thickness, stored, h1, h2;
+    };
     const Case cases[] = {{0, 1, 0, 0}, {1, 1, 0, 0}, {2, 2, 1, 1}, {3, 3, 1, 2},
                           {4, 4, 2, 2}, {5, 5, 2, 2}, {7, 7, 3, 4}};
     for (const Case &c : cases) {
@@ -88,7 +91,12 @@ TEST(PaneLayout, PaneSizeWriterSharesWithNextPaneWithinMinimums)
         {"next pane keeps its minimum plus the bar", {210, 210, 196}, {23, 23, 23}, 0, 600, {394, 26, 196}},
         {"own minimum", {210, 210, 196}, {23, 23, 23}, 1, 5, {210, 23, 383}},
         {"last pane alone changes nothing", {210, 210, 196}, {23, 23, 23}, 2, 50, {210, 210, 196}},
-        {"zero minimum stands for twice the scroll-bar extent", {210, 210, 196}, {0, 0, 0}, 0, 600, {383, 37, 196}},
+        {"zero minimum stands for twice the scroll-bar extent",
+         {210, 210, 196},
+         {0, 0, 0},
+         0,
+         600,
+         {383, 37, 196}},
     };
     for (const Case &c : cases) {
         PaneLayout l = column(616, c.sizes, 3, c.mins);
@@ -171,19 +179,26 @@ TEST(PaneLayout, OrientationConversion)
 TEST(PaneLayout, BarHitsAndDragging)
 {
     PaneLayout l = column(616, {210, 210, 196}, 3, {23, 23, 23});
-    struct Hit { int point, bar; };
+    struct Hit {
+        int point, bar;
+    };
     // bar 0 at 210 spans 209..212, bar 1 at 420 spans 419..422
-    const Hit hits[] = {{0, -1}, {208, -1}, {209, 0}, {210, 0}, {212, 0}, {213, -1},
-                        {418, -1}, {419, 1}, {422, 1}, {423, -1}, {615, -1}};
+    const Hit hits[] = {{0, -1},   {208, -1}, {209, 0}, {210, 0},  {212, 0}, {213, -1},
+                        {418, -1}, {419, 1},  {422, 1}, {423, -1}, {615, -1}};
     for (const Hit &h : hits)
         EXPECT_EQ(l.barAt(h.point), h.bar) << h.point;
 
-    struct Clamp { int bar, point, clamped; };
+    struct Clamp {
+        int bar, point, clamped;
+    };
     const Clamp clamps[] = {{0, 300, 300}, {0, 0, 23}, {0, 600, 397}, {1, 215, 233}, {1, 610, 593}};
     for (const Clamp &c : clamps)
         EXPECT_EQ(l.clampDragPoint(c.bar, c.point), c.clamped) << c.bar << " " << c.point;
 
-    struct Drop { int bar, point; std::vector<int> expected; };
+    struct Drop {
+        int bar, point;
+        std::vector<int> expected;
+    };
     const Drop drops[] = {
         {0, 300, {300, 120, 196}},
         {1, 500, {210, 290, 116}},

@@ -1,6 +1,6 @@
+#include "workspace/ProgramOptions.h"
 #include "platform/ini/IniFile.h"
 #include "support/TestUtil.h"
-#include "workspace/ProgramOptions.h"
 #include "workspace/RecentFiles.h"
 
 #include <QDir>
@@ -113,9 +113,8 @@ TEST(RecentFiles, ReadKeepsOrderAndDropsVanishedProjectsWriteKeepsLaterKeys)
     ASSERT_TRUE(testutil::writeBytes(a, "x"));
     ASSERT_TRUE(testutil::writeBytes(c, "x"));
     const QString path = dir.filePath("CORVANEL.INI");
-    ASSERT_TRUE(testutil::writeBytes(path, QStringLiteral("[MRU]\r\n1=%1\r\n2=%2\r\n3=%3\r\n4=%1\r\n12=%3\r\n")
-                                               .arg(a, gone, c)
-                                               .toUtf8()));
+    ASSERT_TRUE(testutil::writeBytes(
+        path, QStringLiteral("[MRU]\r\n1=%1\r\n2=%2\r\n3=%3\r\n4=%1\r\n12=%3\r\n").arg(a, gone, c).toUtf8()));
     IniFile ini(path);
     RecentFiles r;
     r.read(ini);

@@ -8,8 +8,8 @@
 #include "workspace/HitModel.h"
 
 #include "platform/richtext/BookmarkDoc.h"
-#include "platform/table/DbfTable.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/table/DbfTable.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 
@@ -29,7 +29,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 QAction *action(TReportDlg &d, const char *name)
 {
@@ -133,7 +134,8 @@ TEST(ReportDlg, SavesRtfAndOpensItAgain)
     TReportDlg other;
     prompts->fileAnswers.push_back(d.fileName());
     action(other, "Open1")->trigger();
-    EXPECT_EQ(other.RtfMemo->document()->findBlockByNumber(1).text(), QStringLiteral("Un texte \u00e9t\u00e9"));
+    EXPECT_EQ(other.RtfMemo->document()->findBlockByNumber(1).text(),
+              QStringLiteral("Un texte \u00e9t\u00e9"));
     EXPECT_TRUE(prompts->errors.isEmpty());
 }
 
@@ -144,7 +146,8 @@ TEST(ReportDlg, ASaveThatFailsSaysSo)
     prompts->fileAnswers.push_back(QStringLiteral("/nonexistent-folder/report.rtf"));
     action(d, "SaveAs1")->trigger();
     ASSERT_EQ(prompts->errors.size(), 1);
-    EXPECT_TRUE(prompts->errors.first().startsWith(QStringLiteral("Cannot write the file"))) << prompts->errors.first().toStdString();
+    EXPECT_TRUE(prompts->errors.first().startsWith(QStringLiteral("Cannot write the file")))
+        << prompts->errors.first().toStdString();
     EXPECT_EQ(d.fileName(), QString());
 }
 
@@ -187,7 +190,8 @@ TEST(ReportDlg, FindsAndReplaces)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // The coded segments report from the grid's rows, in the grid's order.
 TEST(CodingReport, WritesEachHitWithLabelsAndText)
@@ -237,7 +241,8 @@ TEST(CodingReport, WritesEachHitWithLabelsAndText)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // On the sample project: the health passages preceded by a family passage, listed and written
 // into the report as the retrieval window does.
@@ -261,10 +266,11 @@ TEST(CodingReport, OnTheSampleProject)
         CodingHitContext ctx;
         const char *rec = table.recordData(h.recNo);
         ctx.category = QStringLiteral("Life domains");
-        ctx.caseDescription = table.valueAt(rec, h.recNo, table.fieldIndex(QStringLiteral("NAME"))).toString() +
-                              QStringLiteral(" (") +
-                              table.valueAt(rec, h.recNo, table.fieldIndex(QStringLiteral("AGE"))).toString() +
-                              QLatin1Char(')');
+        ctx.caseDescription =
+            table.valueAt(rec, h.recNo, table.fieldIndex(QStringLiteral("NAME"))).toString() +
+            QStringLiteral(" (") +
+            table.valueAt(rec, h.recNo, table.fieldIndex(QStringLiteral("AGE"))).toString() +
+            QLatin1Char(')');
         ctx.variable = QStringLiteral("INTERVIEW");
         ctx.addedValues = {table.valueAt(rec, h.recNo, table.fieldIndex(QStringLiteral("AGE"))).toString()};
         model.appendRow(CodingHitRow(h, ctx));
@@ -275,7 +281,8 @@ TEST(CodingReport, OnTheSampleProject)
     EXPECT_EQ(model.hit(0)[9], QStringLiteral("chronic?"));
     TReportDlg report;
     FillCodingReport(report, model, 1, 1);
-    EXPECT_EQ(report.RtfMemo->document()->findBlockByNumber(3).text(), QStringLiteral("AGE: ") + model.hit(0)[10]);
+    EXPECT_EQ(report.RtfMemo->document()->findBlockByNumber(3).text(),
+              QStringLiteral("AGE: ") + model.hit(0)[10]);
     EXPECT_EQ(report.RtfMemo->document()->findBlockByNumber(5).text(),
               QStringLiteral("I had back pain for weeks and could not sleep"));
     report.resize(640, 420);

@@ -9,7 +9,8 @@
 #include <QMap>
 #include <QString>
 
-namespace testdocs {
+namespace testdocs
+{
 
 // A coding name as the program writes it: code ":" day "&" coder "%" random, character 166,
 // comment.

@@ -37,13 +37,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -51,7 +51,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 // Runs an action on the next modal dialog as soon as it shows.
 void onNextDialog(const std::function<void(QDialog *)> &action)
@@ -91,7 +92,7 @@ int countCodings(const QString &code, const QString &field = QStringLiteral("INT
 
 class RetrievalWindows : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     testutil::PromptsScript prompts;
     std::unique_ptr<TMain> main;
@@ -292,7 +293,8 @@ TEST_F(RetrievalWindows, CodingAllHitsCodesOnlyTheHitsFoundAgainInTheirProject)
     EXPECT_TRUE(dlg->codeallbtn->isEnabled());
     prompts->yesNoAnswers.push_back(1);
     dlg->codeallbtn->click();
-    EXPECT_EQ(prompts->questions.last(), QStringLiteral("Are you sure you want to code all %1 segments?").arg(hits));
+    EXPECT_EQ(prompts->questions.last(),
+              QStringLiteral("Are you sure you want to code all %1 segments?").arg(hits));
     EXPECT_EQ(dlg->lastSkipped(), 1);
     ASSERT_FALSE(prompts->messages.isEmpty());
     EXPECT_EQ(prompts->messages.last(),
@@ -365,7 +367,8 @@ TEST_F(RetrievalWindows, TextRetrievalTellsExpressionErrorsAndKeepsItsHistory)
     EXPECT_EQ(dlg->history(), QStringList{"(work OR factory) and not river"});
     main->CloseThefile();
     EXPECT_EQ(IniFile(lpj).readString("OPTIONS", "Last search", ""), "(work OR factory) and not river");
-    EXPECT_TRUE(IniFile(lpj).readRawSection("OPTIONS").contains("Search Items=(work OR factory) and not river\t"));
+    EXPECT_TRUE(
+        IniFile(lpj).readRawSection("OPTIONS").contains("Search Items=(work OR factory) and not river\t"));
     dlg->ExpressionStr->clear();
     main->OpenTheFile(lpj);
     EXPECT_EQ(dlg->history(), QStringList{"(work OR factory) and not river"});

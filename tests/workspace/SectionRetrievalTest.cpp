@@ -13,7 +13,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 QStringList texts(const std::vector<SectionHit> &hits)
 {
@@ -58,7 +59,9 @@ TEST(Sections, AreCutBetweenDelimiters)
         {"both delimiters included", "x <s>a<e> y", byString("<s>", "<e>", true, true), {"<s>a<e>"}},
         {"delimiters in another case", "<S>a<E> <s>b<e>", byString("<s>", "<e>"), {"a", "b"}},
         {"case sensitive: other case passed over", "spk: a SPK: b SPK: c", caseSensitive, {"b"}},
-        {"case sensitive: end in another case passed over", "<s>a<E> more <e> tail", caseSensitiveEnd,
+        {"case sensitive: end in another case passed over",
+         "<s>a<E> more <e> tail",
+         caseSensitiveEnd,
          {"a<E> more"}},
         {"case sensitive: only other case, nothing", "<S>a<E>", caseSensitiveEnd, {}},
         {"end of paragraph", "Q: first line\nQ: second\nnone", paragraph, {"first line", "second"}},
@@ -121,7 +124,8 @@ TEST(Sections, WalkTheFilteredCases)
     SectionCriteria c;
     c.startText = QStringLiteral("a:");
     std::vector<SectionHit> hits;
-    const int n = SectionRetrieval::run(table, {1}, c, [&](SectionHit &&h) { hits.push_back(std::move(h)); }, 2);
+    const int n = SectionRetrieval::run(
+        table, {1}, c, [&](SectionHit &&h) { hits.push_back(std::move(h)); }, 2);
     EXPECT_EQ(n, 6);
     ASSERT_EQ(hits.size(), 6u);
     EXPECT_EQ(hits[0].recNo, 4);
@@ -132,7 +136,8 @@ TEST(Sections, WalkTheFilteredCases)
 
 } // namespace
 
-namespace {
+namespace
+{
 TEST(Sections, CaptionTellsHitsAndCases)
 {
     EXPECT_EQ(SectionRetrievalCaption(0, 9), QStringLiteral("Section Retrieval - 0 hits found in 9 cases"));

@@ -10,11 +10,11 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 // The main window's column: 200 x 616, stacked panes of minimum 23, bar 3.
-struct Column
-{
+struct Column {
     std::unique_ptr<TSplitterWnd> splitter = std::make_unique<TSplitterWnd>();
     std::vector<TPane *> panes;
 

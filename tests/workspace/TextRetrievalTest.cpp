@@ -4,10 +4,10 @@
 
 #include "workspace/TextRetrieval.h"
 
+#include "RetrievalDocs.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
-#include "RetrievalDocs.h"
 
 #include <QTemporaryDir>
 
@@ -16,7 +16,8 @@
 using namespace corvanel;
 using testdocs::codingName;
 
-namespace {
+namespace
+{
 
 struct MatchCase {
     const char *expression;
@@ -164,8 +165,9 @@ TEST(Sentences, AreCutAtTheirEnds)
 
 class Units : public ::testing::Test
 {
-protected:
-    QMap<QString, QString> names{{"A", codingName("Conflict", "Marie", 1)}, {"B", codingName("Peace", "Jean", 2)}};
+  protected:
+    QMap<QString, QString> names{{"A", codingName("Conflict", "Marie", 1)},
+                                 {"B", codingName("Peace", "Jean", 2)}};
     QByteArray doc = testdocs::markedRtf(QStringLiteral("It is done. Ok\n"
                                                         "{A}War{/A} was here. Peace now.\n"
                                                         "{B}no war in peace{/B}"),
@@ -187,7 +189,8 @@ TEST_F(Units, ParagraphsAreNumberedFromOne)
     EXPECT_EQ(hits[0].paragraph, 2);
     EXPECT_EQ(hits[0].text, QStringLiteral("War was here. Peace now."));
     EXPECT_EQ(hits[1].paragraph, 3);
-    EXPECT_EQ(TextHitKey(hits[0], SearchUnit::Paragraphs, QStringLiteral("DOC")), QStringLiteral("0\tDOC\t2"));
+    EXPECT_EQ(TextHitKey(hits[0], SearchUnit::Paragraphs, QStringLiteral("DOC")),
+              QStringLiteral("0\tDOC\t2"));
 }
 
 // Sentences are numbered through the search (short ones count but are never hits); the key's
@@ -204,7 +207,8 @@ TEST_F(Units, SentencesCarryNumberOffsetAndLength)
     EXPECT_EQ(hits[1].offset, 16); // "War was here. " plus the coding's two marks
     EXPECT_EQ(hits[1].length, 10);
     const BookmarkDoc d(doc);
-    EXPECT_EQ(d.plainText(d.paragraphStart(1) + hits[1].offset, hits[1].length), QStringLiteral("Peace now."));
+    EXPECT_EQ(d.plainText(d.paragraphStart(1) + hits[1].offset, hits[1].length),
+              QStringLiteral("Peace now."));
     EXPECT_EQ(TextHitKey(hits[1], SearchUnit::Sentences, QStringLiteral("DOC")),
               QStringLiteral("0\tDOC\t2\t16\t10"));
 }
@@ -267,7 +271,8 @@ TEST(TextRetrievalWalk, CombinesACasesDocumentsAndNumbersSentencesThrough)
     c.unit = SearchUnit::Documents;
     for (int threads : {1, 3}) {
         std::vector<TextHit> hits;
-        TextRetrieval::run(table, {0, 1}, e, c, [&](TextHit &&h) { hits.push_back(std::move(h)); }, threads);
+        TextRetrieval::run(
+            table, {0, 1}, e, c, [&](TextHit &&h) { hits.push_back(std::move(h)); }, threads);
         ASSERT_EQ(hits.size(), 2u);
         EXPECT_EQ(hits[0].recNo, 1);
         EXPECT_EQ(hits[0].nbHits, 2);
@@ -281,7 +286,8 @@ TEST(TextRetrievalWalk, CombinesACasesDocumentsAndNumbersSentencesThrough)
     ASSERT_EQ(e.parse(QStringLiteral("war"), false), 0);
     c.unit = SearchUnit::Sentences;
     std::vector<TextHit> hits;
-    TextRetrieval::run(table, {0, 1}, e, c, [&](TextHit &&h) { hits.push_back(std::move(h)); }, 3);
+    TextRetrieval::run(
+        table, {0, 1}, e, c, [&](TextHit &&h) { hits.push_back(std::move(h)); }, 3);
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_EQ(hits[0].sentence, 2);
     EXPECT_EQ(hits[1].sentence, 3);
@@ -292,7 +298,8 @@ TEST(TextRetrievalWalk, CombinesACasesDocumentsAndNumbersSentencesThrough)
 
 } // namespace
 
-namespace {
+namespace
+{
 TEST(UnitColumns, CaptionTellsHitsAndCases)
 {
     EXPECT_EQ(TextRetrievalCaption(3, 9), QStringLiteral("Text Retrieval - 3 hits found in 9 cases"));

@@ -8,10 +8,10 @@
 
 using namespace corvanel;
 
-namespace {
-
-struct Message
+namespace
 {
+
+struct Message {
     QString context, source, translation, type;
 };
 
@@ -56,7 +56,7 @@ QStringList placeholders(const QString &text)
 
 class French : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         UiLanguage::setTranslationFolder(QStringLiteral(":/i18n"));
@@ -75,13 +75,17 @@ TEST(Translations, EveryFrenchEntryIsFinishedAndKeepsItsPlaceholders)
         const std::string where = (m.context + QStringLiteral(" / ") + m.source).toStdString();
         EXPECT_TRUE(m.type.isEmpty()) << where << " is " << m.type.toStdString();
         EXPECT_FALSE(m.translation.isEmpty()) << where;
-        EXPECT_EQ(placeholders(m.translation).join(u' ').toStdString(), placeholders(m.source).join(u' ').toStdString()) << where;
+        EXPECT_EQ(placeholders(m.translation).join(u' ').toStdString(),
+                  placeholders(m.source).join(u' ').toStdString())
+            << where;
     }
 }
 
 TEST_F(French, TextsAreFoundInTheContextsTheProgramAsksIn)
 {
-    struct Case { const char *context, *source, *french; };
+    struct Case {
+        const char *context, *source, *french;
+    };
     const Case cases[] = {
         {"corvanel::TMain", "&Exit", "&Quitter"},
         {"corvanel::TProgress2", "Execute", "Ex\u00e9cuter"},

@@ -10,11 +10,12 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 class VariablesGridTest : public corvanel::testing::CasesFixture
 {
-protected:
+  protected:
     void SetUp() override
     {
         CasesFixture::SetUp();
@@ -31,7 +32,8 @@ protected:
         DM.Table1.setValue(QString::fromLatin1(name), value);
         DM.Table1.post();
     }
-    CellEditResult store(const char *name, const QString &text, bool valueList = false, const QString &context = {})
+    CellEditResult store(const char *name, const QString &text, bool valueList = false,
+                         const QString &context = {})
     {
         return StoreCellText(row(name), text, valueList, UserRights, context);
     }
@@ -68,10 +70,7 @@ TEST_F(VariablesGridTest, TextsAreCutBlankedAndTrimmed)
         QString stored;
         QString expected;
     } cases[] = {
-        {"12", "12"},
-        {"abc", "abc"},
-        {"  a\tb\nc  ", "a b c"},
-        {QString(29, u'x'), QString(29, u'x')},
+        {"12", "12"},       {"abc", "abc"}, {"  a\tb\nc  ", "a b c"}, {QString(29, u'x'), QString(29, u'x')},
         {"-214748364", ""}, // a text that reads as the missing integer
     };
     for (const auto &c : cases) {
@@ -184,9 +183,8 @@ TEST_F(VariablesGridTest, ATextThatIsNoLabelAsksToBecomeOne)
     // Yes: the label is added with the next free code, stored, and saved with the labels
     EXPECT_TRUE(store("GENDER", "Other", true).stored);
     EXPECT_EQ(DM.Table1.value("GENDER").toInt(), 3);
-    EXPECT_EQ(prompts->questions,
-              (QStringList{"Do you want to add \"Other\" to the list of values?",
-                           "Do you want to add \"Other\" to the list of values?"}));
+    EXPECT_EQ(prompts->questions, (QStringList{"Do you want to add \"Other\" to the list of values?",
+                                               "Do you want to add \"Other\" to the list of values?"}));
     EXPECT_EQ(FindVariable("GENDER")->Labels.last(), "3 = 'Other'");
     LoadValueLabels();
     EXPECT_EQ(FindVariable("GENDER")->Labels.last(), "3 = 'Other'");
@@ -204,7 +202,8 @@ TEST_F(VariablesGridTest, OnlyVariablesThatGroupOrDescribeCasesAffectTheList)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 class NewCaseTest : public corvanel::testing::CasesFixture
 {

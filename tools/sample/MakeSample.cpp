@@ -22,20 +22,19 @@
 
 using namespace corvanel;
 
-namespace {
-
-struct Coding
+namespace
 {
+
+struct Coding {
     QString code;
     QString phrase; // first occurrence in the document is coded
     QString comment;
 };
 
-struct Interview
-{
+struct Interview {
     QString name;
     int age;
-    int gender;    // 1 Female, 2 Male
+    int gender; // 1 Female, 2 Male
     QString region;
     int education; // 1 Primary school, 2 Secondary school, 3 University
     QDate interviewed;
@@ -54,8 +53,7 @@ QString codingName(const Coding &c, int serial)
 }
 
 // Paragraphs of the interviews by life domain: the first sentence of each is what a coder codes.
-struct Theme
-{
+struct Theme {
     const char *code;
     std::vector<const char *> paragraphs;
 };
@@ -64,27 +62,34 @@ const std::vector<Theme> &themes()
 {
     static const std::vector<Theme> t = {
         {"Work",
-         {"I have worked at the %1 for %2 years. The mornings start early and the days are long, but I know every "
+         {"I have worked at the %1 for %2 years. The mornings start early and the days are long, but I know "
+          "every "
           "corner of the place and the people who come in. Some weeks there is too much to do, other weeks "
           "almost nothing, and you never know which kind of week is coming.",
-          "My job changed a lot when the new manager came. We used to decide things together over coffee; now "
-          "everything arrives by e-mail and nobody explains why. I still like the work itself, but the way it is "
+          "My job changed a lot when the new manager came. We used to decide things together over coffee; "
+          "now "
+          "everything arrives by e-mail and nobody explains why. I still like the work itself, but the way "
+          "it is "
           "organised makes me tired.",
           "Before this job I tried three others. None of them lasted more than a year, and I remember the "
           "feeling of starting again each time, learning new names, new rules, new ways to be wrong.",
           "The pay is not much, but it is regular, and in %3 that already counts for something. Many of my "
           "friends work on short contracts and never know what the next month will bring."}},
         {"Family",
-         {"My %4 lives nearby and we see each other almost every day. When I am late at work, it is my %4 who "
+         {"My %4 lives nearby and we see each other almost every day. When I am late at work, it is my %4 "
+          "who "
           "picks up the children and gives them something to eat.",
-          "We are a big family and Sunday lunch is sacred. Everybody comes, everybody talks at the same time, "
+          "We are a big family and Sunday lunch is sacred. Everybody comes, everybody talks at the same "
+          "time, "
           "and somebody always leaves angry, but the next Sunday they come back.",
-          "Since my father died, my mother lives alone in the old house. I call her every evening; she says she "
+          "Since my father died, my mother lives alone in the old house. I call her every evening; she says "
+          "she "
           "is fine, but I can hear that the days are long for her.",
           "My partner and I do not always agree about money or about the children's school, but we talk, and "
           "in the end we find a way that both of us can live with."}},
         {"Health",
-         {"Last year I was ill for almost two months and could not work. Nobody could tell me exactly what it "
+         {"Last year I was ill for almost two months and could not work. Nobody could tell me exactly what "
+          "it "
           "was; the tests came back normal and the tiredness went away as slowly as it had come.",
           "My back hurts when I stand for too long. The doctor told me to swim and to lose some weight; I "
           "tried the swimming pool twice, then there was never time.",
@@ -107,7 +112,8 @@ const std::vector<Theme> &themes()
           "What makes me happy is simple: a good meal with friends, a day without rain, a letter from my "
           "grandchildren."}},
         {"Negative",
-         {"Sometimes I feel that nothing will change, whatever I do. Prices go up, the buses are late, and the "
+         {"Sometimes I feel that nothing will change, whatever I do. Prices go up, the buses are late, and "
+          "the "
           "people who decide never come to see how we live.",
           "I worry about the future of my children. There is no work here for the young ones, and I do not "
           "want them to leave, but I cannot ask them to stay."}},
@@ -120,13 +126,18 @@ const std::vector<const char *> &stories()
 {
     static const std::vector<const char *> s = {
         "When I was a child we lived in a house with one stove for the whole family. In winter we all sat in "
-        "the kitchen, my grandmother told stories, and my father read the newspaper aloud, slowly, because he "
-        "wanted everybody to understand. I did not understand much, but I liked the sound of his voice. Today "
+        "the kitchen, my grandmother told stories, and my father read the newspaper aloud, slowly, because "
+        "he "
+        "wanted everybody to understand. I did not understand much, but I liked the sound of his voice. "
+        "Today "
         "my own children sit each in their room with a screen, and I sometimes miss that kitchen more than I "
         "can say.",
-        "The town has changed since the big shop opened by the motorway. The small shops in the centre closed "
-        "one after the other; first the shoemaker, then the bookshop, then the butcher who had known us all by "
-        "name. On Saturdays the streets are empty now, and the young people drive to the shopping centre, where "
+        "The town has changed since the big shop opened by the motorway. The small shops in the centre "
+        "closed "
+        "one after the other; first the shoemaker, then the bookshop, then the butcher who had known us all "
+        "by "
+        "name. On Saturdays the streets are empty now, and the young people drive to the shopping centre, "
+        "where "
         "nobody knows anybody.",
         "I remember the day I got my first salary. I bought a radio for my mother and a cake for the whole "
         "street, and I had nothing left at the end of the month, but I was proud. My mother kept that radio "
@@ -137,11 +148,13 @@ const std::vector<const char *> &stories()
         "The bus to %3 comes four times a day, and if you miss the last one you sleep in town or you walk. I "
         "have walked it twice, once in the snow, and I arrived at two in the morning with my shoes full of "
         "water. Now I always check the time twice.",
-        "My neighbours are good people. When the storm took part of our roof, three of them came with ladders "
+        "My neighbours are good people. When the storm took part of our roof, three of them came with "
+        "ladders "
         "before we had even called anyone, and by the evening the hole was closed with a tarpaulin. We gave "
         "them soup and wine, and it became a kind of party in the end.",
         "I would like to travel once, far away, to a place where I do not understand the language. Not for "
-        "long, two weeks maybe, just to see how it feels to be a stranger. My husband says we are too old for "
+        "long, two weeks maybe, just to see how it feels to be a stranger. My husband says we are too old "
+        "for "
         "that; I say that is exactly why we should go.",
         "If I could change one thing here, it would be the way young people are treated when they look for "
         "work. They send a hundred letters and nobody answers. An answer costs nothing, even a no, and it "
@@ -163,8 +176,8 @@ QString fill(const char *paragraph, const QStringList &words)
 // interview is coded.
 void writeInterview(Interview &iv, int seed, bool coded, const QString &opening)
 {
-    const QStringList places = {"factory", "school", "bakery", "hospital", "post office", "garage", "farm",
-                                "town hall", "market"};
+    const QStringList places = {"factory", "school", "bakery",    "hospital", "post office",
+                                "garage",  "farm",   "town hall", "market"};
     const QStringList relatives = {"sister", "mother", "brother", "aunt", "cousin", "daughter"};
     const QStringList rivers = {"river", "canal", "lake", "old railway", "forest path"};
     const QStringList words = {places.at(seed % places.size()), QString::number(3 + seed % 17), iv.region,
@@ -179,7 +192,8 @@ void writeInterview(Interview &iv, int seed, bool coded, const QString &opening)
                                                "how you feel", "what worries you"}
                                        .at(round)));
         for (int k = 0; k < 2 && round * 2 + k < int(stories().size()); ++k)
-            paragraphs.append(fill(stories().at(size_t((seed + round * 2 + k) % int(stories().size()))), words));
+            paragraphs.append(
+                fill(stories().at(size_t((seed + round * 2 + k) % int(stories().size()))), words));
         for (const Theme &theme : themes()) {
             const char *chosen = theme.paragraphs.at(size_t((seed + round) % int(theme.paragraphs.size())));
             const QString paragraph = fill(chosen, words);
@@ -223,17 +237,32 @@ int main(int argc, char **argv)
         std::vector<Coding> codings;
     };
     const std::vector<Opening> openings = {
-        {"Anna", 34, 1, "North", 2, QDate(2024, 3, 4), true, 2150,
-         QStringLiteral("I started at the factory when I was nineteen. The work is hard but the team is good.\n"
-                        "My two children keep me busy in the evenings; my mother helps with them on Saturdays.\n"
-                        "Last winter I had back pain for weeks and could not sleep.\n"
-                        "On Sundays we walk by the river, and that is when I feel at peace."),
+        {"Anna",
+         34,
+         1,
+         "North",
+         2,
+         QDate(2024, 3, 4),
+         true,
+         2150,
+         QStringLiteral(
+             "I started at the factory when I was nineteen. The work is hard but the team is good.\n"
+             "My two children keep me busy in the evenings; my mother helps with them on Saturdays.\n"
+             "Last winter I had back pain for weeks and could not sleep.\n"
+             "On Sundays we walk by the river, and that is when I feel at peace."),
          {{"Work", "The work is hard but the team is good.", "positive about colleagues"},
           {"Family", "My two children keep me busy in the evenings", ""},
           {"Health", "I had back pain for weeks and could not sleep", "chronic?"},
           {"Leisure", "On Sundays we walk by the river", ""},
           {"Positive", "that is when I feel at peace", ""}}},
-        {"Bruno", 51, 2, "South", 1, QDate(2024, 3, 6), false, MissingDouble,
+        {"Bruno",
+         51,
+         2,
+         "South",
+         1,
+         QDate(2024, 3, 6),
+         false,
+         MissingDouble,
          QStringLiteral("I lost my job at the garage two years ago and I still look for work every week.\n"
                         "Money is short and I worry about the rent.\n"
                         "My wife works at the hospital; she says I should see a doctor about my heart.\n"
@@ -244,7 +273,14 @@ int main(int argc, char **argv)
           {"Family", "My wife works at the hospital", ""},
           {"Leisure", "I play cards with friends on Fridays", ""},
           {"Positive", "it is the only time I laugh", ""}}},
-        {"Chlo\u00E9", 27, 1, "North", 3, QDate(2024, 3, 11), true, 1980,
+        {"Chlo\u00E9",
+         27,
+         1,
+         "North",
+         3,
+         QDate(2024, 3, 11),
+         true,
+         1980,
          QStringLiteral("Je travaille dans une \u00E9cole depuis trois ans et j'adore mes \u00E9l\u00E8ves.\n"
                         "Mes parents habitent loin, je les appelle chaque dimanche.\n"
                         "Le stress des examens me donne des maux de t\u00EAte.\n"
@@ -254,7 +290,14 @@ int main(int argc, char **argv)
           {"Family", "Mes parents habitent loin", ""},
           {"Health", "Le stress des examens me donne des maux de t\u00EAte.", ""},
           {"Leisure", "je fais de la randonn\u00E9e en montagne", ""}}},
-        {"David", 45, 2, "East", 2, QDate(2024, 3, 12), true, 3400,
+        {"David",
+         45,
+         2,
+         "East",
+         2,
+         QDate(2024, 3, 12),
+         true,
+         3400,
          QStringLiteral("I run a small bakery with my brother; we start at four in the morning.\n"
                         "The hours are long and I rarely see my daughter before school.\n"
                         "I feel tired all the time, but the shop is doing well.\n"
@@ -287,15 +330,31 @@ int main(int argc, char **argv)
     std::vector<Interview> interviews;
     int seed = 0;
     for (const Opening &o : openings) {
-        Interview iv{QString::fromUtf8(o.name), o.age, o.gender, QString::fromLatin1(o.region), o.education,
-                     o.interviewed, o.employed, o.income, QString(), o.codings};
+        Interview iv{QString::fromUtf8(o.name),
+                     o.age,
+                     o.gender,
+                     QString::fromLatin1(o.region),
+                     o.education,
+                     o.interviewed,
+                     o.employed,
+                     o.income,
+                     QString(),
+                     o.codings};
         writeInterview(iv, seed++, true, o.text);
         interviews.push_back(iv);
     }
     int index = 0;
     for (const auto &o : others) {
-        Interview iv{QString::fromLatin1(o.name), o.age, o.gender, QString::fromLatin1(o.region), o.education,
-                     QDate(2024, 4, 1).addDays(o.day), o.employed, o.income, QString(), {}};
+        Interview iv{QString::fromLatin1(o.name),
+                     o.age,
+                     o.gender,
+                     QString::fromLatin1(o.region),
+                     o.education,
+                     QDate(2024, 4, 1).addDays(o.day),
+                     o.employed,
+                     o.income,
+                     QString(),
+                     {}};
         writeInterview(iv, seed++, index++ < 12, QString());
         interviews.push_back(iv);
     }
@@ -346,11 +405,19 @@ int main(int argc, char **argv)
         }
 
         LoadStructure();
-        const struct { const char *name; const char *description; } descriptions[] = {
-            {"NAME", "First name of the respondent"}, {"AGE", "Age in years"}, {"GENDER", "Gender"},
-            {"REGION", "Region of residence"}, {"EDUCATION", "Highest school completed"},
-            {"INTERVDATE", "Day of the interview"}, {"EMPLOYED", "Has paid work"},
-            {"INCOME", "Income per month"}, {"INTERVIEW", "Transcript of the interview"},
+        const struct {
+            const char *name;
+            const char *description;
+        } descriptions[] = {
+            {"NAME", "First name of the respondent"},
+            {"AGE", "Age in years"},
+            {"GENDER", "Gender"},
+            {"REGION", "Region of residence"},
+            {"EDUCATION", "Highest school completed"},
+            {"INTERVDATE", "Day of the interview"},
+            {"EMPLOYED", "Has paid work"},
+            {"INCOME", "Income per month"},
+            {"INTERVIEW", "Transcript of the interview"},
             {"NOTES", "Interviewer's notes"},
         };
         for (const auto &d : descriptions)
@@ -377,18 +444,21 @@ int main(int argc, char **argv)
 
     IniFile lpj(folder + QStringLiteral("/SAMPLE.lpj"));
     lpj.writeString(QStringLiteral("DATA"), QStringLiteral("Single"), QStringLiteral("0"));
-    lpj.writeString(QStringLiteral("OPTIONS"), QStringLiteral("Description"), QStringLiteral("{NAME} ({AGE})"));
+    lpj.writeString(QStringLiteral("OPTIONS"), QStringLiteral("Description"),
+                    QStringLiteral("{NAME} ({AGE})"));
     lpj.writeString(QStringLiteral("OPTIONS"), QStringLiteral("Group"), QStringLiteral("REGION\t<None>"));
     lpj.writeString(QStringLiteral("OPTIONS"), QStringLiteral("Case Tree"), QStringLiteral("1"));
     lpj.writeInteger(QStringLiteral("OPTIONS"), QStringLiteral("Case Panel"), 33);
     lpj.writeInteger(QStringLiteral("OPTIONS"), QStringLiteral("Variable Panel"), 33);
     const QString tab = QStringLiteral("\t");
     const auto code = [&](const char *name, const char *description, const char *stamp, int colour) {
-        return QStringLiteral("\\") + QString::fromLatin1(name) + tab + QString::fromLatin1(description) + tab +
-               QString::fromLatin1(stamp) + tab + tab + QString::number(colour) + tab + QStringLiteral("F");
+        return QStringLiteral("\\") + QString::fromLatin1(name) + tab + QString::fromLatin1(description) +
+               tab + QString::fromLatin1(stamp) + tab + tab + QString::number(colour) + tab +
+               QStringLiteral("F");
     };
     lpj.writeRawSection(QStringLiteral("CODES"),
-                        {QStringLiteral("Life domains"), code("Work", "Paid work, jobs, looking for work", "0-93012", 255),
+                        {QStringLiteral("Life domains"),
+                         code("Work", "Paid work, jobs, looking for work", "0-93012", 255),
                          code("Family", "Partners, children, parents", "0-93044", 32768),
                          code("Health", "Illness, pain, worries about health", "0-93107", 16711680),
                          code("Leisure", "Free time and hobbies", "0-93130", 8421376),

@@ -12,7 +12,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 std::vector<double> Column(const TDoubleRowMatrix &m, int col)
 {
@@ -149,8 +150,10 @@ TEST(IndexSort, SortsAndGivesPermutation)
         v.SetItem(2, 1.0);
         v.SetItem(3, 2.0);
         IndexSort(v, order);
-        EXPECT_EQ((std::vector<double>{v.GetItem(1), v.GetItem(2), v.GetItem(3)}), (std::vector<double>{1, 2, 3}));
-        EXPECT_EQ((std::vector<int>{order.GetItem(1), order.GetItem(2), order.GetItem(3)}), (std::vector<int>{1, 2, 0}));
+        EXPECT_EQ((std::vector<double>{v.GetItem(1), v.GetItem(2), v.GetItem(3)}),
+                  (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ((std::vector<int>{order.GetItem(1), order.GetItem(2), order.GetItem(3)}),
+                  (std::vector<int>{1, 2, 0}));
     }
     // Sizes around the insertion-sort threshold, few distinct values (many ties), sorted and
     // reversed inputs.
@@ -158,12 +161,13 @@ TEST(IndexSort, SortsAndGivesPermutation)
     struct Case {
         int n;
         int distinct; // 0: already sorted, -1: reversed
-    } cases[] = {{0, 5}, {1, 5}, {2, 2}, {7, 3}, {8, 3}, {9, 100}, {50, 4}, {1000, 1000000}, {1000, 2},
-                 {513, 1}, {300, 0}, {300, -1}};
+    } cases[] = {{0, 5},  {1, 5},          {2, 2},    {7, 3},   {8, 3},   {9, 100},
+                 {50, 4}, {1000, 1000000}, {1000, 2}, {513, 1}, {300, 0}, {300, -1}};
     for (const auto &c : cases) {
         std::vector<double> data(static_cast<std::size_t>(c.n));
         for (int k = 0; k < c.n; ++k)
-            data[k] = c.distinct > 0 ? double(gen() % c.distinct) - c.distinct / 2.0 : (c.distinct == 0 ? k : -k);
+            data[k] =
+                c.distinct > 0 ? double(gen() % c.distinct) - c.distinct / 2.0 : (c.distinct == 0 ? k : -k);
         THugeDoubleArray v(c.n);
         THugeLongIntArray order(c.n);
         for (int k = 0; k < c.n; ++k)
@@ -234,12 +238,9 @@ TEST(TDoubleRowMatrix, SortRowsOrdersAndKeepsTiesAsTheQuicksortLeavesThem)
         bool ascending;
         std::vector<double> rowsAfter; // original row numbers in their new order
     } cases[] = {
-        {{2, 1, 2, 1}, 1, 4, true, {4, 2, 1, 3}},
-        {{2, 1, 2, 1}, 1, 4, false, {3, 1, 2, 4}},
-        {{5, 3, 9, 1}, 1, 4, true, {4, 2, 1, 3}},
-        {{5, 3, 9, 1}, 1, 4, false, {3, 1, 2, 4}},
-        {{1, 1, 1}, 1, 3, true, {3, 2, 1}},
-        {{4, 3}, 2, 2, true, {1, 2}},
+        {{2, 1, 2, 1}, 1, 4, true, {4, 2, 1, 3}}, {{2, 1, 2, 1}, 1, 4, false, {3, 1, 2, 4}},
+        {{5, 3, 9, 1}, 1, 4, true, {4, 2, 1, 3}}, {{5, 3, 9, 1}, 1, 4, false, {3, 1, 2, 4}},
+        {{1, 1, 1}, 1, 3, true, {3, 2, 1}},       {{4, 3}, 2, 2, true, {1, 2}},
         {{4, 3, 2}, 3, 1, true, {1, 2, 3}},
     };
     for (const auto &c : cases) {

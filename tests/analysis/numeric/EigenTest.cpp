@@ -14,7 +14,8 @@
 using namespace corvanel;
 using numerictest::ReadReference;
 
-namespace {
+namespace
+{
 
 struct Reference {
     int n = 0, k = 0;
@@ -93,11 +94,13 @@ void ExpectPairs(const Solution &s, const Reference &ref, int k, const std::stri
 {
     ASSERT_GE(s.values.size(), static_cast<std::size_t>(k)) << what;
     for (int j = 0; j < k; ++j) {
-        EXPECT_NEAR(s.values[j], ref.values[j], 1e-9 * (1 + std::fabs(ref.values[j]))) << what << " pair " << j + 1;
+        EXPECT_NEAR(s.values[j], ref.values[j], 1e-9 * (1 + std::fabs(ref.values[j])))
+            << what << " pair " << j + 1;
         const auto expected = ScaledLikeSolver(ref.vectors[j]);
         double largest = 0;
         for (int i = 0; i < ref.n; ++i) {
-            EXPECT_NEAR(s.vectors[j][i], expected[i], 1e-7) << what << " pair " << j + 1 << " component " << i + 1;
+            EXPECT_NEAR(s.vectors[j][i], expected[i], 1e-7)
+                << what << " pair " << j + 1 << " component " << i + 1;
             if (std::fabs(s.vectors[j][i]) > std::fabs(largest))
                 largest = s.vectors[j][i];
         }
@@ -109,8 +112,8 @@ void ExpectPairs(const Solution &s, const Reference &ref, int k, const std::stri
 
 TEST(PowerEigen, MatchesReferenceEigenpairs)
 {
-    for (const char *name : {"eigen_uniform8.csv", "eigen_known12.csv", "eigen_scaling20.csv", "eigen_full3.csv",
-                             "eigen_full6.csv", "eigen_normal10.csv"}) {
+    for (const char *name : {"eigen_uniform8.csv", "eigen_known12.csv", "eigen_scaling20.csv",
+                             "eigen_full3.csv", "eigen_full6.csv", "eigen_normal10.csv"}) {
         const Reference ref = LoadReference(name);
         if (ref.n == 0)
             continue;
@@ -176,7 +179,12 @@ TEST(PowerEigen, InvalidArgumentsGiveNoPairs)
         {"empty matrix", {}, 1, 1e-10, 100, EigenBadDimension},
         {"iteration limit", m, 2, 1e-14, 3, EigenNotConverged},
         // The start vector is already an eigenvector: converged at iteration 1, the limit.
-        {"converged on the last allowed iteration", {{2, 1, 1}, {1, 2, 1}, {1, 1, 2}}, 1, 1e-10, 1, EigenNotConverged},
+        {"converged on the last allowed iteration",
+         {{2, 1, 1}, {1, 2, 1}, {1, 1, 2}},
+         1,
+         1e-10,
+         1,
+         EigenNotConverged},
         // A cell that is not a number never converges (rather than passing the tolerance test).
         {"NaN cell", {{std::nan(""), 1, 0}, {1, 3, 1}, {0, 1, 4}}, 1, 1e-10, 100, EigenNotConverged},
     };
@@ -216,7 +224,8 @@ TEST(PowerEigen, ProgressAndStop)
 
     // Stopped while the second pair is sought: the first stays, the second keeps the estimate
     // of its last iteration, the third is 0.
-    const Solution stopped = Solve(ref.matrix, 3, 1e-12, 200000, [](int dimension, int) { return dimension == 2; });
+    const Solution stopped =
+        Solve(ref.matrix, 3, 1e-12, 200000, [](int dimension, int) { return dimension == 2; });
     ExpectPairs(stopped, ref, 1, "stopped");
     EXPECT_NEAR(stopped.values[1], ref.values[1], 0.5 * std::fabs(ref.values[1]));
     EXPECT_EQ(*std::max_element(stopped.vectors[1].begin(), stopped.vectors[1].end(),

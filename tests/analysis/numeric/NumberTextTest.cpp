@@ -1,5 +1,5 @@
-#include "analysis/numeric/Missing.h"
 #include "analysis/numeric/NumberText.h"
+#include "analysis/numeric/Missing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 // Sets DropLeadingZero for the life of the object.
 struct LeadingZeroMode {
@@ -60,7 +61,9 @@ TEST(FormatNumber, Table)
         // The caller's separator.
         {1.5, 6, 2, true, ",", "  1,50"},
         {-0.125, 6, 3, true, ",", " -,125"},
-        {2.25, 6, 2, true, "\xC2\xB7", "  2\xC2\xB7" "25"}, // a separator outside ASCII counts as one
+        {2.25, 6, 2, true, "\xC2\xB7",
+         "  2\xC2\xB7"
+         "25"}, // a separator outside ASCII counts as one
         {1.5e20, 10, 2, true, ",", " 1,500E+20"},
     };
     for (const auto &c : cases) {

@@ -16,7 +16,8 @@ using numerictest::ReadReference;
 // The store's missing number is the numeric library's own.
 static_assert(MissingDouble == -1.66e308);
 
-namespace {
+namespace
+{
 
 // |actual - expected| <= abs + rel * |expected|
 ::testing::AssertionResult Near(double actual, double expected, double abs, double rel)
@@ -24,8 +25,8 @@ namespace {
     const double err = std::fabs(actual - expected);
     if (err <= abs + rel * std::fabs(expected))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << actual << ", expected " << expected << " (error " << err
-                                         << ")";
+    return ::testing::AssertionFailure()
+           << "got " << actual << ", expected " << expected << " (error " << err << ")";
 }
 
 } // namespace
@@ -58,7 +59,8 @@ TEST(Probability, FMatchesReferenceAlsoInTheFarTail)
 TEST(Probability, ChiSquareMatchesReferenceIncludingLargeDf)
 {
     for (const auto &r : ReadReference("chisquare.csv"))
-        EXPECT_TRUE(Near(ChiSquareProb(r[0], r[1]), r[2], 1e-13, 1e-8)) << "df = " << r[0] << ", value = " << r[1];
+        EXPECT_TRUE(Near(ChiSquareProb(r[0], r[1]), r[2], 1e-13, 1e-8))
+            << "df = " << r[0] << ", value = " << r[1];
 }
 
 TEST(Probability, NormalTailMatchesReference)
@@ -96,7 +98,8 @@ TEST(Probability, ProbabilitiesStayWithinZeroAndOne)
         for (double p : {1e-300, 1e-9, 0.01, 0.3, 0.5, 0.77, 0.999999, 1.0 - 1e-16}) {
             for (double share : {0.0, 1e-6, 0.01, 0.5, 0.999, 1.0}) {
                 const auto k = static_cast<std::int32_t>(share * n);
-                const std::string what = std::to_string(k) + " of " + std::to_string(n) + " at " + std::to_string(p);
+                const std::string what =
+                    std::to_string(k) + " of " + std::to_string(n) + " at " + std::to_string(p);
                 check(BinomialUpperTail(k, n, p), "upper " + what);
                 check(BinomialPointProb(k, n, p), "point " + what);
             }
@@ -128,7 +131,8 @@ TEST(Probability, KendallScoreMatchesReference)
 TEST(Probability, CorrelationMatchesReference)
 {
     for (const auto &r : ReadReference("correlation.csv"))
-        EXPECT_TRUE(Near(CorrelationProb(r[0], r[1]), r[2], 1e-12, 2e-6)) << "r = " << r[0] << ", n = " << r[1];
+        EXPECT_TRUE(Near(CorrelationProb(r[0], r[1]), r[2], 1e-12, 2e-6))
+            << "r = " << r[0] << ", n = " << r[1];
 }
 
 TEST(Probability, BoundaryValues)

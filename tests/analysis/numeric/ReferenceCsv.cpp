@@ -6,7 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-namespace numerictest {
+namespace numerictest
+{
 
 std::vector<Row> ReadReference(const std::string &name)
 {

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace numerictest {
+namespace numerictest
+{
 
 using Row = std::vector<double>;
 

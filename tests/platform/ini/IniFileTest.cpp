@@ -14,7 +14,7 @@ using testutil::writeBytes;
 
 class IniFileTest : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("test.lpj")); }
 };
@@ -36,16 +36,20 @@ TEST_F(IniFileTest, NamesCompareWithoutCaseAndValuesAreTrimmed)
     EXPECT_EQ(ini.readInteger("OPTIONS", "language", 9), 12);
     EXPECT_EQ(ini.readString("options", "TITLE", ""), "quoted");
     EXPECT_EQ(ini.readString("Options", "Empty", "def"), ""); // present but empty
-    EXPECT_EQ(ini.readInteger("Options", "Empty", 5), 5);      // not a number
+    EXPECT_EQ(ini.readInteger("Options", "Empty", 5), 5);     // not a number
 }
 
 TEST_F(IniFileTest, BooleansAndNumbers)
 {
     writeBytes(path(), "[A]\r\nB1=1\r\nB0=0\r\nB5=5\r\nBx=yes\r\nHex=$1F\r\nNeg=-3\r\n");
     IniFile ini(path());
-    struct Case { const char *key; bool def; bool expected; } cases[] = {
-        {"B1", false, true}, {"B0", true, false}, {"B5", false, true}, {"Bx", true, true}, {"Bx", false, false},
-        {"None", true, true},
+    struct Case {
+        const char *key;
+        bool def;
+        bool expected;
+    } cases[] = {
+        {"B1", false, true}, {"B0", true, false},  {"B5", false, true},
+        {"Bx", true, true},  {"Bx", false, false}, {"None", true, true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ini.readBool("A", c.key, c.def), c.expected) << c.key;
@@ -83,9 +87,10 @@ TEST_F(IniFileTest, RawLinesSurviveKeyWrites)
     ASSERT_TRUE(ini.writeString("DATA", "File", "y.dbf"));
     ASSERT_TRUE(ini.deleteKey("OPTIONS", "A"));
     EXPECT_EQ(ini.readRawSection("CODES"), before);
-    EXPECT_EQ(readBytes(path()),
-              QByteArray("[DATA]\r\nFile=y.dbf\r\n[CODES]\r\nInterview\r\n\\Work\tjob talk\t45000\t\t255\tF\r\n"
-                         "\\Family\tkids = home\t45001\t\t65280\tT\r\nPlain line\r\n[OPTIONS]\r\nB=2\r\n"));
+    EXPECT_EQ(
+        readBytes(path()),
+        QByteArray("[DATA]\r\nFile=y.dbf\r\n[CODES]\r\nInterview\r\n\\Work\tjob talk\t45000\t\t255\tF\r\n"
+                   "\\Family\tkids = home\t45001\t\t65280\tT\r\nPlain line\r\n[OPTIONS]\r\nB=2\r\n"));
 
     ASSERT_TRUE(ini.writeRawSection("CODES", {"Cat", "\\Code\t\t1\t\t0\tF"}));
     EXPECT_EQ(ini.readRawSection("CODES"), QStringList({"Cat", "\\Code\t\t1\t\t0\tF"}));
@@ -107,7 +112,8 @@ TEST_F(IniFileTest, SectionsKeysAndErase)
 
 TEST_F(IniFileTest, GarbageLinesStillRead)
 {
-    QByteArray garbage("\x00\xFF[[broken\r\n=novalue\r\n[OPTIONS]\r\n\x01\x02 junk\r\nLanguage=12\r\n]]]\r\nX", 60);
+    QByteArray garbage(
+        "\x00\xFF[[broken\r\n=novalue\r\n[OPTIONS]\r\n\x01\x02 junk\r\nLanguage=12\r\n]]]\r\nX", 60);
     writeBytes(path(), garbage);
     IniFile ini(path());
     EXPECT_EQ(ini.readInteger("OPTIONS", "Language", 9), 12);
@@ -124,16 +130,18 @@ TEST_F(IniFileTest, FailedWriteKeepsOldFile)
         EXPECT_FALSE(ini.writeString("A", "k", "w"));
         EXPECT_EQ(ini.readString("A", "k", ""), "v");
     }
-    QFile::setPermissions(dir.filePath("sub"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.filePath("sub"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-namespace {
+namespace
+{
 
 // Runs a block without the rights of root (which reads any file), so that a file without read
 // permission is unreadable also when the tests run as root.
 class Unprivileged
 {
-public:
+  public:
     Unprivileged()
     {
         if (::geteuid() == 0)
@@ -147,7 +155,7 @@ public:
     Unprivileged(const Unprivileged &) = delete;
     Unprivileged &operator=(const Unprivileged &) = delete;
 
-private:
+  private:
     bool m_dropped = false;
 };
 
@@ -158,8 +166,9 @@ TEST_F(IniFileTest, FileThatCannotBeReadIsNeverWrittenOver)
     const QByteArray project("[DATA]\r\nDesc=x\r\n[CODES]\r\n1\tA\r\n[COLORS]\r\nCustom=1\r\n");
     ASSERT_TRUE(writeBytes(path(), project));
     // The folder stays writable, so only the file's own permission stands in the way.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeOther);
     QFile::setPermissions(path(), QFileDevice::Permissions());
     {
         Unprivileged user;
@@ -191,7 +200,8 @@ TEST_F(IniFileTest, ProgramSettingsKeepEveryCharacterInUtf8)
 
 TEST_F(IniFileTest, OlderCp1252ProgramSettingsReadWithoutLoss)
 {
-    ASSERT_TRUE(writeBytes(path(), QByteArray("[OPTIONS]\r\nProject folder=C:\\Donn\xE9" "es\\\x86\r\n")));
+    ASSERT_TRUE(writeBytes(path(), QByteArray("[OPTIONS]\r\nProject folder=C:\\Donn\xE9"
+                                              "es\\\x86\r\n")));
     IniFile ini(path(), IniEncoding::Utf8);
     const QString folder = QStringLiteral("C:\\Donn\u00E9es\\\u2020");
     EXPECT_EQ(ini.readString("OPTIONS", "Project folder", ""), folder);
@@ -207,7 +217,8 @@ TEST_F(IniFileTest, ProjectFileRefusesTextCp1252CannotHold)
     ASSERT_TRUE(writeBytes(path(), before));
     IniFile ini(path());
     EXPECT_FALSE(ini.writeString("DATA", "Name", QStringLiteral("\u0438\u0432\u0430\u043D")));
-    EXPECT_TRUE(ini.errorString().contains(QStringLiteral("\u0438\u0432\u0430\u043D"))) << ini.errorString().toStdString();
+    EXPECT_TRUE(ini.errorString().contains(QStringLiteral("\u0438\u0432\u0430\u043D")))
+        << ini.errorString().toStdString();
     EXPECT_FALSE(ini.writeRawSection("CODES", {QStringLiteral("1\t\u4E2D")}));
     EXPECT_EQ(readBytes(path()), before);
     EXPECT_EQ(ini.readString("DATA", "Name", ""), "old");
@@ -217,7 +228,8 @@ TEST_F(IniFileTest, EveryLineEndReads)
 {
     for (const QByteArray &eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
         SCOPED_TRACE(eol.toHex().toStdString());
-        ASSERT_TRUE(writeBytes(path(), "[DATA]" + eol + "A=1" + eol + "B=2" + eol + "[CODES]" + eol + "1\tX" + eol));
+        ASSERT_TRUE(
+            writeBytes(path(), "[DATA]" + eol + "A=1" + eol + "B=2" + eol + "[CODES]" + eol + "1\tX" + eol));
         IniFile ini(path());
         EXPECT_EQ(ini.readInteger("DATA", "A", 0), 1);
         EXPECT_EQ(ini.readInteger("DATA", "B", 0), 2);

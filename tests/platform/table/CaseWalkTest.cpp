@@ -17,11 +17,12 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 class CaseWalkTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -46,7 +47,8 @@ protected:
 
 TEST_F(CaseWalkTest, VisitsFilteredRecordsInIndexOrderAndPutsTheRecordBack)
 {
-    table.createIndex(dir.filePath(QStringLiteral("CASES.IDX")), QStringLiteral("MAIN"), QStringLiteral("AGE"));
+    table.createIndex(dir.filePath(QStringLiteral("CASES.IDX")), QStringLiteral("MAIN"),
+                      QStringLiteral("AGE"));
     table.setFilter(QStringLiteral("AGE >= 50"));
     table.setFiltered(true);
     table.first();
@@ -230,7 +232,8 @@ TEST_F(CaseWalkTest, TheRevisionGrowsWithEveryChange)
     grows("filter", [this] { table.setFilter(QStringLiteral("AGE > 3")); });
     grows("filter on", [this] { table.setFiltered(true); });
     grows("index", [this] {
-        table.createIndex(dir.filePath(QStringLiteral("C.IDX")), QStringLiteral("MAIN"), QStringLiteral("AGE"));
+        table.createIndex(dir.filePath(QStringLiteral("C.IDX")), QStringLiteral("MAIN"),
+                          QStringLiteral("AGE"));
     });
     grows("index closed", [this] { table.closeIndexes(); });
     grows("pack", [this] { table.pack(); });

@@ -25,7 +25,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 const QString kDefs = QStringLiteral("AGE,I,4,0;NAME,C,40,0;INTERVIEW,BINARY,10,0;SCORE,DOUBLE,10,2;"
                                      "BORN,D,10,0;ALIVE,L,1,0;NOTES,MEMO,10,0;");
@@ -48,7 +49,7 @@ const Person kPeople[] = {
 
 class TableFixture : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -94,7 +95,7 @@ TEST_F(TableFixture, CreateWritesTheDefinedFieldsWithTheirKinds)
         FieldType type;
         const char *restructure;
     } expected[] = {
-        {"AGE", FieldType::Integer, "INTEGER,4"},   {"NAME", FieldType::String, "CHAR,40"},
+        {"AGE", FieldType::Integer, "INTEGER,4"},    {"NAME", FieldType::String, "CHAR,40"},
         {"INTERVIEW", FieldType::Blob, "BINARY,10"}, {"SCORE", FieldType::Float, "DOUBLE,10,0"},
         {"BORN", FieldType::Date, "DATE,8"},         {"ALIVE", FieldType::Boolean, "LOGICAL,1"},
         {"NOTES", FieldType::Memo, "MEMO,10"},
@@ -103,7 +104,8 @@ TEST_F(TableFixture, CreateWritesTheDefinedFieldsWithTheirKinds)
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(t.field(i).name, QString::fromLatin1(expected[i].name));
         EXPECT_EQ(t.field(i).type, expected[i].type) << expected[i].name;
-        EXPECT_EQ(RestructureText(t.field(i).type, t.field(i).length), QString::fromLatin1(expected[i].restructure));
+        EXPECT_EQ(RestructureText(t.field(i).type, t.field(i).length),
+                  QString::fromLatin1(expected[i].restructure));
     }
     EXPECT_EQ(t.fieldIndex(QStringLiteral("interview")), 2);
     EXPECT_EQ(t.fieldIndex(QStringLiteral("NOPE")), -1);
@@ -143,13 +145,14 @@ TEST_F(TableFixture, CreatingATableReplacesItsOwnPairOnly)
 TEST_F(TableFixture, DefinitionFormsOfTheTableWritersAreAccepted)
 {
     const QString seg = dir.filePath(QStringLiteral("SEG.DBF"));
-    DbfTable::createFromDefinitions(seg, QStringLiteral("PCTWORDS,DOUBLE,10,1;SEGMENT,BINARY,10,0;FLAG,L,10,1;"
-                                                        "CODEDATE,D,10,0;NOTE,MEMO,10,0;"));
+    DbfTable::createFromDefinitions(seg,
+                                    QStringLiteral("PCTWORDS,DOUBLE,10,1;SEGMENT,BINARY,10,0;FLAG,L,10,1;"
+                                                   "CODEDATE,D,10,0;NOTE,MEMO,10,0;"));
     DbfTable t;
     t.setFileName(seg);
     t.restructure(QStringLiteral("RATE,DOUBLE,1;FREQ,DOUBLE,1"), {}, QStringLiteral("NOTE,NOTE,binary,10,2"));
     t.open();
-    const FieldType kinds[] = {FieldType::Float, FieldType::Blob, FieldType::Boolean, FieldType::Date,
+    const FieldType kinds[] = {FieldType::Float, FieldType::Blob,  FieldType::Boolean, FieldType::Date,
                                FieldType::Blob,  FieldType::Float, FieldType::Float};
     ASSERT_EQ(t.fieldCount(), 7);
     for (int i = 0; i < 7; ++i)
@@ -159,11 +162,14 @@ TEST_F(TableFixture, DefinitionFormsOfTheTableWritersAreAccepted)
 
 TEST_F(TableFixture, BadDefinitionsAreRefused)
 {
-    const char *bad[] = {"AGE,Q,4,0;", "TOOLONGNAME1,C,10,0;", "A,C,0,0;", "A,C,300,0;", "A,I,4,0;a,C,5,0;",
-                         "1A,C,4,0;", "A,C,x,0;", ""};
+    const char *bad[] = {"AGE,Q,4,0;",       "TOOLONGNAME1,C,10,0;",
+                         "A,C,0,0;",         "A,C,300,0;",
+                         "A,I,4,0;a,C,5,0;", "1A,C,4,0;",
+                         "A,C,x,0;",         ""};
     for (const char *d : bad)
-        EXPECT_THROW(DbfTable::createFromDefinitions(dir.filePath(QStringLiteral("BAD.DBF")), QString::fromLatin1(d)),
-                     TableError)
+        EXPECT_THROW(
+            DbfTable::createFromDefinitions(dir.filePath(QStringLiteral("BAD.DBF")), QString::fromLatin1(d)),
+            TableError)
             << d;
 }
 
@@ -282,7 +288,8 @@ TEST_F(TableFixture, AFailingIndexKeyLeavesTheRecordUnposted)
     t.setFileName(path);
     t.open();
     fill(t);
-    t.createIndex(dir.filePath(QStringLiteral("CASES.IDX")), QStringLiteral("MAIN"), QStringLiteral("STR(100/AGE)"));
+    t.createIndex(dir.filePath(QStringLiteral("CASES.IDX")), QStringLiteral("MAIN"),
+                  QStringLiteral("STR(100/AGE)"));
     // A new record whose key fails is not written.
     t.append();
     t.setValue(0, 0);
@@ -359,7 +366,8 @@ TEST_F(TableFixture, NumberTextsIgnoreACommaDecimalLocale)
     t.post();
     EXPECT_EQ(t.text(0), QStringLiteral("1234.5"));
     EXPECT_EQ(t.text(1), QStringLiteral("2.25"));
-    EXPECT_EQ(t.evaluate(QStringLiteral("STR(N, 8, 1) + STR(VAL('0.5') + D, 6, 2)")).s, QStringLiteral("  1234.5  2.75"));
+    EXPECT_EQ(t.evaluate(QStringLiteral("STR(N, 8, 1) + STR(VAL('0.5') + D, 6, 2)")).s,
+              QStringLiteral("  1234.5  2.75"));
     EXPECT_EQ(tabletext::floatText(1e-7), QStringLiteral("1E-7"));
     t.close();
     const QByteArray bytes = testutil::readBytes(numbers);
@@ -439,9 +447,9 @@ TEST_F(TableFixture, ATableCutInsideItsLastRecordOpensItsWholeRecords)
 
 TEST_F(TableFixture, OpenClearsTemporaryFilesThatAKillLeftBehind)
 {
-    const QStringList leftovers = {QStringLiteral("CASES~nw.DBF"), QStringLiteral("CASES~nw.FPT"),
-                                   QStringLiteral("CASES~pk.DBF"), QStringLiteral("CASES~pk.FPT"),
-                                   QStringLiteral("CASES~rs.DBF"), QStringLiteral("CASES~rs.FPT"),
+    const QStringList leftovers = {QStringLiteral("CASES~nw.DBF"),      QStringLiteral("CASES~nw.FPT"),
+                                   QStringLiteral("CASES~pk.DBF"),      QStringLiteral("CASES~pk.FPT"),
+                                   QStringLiteral("CASES~rs.DBF"),      QStringLiteral("CASES~rs.FPT"),
                                    QStringLiteral("CASES.DBF.swap.tmp")};
     const QStringList others = {QStringLiteral("CASES~xx.DBF"), QStringLiteral("OTHER~pk.DBF")};
     for (const QString &f : leftovers + others)
@@ -482,7 +490,8 @@ TEST_F(TableFixture, NavigationSkipsDeletedAndFilteredRecordsAndFiresAfterScroll
     t.go(2);
     t.deleteRecord();
     EXPECT_EQ(t.recNo(), 3); // moves on to the next record
-    EXPECT_EQ(namesInOrder(t), (QStringList{QStringLiteral("Anna"), QStringLiteral("Cleo"), QStringLiteral("Dax")}));
+    EXPECT_EQ(namesInOrder(t),
+              (QStringList{QStringLiteral("Anna"), QStringLiteral("Cleo"), QStringLiteral("Dax")}));
     EXPECT_EQ(t.count(), 3);
     EXPECT_EQ(t.recordCount(), 4);
 
@@ -664,9 +673,10 @@ TEST_F(TableFixture, RestructureCarriesDataAcrossRenamesTypeChangesAddsAndDelete
     DbfTable t;
     t.setFileName(path);
     t.open();
-    EXPECT_EQ(t.fieldNames(), (QStringList{QStringLiteral("YEARS"), QStringLiteral("NAME"), QStringLiteral("INTERVIEW"),
-                                           QStringLiteral("SCORE"), QStringLiteral("BORNTXT"), QStringLiteral("DOC2"),
-                                           QStringLiteral("EXTRA")}));
+    EXPECT_EQ(t.fieldNames(),
+              (QStringList{QStringLiteral("YEARS"), QStringLiteral("NAME"), QStringLiteral("INTERVIEW"),
+                           QStringLiteral("SCORE"), QStringLiteral("BORNTXT"), QStringLiteral("DOC2"),
+                           QStringLiteral("EXTRA")}));
     EXPECT_EQ(t.field(0).type, FieldType::Float);
     EXPECT_EQ(t.field(5).type, FieldType::Blob);
     ASSERT_EQ(t.recordCount(), 4);
@@ -703,9 +713,9 @@ TEST_F(TableFixture, InterruptedAppendLeavesATableThatOpens)
     }
     // A record and memo written without the header update that ends a post.
     QByteArray torn = before;
-    torn.chop(1);                                         // end-of-file marker
-    torn += before.mid(before.size() - 1 - 85, 85);       // one more record's bytes
-    torn += QByteArray(17, 'x');                          // and half of another
+    torn.chop(1);                                   // end-of-file marker
+    torn += before.mid(before.size() - 1 - 85, 85); // one more record's bytes
+    torn += QByteArray(17, 'x');                    // and half of another
     ASSERT_TRUE(testutil::writeBytes(path, torn));
     DbfTable t;
     t.setFileName(path);
@@ -744,8 +754,14 @@ TEST_F(TableFixture, BadFilesGiveErrors)
     } cases[] = {
         {"empty file", [](QByteArray &d, QByteArray &) { d.clear(); }, "too short"},
         {"unknown version", [](QByteArray &d, QByteArray &) { d[0] = char(0x77); }, "known kind"},
-        {"header length past the end", [](QByteArray &d, QByteArray &) { d[9] = char(0x7f); }, "header length"},
-        {"zero record length", [](QByteArray &d, QByteArray &) { d[10] = 0; d[11] = 0; }, "record length"},
+        {"header length past the end", [](QByteArray &d, QByteArray &) { d[9] = char(0x7f); },
+         "header length"},
+        {"zero record length",
+         [](QByteArray &d, QByteArray &) {
+             d[10] = 0;
+             d[11] = 0;
+         },
+         "record length"},
         {"field longer than the record", [](QByteArray &d, QByteArray &) { d[32 + 32 + 16] = char(250); },
          "do not fit"},
         {"unknown field type", [](QByteArray &d, QByteArray &) { d[32 + 11] = 'X'; }, "unsupported"},
@@ -765,7 +781,8 @@ TEST_F(TableFixture, BadFilesGiveErrors)
              m[int(block) * 64 + 4] = char(0x7f);
          },
          "past its end"},
-        {"garbage in a date", [&](QByteArray &d, QByteArray &) { std::memcpy(d.data() + headerLen + bornOffset, "19xx0101", 8); },
+        {"garbage in a date",
+         [&](QByteArray &d, QByteArray &) { std::memcpy(d.data() + headerLen + bornOffset, "19xx0101", 8); },
          "Invalid value"},
     };
     for (const auto &c : cases) {
@@ -785,7 +802,8 @@ TEST_F(TableFixture, BadFilesGiveErrors)
                 t.value(i);
             ADD_FAILURE() << "no error for " << c.what;
         } catch (const TableError &e) {
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.message))) << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.message)))
+                << c.what << ": " << e.message().toStdString();
         }
     }
 }
@@ -795,7 +813,8 @@ TEST_F(TableFixture, AnotherDbfReaderOpensTheTable)
 {
     QProcess probe;
     probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbfread")});
-    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0) {
         GTEST_SKIP() << "python3-dbfread is not installed";
     }
     {
@@ -804,14 +823,15 @@ TEST_F(TableFixture, AnotherDbfReaderOpensTheTable)
         t.open();
         fill(t);
     }
-    const QString script = QStringLiteral(
-        "import sys, dbfread\n"
-        "t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
-        "for r in t:\n"
-        "    doc = r['INTERVIEW']\n"
-        "    print('|'.join([str(r['AGE']), r['NAME'], doc.decode('cp1252') if doc else '', repr(r['SCORE']),\n"
-        "                    str(r['BORN']), str(r['ALIVE']), r['NOTES'] or '',\n"
-        "                    'binary' if isinstance(doc, bytes) else type(doc).__name__]))\n");
+    const QString script =
+        QStringLiteral("import sys, dbfread\n"
+                       "t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
+                       "for r in t:\n"
+                       "    doc = r['INTERVIEW']\n"
+                       "    print('|'.join([str(r['AGE']), r['NAME'], doc.decode('cp1252') if doc else '', "
+                       "repr(r['SCORE']),\n"
+                       "                    str(r['BORN']), str(r['ALIVE']), r['NOTES'] or '',\n"
+                       "                    'binary' if isinstance(doc, bytes) else type(doc).__name__]))\n");
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
     ASSERT_TRUE(py.waitForFinished(60000));
@@ -819,7 +839,10 @@ TEST_F(TableFixture, AnotherDbfReaderOpensTheTable)
     const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("34|Anna|{\\rtf1 anna}|1.5|1990-05-17|True|note of Anna|binary"));
-    EXPECT_EQ(lines[1], QString::fromUtf8("71|Bj\xc3\xb6rn|{\\rtf1 bj\xc3\xb6rn}|-2.25|1953-12-01|False|note of Bj\xc3\xb6rn|binary"));
+    EXPECT_EQ(
+        lines[1],
+        QString::fromUtf8(
+            "71|Bj\xc3\xb6rn|{\\rtf1 bj\xc3\xb6rn}|-2.25|1953-12-01|False|note of Bj\xc3\xb6rn|binary"));
     EXPECT_EQ(lines[2], QStringLiteral("5|Cleo||0.0|None|True|note of Cleo|NoneType"));
 }
 

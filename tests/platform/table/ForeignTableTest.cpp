@@ -17,7 +17,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 struct Foreign {
     const char *file;
@@ -39,8 +40,9 @@ TEST_P(ForeignTables, OpenWithMappedKindsAndValues)
     ASSERT_TRUE(dir.isValid());
     const QString base = QString::fromLatin1(f.file);
     for (const QString &ext : {QStringLiteral("dbf"), QString::fromLatin1(f.memoExt)})
-        ASSERT_TRUE(QFile::copy(testutil::fixturePath(QStringLiteral("table/") + base + QLatin1Char('.') + ext),
-                                dir.filePath(base + QLatin1Char('.') + ext)));
+        ASSERT_TRUE(
+            QFile::copy(testutil::fixturePath(QStringLiteral("table/") + base + QLatin1Char('.') + ext),
+                        dir.filePath(base + QLatin1Char('.') + ext)));
     DbfTable t;
     t.setFileName(dir.filePath(base + QStringLiteral(".dbf")));
     t.open();
@@ -128,9 +130,9 @@ QString copyFixture(const QTemporaryDir &dir, const QString &base, const QString
 struct CodePageCase {
     const char *file;
     const char *codePage;
-    const char *name;   // UTF-8
-    const char *notes;  // UTF-8
-    const char *typed;  // UTF-8: a name of that script which the code page holds
+    const char *name;  // UTF-8
+    const char *notes; // UTF-8
+    const char *typed; // UTF-8: a name of that script which the code page holds
 };
 
 class CodePageTables : public ::testing::TestWithParam<CodePageCase>
@@ -142,7 +144,8 @@ TEST_P(CodePageTables, DecodeByTheMarkAndRefuseWhatThePageCannotHold)
 {
     const CodePageCase c = GetParam();
     QTemporaryDir dir;
-    const QString path = copyFixture(dir, QString::fromLatin1(c.file), {QStringLiteral("dbf"), QStringLiteral("dbt")});
+    const QString path =
+        copyFixture(dir, QString::fromLatin1(c.file), {QStringLiteral("dbf"), QStringLiteral("dbt")});
     DbfTable t;
     t.setFileName(path);
     t.open();
@@ -161,7 +164,8 @@ TEST_P(CodePageTables, DecodeByTheMarkAndRefuseWhatThePageCannotHold)
             t.setValue(field, QString::fromUtf8("ab\xe0\xb8\x81"));
             ADD_FAILURE() << "stored a character the code page lacks in " << field.toStdString();
         } catch (const TableError &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("cannot be stored"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("cannot be stored")))
+                << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.codePage))) << e.message().toStdString();
         }
     }
@@ -188,33 +192,45 @@ TEST_P(CodePageTables, DecodeByTheMarkAndRefuseWhatThePageCannotHold)
 INSTANTIATE_TEST_SUITE_P(
     Marks, CodePageTables,
     ::testing::Values(
-        CodePageCase{"cp1251", "cp1251", "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2",
-                     "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, \xd0\xbc\xd0\xb8\xd1\x80", "\xd0\x81\xd0\xb6"},
-        CodePageCase{"cp1250", "cp1250", "\xc5\x81ukasz \xc5\xbb\xc3\xb3\xc5\x82\xc4\x87", "Dobr\xc3\xbd den, \xc5\x99" "e\xc4\x8d",
+        CodePageCase{"cp1251", "cp1251",
+                     "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2",
+                     "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, \xd0\xbc\xd0\xb8\xd1\x80",
+                     "\xd0\x81\xd0\xb6"},
+        CodePageCase{"cp1250", "cp1250", "\xc5\x81ukasz \xc5\xbb\xc3\xb3\xc5\x82\xc4\x87",
+                     "Dobr\xc3\xbd den, \xc5\x99"
+                     "e\xc4\x8d",
                      "\xc5\x90\xc5\xb1"},
         CodePageCase{"cp936", "cp936", "\xe5\x8c\x97\xe4\xba\xac\xe5\xa4\xa7\xe5\xad\xa6",
                      "\xe4\xbd\xa0\xe5\xa5\xbd\xe4\xb8\x96\xe7\x95\x8c", "\xe4\xb8\xad\xe6\x96\x87"},
-        CodePageCase{"cp437", "cp437", "M\xc3\xbcller \xc3\x87\xc3\x89", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xc2\xbd",
-                     "\xc3\xa5\xe2\x94\x82"},
-        CodePageCase{"cp850", "cp850", "\xc3\x98resund \xc3\x9f", "\xc3\x91" "and\xc3\xba \xc2\xae", "\xc3\x98\xc3\xb8"}),
+        CodePageCase{"cp437", "cp437", "M\xc3\xbcller \xc3\x87\xc3\x89",
+                     "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xc2\xbd", "\xc3\xa5\xe2\x94\x82"},
+        CodePageCase{"cp850", "cp850", "\xc3\x98resund \xc3\x9f",
+                     "\xc3\x91"
+                     "and\xc3\xba \xc2\xae",
+                     "\xc3\x98\xc3\xb8"}),
     [](const auto &info) { return std::string(info.param.file); });
 
 TEST(ForeignTables, IndexKeysOfTextsOutsideTheAnsiSetSortByTheirCharacters)
 {
     QTemporaryDir dir;
-    const QString path = copyFixture(dir, QStringLiteral("cp1251"), {QStringLiteral("dbf"), QStringLiteral("dbt")});
+    const QString path =
+        copyFixture(dir, QStringLiteral("cp1251"), {QStringLiteral("dbf"), QStringLiteral("dbt")});
     DbfTable t;
     t.setFileName(path);
     t.open();
     t.append();
-    t.setValue(QStringLiteral("NAME"), QString::fromUtf8("\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0")); // Anna, before Ivan
+    t.setValue(QStringLiteral("NAME"),
+               QString::fromUtf8("\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0")); // Anna, before Ivan
     t.post();
     t.createIndex(dir.filePath(QStringLiteral("cp1251.IDX")), QStringLiteral("MAIN"), QStringLiteral("NAME"));
     QStringList names;
     for (t.first(); !t.eof(); t.next())
         names << t.text(QStringLiteral("NAME"));
-    EXPECT_EQ(names, (QStringList{QStringLiteral("plain"), QString::fromUtf8("\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0"),
-                                  QString::fromUtf8("\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2")}));
+    EXPECT_EQ(names,
+              (QStringList{
+                  QStringLiteral("plain"), QString::fromUtf8("\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0"),
+                  QString::fromUtf8(
+                      "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2")}));
 }
 
 TEST(ForeignTables, TablesWeWriteAreAnsiAndRefuseOtherCharacters)
@@ -242,8 +258,9 @@ TEST(ForeignTables, VisualFoxProNullFlagsVarcharVarbinaryAndRoundedTimes)
     DbfTable t;
     t.setFileName(path);
     ASSERT_NO_THROW(t.open());
-    EXPECT_EQ(t.fieldNames(), (QStringList{QStringLiteral("NAME"), QStringLiteral("AGE"), QStringLiteral("SCORE"),
-                                           QStringLiteral("PRICE"), QStringLiteral("BIN"), QStringLiteral("AT")}));
+    EXPECT_EQ(t.fieldNames(),
+              (QStringList{QStringLiteral("NAME"), QStringLiteral("AGE"), QStringLiteral("SCORE"),
+                           QStringLiteral("PRICE"), QStringLiteral("BIN"), QStringLiteral("AT")}));
     const int name = 0, age = 1, score = 2, price = 3, bin = 4, at = 5;
     t.go(1);
     EXPECT_EQ(t.value(name).toString(), QStringLiteral("Ann")); // the length byte is not part of it
@@ -309,8 +326,8 @@ TEST(ForeignTables, DBase7TablesAreRead)
     DbfTable t;
     t.setFileName(path);
     ASSERT_NO_THROW(t.open());
-    EXPECT_EQ(t.fieldNames(), (QStringList{QStringLiteral("NAME"), QStringLiteral("AGE"), QStringLiteral("RATIO"),
-                                           QStringLiteral("SCORE")}));
+    EXPECT_EQ(t.fieldNames(), (QStringList{QStringLiteral("NAME"), QStringLiteral("AGE"),
+                                           QStringLiteral("RATIO"), QStringLiteral("SCORE")}));
     EXPECT_EQ(t.field(2).type, FieldType::Float);
     ASSERT_EQ(t.recordCount(), 2);
     t.go(1);

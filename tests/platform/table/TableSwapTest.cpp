@@ -21,7 +21,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 struct SimulatedCrash {
 };
@@ -31,7 +32,7 @@ struct SimulatedCrash {
 // are deleted.
 class SwapFixture : public ::testing::Test
 {
-protected:
+  protected:
     static constexpr int kRecords = 6;
 
     void SetUp() override
@@ -39,7 +40,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("CASES.DBF"));
         memo = dir.filePath(QStringLiteral("CASES.FPT"));
-        DbfTable::createFromDefinitions(path, QStringLiteral("NAME,C,20,0;DOC,BINARY,10,0;NOTE,MEMO,10,0;AGE,I,4,0;"));
+        DbfTable::createFromDefinitions(
+            path, QStringLiteral("NAME,C,20,0;DOC,BINARY,10,0;NOTE,MEMO,10,0;AGE,I,4,0;"));
         DbfTable t;
         t.setFileName(path);
         t.open();
@@ -66,7 +68,10 @@ protected:
 
     void TearDown() override { SwapJournal::setTestHook({}); }
 
-    static QByteArray document(int i) { return QByteArray("{\\rtf1 ") + QByteArray((i + 1) * 300, char('a' + i)) + "}"; }
+    static QByteArray document(int i)
+    {
+        return QByteArray("{\\rtf1 ") + QByteArray((i + 1) * 300, char('a' + i)) + "}";
+    }
     static QString note(int i) { return QStringLiteral("note %1 \u20ac").arg(i); }
 
     // The table holds exactly the kept cases 0, 2, 4, 5 with their last memos.
@@ -182,12 +187,13 @@ TEST_F(SwapFixture, CrashDuringTheRestructureSwapIsFinishedByTheNextOpen)
     });
     DbfTable t;
     t.setFileName(path);
-    EXPECT_THROW(t.restructure(QStringLiteral("EXTRA,C,5,0;"), QStringLiteral("AGE"), QStringLiteral("NOTE,NOTE2,BINARY,10")),
+    EXPECT_THROW(t.restructure(QStringLiteral("EXTRA,C,5,0;"), QStringLiteral("AGE"),
+                               QStringLiteral("NOTE,NOTE2,BINARY,10")),
                  SimulatedCrash);
     SwapJournal::setTestHook({});
     t.open();
-    EXPECT_EQ(t.fieldNames(), (QStringList{QStringLiteral("NAME"), QStringLiteral("DOC"), QStringLiteral("NOTE2"),
-                                           QStringLiteral("EXTRA")}));
+    EXPECT_EQ(t.fieldNames(), (QStringList{QStringLiteral("NAME"), QStringLiteral("DOC"),
+                                           QStringLiteral("NOTE2"), QStringLiteral("EXTRA")}));
     ASSERT_EQ(t.recordCount(), kRecords);
     for (int r = 1; r <= kRecords; ++r) {
         t.go(r);
@@ -206,7 +212,8 @@ TEST_F(SwapFixture, JournalsThatNoSwapWroteAreSetAsideAndARunningSwapKeepsTheTab
     ASSERT_TRUE(outside.isValid());
     const QString stranger = outside.filePath(QStringLiteral("OTHER.DBF"));
     ASSERT_TRUE(QFile::copy(path, stranger));
-    const QString relative = QStringLiteral("../") + QFileInfo(outside.path()).fileName() + QStringLiteral("/OTHER.DBF");
+    const QString relative =
+        QStringLiteral("../") + QFileInfo(outside.path()).fileName() + QStringLiteral("/OTHER.DBF");
     const QString foreign[] = {
         QStringLiteral("CORVANEL SWAP 1\nrename\tCASES~pk.DBF\tCASES.DBF\n"), // cut short: never committed
         QStringLiteral("CORVANEL SWAP 1\nrename\t%1\tCASES.DBF\nend\n").arg(relative),

@@ -1,9 +1,9 @@
 // The expression language: the forms the program generates for filters and index keys, the
 // functions, the xBase comparison rules and the error positions.
 
+#include "platform/table/XbaseExpr.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableError.h"
-#include "platform/table/XbaseExpr.h"
 
 #include <QTemporaryDir>
 
@@ -11,13 +11,14 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 // One table with one record: NAME 'Maxine' (C 20), AGE 42 (I), SEX 2 (I), SCORE 3.25 (B),
 // BORN 1983-07-09 (D), ALIVE .T. (L), NOTES 'a note' (memo), EMPTYN '' (C 5), NODATE empty.
 class ExprFixture : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -176,22 +177,22 @@ TEST_F(ExprFixture, ErrorsNameThePosition)
         const char *expr;
         int position;
     } cases[] = {
-        {"AGE >", 6},                      // missing operand at the end
-        {"(AGE > 30", 10},                 // missing closing parenthesis
-        {"AGE > 'x'", 5},                  // type mismatch at the operator
-        {"NOSUCH = 1", 1},                 // unknown field
-        {"FOO(1)", 1},                     // unknown function
-        {"'abc", 1},                       // unterminated string
-        {"AGE .XOR. 1", 5},                // unknown dotted keyword
-        {"TRIM(AGE)", 6},                  // argument type
-        {"LEFT('a')", 1},                  // argument count
-        {"AGE AND .T.", 1},                // AND needs logicals
-        {"AGE 30", 5},                     // two operands without an operator
-        {"1 / 0", 3},                      // division by zero, found while evaluating
-        {"SPACE(100000)", 1},              // text too long
-        {"AGE @ 2", 5},                    // unknown character
-        {"BORN + 1e9", 6},                 // date out of range
-        {"", 1},                           // empty
+        {"AGE >", 6},         // missing operand at the end
+        {"(AGE > 30", 10},    // missing closing parenthesis
+        {"AGE > 'x'", 5},     // type mismatch at the operator
+        {"NOSUCH = 1", 1},    // unknown field
+        {"FOO(1)", 1},        // unknown function
+        {"'abc", 1},          // unterminated string
+        {"AGE .XOR. 1", 5},   // unknown dotted keyword
+        {"TRIM(AGE)", 6},     // argument type
+        {"LEFT('a')", 1},     // argument count
+        {"AGE AND .T.", 1},   // AND needs logicals
+        {"AGE 30", 5},        // two operands without an operator
+        {"1 / 0", 3},         // division by zero, found while evaluating
+        {"SPACE(100000)", 1}, // text too long
+        {"AGE @ 2", 5},       // unknown character
+        {"BORN + 1e9", 6},    // date out of range
+        {"", 1},              // empty
     };
     for (const auto &c : cases) {
         try {
@@ -241,7 +242,8 @@ TEST_F(ExprFixture, LongFlatExpressionsAreRefusedNotACrash)
 {
     // Flat chains of 100,000 terms (as a damaged settings or index file may hold) are refused
     // when compiled, with an error that says why.
-    const std::pair<const char *, const char *> chains[] = {{"AGE+", "AGE"}, {"ALIVE OR ", "ALIVE"}, {"'x' + ", "'x'"}};
+    const std::pair<const char *, const char *> chains[] = {
+        {"AGE+", "AGE"}, {"ALIVE OR ", "ALIVE"}, {"'x' + ", "'x'"}};
     for (const auto &[term, last] : chains) {
         QString text;
         for (int i = 0; i < 100000; ++i)
@@ -337,7 +339,8 @@ TEST_F(ExprFixture, BoundFiltersAgreeWithTheGeneralEvaluator)
         }
     }
     // What needs new texts or memos is left to the general evaluator.
-    for (const char *text : {"UPPER(NAME) = 'MAXINE'", "'note' $ NOTES", "NAME + 'x' = 'M'", "'\xe0\xb8\x81' $ NAME"}) {
+    for (const char *text :
+         {"UPPER(NAME) = 'MAXINE'", "'note' $ NOTES", "NAME + 'x' = 'M'", "'\xe0\xb8\x81' $ NAME"}) {
         XbaseExpr e = table.compile(QString::fromUtf8(text));
         EXPECT_FALSE(e.bindRecords(table.fields())) << text;
         EXPECT_EQ(e.testRecord(table.recordData(1), 1), -1) << text;

@@ -7,7 +7,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 TEST(CodePage, MarksDecodeAndEncodeTheirTexts)
 {
@@ -17,7 +18,8 @@ TEST(CodePage, MarksDecodeAndEncodeTheirTexts)
         QByteArray bytes;
         const char *text; // UTF-8
     } cases[] = {
-        {0xC9, "cp1251", QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2 \xb8\xa8"), "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd1\x91\xd0\x81"},
+        {0xC9, "cp1251", QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2 \xb8\xa8"),
+         "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd1\x91\xd0\x81"},
         {0xC8, "cp1250", QByteArray("\xa3\xf3\xdf\x9e"), "\xc5\x81\xc3\xb3\xc3\x9f\xc5\xbe"},
         {0x01, "cp437", QByteArray("\x81\xc9\xab"), "\xc3\xbc\xe2\x95\x94\xc2\xbd"},
         {0x02, "cp850", QByteArray("\x9d\xe1"), "\xc3\x98\xc3\x9f"},
@@ -60,7 +62,10 @@ TEST(CodePage, NoMarkAndUnknownMarksAreAnsi)
     EXPECT_FALSE(CodePage::knownMark(0xEE));
     EXPECT_TRUE(CodePage::forMark(0xEE).isAnsi());
     // Bytes that do not read in a multi-byte page stand for U+FFFD, the rest still reads.
-    EXPECT_EQ(CodePage::forMark(0x7A).decode(QByteArray("a\xff" "b")), QString::fromUtf8("a\xef\xbf\xbd" "b"));
+    EXPECT_EQ(CodePage::forMark(0x7A).decode(QByteArray("a\xff"
+                                                        "b")),
+              QString::fromUtf8("a\xef\xbf\xbd"
+                                "b"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include <QSet>
 #include "platform/text/Cp1252.h"
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,12 @@ TEST(Cp1252, AllBytesRoundTrip)
 
 TEST(Cp1252, KnownCharacters)
 {
-    struct Case { unsigned char byte; char16_t ch; } cases[] = {
-        {0x41, u'A'}, {0x80, u'\u20AC'}, {0x86, u'\u2020'}, {0x92, u'\u2019'},
-        {0x9F, u'\u0178'}, {0xA6, u'\u00A6'}, {0xE9, u'\u00E9'}, {0x81, u'\u0081'}, {0x9D, u'\u009D'},
+    struct Case {
+        unsigned char byte;
+        char16_t ch;
+    } cases[] = {
+        {0x41, u'A'},      {0x80, u'\u20AC'}, {0x86, u'\u2020'}, {0x92, u'\u2019'}, {0x9F, u'\u0178'},
+        {0xA6, u'\u00A6'}, {0xE9, u'\u00E9'}, {0x81, u'\u0081'}, {0x9D, u'\u009D'},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(cp1252::toUnicode(c.byte), c.ch) << int(c.byte);

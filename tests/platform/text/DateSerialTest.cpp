@@ -10,8 +10,11 @@ using namespace corvanel;
 
 TEST(DateSerial, KnownDays)
 {
-    struct Case { QDate date; int serial; } cases[] = {
-        {QDate(1899, 12, 30), 0}, {QDate(1899, 12, 31), 1}, {QDate(1900, 1, 1), 2},
+    struct Case {
+        QDate date;
+        int serial;
+    } cases[] = {
+        {QDate(1899, 12, 30), 0},   {QDate(1899, 12, 31), 1},    {QDate(1900, 1, 1), 2},
         {QDate(2000, 1, 1), 36526}, {QDate(2024, 2, 29), 45351}, {QDate(1899, 12, 29), -1},
     };
     for (const auto &c : cases) {
@@ -59,9 +62,12 @@ TEST(DateSerial, NoTimeZoneGaps)
 
 TEST(Rounding, HalfEven)
 {
-    struct Case { double x; long long r; } cases[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
-        {2.4999, 2}, {2.5001, 3}, {1e9 + 0.5, 1000000000},
+    struct Case {
+        double x;
+        long long r;
+    } cases[] = {
+        {0.5, 0},   {1.5, 2},   {2.5, 2},    {3.5, 4},    {-0.5, 0},
+        {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {1e9 + 0.5, 1000000000},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Round(c.x), c.r) << c.x;

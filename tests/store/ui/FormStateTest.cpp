@@ -1,7 +1,7 @@
+#include "store/ui/FormState.h"
 #include "platform/ini/IniFile.h"
 #include "store/Globals.h"
 #include "store/Progress.h"
-#include "store/ui/FormState.h"
 #include "store/ui/Progress2.h"
 
 #include <QCheckBox>
@@ -18,10 +18,10 @@
 
 using namespace corvanel;
 
-namespace {
-
-struct Form
+namespace
 {
+
+struct Form {
     QWidget w;
     QCheckBox *check, *unmarked;
     QRadioButton *radio;
@@ -53,13 +53,13 @@ struct Form
         gl->addWidget(g1 = new QRadioButton("1", group));
         gl->addWidget(g2 = new QRadioButton("2", group));
         g0->setChecked(true);
-        for (QWidget *c : {static_cast<QWidget *>(check), static_cast<QWidget *>(radio),
-                           static_cast<QWidget *>(combo), static_cast<QWidget *>(spin),
-                           static_cast<QWidget *>(group)})
+        for (QWidget *c :
+             {static_cast<QWidget *>(check), static_cast<QWidget *>(radio), static_cast<QWidget *>(combo),
+              static_cast<QWidget *>(spin), static_cast<QWidget *>(group)})
             MarkForState(c);
-        for (QWidget *c : {static_cast<QWidget *>(check), static_cast<QWidget *>(unmarked),
-                           static_cast<QWidget *>(radio), static_cast<QWidget *>(combo),
-                           static_cast<QWidget *>(spin), static_cast<QWidget *>(group)})
+        for (QWidget *c :
+             {static_cast<QWidget *>(check), static_cast<QWidget *>(unmarked), static_cast<QWidget *>(radio),
+              static_cast<QWidget *>(combo), static_cast<QWidget *>(spin), static_cast<QWidget *>(group)})
             lay->addWidget(c);
         w.setGeometry(40, 50, 300, 200);
     }
@@ -69,7 +69,7 @@ struct Form
 
 class FormStateTest : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     void SetUp() override { ProgramIniFile = dir.filePath("corvanel.INI"); }
     void TearDown() override { ProgramIniFile.clear(); }

@@ -18,9 +18,7 @@ class NewUserDlgTest : public ::testing::Test
 {
   protected:
     testutil::PromptsScript prompts;
-    void SetUp() override
-    {
-    }
+    void SetUp() override {}
 };
 
 } // namespace
