@@ -295,24 +295,9 @@ int CodingRetrieval::run(DbfTable &table, const QList<int> &documentFields, cons
                          const std::function<void(CodingHit &&)> &sink, int threads,
                          const std::function<void(int, int)> &progress)
 {
-    CaseWalk walk(table);
-    walk.setFields(documentFields);
-    walk.setThreads(threads);
-    if (progress)
-        walk.setProgress(progress);
-    int count = 0;
-    walk.runParallel<std::vector<CodingHit>>(
-        [&criteria](const CaseDocument &d) { return RetrieveCodings(d.bytes, criteria); },
-        [&](const CaseDocument &d, std::vector<CodingHit> &hits) {
-            for (CodingHit &h : hits) {
-                h.recNo = d.recNo;
-                h.field = d.field;
-                h.slot = d.slot;
-                ++count;
-                sink(std::move(h));
-            }
-        });
-    return count;
+    return WalkDocumentHits<CodingHit>(
+        table, documentFields, threads, progress,
+        [&criteria](const QByteArray &bytes) { return RetrieveCodings(bytes, criteria); }, sink);
 }
 
 } // namespace corvanel

@@ -101,24 +101,9 @@ int SectionRetrieval::run(DbfTable &table, const QList<int> &documentFields, con
                           const std::function<void(SectionHit &&)> &sink, int threads,
                           const std::function<void(int, int)> &progress)
 {
-    CaseWalk walk(table);
-    walk.setFields(documentFields);
-    walk.setThreads(threads);
-    if (progress)
-        walk.setProgress(progress);
-    int count = 0;
-    walk.runParallel<std::vector<SectionHit>>(
-        [&criteria](const CaseDocument &d) { return FindSections(d.bytes, criteria); },
-        [&](const CaseDocument &d, std::vector<SectionHit> &hits) {
-            for (SectionHit &h : hits) {
-                h.recNo = d.recNo;
-                h.field = d.field;
-                h.slot = d.slot;
-                ++count;
-                sink(std::move(h));
-            }
-        });
-    return count;
+    return WalkDocumentHits<SectionHit>(
+        table, documentFields, threads, progress,
+        [&criteria](const QByteArray &bytes) { return FindSections(bytes, criteria); }, sink);
 }
 
 } // namespace corvanel

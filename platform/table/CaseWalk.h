@@ -23,7 +23,9 @@
 
 #include <QByteArray>
 #include <QList>
+
 #include <QString>
+#include <vector>
 
 #include <condition_variable>
 #include <deque>
@@ -32,6 +34,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace corvanel
 {
@@ -180,6 +183,34 @@ void CaseWalk::runParallel(const std::function<R(const CaseDocument &)> &parse,
             waitFront(s.job);
         throw;
     }
+}
+
+// The common walk of the retrievals: find lists the hits of one document on the worker pool;
+// each hit, stamped with its case, field and slot, goes to sink in record order. Returns the
+// number of hits.
+template <typename Hit>
+int WalkDocumentHits(DbfTable &table, const QList<int> &fields, int threads,
+                     const std::function<void(int, int)> &progress,
+                     const std::function<std::vector<Hit>(const QByteArray &)> &find,
+                     const std::function<void(Hit &&)> &sink)
+{
+    CaseWalk walk(table);
+    walk.setFields(fields);
+    walk.setThreads(threads);
+    if (progress)
+        walk.setProgress(progress);
+    int count = 0;
+    walk.runParallel<std::vector<Hit>>([&find](const CaseDocument &d) { return find(d.bytes); },
+                                       [&](const CaseDocument &d, std::vector<Hit> &hits) {
+                                           for (Hit &h : hits) {
+                                               h.recNo = d.recNo;
+                                               h.field = d.field;
+                                               h.slot = d.slot;
+                                               ++count;
+                                               sink(std::move(h));
+                                           }
+                                       });
+    return count;
 }
 
 } // namespace corvanel
