@@ -23,9 +23,7 @@
 
 #include <QByteArray>
 #include <QList>
-
 #include <QString>
-#include <vector>
 
 #include <condition_variable>
 #include <deque>
