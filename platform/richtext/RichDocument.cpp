@@ -220,6 +220,10 @@ void RichDocument::loadRtf(const QByteArray &bytes)
         m_header = KeptHeader{bytes.left(scan.headerEnd), scan.fontTableBytes, scan.colorTableBytes, scan.fonts,
                              scan.colors};
     QTextDocument *doc = m_doc;
+    // No layout while the text is built: a null page size makes the layout skip every change, and
+    // setting the page size back afterwards lays the new text out lazily, from the top, once.
+    const QSizeF pageSize = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
     doc->clear();
     doc->setUndoRedoEnabled(false);
     doc->documentLayout()->registerHandler(MarkObjectType, m_markHandler);
@@ -448,6 +452,7 @@ void RichDocument::loadRtf(const QByteArray &bytes)
     doc->setUndoRedoEnabled(true);
     m_marksValid = false;
     applyHiddenLook();
+    doc->setPageSize(pageSize);
     doc->setModified(false);
     m_loading = false;
     acceptCodings();
