@@ -199,6 +199,9 @@ RichDocument::RichDocument(QObject *parent)
     : QObject(parent), m_doc(new QTextDocument(this)), m_markHandler(new MarkHandler(this))
 {
     m_doc->documentLayout()->registerHandler(MarkObjectType, m_markHandler);
+    QFont font = m_doc->defaultFont();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    m_doc->setDefaultFont(font);
     connect(m_doc, &QTextDocument::contentsChange, this, [this](int, int, int) { m_marksValid = false; });
     connect(m_doc, &QTextDocument::undoCommandAdded, this, [this] { m_commandAdded = true; });
     connect(m_doc, &QTextDocument::contentsChanged, this, [this] { contentsChanged(); });

@@ -25,6 +25,9 @@ const QColor CodedBackground(255, 255, 0);
 RichEditor::RichEditor(QWidget *parent) : QTextEdit(parent), m_doc(new RichDocument(this))
 {
     setAcceptRichText(true);
+    QFont f;
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(f);
     setDocument(m_doc->textDocument());
     connect(m_doc, &RichDocument::codingsRemoved, this, &RichEditor::codingsRemoved);
     connect(m_doc, &RichDocument::codingsRestored, this, &RichEditor::codingsRestored);
