@@ -534,6 +534,8 @@ QByteArray RichDocument::saveRtf() const
         return f;
     };
     auto writeKept = [&](const QTextCharFormat &cf, int property) {
+        if (!cf.hasProperty(property))
+            return;
         for (int id : idsOf(cf, property)) {
             if (written.contains(id) || !m_kept.contains(id))
                 continue;

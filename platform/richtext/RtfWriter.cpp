@@ -3,12 +3,18 @@
 #include "platform/text/Cp1252.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace corvanel {
 
 namespace {
 
-void appendNumber(QByteArray &out, int n) { out.append(QByteArray::number(n)); }
+void appendNumber(QByteArray &out, int n)
+{
+    char digits[16];
+    const auto r = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, r.ptr - digits);
+}
 
 void appendHexByte(QByteArray &out, unsigned char b)
 {
