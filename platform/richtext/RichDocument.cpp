@@ -490,6 +490,7 @@ QByteArray RichDocument::saveRtf() const
         w.continueTables(m_header->fonts, m_header->colors);
     std::vector<RtfTabStop> tabs;
     QSet<int> written; // kept groups already written
+    QHash<int, RtfCharFormat> rtfFormats; // by the document's format index
     int openField = 0;
     auto charFormat = [&](const QTextCharFormat &cf) {
         RtfCharFormat f;
@@ -585,7 +586,11 @@ QByteArray RichDocument::saveRtf() const
                     }
                 }
             } else {
-                w.charFormat(charFormat(cf));
+                // A format's RTF is worked out once: its fonts and colours keep their numbers.
+                auto known = rtfFormats.constFind(frag.charFormatIndex());
+                if (known == rtfFormats.cend())
+                    known = rtfFormats.insert(frag.charFormatIndex(), charFormat(cf));
+                w.charFormat(*known);
                 QString t = frag.text();
                 t.remove(QChar::ObjectReplacementCharacter);
                 w.text(t);
