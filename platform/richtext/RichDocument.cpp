@@ -769,6 +769,11 @@ void RichDocument::addBookmark(const QString &name, int start, int length)
         f.setProperty(MarkStartProperty, isStart);
         return f;
     };
+    // The list of marks and the known codings follow the two insertions without a new walk over
+    // the document.
+    std::optional<std::vector<Mark>> known;
+    if (m_marksValid)
+        known = m_marks;
     m_silent = true;
     {
         Step step(*this);
@@ -779,7 +784,35 @@ void RichDocument::addBookmark(const QString &name, int start, int length)
         k.insertText(QString(QChar::ObjectReplacementCharacter), markFormat(true, start));
     }
     m_silent = false;
-    acceptCodings();
+    if (!known) {
+        acceptCodings();
+        emit marksChanged();
+        return;
+    }
+    auto insertMark = [&](int at, bool isStart) {
+        for (Mark &m : *known)
+            if (m.pos >= at)
+                ++m.pos;
+        const auto it = std::lower_bound(known->begin(), known->end(), at,
+                                         [](const Mark &m, int p) { return m.pos < p; });
+        known->insert(it, Mark{at, name, isStart});
+    };
+    insertMark(end, false);
+    insertMark(start, true);
+    m_marks = std::move(*known);
+    m_marksValid = true;
+    // Codings are known in the order of their first start mark.
+    auto firstStart = [this](const QString &n) {
+        for (const Mark &m : m_marks)
+            if (m.start && m.name == n)
+                return m.pos;
+        return -1;
+    };
+    const auto at = std::lower_bound(m_known.begin(), m_known.end(), start,
+                                     [&](const QString &n, int p) { return firstStart(n) < p; });
+    m_known.insert(at, name);
+    m_knownComplete.insert(name);
+    m_commandAdded = false;
     emit marksChanged();
 }
 
