@@ -280,7 +280,19 @@ void RichDocument::loadRtf(const QByteArray &bytes)
     QTextCursor c(doc);
     c.beginEditBlock();
     std::size_t run = 0, mark = 0, pict = 0, table = 0, para = 0;
-    QTextCharFormat base = toCharFormat(scan, scan.runs.front().format);
+    // The formats of the runs, made once each (a document uses few): one shared format per key
+    // also spares the document hashing a new one for every insertion.
+    std::vector<std::pair<RtfCharFormat, QTextCharFormat>> runFormats;
+    auto runFormat = [&](const RtfCharFormat &f) {
+        for (const auto &[key, cf] : runFormats)
+            if (key == f)
+                return cf;
+        QTextCharFormat cf = toCharFormat(scan, f);
+        if (runFormats.size() < 64)
+            runFormats.emplace_back(f, cf);
+        return cf;
+    };
+    QTextCharFormat base = runFormat(scan.runs.front().format);
     auto formatAt = [&](int i) {
         QTextCharFormat f = base;
         if (const int field = fieldOf(i))
@@ -314,7 +326,7 @@ void RichDocument::loadRtf(const QByteArray &bytes)
     while (i < n) {
         while (run + 1 < scan.runs.size() && scan.runs[run + 1].pos <= i) {
             ++run;
-            base = toCharFormat(scan, scan.runs[run].format);
+            base = runFormat(scan.runs[run].format);
         }
         const int runEnd = std::min(run + 1 < scan.runs.size() ? scan.runs[run + 1].pos : n, nextCut(i));
         const QTextCharFormat fmt = formatAt(i);
