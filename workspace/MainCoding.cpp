@@ -37,6 +37,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvanel {
 
 struct MainCodingState {
@@ -151,6 +153,24 @@ private:
     TMain *m_main;
 };
 
+// Adds one mark to a laid-out margin where a whole layout of the names in this order would put
+// it: by top, and among marks of the same top by the order of names.
+void InsertSegmentInNameOrder(std::vector<SegmentMark> &marks, const CodingExtent &extent, const QStringList &names,
+                              int textHeight, const MarginColours &colours, const HiddenCodeSet &hidden, bool byCoder)
+{
+    if (!hidden.isEmpty() && hidden.contains(CodingCode(extent.name)))
+        return;
+    SegmentMark m = MakeSegmentMark(extent, textHeight, colours, byCoder);
+    auto at = std::lower_bound(marks.begin(), marks.end(), m.top,
+                               [](const SegmentMark &s, int top) { return s.top < top; });
+    const qsizetype mine = names.indexOf(extent.name);
+    while (at != marks.end() && at->top == m.top && names.indexOf(at->name) < mine)
+        ++at;
+    const int index = int(at - marks.begin());
+    marks.insert(at, std::move(m));
+    PlaceSegments(marks, textHeight, index);
+}
+
 } // namespace
 
 // ---- names and rights
@@ -210,7 +230,11 @@ void TMain::AddBookmark(const QString &name, bool batch)
     CheckCodeListAccess(one);
     if (one.isEmpty())
         return;
-    s.bookmarkNames.append(free);
+    // The names in document order, as RefreshMarks reads them: a later refresh then finds the
+    // same list and does not lay the whole margin out again.
+    QStringList names = TheMemo->bookmarkNames();
+    CheckCodeListAccess(names);
+    s.bookmarkNames = names;
     if (RemoveCodeBtn)
         RemoveCodeBtn->setEnabled(true);
     if (s.extentsStale) {
@@ -222,7 +246,8 @@ void TMain::AddBookmark(const QString &name, bool batch)
             if (!s.coloursBuilt)
                 layoutMargin(true);
             else
-                InsertSegment(s.marks, e.front(), Image1->labelHeight(), s.colours, s.hidden, s.byCoder);
+                InsertSegmentInNameOrder(s.marks, e.front(), s.bookmarkNames, Image1->labelHeight(), s.colours,
+                                         s.hidden, s.byCoder);
         }
     }
     Image1->update();

@@ -199,6 +199,9 @@ RichDocument::RichDocument(QObject *parent)
     : QObject(parent), m_doc(new QTextDocument(this)), m_markHandler(new MarkHandler(this))
 {
     m_doc->documentLayout()->registerHandler(MarkObjectType, m_markHandler);
+    QFont font = m_doc->defaultFont();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    m_doc->setDefaultFont(font);
     connect(m_doc, &QTextDocument::contentsChange, this, [this](int, int, int) { m_marksValid = false; });
     connect(m_doc, &QTextDocument::undoCommandAdded, this, [this] { m_commandAdded = true; });
     connect(m_doc, &QTextDocument::contentsChanged, this, [this] { contentsChanged(); });
@@ -220,6 +223,10 @@ void RichDocument::loadRtf(const QByteArray &bytes)
         m_header = KeptHeader{bytes.left(scan.headerEnd), scan.fontTableBytes, scan.colorTableBytes, scan.fonts,
                              scan.colors};
     QTextDocument *doc = m_doc;
+    // No layout while the text is built: a null page size makes the layout skip every change, and
+    // setting the page size back afterwards lays the new text out lazily, from the top, once.
+    const QSizeF pageSize = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
     doc->clear();
     doc->setUndoRedoEnabled(false);
     doc->documentLayout()->registerHandler(MarkObjectType, m_markHandler);
@@ -273,7 +280,19 @@ void RichDocument::loadRtf(const QByteArray &bytes)
     QTextCursor c(doc);
     c.beginEditBlock();
     std::size_t run = 0, mark = 0, pict = 0, table = 0, para = 0;
-    QTextCharFormat base = toCharFormat(scan, scan.runs.front().format);
+    // The formats of the runs, made once each (a document uses few): one shared format per key
+    // also spares the document hashing a new one for every insertion.
+    std::vector<std::pair<RtfCharFormat, QTextCharFormat>> runFormats;
+    auto runFormat = [&](const RtfCharFormat &f) {
+        for (const auto &[key, cf] : runFormats)
+            if (key == f)
+                return cf;
+        QTextCharFormat cf = toCharFormat(scan, f);
+        if (runFormats.size() < 64)
+            runFormats.emplace_back(f, cf);
+        return cf;
+    };
+    QTextCharFormat base = runFormat(scan.runs.front().format);
     auto formatAt = [&](int i) {
         QTextCharFormat f = base;
         if (const int field = fieldOf(i))
@@ -307,7 +326,7 @@ void RichDocument::loadRtf(const QByteArray &bytes)
     while (i < n) {
         while (run + 1 < scan.runs.size() && scan.runs[run + 1].pos <= i) {
             ++run;
-            base = toCharFormat(scan, scan.runs[run].format);
+            base = runFormat(scan.runs[run].format);
         }
         const int runEnd = std::min(run + 1 < scan.runs.size() ? scan.runs[run + 1].pos : n, nextCut(i));
         const QTextCharFormat fmt = formatAt(i);
@@ -448,6 +467,7 @@ void RichDocument::loadRtf(const QByteArray &bytes)
     doc->setUndoRedoEnabled(true);
     m_marksValid = false;
     applyHiddenLook();
+    doc->setPageSize(pageSize);
     doc->setModified(false);
     m_loading = false;
     acceptCodings();
@@ -482,6 +502,7 @@ QByteArray RichDocument::saveRtf() const
         w.continueTables(m_header->fonts, m_header->colors);
     std::vector<RtfTabStop> tabs;
     QSet<int> written; // kept groups already written
+    QHash<int, RtfCharFormat> rtfFormats; // by the document's format index
     int openField = 0;
     auto charFormat = [&](const QTextCharFormat &cf) {
         RtfCharFormat f;
@@ -526,6 +547,8 @@ QByteArray RichDocument::saveRtf() const
         return f;
     };
     auto writeKept = [&](const QTextCharFormat &cf, int property) {
+        if (!cf.hasProperty(property))
+            return;
         for (int id : idsOf(cf, property)) {
             if (written.contains(id) || !m_kept.contains(id))
                 continue;
@@ -575,7 +598,11 @@ QByteArray RichDocument::saveRtf() const
                     }
                 }
             } else {
-                w.charFormat(charFormat(cf));
+                // A format's RTF is worked out once: its fonts and colours keep their numbers.
+                auto known = rtfFormats.constFind(frag.charFormatIndex());
+                if (known == rtfFormats.cend())
+                    known = rtfFormats.insert(frag.charFormatIndex(), charFormat(cf));
+                w.charFormat(*known);
                 QString t = frag.text();
                 t.remove(QChar::ObjectReplacementCharacter);
                 w.text(t);
@@ -754,6 +781,11 @@ void RichDocument::addBookmark(const QString &name, int start, int length)
         f.setProperty(MarkStartProperty, isStart);
         return f;
     };
+    // The list of marks and the known codings follow the two insertions without a new walk over
+    // the document.
+    std::optional<std::vector<Mark>> known;
+    if (m_marksValid)
+        known = m_marks;
     m_silent = true;
     {
         Step step(*this);
@@ -764,7 +796,35 @@ void RichDocument::addBookmark(const QString &name, int start, int length)
         k.insertText(QString(QChar::ObjectReplacementCharacter), markFormat(true, start));
     }
     m_silent = false;
-    acceptCodings();
+    if (!known) {
+        acceptCodings();
+        emit marksChanged();
+        return;
+    }
+    auto insertMark = [&](int at, bool isStart) {
+        for (Mark &m : *known)
+            if (m.pos >= at)
+                ++m.pos;
+        const auto it = std::lower_bound(known->begin(), known->end(), at,
+                                         [](const Mark &m, int p) { return m.pos < p; });
+        known->insert(it, Mark{at, name, isStart});
+    };
+    insertMark(end, false);
+    insertMark(start, true);
+    m_marks = std::move(*known);
+    m_marksValid = true;
+    // Codings are known in the order of their first start mark.
+    auto firstStart = [this](const QString &n) {
+        for (const Mark &m : m_marks)
+            if (m.start && m.name == n)
+                return m.pos;
+        return -1;
+    };
+    const auto at = std::lower_bound(m_known.begin(), m_known.end(), start,
+                                     [&](const QString &n, int p) { return firstStart(n) < p; });
+    m_known.insert(at, name);
+    m_knownComplete.insert(name);
+    m_commandAdded = false;
     emit marksChanged();
 }
 

@@ -25,10 +25,17 @@ const QColor CodedBackground(255, 255, 0);
 RichEditor::RichEditor(QWidget *parent) : QTextEdit(parent), m_doc(new RichDocument(this))
 {
     setAcceptRichText(true);
+    QFont f;
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(f);
     setDocument(m_doc->textDocument());
     connect(m_doc, &RichDocument::codingsRemoved, this, &RichEditor::codingsRemoved);
     connect(m_doc, &RichDocument::codingsRestored, this, &RichEditor::codingsRestored);
-    connect(m_doc, &RichDocument::marksChanged, this, [this] { QTimer::singleShot(0, this, [this] { refreshOverlay(); }); });
+    connect(m_doc, &RichDocument::marksChanged, this, [this] {
+        m_codedValid = false;
+        queueOverlay();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refreshOverlay(); });
 }
 
 RichEditor::~RichEditor() = default;
@@ -37,7 +44,15 @@ RichEditor::~RichEditor() = default;
 
 void RichEditor::loadRtf(const QByteArray &bytes)
 {
+    // Nothing is laid out before the text is in and the cursor is back at the top, so that the
+    // new document is laid out once, lazily, from the top (see RichDocument::loadRtf).
+    QTextDocument *doc = document();
+    const QSizeF pageSize = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
+    setExtraSelections({});
     m_doc->loadRtf(bytes);
+    setTextCursor(QTextCursor(doc));
+    doc->setPageSize(pageSize);
     moveCursor(QTextCursor::Start);
     refreshOverlay();
 }
@@ -218,43 +233,96 @@ void RichEditor::setVerticalScrollOffset(int pixels) { verticalScrollBar()->setV
 
 void RichEditor::setShowHiddenText(bool show) { m_doc->setShowHiddenText(show); }
 
-// The yellow background of coded text: extra selections over the union of inner ranges.
+// The yellow background of coded text: extra selections over the union of inner ranges. Only the
+// ranges over the blocks in view (and one block on either side) are handed to the text control,
+// cut at those blocks' bounds, so that their look in view is the same as that of the whole ranges
+// while a document with thousands of codings is neither laid out to its end nor measured range by
+// range on each change; scrolling and resizing hand over the ranges newly in view.
 void RichEditor::refreshOverlay()
 {
-    std::vector<std::pair<int, int>> ranges;
-    QHash<QString, int> starts;
-    for (const RichDocument::Mark &m : m_doc->marks()) {
-        if (m.start) {
-            if (!starts.contains(m.name))
-                starts.insert(m.name, m.pos + 1);
-        } else if (starts.contains(m.name)) {
-            ranges.emplace_back(starts.take(m.name), m.pos);
+    m_overlayQueued = false;
+    if (!m_codedValid) {
+        m_coded.clear();
+        std::vector<std::pair<int, int>> ranges;
+        QHash<QString, int> starts;
+        for (const RichDocument::Mark &m : m_doc->marks()) {
+            if (m.start) {
+                if (!starts.contains(m.name))
+                    starts.insert(m.name, m.pos + 1);
+            } else if (auto it = starts.find(m.name); it != starts.end()) {
+                ranges.emplace_back(*it, m.pos);
+                starts.erase(it);
+            }
         }
+        std::sort(ranges.begin(), ranges.end());
+        int curStart = -1, curEnd = -1;
+        auto flush = [&] {
+            if (curStart >= 0 && curEnd > curStart)
+                m_coded.emplace_back(curStart, curEnd);
+        };
+        for (const auto &r : ranges) {
+            if (r.first <= curEnd) {
+                curEnd = std::max(curEnd, r.second);
+            } else {
+                flush();
+                curStart = r.first;
+                curEnd = r.second;
+            }
+        }
+        flush();
+        m_codedValid = true;
     }
-    std::sort(ranges.begin(), ranges.end());
     QList<QTextEdit::ExtraSelection> selections;
-    int curStart = -1, curEnd = -1;
-    auto flush = [&] {
-        if (curStart >= 0 && curEnd > curStart) {
+    if (!m_coded.empty()) {
+        QTextDocument *doc = document();
+        // The outermost frame below the root holding a block (a table), or none.
+        auto outerFrame = [doc](const QTextBlock &b) -> QTextFrame * {
+            QTextFrame *f = doc->frameAt(b.position());
+            while (f && f->parentFrame() && f->parentFrame() != doc->rootFrame())
+                f = f->parentFrame();
+            return f && f != doc->rootFrame() ? f : nullptr;
+        };
+        QTextBlock first = cursorForPosition(QPoint(0, 0)).block();
+        QTextBlock last = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).block();
+        if (first.previous().isValid())
+            first = first.previous();
+        if (last.next().isValid())
+            last = last.next();
+        int from = first.position();
+        int to = last.position() + last.length();
+        if (QTextFrame *f = outerFrame(first))
+            from = std::min(from, f->firstPosition());
+        if (QTextFrame *f = outerFrame(last))
+            to = std::max(to, f->lastPosition() + 1);
+        auto it = std::lower_bound(m_coded.begin(), m_coded.end(), from,
+                                   [](const std::pair<int, int> &r, int p) { return r.second <= p; });
+        for (; it != m_coded.end() && it->first < to; ++it) {
             QTextEdit::ExtraSelection sel;
-            sel.cursor = QTextCursor(document());
-            sel.cursor.setPosition(curStart);
-            sel.cursor.setPosition(curEnd, QTextCursor::KeepAnchor);
+            sel.cursor = QTextCursor(doc);
+            sel.cursor.setPosition(std::max(it->first, from));
+            sel.cursor.setPosition(std::min(it->second, to), QTextCursor::KeepAnchor);
             sel.format.setBackground(CodedBackground);
             selections.append(sel);
         }
-    };
-    for (const auto &r : ranges) {
-        if (r.first <= curEnd) {
-            curEnd = std::max(curEnd, r.second);
-        } else {
-            flush();
-            curStart = r.first;
-            curEnd = r.second;
-        }
     }
-    flush();
     setExtraSelections(selections);
+}
+
+void RichEditor::queueOverlay()
+{
+    if (m_overlayQueued)
+        return;
+    m_overlayQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_overlayQueued)
+            refreshOverlay();
+    });
+}
+
+void RichEditor::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    refreshOverlay();
 }
 
 // ---- guarded edits

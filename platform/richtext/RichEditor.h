@@ -31,6 +31,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace corvanel {
 
@@ -149,13 +151,20 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The guard over the editor's selection, which is left over the same text.
     RichDocument::Guarded guardSelection();
+    // The coded background of the blocks in view; queueOverlay does it once the event loop turns.
     void refreshOverlay();
+    void queueOverlay();
 
     RichDocument *m_doc;
+    // The union of the codings' inner ranges, sorted, while the marks stay.
+    std::vector<std::pair<int, int>> m_coded;
+    bool m_codedValid = false;
+    bool m_overlayQueued = false;
     // The last selection set by position, and the cursor it gave.
     int m_setStart = -1, m_setLength = 0, m_setAnchor = -1, m_setPosition = -1;
 };

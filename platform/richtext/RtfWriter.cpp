@@ -3,12 +3,18 @@
 #include "platform/text/Cp1252.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace corvanel {
 
 namespace {
 
-void appendNumber(QByteArray &out, int n) { out.append(QByteArray::number(n)); }
+void appendNumber(QByteArray &out, int n)
+{
+    char digits[16];
+    const auto r = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, r.ptr - digits);
+}
 
 void appendHexByte(QByteArray &out, unsigned char b)
 {
@@ -34,16 +40,36 @@ const char *pictureWord(RtfPicture::Kind kind)
 
 } // namespace
 
-QByteArray RtfWriter::escapeText(QStringView text)
+namespace {
+
+// escapeText's work, appended to out: runs of plain ASCII are copied in one go.
+void appendEscaped(QByteArray &out, QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size() + 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c < 0x80) {
-            if (c == u'\\' || c == u'{' || c == u'}')
-                out.append('\\');
-            out.append(char(c));
+    const QChar *s = text.data();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n) {
+            const char16_t c = s[j].unicode();
+            if (c < 0x20 || c >= 0x80 || c == u'\\' || c == u'{' || c == u'}')
+                break;
+            ++j;
+        }
+        if (j > i) {
+            const qsizetype old = out.size();
+            out.resize(old + (j - i));
+            char *d = out.data() + old;
+            for (qsizetype k = i; k < j; ++k)
+                *d++ = char(s[k].unicode());
+            i = j;
+            if (i == n)
+                break;
+        }
+        const char16_t c = s[i++].unicode();
+        if (c == u'\\' || c == u'{' || c == u'}') {
+            const char escaped[2] = {'\\', char(c)};
+            out.append(escaped, 2);
             continue;
         }
         switch (c) {
@@ -64,6 +90,15 @@ QByteArray RtfWriter::escapeText(QStringView text)
         else
             out.append('?');
     }
+}
+
+} // namespace
+
+QByteArray RtfWriter::escapeText(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 16);
+    appendEscaped(out, text);
     return out;
 }
 
@@ -238,7 +273,7 @@ void RtfWriter::charFormat(const RtfCharFormat &f)
     m_body.append(' ');
 }
 
-void RtfWriter::text(QStringView t) { m_body.append(escapeText(t)); }
+void RtfWriter::text(QStringView t) { appendEscaped(m_body, t); }
 
 void RtfWriter::paragraphEnd()
 {
