@@ -17,7 +17,8 @@
 
 #include <algorithm>
 
-namespace corvanel {
+namespace corvanel
+{
 
 std::vector<CodingExtent> CodingExtents(const RichEditor &editor, const QStringList &names)
 {
@@ -63,7 +64,8 @@ std::vector<CodingExtent> CodingExtents(const RichEditor &editor, const QStringL
         if (r.end < 0)
             r.end = length;
         const int end = BookmarkDoc::endParagraphPosition(
-            r, [doc](int p) { return doc->characterAt(p).unicode(); }, [rd](int p) { return rd->isMarkAt(p); });
+            r, [doc](int p) { return doc->characterAt(p).unicode(); },
+            [rd](int p) { return rd->isMarkAt(p); });
         CodingExtent e;
         e.name = name;
         int h = 0;

@@ -10,7 +10,8 @@
 #include <functional>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 class RichEditor;
 
@@ -18,9 +19,10 @@ class RichEditor;
 // the editor does not hold is left out.
 std::vector<CodingExtent> CodingExtents(const RichEditor &editor, const QStringList &names);
 
-class TCodeMargin : public QWidget {
+class TCodeMargin : public QWidget
+{
     Q_OBJECT
-public:
+  public:
     explicit TCodeMargin(QWidget *parent = nullptr);
 
     // The marks drawn (the caller keeps them alive and calls update() after a change).
@@ -37,16 +39,16 @@ public:
     std::function<QString(int index)> hintOf;
     std::function<bool(int index)> hasCommentText;
 
-signals:
+  signals:
     void segmentPressed(int index, bool overComment, Qt::MouseButton button, const QPoint &globalPos);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
 
-private:
+  private:
     const std::vector<SegmentMark> *m_marks = nullptr;
     int m_scroll = 0;
 };

@@ -39,11 +39,12 @@
 
 #include <algorithm>
 
-namespace corvanel {
+namespace corvanel
+{
 
 struct MainCodingState {
-    QStringList bookmarkNames;          // BookmarkNames
-    std::vector<SegmentMark> marks;     // SegmentMarks
+    QStringList bookmarkNames;            // BookmarkNames
+    std::vector<SegmentMark> marks;       // SegmentMarks
     QHash<QString, CodingExtent> extents; // paragraph extents by name, while the text stays
     bool extentsStale = true;
     MarginColours colours;
@@ -57,11 +58,12 @@ struct MainCodingState {
     int pendingTopOffset = 0;     // PendingTopOffset
     QString lastAdded;
     bool barShown = true;
-    QTimer *relayout = nullptr;   // the margin after an edit of the text, once per event loop turn
+    QTimer *relayout = nullptr; // the margin after an edit of the text, once per event loop turn
     QObject *filter = nullptr;
 };
 
-namespace {
+namespace
+{
 
 bool hasRight(int i)
 {
@@ -91,8 +93,9 @@ bool CtrlHeld()
 
 // The drag and drop of the document pane: a code dropped on the document, the document's
 // selection dropped on a code.
-class CodingDropFilter : public QObject {
-public:
+class CodingDropFilter : public QObject
+{
+  public:
     CodingDropFilter(TMain *main) : QObject(main), m_main(main) {}
     std::function<void()> onResize; // the paragraphs may wrap anew
 
@@ -122,7 +125,8 @@ public:
             drop->accept();
             if (type == QEvent::Drop) {
                 if (m_main->TheMemo->selectionLength() <= 1)
-                    m_main->TheMemo->setTextCursor(m_main->TheMemo->cursorForPosition(drop->position().toPoint()));
+                    m_main->TheMemo->setTextCursor(
+                        m_main->TheMemo->cursorForPosition(drop->position().toPoint()));
                 m_main->TheMemoDropCode(index);
             }
             return true;
@@ -133,7 +137,8 @@ public:
             // delete the coded text from the document).
             const QModelIndex at = m_main->CodeList->indexAt(drop->position().toPoint());
             const CodeTreeItem *item = CodeBook::itemOf(at);
-            const bool accepted = item && item->Children.empty() && UserRights.mid(6, 1) != QStringLiteral("0") &&
+            const bool accepted = item && item->Children.empty() &&
+                                  UserRights.mid(6, 1) != QStringLiteral("0") &&
                                   UserRights.mid(4, 1) != QStringLiteral("0");
             if (!accepted) {
                 drop->ignore();
@@ -149,14 +154,15 @@ public:
         return false;
     }
 
-private:
+  private:
     TMain *m_main;
 };
 
 // Adds one mark to a laid-out margin where a whole layout of the names in this order would put
 // it: by top, and among marks of the same top by the order of names.
-void InsertSegmentInNameOrder(std::vector<SegmentMark> &marks, const CodingExtent &extent, const QStringList &names,
-                              int textHeight, const MarginColours &colours, const HiddenCodeSet &hidden, bool byCoder)
+void InsertSegmentInNameOrder(std::vector<SegmentMark> &marks, const CodingExtent &extent,
+                              const QStringList &names, int textHeight, const MarginColours &colours,
+                              const HiddenCodeSet &hidden, bool byCoder)
 {
     if (!hidden.isEmpty() && hidden.contains(CodingCode(extent.name)))
         return;
@@ -246,8 +252,8 @@ void TMain::AddBookmark(const QString &name, bool batch)
             if (!s.coloursBuilt)
                 layoutMargin(true);
             else
-                InsertSegmentInNameOrder(s.marks, e.front(), s.bookmarkNames, Image1->labelHeight(), s.colours,
-                                         s.hidden, s.byCoder);
+                InsertSegmentInNameOrder(s.marks, e.front(), s.bookmarkNames, Image1->labelHeight(),
+                                         s.colours, s.hidden, s.byCoder);
         }
     }
     Image1->update();
@@ -284,7 +290,8 @@ void TMain::postCodingChange()
 
 // ---- the four ways to code
 
-namespace {
+namespace
+{
 
 // Lifts the editor's read-only state while it lives.
 struct Writable {
@@ -511,7 +518,8 @@ void TMain::Image1MouseDown(int index, bool overComment, Qt::MouseButton button,
     }
 }
 
-namespace {
+namespace
+{
 
 // The coding the margin's last press chose, when the document still holds it.
 QString CurrentCodingName(const MainCodingState &s, const RichEditor *editor)
@@ -659,7 +667,8 @@ void TMain::buildCoding()
     CodingBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(CodingBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         PostDocument();
-        Command(QStringLiteral("Viewcodebar2"))->setChecked(Command(QStringLiteral("Viewcodebar1"))->isChecked());
+        Command(QStringLiteral("Viewcodebar2"))
+            ->setChecked(Command(QStringLiteral("Viewcodebar1"))->isChecked());
         Menu(QStringLiteral("Codebarpopup"))->popup(CodingBar->mapToGlobal(pos));
     });
     connect(CodeBtn, &QPushButton::clicked, this, [this] { ExecuteCommand(QStringLiteral("Codeas1")); });
@@ -683,7 +692,8 @@ void TMain::buildCoding()
         CodeList2->clear();
         for (const CodeTreeItem *item : Codes->items())
             if (item->IsCode())
-                CodeList2->addItem(item->Parent ? item->Parent->Text + QLatin1Char('\\') + item->Text : item->Text);
+                CodeList2->addItem(item->Parent ? item->Parent->Text + QLatin1Char('\\') + item->Text
+                                                : item->Text);
         CodeList2->setEditText(text);
     };
     connect(Codes, &CodeBook::codebookChanged, this, [this, fillPicker] {
@@ -700,9 +710,8 @@ void TMain::buildCoding()
                     CodeList2->setEditText(item->Text);
             });
     connect(CodeList, &TCodeTree::codeChosen, this, [this] { CodeListDblClick(); });
-    AddViewContextProvider([this](MainViewContext &c) {
-        c.codePickerHasCode = !CodeList2->currentText().isEmpty();
-    });
+    AddViewContextProvider(
+        [this](MainViewContext &c) { c.codePickerHasCode = !CodeList2->currentText().isEmpty(); });
 
     // The margin.
     auto *panel = static_cast<QVBoxLayout *>(CodePanel->layout());
@@ -721,10 +730,11 @@ void TMain::buildCoding()
                 found = item;
         if (found)
             category = found->Parent->Text;
-        QString hint = tr("Category: ") + category + QLatin1Char('\n') + tr("Code: ") + code + QLatin1Char('\n') +
-                       tr("Date: ") + date + QLatin1Char('\n') + tr("Coder: ") + coder;
+        QString hint = tr("Category: ") + category + QLatin1Char('\n') + tr("Code: ") + code +
+                       QLatin1Char('\n') + tr("Date: ") + date + QLatin1Char('\n') + tr("Coder: ") + coder;
         if (!comment.isEmpty())
-            hint += QStringLiteral("\n\n") + QString(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            hint += QStringLiteral("\n\n") +
+                    QString(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         return hint;
     };
     Image1->hasCommentText = [this](int index) {

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace corvanel {
+namespace corvanel
+{
 
 bool NameHasComment(const QString &name)
 {

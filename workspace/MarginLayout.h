@@ -19,7 +19,8 @@
 #include <functional>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 inline constexpr int MarginColumnWidth = 10;
 inline constexpr int MarginColumns = 31;
@@ -54,26 +55,28 @@ bool NameHasComment(const QString &name);
 QString ColourKey(const QString &name, bool byCoder);
 
 // Colours by name without regard to case.
-class MarginColours {
-public:
+class MarginColours
+{
+  public:
     void clear() { m_map.clear(); }
     void add(const QString &name, qint32 colour);
     qint32 colourOf(const QString &key) const; // MarginMissingColour when missing
     int size() const { return int(m_map.size()); }
 
-private:
+  private:
     QHash<QString, qint32> m_map;
 };
 
 // Names compared without regard to case.
-class HiddenCodeSet {
-public:
+class HiddenCodeSet
+{
+  public:
     void clear() { m_set.clear(); }
     void add(const QString &code) { m_set.insert(code.toCaseFolded()); }
     bool contains(const QString &code) const { return m_set.contains(code.toCaseFolded()); }
     bool isEmpty() const { return m_set.isEmpty(); }
 
-private:
+  private:
     QSet<QString> m_set;
 };
 

@@ -13,8 +13,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QScrollBar>
 #include <QDir>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -23,7 +23,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 struct Project {
     QTemporaryDir dir;

@@ -12,7 +12,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 // 10,000 documents of about 10 KB with 50 codings each, made once.
 const std::vector<QByteArray> &corpus()

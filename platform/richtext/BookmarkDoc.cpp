@@ -4,11 +4,18 @@
 
 #include <algorithm>
 
-namespace corvanel {
+namespace corvanel
+{
 
-BookmarkDoc::BookmarkDoc() { load(QByteArray()); }
+BookmarkDoc::BookmarkDoc()
+{
+    load(QByteArray());
+}
 
-BookmarkDoc::BookmarkDoc(const QByteArray &bytes) { load(bytes); }
+BookmarkDoc::BookmarkDoc(const QByteArray &bytes)
+{
+    load(bytes);
+}
 
 void BookmarkDoc::load(const QByteArray &bytes)
 {
@@ -51,7 +58,10 @@ void BookmarkDoc::rescan(bool offsets)
     m_selLength = std::clamp(m_selLength, 0, length() - m_selStart);
 }
 
-QStringList BookmarkDoc::problems() const { return m_scan.problems + m_pairing; }
+QStringList BookmarkDoc::problems() const
+{
+    return m_scan.problems + m_pairing;
+}
 
 bool BookmarkDoc::isMark(int pos) const
 {
@@ -88,7 +98,10 @@ QStringList BookmarkDoc::bookmarkNames() const
     return names;
 }
 
-bool BookmarkDoc::hasBookmark(const QString &name) const { return entry(name) != nullptr; }
+bool BookmarkDoc::hasBookmark(const QString &name) const
+{
+    return entry(name) != nullptr;
+}
 
 std::optional<BookmarkRange> BookmarkDoc::bookmark(const QString &name) const
 {
@@ -203,7 +216,10 @@ QString BookmarkDoc::plainTextOf(QStringView units)
     return out;
 }
 
-int BookmarkDoc::wordCount() const { return countWords(m_scan.text, m_markPositions); }
+int BookmarkDoc::wordCount() const
+{
+    return countWords(m_scan.text, m_markPositions);
+}
 
 int BookmarkDoc::countWords(QStringView units, const std::vector<int> &markPositions)
 {
@@ -256,16 +272,20 @@ FindMatch BookmarkDoc::findIn(QStringView units, const std::vector<int> &markPos
             continue;
         }
         const QChar c = units[i];
-        visible.append(c == QChar(RtfScanner::ParagraphEnd) || c == QChar(RtfScanner::LineBreak) ? QChar(u'\n') : c);
+        visible.append(
+            c == QChar(RtfScanner::ParagraphEnd) || c == QChar(RtfScanner::LineBreak) ? QChar(u'\n') : c);
         where.push_back(i);
     }
     const Qt::CaseSensitivity cs = options.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    auto isWordUnit = [&](qsizetype k) { return k >= 0 && k < visible.size() && visible[k].isLetterOrNumber(); };
+    auto isWordUnit = [&](qsizetype k) {
+        return k >= 0 && k < visible.size() && visible[k].isLetterOrNumber();
+    };
     for (qsizetype k = visible.indexOf(wanted, 0, cs); k >= 0; k = visible.indexOf(wanted, k + 1, cs)) {
         const qsizetype last = k + wanted.size() - 1;
         if (options.wholeWord) {
             // A match at `from` is whole on its left only when the document's unit before it is no letter.
-            const bool leftWord = k == 0 ? (from > 0 && units[from - 1].isLetterOrNumber()) : isWordUnit(k - 1);
+            const bool leftWord =
+                k == 0 ? (from > 0 && units[from - 1].isLetterOrNumber()) : isWordUnit(k - 1);
             if (leftWord || isWordUnit(last + 1))
                 continue;
         }
@@ -297,7 +317,10 @@ int BookmarkDoc::insertOffsetBefore(int pos) const
     return pos < length() ? m_scan.itemBegin[std::size_t(pos)] : m_scan.endInsertOffset;
 }
 
-int BookmarkDoc::insertOffsetAfter(int pos) const { return m_scan.itemEnd[std::size_t(pos)]; }
+int BookmarkDoc::insertOffsetAfter(int pos) const
+{
+    return m_scan.itemEnd[std::size_t(pos)];
+}
 
 void BookmarkDoc::patch(std::vector<std::pair<std::pair<int, int>, QByteArray>> edits)
 {

@@ -22,7 +22,8 @@
 #include <optional>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 struct BookmarkRange {
     int start = -1; // position of the start mark
@@ -43,8 +44,9 @@ struct FindMatch {
     bool found() const { return start >= 0; }
 };
 
-class BookmarkDoc {
-public:
+class BookmarkDoc
+{
+  public:
     BookmarkDoc();
     explicit BookmarkDoc(const QByteArray &bytes);
 
@@ -154,7 +156,7 @@ public:
     // already holds (taken).
     static void checkNewName(const QString &name, bool taken);
 
-private:
+  private:
     struct Entry {
         QString name;
         int startMark = -1; // index in m_scan.marks

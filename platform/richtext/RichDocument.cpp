@@ -18,9 +18,11 @@
 #include <functional>
 #include <map>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 constexpr int TwipsPerPixel = 15;
 // What hidden text looked like before the editor drew it hidden or dotted: colour, point size
@@ -42,7 +44,10 @@ constexpr int ListOverrideProperty = QTextFormat::UserProperty + 85;
 constexpr int ListLevelProperty = QTextFormat::UserProperty + 86;
 constexpr int OldListProperty = QTextFormat::UserProperty + 87;
 
-bool isMarkFormat(const QTextFormat &f) { return f.objectType() == RichDocument::MarkObjectType; }
+bool isMarkFormat(const QTextFormat &f)
+{
+    return f.objectType() == RichDocument::MarkObjectType;
+}
 
 QColor toColor(const std::vector<RtfColor> &colors, int index)
 {
@@ -71,11 +76,20 @@ QTextCharFormat toCharFormat(const RtfScan &scan, const RtfCharFormat &f)
     if (f.caps)
         cf.setFontCapitalization(QFont::AllUppercase);
     switch (f.underline) {
-    case 0: break;
-    case 3: cf.setUnderlineStyle(QTextCharFormat::DotLine); break;
-    case 4: cf.setUnderlineStyle(QTextCharFormat::DashUnderline); break;
-    case 5: cf.setUnderlineStyle(QTextCharFormat::WaveUnderline); break;
-    default: cf.setUnderlineStyle(QTextCharFormat::SingleUnderline); break;
+    case 0:
+        break;
+    case 3:
+        cf.setUnderlineStyle(QTextCharFormat::DotLine);
+        break;
+    case 4:
+        cf.setUnderlineStyle(QTextCharFormat::DashUnderline);
+        break;
+    case 5:
+        cf.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        break;
+    default:
+        cf.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        break;
     }
     if (f.vertical > 0)
         cf.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
@@ -96,10 +110,18 @@ QTextBlockFormat toBlockFormat(const RtfScan &scan, const RtfParaFormat &p)
 {
     QTextBlockFormat bf;
     switch (p.align) {
-    case 'c': bf.setAlignment(Qt::AlignHCenter); break;
-    case 'r': bf.setAlignment(Qt::AlignRight); break;
-    case 'j': bf.setAlignment(Qt::AlignJustify); break;
-    default: bf.setAlignment(Qt::AlignLeft); break;
+    case 'c':
+        bf.setAlignment(Qt::AlignHCenter);
+        break;
+    case 'r':
+        bf.setAlignment(Qt::AlignRight);
+        break;
+    case 'j':
+        bf.setAlignment(Qt::AlignJustify);
+        break;
+    default:
+        bf.setAlignment(Qt::AlignLeft);
+        break;
     }
     // Twips to points: 20 twips a point; QTextDocument margins are in pixels at 96 dpi.
     const double px = 1.0 / TwipsPerPixel;
@@ -165,7 +187,6 @@ RtfParaFormat toParaFormat(const QTextBlockFormat &bf, std::vector<RtfTabStop> &
     return p;
 }
 
-
 // Ids of kept groups in a property ("3 7").
 QList<int> idsOf(const QTextFormat &f, int property)
 {
@@ -186,10 +207,11 @@ void addId(QHash<int, QString> &to, int pos, int id)
 } // namespace
 
 // Draws nothing and takes no room: a mark is a position, not something to see.
-class RichDocument::MarkHandler : public QObject, public QTextObjectInterface {
+class RichDocument::MarkHandler : public QObject, public QTextObjectInterface
+{
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
-public:
+  public:
     using QObject::QObject;
     QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &) override { return QSizeF(0, 0); }
     void drawObject(QPainter *, const QRectF &, QTextDocument *, int, const QTextFormat &) override {}
@@ -220,8 +242,8 @@ void RichDocument::loadRtf(const QByteArray &bytes)
     m_kept.clear();
     m_header.reset();
     if (scan.isRtf && scan.headerEnd > 0 && scan.fontTableBytes.first >= 0)
-        m_header = KeptHeader{bytes.left(scan.headerEnd), scan.fontTableBytes, scan.colorTableBytes, scan.fonts,
-                             scan.colors};
+        m_header = KeptHeader{bytes.left(scan.headerEnd), scan.fontTableBytes, scan.colorTableBytes,
+                              scan.fonts, scan.colors};
     QTextDocument *doc = m_doc;
     // No layout while the text is built: a null page size makes the layout skip every change, and
     // setting the page size back afterwards lays the new text out lazily, from the top, once.
@@ -404,7 +426,8 @@ void RichDocument::loadRtf(const QByteArray &bytes)
                     QList<QTextLength> widths;
                     int left = 0;
                     for (int x : t.cellRightTwips) {
-                        widths.append(QTextLength(QTextLength::FixedLength, std::max(1, x - left) / double(TwipsPerPixel)));
+                        widths.append(QTextLength(QTextLength::FixedLength,
+                                                  std::max(1, x - left) / double(TwipsPerPixel)));
                         left = x;
                     }
                     tf.setColumnWidthConstraints(widths);
@@ -501,14 +524,15 @@ QByteArray RichDocument::saveRtf() const
     if (m_header)
         w.continueTables(m_header->fonts, m_header->colors);
     std::vector<RtfTabStop> tabs;
-    QSet<int> written; // kept groups already written
+    QSet<int> written;                    // kept groups already written
     QHash<int, RtfCharFormat> rtfFormats; // by the document's format index
     int openField = 0;
     auto charFormat = [&](const QTextCharFormat &cf) {
         RtfCharFormat f;
         const QStringList families = cf.fontFamilies().toStringList();
         const QString family = !families.isEmpty() ? families.first() : m_doc->defaultFont().family();
-        f.font = cf.hasProperty(RtfFontProperty) ? w.font(family, cf.intProperty(RtfFontProperty)) : w.font(family);
+        f.font = cf.hasProperty(RtfFontProperty) ? w.font(family, cf.intProperty(RtfFontProperty))
+                                                 : w.font(family);
         f.hidden = cf.boolProperty(HiddenTextProperty);
         // Hidden text is saved as it was before it was drawn hidden.
         const bool look = f.hidden && cf.hasProperty(HiddenColorProperty);
@@ -519,14 +543,24 @@ QByteArray RichDocument::saveRtf() const
         f.italic = cf.fontItalic();
         f.strike = cf.fontStrikeOut();
         f.caps = cf.fontCapitalization() == QFont::AllUppercase;
-        const auto underline =
-            look ? QTextCharFormat::UnderlineStyle(cf.intProperty(HiddenUnderlineProperty)) : cf.underlineStyle();
+        const auto underline = look ? QTextCharFormat::UnderlineStyle(cf.intProperty(HiddenUnderlineProperty))
+                                    : cf.underlineStyle();
         switch (underline) {
-        case QTextCharFormat::NoUnderline: f.underline = 0; break;
-        case QTextCharFormat::DotLine: f.underline = 3; break;
-        case QTextCharFormat::DashUnderline: f.underline = 4; break;
-        case QTextCharFormat::WaveUnderline: f.underline = 5; break;
-        default: f.underline = 1; break;
+        case QTextCharFormat::NoUnderline:
+            f.underline = 0;
+            break;
+        case QTextCharFormat::DotLine:
+            f.underline = 3;
+            break;
+        case QTextCharFormat::DashUnderline:
+            f.underline = 4;
+            break;
+        case QTextCharFormat::WaveUnderline:
+            f.underline = 5;
+            break;
+        default:
+            f.underline = 1;
+            break;
         }
         if (cf.verticalAlignment() == QTextCharFormat::AlignSuperScript)
             f.vertical = 1;
@@ -624,7 +658,8 @@ QByteArray RichDocument::saveRtf() const
                 for (int r = 0; r < t->rows();) {
                     // The grid rows of one document row.
                     int last = r;
-                    while (last + 1 < t->rows() && t->cellAt(last + 1, 0).format().boolProperty(RowContinuesProperty))
+                    while (last + 1 < t->rows() &&
+                           t->cellAt(last + 1, 0).format().boolProperty(RowContinuesProperty))
                         ++last;
                     std::vector<QTextTableCell> rowCells;
                     for (int gr = r; gr <= last; ++gr) {
@@ -695,7 +730,8 @@ const std::vector<RichDocument::Mark> &RichDocument::marks() const
             if (!isMarkFormat(cf))
                 continue;
             for (int k = 0; k < frag.length(); ++k)
-                out.push_back({frag.position() + k, cf.stringProperty(MarkNameProperty), cf.boolProperty(MarkStartProperty)});
+                out.push_back({frag.position() + k, cf.stringProperty(MarkNameProperty),
+                               cf.boolProperty(MarkStartProperty)});
         }
     }
     m_marksValid = true;
@@ -971,9 +1007,15 @@ void RichDocument::contentsChanged()
 
 // ---- the mark guard
 
-RichDocument::Step::Step(RichDocument &d) : m_cursor(d.m_doc) { m_cursor.beginEditBlock(); }
+RichDocument::Step::Step(RichDocument &d) : m_cursor(d.m_doc)
+{
+    m_cursor.beginEditBlock();
+}
 
-RichDocument::Step::~Step() { m_cursor.endEditBlock(); }
+RichDocument::Step::~Step()
+{
+    m_cursor.endEditBlock();
+}
 
 std::vector<bool> RichDocument::pairingMarks() const
 {
@@ -1034,7 +1076,8 @@ RichDocument::Guarded RichDocument::guardRange(int start, int end, bool bySelect
         const std::vector<bool> pairing = pairingMarks();
         for (std::size_t i = 0; i < marks().size(); ++i) {
             const Mark &m = marks()[i];
-            if (pairing[i] && m.pos >= start && m.pos < end && !g.removed.contains(m.name) && acceptsForGuard(m.name))
+            if (pairing[i] && m.pos >= start && m.pos < end && !g.removed.contains(m.name) &&
+                acceptsForGuard(m.name))
                 g.removed.append(m.name);
         }
     }
@@ -1071,7 +1114,10 @@ void RichDocument::restoreMarks(const Guarded &g)
     m_marksValid = false;
 }
 
-QStringList RichDocument::deleteRange(int start, int length) { return replaceRange(start, length, QString()); }
+QStringList RichDocument::deleteRange(int start, int length)
+{
+    return replaceRange(start, length, QString());
+}
 
 QStringList RichDocument::replaceRange(int start, int length, const QString &text, int *cursorAfter)
 {
@@ -1157,8 +1203,9 @@ void RichDocument::applyHiddenLook()
             if (!cf.boolProperty(HiddenTextProperty) || isMarkFormat(cf))
                 continue;
             if (!cf.hasProperty(HiddenColorProperty)) {
-                cf.setProperty(HiddenColorProperty,
-                               cf.hasProperty(QTextFormat::ForegroundBrush) ? cf.foreground().color() : QColor());
+                cf.setProperty(HiddenColorProperty, cf.hasProperty(QTextFormat::ForegroundBrush)
+                                                        ? cf.foreground().color()
+                                                        : QColor());
                 cf.setProperty(HiddenSizeProperty, cf.fontPointSize());
                 cf.setProperty(HiddenUnderlineProperty, int(cf.underlineStyle()));
             }

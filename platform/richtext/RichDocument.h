@@ -18,8 +18,8 @@
 // only becomes shorter. A deletion without a selection removes whole only the bookmarks with a
 // mark inside the range. The guard filter, when set, limits the removal to the bookmarks it
 // accepts; marks of other bookmarks inside the range are kept and moved to where the deletion took
-// place; so are repeated starts, which bound nothing. No half bookmark is left: a change that cuts one of a coding's marks outside the guard
-// removes the coding's other marks in the same undo step.
+// place; so are repeated starts, which bound nothing. No half bookmark is left: a change that cuts one of a
+// coding's marks outside the guard removes the coding's other marks in the same undo step.
 
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RtfScanner.h"
@@ -38,11 +38,13 @@
 
 class QTextDocumentFragment;
 
-namespace corvanel {
+namespace corvanel
+{
 
-class RichDocument : public QObject {
+class RichDocument : public QObject
+{
     Q_OBJECT
-public:
+  public:
     // Text-format object type and properties of the marks (and of hidden text).
     static constexpr int MarkObjectType = QTextFormat::UserObject + 71;
     static constexpr int MarkNameProperty = QTextFormat::UserProperty + 71;
@@ -91,7 +93,10 @@ public:
     bool isHiddenAt(int pos) const;
 
     // ---- the mark guard
-    void setGuardFilter(std::function<bool(const QString &name)> filter) { m_guardFilter = std::move(filter); }
+    void setGuardFilter(std::function<bool(const QString &name)> filter)
+    {
+        m_guardFilter = std::move(filter);
+    }
     // The bookmarks the guard removes when start .. start + length is deleted, by the filter.
     QStringList bookmarksTouchedBy(int start, int length) const;
     // What the guard did before a deletion of [start, end).
@@ -110,14 +115,15 @@ public:
     bool rangeKeepsMarks(int start, int end) const;
 
     // One undo step: every change made while it lives is undone at once.
-    class Step {
-    public:
+    class Step
+    {
+      public:
         explicit Step(RichDocument &d);
         ~Step();
         Step(const Step &) = delete;
         Step &operator=(const Step &) = delete;
 
-    private:
+      private:
         QTextCursor m_cursor;
     };
 
@@ -135,7 +141,7 @@ public:
     bool showHiddenText() const { return m_showHidden; }
     void setShowHiddenText(bool show);
 
-signals:
+  signals:
     // Codings gone from the document by an edit (the guard's removals included), an undo or a redo.
     void codingsRemoved(const QStringList &names);
     // Codings back in the document by an undo or a redo.
@@ -143,7 +149,7 @@ signals:
     // The marks may have moved (for overlays).
     void marksChanged();
 
-private:
+  private:
     bool acceptsForGuard(const QString &name) const { return !m_guardFilter || m_guardFilter(name); }
     void removeMarksOf(const QStringList &names);
     // For each mark: true when it bounds its bookmark (the first start, the first end after it).
@@ -179,7 +185,7 @@ private:
         std::vector<RtfFont> fonts;
         std::vector<RtfColor> colors;
     };
-    std::optional<KeptHeader> m_header; // of the loaded RTF
+    std::optional<KeptHeader> m_header;    // of the loaded RTF
     QHash<QString, RtfPicture> m_pictures; // original pictures by resource name, written back as read
     QHash<int, QByteArray> m_kept;         // groups written back as read, by their id (fields, notes)
     int m_pictureCounter = 0;

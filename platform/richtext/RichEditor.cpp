@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <memory>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 constexpr int TwipsPerPixel = 15;
 const QColor CodedBackground(255, 255, 0);
@@ -57,23 +59,47 @@ void RichEditor::loadRtf(const QByteArray &bytes)
     refreshOverlay();
 }
 
-QByteArray RichEditor::saveRtf() const { return m_doc->saveRtf(); }
+QByteArray RichEditor::saveRtf() const
+{
+    return m_doc->saveRtf();
+}
 
-QString RichEditor::positionText() const { return m_doc->positionText(); }
+QString RichEditor::positionText() const
+{
+    return m_doc->positionText();
+}
 
 // ---- bookmarks
 
-bool RichEditor::isMarkAt(int pos) const { return m_doc->isMarkAt(pos); }
+bool RichEditor::isMarkAt(int pos) const
+{
+    return m_doc->isMarkAt(pos);
+}
 
-bool RichEditor::isObjectAt(int pos) const { return m_doc->isObjectAt(pos); }
+bool RichEditor::isObjectAt(int pos) const
+{
+    return m_doc->isObjectAt(pos);
+}
 
-bool RichEditor::isHiddenAt(int pos) const { return m_doc->isHiddenAt(pos); }
+bool RichEditor::isHiddenAt(int pos) const
+{
+    return m_doc->isHiddenAt(pos);
+}
 
-QStringList RichEditor::bookmarkNames() const { return m_doc->bookmarkNames(); }
+QStringList RichEditor::bookmarkNames() const
+{
+    return m_doc->bookmarkNames();
+}
 
-std::optional<BookmarkRange> RichEditor::bookmark(const QString &name) const { return m_doc->bookmark(name); }
+std::optional<BookmarkRange> RichEditor::bookmark(const QString &name) const
+{
+    return m_doc->bookmark(name);
+}
 
-QStringList RichEditor::bookmarksTouchedBy(int start, int length) const { return m_doc->bookmarksTouchedBy(start, length); }
+QStringList RichEditor::bookmarksTouchedBy(int start, int length) const
+{
+    return m_doc->bookmarksTouchedBy(start, length);
+}
 
 void RichEditor::addBookmark(const QString &name)
 {
@@ -105,7 +131,9 @@ bool RichEditor::deleteBookmark(const QString &name)
         if (m.name == name)
             removed.push_back(m.pos);
     m_doc->deleteBookmark(name);
-    auto shift = [&](int p) { return p - int(std::count_if(removed.begin(), removed.end(), [&](int q) { return q < p; })); };
+    auto shift = [&](int p) {
+        return p - int(std::count_if(removed.begin(), removed.end(), [&](int q) { return q < p; }));
+    };
     const int ns = shift(s);
     setSelection(ns, shift(s + l) - ns);
     refreshOverlay();
@@ -204,9 +232,15 @@ void RichEditor::selectParagraphAtCursor()
     setTextCursor(c);
 }
 
-int RichEditor::paragraphCount() const { return document()->blockCount(); }
+int RichEditor::paragraphCount() const
+{
+    return document()->blockCount();
+}
 
-int RichEditor::paragraphAt(int pos) const { return document()->findBlock(pos).blockNumber(); }
+int RichEditor::paragraphAt(int pos) const
+{
+    return document()->findBlock(pos).blockNumber();
+}
 
 int RichEditor::paragraphStart(int index) const
 {
@@ -214,7 +248,10 @@ int RichEditor::paragraphStart(int index) const
     return b.isValid() ? b.position() : -1;
 }
 
-int RichEditor::wordCount() const { return BookmarkDoc::countWords(positionText(), m_doc->markPositions()); }
+int RichEditor::wordCount() const
+{
+    return BookmarkDoc::countWords(positionText(), m_doc->markPositions());
+}
 
 FindMatch RichEditor::findText(const QString &needle, int from, FindOptions options) const
 {
@@ -223,15 +260,30 @@ FindMatch RichEditor::findText(const QString &needle, int from, FindOptions opti
 
 // ---- state
 
-bool RichEditor::isModified() const { return m_doc->isModified(); }
+bool RichEditor::isModified() const
+{
+    return m_doc->isModified();
+}
 
-void RichEditor::setModified(bool modified) { m_doc->setModified(modified); }
+void RichEditor::setModified(bool modified)
+{
+    m_doc->setModified(modified);
+}
 
-int RichEditor::verticalScrollOffset() const { return verticalScrollBar()->value(); }
+int RichEditor::verticalScrollOffset() const
+{
+    return verticalScrollBar()->value();
+}
 
-void RichEditor::setVerticalScrollOffset(int pixels) { verticalScrollBar()->setValue(pixels); }
+void RichEditor::setVerticalScrollOffset(int pixels)
+{
+    verticalScrollBar()->setValue(pixels);
+}
 
-void RichEditor::setShowHiddenText(bool show) { m_doc->setShowHiddenText(show); }
+void RichEditor::setShowHiddenText(bool show)
+{
+    m_doc->setShowHiddenText(show);
+}
 
 // The yellow background of coded text: extra selections over the union of inner ranges. Only the
 // ranges over the blocks in view (and one block on either side) are handed to the text control,
@@ -366,7 +418,8 @@ QStringList RichEditor::replaceSelection(const QString &text)
     return g.removed;
 }
 
-namespace {
+namespace
+{
 
 // A key that types text (as the text control decides): printable, not a Ctrl shortcut.
 bool typesText(const QKeyEvent *event)
@@ -399,8 +452,9 @@ void RichEditor::keyPressEvent(QKeyEvent *event)
     }
     QTextCursor c = textCursor();
     const bool deleteKey = event == QKeySequence::Delete || event->key() == Qt::Key_Backspace ||
-                           event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteEndOfWord ||
-                           event == QKeySequence::DeleteEndOfLine || event == QKeySequence::DeleteCompleteLine;
+                           event == QKeySequence::DeleteStartOfWord ||
+                           event == QKeySequence::DeleteEndOfWord || event == QKeySequence::DeleteEndOfLine ||
+                           event == QKeySequence::DeleteCompleteLine;
     if (c.hasSelection()) {
         if (deleteKey) {
             deleteSelection(false);

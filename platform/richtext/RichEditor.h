@@ -34,11 +34,13 @@
 #include <utility>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
-class RichEditor : public QTextEdit {
+class RichEditor : public QTextEdit
+{
     Q_OBJECT
-public:
+  public:
     // Text-format object type and properties of the marks (and of hidden text).
     static constexpr int MarkObjectType = RichDocument::MarkObjectType;
     static constexpr int MarkNameProperty = RichDocument::MarkNameProperty;
@@ -94,7 +96,10 @@ public:
     bool isObjectAt(int pos) const;
     bool isHiddenAt(int pos) const;
     // Which bookmarks the guard may remove; an empty function accepts all.
-    void setGuardFilter(std::function<bool(const QString &name)> filter) { m_doc->setGuardFilter(std::move(filter)); }
+    void setGuardFilter(std::function<bool(const QString &name)> filter)
+    {
+        m_doc->setGuardFilter(std::move(filter));
+    }
 
     // ---- selection and paragraphs
     int selectionStart() const;
@@ -131,11 +136,11 @@ public:
     // Tells listeners (the data-aware owner) that the content changed.
     void sendChangeNotice() { emit changeNotice(); }
 
-public slots:
+  public slots:
     // Hides QTextEdit::cut so that every cut is guarded.
     void cut() { deleteSelection(true); }
 
-signals:
+  signals:
     void changeNotice();
     // Codings gone by an edit (the mark guard removes whole the bookmarks a deletion touches), an
     // undo or a redo.
@@ -143,7 +148,7 @@ signals:
     // Codings back again by an undo or a redo.
     void codingsRestored(const QStringList &names);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -153,7 +158,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     // The guard over the editor's selection, which is left over the same text.
     RichDocument::Guarded guardSelection();
     // The coded background of the blocks in view; queueOverlay does it once the event loop turns.

@@ -15,9 +15,11 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 // Deepest group nesting kept; deeper groups are counted but share the innermost state.
 constexpr int MaxDepth = 5000;
@@ -42,25 +44,44 @@ struct CodePage {
 const char *iconvNameOf(int cp)
 {
     switch (cp) {
-    case 874: return "CP874";
-    case 932: return "CP932";
-    case 936: return "CP936";
-    case 949: return "CP949";
-    case 950: return "CP950";
-    case 1250: return "CP1250";
-    case 1251: return "CP1251";
-    case 1253: return "CP1253";
-    case 1254: return "CP1254";
-    case 1255: return "CP1255";
-    case 1256: return "CP1256";
-    case 1257: return "CP1257";
-    case 1258: return "CP1258";
-    case 1361: return "JOHAB";
-    case 437: return "CP437";
-    case 850: return "CP850";
-    case 866: return "CP866";
-    case 10000: return "MACINTOSH";
-    default: return nullptr;
+    case 874:
+        return "CP874";
+    case 932:
+        return "CP932";
+    case 936:
+        return "CP936";
+    case 949:
+        return "CP949";
+    case 950:
+        return "CP950";
+    case 1250:
+        return "CP1250";
+    case 1251:
+        return "CP1251";
+    case 1253:
+        return "CP1253";
+    case 1254:
+        return "CP1254";
+    case 1255:
+        return "CP1255";
+    case 1256:
+        return "CP1256";
+    case 1257:
+        return "CP1257";
+    case 1258:
+        return "CP1258";
+    case 1361:
+        return "JOHAB";
+    case 437:
+        return "CP437";
+    case 850:
+        return "CP850";
+    case 866:
+        return "CP866";
+    case 10000:
+        return "MACINTOSH";
+    default:
+        return nullptr;
     }
 }
 
@@ -68,25 +89,44 @@ const char *iconvNameOf(int cp)
 int codePageOfCharset(int charset)
 {
     switch (charset) {
-    case 0: return 1252;
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 130: return 1361;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 254: return 437;
-    case 255: return 850;
-    default: return 0; // 1 (default), 2 (symbol) and unknown sets
+    case 0:
+        return 1252;
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 130:
+        return 1361;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 254:
+        return 437;
+    case 255:
+        return 850;
+    default:
+        return 0; // 1 (default), 2 (symbol) and unknown sets
     }
 }
 
@@ -144,25 +184,107 @@ const CodePage &codePage(int cp)
     return result ? *result : cp1252Page();
 }
 
-
 enum class Kw : std::uint8_t {
     Unknown,
     // destinations
-    FontTbl, ColorTbl, Pict, BkmkStart, BkmkEnd, SkipDest, ShpPict, KeepDest, Field, FldInst, Pn,
+    FontTbl,
+    ColorTbl,
+    Pict,
+    BkmkStart,
+    BkmkEnd,
+    SkipDest,
+    ShpPict,
+    KeepDest,
+    Field,
+    FldInst,
+    Pn,
     // characters
-    Par, Line, Tab, Cell, Row, NestCell, Emdash, Endash, Emspace, Enspace, Qmspace, Bullet, Lquote,
-    Rquote, Ldblquote, Rdblquote, Zwj, Zwnj, Ltrmark, Rtlmark, U, Uc, Bin,
+    Par,
+    Line,
+    Tab,
+    Cell,
+    Row,
+    NestCell,
+    Emdash,
+    Endash,
+    Emspace,
+    Enspace,
+    Qmspace,
+    Bullet,
+    Lquote,
+    Rquote,
+    Ldblquote,
+    Rdblquote,
+    Zwj,
+    Zwnj,
+    Ltrmark,
+    Rtlmark,
+    U,
+    Uc,
+    Bin,
     // character formats
-    Plain, B, I, Strike, Ul, Uld, Uldb, Uldash, Ulwave, Ulw, Ulnone, V, Caps, Super, Sub, NoSuperSub,
-    F, Fs, Cf, Cb, Highlight, Deff, Fcharset, Cpg, Ansicpg,
+    Plain,
+    B,
+    I,
+    Strike,
+    Ul,
+    Uld,
+    Uldb,
+    Uldash,
+    Ulwave,
+    Ulw,
+    Ulnone,
+    V,
+    Caps,
+    Super,
+    Sub,
+    NoSuperSub,
+    F,
+    Fs,
+    Cf,
+    Cb,
+    Highlight,
+    Deff,
+    Fcharset,
+    Cpg,
+    Ansicpg,
     // paragraph formats
-    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Tx, Tqr, Tqc, Tqdec, Intbl, Itap, Ls, Ilvl,
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Tx,
+    Tqr,
+    Tqc,
+    Tqdec,
+    Intbl,
+    Itap,
+    Ls,
+    Ilvl,
     // tables
-    Trowd, Cellx,
+    Trowd,
+    Cellx,
     // pictures
-    Picwgoal, Pichgoal, Picscalex, Picscaley, Pngblip, Jpegblip, Emfblip, Wmetafile, Dibitmap, Wbitmap,
+    Picwgoal,
+    Pichgoal,
+    Picscalex,
+    Picscaley,
+    Pngblip,
+    Jpegblip,
+    Emfblip,
+    Wmetafile,
+    Dibitmap,
+    Wbitmap,
     // colour table
-    Red, Green, Blue,
+    Red,
+    Green,
+    Blue,
 };
 
 constexpr std::uint32_t kwHash(std::string_view s)
@@ -356,8 +478,14 @@ const CharTables &tables()
     return t;
 }
 
-bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 struct Group {
     Dest dest = Dest::Text;
@@ -365,17 +493,18 @@ struct Group {
     std::uint8_t uc = 1;
     RtfCharFormat chr;
     RtfParaFormat para;
-    int begin = 0;    // byte offset of the group's '{'
-    int intblAt = -1; // byte offset of the word that put the paragraph in a table
-    int field = -1;   // index in RtfScan::fields of the field this group belongs to
-    bool fieldOwner = false; // this group is the field's "{\field ...}"
-    bool keep = false;       // a skipped group kept whole (RtfOpaque)
+    int begin = 0;            // byte offset of the group's '{'
+    int intblAt = -1;         // byte offset of the word that put the paragraph in a table
+    int field = -1;           // index in RtfScan::fields of the field this group belongs to
+    bool fieldOwner = false;  // this group is the field's "{\field ...}"
+    bool keep = false;        // a skipped group kept whole (RtfOpaque)
     bool instruction = false; // the field's "{\*\fldinst ...}"
     bool oldList = false;     // a paragraph's "{\*\pn ...}"
 };
 
-class Scanner {
-public:
+class Scanner
+{
+  public:
     Scanner(QByteArrayView bytes, int options, RtfScan &out)
         : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_out(out),
           m_offsets(options & RtfScanner::Offsets), m_formatting(options & RtfScanner::Formatting),
@@ -395,7 +524,7 @@ public:
     void scanRtf();
     void scanPlain();
 
-private:
+  private:
     // ---- emitting positions
     int pos() const { return int(m_buf.size()); }
 
@@ -604,7 +733,8 @@ private:
             m_out.tables.push_back({pos(), {}, {}});
         const int intblAt = top().intblAt;
         const int lastEnd = m_offsets && !m_out.itemEnd.empty() ? m_out.itemEnd.back() : 0;
-        put(RtfScanner::CellStart, intblAt >= lastEnd && intblAt <= byteBegin ? intblAt : byteBegin, byteBegin);
+        put(RtfScanner::CellStart, intblAt >= lastEnd && intblAt <= byteBegin ? intblAt : byteBegin,
+            byteBegin);
     }
 
     // Text of the current paragraph came before the word that puts the paragraph in a table (the
@@ -766,8 +896,8 @@ private:
     std::vector<Group> m_stack;
     int m_overflow = 0;
     bool m_ignorable = false;
-    int m_skip = 0;             // \uN fallback characters still to skip
-    int m_unicodeItem = -1;     // position of the last \uN item, whose range grows over its fallback
+    int m_skip = 0;         // \uN fallback characters still to skip
+    int m_unicodeItem = -1; // position of the last \uN item, whose range grows over its fallback
     bool m_fmtDirty = true;
     bool m_surrogates = false;
 
@@ -784,7 +914,7 @@ private:
 
     // code pages
     int m_ansiCp = 1252;
-    int m_fontCp = 0; // code page of the font-table entry being read
+    int m_fontCp = 0;                         // code page of the font-table entry being read
     std::unordered_map<int, int> m_fontPages; // font number -> code page (0: the document's)
     int m_leadByte = -1, m_leadBegin = 0, m_leadEnd = 0;
     // The font and code page last looked up, and the code page's tables.
@@ -820,7 +950,8 @@ void Scanner::destinationText(char16_t ch, int b, int e)
             m_fontPages[m_fontNumber] = m_fontCp;
             m_lastFont = NoFont;
             if (m_formatting)
-                m_out.fonts.push_back({m_fontNumber, QString::fromStdU16String(m_name).trimmed(), m_fontCharset});
+                m_out.fonts.push_back(
+                    {m_fontNumber, QString::fromStdU16String(m_name).trimmed(), m_fontCharset});
             m_name.clear();
         } else {
             m_name.push_back(ch);
@@ -903,7 +1034,7 @@ void Scanner::closeGroup(int end)
         // The picture's bytes start at its group, or after the last unit when text came first.
         // (or after the header, when the picture's group holds the header: the root group).
         const int begin = m_offsets && !m_out.itemEnd.empty() ? std::max(g.begin, m_out.itemEnd.back())
-                                                            : std::max(g.begin, m_out.headerEnd);
+                                                              : std::max(g.begin, m_out.headerEnd);
         put(RtfScanner::ObjectChar, begin, end);
         if (hidden)
             noteHidden(at, at + 1);
@@ -922,7 +1053,8 @@ void Scanner::closeGroup(int end)
         if (g.keep && closed && m_formatting && !(m_stack.size() == 2 && m_buf.empty()))
             m_out.opaques.push_back({pos(), QByteArray(reinterpret_cast<const char *>(m_p + g.begin), len)});
         if (g.instruction && closed && m_formatting && g.field >= 0 && g.field < int(m_out.fields.size()))
-            m_out.fields[std::size_t(g.field)].instruction = QByteArray(reinterpret_cast<const char *>(m_p + g.begin), len);
+            m_out.fields[std::size_t(g.field)].instruction =
+                QByteArray(reinterpret_cast<const char *>(m_p + g.begin), len);
         if (g.oldList && closed)
             m_stack.back().para.oldListBytes = {g.begin, g.begin + len};
         break;
@@ -932,7 +1064,8 @@ void Scanner::closeGroup(int end)
             m_fontPages[m_fontNumber] = m_fontCp;
             m_lastFont = NoFont;
             if (m_formatting)
-                m_out.fonts.push_back({m_fontNumber, QString::fromStdU16String(m_name).trimmed(), m_fontCharset});
+                m_out.fonts.push_back(
+                    {m_fontNumber, QString::fromStdU16String(m_name).trimmed(), m_fontCharset});
         }
         m_name.clear();
         break;
@@ -993,8 +1126,9 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
         if (m_stack.size() <= 2)
             return;
         // Kept whole only when the word opens its group: "{\*\footnote ...}".
-        g.keep = g.dest == Dest::Text && m_stack[m_stack.size() - 2].dest == Dest::Text &&
-                 (b == g.begin + 1 || (b == g.begin + 3 && m_p[g.begin + 1] == '\\' && m_p[g.begin + 2] == '*'));
+        g.keep =
+            g.dest == Dest::Text && m_stack[m_stack.size() - 2].dest == Dest::Text &&
+            (b == g.begin + 1 || (b == g.begin + 3 && m_p[g.begin + 1] == '\\' && m_p[g.begin + 2] == '*'));
         setDest(Dest::Skip);
         return;
     case Kw::FldInst:
@@ -1058,17 +1192,38 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
     }
     if (g.dest == Dest::Picture) {
         switch (kw) {
-        case Kw::Picwgoal: m_pictGoalW = std::clamp(param, 0, 1000000); break;
-        case Kw::Pichgoal: m_pictGoalH = std::clamp(param, 0, 1000000); break;
-        case Kw::Picscalex: m_pictScaleX = std::clamp(param, 1, 10000); break;
-        case Kw::Picscaley: m_pictScaleY = std::clamp(param, 1, 10000); break;
-        case Kw::Pngblip: m_pict.kind = RtfPicture::Png; break;
-        case Kw::Jpegblip: m_pict.kind = RtfPicture::Jpeg; break;
-        case Kw::Emfblip: m_pict.kind = RtfPicture::Emf; break;
-        case Kw::Wmetafile: m_pict.kind = RtfPicture::Wmf; break;
-        case Kw::Dibitmap: m_pict.kind = RtfPicture::Dib; break;
-        case Kw::Wbitmap: m_pict.kind = RtfPicture::Bitmap; break;
-        default: break;
+        case Kw::Picwgoal:
+            m_pictGoalW = std::clamp(param, 0, 1000000);
+            break;
+        case Kw::Pichgoal:
+            m_pictGoalH = std::clamp(param, 0, 1000000);
+            break;
+        case Kw::Picscalex:
+            m_pictScaleX = std::clamp(param, 1, 10000);
+            break;
+        case Kw::Picscaley:
+            m_pictScaleY = std::clamp(param, 1, 10000);
+            break;
+        case Kw::Pngblip:
+            m_pict.kind = RtfPicture::Png;
+            break;
+        case Kw::Jpegblip:
+            m_pict.kind = RtfPicture::Jpeg;
+            break;
+        case Kw::Emfblip:
+            m_pict.kind = RtfPicture::Emf;
+            break;
+        case Kw::Wmetafile:
+            m_pict.kind = RtfPicture::Wmf;
+            break;
+        case Kw::Dibitmap:
+            m_pict.kind = RtfPicture::Dib;
+            break;
+        case Kw::Wbitmap:
+            m_pict.kind = RtfPicture::Bitmap;
+            break;
+        default:
+            break;
         }
         return;
     }
@@ -1078,27 +1233,68 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
 
     auto chr = [&](char16_t c) { emitUnit(c, b, e); };
     switch (kw) {
-    case Kw::Par: chr(RtfScanner::ParagraphEnd); return;
-    case Kw::Line: chr(RtfScanner::LineBreak); return;
-    case Kw::Tab: chr(u'\t'); return;
-    case Kw::NestCell: chr(u'\t'); return;
-    case Kw::Emdash: chr(u'\u2014'); return;
-    case Kw::Endash: chr(u'\u2013'); return;
-    case Kw::Emspace: chr(u'\u2003'); return;
-    case Kw::Enspace: chr(u'\u2002'); return;
-    case Kw::Qmspace: chr(u'\u2005'); return;
-    case Kw::Bullet: chr(u'\u2022'); return;
-    case Kw::Lquote: chr(u'\u2018'); return;
-    case Kw::Rquote: chr(u'\u2019'); return;
-    case Kw::Ldblquote: chr(u'\u201C'); return;
-    case Kw::Rdblquote: chr(u'\u201D'); return;
-    case Kw::Zwj: chr(u'\u200D'); return;
-    case Kw::Zwnj: chr(u'\u200C'); return;
-    case Kw::Ltrmark: chr(u'\u200E'); return;
-    case Kw::Rtlmark: chr(u'\u200F'); return;
-    case Kw::Cell: cell(b, e); return;
-    case Kw::Row: row(b); return;
-    default: break;
+    case Kw::Par:
+        chr(RtfScanner::ParagraphEnd);
+        return;
+    case Kw::Line:
+        chr(RtfScanner::LineBreak);
+        return;
+    case Kw::Tab:
+        chr(u'\t');
+        return;
+    case Kw::NestCell:
+        chr(u'\t');
+        return;
+    case Kw::Emdash:
+        chr(u'\u2014');
+        return;
+    case Kw::Endash:
+        chr(u'\u2013');
+        return;
+    case Kw::Emspace:
+        chr(u'\u2003');
+        return;
+    case Kw::Enspace:
+        chr(u'\u2002');
+        return;
+    case Kw::Qmspace:
+        chr(u'\u2005');
+        return;
+    case Kw::Bullet:
+        chr(u'\u2022');
+        return;
+    case Kw::Lquote:
+        chr(u'\u2018');
+        return;
+    case Kw::Rquote:
+        chr(u'\u2019');
+        return;
+    case Kw::Ldblquote:
+        chr(u'\u201C');
+        return;
+    case Kw::Rdblquote:
+        chr(u'\u201D');
+        return;
+    case Kw::Zwj:
+        chr(u'\u200D');
+        return;
+    case Kw::Zwnj:
+        chr(u'\u200C');
+        return;
+    case Kw::Ltrmark:
+        chr(u'\u200E');
+        return;
+    case Kw::Rtlmark:
+        chr(u'\u200F');
+        return;
+    case Kw::Cell:
+        cell(b, e);
+        return;
+    case Kw::Row:
+        row(b);
+        return;
+    default:
+        break;
     }
 
     // Formats.
@@ -1110,45 +1306,109 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
         c = RtfCharFormat{};
         break;
     }
-    case Kw::B: c.bold = on; break;
-    case Kw::I: c.italic = on; break;
-    case Kw::Strike: c.strike = on; break;
-    case Kw::Ul: c.underline = on ? 1 : 0; break;
-    case Kw::Uldb: c.underline = on ? 2 : 0; break;
-    case Kw::Uld: c.underline = on ? 3 : 0; break;
-    case Kw::Uldash: c.underline = on ? 4 : 0; break;
-    case Kw::Ulwave: c.underline = on ? 5 : 0; break;
-    case Kw::Ulw: c.underline = on ? 6 : 0; break;
-    case Kw::Ulnone: c.underline = 0; break;
-    case Kw::V: c.hidden = on; break;
-    case Kw::Caps: c.caps = on; break;
-    case Kw::Super: c.vertical = 1; break;
-    case Kw::Sub: c.vertical = -1; break;
-    case Kw::NoSuperSub: c.vertical = 0; break;
-    case Kw::F: c.font = param; break;
-    case Kw::Fs: c.halfPoints = std::clamp(hasParam ? param : 24, 1, 3276); break;
-    case Kw::Cf: c.color = std::max(param, 0); break;
+    case Kw::B:
+        c.bold = on;
+        break;
+    case Kw::I:
+        c.italic = on;
+        break;
+    case Kw::Strike:
+        c.strike = on;
+        break;
+    case Kw::Ul:
+        c.underline = on ? 1 : 0;
+        break;
+    case Kw::Uldb:
+        c.underline = on ? 2 : 0;
+        break;
+    case Kw::Uld:
+        c.underline = on ? 3 : 0;
+        break;
+    case Kw::Uldash:
+        c.underline = on ? 4 : 0;
+        break;
+    case Kw::Ulwave:
+        c.underline = on ? 5 : 0;
+        break;
+    case Kw::Ulw:
+        c.underline = on ? 6 : 0;
+        break;
+    case Kw::Ulnone:
+        c.underline = 0;
+        break;
+    case Kw::V:
+        c.hidden = on;
+        break;
+    case Kw::Caps:
+        c.caps = on;
+        break;
+    case Kw::Super:
+        c.vertical = 1;
+        break;
+    case Kw::Sub:
+        c.vertical = -1;
+        break;
+    case Kw::NoSuperSub:
+        c.vertical = 0;
+        break;
+    case Kw::F:
+        c.font = param;
+        break;
+    case Kw::Fs:
+        c.halfPoints = std::clamp(hasParam ? param : 24, 1, 3276);
+        break;
+    case Kw::Cf:
+        c.color = std::max(param, 0);
+        break;
     case Kw::Cb:
-    case Kw::Highlight: c.background = std::max(param, 0); break;
-    case Kw::Deff: m_out.defaultFont = param; break;
+    case Kw::Highlight:
+        c.background = std::max(param, 0);
+        break;
+    case Kw::Deff:
+        m_out.defaultFont = param;
+        break;
     case Kw::Pard: {
         const RtfParaFormat fresh;
         pa = fresh;
         g.intblAt = -1;
         break;
     }
-    case Kw::Ql: pa.align = 'l'; break;
-    case Kw::Qc: pa.align = 'c'; break;
-    case Kw::Qr: pa.align = 'r'; break;
-    case Kw::Qj: pa.align = 'j'; break;
-    case Kw::Li: pa.leftIndent = std::clamp(param, -100000, 100000); break;
-    case Kw::Ri: pa.rightIndent = std::clamp(param, -100000, 100000); break;
-    case Kw::Fi: pa.firstIndent = std::clamp(param, -100000, 100000); break;
-    case Kw::Sb: pa.spaceBefore = std::clamp(param, 0, 100000); break;
-    case Kw::Sa: pa.spaceAfter = std::clamp(param, 0, 100000); break;
-    case Kw::Tqr: m_pendingTabKind = 'r'; break;
-    case Kw::Tqc: m_pendingTabKind = 'c'; break;
-    case Kw::Tqdec: m_pendingTabKind = 'd'; break;
+    case Kw::Ql:
+        pa.align = 'l';
+        break;
+    case Kw::Qc:
+        pa.align = 'c';
+        break;
+    case Kw::Qr:
+        pa.align = 'r';
+        break;
+    case Kw::Qj:
+        pa.align = 'j';
+        break;
+    case Kw::Li:
+        pa.leftIndent = std::clamp(param, -100000, 100000);
+        break;
+    case Kw::Ri:
+        pa.rightIndent = std::clamp(param, -100000, 100000);
+        break;
+    case Kw::Fi:
+        pa.firstIndent = std::clamp(param, -100000, 100000);
+        break;
+    case Kw::Sb:
+        pa.spaceBefore = std::clamp(param, 0, 100000);
+        break;
+    case Kw::Sa:
+        pa.spaceAfter = std::clamp(param, 0, 100000);
+        break;
+    case Kw::Tqr:
+        m_pendingTabKind = 'r';
+        break;
+    case Kw::Tqc:
+        m_pendingTabKind = 'c';
+        break;
+    case Kw::Tqdec:
+        m_pendingTabKind = 'd';
+        break;
     case Kw::Tx:
         // The \tx words of one paragraph build one list; a paragraph holds at most MaxTabStops.
         if (m_formatting && m_out.tabLists[std::size_t(pa.tabs)].size() < MaxTabStops) {
@@ -1170,18 +1430,25 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
         if (!m_inTable && g.dest == Dest::Text && paragraphHasContent())
             startTableAtParagraph(b);
         break;
-    case Kw::Ls: pa.listOverride = std::clamp(param, 0, 100000); break;
-    case Kw::Ilvl: pa.listLevel = std::clamp(param, 0, 8); break;
+    case Kw::Ls:
+        pa.listOverride = std::clamp(param, 0, 100000);
+        break;
+    case Kw::Ilvl:
+        pa.listLevel = std::clamp(param, 0, 8);
+        break;
     case Kw::Itap:
         pa.inTable = param > 0;
         g.intblAt = b;
         break;
-    case Kw::Trowd: m_cellx.clear(); break;
+    case Kw::Trowd:
+        m_cellx.clear();
+        break;
     case Kw::Cellx:
         if (m_cellx.size() < 1000)
             m_cellx.push_back(std::clamp(param, 0, 1000000));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -1316,7 +1583,8 @@ void Scanner::scanRtf()
         if (c == '}') {
             flushLead();
             // A group directly under the root that closes before any position is part of the header.
-            const bool header = m_stack.size() == 3 && m_overflow == 0 && m_buf.empty() && m_stack[1].dest == Dest::Text;
+            const bool header =
+                m_stack.size() == 3 && m_overflow == 0 && m_buf.empty() && m_stack[1].dest == Dest::Text;
             const Dest closingDest = top().destRoot ? top().dest : Dest::Text;
             const int closingBegin = top().begin;
             if (m_stack.size() == 2 && m_overflow == 0)

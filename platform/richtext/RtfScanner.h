@@ -33,11 +33,13 @@
 #include <utility>
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
 // A failure of the rich-text layer (bad argument, unknown bookmark where one is required).
-class RtfError : public AppError {
-public:
+class RtfError : public AppError
+{
+  public:
     using AppError::AppError;
 };
 
@@ -79,8 +81,8 @@ struct RtfParaFormat {
     int spaceAfter = 0;
     int tabs = 0; // index into RtfScan::tabLists (0: no tab stops)
     bool inTable = false;
-    int listOverride = 0; // \ls: the list the paragraph belongs to (0: none)
-    int listLevel = 0;    // \ilvl
+    int listOverride = 0;                     // \ls: the list the paragraph belongs to (0: none)
+    int listLevel = 0;                        // \ilvl
     std::pair<int, int> oldListBytes{-1, -1}; // an old-style "{\*\pn ...}" group of the paragraph
 };
 
@@ -105,8 +107,8 @@ struct RtfPicture {
 };
 
 struct RtfTable {
-    int startPos = 0;              // position of the table's first CellStart
-    std::vector<int> rowCells;     // cells of each row, in order
+    int startPos = 0;                // position of the table's first CellStart
+    std::vector<int> rowCells;       // cells of each row, in order
     std::vector<int> cellRightTwips; // right edges of the first row's cells (\cellx)
 };
 
@@ -132,11 +134,11 @@ struct RtfFormatRun {
 
 struct RtfScan {
     bool isRtf = false;
-    QString text;                        // one unit per position (see above)
-    std::vector<int> paragraphStarts;    // first position of each paragraph (editor block)
+    QString text;                                // one unit per position (see above)
+    std::vector<int> paragraphStarts;            // first position of each paragraph (editor block)
     std::vector<std::pair<int, int>> hiddenRuns; // [begin, end) runs of hidden text
-    std::vector<RtfMark> marks;          // bookmark marks in document order
-    QStringList problems;                // what was malformed, for messages and tests
+    std::vector<RtfMark> marks;                  // bookmark marks in document order
+    QStringList problems;                        // what was malformed, for messages and tests
 
     // The document's header: the bytes from the start up to the end of the last group directly
     // under the root that closes before the first position (font and colour tables, style sheet,
@@ -155,8 +157,8 @@ struct RtfScan {
     std::vector<RtfFont> fonts;
     std::vector<RtfColor> colors;
     int defaultFont = -1;
-    std::vector<RtfFormatRun> runs;           // character formats by position
-    std::vector<RtfParaFormat> paragraphs;    // one per paragraphStarts entry
+    std::vector<RtfFormatRun> runs;                // character formats by position
+    std::vector<RtfParaFormat> paragraphs;         // one per paragraphStarts entry
     std::vector<std::vector<RtfTabStop>> tabLists; // tab-stop lists (entry 0 is empty)
     std::vector<RtfPicture> pictures;
     std::vector<RtfTable> tables;
@@ -166,8 +168,9 @@ struct RtfScan {
     int length() const { return int(text.size()); }
 };
 
-class RtfScanner {
-public:
+class RtfScanner
+{
+  public:
     enum Option { Offsets = 1, Formatting = 2 };
 
     static constexpr char16_t ParagraphEnd = u'\u2029';

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <charconv>
 
-namespace corvanel {
+namespace corvanel
+{
 
-namespace {
+namespace
+{
 
 void appendNumber(QByteArray &out, int n)
 {
@@ -27,20 +29,28 @@ void appendHexByte(QByteArray &out, unsigned char b)
 const char *pictureWord(RtfPicture::Kind kind)
 {
     switch (kind) {
-    case RtfPicture::Png: return "\\pngblip";
-    case RtfPicture::Jpeg: return "\\jpegblip";
-    case RtfPicture::Emf: return "\\emfblip";
-    case RtfPicture::Wmf: return "\\wmetafile8";
-    case RtfPicture::Dib: return "\\dibitmap0";
-    case RtfPicture::Bitmap: return "\\wbitmap0";
-    case RtfPicture::Unknown: break;
+    case RtfPicture::Png:
+        return "\\pngblip";
+    case RtfPicture::Jpeg:
+        return "\\jpegblip";
+    case RtfPicture::Emf:
+        return "\\emfblip";
+    case RtfPicture::Wmf:
+        return "\\wmetafile8";
+    case RtfPicture::Dib:
+        return "\\dibitmap0";
+    case RtfPicture::Bitmap:
+        return "\\wbitmap0";
+    case RtfPicture::Unknown:
+        break;
     }
     return "\\pngblip";
 }
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // escapeText's work, appended to out: runs of plain ASCII are copied in one go.
 void appendEscaped(QByteArray &out, QStringView text)
@@ -73,10 +83,17 @@ void appendEscaped(QByteArray &out, QStringView text)
             continue;
         }
         switch (c) {
-        case u'\t': out.append("\\tab "); continue;
-        case RtfScanner::LineBreak: out.append("\\line "); continue;
-        case RtfScanner::ParagraphEnd: out.append("\\par "); continue;
-        default: break;
+        case u'\t':
+            out.append("\\tab ");
+            continue;
+        case RtfScanner::LineBreak:
+            out.append("\\line ");
+            continue;
+        case RtfScanner::ParagraphEnd:
+            out.append("\\par ");
+            continue;
+        default:
+            break;
         }
         if (c < 0x20)
             continue;
@@ -143,7 +160,10 @@ QByteArray RtfWriter::fromImportedText(const QString &text)
     return fromPlainText(t);
 }
 
-RtfWriter::RtfWriter() { m_colors.push_back(-1); }
+RtfWriter::RtfWriter()
+{
+    m_colors.push_back(-1);
+}
 
 int RtfWriter::font(const QString &family)
 {
@@ -191,10 +211,17 @@ void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> 
     if (f.inTable)
         m_body.append("\\intbl");
     switch (f.align) {
-    case 'c': m_body.append("\\qc"); break;
-    case 'r': m_body.append("\\qr"); break;
-    case 'j': m_body.append("\\qj"); break;
-    default: break;
+    case 'c':
+        m_body.append("\\qc");
+        break;
+    case 'r':
+        m_body.append("\\qr");
+        break;
+    case 'j':
+        m_body.append("\\qj");
+        break;
+    default:
+        break;
     }
     auto num = [&](const char *word, int v) {
         if (v != 0) {
@@ -273,7 +300,10 @@ void RtfWriter::charFormat(const RtfCharFormat &f)
     m_body.append(' ');
 }
 
-void RtfWriter::text(QStringView t) { appendEscaped(m_body, t); }
+void RtfWriter::text(QStringView t)
+{
+    appendEscaped(m_body, t);
+}
 
 void RtfWriter::paragraphEnd()
 {
@@ -301,7 +331,10 @@ void RtfWriter::fieldEnd()
     m_body.append("}}");
 }
 
-void RtfWriter::mark(const QString &name, bool start) { m_body.append(bookmarkGroup(name, start)); }
+void RtfWriter::mark(const QString &name, bool start)
+{
+    m_body.append(bookmarkGroup(name, start));
+}
 
 void RtfWriter::picture(RtfPicture::Kind kind, const QByteArray &data, int widthTwips, int heightTwips)
 {

@@ -15,10 +15,12 @@
 
 #include <vector>
 
-namespace corvanel {
+namespace corvanel
+{
 
-class RtfWriter {
-public:
+class RtfWriter
+{
+  public:
     // ---- one-shot helpers
     // Text escaped for the body of an RTF group: "\", "{", "}" escaped, characters above 127 as
     // \uN followed by their cp1252 byte \'xx or "?",
@@ -75,7 +77,7 @@ public:
     QByteArray finishUnder(const QByteArray &header, std::pair<int, int> fontTable,
                            std::pair<int, int> colorTable) const;
 
-private:
+  private:
     struct Font {
         int number;
         QString name;

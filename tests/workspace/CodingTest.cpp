@@ -24,10 +24,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
-#include <QDrag>
-#include <QTimer>
-#include <QTextBlock>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QLocale>
 #include <QMenu>
@@ -38,6 +36,8 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QtTest/QTest>
@@ -50,15 +50,20 @@
 using namespace corvanel;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
-namespace {
+namespace
+{
 
 const QChar Mark166(0xA6);
 
-class Coding : public ::testing::Test {
-protected:
+class Coding : public ::testing::Test
+{
+  protected:
     QTemporaryDir dir;
     testutil::PromptsScript prompts;
     std::unique_ptr<TMain> main;
@@ -127,7 +132,8 @@ protected:
     // Stands a small document in the shown case: three paragraphs, nothing coded.
     void plainDocument()
     {
-        memo().loadRtf(RtfWriter::fromPlainText("Alpha beta gamma delta.\nSecond paragraph here.\nThird one."));
+        memo().loadRtf(
+            RtfWriter::fromPlainText("Alpha beta gamma delta.\nSecond paragraph here.\nThird one."));
         main->RefreshMarks(main.get(), true);
     }
     // Outer over "beta gamma delta", Inner over "gamma" (inside Outer), Other over "Second paragraph".
@@ -157,10 +163,7 @@ protected:
         const QByteArray bytes = t.blob(t.fieldIndex(main->Document().fieldName()));
         return BookmarkDoc(bytes).bookmarkNames();
     }
-    int codeIndex(const QString &name)
-    {
-        return main->Codes->absoluteIndex(main->Codes->findCode(name));
-    }
+    int codeIndex(const QString &name) { return main->Codes->absoluteIndex(main->Codes->findCode(name)); }
 };
 
 // ---- names and rights
@@ -176,7 +179,7 @@ TEST_F(Coding, CodeInfoSplitsNamesAtTheFirstSeparators)
         {"Work:45000&Ann%123" + QString(Mark166), "Work", day, "Ann", ""},
         {"Work:45000&Ann%123" + QString(Mark166) + "a:b&c%d", "Work", day, "Ann", "a:b&c%d"},
         {"Work:45000&Ann%1" + QString(Mark166) + "line" + enc + "next", "Work", day, "Ann", "line\r\nnext"},
-        {"Work:Ann%12" + QString(Mark166), "Work", "kept", "Ann", ""},     // no "&": date as passed
+        {"Work:Ann%12" + QString(Mark166), "Work", "kept", "Ann", ""},      // no "&": date as passed
         {"Work:soon&Ann%12" + QString(Mark166), "Work", "kept", "Ann", ""}, // no day: date as passed
         {"NoSeparators", "", "kept", "", ""},
     };
@@ -210,10 +213,10 @@ TEST_F(Coding, NewNamesNeverRepeatInsideADocument)
 
 TEST_F(Coding, CodersWithoutTheRightSeeOnlyTheirOwnCodings)
 {
-    const QStringList all = {"A:1&ANN%2" + QString(Mark166),          // own, other letter case
+    const QStringList all = {"A:1&ANN%2" + QString(Mark166),           // own, other letter case
                              "A:1&Bob%2" + QString(Mark166) + "&Ann%", // Ann only inside the comment
                              "A:1&Bob%2" + QString(Mark166),
-                             "Ann%2" + QString(Mark166),               // no coder field
+                             "Ann%2" + QString(Mark166), // no coder field
                              "A:1&ann%3" + QString(Mark166) + "x"};
     CoderName = "Ann";
     UserRights = "11111110111111111111";
@@ -270,7 +273,8 @@ TEST_F(Coding, EveryWayToCodeAddsOnePostedCoding)
         {"the selection dropped on a code", "paragraph", "paragraph",
          [&] {
              main->CodeList->expandAll();
-             const QRect r = main->CodeList->visualRect(main->Codes->indexOf(main->Codes->findCode("Leisure")));
+             const QRect r =
+                 main->CodeList->visualRect(main->Codes->indexOf(main->Codes->findCode("Leisure")));
              // a drag of the document's own (the tree knows the drag by its source)
              main->DropSource = [&](const QDropEvent *) { return &memo(); };
              QMimeData data;
@@ -378,7 +382,8 @@ TEST_F(Coding, EveryDeletingPathRemovesExactlyTheCutCodings)
         {"Backspace key", [&] { QTest::keyClick(&memo(), Qt::Key_Backspace); }},
         {"a letter typed over", [&] { QTest::keyClick(&memo(), Qt::Key_X); }},
         {"cut", [&] { memo().cut(); }},
-        {"paste over", [&] {
+        {"paste over",
+         [&] {
              QApplication::clipboard()->setText("pasted");
              QTest::keyClick(&memo(), Qt::Key_V, Qt::ControlModifier);
          }},
@@ -417,7 +422,8 @@ TEST_F(Coding, EveryDeletingPathRemovesExactlyTheCutCodings)
             // one undo step brings the text and the codings back, and the table follows
             memo().undo();
             QCoreApplication::processEvents();
-            EXPECT_EQ(codesIn(memo().bookmarkNames()), codesIn(names)) << s.what << " / " << p.what << ": undo";
+            EXPECT_EQ(codesIn(memo().bookmarkNames()), codesIn(names))
+                << s.what << " / " << p.what << ": undo";
             EXPECT_EQ(codesIn(storedNames()), codesIn(names)) << s.what << " / " << p.what << ": undo stored";
         }
 }
@@ -541,8 +547,8 @@ TEST_F(Coding, LibreOfficeReadsEveryCodingAsABookmark)
     if (qEnvironmentVariableIsSet("CORVANEL_KEEP_RTF"))
         QFile::copy(rtf.fileName(), qEnvironmentVariable("CORVANEL_KEEP_RTF"));
     const QString profile = QUrl::fromLocalFile(dir.filePath("profile")).toString();
-    ASSERT_FALSE(RunProgram("soffice", {"-env:UserInstallation=" + profile, "--headless", "--convert-to", "fodt",
-                                 "--outdir", dir.filePath("lo"), rtf.fileName()})
+    ASSERT_FALSE(RunProgram("soffice", {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                                        "fodt", "--outdir", dir.filePath("lo"), rtf.fileName()})
                      .isNull());
     QFile fodt(dir.filePath("lo/coded.fodt"));
     ASSERT_TRUE(fodt.open(QIODevice::ReadOnly));
@@ -594,8 +600,8 @@ TEST_F(Coding, ThreeCodingsOneInsideAnotherInTheMargin)
         memo().setSelection(start, length);
         QTest::mouseClick(main->CodeBtn, Qt::LeftButton);
     };
-    code("Life domains\\Work", first.position(), first.length() - 1);   // the first paragraph
-    code("Feelings\\Negative", first.position() + 120, 60);             // inside it
+    code("Life domains\\Work", first.position(), first.length() - 1); // the first paragraph
+    code("Feelings\\Negative", first.position() + 120, 60);           // inside it
     code("Life domains\\Family", second.position() + 2, 40);
     QCoreApplication::processEvents();
     ASSERT_EQ(main->SegmentMarks().size(), 3u);

@@ -4,7 +4,8 @@
 
 using namespace corvanel;
 
-namespace {
+namespace
+{
 
 constexpr int TH = 14; // text height of the labels
 
@@ -30,7 +31,9 @@ struct ColumnCase {
     std::vector<int> xs;                    // expected x, in order of top
 };
 
-class MarginColumns : public ::testing::TestWithParam<ColumnCase> {};
+class MarginColumns : public ::testing::TestWithParam<ColumnCase>
+{
+};
 
 TEST_P(MarginColumns, PlaceBracketsSideBySide)
 {
@@ -62,18 +65,21 @@ std::vector<int> ThirtyThree()
 INSTANTIATE_TEST_SUITE_P(
     Table, MarginColumns,
     ::testing::Values(
-        ColumnCase{"three on the same lines, a fourth below them all", {{40, 80}, {40, 80}, {40, 80}, {200, 240}}, {5, 15, 25, 5}},
+        ColumnCase{"three on the same lines, a fourth below them all",
+                   {{40, 80}, {40, 80}, {40, 80}, {200, 240}},
+                   {5, 15, 25, 5}},
         ColumnCase{"sorted by top before placing", {{300, 340}, {10, 400}}, {5, 15}},
         ColumnCase{"a bracket ending above the next one's top frees its column", {{0, 50}, {60, 90}}, {5, 5}},
         ColumnCase{"touching lines share nothing: bottom is the last pixel", {{0, 50}, {50, 90}}, {5, 5}},
         ColumnCase{"a freed column is taken again first", {{0, 100}, {0, 30}, {50, 80}}, {5, 15, 15}},
-        ColumnCase{"thirty-three overlapping: the last two share column 30", Overlapping(33), ThirtyThree()}));
+        ColumnCase{"thirty-three overlapping: the last two share column 30", Overlapping(33),
+                   ThirtyThree()}));
 
 TEST(MarginLabels, CloseLabelsMoveDownOneTextHeightPerEarlierLabelMet)
 {
     // Labels at (top + bottom) / 2 - TH / 2: 13, 15 and 17 before moving.
-    const auto marks = LayoutSegments({Ext(Name("A"), 0, 41), Ext(Name("B"), 4, 41), Ext(Name("C"), 8, 41)}, TH,
-                                      MarginColours(), HiddenCodeSet(), false);
+    const auto marks = LayoutSegments({Ext(Name("A"), 0, 41), Ext(Name("B"), 4, 41), Ext(Name("C"), 8, 41)},
+                                      TH, MarginColours(), HiddenCodeSet(), false);
     ASSERT_EQ(marks.size(), 3u);
     EXPECT_EQ(marks[0].labelY, 13);
     EXPECT_EQ(marks[1].labelY, 15 + TH);     // met A
@@ -104,7 +110,8 @@ TEST(MarginColoursTest, ByCodeOrByCoderAndRedWhenMissing)
     byCode.add("Work", 0x00FF00);
     MarginColours byCoder;
     byCoder.add("ann", 0xFF0000);
-    const std::vector<CodingExtent> ext = {Ext(Name("work", "Bob"), 0, 20), Ext(Name("Family", "ANN"), 40, 60),
+    const std::vector<CodingExtent> ext = {Ext(Name("work", "Bob"), 0, 20),
+                                           Ext(Name("Family", "ANN"), 40, 60),
                                            Ext("Loose:46000%1" + QString(QChar(0xA6)), 80, 100)};
     const auto a = LayoutSegments(ext, TH, byCode, HiddenCodeSet(), false);
     EXPECT_EQ(a[0].colour, 0x00FF00); // codes compared without case
@@ -125,8 +132,8 @@ TEST(MarginLayout, HiddenCodesAreLeftOutAndCannotBeHit)
 {
     HiddenCodeSet hidden;
     hidden.add("WORK");
-    const auto marks = LayoutSegments({Ext(Name("Work"), 0, 40), Ext(Name("Family"), 0, 40)}, TH, MarginColours(),
-                                      hidden, false);
+    const auto marks = LayoutSegments({Ext(Name("Work"), 0, 40), Ext(Name("Family"), 0, 40)}, TH,
+                                      MarginColours(), hidden, false);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].code, "Family");
     EXPECT_EQ(marks[0].x, 5); // the hidden one takes no column
@@ -161,8 +168,8 @@ TEST(MarginLayout, InsertingOneCodingGivesTheSameLayoutAsAFullOne)
 
 TEST(MarginHitTest, LabelBracketAndCommentZone)
 {
-    const auto marks = LayoutSegments({Ext(Name("Work"), 0, 100), Ext(Name("Family"), 0, 100)}, TH, MarginColours(),
-                                      HiddenCodeSet(), false);
+    const auto marks = LayoutSegments({Ext(Name("Work"), 0, 100), Ext(Name("Family"), 0, 100)}, TH,
+                                      MarginColours(), HiddenCodeSet(), false);
     auto width = [](const QString &t) { return int(t.size()) * 6; };
     // bracket of the first (x = 5): x + 2 .. x + 6, all bounds inclusive
     EXPECT_EQ(SegmentAtPoint(marks, 7, 0, TH, width).index, 0);

@@ -8,7 +8,8 @@
 using namespace corvanel;
 using rttest::visible;
 
-namespace {
+namespace
+{
 
 // The position text with one object unit inserted at each given position (ascending).
 QString withMarks(QString text, std::initializer_list<int> positions)
@@ -184,7 +185,8 @@ TEST(BookmarkDocTest, ParagraphsAndPlainText)
     struct Case {
         int pos, para;
     };
-    for (const Case c : {Case{0, 0}, Case{18, 0}, Case{19, 1}, Case{20, 2}, Case{43, 5}, Case{44, 6}, Case{60, 8}})
+    for (const Case c :
+         {Case{0, 0}, Case{18, 0}, Case{19, 1}, Case{20, 2}, Case{43, 5}, Case{44, 6}, Case{60, 8}})
         EXPECT_EQ(d.paragraphAt(c.pos), c.para) << c.pos;
     EXPECT_EQ(d.paragraphCount(), 9);
     EXPECT_EQ(d.paragraphText(0), "Avant le tableau.");
@@ -205,9 +207,9 @@ TEST(BookmarkDocTest, WordCountFollowsTheEditorsRule)
     };
     const Case cases[] = {
         {"", 0},
-        {"Don't stop", 3},            // the apostrophe (39) splits a word
-        {"$5 fee 12 ans", 2},         // digits and "$" are below 65
-        {"\\'e9t\\'e9 \\u8364?", 2},  // accented letters count, so does the euro sign
+        {"Don't stop", 3},                             // the apostrophe (39) splits a word
+        {"$5 fee 12 ans", 2},                          // digits and "$" are below 65
+        {"\\'e9t\\'e9 \\u8364?", 2},                   // accented letters count, so does the euro sign
         {"wo{\\*\\bkmkstart m}rd{\\*\\bkmkend m}", 1}, // marks do not split a word
         {"one\\par two\\line three\\tab four", 4},
         {"\\intbl a\\cell b\\cell\\row", 2},
@@ -220,8 +222,8 @@ TEST(BookmarkDocTest, WordCountFollowsTheEditorsRule)
 
 TEST(BookmarkDocTest, FindWithAndWithoutCaseAndWholeWords)
 {
-    BookmarkDoc d(QByteArray(
-        "{\\rtf1 Le chat, le CHAT{\\*\\bkmkstart m}ons et cha{\\*\\bkmkend m}t.\\par un\\line deux\\tab trois}"));
+    BookmarkDoc d(QByteArray("{\\rtf1 Le chat, le CHAT{\\*\\bkmkstart m}ons et cha{\\*\\bkmkend m}t.\\par "
+                             "un\\line deux\\tab trois}"));
     ASSERT_EQ(visible(d.positionText()), "Le chat, le CHAT@ons et cha@t.|un/deux~trois");
     struct Case {
         const char *needle;
@@ -238,7 +240,7 @@ TEST(BookmarkDocTest, FindWithAndWithoutCaseAndWholeWords)
         {"chat", 25, false, false, -1, 0},
         {"le", 0, true, true, 9, 2},
         {"", 0, false, false, -1, 0},
-        {"t.\nun", 0, false, false, 28, 5},       // a line feed matches a paragraph end
+        {"t.\nun", 0, false, false, 28, 5},     // a line feed matches a paragraph end
         {"un\r\ndeux", 0, false, false, 31, 7}, // CR LF too, and a line break
         {"x\tt", 0, false, false, 37, 3},
     };
@@ -287,7 +289,8 @@ TEST(RtfWriterTest, PlainAndImportedTextRoundTrip)
     const Case cases[] = {
         {QStringLiteral("one /p/ two /p/ three"), "one|two|three"},
         {QStringLiteral("no/p/break"), "no/p/break"},
-        {QString::fromUtf16(u"{braces} \\ back\tslash é € \u4E2D \u2020\u00A6"), "{braces} \\ back~slash é € \u4E2D \u2020\u00A6"},
+        {QString::fromUtf16(u"{braces} \\ back\tslash é € \u4E2D \u2020\u00A6"),
+         "{braces} \\ back~slash é € \u4E2D \u2020\u00A6"},
         {QStringLiteral(""), ""},
     };
     for (const Case &c : cases) {

@@ -1,7 +1,7 @@
 // The editor's document: codings survive edits they do not cut, every change is reported, and
 // saving keeps what the editor does not show.
-#include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
 
 #include "RichTextTestUtil.h"
@@ -19,7 +19,8 @@
 using namespace corvanel;
 using rttest::visible;
 
-namespace {
+namespace
+{
 
 QStringList reported(const QSignalSpy &spy)
 {
@@ -130,7 +131,8 @@ TEST(RichDocumentTest, TheEditorsUndoAfterAddBookmarkIsReported)
 TEST(RichDocumentTest, ProgrammaticEditsAreGuarded)
 {
     RichDocument d;
-    d.loadRtf(QByteArray("{\\rtf1 a{\\*\\bkmkstart x}bc{\\*\\bkmkend x}d{\\*\\bkmkstart y}e{\\*\\bkmkend y}f}"));
+    d.loadRtf(
+        QByteArray("{\\rtf1 a{\\*\\bkmkstart x}bc{\\*\\bkmkend x}d{\\*\\bkmkstart y}e{\\*\\bkmkend y}f}"));
     QSignalSpy removed(&d, &RichDocument::codingsRemoved);
     d.setGuardFilter([](const QString &name) { return name != "y"; });
     EXPECT_EQ(d.replaceRange(0, 9, "Z"), QStringList{"x"});
@@ -181,8 +183,9 @@ TEST(RichDocumentTest, SavingKeepsListsFootnotesFieldsAndRaisedText)
 
 TEST(RichDocumentTest, SavingKeepsTheFontOfEachCharacterSet)
 {
-    const QByteArray bytes(R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset204 Arial;}})"
-                           R"(\f0 ok \f1\'e4\'e0\par})");
+    const QByteArray bytes(
+        R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset204 Arial;}})"
+        R"(\f0 ok \f1\'e4\'e0\par})");
     RichEditor e;
     e.loadRtf(bytes);
     const QByteArray saved = e.saveRtf();
@@ -198,7 +201,8 @@ TEST(RichDocumentTest, SavingKeepsTheFontOfEachCharacterSet)
 
 TEST(RichDocumentTest, CellTextBeforeIntblStaysInItsCellAfterSaving)
 {
-    const QByteArray bytes(R"({\rtf1{\fonttbl{\f0 Arial;}}x\par\trowd\cellx1000\cellx2000\pard a\intbl\cell b\intbl\cell\row\pard c\par})");
+    const QByteArray bytes(
+        R"({\rtf1{\fonttbl{\f0 Arial;}}x\par\trowd\cellx1000\cellx2000\pard a\intbl\cell b\intbl\cell\row\pard c\par})");
     RichEditor e;
     e.loadRtf(bytes);
     const BookmarkDoc saved(e.saveRtf());

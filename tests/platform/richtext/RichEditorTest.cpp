@@ -1,5 +1,5 @@
-#include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/richtext/BookmarkDoc.h"
 
 #include "RichTextTestUtil.h"
 
@@ -18,7 +18,8 @@
 using namespace corvanel;
 using rttest::visible;
 
-namespace {
+namespace
+{
 
 // Every bookmark of a BookmarkDoc has the same range and paragraphs in the editor.
 void expectSamePositions(const BookmarkDoc &d, const RichEditor &e, const std::string &label)
@@ -29,7 +30,8 @@ void expectSamePositions(const BookmarkDoc &d, const RichEditor &e, const std::s
         EXPECT_EQ(e.bookmark(name), d.bookmark(name)) << label << " " << name.toStdString();
         const auto paras = e.bookmarkParagraphs(name);
         ASSERT_TRUE(paras.has_value());
-        EXPECT_EQ(std::make_pair(paras->first.paragraph, paras->second.paragraph), d.bookmarkParagraphs(name));
+        EXPECT_EQ(std::make_pair(paras->first.paragraph, paras->second.paragraph),
+                  d.bookmarkParagraphs(name));
     }
     for (int p = 0; p < d.length(); ++p) {
         ASSERT_EQ(e.paragraphAt(p), d.paragraphAt(p)) << label << " at " << p;
@@ -42,7 +44,8 @@ void expectSamePositions(const BookmarkDoc &d, const RichEditor &e, const std::s
     EXPECT_EQ(e.wordCount(), d.wordCount()) << label;
     for (const char *needle : {"e", "la", ".\n", "\t"}) {
         const FindMatch a = e.findText(needle, 1), b = d.find(needle, 1);
-        EXPECT_EQ(std::make_pair(a.start, a.length), std::make_pair(b.start, b.length)) << label << " " << needle;
+        EXPECT_EQ(std::make_pair(a.start, a.length), std::make_pair(b.start, b.length))
+            << label << " " << needle;
     }
 }
 
@@ -140,18 +143,21 @@ TEST(RichEditorTest, AnEditedDocumentKeepsItsHeaderAndTables)
     // Everything up to the font table's last entry, and from the end of the colour table to the
     // end of the header (style sheet, information, page setup, header and footer), byte for byte.
     EXPECT_TRUE(saved.startsWith(bytes.left(original.fontTableBytes.second - 1)));
-    EXPECT_TRUE(saved.contains(bytes.mid(original.colorTableBytes.second,
-                                         original.headerEnd - original.colorTableBytes.second)));
+    EXPECT_TRUE(saved.contains(
+        bytes.mid(original.colorTableBytes.second, original.headerEnd - original.colorTableBytes.second)));
     const RtfScan s = RtfScanner::scan(saved, RtfScanner::Formatting);
     EXPECT_TRUE(s.problems.isEmpty());
     ASSERT_EQ(s.fonts.size(), 3u);
     for (std::size_t i = 0; i < 2; ++i)
         EXPECT_EQ(std::make_pair(s.fonts[i].number, s.fonts[i].name),
                   std::make_pair(original.fonts[i].number, original.fonts[i].name));
-    EXPECT_EQ(std::make_pair(s.fonts[2].number, s.fonts[2].name), std::make_pair(2, QStringLiteral("Courier New")));
+    EXPECT_EQ(std::make_pair(s.fonts[2].number, s.fonts[2].name),
+              std::make_pair(2, QStringLiteral("Courier New")));
     ASSERT_EQ(s.colors.size(), 3u);
-    EXPECT_EQ(std::make_tuple(s.colors[1].red, s.colors[1].green, s.colors[1].blue), std::make_tuple(0, 0, 255));
-    EXPECT_EQ(std::make_tuple(s.colors[2].red, s.colors[2].green, s.colors[2].blue), std::make_tuple(0, 128, 0));
+    EXPECT_EQ(std::make_tuple(s.colors[1].red, s.colors[1].green, s.colors[1].blue),
+              std::make_tuple(0, 0, 255));
+    EXPECT_EQ(std::make_tuple(s.colors[2].red, s.colors[2].green, s.colors[2].blue),
+              std::make_tuple(0, 128, 0));
     const auto formats = formatsByPosition(saved);
     EXPECT_EQ(formats[std::size_t(at)].font, 2);
     EXPECT_EQ(formats[std::size_t(at)].color, 2);
@@ -241,13 +247,55 @@ TEST(RichEditorTest, MarkGuardNeverLeavesHalfABookmark)
         const char *text;
     };
     const Case cases[] = {
-        {"delete over a start mark", 1, 4, Via::Key, Qt::Key_Delete, false, {conflict}, "Larché et @la maison@.|"},
-        {"backspace over an end mark", 8, 4, Via::Key, Qt::Key_Backspace, false, {conflict}, "Le marcet @la maison@.|"},
+        {"delete over a start mark",
+         1,
+         4,
+         Via::Key,
+         Qt::Key_Delete,
+         false,
+         {conflict},
+         "Larché et @la maison@.|"},
+        {"backspace over an end mark",
+         8,
+         4,
+         Via::Key,
+         Qt::Key_Backspace,
+         false,
+         {conflict},
+         "Le marcet @la maison@.|"},
         {"typing over both codings", 2, 20, Via::Key, Qt::Key_X, false, {conflict, famille}, "Lexson.|"},
-        {"inside one coding keeps it", 5, 2, Via::Key, Qt::Key_Delete, false, {}, "Le @mché@ et @la maison@.|"},
-        {"enclosing selection keeps it", 17, 2, Via::Key, Qt::Key_Delete, false, {}, "Le @marché@ et @lmaison@.|"},
-        {"from the first coded character", 16, 3, Via::Key, Qt::Key_Delete, false, {famille}, "Le @marché@ et maison.|"},
-        {"up to the last coded character", 7, 3, Via::Key, Qt::Key_Backspace, false, {conflict}, "Le mar et @la maison@.|"},
+        {"inside one coding keeps it",
+         5,
+         2,
+         Via::Key,
+         Qt::Key_Delete,
+         false,
+         {},
+         "Le @mché@ et @la maison@.|"},
+        {"enclosing selection keeps it",
+         17,
+         2,
+         Via::Key,
+         Qt::Key_Delete,
+         false,
+         {},
+         "Le @marché@ et @lmaison@.|"},
+        {"from the first coded character",
+         16,
+         3,
+         Via::Key,
+         Qt::Key_Delete,
+         false,
+         {famille},
+         "Le @marché@ et maison.|"},
+        {"up to the last coded character",
+         7,
+         3,
+         Via::Key,
+         Qt::Key_Backspace,
+         false,
+         {conflict},
+         "Le mar et @la maison@.|"},
         {"cut of exactly the coded text", 4, 6, Via::Cut, 0, false, {conflict}, "Le  et @la maison@.|"},
         {"replace over a start mark", 14, 4, Via::Replace, 0, false, {famille}, "Le @marché@ etX maison.|"},
         {"context menu delete", 1, 4, Via::MenuDelete, 0, false, {conflict}, "Larché et @la maison@.|"},
@@ -263,10 +311,18 @@ TEST(RichEditorTest, MarkGuardNeverLeavesHalfABookmark)
         e.setSelection(c.start, c.length);
         const QString selected = e.selectedPlainText();
         switch (c.via) {
-        case Via::Key: QTest::keyClick(&e, Qt::Key(c.key)); break;
-        case Via::CtrlKey: QTest::keyClick(&e, Qt::Key(c.key), Qt::ControlModifier); break;
-        case Via::Cut: e.cut(); break;
-        case Via::Replace: EXPECT_EQ(e.replaceSelection("X"), c.removed) << c.label; break;
+        case Via::Key:
+            QTest::keyClick(&e, Qt::Key(c.key));
+            break;
+        case Via::CtrlKey:
+            QTest::keyClick(&e, Qt::Key(c.key), Qt::ControlModifier);
+            break;
+        case Via::Cut:
+            e.cut();
+            break;
+        case Via::Replace:
+            EXPECT_EQ(e.replaceSelection("X"), c.removed) << c.label;
+            break;
         case Via::MenuDelete: {
             std::unique_ptr<QMenu> menu(e.createGuardedContextMenu());
             QAction *del = menu->findChild<QAction *>("edit-delete");

@@ -9,9 +9,13 @@
 using namespace corvanel;
 using rttest::visible;
 
-namespace {
+namespace
+{
 
-QByteArray body(const char *header, const char *text) { return QByteArray("{\\rtf1") + header + text + "}"; }
+QByteArray body(const char *header, const char *text)
+{
+    return QByteArray("{\\rtf1") + header + text + "}";
+}
 
 int marksNamed(const BookmarkDoc &d, const QString &name)
 {
@@ -36,11 +40,11 @@ TEST(RtfFidelityTest, BytesAreDecodedByTheFontCharsetAndTheDocumentCodePage)
     const Case cases[] = {
         {"Cyrillic font", R"(\ansi\ansicpg1251\deff0{\fonttbl{\f0\fswiss\fcharset204 Arial;}})",
          R"(\f0 \'cf\'f0\'e8\'e2\'e5\'f2)", "Привет"},
-        {"document code page without charset", R"(\ansi\ansicpg1250{\fonttbl{\f0 Arial;}})", R"(\f0 Za\'bf\'f3\'b3\'e6)",
-         "Zażółć"},
+        {"document code page without charset", R"(\ansi\ansicpg1250{\fonttbl{\f0 Arial;}})",
+         R"(\f0 Za\'bf\'f3\'b3\'e6)", "Zażółć"},
         {"charset 0 is cp1252 in a cp1251 document",
-         R"(\ansi\ansicpg1251{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset204 Arial;}})", R"(\f0 caf\'e9 \f1\'e4\'e0)",
-         "café да"},
+         R"(\ansi\ansicpg1251{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset204 Arial;}})",
+         R"(\f0 caf\'e9 \f1\'e4\'e0)", "café да"},
         {"Greek", R"(\ansi{\fonttbl{\f0\fcharset161 Arial;}})", R"(\f0\'e1\'e2\'e3)", "αβγ"},
         {"Czech, raw bytes", "\\ansi{\\fonttbl{\\f0\\fcharset238 Arial;}}", "\\f0 \xe8\x61j", "čaj"},
         {"Thai", R"(\ansi\ansicpg874{\fonttbl{\f0\fcharset222 Tahoma;}})", R"(\f0\'ca\'c7\'d1\'ca)", "สวัส"},
@@ -53,8 +57,8 @@ TEST(RtfFidelityTest, BytesAreDecodedByTheFontCharsetAndTheDocumentCodePage)
         {"default font's charset", R"(\ansi\deff1{\fonttbl{\f1\fcharset204 Arial;}})", R"(\'e4\'e0)", "да"},
         {"a lone lead byte", R"(\ansi\ansicpg936{\fonttbl{\f0\fcharset134 SimSun;}})", R"({\f0\'d6}x)",
          "\uFFFDx"},
-        {"a lead byte before a symbol", R"(\ansi\ansicpg936{\fonttbl{\f0\fcharset134 SimSun;}})", R"(\f0\'d6\~x)",
-         "\uFFFD\u00A0x"},
+        {"a lead byte before a symbol", R"(\ansi\ansicpg936{\fonttbl{\f0\fcharset134 SimSun;}})",
+         R"(\f0\'d6\~x)", "\uFFFD\u00A0x"},
     };
     for (const Case &c : cases) {
         const RtfScan s = RtfScanner::scan(body(c.header, c.text), RtfScanner::Offsets);
@@ -113,8 +117,9 @@ TEST(RtfFidelityTest, CellTextBeforeIntblIsInTheCell)
 
 TEST(RtfFidelityTest, ListLabelsTakeNoPositionAndListsAreKept)
 {
-    const QByteArray bytes =
-        body("", R"(\pard{\listtext \'b7\tab}\ls2\ilvl1\li720 one\par\pard{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec}two\par)");
+    const QByteArray bytes = body(
+        "",
+        R"(\pard{\listtext \'b7\tab}\ls2\ilvl1\li720 one\par\pard{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec}two\par)");
     const RtfScan s = RtfScanner::scan(bytes, RtfScanner::Formatting);
     EXPECT_EQ(visible(s.text), "one|two|");
     ASSERT_GE(s.paragraphs.size(), 2u);
@@ -126,8 +131,9 @@ TEST(RtfFidelityTest, ListLabelsTakeNoPositionAndListsAreKept)
 
 TEST(RtfFidelityTest, FieldsAndUnshownGroupsAreReported)
 {
-    const QByteArray bytes = body("", R"(See {\field{\*\fldinst HYPERLINK "https://x.org/"}{\fldrslt the site}}.)"
-                                      R"(Note{\super\chftn{\*\footnote \pard footnote text}} end.)");
+    const QByteArray bytes =
+        body("", R"(See {\field{\*\fldinst HYPERLINK "https://x.org/"}{\fldrslt the site}}.)"
+                 R"(Note{\super\chftn{\*\footnote \pard footnote text}} end.)");
     const RtfScan s = RtfScanner::scan(bytes, RtfScanner::Formatting);
     EXPECT_EQ(visible(s.text), "See the site.Note end.");
     ASSERT_EQ(s.fields.size(), 1u);
@@ -137,7 +143,8 @@ TEST(RtfFidelityTest, FieldsAndUnshownGroupsAreReported)
     EXPECT_EQ(s.opaques[0].pos, 17);
     EXPECT_EQ(s.opaques[0].bytes, R"({\*\footnote \pard footnote text})");
     // A field left open by a truncated document, in a table that starts after its text.
-    const RtfScan open = RtfScanner::scan(R"({\rtf1 x\par {\field{\*\fldinst X}{\fldrslt a\intbl b)", RtfScanner::Formatting);
+    const RtfScan open =
+        RtfScanner::scan(R"({\rtf1 x\par {\field{\*\fldinst X}{\fldrslt a\intbl b)", RtfScanner::Formatting);
     EXPECT_EQ(visible(open.text), "x|[ab]");
     ASSERT_EQ(open.fields.size(), 1u);
     EXPECT_LE(open.fields[0].begin, open.fields[0].end);
@@ -161,14 +168,16 @@ TEST(RtfFidelityTest, TabStopsStayLinear)
     for (const RtfParaFormat &p : s.paragraphs)
         EXPECT_LE(s.tabLists[std::size_t(p.tabs)].size(), 64u);
     // One paragraph's words build one list.
-    const RtfScan one = RtfScanner::scan(body("", R"(\pard\tx100\tx200\tqr\tx300 a\par)"), RtfScanner::Formatting);
+    const RtfScan one =
+        RtfScanner::scan(body("", R"(\pard\tx100\tx200\tqr\tx300 a\par)"), RtfScanner::Formatting);
     EXPECT_EQ(one.tabLists.size(), 2u);
     EXPECT_EQ(one.tabLists[std::size_t(one.paragraphs[0].tabs)],
               (std::vector<RtfTabStop>{{100, 'l'}, {200, 'l'}, {300, 'r'}}));
     // Tab stops set inside a group do not leak into the enclosing one.
     const RtfScan grouped =
         RtfScanner::scan(body("", R"(\pard\tx100{\tx200 a\par}b\par)"), RtfScanner::Formatting);
-    EXPECT_EQ(grouped.tabLists[std::size_t(grouped.paragraphs[1].tabs)], (std::vector<RtfTabStop>{{100, 'l'}}));
+    EXPECT_EQ(grouped.tabLists[std::size_t(grouped.paragraphs[1].tabs)],
+              (std::vector<RtfTabStop>{{100, 'l'}}));
 }
 
 // ---- malformed input

@@ -7,9 +7,13 @@
 using namespace corvanel;
 using rttest::visible;
 
-namespace {
+namespace
+{
 
-QByteArray doc(const char *body) { return QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}") + body + "}"; }
+QByteArray doc(const char *body)
+{
+    return QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}") + body + "}";
+}
 
 struct TextCase {
     const char *label;
@@ -40,15 +44,20 @@ const TextCase textCases[] = {
     {"bookmark without star", R"({\bkmkstart x}a{\bkmkend x})", "@a@"},
     {"picture is one object", R"(a{\pict\pngblip 89504e47}b)", "a@b"},
     {"binary picture data", "a{\\pict\\wmetafile8\\bin3 }{\\}b", "a@b"},
-    {"alternative picture skipped", R"({\*\shppict{\pict\pngblip 00}}{\nonshppict{\pict\wmetafile8 00}})", "@"},
-    {"table of two rows", R"(\pard\intbl a\cell b\cell\row\pard\intbl c\cell d\cell\row\pard e)", "[a[b[c[d]e"},
+    {"alternative picture skipped", R"({\*\shppict{\pict\pngblip 00}}{\nonshppict{\pict\wmetafile8 00}})",
+     "@"},
+    {"table of two rows", R"(\pard\intbl a\cell b\cell\row\pard\intbl c\cell d\cell\row\pard e)",
+     "[a[b[c[d]e"},
     {"cell with two paragraphs", R"(\pard\intbl a\par b\cell\row)", "[a|b]"},
     {"text before a table", R"(x\par\pard\intbl a\cell\row\pard y\par)", "x|[a]y|"},
     {"two tables apart", R"(\intbl a\cell\row\pard b\par\intbl c\cell\row)", "[a]b|[c]"},
     {"row without its last cell mark", R"(\intbl a\cell b\row\pard c)", "[a[b]c"},
     {"table left open at the end", R"(\intbl a\cell b)", "[a[b]"},
     {"nested cell is a tab", R"(\intbl a\nestcell b\cell\row)", "[a~b]"},
-    {"control bytes dropped", "a\x01\x02" "b\\'0dc", "abc"},
+    {"control bytes dropped",
+     "a\x01\x02"
+     "b\\'0dc",
+     "abc"},
     {"reserved units replaced", R"(\u65532?\u64976?)", "\uFFFD\uFFFD"},
 };
 
@@ -121,13 +130,14 @@ TEST(RtfScannerTest, TheHeaderEndsWithTheLastRootGroupBeforeAnyPosition)
         {"tables, header group, then text",
          R"({\rtf1{\fonttbl{\f0 A;}}{\colortbl ;\red1\green2\blue3;}\sectd{\header h}\pard x})",
          R"({\rtf1{\fonttbl{\f0 A;}}{\colortbl ;\red1\green2\blue3;}\sectd{\header h})", true, true},
-        {"a mark first ends the header before it", R"({\rtf1{\fonttbl{\f0 A;}}{\*\bkmkstart m}x{\*\bkmkend m}})",
-         R"({\rtf1{\fonttbl{\f0 A;}})", true, false},
+        {"a mark first ends the header before it",
+         R"({\rtf1{\fonttbl{\f0 A;}}{\*\bkmkstart m}x{\*\bkmkend m}})", R"({\rtf1{\fonttbl{\f0 A;}})", true,
+         false},
         {"a group with text is body", R"({\rtf1{\fonttbl{\f0 A;}}{\b x}{\info{\title t}}})",
          R"({\rtf1{\fonttbl{\f0 A;}})", true, false},
         {"text first: no header", R"({\rtf1 x{\fonttbl{\f0 A;}}})", "", false, false},
-        {"nested table is not the document's", R"({\rtf1{{\fonttbl{\f0 A;}}}x})", R"({\rtf1{{\fonttbl{\f0 A;}}})",
-         false, false},
+        {"nested table is not the document's", R"({\rtf1{{\fonttbl{\f0 A;}}}x})",
+         R"({\rtf1{{\fonttbl{\f0 A;}}})", false, false},
         {"truncated header", R"({\rtf1{\fonttbl{\f0 A;})", "", false, false},
         {"the root is a picture", R"({\rtf1\pict{\fonttbl{\f0 A;}} 00})", "", false, false},
     };
