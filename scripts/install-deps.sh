@@ -16,7 +16,7 @@ PACKAGES=(
   python3
 )
 TEST_PACKAGES=(
-  libgtest-dev googletest libbenchmark-dev
+  libgtest-dev googletest libbenchmark-dev clang-format
   python3-dbfread python3-dbf
   clang libclang-rt-14-dev libfuzzer-14-dev
   libreoffice-writer-nogui libreoffice-calc-nogui
