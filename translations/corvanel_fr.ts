@@ -314,6 +314,13 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>RetrievalWindow</name>
+    <message>
+        <source>%1 of %2 hits were not found again and were not coded.</source>
+        <translation>%1 résultats sur %2 sont introuvables et n&apos;ont pas été codés.</translation>
+    </message>
+</context>
+<context>
     <name>SectionRetrieval</name>
     <message>
         <source>Case #</source>
@@ -787,10 +794,6 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Are you sure you want to code all %1 segments?</source>
         <translation>Voulez-vous vraiment coder les %1 segments ?</translation>
-    </message>
-    <message>
-        <source>%1 of %2 hits were not found again and were not coded.</source>
-        <translation>%1 résultats sur %2 sont introuvables et n&apos;ont pas été codés.</translation>
     </message>
     <message>
         <source>Code listing</source>
@@ -2598,10 +2601,6 @@ Voulez-vous le remplacer ?</translation>
         <translation>Voulez-vous vraiment coder les %1 résultats ?</translation>
     </message>
     <message>
-        <source>%1 of %2 hits were not found again and were not coded.</source>
-        <translation>%1 résultats sur %2 sont introuvables et n&apos;ont pas été codés.</translation>
-    </message>
-    <message>
         <source>Text retrieval listing</source>
         <translation>Liste de la recherche de texte</translation>
     </message>
@@ -2723,10 +2722,6 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Are you sure you want to code all %1 hits?</source>
         <translation>Voulez-vous vraiment coder les %1 résultats ?</translation>
-    </message>
-    <message>
-        <source>%1 of %2 hits were not found again and were not coded.</source>
-        <translation>%1 résultats sur %2 sont introuvables et n&apos;ont pas été codés.</translation>
     </message>
     <message>
         <source>Retrieved section listing</source>

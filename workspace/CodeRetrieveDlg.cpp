@@ -654,7 +654,6 @@ void TCodeRetrieveDlg::codeallbtnClick()
     if (!ConfirmYesNo(tr("Are you sure you want to code all %1 segments?").arg(RetrievalHitCount)))
         return;
     const std::vector<int> order = Hits->hitsInOrder();
-    int done = 0, coded = 0;
     m_lastSkipped = 0;
     Meter->setValue(0);
     StatusBar->show();
@@ -669,24 +668,8 @@ void TCodeRetrieveDlg::codeallbtnClick()
             Main->RefreshMarks(this, true);
         }
     };
-    try {
-        for (int h : order) {
-            if (codeHit(h, true))
-                ++coded;
-            else
-                ++m_lastSkipped;
-            ++done;
-            Meter->setValue(qRound(done * 100.0 / double(order.size())));
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-    if (m_lastSkipped > 0)
-        Prompts::instance().messageBox(tr("%1 of %2 hits were not found again and were not coded.")
-                                           .arg(m_lastSkipped)
-                                           .arg(order.size()));
+    m_lastSkipped = CodeHitsInOrder(
+        order, [this](int h) { return codeHit(h, true); }, Meter, finish);
     UpdateButtons();
 }
 

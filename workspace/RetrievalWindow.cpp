@@ -1,5 +1,11 @@
 #include "workspace/RetrievalWindow.h"
 
+#include <QCoreApplication>
+
+#include "store/Prompts.h"
+
+#include <QProgressBar>
+
 #include "platform/richtext/RichEditor.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/DateSerial.h"
@@ -333,6 +339,32 @@ QString CleanHitText(const QString &text)
     QString clean;
     CountWords(text, &clean);
     return clean;
+}
+
+int CodeHitsInOrder(const std::vector<int> &order, const std::function<bool(int)> &codeHit,
+                    QProgressBar *meter, const std::function<void()> &finish)
+{
+    int skipped = 0;
+    try {
+        int done = 0;
+        for (int h : order) {
+            if (!codeHit(h))
+                ++skipped;
+            ++done;
+            meter->setValue(qRound(done * 100.0 / double(order.size())));
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (skipped > 0)
+        Prompts::instance().messageBox(
+            QCoreApplication::translate("RetrievalWindow",
+                                        "%1 of %2 hits were not found again and were not coded.")
+                .arg(skipped)
+                .arg(order.size()));
+    return skipped;
 }
 
 } // namespace corvanel

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QProgressBar;
+
 namespace corvanel
 {
 
@@ -87,5 +89,11 @@ QStringList TableFieldNames(const QList<int> &types);
 
 // The text with line breaks and control characters as blanks, trimmed.
 QString CleanHitText(const QString &text);
+
+// Codes the hits in order through codeHit (false: the hit was not found again), moving the
+// meter; finish runs in every case, also when coding fails. Tells the user how many hits were
+// not coded and returns that number.
+int CodeHitsInOrder(const std::vector<int> &order, const std::function<bool(int)> &codeHit,
+                    QProgressBar *meter, const std::function<void()> &finish);
 
 } // namespace corvanel

@@ -449,23 +449,8 @@ void TSegmentationDlg::codeallbtnClick()
         }
         StatusBar->hide();
     };
-    try {
-        int done = 0;
-        for (int h : order) {
-            if (!codeHit(h, true))
-                ++m_lastSkipped;
-            ++done;
-            Meter->setValue(qRound(done * 100.0 / double(order.size())));
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-    if (m_lastSkipped > 0)
-        Prompts::instance().messageBox(tr("%1 of %2 hits were not found again and were not coded.")
-                                           .arg(m_lastSkipped)
-                                           .arg(order.size()));
+    m_lastSkipped = CodeHitsInOrder(
+        order, [this](int h) { return codeHit(h, true); }, Meter, finish);
     UpdateButtons();
 }
 
