@@ -971,7 +971,7 @@ void TMain::EditCodeClick()
                         WalkProgressBar progress(ProgressBar1, statusBar());
                         r = RenameCodeEverywhere(DM.Table1, codebook, oldName, newName, progress.callback());
                     }
-                    ReportWalkEnd(r);
+                    endWalk(r);
                 } catch (const AppError &e) {
                     SaveCode(); // the dialog's other changes
                     ShowErrorBox(e.message());
@@ -1032,7 +1032,7 @@ void TMain::DeleteCodeClick()
             WalkProgressBar progress(ProgressBar1, statusBar());
             r = DeleteCodesEverywhere(DM.Table1, codebook, names, progress.callback());
         }
-        deleted = ReportWalkEnd(r);
+        deleted = endWalk(r);
     }
     if (deleted) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1077,7 +1077,7 @@ void TMain::MergeCodeClick()
         WalkProgressBar progress(ProgressBar1, statusBar());
         r = MergeCodeEverywhere(DM.Table1, codebook, source, target, progress.callback());
     }
-    ReportWalkEnd(r);
+    endWalk(r);
     if (DM.Table1.isOpen())
         MoveToRecord(recNo);
     RefreshMarks(this, true);
@@ -1240,7 +1240,7 @@ WalkResult TMain::FastChangeCodes(const QString &oldCode, const QString &newCode
 {
     WalkProgressBar progress(ProgressBar1, statusBar());
     const WalkResult r = corvanel::FastChangeCodes(DM.Table1, oldCode, newCode, progress.callback());
-    ReportWalkEnd(r);
+    endWalk(r);
     return r;
 }
 
@@ -1248,7 +1248,7 @@ WalkResult TMain::ChangeCoders(const QStringList &changes)
 {
     WalkProgressBar progress(ProgressBar1, statusBar());
     const WalkResult r = corvanel::ChangeCoders(DM.Table1, changes, progress.callback());
-    ReportWalkEnd(r);
+    endWalk(r);
     if (DM.Table1.isOpen() && DM.Table1.recNo() > 0)
         MoveToRecord(DM.Table1.recNo());
     return r;
@@ -1268,10 +1268,12 @@ void TMain::Clearcodings1Click()
         Prompts::instance().messageBox(tr("Aborted!"));
         return;
     }
+    WalkResult r;
     {
         WalkProgressBar progress(ProgressBar1, statusBar());
-        ReportWalkEnd(ClearAllCodings(DM.Table1, progress.callback()));
+        r = ClearAllCodings(DM.Table1, progress.callback());
     }
+    endWalk(r);
     DM.Table1.first();
     MoveToRecord(DM.Table1.recNo());
     RefreshMarks(this, true);
@@ -1289,7 +1291,7 @@ void TMain::Findlostcodings1Click()
         WalkProgressBar progress(ProgressBar1, statusBar());
         r = RecoverLostCodes(DM.Table1, codebook, lost, progress.callback());
     }
-    if (ReportWalkEnd(r)) {
+    if (endWalk(r)) {
         if (lost.isEmpty()) {
             Prompts::instance().messageBox(tr("No lost code had been found!"));
         } else {

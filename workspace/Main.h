@@ -379,6 +379,9 @@ class TMain : public QMainWindow
     void buildCodeTree();
     bool codebookEditable() const;
     void wire(const char *name, void (TMain::*slot)());
+    // After a walk over every case: tells how it ended and shows the current document again, as
+    // the walk may have changed it. True when the walk completed.
+    bool endWalk(const WalkResult &r);
     // Plugs the descriptor, filter and variable-definition windows into the case commands.
     void connectCaseDialogs();
     void buildCoding(); // the coding bar, the margin and the coding paths

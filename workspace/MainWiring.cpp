@@ -6,12 +6,14 @@
 #include "platform/richtext/RichEditor.h"
 #include "store/CaseDescriptor.h"
 #include "store/CurrentProject.h"
+#include "store/DataModule.h"
 #include "store/FilterExpression.h"
 #include "store/ui/CaseDescForm.h"
 #include "workspace/DocumentBinding.h"
 #include "workspace/KeepNote.h"
 #include "workspace/NewFileForm.h"
 #include "workspace/SimpleQuery.h"
+#include "workspace/WalkProgressBar.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -89,6 +91,15 @@ void TMain::ClearDocument()
         TheMemo->clear();
     if (TextList)
         TextList->clear();
+}
+
+bool TMain::endWalk(const WalkResult &r)
+{
+    const bool completed = ReportWalkEnd(r);
+    if (m_document && m_document->isBound() && DM.Table1.isOpen())
+        m_document->reload();
+    RefreshMarks(this, true);
+    return completed;
 }
 
 } // namespace corvanel

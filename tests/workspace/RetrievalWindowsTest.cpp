@@ -16,11 +16,15 @@
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
 #include "workspace/CheckListEdit.h"
+#include "workspace/CodeBook.h"
 #include "workspace/CodeRetrieveDlg.h"
+#include "workspace/CodeTree.h"
 #include "workspace/DocumentBinding.h"
+#include "workspace/EditCodeDlg.h"
 #include "workspace/HitModel.h"
 #include "workspace/Main.h"
 #include "workspace/MainState.h"
+#include "workspace/MarginLayout.h"
 #include "workspace/ReportDlg.h"
 #include "workspace/RetrievalWindow.h"
 #include "workspace/SearchDlg.h"
@@ -466,3 +470,35 @@ TEST_F(RetrievalWindows, SectionRetrievalListsAndCodesSectionsOneAfterTheOther)
 }
 
 } // namespace
+
+// As a new user: a code renamed in the code tree shows its new name in the margin and in the
+// retrieval, in every case.
+TEST_F(RetrievalWindows, ARenamedCodeShowsItsNewNameInTheMarginAndTheRetrieval)
+{
+    const int work = countCodings("Work");
+    ASSERT_GT(work, 1);
+    main->CodeList->selectItem(main->Codes->findCode("Work"));
+    QTimer::singleShot(0, [] {
+        auto *dlg = qobject_cast<TEditCodeDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->CodeName->setText("Employment");
+        dlg->OKBtn->click();
+    });
+    main->EditCodeClick();
+    EXPECT_EQ(countCodings("Work"), 0);
+    EXPECT_EQ(countCodings("Employment"), work);
+
+    TCodeRetrieveDlg *dlg = codingWindow();
+    ASSERT_NE(dlg, nullptr);
+    check(dlg->CodeList1, {"Employment"});
+    dlg->RunBtn->click();
+    ASSERT_EQ(dlg->Hits->hitCount(), work);
+    const int first = dlg->Hits->hitsInOrder().front();
+    ASSERT_TRUE(dlg->ListGrid->selectHit(first)); // the main window shows the hit's case
+    bool inMargin = false;
+    for (const SegmentMark &m : main->SegmentMarks()) {
+        EXPECT_NE(m.code, "Work");
+        inMargin = inMargin || m.code == "Employment";
+    }
+    EXPECT_TRUE(inMargin);
+}
