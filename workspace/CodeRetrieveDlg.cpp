@@ -90,17 +90,8 @@ TCodeRetrieveDlg::~TCodeRetrieveDlg()
 
 void TCodeRetrieveDlg::buildPages()
 {
-    auto *top = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    top->addWidget(PageControl1, 1);
-    StatusBar = new QStatusBar(this);
+    PageControl1 = BuildRetrievalFrame(this, StatusBar, Meter);
     StatusBar->setObjectName(QStringLiteral("StatusBar1"));
-    Meter = new QProgressBar(StatusBar);
-    Meter->setRange(0, 100);
-    StatusBar->addPermanentWidget(Meter, 1);
-    StatusBar->hide();
-    top->addWidget(StatusBar);
 
     // ---- criterion page
     SearchPage = new QWidget;
@@ -653,23 +644,8 @@ void TCodeRetrieveDlg::codeallbtnClick()
         return;
     if (!ConfirmYesNo(tr("Are you sure you want to code all %1 segments?").arg(RetrievalHitCount)))
         return;
-    const std::vector<int> order = Hits->hitsInOrder();
-    m_lastSkipped = 0;
-    Meter->setValue(0);
-    StatusBar->show();
-    RecordWalkBusy = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto finish = [&] {
-        RecordWalkBusy = false;
-        QApplication::restoreOverrideCursor();
-        StatusBar->hide();
-        if (Main) {
-            Main->ReadRecord(false);
-            Main->RefreshMarks(this, true);
-        }
-    };
     m_lastSkipped = CodeHitsInOrder(
-        order, [this](int h) { return codeHit(h, true); }, Meter, finish);
+        this, Hits->hitsInOrder(), [this](int h) { return codeHit(h, true); }, StatusBar, Meter);
     UpdateButtons();
 }
 

@@ -1,11 +1,5 @@
 #include "workspace/RetrievalWindow.h"
 
-#include <QCoreApplication>
-
-#include "store/Prompts.h"
-
-#include <QProgressBar>
-
 #include "platform/richtext/RichEditor.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/DateSerial.h"
@@ -13,6 +7,7 @@
 #include "store/DataModule.h"
 #include "store/Globals.h"
 #include "store/Guard.h"
+#include "store/Prompts.h"
 #include "store/TextHelpers.h"
 #include "store/Users.h"
 #include "workspace/CodeBook.h"
@@ -22,9 +17,16 @@
 #include "workspace/Main.h"
 #include "workspace/ResultTable.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace corvanel
 {
@@ -341,9 +343,24 @@ QString CleanHitText(const QString &text)
     return clean;
 }
 
-int CodeHitsInOrder(const std::vector<int> &order, const std::function<bool(int)> &codeHit,
-                    QProgressBar *meter, const std::function<void()> &finish)
+int CodeHitsInOrder(QObject *window, const std::vector<int> &order, const std::function<bool(int)> &codeHit,
+                    QStatusBar *status, QProgressBar *meter, const std::function<void()> &cleanup)
 {
+    meter->setValue(0);
+    status->show();
+    RecordWalkBusy = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto finish = [&] {
+        RecordWalkBusy = false;
+        if (cleanup)
+            cleanup();
+        QApplication::restoreOverrideCursor();
+        status->hide();
+        if (Main) {
+            Main->ReadRecord(false);
+            Main->RefreshMarks(window, true);
+        }
+    };
     int skipped = 0;
     try {
         int done = 0;
@@ -365,6 +382,21 @@ int CodeHitsInOrder(const std::vector<int> &order, const std::function<bool(int)
                 .arg(skipped)
                 .arg(order.size()));
     return skipped;
+}
+
+QTabWidget *BuildRetrievalFrame(QDialog *window, QStatusBar *&status, QProgressBar *&meter)
+{
+    auto *top = new QVBoxLayout(window);
+    auto *pages = new QTabWidget(window);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    top->addWidget(pages, 1);
+    status = new QStatusBar(window);
+    meter = new QProgressBar(status);
+    meter->setRange(0, 100);
+    status->addPermanentWidget(meter, 1);
+    status->hide();
+    top->addWidget(status);
+    return pages;
 }
 
 } // namespace corvanel

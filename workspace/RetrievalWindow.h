@@ -11,7 +11,10 @@
 
 #include <functional>
 
+class QDialog;
 class QProgressBar;
+class QStatusBar;
+class QTabWidget;
 
 namespace corvanel
 {
@@ -90,10 +93,15 @@ QStringList TableFieldNames(const QList<int> &types);
 // The text with line breaks and control characters as blanks, trimmed.
 QString CleanHitText(const QString &text);
 
-// Codes the hits in order through codeHit (false: the hit was not found again), moving the
-// meter; finish runs in every case, also when coding fails. Tells the user how many hits were
-// not coded and returns that number.
-int CodeHitsInOrder(const std::vector<int> &order, const std::function<bool(int)> &codeHit,
-                    QProgressBar *meter, const std::function<void()> &finish);
+// Codes the hits in order through codeHit (false: the hit was not found again) as one busy walk:
+// the status bar's meter moves, the hourglass shows, and at the end (also when coding fails)
+// cleanup runs and the main window shows its case and margin again. Tells the user how many
+// hits were not coded and returns that number.
+int CodeHitsInOrder(QObject *window, const std::vector<int> &order, const std::function<bool(int)> &codeHit,
+                    QStatusBar *status, QProgressBar *meter, const std::function<void()> &cleanup = {});
+
+// The frame of a retrieval window: its pages ("PageControl1") above a status bar, hidden until
+// a walk shows it, that holds a meter.
+QTabWidget *BuildRetrievalFrame(QDialog *window, QStatusBar *&status, QProgressBar *&meter);
 
 } // namespace corvanel

@@ -83,16 +83,7 @@ TSearchDlg::~TSearchDlg()
 
 void TSearchDlg::buildPages()
 {
-    auto *top = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    top->addWidget(PageControl1, 1);
-    StatusBar = new QStatusBar(this);
-    Meter = new QProgressBar(StatusBar);
-    Meter->setRange(0, 100);
-    StatusBar->addPermanentWidget(Meter, 1);
-    StatusBar->hide();
-    top->addWidget(StatusBar);
+    PageControl1 = BuildRetrievalFrame(this, StatusBar, Meter);
 
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("SearchPage"));
@@ -609,27 +600,14 @@ void TSearchDlg::CodeAllBtnClick()
     }
     if (!ConfirmYesNo(tr("Are you sure you want to code all %1 hits?").arg(TextHitCount)))
         return;
-    const std::vector<int> order = Hits->hitsInOrder();
-    RecordWalkBusy = true;
     TextCodingAll = true;
-    m_lastSkipped = 0;
-    Meter->setValue(0);
-    StatusBar->show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto finish = [this] {
-        RecordWalkBusy = false;
-        TextCodingAll = false;
-        TextHitLastKey.clear();
-        TextHitLastRecord = -1;
-        QApplication::restoreOverrideCursor();
-        if (Main) {
-            Main->ReadRecord(false);
-            Main->RefreshMarks(this, true);
-        }
-        StatusBar->hide();
-    };
     m_lastSkipped = CodeHitsInOrder(
-        order, [this](int h) { return codeHit(h, true); }, Meter, finish);
+        this, Hits->hitsInOrder(), [this](int h) { return codeHit(h, true); }, StatusBar, Meter,
+        [] {
+            TextCodingAll = false;
+            TextHitLastKey.clear();
+            TextHitLastRecord = -1;
+        });
     UpdateButtons();
 }
 
