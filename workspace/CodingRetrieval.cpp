@@ -18,8 +18,6 @@ namespace corvanel
 namespace
 {
 
-const QChar kCommentMark(0x00A6);
-
 // Upper case of the letters A to Z only, as coder names are compared.
 QString asciiUpper(const QString &text)
 {
@@ -34,22 +32,8 @@ QString asciiUpper(const QString &text)
 
 CodingNameParts ParseCodingName(const QString &name)
 {
-    CodingNameParts parts;
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    if (colon >= 0)
-        parts.code = name.left(colon);
-    QString rest = name.mid(colon + 1);
-    const qsizetype amp = rest.indexOf(QLatin1Char('&'));
-    if (amp >= 0) {
-        parts.day = rest.left(amp);
-        rest = rest.mid(amp + 1);
-    }
-    const qsizetype percent = rest.indexOf(QLatin1Char('%'));
-    if (percent >= 0)
-        parts.coder = rest.left(percent);
-    const qsizetype mark = rest.indexOf(kCommentMark);
-    if (mark >= 0)
-        parts.comment = DecodeLineBreaks(rest.mid(mark + 1));
+    CodingNameParts parts = ParseCodingString(name);
+    parts.comment = DecodeLineBreaks(parts.comment);
     return parts;
 }
 

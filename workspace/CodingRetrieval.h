@@ -9,6 +9,8 @@
 // other codings skipped). Paragraphs are counted from 1; a segment's EndPara is the paragraph of
 // its last character, so a coding of a whole paragraph does not reach into the next one.
 
+#include "workspace/CodingName.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -25,13 +27,7 @@ namespace corvanel
 class BookmarkDoc;
 class DbfTable;
 
-// The parts of a coding's name: code ":" day "&" coder "%" random, character 166, comment.
-struct CodingNameParts {
-    QString code;    // text before the first ":" ('' when there is none)
-    QString day;     // text between the ":" and the first "&" ('' without "&")
-    QString coder;   // text up to the first "%" after that
-    QString comment; // after the first character 166, line breaks restored
-};
+// The parts of a coding's name (CodingName's parser) with the comment's line breaks restored.
 CodingNameParts ParseCodingName(const QString &name);
 // True for a bookmark that is a coding (its name holds ":").
 inline bool IsCodingName(const QString &name)
