@@ -1,5 +1,6 @@
 #include "workspace/CommandStates.h"
 
+#include "store/Users.h"
 #include "workspace/MainCommands.h"
 
 #include <QSet>
@@ -9,10 +10,7 @@ namespace corvanel
 
 bool MainViewContext::right(int i) const
 {
-    // A rights string shorter than 20 characters counts as padded with '1'.
-    if (i < 1)
-        return false;
-    return i > rights.size() || rights.at(i - 1) == QLatin1Char('1');
+    return HasRight(PadRights(rights), i);
 }
 
 bool MainViewContext::allRights(int from, int to) const

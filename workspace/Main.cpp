@@ -851,11 +851,9 @@ void TMain::buildCodeTree()
     wire("Codesystem1", &TMain::Codesystem1Click);
     for (const char *name : {"ExpandCodes1", "ExpandCodes2"}) {
         wire(name, &TMain::ExpandCodesClick);
-        Command(QLatin1String(name))->setEnabled(true);
     }
     for (const char *name : {"CollapseCodes1", "CollapseCodes2"}) {
         wire(name, &TMain::CollapseCodesClick);
-        Command(QLatin1String(name))->setEnabled(true);
     }
     QAction *dragDrop = Command(QStringLiteral("Dragdrop1"));
     dragDrop->setEnabled(true);
@@ -867,8 +865,8 @@ void TMain::buildCodeTree()
 bool TMain::codebookEditable() const
 {
     // A project is open, and the coder may use the coding features (5) and change the codebook (6).
-    return !ProjectFileName.isEmpty() && UserRights.size() >= 6 && UserRights.at(4) == QLatin1Char('1') &&
-           UserRights.at(5) == QLatin1Char('1');
+    return !ProjectFileName.isEmpty() && HasRight(PadRights(UserRights), 5) &&
+           HasRight(PadRights(UserRights), 6);
 }
 
 void TMain::LoadCode(const QString &fileName, bool merge)
@@ -1198,9 +1196,9 @@ void TMain::SwitchCoderClick()
 void TMain::ProjectPropertiesClick()
 {
     // Only an administrator of an open project, whatever way the command was reached.
-    if (ProjectFileName.isEmpty() || !HasRight(UserRights, RightAdmin))
+    if (ProjectFileName.isEmpty() || !HasRight(PadRights(UserRights), RightAdmin))
         return;
-    const bool sawVariables = HasRight(UserRights, RightViewVariables);
+    const bool sawVariables = HasRight(PadRights(UserRights), RightViewVariables);
     try {
         auto dialog = std::make_unique<TProjectProp>(this);
         dialog->LoadProperties();
@@ -1209,7 +1207,7 @@ void TMain::ProjectPropertiesClick()
             QString rights = UserRights;
             SelectAdministrator(dialog->model().rows(), name, rights);
             CurrentProject::instance().setCoder(name, rights);
-            if (sawVariables || !HasRight(UserRights, RightViewVariables)) {
+            if (sawVariables || !HasRight(PadRights(UserRights), RightViewVariables)) {
                 const QString question = ReviseCoderQuestion(dialog->CoderChangeList());
                 if (!question.isEmpty() && ConfirmYesNo(question))
                     ChangeCoders(dialog->CoderChangeList());

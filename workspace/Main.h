@@ -267,7 +267,6 @@ class TMain : public QMainWindow
     CaseListOptions CaseOptions;
     // The windows of other parts the case and variable commands show.
     void SetCaseDialogs(CaseDialogHooks hooks);
-    const CaseDialogHooks &CaseDialogs() const { return m_caseDialogs; }
     // Refills the document chooser with the document and memo variables and shows varName (or
     // the first one).
     void FillDocumentList(const QString &varName);
@@ -382,6 +381,8 @@ class TMain : public QMainWindow
     // After a walk over every case: tells how it ended and shows the current document again, as
     // the walk may have changed it. True when the walk completed.
     bool endWalk(const WalkResult &r);
+    // The document editor read-only as the rights and the shown variable say.
+    void applyDocumentReadOnly();
     // Plugs the descriptor, filter and variable-definition windows into the case commands.
     void connectCaseDialogs();
     void buildCoding(); // the coding bar, the margin and the coding paths

@@ -13,6 +13,7 @@
 #include "store/Guard.h"
 #include "store/Prompts.h"
 #include "store/TextHelpers.h"
+#include "store/Users.h"
 #include "store/VariableDictionary.h"
 #include "store/ui/FormState.h"
 #include "workspace/CaseList.h"
@@ -63,7 +64,7 @@ constexpr int PumpIntervalMs = 50;
 
 bool right(int n)
 {
-    return n > UserRights.size() || UserRights.at(n - 1) != u'0';
+    return HasRight(PadRights(UserRights), n);
 }
 
 void showTableError(const std::exception &e)
@@ -569,6 +570,15 @@ void TMain::PostDocument()
     }
 }
 
+void TMain::applyDocumentReadOnly()
+{
+    // Documents are edited with right 4, unless the variable itself is read-only.
+    const bool readOnly = !right(4) || IsDocumentReadOnly();
+    TheMemo->setReadOnly(readOnly);
+    if (QAction *ro = Command(QStringLiteral("MemoReadOnly")))
+        ro->setChecked(readOnly);
+}
+
 void TMain::LoadMemo(bool fromChooser)
 {
     PostDocument();
@@ -577,10 +587,7 @@ void TMain::LoadMemo(bool fromChooser)
         TheMemo->setFocus();
     const VariableRef v = FindVariable(CurrentDocumentVar);
     const bool document = v && v->FieldType == int(FieldType::Blob);
-    const bool readOnly = !right(4) || IsDocumentReadOnly();
-    TheMemo->setReadOnly(readOnly);
-    if (QAction *ro = Command(QStringLiteral("MemoReadOnly")))
-        ro->setChecked(readOnly);
+    applyDocumentReadOnly();
     const QAction *viewPanel = Command(QStringLiteral("Viewcodepanel1"));
     CodePanel->setVisible(document && viewPanel && viewPanel->isChecked() && right(5));
     m_document->bind(CurrentDocumentVar);
@@ -717,10 +724,7 @@ void TMain::Editlabels1Click()
         const int row = qMax(0, DataGrid->currentRow());
         if (m_caseDialogs.VariableProperties(DataGrid->rowName(row)))
             LoadRecordList(0);
-        const bool readOnly = IsDocumentReadOnly() || !right(4);
-        TheMemo->setReadOnly(readOnly);
-        if (QAction *ro = Command(QStringLiteral("MemoReadOnly")))
-            ro->setChecked(readOnly);
+        applyDocumentReadOnly();
         ResetView(this);
     });
 }

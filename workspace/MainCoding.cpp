@@ -67,7 +67,7 @@ namespace
 
 bool hasRight(int i)
 {
-    return i > UserRights.size() || UserRights.at(i - 1) == QLatin1Char('1');
+    return HasRight(PadRights(UserRights), i);
 }
 
 // Upper case of the letters A to Z only.
@@ -137,9 +137,8 @@ class CodingDropFilter : public QObject
             // delete the coded text from the document).
             const QModelIndex at = m_main->CodeList->indexAt(drop->position().toPoint());
             const CodeTreeItem *item = CodeBook::itemOf(at);
-            const bool accepted = item && item->Children.empty() &&
-                                  UserRights.mid(6, 1) != QStringLiteral("0") &&
-                                  UserRights.mid(4, 1) != QStringLiteral("0");
+            const bool accepted = item && item->Children.empty() && HasRight(PadRights(UserRights), 7) &&
+                                  HasRight(PadRights(UserRights), 5);
             if (!accepted) {
                 drop->ignore();
                 return true;

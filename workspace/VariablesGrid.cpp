@@ -4,6 +4,7 @@
 #include "store/DataModule.h"
 #include "store/Globals.h"
 #include "store/Prompts.h"
+#include "store/Users.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
 #include "workspace/MainState.h"
@@ -43,7 +44,7 @@ constexpr int NameColumnMinWidth = 85;
 
 bool allowed(const QString &rights, int n)
 {
-    return n > rights.size() || rights.at(n - 1) != u'0';
+    return HasRight(PadRights(rights), n);
 }
 
 FieldType typeOfRow(int row)
