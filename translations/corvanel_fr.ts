@@ -632,34 +632,6 @@ Voulez-vous le remplacer ?</translation>
         <translation>n&apos;est pas</translation>
     </message>
     <message>
-        <source>equal to</source>
-        <translation>égal à</translation>
-    </message>
-    <message>
-        <source>enclosing</source>
-        <translation>englobant</translation>
-    </message>
-    <message>
-        <source>included in</source>
-        <translation>inclus dans</translation>
-    </message>
-    <message>
-        <source>overlapping</source>
-        <translation>chevauchant</translation>
-    </message>
-    <message>
-        <source>followed by</source>
-        <translation>suivi de</translation>
-    </message>
-    <message>
-        <source>preceded by</source>
-        <translation>précédé de</translation>
-    </message>
-    <message>
-        <source>near</source>
-        <translation>proche de</translation>
-    </message>
-    <message>
         <source>Select all</source>
         <translation>Tout sélectionner</translation>
     </message>

@@ -113,11 +113,7 @@ void TCodeRetrieveDlg::buildPages()
         return c;
     };
     const QStringList isItems{tr("is"), tr("is not")};
-    QStringList relations;
-    for (const char *r : {QT_TR_NOOP("equal to"), QT_TR_NOOP("enclosing"), QT_TR_NOOP("included in"),
-                          QT_TR_NOOP("overlapping"), QT_TR_NOOP("followed by"), QT_TR_NOOP("preceded by"),
-                          QT_TR_NOOP("near")})
-        relations.append(tr(r));
+    const QStringList relations = SegmentRelationNames();
 
     MemoList = checkList("MemoList");
     CodeList1 = checkList("CodeList1");

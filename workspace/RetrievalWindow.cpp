@@ -31,17 +31,6 @@
 namespace corvanel
 {
 
-namespace
-{
-
-AddBookmarkFunction &addBookmarkFunction()
-{
-    static AddBookmarkFunction f;
-    return f;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Code chooser
 
@@ -255,13 +244,6 @@ bool ShowHitDocument(int recNo, const QString &variable)
     return Main->Document().shownRecord() == recNo && Main->Document().fieldName() == variable;
 }
 
-AddBookmarkFunction SetAddBookmarkFunction(AddBookmarkFunction function)
-{
-    AddBookmarkFunction old = std::move(addBookmarkFunction());
-    addBookmarkFunction() = std::move(function);
-    return old;
-}
-
 bool CodeMainSelection(const QString &code, bool batch)
 {
     if (!Main || code.isEmpty())
@@ -277,10 +259,7 @@ bool CodeMainSelection(const QString &code, bool batch)
         [&before](const QString &n) { return before.contains(n); }, [] { return DrawCodingRandom(); });
     const bool readOnly = memo->isReadOnly();
     memo->setReadOnly(false);
-    if (addBookmarkFunction())
-        addBookmarkFunction()(name, batch);
-    else
-        Main->AddBookmark(name, batch);
+    Main->AddBookmark(name, batch);
     const bool added = memo->bookmarkNames().contains(name);
     if (added) {
         memo->setModified(true);

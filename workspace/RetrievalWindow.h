@@ -75,11 +75,6 @@ bool ShowHitDocument(int recNo, const QString &variable);
 // no selection or the coding was not added.
 bool CodeMainSelection(const QString &code, bool batch);
 
-// The function that adds a coding named name around the main editor's selection; by default
-// the main window's AddBookmark. Tests may put in a stand-in.
-using AddBookmarkFunction = std::function<void(const QString &name, bool batch)>;
-AddBookmarkFunction SetAddBookmarkFunction(AddBookmarkFunction function);
-
 // The case descriptions (TMain::GetDesc) of records, read with the record pointer put back and
 // nothing shown meanwhile.
 QHash<int, QString> DescribeCases(const QList<int> &recNos);

@@ -139,8 +139,8 @@ bool RemoveCoding(SegmentDocument &doc, const QString &name)
 
 QString CodeOrName(const QString &name)
 {
-    const qsizetype colon = name.indexOf(u':');
-    return colon >= 0 ? name.left(colon) : name;
+    const CodingNameParts parts = ParseCodingString(name);
+    return parts.hasColon ? parts.code : name;
 }
 
 QStringList CodeCountRows(const QStringList &names)
