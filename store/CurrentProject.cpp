@@ -37,12 +37,6 @@ QString projectText(const char *source)
     return QCoreApplication::translate("corvanel::CurrentProject", source);
 }
 
-QString withExtension(const QString &path, const QString &extension)
-{
-    const QFileInfo fi(path);
-    return fi.path() + QLatin1Char('/') + fi.completeBaseName() + extension;
-}
-
 // A view that does nothing, for a project opened without a main window.
 ProjectView &silentView()
 {
@@ -116,7 +110,7 @@ void CreateLPJIfNotExists(QString &path)
     // Only the file's own extension makes it a case table: a folder named "x.dbf" does not.
     if (QFileInfo(path).suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) != 0)
         return;
-    const QString lpj = FindFileNoCase(withExtension(path, QStringLiteral(".lpj")));
+    const QString lpj = CompanionFile(path, QStringLiteral("lpj"));
     if (!QFileInfo::exists(lpj) && !WriteFileAtomically(lpj, DefaultProjectSettings()))
         throw ProjectError(projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject",
                                                          "The project settings file %1 cannot be written."))
@@ -126,7 +120,7 @@ void CreateLPJIfNotExists(QString &path)
 
 QString ProjectDataFile(const QString &path)
 {
-    return FindFileNoCase(withExtension(path, QStringLiteral(".dbf")));
+    return CompanionFile(path, QStringLiteral("dbf"));
 }
 
 QString ProjectSettingsFile()
