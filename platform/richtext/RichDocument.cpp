@@ -849,18 +849,8 @@ void RichDocument::addBookmark(const QString &name, int start, int length)
     insertMark(start, true);
     m_marks = std::move(*known);
     m_marksValid = true;
-    // Codings are known in the order of their first start mark.
-    auto firstStart = [this](const QString &n) {
-        for (const Mark &m : m_marks)
-            if (m.start && m.name == n)
-                return m.pos;
-        return -1;
-    };
-    const auto at = std::lower_bound(m_known.begin(), m_known.end(), start,
-                                     [&](const QString &n, int p) { return firstStart(n) < p; });
-    m_known.insert(at, name);
-    m_knownComplete.insert(name);
-    m_commandAdded = false;
+    // The codings known, in the order of their first start mark, from the marks just updated.
+    acceptCodings();
     emit marksChanged();
 }
 
