@@ -28,11 +28,12 @@ ChartAxis axisFromJson(const QJsonObject &o)
 {
     ChartAxis a;
     a.title = o.value("title").toString();
-    a.automatic = o.value("automatic").toBool(true);
-    a.minimum = o.value("minimum").toDouble();
-    a.maximum = o.value("maximum").toDouble();
-    a.increment = o.value("increment").toDouble();
-    a.grid = o.value("grid").toBool(true);
+    // A key that is missing keeps the axis's default.
+    a.automatic = o.value("automatic").toBool(a.automatic);
+    a.minimum = o.value("minimum").toDouble(a.minimum);
+    a.maximum = o.value("maximum").toDouble(a.maximum);
+    a.increment = o.value("increment").toDouble(a.increment);
+    a.grid = o.value("grid").toBool(a.grid);
     a.gridStyle = qBound(0, o.value("gridStyle").toInt(), 4);
     a.valueFormat = o.value("valueFormat").toString();
     return a;
@@ -110,13 +111,14 @@ ChartData ChartFromBytes(const QByteArray &bytes)
             c.legendAlignment = LegendAlignment(i);
     c.legendOffset = legend.value("offset").toInt();
     const QJsonObject v = root.value("view3D").toObject();
-    c.view3D.enabled = v.value("enabled").toBool(false);
-    c.view3D.depthPercent = v.value("depthPercent").toInt(50);
-    c.view3D.elevation = v.value("elevation").toInt(344);
-    c.view3D.rotation = v.value("rotation").toInt(341);
-    c.view3D.perspective = v.value("perspective").toInt(25);
-    c.view3D.zoom = v.value("zoom").toInt(73);
-    c.view3D.orthogonal = v.value("orthogonal").toBool(false);
+    const ChartView3D d; // a missing key keeps the view's default
+    c.view3D.enabled = v.value("enabled").toBool(d.enabled);
+    c.view3D.depthPercent = v.value("depthPercent").toInt(d.depthPercent);
+    c.view3D.elevation = v.value("elevation").toInt(d.elevation);
+    c.view3D.rotation = v.value("rotation").toInt(d.rotation);
+    c.view3D.perspective = v.value("perspective").toInt(d.perspective);
+    c.view3D.zoom = v.value("zoom").toInt(d.zoom);
+    c.view3D.orthogonal = v.value("orthogonal").toBool(d.orthogonal);
     for (const QJsonValue &sv : root.value("series").toArray()) {
         const QJsonObject so = sv.toObject();
         ChartSeries s;
