@@ -1,19 +1,19 @@
 // Corvanel: start-up.
 
-#include "workspace/Main.h"
+#include "workspace/main/Main.h"
 #include "store/Globals.h"
 #include "store/ui/CaseDescForm.h"
 #include "store/ui/Progress2.h"
 #include "store/ui/WidgetPrompts.h"
-#include "workspace/Application.h"
-#include "workspace/CodeRetrieveDlg.h"
-#include "workspace/Intro.h"
-#include "workspace/IntroScreen.h"
-#include "workspace/SearchDlg.h"
-#include "workspace/SegmentationDlg.h"
-#include "workspace/SettingDlg.h"
-#include "workspace/SimpleQuery.h"
-#include "workspace/UseHTMLHelp.h"
+#include "workspace/main/Application.h"
+#include "workspace/retrieval/CodeRetrieveDlg.h"
+#include "workspace/program/Intro.h"
+#include "workspace/program/IntroScreen.h"
+#include "workspace/retrieval/SearchDlg.h"
+#include "workspace/retrieval/SegmentationDlg.h"
+#include "workspace/program/SettingDlg.h"
+#include "workspace/cases/SimpleQuery.h"
+#include "workspace/program/UseHTMLHelp.h"
 
 using namespace corvanel;
 

@@ -14,10 +14,10 @@
 #include "store/Globals.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
-#include "workspace/CaseList.h"
-#include "workspace/DocumentBinding.h"
-#include "workspace/Main.h"
-#include "workspace/VariablesGrid.h"
+#include "workspace/cases/CaseList.h"
+#include "workspace/cases/DocumentBinding.h"
+#include "workspace/main/Main.h"
+#include "workspace/cases/VariablesGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 #include "bench/generator/CaseTableGenerator.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/DbfTable.h"
-#include "workspace/CodeOperations.h"
+#include "workspace/coding/CodeOperations.h"
 
 #include <QTemporaryDir>
 

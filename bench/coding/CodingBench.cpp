@@ -6,10 +6,10 @@
 #include "platform/table/DbfTable.h"
 #include "store/Globals.h"
 #include "store/Users.h"
-#include "workspace/CodeMargin.h"
-#include "workspace/DocumentBinding.h"
-#include "workspace/Main.h"
-#include "workspace/MainState.h"
+#include "workspace/coding/CodeMargin.h"
+#include "workspace/cases/DocumentBinding.h"
+#include "workspace/main/Main.h"
+#include "workspace/main/MainState.h"
 
 #include <QApplication>
 #include <QComboBox>

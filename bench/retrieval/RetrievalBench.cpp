@@ -13,9 +13,9 @@
 #include "platform/table/CaseWalk.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
-#include "workspace/CodingRetrieval.h"
-#include "workspace/HitModel.h"
-#include "workspace/TextRetrieval.h"
+#include "workspace/retrieval/CodingRetrieval.h"
+#include "workspace/retrieval/HitModel.h"
+#include "workspace/retrieval/TextRetrieval.h"
 
 #include <QCoreApplication>
 #include <QFile>

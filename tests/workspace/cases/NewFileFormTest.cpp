@@ -1,0 +1,308 @@
+#include "workspace/cases/NewFileForm.h"
+#include "platform/richtext/RichEditor.h"
+#include "store/DataModule.h"
+#include "store/Globals.h"
+#include "store/ValueLabels.h"
+#include "store/VariableDictionary.h"
+#include "support/GrabUtil.h"
+#include "support/PromptsScript.h"
+#include "workspace/main/Main.h"
+#include "workspace/cases/NewDlg.h"
+#include "workspace/cases/NewRecordDlg.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+
+namespace
+{
+
+class VariableDefinitionsWindow : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ProgramIniFile = dir.filePath(QStringLiteral("CORVANEL.INI"));
+        ProjectFolder = dir.path() + QLatin1Char('/');
+        // A private temporary folder, as the program has for a run: the test programs that run
+        // side by side never share a temporary file.
+        QDir(dir.path()).mkpath(QStringLiteral("tmp"));
+        TempFolder = dir.filePath(QStringLiteral("tmp/"));
+        NewProjectMode = true;
+        previousHook = OpenNewProjectHook;
+        // What the open sequence does for this window: the table, its dictionary and labels.
+        OpenNewProjectHook = [](const QString &dataFile) {
+            ProjectFileName = dataFile;
+            OpenCaseTableFile(dataFile);
+            LoadStructure();
+            LoadValueLabels();
+        };
+    }
+    void TearDown() override
+    {
+        OpenNewProjectHook = previousHook;
+        TempFolder.clear();
+        DM.Table1.close();
+        ClearVarList();
+        ProjectFileName.clear();
+        ClearFieldDefinitions();
+    }
+
+    // Types a variable into the entry fields and presses Add.
+    void add(TNewFileForm &f, const QString &name, NewVariableType type, const QString &desc = {})
+    {
+        f.varName->clear();
+        QTest::keyClicks(f.varName, name);
+        f.varDesc->setText(desc);
+        f.DataType->setCurrentIndex(int(type));
+        if (f.AddBtn->isEnabled())
+            f.AddBtn->click();
+    }
+
+    QTemporaryDir dir;
+    testutil::PromptsScript prompts;
+    std::function<void(const QString &)> previousHook;
+};
+
+} // namespace
+
+TEST_F(VariableDefinitionsWindow, NameFieldTakesOnlyWhatANameMayHold)
+{
+    TNewFileForm f;
+    QTest::keyClicks(f.varName, QStringLiteral("9a-b_1cdefghijk"));
+    EXPECT_EQ(f.varName->text(), QStringLiteral("AB_1CDEFGH"))
+        << "digit first and '-' dropped, upper case, 10 at most";
+}
+
+TEST_F(VariableDefinitionsWindow, RefusedNamesAreToldAndNotAdded)
+{
+    TNewFileForm f;
+    add(f, QStringLiteral("DATE"), NewVariableType::Date);
+    add(f, QStringLiteral("_ABC"), NewVariableType::Date);
+    add(f, QStringLiteral("AGE"), NewVariableType::Numeric);
+    add(f, QStringLiteral("AGE"), NewVariableType::Boolean);
+    EXPECT_EQ(prompts->messages,
+              (QStringList{QStringLiteral("DATE is a reserved word. Please use another name!"),
+                           QStringLiteral("Variable name contains illegal characters"),
+                           QStringLiteral("Variable name already exists")}));
+    ASSERT_EQ(f.VarGrid->rowCount(), 1);
+    EXPECT_EQ(f.VarGrid->item(0, 1)->text(), QStringLiteral("Integer"));
+}
+
+TEST_F(VariableDefinitionsWindow, ControlsFollowTheTypeAndRowsMove)
+{
+    TNewFileForm f;
+    f.show();
+    EXPECT_FALSE(f.CreateBtn->isEnabled());
+    f.DataType->setCurrentIndex(int(NewVariableType::Numeric));
+    EXPECT_TRUE(f.isFloat->isVisible());
+    EXPECT_FALSE(f.VarNbDec->isVisible());
+    f.isFloat->setChecked(true);
+    EXPECT_TRUE(f.VarNbDec->isVisible());
+    f.DataType->setCurrentIndex(int(NewVariableType::NominalOrdinal));
+    EXPECT_TRUE(f.EditBtn->isVisible());
+    EXPECT_FALSE(f.StringLen->isVisible());
+    QTest::keyClicks(f.varName, QStringLiteral("LEVEL"));
+    EXPECT_FALSE(f.AddBtn->isEnabled()) << "a Nominal/Ordinal variable needs its values first";
+
+    add(f, QStringLiteral("A"), NewVariableType::Boolean);
+    add(f, QStringLiteral("B"), NewVariableType::Document);
+    add(f, QStringLiteral("C"), NewVariableType::Date);
+    EXPECT_TRUE(f.CreateBtn->isEnabled());
+    f.selectRow(2);
+    f.UpBtn->click();
+    f.UpBtn->click();
+    EXPECT_FALSE(f.UpBtn->isEnabled());
+    EXPECT_EQ(f.selectedRow(), 0);
+    f.RemoveBtn->click();
+    ASSERT_EQ(f.rows().size(), 2u);
+    EXPECT_EQ(f.rows()[0].name, QStringLiteral("A"));
+    EXPECT_EQ(f.rows()[1].name, QStringLiteral("B"));
+}
+
+TEST_F(VariableDefinitionsWindow, CreateMakesTheProjectWithItsLabels)
+{
+    TNewFileForm f;
+    f.show();
+    add(f, QStringLiteral("NAME"), NewVariableType::ShortString, QStringLiteral("Respondent"));
+    // Values through the value editor: typed lines are cleaned on OK.
+    f.DataType->setCurrentIndex(int(NewVariableType::NominalOrdinal));
+    QTimer::singleShot(0, [] {
+        auto *editor = qobject_cast<TValueEditForm *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor);
+        editor->Memo1->setPlainText(QStringLiteral(" Low \nLow\n\nMid\nHigh"));
+        editor->OkBtn->click();
+    });
+    f.EditBtn->click();
+    EXPECT_EQ(f.ValueList->count(), 3);
+    QTest::keyClicks(f.varName, QStringLiteral("LEVEL"));
+    f.AddBtn->click();
+    add(f, QStringLiteral("STORY"), NewVariableType::Document, QStringLiteral("Interview"));
+    ASSERT_EQ(f.rows().size(), 3u);
+    EXPECT_EQ(f.rows()[1].extra, QStringLiteral("Low\r\nMid\r\nHigh"));
+    testutil::grabIfAsked(f, QStringLiteral("variable-definitions"));
+
+    prompts->fileAnswers.push_back(dir.filePath(QStringLiteral("Study.lpj")));
+    f.CreateBtn->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QFileInfo(ProjectFileName).fileName(), QStringLiteral("Study.DBF"));
+    DM.Table1.close();
+    ClearVarList();
+    OpenNewProjectHook(dir.filePath(QStringLiteral("Study.DBF")));
+    ASSERT_EQ(VarList.size(), 3);
+    EXPECT_EQ(FindVariable(QStringLiteral("NAME"))->ShortDescription, QStringLiteral("Respondent"));
+    EXPECT_EQ(ValueTextToLabel(QStringLiteral("3"), VariableIndex(QStringLiteral("LEVEL"))),
+              QStringLiteral("High"));
+}
+
+TEST_F(VariableDefinitionsWindow, CancelledSaveCreatesNothing)
+{
+    TNewFileForm f;
+    add(f, QStringLiteral("AGE"), NewVariableType::Numeric);
+    f.CreateBtn->click(); // the scripted save dialog is cancelled
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.DBF"), QStringLiteral("*.dbf")}).isEmpty());
+}
+
+TEST_F(VariableDefinitionsWindow, DecliningToReplaceKeepsTheOldProject)
+{
+    const QString old = dir.filePath(QStringLiteral("Study.DBF"));
+    DbfTable::createFromDefinitions(old, QStringLiteral("OLD,C,5,0;"));
+    TNewFileForm f;
+    add(f, QStringLiteral("AGE"), NewVariableType::Numeric);
+    prompts->fileAnswers.push_back(dir.filePath(QStringLiteral("Study.lpj")));
+    prompts->yesNoAnswers.push_back(0);
+    f.CreateBtn->click();
+    ASSERT_FALSE(prompts->questions.isEmpty());
+    EXPECT_TRUE(prompts->questions.last().endsWith(
+        QStringLiteral("Study.DBF already exists.  Do you want to overwrite it?")));
+    DbfTable t;
+    t.setFileName(old);
+    t.open();
+    EXPECT_EQ(t.fieldNames(), QStringList{QStringLiteral("OLD")});
+    EXPECT_EQ(f.rows().size(), 1u) << "the definitions stay for another try";
+}
+
+TEST_F(VariableDefinitionsWindow, NewProjectWindowOffersItsFourWays)
+{
+    TNewDlg d;
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Create a new project"));
+    EXPECT_EQ(d.SpeedButton2->text(), QStringLiteral("Create a &blank project"));
+    EXPECT_FALSE(d.ImportBtn->isEnabled());
+    d.FromQueryClick();
+    EXPECT_EQ(prompts->messages, QStringList{QStringLiteral("Database Importation Wizard not found")});
+    testutil::grabIfAsked(d, QStringLiteral("new-project"));
+}
+
+TEST_F(VariableDefinitionsWindow, VariablesAddedToTheOpenProjectKeepItsCases)
+{
+    const QString dataFile = dir.filePath(QStringLiteral("Open.DBF"));
+    DbfTable::createFromDefinitions(dataFile, QStringLiteral("GENDER,I,4,0;"));
+    OpenNewProjectHook(dataFile);
+    DM.Table1.append();
+    DM.Table1.setValue(QStringLiteral("GENDER"), 2);
+    DM.Table1.post();
+    FindVariable(QStringLiteral("GENDER"))->Labels = QStringList{
+        QStringLiteral("1 = 'Male'"), QStringLiteral("2 = '*Old'"), QStringLiteral("3 = 'Female'")};
+    DM.Hooks.ReopenDataFile = [dataFile] {
+        OpenCaseTableFile(dataFile);
+        LoadStructure();
+    };
+    NewProjectMode = false;
+
+    TNewFileForm f;
+    add(f, QStringLiteral("gender"), NewVariableType::Boolean);
+    EXPECT_EQ(prompts->messages, QStringList{QStringLiteral("Variable name already exists")});
+    // The value editor offers the project's labelled variable, without its hidden labels.
+    f.DataType->setCurrentIndex(int(NewVariableType::NominalOrdinal));
+    QTimer::singleShot(0, [] {
+        auto *editor = qobject_cast<TValueEditForm *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor);
+        ASSERT_EQ(editor->LinkTo->count(), 2);
+        editor->LinkTo->setCurrentIndex(1);
+        EXPECT_EQ(editor->Memo1->toPlainText(), QStringLiteral("Male\nFemale"));
+        EXPECT_TRUE(editor->Memo1->isReadOnly());
+        editor->OkBtn->click();
+    });
+    f.EditBtn->click();
+    f.varName->clear();
+    QTest::keyClicks(f.varName, QStringLiteral("SEX2"));
+    f.AddBtn->click();
+    add(f, QStringLiteral("NOTE"), NewVariableType::ShortString, QStringLiteral("Remark"));
+    ASSERT_EQ(f.rows().size(), 2u);
+    EXPECT_EQ(f.rows()[0].extra, QStringLiteral("@GENDER"));
+    f.CreateBtn->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+
+    ASSERT_TRUE(DM.Table1.isOpen());
+    EXPECT_EQ(DM.Table1.fieldNames(),
+              (QStringList{QStringLiteral("GENDER"), QStringLiteral("SEX2"), QStringLiteral("NOTE")}));
+    EXPECT_EQ(DM.Table1.recordCount(), 1);
+    DM.Table1.first();
+    EXPECT_EQ(DM.Table1.value(QStringLiteral("GENDER")).toInt(), 2);
+    EXPECT_EQ(FindVariable(QStringLiteral("SEX2"))->LinkedLabels, 0);
+    EXPECT_EQ(FindVariable(QStringLiteral("NOTE"))->ShortDescription, QStringLiteral("Remark"));
+}
+
+// As a new user: a blank project with a document variable, opened by the main window, then a
+// case added through the case list with its interview.
+TEST_F(VariableDefinitionsWindow, NewProjectOpensAndTakesACase)
+{
+    OpenNewProjectHook = previousHook; // the main window's own open
+    UserRights = QString(20, QLatin1Char('1'));
+    TMain main;
+    main.resize(1000, 700);
+    main.show();
+    QCoreApplication::processEvents();
+
+    TNewFileForm f(&main);
+    add(f, QStringLiteral("NAME"), NewVariableType::ShortString, QStringLiteral("Respondent"));
+    add(f, QStringLiteral("STORY"), NewVariableType::Document, QStringLiteral("Interview"));
+    prompts->fileAnswers.push_back(dir.filePath(QStringLiteral("Study.lpj")));
+    f.CreateBtn->click();
+    ASSERT_EQ(f.result(), QDialog::Accepted);
+    ASSERT_EQ(QFileInfo(ProjectFileName).fileName(), QStringLiteral("Study.DBF"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("Study.lpj"))))
+        << "the open wrote its settings file";
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Corvanel - ") +
+                                      QDir::toNativeSeparators(dir.filePath(QStringLiteral("Study.lpj"))));
+    EXPECT_EQ(FindVariable(QStringLiteral("STORY"))->ShortDescription, QStringLiteral("Interview"));
+
+    QTimer::singleShot(0, [] {
+        auto *dlg = qobject_cast<TNewRecordDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        for (int row = 0; row < dlg->NewGrid->rowCount(); ++row) {
+            const QString name = dlg->NewGrid->item(row, 0)->text();
+            if (name == QLatin1String("NAME"))
+                dlg->NewGrid->item(row, 1)->setText(QStringLiteral("Dora"));
+            if (name == QLatin1String("STORY")) {
+                dlg->EditText = [](const QString &, bool, QByteArray &content) {
+                    content = "{\\rtf1\\ansi Dora's interview.}";
+                    return true;
+                };
+                dlg->EditTextRow(row);
+            }
+        }
+        dlg->OKBtn->click();
+    });
+    main.Command(QStringLiteral("Add1"))->trigger();
+    EXPECT_EQ(DM.Table1.recordCount(), 1);
+    EXPECT_EQ(main.TheMemo->toPlainText(), QStringLiteral("Dora's interview."));
+    testutil::grabIfAsked(main, QStringLiteral("new-project-first-case"));
+    main.CloseThefile();
+    EXPECT_TRUE(ProjectFileName.isEmpty());
+}

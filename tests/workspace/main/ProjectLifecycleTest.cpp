@@ -1,0 +1,344 @@
+#include "platform/ini/IniFile.h"
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RichEditor.h"
+#include "platform/table/DbfTable.h"
+#include "store/CaseDescriptor.h"
+#include "store/CurrentProject.h"
+#include "store/DataModule.h"
+#include "store/FileHelpers.h"
+#include "store/Globals.h"
+#include "store/Users.h"
+#include "store/VariableDictionary.h"
+#include "store/ui/CaseDescForm.h"
+#include "store/ui/UserLogDlg.h"
+#include "support/GrabUtil.h"
+#include "support/PromptsScript.h"
+#include "support/TestUtil.h"
+#include "workspace/main/Main.h"
+#include "workspace/main/MainState.h"
+#include "workspace/main/SplitterWnd.h"
+#include "workspace/program/UiLanguage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace corvanel;
+
+namespace
+{
+
+// Runs an action on the next modal dialog as soon as it shows.
+void onNextDialog(const std::function<void(QDialog *)> &action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        }
+    });
+    timer->start();
+}
+
+class ProjectLifecycle : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    testutil::PromptsScript prompts;
+    std::unique_ptr<TMain> main;
+
+    void SetUp() override
+    {
+        ProgramIniFile = dir.filePath("CORVANEL.INI");
+        ProgramFolder = dir.path() + "/";
+        ProjectFolder = dir.path() + "/";
+        FirstActivation = true;
+        CoderName = QStringLiteral("None");
+        UserRights = AllRights;
+        UiLanguage::setTranslationFolder(":/i18n");
+        UiLanguage::activate(UiLanguage::English);
+        ASSERT_TRUE(testutil::writeBytes(ProgramIniFile, "[SECURITY]\r\nHash iterations=1000\r\n"));
+    }
+    void TearDown() override
+    {
+        if (main)
+            main->close();
+        main.reset(); // the case descriptor window goes with it
+        CaseDescForm = nullptr;
+        ProjectFileName.clear();
+        ProgramIniFile.clear();
+        CoderName = QStringLiteral("None");
+        UserRights = AllRights;
+        QCoreApplication::processEvents();
+    }
+
+    void start(const QString &commandLine = QString())
+    {
+        main = std::make_unique<TMain>();
+        CaseDescForm = new TCaseDescForm(main.get());
+        main->SetCommandLineArgument(commandLine);
+        main->resize(1000, 700);
+        main->show();
+        main->FormActivate();
+        QCoreApplication::processEvents();
+    }
+
+    QString makeProject(const QString &tableName, const QByteArray &settings)
+    {
+        const QString table = dir.filePath(tableName);
+        DbfTable::createFromDefinitions(table,
+                                        QStringLiteral("AGE,I,4,0;NAME,C,20,0;INTERVIEW,BINARY,10,0;"));
+        DbfTable t;
+        t.setFileName(table);
+        t.open();
+        for (int i = 0; i < 3; ++i) {
+            t.append();
+            t.setValue(QStringLiteral("AGE"), 20 + i);
+            t.post();
+        }
+        t.close();
+        if (settings.isNull())
+            return table;
+        const QString lpj = CompanionFile(table, QStringLiteral("lpj"));
+        EXPECT_TRUE(testutil::writeBytes(lpj, settings));
+        return lpj;
+    }
+
+    QString caption() const { return main->windowTitle(); }
+};
+
+TEST_F(ProjectLifecycle, CommandLineOpensTheProjectWithItsCoderAndCaption)
+{
+    const QString lpj = makeProject("STUDY.dbf", "[CODERS]\r\nUser Logon=0\r\nNb=2\r\nUser#1=Guest//0000\r\n"
+                                                 "User#2=Maria//1111\r\n[OPTIONS]\r\nCase Panel=50\r\n"
+                                                 "Description={AGE}\r\n");
+    start(lpj);
+    EXPECT_EQ(ProjectFileName, dir.filePath("STUDY.dbf"));
+    EXPECT_EQ(caption(), "Corvanel - " + QDir::toNativeSeparators(lpj));
+    EXPECT_EQ(CoderName, QStringLiteral("Maria"));
+    EXPECT_EQ(main->RecentList().paths().value(0), lpj);
+    EXPECT_TRUE(main->Command("Reopen1")->isEnabled());
+    EXPECT_FALSE(main->Command("SwitchCoder")->isVisible());
+    EXPECT_EQ(CaseDescForm->DescString->text(), QStringLiteral("{AGE}"));
+    const int column = main->LeftPanel->ColumnLength();
+    EXPECT_NEAR(main->Pane1->PaneSize(), column / 2, 2);
+
+    // The window's close writes the project's options; the project is closed.
+    main->close();
+    EXPECT_TRUE(ProjectFileName.isEmpty());
+    const IniFile ini(lpj);
+    EXPECT_NEAR(ini.readInteger("OPTIONS", "Case Panel", 0), 50, 1);
+    EXPECT_EQ(ini.readString("OPTIONS", "Description", ""), QStringLiteral("{AGE}"));
+    EXPECT_EQ(ini.readInteger("OPTIONS", "Last record", 0), 1);
+    main.reset();
+}
+
+TEST_F(ProjectLifecycle, OpenCommandOpensATableByItsNameAndMakesItsSettingsFile)
+{
+    start();
+    const QString table = makeProject("UPPER.DBF", QByteArray());
+    prompts->fileAnswers.push_back(table);
+    main->Command("Open1")->trigger();
+    const QString lpj = dir.filePath("UPPER.lpj");
+    EXPECT_EQ(ProjectFileName, table);
+    EXPECT_TRUE(QFileInfo::exists(lpj));
+    EXPECT_EQ(caption(), "Corvanel - " + QDir::toNativeSeparators(lpj));
+    EXPECT_TRUE(prompts->errors.isEmpty());
+
+    // A cancelled open dialog changes nothing.
+    main->Command("Open1")->trigger();
+    EXPECT_EQ(ProjectFileName, table);
+}
+
+TEST_F(ProjectLifecycle, RecentProjectsReopenAndAreWrittenAtOnce)
+{
+    const QString a = makeProject("A.dbf", "[OPTIONS]\r\n");
+    const QString b = makeProject("B.dbf", "[OPTIONS]\r\n");
+    start(a);
+    main->OpenTheFile(b);
+    EXPECT_EQ(main->RecentList().paths(), (QStringList{b, a}));
+    QAction *older = main->Command("MRU2");
+    ASSERT_NE(older, nullptr);
+    older->trigger();
+    EXPECT_EQ(ProjectFileName, dir.filePath("A.dbf"));
+    EXPECT_EQ(main->RecentList().paths(), (QStringList{a, b}));
+    const IniFile settings(ProgramIniFile);
+    EXPECT_EQ(settings.readString("MRU", "1", ""), a);
+    EXPECT_EQ(settings.readString("MRU", "2", ""), b);
+}
+
+TEST_F(ProjectLifecycle, AFailedOpenShowsWhyAndLeavesNoProject)
+{
+    const QString good = makeProject("GOOD.dbf", "[OPTIONS]\r\n");
+    start(good);
+    ASSERT_FALSE(ProjectFileName.isEmpty());
+    const QString bad = dir.filePath("BAD.lpj");
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath("BAD.dbf"), QByteArray(64, 'x')));
+    ASSERT_TRUE(testutil::writeBytes(bad, "[OPTIONS]\r\n"));
+    prompts->fileAnswers.push_back(bad);
+    main->Command("Open1")->trigger();
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.first().contains(QDir::toNativeSeparators(bad)))
+        << prompts->errors.first().toStdString();
+    EXPECT_TRUE(ProjectFileName.isEmpty());
+    EXPECT_FALSE(DM.Table1.isOpen());
+    EXPECT_TRUE(VarList.isEmpty());
+    EXPECT_EQ(caption(), main->BaseCaption());
+}
+
+TEST_F(ProjectLifecycle, CommandLineProjectThatFailsIsReportedOnce)
+{
+    const QString bad = dir.filePath("BAD.lpj");
+    ASSERT_TRUE(testutil::writeBytes(bad, "[OPTIONS]\r\n")); // no case table
+    start(bad);
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_FALSE(prompts->errors.first().startsWith(QStringLiteral("Error in")));
+    EXPECT_TRUE(ProjectFileName.isEmpty());
+    EXPECT_EQ(caption(), main->BaseCaption());
+}
+
+TEST_F(ProjectLifecycle, LogOnAndLogOffThroughTheLogOnWindow)
+{
+    const QString other = makeProject("OTHER.dbf", "[OPTIONS]\r\n");
+    const QString lpj = makeProject("LOCKED.dbf", "[CODERS]\r\nUser Logon=1\r\nNb=2\r\nUser#1=Ann//1111\r\n"
+                                                  "User#2=Bob//0111\r\n");
+    start(other);
+
+    // Cancelled log-on: the open project was closed and none is open.
+    onNextDialog([](QDialog *d) { d->reject(); });
+    main->OpenTheFile(lpj);
+    EXPECT_TRUE(ProjectFileName.isEmpty());
+    EXPECT_EQ(caption(), main->BaseCaption());
+    EXPECT_EQ(IniFile(other).readInteger("OPTIONS", "Last record", 0), 1);
+
+    onNextDialog([](QDialog *d) {
+        auto *log = qobject_cast<TUserLogDlg *>(d);
+        log->UserName->setText(QStringLiteral("bob"));
+        log->OkBtn->click();
+    });
+    main->OpenTheFile(lpj);
+    EXPECT_EQ(ProjectFileName, dir.filePath("LOCKED.dbf"));
+    EXPECT_EQ(CoderName, QStringLiteral("Bob"));
+    EXPECT_EQ(UserRights, QStringLiteral("01111111111111111111"));
+    EXPECT_TRUE(main->Command("SwitchCoder")->isVisible());
+
+    // "User Logoff..." then another coder.
+    onNextDialog([](QDialog *d) {
+        auto *log = qobject_cast<TUserLogDlg *>(d);
+        log->UserName->setText(QStringLiteral("Ann"));
+        log->OkBtn->click();
+    });
+    main->Command("SwitchCoder")->trigger();
+    EXPECT_EQ(CoderName, QStringLiteral("Ann"));
+    EXPECT_FALSE(ProjectFileName.isEmpty());
+
+    // "User Logoff..." then Cancel: the project closes and its options were saved.
+    DescriptionTemplate = QStringLiteral("Saved at log-off");
+    onNextDialog([](QDialog *d) { d->reject(); });
+    main->Command("SwitchCoder")->trigger();
+    EXPECT_TRUE(ProjectFileName.isEmpty());
+    EXPECT_EQ(IniFile(lpj).readString("OPTIONS", "Description", ""), QStringLiteral("Saved at log-off"));
+}
+
+TEST_F(ProjectLifecycle, PropertiesOkMakesTheAdministratorTheCoder)
+{
+    const QString lpj = makeProject("PROPS.dbf", "[OPTIONS]\r\n");
+    start(lpj);
+    CoderName = QStringLiteral("None");
+    onNextDialog([](QDialog *d) { QMetaObject::invokeMethod(d, "SaveProperties"); });
+    main->Command("ProjectProperties")->trigger();
+    EXPECT_EQ(CoderName, QStringLiteral("Admin")); // the default list's administrator
+    EXPECT_TRUE(IniFile(lpj).valueExists("COLORS", "Foreground"));
+    EXPECT_FALSE(main->Command("SwitchCoder")->isVisible());
+
+    // Without the administrator right the command does nothing, however it is reached.
+    UserRights = QStringLiteral("01111111111111111111");
+    bool shown = false;
+    onNextDialog([&shown](QDialog *d) {
+        shown = true;
+        d->reject();
+    });
+    main->ProjectPropertiesClick();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(ProjectLifecycle, TheSampleProjectOpens)
+{
+    // A copy: opening writes the project's settings file.
+    for (const QString &f : QDir(QStringLiteral(CORVANEL_SAMPLES "/Sample")).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANEL_SAMPLES "/Sample/") + f, dir.filePath(f)));
+    const QString lpj = dir.filePath("SAMPLE.lpj");
+    start(lpj);
+    EXPECT_EQ(caption(), "Corvanel - " + QDir::toNativeSeparators(lpj));
+    EXPECT_GT(DM.Table1.recordCount(), 0);
+    EXPECT_FALSE(VarList.isEmpty());
+    EXPECT_EQ(DescriptionTemplate, QStringLiteral("{NAME} ({AGE})"));
+    // The offscreen platform draws no window frame: the picture gets the caption drawn above.
+    const QString folder = qEnvironmentVariable("CORVANEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        const QPixmap window = main->grab();
+        QPixmap picture(window.width(), window.height() + 28);
+        picture.fill(QColor(60, 60, 70));
+        QPainter p(&picture);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, picture.width(), 28), Qt::AlignCenter, caption());
+        p.drawPixmap(0, 28, window);
+        p.end();
+        picture.save(folder + QStringLiteral("/project-open.png"));
+    }
+}
+
+// Text typed into the shown document survives whatever closes the project: Exit, opening
+// another project.
+TEST_F(ProjectLifecycle, AnUnsavedDocumentEditIsKeptWhenTheProjectCloses)
+{
+    for (const QString &f : QDir(QStringLiteral(CORVANEL_SAMPLES "/Sample")).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANEL_SAMPLES "/Sample/") + f, dir.filePath(f)));
+    const QString lpj = dir.filePath("SAMPLE.lpj");
+    const QString other = makeProject("OTHER.dbf", "[OPTIONS]\r\n");
+    start(lpj);
+    ASSERT_TRUE(main->TheMemo);
+    const int record = DM.Table1.recNo();
+
+    QTextCursor cursor(main->TheMemo->document());
+    cursor.movePosition(QTextCursor::End);
+    main->TheMemo->setTextCursor(cursor);
+    QTest::keyClicks(main->TheMemo, QStringLiteral(" KEPTEDIT"));
+    ASSERT_TRUE(main->TheMemo->toPlainText().contains("KEPTEDIT"));
+    main->OpenTheFile(other); // another project: the first one closes
+    main->OpenTheFile(lpj);
+    DM.Table1.go(record);
+    main->ReadRecord(true);
+    EXPECT_TRUE(main->TheMemo->toPlainText().contains("KEPTEDIT"));
+
+    QTest::keyClicks(main->TheMemo, QStringLiteral("X"));
+    const QString typed = main->TheMemo->toPlainText();
+    main->Command("Quit1")->trigger(); // Exit
+    EXPECT_TRUE(ProjectFileName.isEmpty());
+    DbfTable table;
+    table.setFileName(dir.filePath("SAMPLE.dbf"));
+    table.open();
+    table.go(record);
+    const QByteArray rtf = table.value(QStringLiteral("INTERVIEW")).toByteArray();
+    EXPECT_EQ(BookmarkDoc(rtf).plainText().count(QLatin1Char('X')), typed.count(QLatin1Char('X')));
+}
+
+} // namespace

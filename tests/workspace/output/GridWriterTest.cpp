@@ -1,0 +1,182 @@
+// The table writers: each format read back by an outside reader where there is one.
+
+#include "workspace/output/GridWriter.h"
+#include "OutputTestUtil.h"
+#include "platform/text/Cp1252.h"
+#include "support/TestUtil.h"
+
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+using namespace outputtest;
+
+TEST(GridWriter, CsvAndTabAreReadBackByPythonsCsvModule)
+{
+    ResultTable t;
+    fillAwkward(t);
+    QTemporaryDir dir;
+    struct Case {
+        TableFormat format;
+        const char *name;
+        const char *delimiter;
+    } cases[] = {{TableFormat::Csv, "t.csv", ","}, {TableFormat::Tab, "t.tab", "\t"}};
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(c.name);
+        SaveGrid(t, path, c.format);
+        EXPECT_EQ(readWithPythonCsv(path, "cp1252", c.delimiter), awkwardShown()) << c.name;
+    }
+}
+
+TEST(GridWriter, CsvQuotesOnlyWhatNeedsIt)
+{
+    ResultTable t(1, 4);
+    t.setRow(0, {"plain", "with \"quote\"", "a,b", ""});
+    EXPECT_EQ(GridToDelimited(t, QLatin1Char(',')), "plain,\"with \"\"quote\"\"\",\"a,b\",\r\n");
+    EXPECT_EQ(GridToDelimited(t, QLatin1Char('\t')), "plain\t\"with \"\"quote\"\"\"\ta,b\t\r\n");
+}
+
+TEST(GridWriter, TextPadsEveryShownColumnToItsWidestLine)
+{
+    ResultTable t(3, 4);
+    t.setRow(0, {"Code", "hidden", "N", "Note"});
+    t.setRow(1, {"anger", "x", "12", "two\nlines"});
+    t.setRow(2, {"", "y", "7", "caf\u00e9"});
+    t.setColumnHidden(1, true);
+    const QString expected = QStringLiteral("Code  N  Note\r\n"
+                                            "anger 12 two\r\n"
+                                            "         lines\r\n"
+                                            "      7  caf\u00e9\r\n");
+    EXPECT_EQ(GridToText(t), cp1252::encode(expected));
+}
+
+TEST(GridWriter, HtmlIsEscapedAndReadBackByPythonsHtmlParser)
+{
+    ResultTable t;
+    fillAwkward(t);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.htm");
+    SaveGrid(t, path, TableFormat::Html);
+    const QByteArray html = testutil::readBytes(path);
+    EXPECT_FALSE(html.contains("K1")); // hidden column
+    EXPECT_TRUE(html.contains("<th>Code</th>"));
+    EXPECT_TRUE(html.contains("Text &lt;b&gt;&amp;amp;"));
+
+    const QString script = QStringLiteral(
+        "import html.parser, json, sys\n"
+        "class P(html.parser.HTMLParser):\n"
+        "    def __init__(self):\n"
+        "        super().__init__(convert_charrefs=True); self.rows = []; self.cell = None\n"
+        "    def handle_starttag(self, tag, attrs):\n"
+        "        if tag == 'tr': self.rows.append([])\n"
+        "        elif tag in ('td', 'th'): self.cell = ''\n"
+        "        elif tag == 'br': self.cell += '\\n'\n"
+        "    def handle_endtag(self, tag):\n"
+        "        if tag in ('td', 'th'): self.rows[-1].append(self.cell.replace('\\xa0', '')); self.cell = "
+        "None\n"
+        "    def handle_data(self, data):\n"
+        "        if self.cell is not None: self.cell += data\n"
+        "p = P(); p.feed(open(sys.argv[1], encoding='utf-8').read()); print(json.dumps(p.rows))\n");
+    EXPECT_EQ(rowsFromJson(run("python3", {"-c", script, path})), awkwardShown());
+}
+
+TEST(GridWriter, CellsThatReadAsNumbersBecomeNumbersShownAsTyped)
+{
+    struct Case {
+        const char *text;
+        bool number;
+        double value;
+        const char *format;
+    } cases[] = {
+        {"12", true, 12, "0"},        {"-3.50", true, -3.5, "0.00"}, {"12.5%", true, 0.125, "0.0%"},
+        {"0.25", true, 0.25, "0.00"}, {"007", false, 0, ""},         {"-0", false, 0, ""},
+        {"1e5", false, 0, ""},        {"1,5", false, 0, ""},         {" 12", false, 0, ""},
+        {"", false, 0, ""},           {"12.", false, 0, ""},         {"1234567890123456", false, 0, ""}};
+    for (const Case &c : cases) {
+        double value = 0;
+        QString format;
+        EXPECT_EQ(CellAsNumber(QString::fromUtf8(c.text), value, format), c.number) << c.text;
+        if (c.number) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+            EXPECT_EQ(format, QString::fromUtf8(c.format)) << c.text;
+        }
+    }
+}
+
+TEST(GridWriter, XlsxConvertedByLibreOfficeEqualsOurCsv)
+{
+    if (!haveProgram("soffice"))
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    ResultTable t;
+    fillAwkward(t);
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath("t.xlsx");
+    const QString csv = dir.filePath("ours.csv");
+    SaveGrid(t, xlsx, TableFormat::Excel);
+    SaveGrid(t, csv, TableFormat::Csv);
+
+    // Numbers are stored as numbers, texts as shared strings.
+    const QString cellTypes =
+        QStringLiteral("import json, re, sys, zipfile\n"
+                       "xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+                       "cells = {m.group(1): ('s' if ' t=\"s\"' in m.group(2) else 'n') for m in "
+                       "re.finditer(r'<c r=\"([A-Z]+[0-9]+)\"([^>]*)>', xml)}\n"
+                       "print(json.dumps([[k, v] for k, v in sorted(cells.items())]))\n");
+    const Rows types = rowsFromJson(run("python3", {"-c", cellTypes, xlsx}));
+    const auto typeOf = [&types](const QString &ref) {
+        for (const QStringList &r : types)
+            if (r.value(0) == ref)
+                return r.value(1);
+        return QString();
+    };
+    EXPECT_EQ(typeOf("C2"), "n"); // 12
+    EXPECT_EQ(typeOf("D2"), "n"); // 12.5%
+    EXPECT_EQ(typeOf("C3"), "n"); // -3.50
+    EXPECT_EQ(typeOf("C4"), "s"); // 007
+    EXPECT_EQ(typeOf("C1"), "s"); // fixed row: a heading
+    EXPECT_EQ(typeOf("B5"), "");  // empty cell: not written
+
+    // A private LibreOffice profile, so that parallel runs do not share one.
+    const QString profile = QUrl::fromLocalFile(dir.filePath("profile")).toString();
+    const QByteArray out =
+        run("soffice",
+            {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
+             "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.filePath("lo"), xlsx},
+            300000);
+    ASSERT_FALSE(out.isNull());
+    const Rows converted = readWithPythonCsv(dir.filePath("lo/t.csv"), "utf-8", ",");
+    EXPECT_EQ(converted, readWithPythonCsv(csv, "cp1252", ","));
+    EXPECT_EQ(converted, awkwardShown());
+}
+
+TEST(GridWriter, TextTooLongForExcelIsRefusedWithoutTouchingTheOldFile)
+{
+    ResultTable t(1, 1);
+    t.setCell(0, 0, QString(40000, QLatin1Char('x'))); // Excel holds at most 32767 characters a cell
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.xlsx");
+    ASSERT_TRUE(testutil::writeBytes(path, "old"));
+    try {
+        SaveGrid(t, path, TableFormat::Excel);
+        FAIL() << "no error";
+    } catch (const GridWriteError &e) {
+        EXPECT_TRUE(e.message().contains("Excel"));
+    }
+    EXPECT_EQ(testutil::readBytes(path), "old");
+}
+
+TEST(GridWriter, FailedWriteKeepsTheOldFile)
+{
+    ResultTable t;
+    fillAwkward(t);
+    QTemporaryDir dir;
+    for (TableFormat f : {TableFormat::Text, TableFormat::Csv, TableFormat::Html, TableFormat::Excel})
+        EXPECT_THROW(SaveGrid(t, dir.filePath("no/such/folder/t.out"), f), GridWriteError);
+    const QString path = dir.filePath("t.csv");
+    ASSERT_TRUE(testutil::writeBytes(path, "old"));
+    SaveGrid(t, path, TableFormat::Csv);
+    EXPECT_NE(testutil::readBytes(path), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary file left behind
+}

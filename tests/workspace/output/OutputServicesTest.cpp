@@ -1,0 +1,319 @@
+// The five output services with scripted dialogs: which file is written in which format,
+// what Cancel does, and the print rectangle of a picture.
+
+#include "workspace/output/OutputServices.h"
+#include "../../platform/images/ImageTestUtil.h"
+#include "OutputTestUtil.h"
+#include "platform/charts/ChartFile.h"
+#include "store/Globals.h"
+#include "support/PromptsScript.h"
+#include "support/TestUtil.h"
+#include "workspace/main/Main.h"
+
+#include <QLabel>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+using namespace outputtest;
+
+namespace
+{
+
+class OutputServicesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        savedIni = ProgramIniFile;
+        savedTitle = PrintTitle;
+        ProgramIniFile = dir.filePath("settings.ini");
+        ASSERT_TRUE(testutil::writeBytes(ProgramIniFile,
+                                         "[OPTIONS]\r\nOutput folder=" + dir.path().toUtf8() + "/out\r\n"));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("print.pdf"));
+        auto d = std::make_unique<ScriptedOutputDialogs>();
+        d->saves = &saves;
+        d->prints = &prints;
+        d->asked = &asked;
+        d->printDialogs = &printDialogs;
+        services = std::make_unique<OutputServices>(printer, std::move(d));
+        fillAwkward(table);
+    }
+    void TearDown() override
+    {
+        ProgramIniFile = savedIni;
+        PrintTitle = savedTitle;
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    QString savedIni, savedTitle;
+    QPrinter printer{QPrinter::HighResolution};
+    std::deque<SaveChoice> saves;
+    std::deque<bool> prints;
+    std::vector<ScriptedOutputDialogs::Asked> asked;
+    int printDialogs = 0;
+    std::unique_ptr<OutputServices> services;
+    ResultTable table;
+    testutil::PromptsScript prompts;
+};
+
+} // namespace
+
+TEST(OutputFilters, MasksAreMendedAndExcelIsXlsx)
+{
+    const QList<FileFilter> tables = TableFilters();
+    ASSERT_EQ(tables.size(), 5);
+    EXPECT_EQ(tables[3].masks, (QStringList{"*.HTM", "*.HTML"}));
+    EXPECT_EQ(tables[4].extension, ".XLSX");
+    EXPECT_EQ(QtNameFilters(tables)[3], "HTML file (*.HTM *.HTML)");
+    const QList<FileFilter> pictures = PictureFilters();
+    ASSERT_EQ(pictures.size(), 3);
+    EXPECT_EQ(pictures[2].description, "JPEG (*.jpg)");
+    EXPECT_EQ(pictures[2].masks, QStringList{"*.jpg"});
+    QStringList chartExtensions;
+    for (const FileFilter &f : ChartFilters())
+        chartExtensions.append(f.extension);
+    EXPECT_EQ(chartExtensions, (QStringList{".LXX", ".BMP", ".SVG", ".PDF", ".PNG", ".JPG"}));
+}
+
+TEST(OutputFilters, TypedExtensionBeatsTheFilterAndNamesTakeTheFormatsExtension)
+{
+    struct Case {
+        QString chosen;
+        int filter;
+        TableFormat format;
+        QString written;
+    } cases[] = {
+        {"/d/report", 3, TableFormat::Csv, "/d/report.CSV"},
+        {"/d/report.tab", 4, TableFormat::Tab, "/d/report.TAB"},
+        {"/d/report.Txt", 5, TableFormat::Text, "/d/report.TXT"},
+        {"/d/report.htm", 1, TableFormat::Html, "/d/report.HTM"},
+        {"/d/report.html", 1, TableFormat::Html, "/d/report.HTML"},
+        {"/d/report.xls", 5, TableFormat::Excel, "/d/report.XLSX"},
+        {"/d/report.xls", 2, TableFormat::Tab, "/d/report.TAB"},
+        {"/d/report.xlsx", 1, TableFormat::Excel, "/d/report.XLSX"},
+        {"/d/v1.2/report", 2, TableFormat::Tab, "/d/v1.2/report.TAB"},
+        {"/d/report.lpj", 0, TableFormat::None, ""},
+    };
+    for (const Case &c : cases) {
+        const TableTarget t = ChooseTableTarget(c.chosen, c.filter);
+        EXPECT_EQ(t.format, c.format) << c.chosen.toStdString();
+        EXPECT_EQ(t.fileName, c.written) << c.chosen.toStdString();
+    }
+    EXPECT_EQ(ChartFileName("/d/c", 5), "/d/c.PNG");
+    EXPECT_EQ(ChartFileName("/d/c.dat", 5), "/d/c.dat");
+    EXPECT_EQ(PictureFileName("/d/p.png", 3), "/d/p.JPG");
+    EXPECT_EQ(PictureFileName("/d/p", 2), "/d/p.BMP");
+}
+
+TEST(OutputFilters, PrintRectangleFollowsThePageAndTheRatio)
+{
+    // Portrait page 700 x 1000: 4 % above and below (92 % of the height), 1.5 % on the left
+    // (10.5 rounds to the even 10), the width following the ratio.
+    QRect r = PrintGraphicRect(700, 1000, 0.5);
+    EXPECT_EQ(r.left(), 10);
+    EXPECT_EQ(r.top(), 40);
+    EXPECT_EQ(r.height(), 920);
+    EXPECT_EQ(r.width(), 460);
+    // A landscape picture on a landscape page that fits.
+    r = PrintGraphicRect(1000, 700, 1.25);
+    EXPECT_EQ(r.left(), 15);
+    EXPECT_EQ(r.top(), 28);
+    EXPECT_EQ(r.height(), 644);
+    EXPECT_EQ(r.width(), 805);
+    // A very wide picture is narrowed to the page; its height follows (242.5 rounds to 242).
+    r = PrintGraphicRect(1000, 700, 4.0);
+    EXPECT_EQ(r.left(), 15);
+    EXPECT_EQ(r.right() + 1, 985);
+    EXPECT_EQ(r.top(), 28);
+    EXPECT_EQ(r.height(), 242);
+}
+
+TEST_F(OutputServicesTest, DisabledSaveAsksNothing)
+{
+    services->SaveTableToDisk(false, "Save table", table);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(OutputServicesTest, SaveTableWritesTheChosenFormatUnderItsExtension)
+{
+    struct Case {
+        QString chosen;
+        int filter;
+        QString written;
+        QByteArray starts;
+    } cases[] = {{"report", 3, "report.CSV", "Code,Text <b>&amp;,Value,Share\r\n"},
+                 {"other.tab", 4, "other.TAB", "Code\tText <b>&amp;\tValue\tShare\r\n"},
+                 {"book.xls", 5, "book.XLSX", "PK"},
+                 {"page.html", 1, "page.HTML", "<!DOCTYPE html>"},
+                 {"plain", 1, "plain.TXT", "Code"}};
+    for (const Case &c : cases) {
+        saves.push_back({path(c.chosen), c.filter});
+        services->SaveTableToDisk(true, "Save frequency table", table);
+        EXPECT_TRUE(testutil::readBytes(path(c.written)).startsWith(c.starts)) << c.written.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(c.chosen)) && c.chosen != c.written);
+    }
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0].caption, "Save frequency table");
+    EXPECT_EQ(asked[0].folder, dir.path() + "/out"); // "Output folder" of the program settings
+    EXPECT_TRUE(asked[0].overwritePrompt);
+    // A project extension belongs to no table format: nothing is written.
+    saves.push_back({path("project.lpj"), 0});
+    services->SaveTableToDisk(true, "Save", table);
+    EXPECT_FALSE(QFileInfo::exists(path("project.lpj")));
+}
+
+TEST_F(OutputServicesTest, AChangedNameThatExistsIsAskedAbout)
+{
+    ASSERT_TRUE(testutil::writeBytes(path("report.CSV"), "keep"));
+    saves.push_back({path("report"), 3});
+    prompts->yesNoAnswers = {0};
+    services->SaveTableToDisk(true, "Save", table);
+    EXPECT_EQ(testutil::readBytes(path("report.CSV")), "keep");
+    ASSERT_EQ(prompts->questions.size(), 1);
+    EXPECT_TRUE(prompts->questions[0].contains("report.CSV"));
+
+    saves.push_back({path("report"), 3});
+    prompts->yesNoAnswers = {1};
+    services->SaveTableToDisk(true, "Save", table);
+    EXPECT_TRUE(testutil::readBytes(path("report.CSV")).startsWith("Code,"));
+}
+
+TEST_F(OutputServicesTest, CancelledDialogsWriteAndPrintNothing)
+{
+    services->SaveTableToDisk(true, "Save", table);
+    services->SavePicture(QImage(4, 4, QImage::Format_RGB32));
+    QLabel chart("chart");
+    services->SaveChartToDisk(&chart, ChartData{});
+    services->PrintGraphic(QImage(4, 4, QImage::Format_RGB32));
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"settings.ini"});
+}
+
+TEST_F(OutputServicesTest, PrintTitleBoxCancelPrintsNothingAndOkPrintsTheEditedTitle)
+{
+    services->PrintTheGrid("Code frequency", table);
+    EXPECT_EQ(prompts->questions, QStringList{"Print title"});
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_EQ(PrintTitle, "Code frequency");
+    EXPECT_FALSE(QFileInfo::exists(path("print.pdf")));
+
+    prompts->textAnswers = {"Edited title"};
+    prints = {true};
+    services->PrintTheGrid("Code frequency", table);
+    EXPECT_EQ(PrintTitle, "Edited title");
+    ASSERT_TRUE(QFileInfo::exists(path("print.pdf")));
+    if (haveProgram("pdftotext")) {
+        const QString text = QString::fromUtf8(run("pdftotext", {path("print.pdf"), "-"}));
+        EXPECT_TRUE(text.contains("Edited title"));
+        EXPECT_TRUE(text.contains("say \"hi\""));
+        EXPECT_FALSE(text.contains("K1"));
+    }
+}
+
+TEST_F(OutputServicesTest, SavePictureWritesPngBmpAndProgressiveJpegAndRemembersTheFolder)
+{
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 60, 90));
+    QDir(dir.path()).mkdir("pics");
+    saves = {{path("pics/p.png"), 3}, {path("pics/q.jpg"), 1}, {path("pics/r"), 2}};
+    services->SavePicture(picture);
+    services->SavePicture(picture);
+    services->SavePicture(picture);
+    EXPECT_EQ(imagetest::jpegFrameMarker(testutil::readBytes(path("pics/p.JPG"))), 0xC2);
+    const imagetest::PngHeader png = imagetest::readPngHeader(testutil::readBytes(path("pics/q.PNG")));
+    EXPECT_TRUE(png.valid && png.colourType == 2 && png.width == 7 && png.height == 5);
+    EXPECT_TRUE(testutil::readBytes(path("pics/r.BMP")).startsWith("BM"));
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].folder, dir.path() + "/out");
+    EXPECT_EQ(asked[1].folder, dir.path() + "/pics");
+}
+
+TEST_F(OutputServicesTest, SaveChartWritesEveryFormat)
+{
+    QLabel chart("Anger 42%");
+    chart.resize(200, 100);
+    ChartData data;
+    data.title = {"Code frequency"};
+    data.series = {ChartSeries{"Anger", QColor(Qt::red), {{"Female", 42}}}};
+    saves = {{path("c"), 1}, {path("c"), 2}, {path("c"), 3},
+             {path("c"), 4}, {path("c"), 5}, {path("c.jpeg"), 6}};
+    for (int i = 0; i < 6; ++i)
+        services->SaveChartToDisk(&chart, data);
+    EXPECT_EQ(LoadChartFile(path("c.LXX")), data);
+    EXPECT_TRUE(testutil::readBytes(path("c.BMP")).startsWith("BM"));
+    EXPECT_TRUE(testutil::readBytes(path("c.SVG")).contains("<svg"));
+    EXPECT_TRUE(testutil::readBytes(path("c.PDF")).startsWith("%PDF"));
+    const imagetest::PngHeader png = imagetest::readPngHeader(testutil::readBytes(path("c.PNG")));
+    EXPECT_TRUE(png.valid && png.width == 200 && png.height == 100 && png.colourType == 2);
+    EXPECT_EQ(imagetest::jpegFrameMarker(testutil::readBytes(path("c.jpeg"))), 0xC0);
+}
+
+TEST_F(OutputServicesTest, PrintGraphicTurnsThePageForAWidePicture)
+{
+    QImage wide(400, 100, QImage::Format_RGB32);
+    wide.fill(Qt::darkGreen);
+    prints = {true};
+    services->PrintGraphic(wide);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_TRUE(testutil::readBytes(path("print.pdf")).startsWith("%PDF"));
+
+    QImage tall(100, 400, QImage::Format_RGB32);
+    tall.fill(Qt::darkGreen);
+    prints = {true};
+    services->PrintGraphic(tall);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+TEST(OutputDialogsWithoutWindows, AskThroughPromptsAndTakeTheFilterFromTheExtension)
+{
+    testutil::PromptsScript prompts;
+    QTemporaryDir dir;
+    prompts->fileAnswers = {dir.filePath("table.csv"), dir.filePath("table"), ""};
+    WidgetOutputDialogs dialogs;
+    const SaveChoice csv = dialogs.saveFile("Save", dir.path(), TableFilters(), true);
+    EXPECT_EQ(csv.fileName, dir.filePath("table.csv"));
+    EXPECT_EQ(csv.filterIndex, 3);
+    EXPECT_EQ(dialogs.saveFile("Save", dir.path(), TableFilters(), true).filterIndex, 1);
+    EXPECT_TRUE(dialogs.saveFile("Save", dir.path(), TableFilters(), true).fileName.isEmpty());
+    EXPECT_EQ(FilterIndexOfName(ChartFilters(), "/d/c.jpeg"), 6);
+    EXPECT_EQ(FilterIndexOfName(TableFilters(), "/d/page.Html"), 4);
+    QPrinter printer;
+    EXPECT_FALSE(dialogs.printDialog(printer)); // no print dialog without windows
+    EXPECT_EQ(prompts->questions, (QStringList{"Save", "Save", "Save"}));
+}
+
+TEST(MainOutputServices, TheMainWindowsServicesWriteThroughTheOutputServices)
+{
+    testutil::PromptsScript prompts;
+    QTemporaryDir dir;
+    const QString savedIni = ProgramIniFile;
+    ProgramIniFile = dir.filePath("CORVANEL.INI");
+    ASSERT_TRUE(
+        testutil::writeBytes(ProgramIniFile, "[OPTIONS]\r\nOutput folder=" + dir.path().toUtf8() + "\r\n"));
+    {
+        TMain main;
+        ResultTable table;
+        fillAwkward(table);
+        prompts->fileAnswers = {dir.filePath("t.csv"), dir.filePath("p.bmp"), dir.filePath("c.lxx")};
+        main.SaveTableToDisk(true, "Save table", table);
+        main.SavePicture(QImage(3, 3, QImage::Format_RGB32));
+        QLabel chart("chart");
+        ChartData data;
+        data.title = {"Chart"};
+        main.SaveChartToDisk(&chart, data);
+        prompts->textAnswers = {"Title"};
+        main.PrintTheGrid("Title", table); // no print dialog without windows: nothing printed
+        EXPECT_EQ(readWithPythonCsv(dir.filePath("t.CSV"), "cp1252", ","), awkwardShown());
+        EXPECT_TRUE(testutil::readBytes(dir.filePath("p.BMP")).startsWith("BM"));
+        EXPECT_EQ(LoadChartFile(dir.filePath("c.lxx")), data);
+        EXPECT_EQ(PrintTitle, "Title");
+    }
+    ProgramIniFile = savedIni;
+}

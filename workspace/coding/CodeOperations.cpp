@@ -1,0 +1,560 @@
+#include "workspace/coding/CodeOperations.h"
+
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RtfWriter.h"
+#include "platform/table/DbfTable.h"
+#include "platform/text/AppError.h"
+#include "workspace/coding/CodingName.h"
+#include "workspace/main/MainState.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMap>
+
+#include <QThread>
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace corvanel
+{
+
+namespace
+{
+
+QSet<QString> codesOfPattern(const QString &pattern)
+{
+    QSet<QString> codes;
+    for (const QString &c : pattern.split(u'|', Qt::SkipEmptyParts))
+        codes.insert(c);
+    return codes;
+}
+
+// A document that holds no bookmark control word cannot be changed by any operation here.
+bool mayHoldBookmarks(const QByteArray &bytes)
+{
+    return bytes.contains("\\bkmk");
+}
+
+} // namespace
+
+CaseDocumentWalk::CaseDocumentWalk(DbfTable &table) : m_table(table)
+{
+    if (m_table.isOpen()) {
+        for (int i = 0; i < m_table.fieldCount(); ++i)
+            if (m_table.field(i).type == FieldType::Blob)
+                m_fields.append(i);
+    }
+}
+
+WalkResult CaseDocumentWalk::run(const Treat &treat, bool store)
+{
+    WalkResult result;
+    if (!m_table.isOpen())
+        return result;
+    // A pending edit of the shown document is stored first, so the walk sees it.
+    if (m_table.state() == DbfTable::State::Edit || m_table.state() == DbfTable::State::Insert)
+        m_table.post();
+
+    const bool wasBusy = CaseListBusy;
+    const int remembered = m_table.recNo();
+    const bool wasFiltered = m_table.filtered();
+    CaseListBusy = true;
+    m_table.disableControls();
+    m_table.setFiltered(false);
+    result.total = m_table.recordCount();
+
+    // One document of a record, read on this thread and treated on any.
+    struct Job {
+        int rec = 0;
+        int field = 0;
+        QByteArray bytes; // the stored bytes, then the new bytes when changed
+        int changed = 0;
+        QString error;
+    };
+    const int threads = m_parallel ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
+    const int chunk = threads > 1 ? 128 : 1;
+    auto work = [&treat](std::vector<Job> &jobs, std::size_t begin, std::size_t step) {
+        BookmarkDoc doc;
+        for (std::size_t i = begin; i < jobs.size(); i += step) {
+            Job &job = jobs[i];
+            try {
+                doc.load(job.bytes);
+                QByteArray out;
+                const int n = treat(doc, out);
+                if (n > 0 && !out.isNull()) {
+                    job.changed = n;
+                    job.bytes = out;
+                } else if (n > 0 && doc.isModified()) {
+                    job.changed = n;
+                    job.bytes = doc.bytes();
+                }
+            } catch (const AppError &e) {
+                job.error = e.message();
+            } catch (const std::exception &e) {
+                job.error = QString::fromLocal8Bit(e.what());
+            }
+        }
+    };
+
+    std::vector<Job> jobs;
+    try {
+        bool stop = false;
+        for (int first = 1; first <= result.total && !stop; first += chunk) {
+            const int last = std::min(result.total, first + chunk - 1);
+            jobs.clear();
+            for (int rec = first; rec <= last; ++rec) {
+                const char *data = m_table.recordData(rec);
+                if (data[0] == '*')
+                    continue; // deleted
+                for (int field : std::as_const(m_fields)) {
+                    Job job;
+                    job.rec = rec;
+                    job.field = field;
+                    job.bytes = m_table.memoAt(data, rec, field);
+                    if (mayHoldBookmarks(job.bytes))
+                        jobs.push_back(std::move(job));
+                }
+            }
+            if (threads > 1 && jobs.size() > 1) {
+                std::vector<std::thread> pool;
+                const std::size_t n = std::min<std::size_t>(std::size_t(threads), jobs.size());
+                for (std::size_t t = 1; t < n; ++t)
+                    pool.emplace_back(work, std::ref(jobs), t, n);
+                work(jobs, 0, n);
+                for (std::thread &t : pool)
+                    t.join();
+            } else {
+                work(jobs, 0, 1);
+            }
+            // Stored in record order, each record whole, with a chance to cancel before each.
+            std::size_t j = 0;
+            for (int rec = first; rec <= last; ++rec) {
+                if (m_progress && !m_progress(rec - 1, result.total)) {
+                    result.cancelled = true;
+                    stop = true;
+                    break;
+                }
+                std::vector<const Job *> changed;
+                int codings = 0;
+                for (; j < jobs.size() && jobs[j].rec == rec; ++j) {
+                    if (!jobs[j].error.isEmpty())
+                        throw AppError(jobs[j].error);
+                    if (jobs[j].changed > 0) {
+                        changed.push_back(&jobs[j]);
+                        codings += jobs[j].changed;
+                    }
+                }
+                if (store && !changed.empty()) {
+                    m_table.go(rec);
+                    m_table.edit();
+                    for (const Job *c : changed)
+                        m_table.setBlob(c->field, c->bytes);
+                    m_table.post();
+                    result.documentsChanged += int(changed.size());
+                }
+                result.codingsChanged += codings;
+                result.visited = rec;
+            }
+        }
+        if (m_progress && !result.cancelled)
+            m_progress(result.total, result.total);
+    } catch (const AppError &e) {
+        result.error = e.message();
+    } catch (const std::exception &e) {
+        result.error = QString::fromLocal8Bit(e.what());
+    }
+    // Whatever happened: no half-made edit, the filter and the controls as they were, and back
+    // on the remembered record, shown again.
+    m_table.cancel();
+    m_table.setFiltered(wasFiltered);
+    m_table.enableControls();
+    CaseListBusy = wasBusy;
+    try {
+        if (remembered > 0 && remembered <= m_table.recordCount())
+            m_table.go(remembered);
+        else
+            m_table.first();
+    } catch (...) {
+        // the table stays where the walk left it
+    }
+    return result;
+}
+
+// ---- one document
+
+QByteArray PatchBookmarks(const BookmarkDoc &doc, const BookmarkRenames &renames)
+{
+    const QByteArray &bytes = doc.bytes();
+    QByteArray out;
+    out.reserve(bytes.size() + 256);
+    int from = 0;
+    for (const RtfMark &m : doc.scan().marks) {
+        const auto it = renames.constFind(m.name);
+        if (it == renames.cend())
+            continue;
+        out.append(bytes.constData() + from, m.byteBegin - from);
+        if (!it.value().isEmpty())
+            out.append(RtfWriter::bookmarkGroup(it.value(), m.isStart));
+        from = m.byteEnd;
+    }
+    out.append(bytes.constData() + from, bytes.size() - from);
+    return out;
+}
+
+int ApplyBookmarkRenames(BookmarkDoc &doc, const BookmarkRenames &renames)
+{
+    if (renames.isEmpty())
+        return 0;
+    QStringList expected;
+    int changed = 0;
+    for (const QString &name : doc.bookmarkNames()) {
+        const auto it = renames.constFind(name);
+        if (it == renames.cend()) {
+            expected.append(name);
+            continue;
+        }
+        ++changed;
+        if (!it.value().isEmpty())
+            expected.append(it.value());
+    }
+    const QByteArray before = doc.bytes();
+    doc.load(PatchBookmarks(doc, renames));
+    if (doc.bookmarkNames() != expected) {
+        doc.load(before);
+        throw AppError(QCoreApplication::translate("corvanel::CodeOperations",
+                                                   "The codings of a document could not be rewritten."));
+    }
+    doc.setModified(true);
+    return changed;
+}
+
+namespace
+{
+
+// Plans a new name for each concerned bookmark: all renames happen at once, so a name given up
+// by one is free for another; a new name the document would hold twice gets another random part.
+BookmarkRenames planRenames(const QStringList &names,
+                            const std::function<std::optional<QString>(const QString &)> &rule)
+{
+    BookmarkRenames plan;
+    std::vector<std::pair<QString, QString>> wanted;
+    std::vector<bool> kept(std::size_t(names.size()), false);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const std::optional<QString> target = rule(names.at(i));
+        if (!target)
+            kept[std::size_t(i)] = true;
+        else if (target->isEmpty())
+            plan.insert(names.at(i), QString());
+        else
+            wanted.emplace_back(names.at(i), *target);
+    }
+    if (wanted.empty())
+        return plan;
+    QSet<QString> taken;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (kept[std::size_t(i)])
+            taken.insert(names.at(i));
+    for (const auto &[name, target] : wanted) {
+        const QString free = FreeCodingName(
+            target, [&](const QString &n) { return taken.contains(n); }, DrawCodingRandom);
+        taken.insert(free);
+        if (free != name)
+            plan.insert(name, free);
+    }
+    return plan;
+}
+
+} // namespace
+
+BookmarkRenames PlanCodeChanges(const BookmarkDoc &doc, const QString &oldCode, const QString &newCode)
+{
+    if (oldCode.isEmpty() || oldCode == newCode)
+        return {};
+    const bool pattern = oldCode.contains(u'|');
+    const QSet<QString> codes = pattern ? codesOfPattern(oldCode) : QSet<QString>{oldCode};
+    const QString prefix = oldCode + u':';
+    return planRenames(doc.bookmarkNames(), [&](const QString &name) -> std::optional<QString> {
+        if (!pattern && !name.startsWith(prefix))
+            return std::nullopt;
+        CodingNameParts parts = ParseCodingString(name);
+        if (!parts.hasColon || !codes.contains(parts.code))
+            return std::nullopt;
+        if (newCode.isEmpty())
+            return QString();
+        parts.code = newCode;
+        return BuildCodingString(parts);
+    });
+}
+
+int ChangeCodesInDocument(BookmarkDoc &doc, const QString &oldCode, const QString &newCode)
+{
+    return ApplyBookmarkRenames(doc, PlanCodeChanges(doc, oldCode, newCode));
+}
+
+QHash<QString, QString> ComposeCoderChanges(const QStringList &changes)
+{
+    // original (case-folded) -> current name; QString() = removed
+    QHash<QString, QString> final;
+    for (const QString &line : changes) {
+        const qsizetype tab = line.indexOf(u'\t');
+        const QString oldName = tab >= 0 ? line.left(tab) : line;
+        const QString newName = tab >= 0 ? line.mid(tab + 1) : QString();
+        if (oldName.isEmpty())
+            continue;
+        const QString key = oldName.toCaseFolded();
+        bool carried = false;
+        for (auto it = final.begin(); it != final.end(); ++it) {
+            if (!it.value().isEmpty() && it.value().toCaseFolded() == key) {
+                it.value() = newName;
+                carried = true;
+            }
+        }
+        // A name not met yet is an original coder; a name that was renamed away and is now used
+        // again by a coder made in the same session has no codings yet.
+        if (!carried && !final.contains(key))
+            final.insert(key, newName);
+    }
+    return final;
+}
+
+BookmarkRenames PlanCoderChanges(const BookmarkDoc &doc, const QHash<QString, QString> &finalCoders)
+{
+    if (finalCoders.isEmpty())
+        return {};
+    return planRenames(doc.bookmarkNames(), [&](const QString &name) -> std::optional<QString> {
+        CodingNameParts parts = ParseCodingString(name);
+        if (!parts.hasPercent)
+            return std::nullopt;
+        const auto it = finalCoders.constFind(parts.coder.toCaseFolded());
+        if (it == finalCoders.cend())
+            return std::nullopt;
+        if (it.value().isEmpty())
+            return QString();
+        parts.coder = it.value();
+        return BuildCodingString(parts);
+    });
+}
+
+int ChangeCodersInDocument(BookmarkDoc &doc, const QHash<QString, QString> &finalCoders)
+{
+    return ApplyBookmarkRenames(doc, PlanCoderChanges(doc, finalCoders));
+}
+
+namespace
+{
+
+// A walk step that patches the planned renames without reading the document again.
+int patchPlanned(const BookmarkDoc &doc, const BookmarkRenames &plan, QByteArray &out)
+{
+    if (plan.isEmpty())
+        return 0;
+    out = PatchBookmarks(doc, plan);
+    return int(plan.size());
+}
+
+} // namespace
+
+int ClearCodingsInDocument(BookmarkDoc &doc)
+{
+    return doc.deleteAllBookmarks();
+}
+
+void CollectLostCodes(const BookmarkDoc &doc, const QSet<QString> &known, QMap<QString, QString> &lost)
+{
+    for (const QString &name : doc.bookmarkNames()) {
+        const QString code = CodingCode(name);
+        if (code.isEmpty())
+            continue;
+        const QString key = code.toCaseFolded();
+        if (!known.contains(key) && !lost.contains(key))
+            lost.insert(key, code);
+    }
+}
+
+// ---- walks
+
+WalkResult FastChangeCodes(DbfTable &table, const QString &oldCode, const QString &newCode,
+                           const WalkProgress &progress)
+{
+    CaseDocumentWalk walk(table);
+    walk.setProgress(progress);
+    walk.setParallel(true);
+    return walk.run([&](BookmarkDoc &doc, QByteArray &out) {
+        return patchPlanned(doc, PlanCodeChanges(doc, oldCode, newCode), out);
+    });
+}
+
+WalkResult ChangeCoders(DbfTable &table, const QStringList &changes, const WalkProgress &progress)
+{
+    const QHash<QString, QString> final = ComposeCoderChanges(changes);
+    if (final.isEmpty()) {
+        WalkResult nothing;
+        nothing.total = table.isOpen() ? table.recordCount() : 0;
+        nothing.visited = nothing.total;
+        return nothing;
+    }
+    CaseDocumentWalk walk(table);
+    walk.setProgress(progress);
+    walk.setParallel(true);
+    return walk.run([&](BookmarkDoc &doc, QByteArray &out) {
+        return patchPlanned(doc, PlanCoderChanges(doc, final), out);
+    });
+}
+
+WalkResult ClearAllCodings(DbfTable &table, const WalkProgress &progress)
+{
+    CaseDocumentWalk walk(table);
+    walk.setProgress(progress);
+    walk.setParallel(true);
+    return walk.run([](BookmarkDoc &doc, QByteArray &) { return ClearCodingsInDocument(doc); });
+}
+
+WalkResult FindLostCodes(DbfTable &table, const QStringList &codeNames, QStringList &lostCodes,
+                         const WalkProgress &progress)
+{
+    QSet<QString> known;
+    for (const QString &c : codeNames)
+        known.insert(c.toCaseFolded());
+    QMap<QString, QString> lost;
+    std::mutex lostLock;
+    CaseDocumentWalk walk(table);
+    walk.setProgress(progress);
+    walk.setParallel(true);
+    const WalkResult r = walk.run(
+        [&](BookmarkDoc &doc, QByteArray &) {
+            QMap<QString, QString> found;
+            CollectLostCodes(doc, known, found);
+            const std::lock_guard<std::mutex> hold(lostLock);
+            // Of the spellings of one code, the smallest is kept, whatever the order of the threads.
+            for (auto it = found.cbegin(); it != found.cend(); ++it) {
+                auto at = lost.find(it.key());
+                if (at == lost.end())
+                    lost.insert(it.key(), it.value());
+                else if (it.value() < at.value())
+                    at.value() = it.value();
+            }
+            return 0;
+        },
+        false);
+    lostCodes = lost.values(); // sorted by the case-folded key
+    return r;
+}
+
+// ---- with the codebook
+
+QString CheckCodeName(const QString &name)
+{
+    if (name.isEmpty())
+        return QCoreApplication::translate("corvanel::CodeOperations", "A code needs a name.");
+    for (QChar c :
+         {QChar(u':'), QChar(u'&'), QChar(u'%'), QChar(u'|'), CodingCommentMark, QChar(u'\\'), QChar(u'\t')})
+        if (name.contains(c))
+            return QCoreApplication::translate("corvanel::CodeOperations",
+                                               "A code name cannot hold the character \"%1\".")
+                .arg(c);
+    if (name.startsWith(u'['))
+        return QCoreApplication::translate("corvanel::CodeOperations",
+                                           "A code name cannot begin with \"[\".");
+    return QString();
+}
+
+namespace
+{
+
+bool hasCode(const CodebookPort &codebook, const QString &name)
+{
+    if (!codebook.codeNames)
+        return false;
+    for (const QString &c : codebook.codeNames())
+        if (c.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void saveCodebook(CodebookPort &codebook)
+{
+    if (codebook.save)
+        codebook.save();
+}
+
+} // namespace
+
+WalkResult RenameCodeEverywhere(DbfTable &table, CodebookPort &codebook, const QString &oldCode,
+                                const QString &newCode, const WalkProgress &progress)
+{
+    const QString why = CheckCodeName(newCode);
+    if (!why.isEmpty())
+        throw AppError(why);
+    const bool caseOnly = oldCode.compare(newCode, Qt::CaseInsensitive) == 0;
+    if (!caseOnly && hasCode(codebook, newCode))
+        throw AppError(
+            QCoreApplication::translate("corvanel::CodeOperations", "A code named \"%1\" already exists.")
+                .arg(newCode));
+    const WalkResult r = FastChangeCodes(table, oldCode, newCode, progress);
+    if (r.complete()) {
+        if (codebook.renameCode)
+            codebook.renameCode(oldCode, newCode);
+    } else if (r.documentsChanged > 0 && !caseOnly && codebook.copyCode) {
+        // Some documents hold the new name, the others still the old one: the codebook lists both.
+        codebook.copyCode(oldCode, newCode);
+    }
+    saveCodebook(codebook);
+    return r;
+}
+
+WalkResult MergeCodeEverywhere(DbfTable &table, CodebookPort &codebook, const QString &source,
+                               const QString &target, const WalkProgress &progress)
+{
+    if (source.isEmpty() || target.isEmpty() || source == target)
+        throw AppError(
+            QCoreApplication::translate("corvanel::CodeOperations", "A code cannot be merged into itself."));
+    const WalkResult r = FastChangeCodes(table, source, target, progress);
+    if (r.complete() && codebook.removeCode) {
+        codebook.removeCode(source);
+        saveCodebook(codebook);
+    }
+    return r;
+}
+
+WalkResult DeleteCodesEverywhere(DbfTable &table, CodebookPort &codebook, const QStringList &codes,
+                                 const WalkProgress &progress)
+{
+    const WalkResult r = FastChangeCodes(table, CodePattern(codes), QString(), progress);
+    if (r.complete() && codebook.removeCode) {
+        for (const QString &c : codes)
+            codebook.removeCode(c);
+        saveCodebook(codebook);
+    }
+    return r;
+}
+
+WalkResult RecoverLostCodes(DbfTable &table, CodebookPort &codebook, QStringList &lostCodes,
+                            const WalkProgress &progress)
+{
+    const QStringList known = codebook.codeNames ? codebook.codeNames() : QStringList();
+    const WalkResult r = FindLostCodes(table, known, lostCodes, progress);
+    if (!r.complete()) {
+        lostCodes.clear();
+        return r;
+    }
+    if (!lostCodes.isEmpty() && codebook.addRecoveredCodes) {
+        codebook.addRecoveredCodes(lostCodes);
+        saveCodebook(codebook);
+    }
+    return r;
+}
+
+QString CodePattern(const QStringList &codes)
+{
+    QString p = QStringLiteral("|");
+    for (const QString &c : codes)
+        p += c + u'|';
+    return p;
+}
+
+} // namespace corvanel

@@ -1,0 +1,259 @@
+#include "workspace/output/GridWriter.h"
+
+#include "platform/text/Cp1252.h"
+#include "store/Globals.h"
+#include "workspace/output/ResultTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <clocale>
+#include <memory>
+#include <string>
+
+namespace corvanel
+{
+
+namespace
+{
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// Cell text with every kind of line break as "\n".
+QString normalized(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+void writeAtomically(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw GridWriteError(
+            QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
+}
+
+} // namespace
+
+QByteArray GridToText(const ResultTable &grid)
+{
+    const std::vector<int> shown = grid.visibleColumns();
+    std::vector<qsizetype> widths(shown.size(), 0);
+    for (int r = 0; r < grid.rows(); ++r)
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (const QString &line : normalized(grid.cell(r, shown[i])).split(QLatin1Char('\n')))
+                widths[i] = qMax(widths[i], line.size());
+
+    QString out;
+    for (int r = 0; r < grid.rows(); ++r) {
+        std::vector<QStringList> lines;
+        qsizetype height = 1;
+        for (int c : shown) {
+            QString text = normalized(grid.cell(r, c));
+            text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            lines.push_back(text.split(QLatin1Char('\n')));
+            height = qMax(height, lines.back().size());
+        }
+        for (qsizetype l = 0; l < height; ++l) {
+            QString line;
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const QString part = l < lines[i].size() ? lines[i][l] : QString();
+                if (i + 1 < shown.size())
+                    line += part.leftJustified(widths[i]) + QLatin1Char(' ');
+                else
+                    line += part;
+            }
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+            out += line + CrLf;
+        }
+    }
+    return cp1252::encode(out);
+}
+
+QByteArray GridToDelimited(const ResultTable &grid, QChar delimiter)
+{
+    const std::vector<int> shown = grid.visibleColumns();
+    QString out;
+    for (int r = 0; r < grid.rows(); ++r) {
+        QStringList fields;
+        for (int c : shown) {
+            QString text = normalized(grid.cell(r, c));
+            if (text.contains(delimiter) || text.contains(QLatin1Char('"')) ||
+                text.contains(QLatin1Char('\n'))) {
+                text.replace(QLatin1String("\""), QLatin1String("\"\""));
+                text = QLatin1Char('"') + text + QLatin1Char('"');
+            }
+            fields.append(text);
+        }
+        out += fields.join(delimiter) + CrLf;
+    }
+    return cp1252::encode(out);
+}
+
+QByteArray GridToHtml(const ResultTable &grid)
+{
+    const std::vector<int> shown = grid.visibleColumns();
+    QString out = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+                                 "</head>\r\n<body>\r\n<table border=\"1\" cellspacing=\"0\" "
+                                 "cellpadding=\"2\">\r\n");
+    for (int r = 0; r < grid.rows(); ++r) {
+        out += QStringLiteral("<tr>");
+        for (int c : shown) {
+            const bool fixed = r < grid.fixedRows() || c < grid.fixedColumns();
+            const QLatin1String tag = fixed ? QLatin1String("th") : QLatin1String("td");
+            QString text = normalized(grid.cell(r, c)).toHtmlEscaped();
+            text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+            if (text.isEmpty())
+                text = QStringLiteral("&nbsp;");
+            out += QLatin1Char('<') + tag + QLatin1Char('>') + text + QLatin1String("</") + tag +
+                   QLatin1Char('>');
+        }
+        out += QStringLiteral("</tr>\r\n");
+    }
+    out += QStringLiteral("</table>\r\n</body>\r\n</html>\r\n");
+    return out.toUtf8();
+}
+
+bool CellAsNumber(const QString &text, double &value, QString &numberFormat)
+{
+    static const QRegularExpression number(QStringLiteral("^(-?)(0|[1-9][0-9]*)(?:\\.([0-9]+))?(%?)$"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return false;
+    const QString whole = m.captured(2), decimals = m.captured(3);
+    if (whole.size() + decimals.size() > 15) // beyond a double's exact digits
+        return false;
+    bool ok = false;
+    double v = text.left(text.size() - m.captured(4).size()).toDouble(&ok);
+    if (!ok)
+        return false;
+    if (v == 0 && !m.captured(1).isEmpty()) // "-0" would show as "0"
+        return false;
+    numberFormat = QStringLiteral("0");
+    if (!decimals.isEmpty())
+        numberFormat += QLatin1Char('.') + QString(decimals.size(), QLatin1Char('0'));
+    if (!m.captured(4).isEmpty()) {
+        numberFormat += QLatin1Char('%');
+        v /= 100;
+    }
+    value = v;
+    return true;
+}
+
+void SaveGridAsXlsx(const ResultTable &grid, const QString &fileName)
+{
+    const std::vector<int> shown = grid.visibleColumns();
+    if (grid.rows() > LXW_ROW_MAX || qsizetype(shown.size()) > LXW_COL_MAX)
+        throw GridWriteError(
+            QCoreApplication::translate("GridWriter", "The table is too large for an Excel workbook."));
+
+    const QString base = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
+    QTemporaryDir work(QDir(base).filePath(QStringLiteral("xlsx-XXXXXX")));
+    if (!work.isValid())
+        throw GridWriteError(
+            QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
+    const QByteArray target = QFile::encodeName(work.filePath(QStringLiteral("table.xlsx")));
+    QByteArray tmpdir = QFile::encodeName(work.path());
+
+    // The workbook library writes its numbers with the C library's formatting, which follows
+    // the user's locale once the application has set it: "0,125" would not read back.
+    struct NumericCLocale {
+        std::string saved;
+        NumericCLocale()
+        {
+            if (const char *old = std::setlocale(LC_NUMERIC, nullptr))
+                saved = old;
+            std::setlocale(LC_NUMERIC, "C");
+        }
+        ~NumericCLocale() { std::setlocale(LC_NUMERIC, saved.empty() ? "C" : saved.c_str()); }
+    } numericLocale;
+
+    lxw_workbook_options options{};
+    options.tmpdir = tmpdir.data();
+    lxw_workbook *book = workbook_new_opt(target.constData(), &options);
+    if (!book)
+        throw GridWriteError(
+            QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *header = workbook_add_format(book);
+    format_set_bold(header);
+    QHash<QString, lxw_format *> numberFormats;
+    bool failed = !sheet || !header;
+    bool tooLong = false;
+
+    for (int r = 0; r < grid.rows() && !failed; ++r) {
+        for (size_t i = 0; i < shown.size() && !failed; ++i) {
+            const int c = shown[i];
+            const QString text = normalized(grid.cell(r, c));
+            if (text.isEmpty())
+                continue;
+            const bool fixed = r < grid.fixedRows() || c < grid.fixedColumns();
+            double value = 0;
+            QString format;
+            lxw_error e;
+            if (!fixed && CellAsNumber(text, value, format)) {
+                lxw_format *&f = numberFormats[format];
+                if (!f) {
+                    f = workbook_add_format(book);
+                    format_set_num_format(f, format.toUtf8().constData());
+                }
+                e = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(i), value, f);
+            } else {
+                e = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(i), text.toUtf8().constData(),
+                                           fixed ? header : nullptr);
+            }
+            failed = e != LXW_NO_ERROR;
+            tooLong = e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED;
+        }
+    }
+    const lxw_error closed = workbook_close(book); // frees the workbook in every case
+    if (tooLong)
+        throw GridWriteError(QCoreApplication::translate(
+            "GridWriter",
+            "A cell holds more text than an Excel workbook can hold; save the table in another format."));
+    if (failed || closed != LXW_NO_ERROR)
+        throw GridWriteError(
+            QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
+
+    QFile written(QFile::decodeName(target));
+    if (!written.open(QIODevice::ReadOnly))
+        throw GridWriteError(
+            QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
+    writeAtomically(fileName, written.readAll());
+}
+
+void SaveGrid(const ResultTable &grid, const QString &fileName, TableFormat format)
+{
+    switch (format) {
+    case TableFormat::Text:
+        writeAtomically(fileName, GridToText(grid));
+        break;
+    case TableFormat::Tab:
+        writeAtomically(fileName, GridToDelimited(grid, QLatin1Char('\t')));
+        break;
+    case TableFormat::Csv:
+        writeAtomically(fileName, GridToDelimited(grid, QLatin1Char(',')));
+        break;
+    case TableFormat::Html:
+        writeAtomically(fileName, GridToHtml(grid));
+        break;
+    case TableFormat::Excel:
+        SaveGridAsXlsx(grid, fileName);
+        break;
+    case TableFormat::None:
+        break;
+    }
+}
+
+} // namespace corvanel

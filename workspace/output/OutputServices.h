@@ -1,0 +1,138 @@
+#pragma once
+// The output services of the main window: save a result table to a file, print it, save a
+// chart, save a picture and print a picture. The file pickers and the print dialog go
+// through OutputDialogs (tests install a scripted one); the print title box and the
+// questions go through Prompts. Write failures raise AppError to the calling window.
+
+#include "workspace/output/GridWriter.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QImage;
+class QPrinter;
+class QWidget;
+
+namespace corvanel
+{
+
+class ResultTable;
+struct ChartData;
+
+// One entry of a save dialog's filter list: its description, its masks, and the extension
+// the service gives a file saved under it.
+struct FileFilter {
+    QString description;
+    QStringList masks;
+    QString extension;
+};
+
+// "ASCII file (*.txt)" ... "Excel (*.xlsx)": the five table formats, in TableFormat order.
+QList<FileFilter> TableFilters();
+// "Corvanel Chart (*.LXX)", bitmap, SVG and PDF (in the slots of the two metafile formats),
+// PNG, JPEG.
+QList<FileFilter> ChartFilters();
+// "Portable Network Graphic (*.png)", "Windows Bitmap (*.bmp)", "JPEG (*.jpg)".
+QList<FileFilter> PictureFilters();
+// The filters in the form of a Qt file dialog ("Description (*.a *.b);;...").
+QStringList QtNameFilters(const QList<FileFilter> &filters);
+
+// The extension of a file name with its dot ("" when the name has none).
+QString FileExtension(const QString &fileName);
+// The file name with its extension replaced by (or, without one, completed with) extension.
+QString ChangeFileExtension(const QString &fileName, const QString &extension);
+
+// Where and how a table is saved: the typed extension (".TXT", ".TAB", ".CSV", ".HTM" or
+// ".HTML", ".XLSX", any case) chooses the format, otherwise the dialog's filter (1..5) does;
+// the name then takes the format's extension in capitals. Format None: nothing to write.
+struct TableTarget {
+    TableFormat format = TableFormat::None;
+    QString fileName;
+};
+TableTarget ChooseTableTarget(const QString &chosenName, int filterIndex);
+
+// The chart's file name: a name without extension gets the filter's extension.
+QString ChartFileName(const QString &chosenName, int filterIndex);
+// The picture's file name: its extension replaced by the filter's.
+QString PictureFileName(const QString &chosenName, int filterIndex);
+
+// The rectangle a picture of the given width/height ratio is printed into on a page of
+// pageWidth x pageHeight printer units: 4 % of the height above and below, 1.5 % of the width
+// on the left, the width following the ratio; a picture too wide for the page is narrowed to
+// the page (with 1.5 % on the right too) and its height follows the ratio.
+QRect PrintGraphicRect(int pageWidth, int pageHeight, double ratio);
+// Landscape for a picture wider than high, else portrait; then the picture stretched into
+// PrintGraphicRect. False when the printer cannot start.
+bool PrintPicture(QPrinter &printer, const QImage &picture);
+
+// A file picker answer: '' when cancelled; the filter chosen, from 1.
+struct SaveChoice {
+    QString fileName;
+    int filterIndex = 1;
+};
+
+class OutputDialogs
+{
+  public:
+    virtual ~OutputDialogs() = default;
+    virtual SaveChoice saveFile(const QString &caption, const QString &folder,
+                                const QList<FileFilter> &filters, bool overwritePrompt) = 0;
+    // The print dialog on the printer; false when cancelled.
+    virtual bool printDialog(QPrinter &printer) = 0;
+};
+
+// Qt's file dialog and print dialog while the windowed Prompts service is installed. Under
+// any other Prompts service (tests, no screen yet) the file name is asked through it, the
+// filter is the one whose mask matches the name's extension (else the first), and the print
+// dialog counts as cancelled, so that nothing waits for a window nobody sees.
+class WidgetOutputDialogs : public OutputDialogs
+{
+  public:
+    SaveChoice saveFile(const QString &caption, const QString &folder, const QList<FileFilter> &filters,
+                        bool overwritePrompt) override;
+    bool printDialog(QPrinter &printer) override;
+};
+
+// The filter (from 1) whose masks match the file name's extension without regard to case;
+// 1 when none does.
+int FilterIndexOfName(const QList<FileFilter> &filters, const QString &fileName);
+
+class OutputServices
+{
+  public:
+    OutputServices(QPrinter &printer, std::unique_ptr<OutputDialogs> dialogs);
+
+    // Installs other dialogs (tests); returns the old ones.
+    std::unique_ptr<OutputDialogs> setDialogs(std::unique_ptr<OutputDialogs> dialogs);
+    void setPrinter(QPrinter &printer) { m_printer = &printer; }
+
+    // Nothing unless enabled; else the table save dialog titled title, and the table written.
+    void SaveTableToDisk(bool enabled, const QString &title, const ResultTable &grid);
+    // The "Print title" box (PrintTitle), the print dialog, then the table printed.
+    void PrintTheGrid(const QString &title, const ResultTable &grid);
+    // The chart dialog, then the chart file (from data) or a picture of the chart widget.
+    void SaveChartToDisk(QWidget *chart, const ChartData &data);
+    void SavePicture(const QImage &picture);
+    void PrintGraphic(const QImage &picture);
+
+    // The initial folder of the dialogs: "Output folder" of [OPTIONS] in the program settings.
+    QString outputFolder() const;
+    // The picture dialog's next initial folder ('' until a picture was saved).
+    const QString &pictureFolder() const { return m_pictureFolder; }
+
+  private:
+    bool mayWrite(const QString &chosen, const QString &target) const;
+
+    QPrinter *m_printer;
+    std::unique_ptr<OutputDialogs> m_dialogs;
+    QString m_pictureFolder;
+};
+
+// The services of the running program, on the program's printer.
+OutputServices &ProgramOutput();
+
+} // namespace corvanel
