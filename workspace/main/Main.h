@@ -252,6 +252,10 @@ class TMain : public QMainWindow
     // Runs a command's handler when its state allows it now; false when it was refused or
     // failed. Menus, shortcuts and buttons all go through here.
     bool ExecuteCommand(const QString &name);
+    // Plugs in the handler of a command from outside the main window (the analysis windows,
+    // which sit above the workspace, register their menu commands here at start-up). The
+    // command then runs through ExecuteCommand like every other: rights and state first.
+    void SetCommandHandler(const QString &name, std::function<void()> handler);
     void SetActivePanel(int panel);
     // Posts an unsaved edit of the shown document (set by the document binding).
     std::function<void()> PostPendingDocument;
@@ -409,7 +413,7 @@ class TMain : public QMainWindow
     QString m_commandLine;
     QString m_baseCaption;
     bool m_closing = false;
-    QHash<QString, void (TMain::*)()> m_handlers;
+    QHash<QString, std::function<void()>> m_handlers;
     int m_leftWidth = 200;
     int m_codeWidth = 100;
     std::vector<std::function<void(MainViewContext &)>> m_contextProviders;

@@ -49,9 +49,21 @@ void TMain::wire(const char *name, void (TMain::*slot)())
     QAction *action = Command(n);
     if (!action)
         return;
-    m_handlers.insert(n, slot);
+    m_handlers.insert(n, [this, slot] { (this->*slot)(); });
     connect(action, &QAction::triggered, this, [this, n] { ExecuteCommand(n); });
     action->setEnabled(true);
+}
+
+void TMain::SetCommandHandler(const QString &name, std::function<void()> handler)
+{
+    QAction *action = Command(name);
+    if (!action || !handler)
+        return;
+    const bool known = m_handlers.contains(name);
+    m_handlers.insert(name, std::move(handler));
+    if (!known)
+        connect(action, &QAction::triggered, this, [this, name] { ExecuteCommand(name); });
+    ApplyCommandStates();
 }
 
 bool TMain::ExecuteCommand(const QString &name)
@@ -63,8 +75,7 @@ bool TMain::ExecuteCommand(const QString &name)
         QApplication::beep();
         return false;
     }
-    return RunGuarded(QStringLiteral("Main"), name + QStringLiteral("Click"),
-                      [this, handler] { (this->*handler)(); });
+    return RunGuarded(QStringLiteral("Main"), name + QStringLiteral("Click"), handler);
 }
 
 void TMain::AddViewContextProvider(std::function<void(MainViewContext &)> provider)

@@ -9,8 +9,8 @@
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
 #include "workspace/main/Application.h"
-#include "workspace/program/ProgramOptions.h"
 #include "workspace/main/SplitterWnd.h"
+#include "workspace/program/ProgramOptions.h"
 #include "workspace/program/UiLanguage.h"
 
 #include <QAction>
@@ -591,11 +591,24 @@ TEST_F(MainWindow, LayoutFollowsProjectAndRights)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << r.command;
     }
 
+    // A handler plugged in from outside the main window runs through the same wrapper: it takes
+    // the command's place, runs while the state allows it, and is refused once the project is gone.
+    UserRights = QString(20, QLatin1Char('1'));
+    main->ResetView();
+    int runs = 0;
+    main->SetCommandHandler("SectionRetrieval1", [&runs] { ++runs; });
+    EXPECT_TRUE(main->Command("SectionRetrieval1")->isEnabled());
+    main->Command("SectionRetrieval1")->trigger();
+    EXPECT_EQ(runs, 1) << "one run per trigger";
+
     DM.Table1.close();
     ProjectFileName.clear();
     UserRights = QString(20, QLatin1Char('1'));
     main->ResetView();
     EXPECT_TRUE(main->LeftPanel->isHidden());
+    main->Command("SectionRetrieval1")->setEnabled(true);
+    EXPECT_FALSE(main->ExecuteCommand("SectionRetrieval1"));
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(MainWindow, PaneButtonsOpenCloseAndMaximise)
