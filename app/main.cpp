@@ -1,19 +1,19 @@
 // Corvanel: start-up.
 
-#include "workspace/main/Main.h"
+#include "workspace/main/ui/Main.h"
 #include "store/Globals.h"
 #include "store/ui/CaseDescForm.h"
 #include "store/ui/Progress2.h"
 #include "store/ui/WidgetPrompts.h"
-#include "workspace/main/Application.h"
-#include "workspace/retrieval/CodeRetrieveDlg.h"
-#include "workspace/program/Intro.h"
-#include "workspace/program/IntroScreen.h"
-#include "workspace/retrieval/SearchDlg.h"
-#include "workspace/retrieval/SegmentationDlg.h"
-#include "workspace/program/SettingDlg.h"
-#include "workspace/cases/SimpleQuery.h"
-#include "workspace/program/UseHTMLHelp.h"
+#include "workspace/cases/ui/SimpleQuery.h"
+#include "workspace/main/ui/Application.h"
+#include "workspace/main/ui/IntroScreen.h"
+#include "workspace/program/ui/Intro.h"
+#include "workspace/program/ui/SettingDlg.h"
+#include "workspace/program/ui/UseHTMLHelp.h"
+#include "workspace/retrieval/ui/CodeRetrieveDlg.h"
+#include "workspace/retrieval/ui/SearchDlg.h"
+#include "workspace/retrieval/ui/SegmentationDlg.h"
 
 using namespace corvanel;
 

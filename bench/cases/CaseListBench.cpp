@@ -15,9 +15,9 @@
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
 #include "workspace/cases/CaseList.h"
-#include "workspace/cases/DocumentBinding.h"
-#include "workspace/main/Main.h"
-#include "workspace/cases/VariablesGrid.h"
+#include "workspace/cases/ui/DocumentBinding.h"
+#include "workspace/cases/ui/VariablesGrid.h"
+#include "workspace/main/ui/Main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

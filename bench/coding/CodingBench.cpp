@@ -6,10 +6,10 @@
 #include "platform/table/DbfTable.h"
 #include "store/Globals.h"
 #include "store/Users.h"
-#include "workspace/coding/CodeMargin.h"
-#include "workspace/cases/DocumentBinding.h"
-#include "workspace/main/Main.h"
-#include "workspace/main/MainState.h"
+#include "workspace/cases/ui/DocumentBinding.h"
+#include "workspace/coding/ui/CodeMargin.h"
+#include "workspace/main/ui/Main.h"
+#include "workspace/program/MainState.h"
 
 #include <QApplication>
 #include <QComboBox>

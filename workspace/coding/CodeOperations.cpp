@@ -5,7 +5,7 @@
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
 #include "workspace/coding/CodingName.h"
-#include "workspace/main/MainState.h"
+#include "workspace/program/MainState.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -10,7 +10,7 @@
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
 #include "support/PromptsScript.h"
-#include "workspace/main/MainState.h"
+#include "workspace/program/MainState.h"
 
 #include <QDate>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
 #include "support/TestUtil.h"
-#include "workspace/cases/DocumentBinding.h"
+#include "workspace/cases/ui/DocumentBinding.h"
 
 #include <QFileInfo>
 

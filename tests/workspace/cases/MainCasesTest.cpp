@@ -8,11 +8,11 @@
 #include "support/GrabUtil.h"
 #include "support/TestUtil.h"
 #include "workspace/cases/CaseList.h"
-#include "workspace/cases/DocumentBinding.h"
-#include "workspace/main/Main.h"
-#include "workspace/cases/NewRecordDlg.h"
+#include "workspace/cases/ui/DocumentBinding.h"
+#include "workspace/cases/ui/NewRecordDlg.h"
+#include "workspace/cases/ui/VariablesGrid.h"
+#include "workspace/main/ui/Main.h"
 #include "workspace/program/UiLanguage.h"
-#include "workspace/cases/VariablesGrid.h"
 
 #include <QAction>
 #include <QApplication>

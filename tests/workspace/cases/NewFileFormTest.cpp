@@ -1,4 +1,4 @@
-#include "workspace/cases/NewFileForm.h"
+#include "workspace/cases/ui/NewFileForm.h"
 #include "platform/richtext/RichEditor.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
@@ -6,9 +6,9 @@
 #include "store/VariableDictionary.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
-#include "workspace/main/Main.h"
-#include "workspace/cases/NewDlg.h"
-#include "workspace/cases/NewRecordDlg.h"
+#include "workspace/cases/ui/NewDlg.h"
+#include "workspace/cases/ui/NewRecordDlg.h"
+#include "workspace/main/ui/Main.h"
 
 #include <QComboBox>
 #include <QDir>

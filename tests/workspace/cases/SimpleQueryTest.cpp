@@ -1,4 +1,4 @@
-#include "workspace/cases/SimpleQuery.h"
+#include "workspace/cases/ui/SimpleQuery.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/table/DbfTable.h"

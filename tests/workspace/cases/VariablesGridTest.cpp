@@ -4,9 +4,9 @@
 #include "CasesFixture.h"
 
 #include "support/TestUtil.h"
-#include "workspace/cases/NewRecordDlg.h"
+#include "workspace/cases/ui/NewRecordDlg.h"
+#include "workspace/cases/ui/VariablesGrid.h"
 #include "workspace/program/UiLanguage.h"
-#include "workspace/cases/VariablesGrid.h"
 
 using namespace corvanel;
 

@@ -1,16 +1,16 @@
-#include "workspace/codebook/CodeTree.h"
+#include "workspace/codebook/ui/CodeTree.h"
 #include "store/Globals.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
-#include "workspace/codebook/CheckListEdit.h"
 #include "workspace/codebook/CodeBook.h"
-#include "workspace/codebook/EditCodeDlg.h"
-#include "workspace/main/Main.h"
-#include "workspace/main/MainState.h"
+#include "workspace/codebook/ui/CheckListEdit.h"
+#include "workspace/codebook/ui/EditCodeDlg.h"
+#include "workspace/codebook/ui/SelectTreeForm.h"
+#include "workspace/main/ui/Main.h"
+#include "workspace/main/ui/SplitterWnd.h"
+#include "workspace/program/MainState.h"
 #include "workspace/program/ProgramOptions.h"
-#include "workspace/codebook/SelectTreeForm.h"
-#include "workspace/main/SplitterWnd.h"
 
 #include <QAbstractItemView>
 #include <QAction>

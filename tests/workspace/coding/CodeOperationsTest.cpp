@@ -5,7 +5,7 @@
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/codebook/CodeBookPort.h"
 #include "workspace/coding/CodingName.h"
-#include "workspace/main/MainState.h"
+#include "workspace/program/MainState.h"
 
 #include "CodeOpsTestUtil.h"
 #include "platform/ini/IniFile.h"

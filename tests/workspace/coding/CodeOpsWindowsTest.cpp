@@ -1,11 +1,11 @@
 // The windows of the segment commands and the project notes, and the main window's maintenance
 // commands over a case table.
 
-#include "workspace/coding/KeepNote.h"
-#include "workspace/main/Main.h"
 #include "workspace/coding/SegmentCommands.h"
-#include "workspace/coding/SegmentDialogs.h"
-#include "workspace/retrieval/WalkProgressBar.h"
+#include "workspace/coding/ui/KeepNote.h"
+#include "workspace/coding/ui/SegmentDialogs.h"
+#include "workspace/coding/ui/WalkProgressBar.h"
+#include "workspace/main/ui/Main.h"
 
 #include "CodeOpsTestUtil.h"
 #include "platform/ini/IniFile.h"
@@ -14,7 +14,7 @@
 #include "store/Globals.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
-#include "workspace/main/MainState.h"
+#include "workspace/program/MainState.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,12 +3,12 @@
 
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/codebook/CodeBookPort.h"
+#include "workspace/codebook/ui/CodeTree.h"
+#include "workspace/codebook/ui/SelectTreeForm.h"
 #include "workspace/coding/CodeOperations.h"
-#include "workspace/codebook/CodeTree.h"
 #include "workspace/coding/CodingName.h"
-#include "workspace/main/Main.h"
-#include "workspace/main/MainState.h"
-#include "workspace/codebook/SelectTreeForm.h"
+#include "workspace/main/ui/Main.h"
+#include "workspace/program/MainState.h"
 
 #include "CodeOpsTestUtil.h"
 #include "store/DataModule.h"

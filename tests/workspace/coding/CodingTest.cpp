@@ -10,14 +10,14 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "workspace/cases/ui/DocumentBinding.h"
 #include "workspace/codebook/CodeBook.h"
-#include "workspace/coding/CodeMargin.h"
-#include "workspace/codebook/CodeTree.h"
+#include "workspace/codebook/ui/CodeTree.h"
 #include "workspace/coding/CodingName.h"
-#include "workspace/cases/DocumentBinding.h"
-#include "workspace/main/Main.h"
-#include "workspace/main/MainState.h"
 #include "workspace/coding/MarginLayout.h"
+#include "workspace/coding/ui/CodeMargin.h"
+#include "workspace/main/ui/Main.h"
+#include "workspace/program/MainState.h"
 
 #include <QAction>
 #include <QApplication>

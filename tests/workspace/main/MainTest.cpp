@@ -1,4 +1,4 @@
-#include "workspace/main/Main.h"
+#include "workspace/main/ui/Main.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/DbfTable.h"
 #include "store/DataModule.h"
@@ -8,8 +8,8 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
-#include "workspace/main/Application.h"
-#include "workspace/main/SplitterWnd.h"
+#include "workspace/main/ui/Application.h"
+#include "workspace/main/ui/SplitterWnd.h"
 #include "workspace/program/ProgramOptions.h"
 #include "workspace/program/UiLanguage.h"
 

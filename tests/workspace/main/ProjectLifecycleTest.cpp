@@ -14,9 +14,9 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
-#include "workspace/main/Main.h"
-#include "workspace/main/MainState.h"
-#include "workspace/main/SplitterWnd.h"
+#include "workspace/main/ui/Main.h"
+#include "workspace/main/ui/SplitterWnd.h"
+#include "workspace/program/MainState.h"
 #include "workspace/program/UiLanguage.h"
 
 #include <QAction>

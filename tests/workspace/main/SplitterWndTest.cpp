@@ -1,4 +1,4 @@
-#include "workspace/main/SplitterWnd.h"
+#include "workspace/main/ui/SplitterWnd.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 // Printing a result table: the page plan, and a real print to PDF read back by pdftotext.
 
-#include "workspace/output/GridPrinter.h"
+#include "workspace/output/ui/GridPrinter.h"
 #include "OutputTestUtil.h"
 
 #include <QPrinter>

@@ -1,14 +1,14 @@
 // The five output services with scripted dialogs: which file is written in which format,
 // what Cancel does, and the print rectangle of a picture.
 
-#include "workspace/output/OutputServices.h"
+#include "workspace/output/ui/OutputServices.h"
 #include "../../platform/images/ImageTestUtil.h"
 #include "OutputTestUtil.h"
 #include "platform/charts/ChartFile.h"
 #include "store/Globals.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
-#include "workspace/main/Main.h"
+#include "workspace/main/ui/Main.h"
 
 #include <QLabel>
 #include <QPrinter>

@@ -2,8 +2,8 @@
 // Helpers of the output tests: a table with awkward cells, outside readers (python3,
 // LibreOffice, pdftotext) run as programs, and scripted save and print dialogs.
 
-#include "workspace/output/OutputServices.h"
 #include "workspace/output/ResultTable.h"
+#include "workspace/output/ui/OutputServices.h"
 
 #include <QDir>
 #include <QJsonArray>

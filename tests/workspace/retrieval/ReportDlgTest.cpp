@@ -1,11 +1,11 @@
 // The report window: composing (ClearText, AddText, AppendText), its menus, save, print, find and
 // replace, and closing with OK whichever way.
 
-#include "workspace/retrieval/ReportDlg.h"
+#include "workspace/retrieval/ui/ReportDlg.h"
 
 #include "workspace/retrieval/CodingRetrieval.h"
-#include "workspace/retrieval/CodingRetrievalReport.h"
 #include "workspace/retrieval/HitModel.h"
+#include "workspace/retrieval/ui/CodingRetrievalReport.h"
 
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"

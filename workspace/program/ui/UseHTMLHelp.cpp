@@ -1,0 +1,277 @@
+#include "workspace/program/ui/UseHTMLHelp.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The pages of the user guide are resources of the workspace library.
+static void initHelpResources()
+{
+    Q_INIT_RESOURCE(help);
+}
+
+namespace corvanel
+{
+
+TUseHTMLHelp *UseHTMLHelp = nullptr;
+
+namespace
+{
+
+const QString Prefix = QStringLiteral("qrc:/help/");
+
+struct ContextPage {
+    int context;
+    const char *page;
+};
+// The context numbers of the windows and their pages.
+constexpr ContextPage ContextPages[] = {
+    {120, "main-window.html"},
+    {210, "variable-definitions.html"},
+    {700, "new-project.html"},
+};
+
+struct WindowHelp {
+    const char *window; // objectName of the window
+    int context;        // 0: the window has no context number
+    const char *keyword;
+};
+constexpr WindowHelp Windows[] = {
+    {"Main", 120, ""},
+    {"NewDlg", 700, ""},
+    {"NewFileForm", 210, ""},
+    {"ValueEditForm", 210, ""},
+    {"IntroScreen", 0, "main-window"},
+    {"Intro", 0, "main-window"},
+    {"WebUpdateDlg", 0, "main-window"},
+    {"SettingDlg", 0, "settings"},
+    {"ProjectProp", 0, "project-properties"},
+    {"EditCodeDlg", 0, "codebook"},
+};
+
+const WindowHelp *windowHelp(const QWidget *widget)
+{
+    if (!widget)
+        return nullptr;
+    const QString name = widget->window()->objectName();
+    for (const WindowHelp &w : Windows) {
+        if (name == QLatin1String(w.window))
+            return &w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString HelpPageForContext(int context)
+{
+    for (const ContextPage &c : ContextPages) {
+        if (c.context == context)
+            return QLatin1String(c.page);
+    }
+    return QString();
+}
+
+QString HelpPageForKeyword(const QString &keyword)
+{
+    initHelpResources();
+    const QString name = keyword.trimmed().toLower();
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9-]+$"));
+    if (!plain.match(name).hasMatch())
+        return QString();
+    const QString page = name + QStringLiteral(".html");
+    return QFile::exists(QStringLiteral(":/help/") + page) ? page : QString();
+}
+
+int HelpContextOf(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        const QVariant own = w->property("helpContext");
+        if (own.isValid() && own.toInt() > 0)
+            return own.toInt();
+    }
+    const WindowHelp *help = windowHelp(widget);
+    return help ? help->context : 0;
+}
+
+QString HelpKeywordOf(const QWidget *widget)
+{
+    const WindowHelp *help = windowHelp(widget);
+    return help ? QLatin1String(help->keyword) : QString();
+}
+
+HelpRequest RouteHelpCommand(int command, const QVariant &data)
+{
+    HelpRequest request;
+    switch (command) {
+    case HelpContext:
+    case HelpContextPopup:
+        request.page = HelpPageForContext(data.toInt());
+        break;
+    case HelpQuit:
+        request.close = true;
+        return request;
+    case HelpKey:
+        request.page = HelpPageForKeyword(data.toString());
+        break;
+    default:
+        break;
+    }
+    if (request.page.isEmpty())
+        request.page = QLatin1String(HelpContentsPage);
+    return request;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+THelpWindow::THelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    initHelpResources();
+    setObjectName(QStringLiteral("HelpWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto *bar = new QHBoxLayout;
+    auto button = [this, bar](QToolButton *&b, const char *name) {
+        b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        bar->addWidget(b);
+    };
+    button(ContentsBtn, "ContentsBtn");
+    button(BackBtn, "BackBtn");
+    button(ForwardBtn, "ForwardBtn");
+    bar->addStretch(1);
+    layout->addLayout(bar);
+    HelpBrowser = new QTextBrowser(this);
+    HelpBrowser->setObjectName(QStringLiteral("HelpBrowser"));
+    HelpBrowser->setOpenExternalLinks(true); // web and mail links go to the desktop
+    layout->addWidget(HelpBrowser, 1);
+    connect(ContentsBtn, &QToolButton::clicked, this, [this] { ShowPage(QLatin1String(HelpContentsPage)); });
+    connect(BackBtn, &QToolButton::clicked, HelpBrowser, &QTextBrowser::backward);
+    connect(ForwardBtn, &QToolButton::clicked, HelpBrowser, &QTextBrowser::forward);
+    connect(HelpBrowser, &QTextBrowser::backwardAvailable, BackBtn, &QToolButton::setEnabled);
+    connect(HelpBrowser, &QTextBrowser::forwardAvailable, ForwardBtn, &QToolButton::setEnabled);
+    connect(HelpBrowser, &QTextBrowser::sourceChanged, this, [this] {
+        setWindowTitle(tr("Corvanel Help") + QStringLiteral(" - ") + HelpBrowser->documentTitle());
+    });
+    BackBtn->setEnabled(false);
+    ForwardBtn->setEnabled(false);
+    retranslateUi();
+    resize(720, 560);
+}
+
+void THelpWindow::retranslateUi()
+{
+    setWindowTitle(tr("Corvanel Help"));
+    ContentsBtn->setText(tr("Contents"));
+    BackBtn->setText(tr("Back"));
+    ForwardBtn->setText(tr("Forward"));
+}
+
+void THelpWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void THelpWindow::ShowPage(const QString &page)
+{
+    HelpBrowser->setSource(QUrl(Prefix + page));
+}
+
+QString THelpWindow::CurrentPage() const
+{
+    const QString source = HelpBrowser->source().toString(QUrl::RemoveFragment);
+    return source.startsWith(Prefix) ? source.mid(Prefix.size()) : source;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TUseHTMLHelp::TUseHTMLHelp()
+{
+    setObjectName(QStringLiteral("UseHTMLHelp"));
+    qApp->installEventFilter(this);
+}
+
+TUseHTMLHelp::~TUseHTMLHelp()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    delete m_window;
+}
+
+bool TUseHTMLHelp::HelpHandler(int command, const QVariant &data, bool &callHelp)
+{
+    callHelp = false;
+    const HelpRequest request = RouteHelpCommand(command, data);
+    if (request.close) {
+        if (m_window)
+            m_window->close();
+        return true;
+    }
+    // Over a modal window the help window belongs to it, so that it can be used meanwhile.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (owner == m_window)
+        owner = nullptr;
+    if (!m_window) {
+        m_window = new THelpWindow(owner);
+    } else if (m_window->parentWidget() != owner) {
+        m_window->setParent(owner, Qt::Window);
+    }
+    m_window->ShowPage(request.page);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    return true;
+}
+
+bool TUseHTMLHelp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 &&
+        watched->isWidgetType()) {
+        const auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() != m_window) {
+            bool callHelp = true;
+            if (const int context = HelpContextOf(widget))
+                HelpHandler(HelpContext, context, callHelp);
+            else if (const QString keyword = HelpKeywordOf(widget); !keyword.isEmpty())
+                HelpHandler(HelpKey, keyword, callHelp);
+            else
+                HelpHandler(HelpContents, QVariant(), callHelp);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void InstallHelpHandler()
+{
+    if (!UseHTMLHelp)
+        UseHTMLHelp = new TUseHTMLHelp;
+}
+
+void RemoveHelpHandler()
+{
+    try {
+        delete UseHTMLHelp;
+    } catch (...) {
+        // ignored: the program is ending
+    }
+    UseHTMLHelp = nullptr;
+}
+
+void ApplicationHelpCommand(int command, const QVariant &data)
+{
+    InstallHelpHandler();
+    bool callHelp = true;
+    UseHTMLHelp->HelpHandler(command, data, callHelp);
+}
+
+} // namespace corvanel
