@@ -12,6 +12,7 @@
 #include "workspace/program/ui/SettingDlg.h"
 #include "workspace/program/ui/UseHTMLHelp.h"
 #include "workspace/retrieval/ui/CodeRetrieveDlg.h"
+#include "workspace/retrieval/ui/RetrievalCommands.h"
 #include "workspace/retrieval/ui/SearchDlg.h"
 #include "workspace/retrieval/ui/SegmentationDlg.h"
 
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
 
     // The data module DM exists from the program's start; the main window plugs into it.
     Main = new TMain;
+    // The windows above the main window plug in their commands.
+    InstallRetrievalCommands(*Main);
     // The splash window; a failure to show it is ignored.
     auto *splash = new TIntro;
     try {

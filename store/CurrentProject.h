@@ -131,6 +131,8 @@ class CurrentProject : public QObject
     // The main window; nullptr gives a view that does nothing.
     void setView(ProjectView *view);
     ProjectView &view() const;
+    // A main window shows the project.
+    bool hasView() const { return m_view != nullptr; }
 
     bool isOpen() const { return !ProjectFileNameValue().isEmpty(); }
 

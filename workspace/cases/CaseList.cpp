@@ -7,9 +7,7 @@
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QStyle>
 
 namespace corvanel
 {
@@ -249,12 +247,12 @@ QString CasesCaption(const QString &filter, int listed, int total)
 // Tree model. Top-level nodes carry the internal id 0; a case under a group carries its
 // group's row + 1.
 
-CaseTreeModel::CaseTreeModel(QObject *parent) : QAbstractItemModel(parent)
+CaseTreeModel::CaseTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+
+void CaseTreeModel::setIcons(const QIcon &groupIcon, const QIcon &caseIcon)
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        m_groupIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-        m_caseIcon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    }
+    m_groupIcon = groupIcon;
+    m_caseIcon = caseIcon;
 }
 
 void CaseTreeModel::setContent(CaseListContent content)

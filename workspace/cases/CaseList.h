@@ -103,6 +103,8 @@ class CaseTreeModel : public QAbstractItemModel
     Q_OBJECT
   public:
     explicit CaseTreeModel(QObject *parent = nullptr);
+    // The pictures of group and case nodes (the window takes them from its style).
+    void setIcons(const QIcon &groupIcon, const QIcon &caseIcon);
 
     void setContent(CaseListContent content);
     void clear();

@@ -24,6 +24,7 @@ int NewCategoryCount = 0;
 int NewCodeCount = 0;
 int DraggedCodeIndex = -1;
 bool CodeDragActive = false;
+CodeBook *ProjectCodeBook = nullptr;
 
 namespace
 {

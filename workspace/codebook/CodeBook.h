@@ -48,6 +48,11 @@ extern int NewCodeCount;     // codes added by the last load
 extern int DraggedCodeIndex; // absolute index of the item dragged from the code tree
 extern bool CodeDragActive;  // a drag started in the code tree is under way
 
+class CodeBook;
+// The open project's codebook, the one the main window's code tree shows (nullptr without a
+// main window).
+extern CodeBook *ProjectCodeBook;
+
 // Colour of a code when the file's colour field is not a number: red.
 inline constexpr qint32 DefaultCodeColor = 255;
 

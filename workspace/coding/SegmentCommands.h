@@ -1,9 +1,9 @@
 #pragma once
 // The commands that change one coding of the shown document, or all codings of chosen codes:
 // remove, comment, resize and recode. They work on any document through SegmentDocument (the
-// main window's RichEditor, or a BookmarkDoc off screen) and never post: the caller lifts and
-// restores the read-only state, posts the case, sends the change notice, marks the editor
-// modified and redraws the margin (TMain.RefreshMarks) when a command returns true.
+// main window's editor through RichEditorSegments, or a BookmarkDoc off screen) and never post: the caller
+// lifts and restores the read-only state, posts the case, sends the change notice, marks the editor modified
+// and redraws the margin (TMain.RefreshMarks) when a command returns true.
 //
 // Names are rebuilt from their parsed parts (code, day, coder, random number, comment); text
 // inside a comment is never rewritten. A rebuilt name the document already holds gets another
@@ -16,7 +16,6 @@ namespace corvanel
 {
 
 class BookmarkDoc;
-class RichEditor;
 
 // What the commands need of a document: its bookmarks and its selection.
 class SegmentDocument
@@ -54,26 +53,6 @@ class BookmarkDocSegments : public SegmentDocument
 
   private:
     BookmarkDoc &m_doc;
-};
-
-class RichEditorSegments : public SegmentDocument
-{
-  public:
-    explicit RichEditorSegments(RichEditor &editor) : m_editor(editor) {}
-    QStringList bookmarkNames() const override;
-    bool hasBookmark(const QString &name) const override;
-    bool selectBookmark(const QString &name) override;
-    bool deleteBookmark(const QString &name) override;
-    bool renameBookmark(const QString &oldName, const QString &newName) override;
-    void addBookmarkAroundSelection(const QString &name) override;
-    int selectionStart() const override;
-    int selectionLength() const override;
-    void setSelection(int start, int length) override;
-    bool isMark(int pos) const override;
-    int length() const override;
-
-  private:
-    RichEditor &m_editor;
 };
 
 // ---- remove

@@ -1,8 +1,7 @@
 #include "workspace/output/ResultTable.h"
 
-#include <QApplication>
 #include <QFont>
-#include <QHeaderView>
+#include <QGuiApplication>
 #include <QPalette>
 
 namespace corvanel
@@ -121,7 +120,7 @@ QVariant ResultTable::data(const QModelIndex &index, int role) const
         return cell(index.row(), index.column());
     case Qt::BackgroundRole:
         if (fixed)
-            return QApplication::palette().button();
+            return QGuiApplication::palette().button();
         return QVariant();
     default:
         return QVariant();
@@ -133,36 +132,6 @@ Qt::ItemFlags ResultTable::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-}
-
-ResultGrid::ResultGrid(QWidget *parent) : QTableView(parent)
-{
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setWordWrap(true);
-}
-
-void ResultGrid::setTable(ResultTable *table)
-{
-    if (m_table)
-        disconnect(m_table, nullptr, this, nullptr);
-    m_table = table;
-    setModel(table);
-    if (!table)
-        return;
-    connect(table, &ResultTable::columnHiddenChanged, this,
-            [this](int column, bool hidden) { setColumnHidden(column, hidden); });
-    connect(table, &QAbstractItemModel::modelReset, this, &ResultGrid::syncHiddenColumns);
-    syncHiddenColumns();
-}
-
-void ResultGrid::syncHiddenColumns()
-{
-    if (!m_table)
-        return;
-    for (int c = 0; c < m_table->columns(); ++c)
-        setColumnHidden(c, m_table->isColumnHidden(c));
 }
 
 } // namespace corvanel

@@ -1,12 +1,11 @@
 #pragma once
 // A result table of a retrieval or analysis window: a grid of texts with fixed (header) rows
-// and columns at the top and left, and hidden columns (the keys of the hits). Grids show it
-// through a QTableView (ResultGrid); the writers and the printer read it directly.
+// and columns at the top and left, and hidden columns (the keys of the hits). Windows show it
+// through a ResultGrid (ui/ResultGrid.h); the writers and the printer read it directly.
 // Line breaks inside a cell are "\n".
 
 #include <QAbstractTableModel>
 #include <QString>
-#include <QTableView>
 
 #include <vector>
 
@@ -58,21 +57,6 @@ class ResultTable : public QAbstractTableModel
     int m_fixedColumns = 0;
     std::vector<QString> m_cells;
     std::vector<bool> m_hidden;
-};
-
-// The grid of a result window: a read-only table view over a ResultTable that follows its
-// hidden columns and shows its fixed rows and columns in the header colour.
-class ResultGrid : public QTableView
-{
-    Q_OBJECT
-  public:
-    explicit ResultGrid(QWidget *parent = nullptr);
-    void setTable(ResultTable *table);
-    ResultTable *table() const { return m_table; }
-
-  private:
-    void syncHiddenColumns();
-    ResultTable *m_table = nullptr;
 };
 
 } // namespace corvanel

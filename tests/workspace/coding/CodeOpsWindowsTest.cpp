@@ -3,6 +3,7 @@
 
 #include "workspace/coding/SegmentCommands.h"
 #include "workspace/coding/ui/KeepNote.h"
+#include "workspace/coding/ui/RichEditorSegments.h"
 #include "workspace/coding/ui/SegmentDialogs.h"
 #include "workspace/coding/ui/WalkProgressBar.h"
 #include "workspace/main/ui/Main.h"

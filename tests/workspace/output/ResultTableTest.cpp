@@ -3,6 +3,7 @@
 #include "workspace/output/ResultTable.h"
 #include "OutputTestUtil.h"
 #include "support/GrabUtil.h"
+#include "workspace/output/ui/ResultGrid.h"
 
 #include <QApplication>
 #include <QBrush>

@@ -27,6 +27,7 @@
 #include "workspace/retrieval/HitModel.h"
 #include "workspace/retrieval/ui/CodeRetrieveDlg.h"
 #include "workspace/retrieval/ui/ReportDlg.h"
+#include "workspace/retrieval/ui/RetrievalCommands.h"
 #include "workspace/retrieval/ui/RetrievalWindow.h"
 #include "workspace/retrieval/ui/SearchDlg.h"
 #include "workspace/retrieval/ui/SegmentationDlg.h"
@@ -116,6 +117,7 @@ class RetrievalWindows : public ::testing::Test
         lpj = copySample(QStringLiteral("a"));
         main = std::make_unique<TMain>();
         Main = main.get();
+        InstallRetrievalCommands(*main);
         CaseDescForm = new TCaseDescForm(main.get());
         main->resize(1000, 700);
         main->show();

@@ -2,12 +2,12 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/text/AppError.h"
+#include "store/CurrentProject.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
 #include "store/NewProject.h"
 #include "store/Prompts.h"
 #include "workspace/cases/ui/NewFileForm.h"
-#include "workspace/main/ui/Main.h"
 
 #include <QDir>
 #include <QEvent>
@@ -67,9 +67,10 @@ void TNewDlg::changeEvent(QEvent *event)
 void TNewDlg::CreateNewBtn()
 {
     NewProjectMode = true;
-    if (Main) {
-        Main->CloseThefile();
-        Main->ResetView();
+    CurrentProject &project = CurrentProject::instance();
+    if (project.hasView()) {
+        project.Close();
+        project.view().ResetView();
     }
     auto *form = new TNewFileForm(this);
     const bool ok = form->exec() == QDialog::Accepted;
@@ -98,8 +99,8 @@ void TNewDlg::SpeedButton3Click()
         ShowErrorBox(e.message());
         return;
     }
-    if (Main)
-        Main->OpenTheFile(lpj);
+    if (CurrentProject::instance().hasView())
+        CurrentProject::instance().Open(lpj);
     accept();
 }
 
@@ -120,8 +121,8 @@ void TNewDlg::FromQueryClick()
                   .readString(QStringLiteral("Grenfold DataFile"), QStringLiteral("filename"), QString());
     if (dataFile.isEmpty() || !QFileInfo::exists(dataFile))
         return;
-    if (Main)
-        Main->OpenTheFile(dataFile);
+    if (CurrentProject::instance().hasView())
+        CurrentProject::instance().Open(dataFile);
     ProjectFolder = QFileInfo(dataFile).absolutePath();
 }
 

@@ -1,6 +1,7 @@
 #include "workspace/cases/ui/NewFileForm.h"
 
 #include "platform/text/AppError.h"
+#include "store/CurrentProject.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
 #include "store/Progress.h"
@@ -8,7 +9,6 @@
 #include "store/VariableDictionary.h"
 #include "store/ui/DialogButtons.h"
 #include "store/ui/FormState.h"
-#include "workspace/main/ui/Main.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -36,8 +36,8 @@ namespace corvanel
 bool NewProjectMode = false;
 
 std::function<void(const QString &dataFile)> OpenNewProjectHook = [](const QString &dataFile) {
-    if (Main)
-        Main->OpenTheFile(dataFile);
+    if (CurrentProject::instance().hasView())
+        CurrentProject::instance().Open(dataFile);
 };
 
 namespace

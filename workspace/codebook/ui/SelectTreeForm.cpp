@@ -3,7 +3,6 @@
 #include "store/Prompts.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
-#include "workspace/main/ui/Main.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -96,7 +95,7 @@ const CodeBook *TSelectTreeForm::source() const
 {
     if (m_source)
         return m_source;
-    return Main ? Main->Codes : nullptr;
+    return ProjectCodeBook;
 }
 
 void TSelectTreeForm::copyTree()

@@ -4,7 +4,6 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
 #include "store/Users.h"
-#include "workspace/main/ui/Main.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHelpEvent>
@@ -19,6 +18,27 @@
 
 namespace corvanel
 {
+
+namespace
+{
+
+QCursor &noteCursorSlot()
+{
+    static QCursor cursor;
+    return cursor;
+}
+
+} // namespace
+
+const QCursor &HandNoteCursor()
+{
+    return noteCursorSlot();
+}
+
+void SetHandNoteCursor(const QCursor &cursor)
+{
+    noteCursorSlot() = cursor;
+}
 
 std::vector<CodingExtent> CodingExtents(const RichEditor &editor, const QStringList &names)
 {

@@ -5,6 +5,7 @@
 
 #include "workspace/coding/MarginLayout.h"
 
+#include <QCursor>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,10 @@
 
 namespace corvanel
 {
+
+// The cursor over the comment marks of the margin; the main window loads it at its creation.
+const QCursor &HandNoteCursor();
+void SetHandNoteCursor(const QCursor &cursor);
 
 class RichEditor;
 

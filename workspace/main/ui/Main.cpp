@@ -21,6 +21,7 @@
 #include "workspace/codebook/ui/CodeTree.h"
 #include "workspace/codebook/ui/EditCodeDlg.h"
 #include "workspace/codebook/ui/SelectTreeForm.h"
+#include "workspace/coding/ui/CodeMargin.h"
 #include "workspace/coding/ui/KeepNote.h"
 #include "workspace/coding/ui/WalkProgressBar.h"
 #include "workspace/main/MainCommands.h"
@@ -35,9 +36,6 @@
 #include "workspace/program/ui/SettingDlg.h"
 #include "workspace/program/ui/UseHTMLHelp.h"
 #include "workspace/program/ui/WebUpdateDlg.h"
-#include "workspace/retrieval/ui/CodeRetrieveDlg.h"
-#include "workspace/retrieval/ui/SearchDlg.h"
-#include "workspace/retrieval/ui/SegmentationDlg.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -108,7 +106,6 @@ QCursor noteCursor()
 }
 
 QCursor g_grabCursor;
-QCursor g_noteCursor;
 
 void styleCaptionBar(QLabel *caption)
 {
@@ -206,11 +203,6 @@ const QCursor &HandGrabCursor()
     return g_grabCursor;
 }
 
-const QCursor &HandNoteCursor()
-{
-    return g_noteCursor;
-}
-
 MainKeyCommand ClassifyMainKey(int key, Qt::KeyboardModifiers modifiers)
 {
     const Qt::KeyboardModifiers held =
@@ -265,8 +257,10 @@ TMain::~TMain()
     qApp->removeEventFilter(this);
     if (Main == this)
         DM.Hooks = DataModuleHooks();
-    if (Main == this)
+    if (Main == this) {
         Main = nullptr;
+        ProjectCodeBook = nullptr;
+    }
 }
 
 void TMain::plugIntoDataModule()
@@ -446,9 +440,6 @@ void TMain::buildCommands()
     wire("Clearcodings1", &TMain::Clearcodings1Click);
     wire("Findlostcodings1", &TMain::Findlostcodings1Click);
     wire("Notes1", &TMain::Notes1Click);
-    wire("TextRetrieval1", &TMain::TextRetrieval1Click);
-    wire("SectionRetrieval1", &TMain::SectionRetrieval1Click);
-    wire("CodingRetrieval1", &TMain::CodingRetrieval1Click);
     Command(QStringLiteral("Leavemenu1"))->setEnabled(true); // closes the popup, nothing else
     Command(QStringLiteral("Reopen1"))->setEnabled(false);   // until the list has an entry
 }
@@ -566,7 +557,7 @@ void TMain::FormCreate()
             QApplication::setStyle(new HintTimingStyle);
 
         g_grabCursor = QCursor(Qt::ClosedHandCursor);
-        g_noteCursor = noteCursor();
+        SetHandNoteCursor(noteCursor());
     });
 }
 
@@ -712,12 +703,6 @@ void TMain::MRUClick()
     m_recent.write(ini);
 }
 
-QPrinter &ProgramPrinter()
-{
-    static QPrinter printer;
-    return printer;
-}
-
 void TMain::PrinterSetup1Click()
 {
     QPageSetupDialog dialog(&ProgramPrinter(), this);
@@ -822,6 +807,8 @@ void TMain::buildCodeTree()
 {
     Codes = new CodeBook(this);
     Codes->setObjectName(QStringLiteral("Codes"));
+    if (Main == this)
+        ProjectCodeBook = Codes;
     CodeList = new TCodeTree(Pane3);
     CodeList->setCodeBook(Codes);
     auto *paneLayout = static_cast<QVBoxLayout *>(Pane3->layout());
@@ -1379,36 +1366,6 @@ void TMain::WebUpdate2Click()
 {
     TWebUpdateDlg dialog(this);
     dialog.exec();
-}
-
-} // namespace corvanel
-
-namespace corvanel
-{
-
-// ---------------------------------------------------------------------------------------------
-// Retrieval windows (created at start-up; made here when a caller did not)
-
-void TMain::TextRetrieval1Click()
-{
-    if (!SearchDlg)
-        SearchDlg = new TSearchDlg(this);
-    SearchDlg->ShowFromMenu();
-}
-
-void TMain::SectionRetrieval1Click()
-{
-    if (!SegmentationDlg)
-        SegmentationDlg = new TSegmentationDlg(this);
-    SectionRetrievalNeedsRefresh = true;
-    SegmentationDlg->exec();
-}
-
-void TMain::CodingRetrieval1Click()
-{
-    if (!CodeRetrieveDlg)
-        CodeRetrieveDlg = new TCodeRetrieveDlg(this);
-    CodeRetrieveDlg->ShowFirstPage();
 }
 
 } // namespace corvanel

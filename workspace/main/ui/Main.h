@@ -96,13 +96,9 @@ MainKeyCommand ClassifyMainKey(int key, Qt::KeyboardModifiers modifiers);
 // language read from the settings was 12.
 QString LanguageFailureMessage(int languageRead);
 
-// The cursors the main window loads at its creation: a grabbing hand while the case table
-// is busy, and a note over the comment marks of the code margin.
+// The cursor the main window loads at its creation: a grabbing hand while the case table is
+// busy.
 const QCursor &HandGrabCursor();
-const QCursor &HandNoteCursor();
-
-// The printer the program prints on; "Printer Setup..." sets it up.
-QPrinter &ProgramPrinter();
 
 class TMain : public QMainWindow
 {
@@ -359,9 +355,6 @@ class TMain : public QMainWindow
     void Resize1Click();
     void Recodeto1Click();
     // Analyze menu: the retrieval windows.
-    void TextRetrieval1Click();
-    void SectionRetrieval1Click();
-    void CodingRetrieval1Click();
 
   protected:
     bool event(QEvent *event) override;

@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -83,6 +84,8 @@ void showTableError(const std::exception &e)
 void TMain::buildCaseWidgets()
 {
     m_caseTree = new CaseTreeModel(this);
+    m_caseTree->setIcons(QApplication::style()->standardIcon(QStyle::SP_DirIcon),
+                         QApplication::style()->standardIcon(QStyle::SP_FileIcon));
     m_caseGrid = new CaseGridModel(this);
 
     RecordList = new QTreeView(Pane1);

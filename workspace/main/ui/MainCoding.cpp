@@ -17,6 +17,7 @@
 #include "workspace/coding/SegmentCommands.h"
 #include "workspace/coding/ui/CodeMargin.h"
 #include "workspace/coding/ui/KeepNote.h"
+#include "workspace/coding/ui/RichEditorSegments.h"
 #include "workspace/coding/ui/SegmentDialogs.h"
 
 #include <QAction>

@@ -8,7 +8,6 @@
 #include "store/Globals.h"
 #include "store/Prompts.h"
 #include "store/ui/WidgetPrompts.h"
-#include "workspace/main/ui/Main.h"
 #include "workspace/output/ResultTable.h"
 #include "workspace/output/ui/GridPrinter.h"
 #include "workspace/program/ProgramOptions.h"
@@ -424,6 +423,12 @@ void OutputServices::PrintGraphic(const QImage &picture)
     if (!m_dialogs->printDialog(*m_printer))
         return;
     PrintPicture(*m_printer, picture);
+}
+
+QPrinter &ProgramPrinter()
+{
+    static QPrinter printer;
+    return printer;
 }
 
 OutputServices &ProgramOutput()

@@ -135,4 +135,7 @@ class OutputServices
 // The services of the running program, on the program's printer.
 OutputServices &ProgramOutput();
 
+// The printer the program prints on; "Printer Setup..." sets it up.
+QPrinter &ProgramPrinter();
+
 } // namespace corvanel

@@ -5,6 +5,7 @@
 #include "store/Prompts.h"
 #include "store/ui/FormState.h"
 #include "workspace/main/ui/Main.h"
+#include "workspace/output/ui/OutputServices.h"
 
 #include <QAction>
 #include <QActionGroup>
