@@ -20,10 +20,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -118,6 +121,15 @@ TEST_F(MainCases, OpenShowsTheGroupedTreeTheFirstCaseAndItsDocument)
     main->GetDesc(desc);
     EXPECT_EQ(desc, " Case #1 - Anna");
     EXPECT_TRUE(QFile::exists(dir.filePath("CASES.IDX")));
+
+    // Groups show a folder and cases a file, from the program's style.
+    const auto picture = [](const QVariant &icon) { return icon.value<QIcon>().pixmap(16, 16).toImage(); };
+    const QModelIndex female = main->RecordList->model()->index(0, 0);
+    const QImage folder = QApplication::style()->standardIcon(QStyle::SP_DirIcon).pixmap(16, 16).toImage();
+    const QImage file = QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16).toImage();
+    ASSERT_NE(folder, file);
+    EXPECT_EQ(picture(female.data(Qt::DecorationRole)), folder);
+    EXPECT_EQ(picture(main->RecordList->currentIndex().data(Qt::DecorationRole)), file);
 }
 
 TEST_F(MainCases, SelectingACaseShowsItEverywhere)

@@ -466,6 +466,23 @@ TEST_F(CodeWorkspace, EditingRenamesMovesAndRecolorsACode)
     EXPECT_TRUE(testutil::readBytes(lpj()).contains("[CODES]\r\nLIFE DOMAINS\r\n"));
 }
 
+// A picker opened without a codebook offers the main window's, and nothing once the main window
+// is gone.
+TEST_F(CodeWorkspace, APickerWithoutACodebookOffersTheMainWindowsCodes)
+{
+    ASSERT_GT(book().count(), 0);
+    {
+        TSelectTreeForm picker;
+        picker.LoadItems(QStringList{}, QList<bool>{}, QRect(50, 50, 180, 20));
+        EXPECT_EQ(picker.Items->count(), book().count());
+        EXPECT_EQ(picker.Items->codeNames(), book().codeNames());
+    }
+    main.reset();
+    TSelectTreeForm picker;
+    picker.LoadItems(QStringList{}, QList<bool>{}, QRect(50, 50, 180, 20));
+    EXPECT_EQ(picker.Items->count(), 0);
+}
+
 // ---- the code picker ----
 
 class CodePicker : public ::testing::Test
