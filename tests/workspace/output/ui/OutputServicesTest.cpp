@@ -2,13 +2,13 @@
 // what Cancel does, and the print rectangle of a picture.
 
 #include "workspace/output/ui/OutputServices.h"
-#include "../../platform/images/ImageTestUtil.h"
-#include "OutputTestUtil.h"
+#include "../../../platform/images/ImageTestUtil.h"
 #include "platform/charts/ChartFile.h"
 #include "store/Globals.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
 #include "workspace/main/ui/Main.h"
+#include "workspace/output/OutputTestUtil.h"
 
 #include <QLabel>
 #include <QPrinter>

@@ -1,7 +1,7 @@
 // The document binding: the current case's document in the editor, posted back only when it was
 // changed, memos as plain text, and a pending change never lost when the table moves.
 
-#include "CasesFixture.h"
+#include "workspace/cases/CasesFixture.h"
 
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"

@@ -10,11 +10,11 @@
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/MainState.h"
 
-#include "CodeOpsTestUtil.h"
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
 #include "support/PromptsScript.h"
+#include "workspace/coding/CodeOpsTestUtil.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Printing a result table: the page plan, and a real print to PDF read back by pdftotext.
 
 #include "workspace/output/ui/GridPrinter.h"
-#include "OutputTestUtil.h"
+#include "workspace/output/OutputTestUtil.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The main window's case list, current case, variables grid and case commands, driven as the
 // open sequence drives them: LoadRecordList(0), ReadRecord(true), FillDocumentList('').
 
-#include "CasesFixture.h"
+#include "workspace/cases/CasesFixture.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/richtext/RichEditor.h"

@@ -8,13 +8,13 @@
 #include "workspace/coding/ui/WalkProgressBar.h"
 #include "workspace/main/ui/Main.h"
 
-#include "CodeOpsTestUtil.h"
 #include "platform/ini/IniFile.h"
 #include "platform/richtext/RichEditor.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
+#include "workspace/coding/CodeOpsTestUtil.h"
 #include "workspace/program/MainState.h"
 
 #include <QAction>

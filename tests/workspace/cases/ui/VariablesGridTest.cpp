@@ -1,7 +1,7 @@
 // The variables grid's rules: the value text of every kind of field, the editor a cell gets by
 // rights and kind, and storing an edited value with its validation.
 
-#include "CasesFixture.h"
+#include "workspace/cases/CasesFixture.h"
 
 #include "support/TestUtil.h"
 #include "workspace/cases/ui/NewRecordDlg.h"
