@@ -134,7 +134,9 @@ def association_sets():
     sets = []
     # (groups, cases, kind of y)
     shapes = [(2, 30, "binary"), (3, 60, "binary"), (5, 80, "count"), (8, 200, "count"),
-              (4, 50, "words"), (6, 120, "binary"), (3, 25, "count")]
+              (4, 50, "words"), (6, 120, "binary"), (3, 25, "count"),
+              # more groups than the 256 an older accumulator table held
+              (300, 1500, "count")]
     for index, (groups, n, kind) in enumerate(shapes):
         x = [rng.randint(1, groups) for _ in range(n)]
         y = []
