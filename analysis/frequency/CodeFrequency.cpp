@@ -56,6 +56,8 @@ FrequencyTabulator::FrequencyTabulator(const FrequencyRequest &request, GroupHea
     for (int i = 0; i < request.codes.size(); ++i)
         if (!m_codeRow.contains(request.codes[i].toUpper()))
             m_codeRow.insert(request.codes[i].toUpper(), i);
+    for (auto it = m_codeRow.cbegin(); it != m_codeRow.cend(); ++it)
+        m_exactRow.insert(request.codes[it.value()], it.value());
     m_table.codes = request.codes;
     m_table.count = request.count;
     m_table.byCase = request.groupField < 0;
@@ -106,7 +108,9 @@ void FrequencyTabulator::add(const AnalysisDocument &doc, const QString &groupRa
     group.words += doc.words;
     c.words += doc.words;
     for (const AnalysisSegment &s : doc.segments) {
-        const int r = m_codeRow.value(s.code.toUpper(), -1);
+        int r = m_exactRow.value(s.code, -1);
+        if (r < 0)
+            r = m_codeRow.value(s.code.toUpper(), -1);
         if (r < 0)
             continue;
         double &v = m_caseValues[std::size_t(r)];

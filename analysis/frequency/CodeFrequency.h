@@ -94,7 +94,8 @@ class FrequencyTabulator
 
     FrequencyRequest m_request;
     GroupHeaderFunction m_header;
-    QHash<QString, int> m_codeRow; // upper-cased code -> request index
+    QHash<QString, int> m_codeRow;  // upper-cased code -> request index
+    QHash<QString, int> m_exactRow; // the code as listed -> request index (no case folding)
     QHash<QString, int> m_groupIndex;
     FrequencyTable m_table;
     std::vector<double> m_caseValues;

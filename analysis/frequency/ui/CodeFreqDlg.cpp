@@ -1,5 +1,7 @@
 #include "analysis/frequency/ui/CodeFreqDlg.h"
 
+#include "analysis/frequency/ui/ColumnAlignment.h"
+
 #include "platform/table/DbfTable.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
@@ -100,7 +102,17 @@ TCodeFreqDlg::TCodeFreqDlg(QWidget *parent) : QDialog(parent)
     m_grid = new ResultTable(0, 0, this);
     CrossGrid = new QTableView(this);
     CrossGrid->setObjectName(QStringLiteral("CrossGrid"));
-    CrossGrid->setModel(m_grid);
+    // Group columns centred, the statistic columns right-aligned.
+    auto *aligned = new ColumnAlignment(
+        [this](int column) -> Qt::Alignment {
+            if (column == 0 || !m_hasTable)
+                return {};
+            return column <= int(m_table.groups.size()) ? Qt::AlignCenter
+                                                        : (Qt::AlignRight | Qt::AlignVCenter);
+        },
+        this);
+    aligned->setSourceModel(m_grid);
+    CrossGrid->setModel(aligned);
     CrossGrid->horizontalHeader()->hide();
     CrossGrid->verticalHeader()->hide();
     CrossGrid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,6 +1,7 @@
 #include "analysis/frequency/ui/CodeListDlg.h"
 
 #include "analysis/frequency/CodeListCounts.h"
+#include "analysis/frequency/ui/ColumnAlignment.h"
 #include "platform/table/DbfTable.h"
 #include "store/DataModule.h"
 #include "workspace/codebook/CodeBook.h"
@@ -28,7 +29,10 @@ TCodeListDlg::TCodeListDlg(QWidget *parent) : QDialog(parent)
     m_grid = new ResultTable(0, 0, this);
     VCodeList = new QTableView(this);
     VCodeList->setObjectName(QStringLiteral("VCodeList"));
-    VCodeList->setModel(m_grid);
+    auto *aligned = new ColumnAlignment(
+        [](int column) -> Qt::Alignment { return column >= 3 ? Qt::AlignCenter : Qt::Alignment(); }, this);
+    aligned->setSourceModel(m_grid);
+    VCodeList->setModel(aligned); // the count columns centred
     VCodeList->horizontalHeader()->hide();
     VCodeList->verticalHeader()->hide();
     VCodeList->setEditTriggers(QAbstractItemView::NoEditTriggers);
