@@ -168,6 +168,17 @@ TEST_F(FrequencyWindows, TabulatesByAVariableAndAddsAStatistic)
     EXPECT_EQ(TableCodeNames.size(), g.rows() - 1);
     EXPECT_EQ(GroupColumnCount, g.columns() - 1);
 
+    // Saved as a workbook through the output services, titled after the display and variable.
+    const QString workbook = dir.filePath(QStringLiteral("frequency.xlsx"));
+    prompts->fileAnswers = {workbook};
+    QTest::mouseClick(dlg->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(prompts->questions.value(0), QStringLiteral("Code Count for GENDER"));
+    // (the output services write the format's own spelling of the extension)
+    const QStringList written = QDir(dir.path()).entryList({QStringLiteral("frequency.*")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1) << prompts->errors.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(written[0].toLower(), QStringLiteral("frequency.xlsx"));
+    EXPECT_TRUE(testutil::readBytes(dir.filePath(written[0])).startsWith("PK")); // a zip archive
+
     // Code occurrence re-runs at once; chi-square is offered, and category percent.
     choose(dlg->CountList, QStringLiteral("Code occurrence (cases)"));
     EXPECT_NE(dlg->DisplayList->findText(QStringLiteral("Category percent")), -1);
