@@ -1,6 +1,7 @@
 // Corvanel: start-up.
 
 #include "workspace/main/ui/Main.h"
+#include "analysis/frequency/ui/FrequencyCommands.h"
 #include "store/Globals.h"
 #include "store/ui/CaseDescForm.h"
 #include "store/ui/Progress2.h"
@@ -36,6 +37,8 @@ int main(int argc, char **argv)
     Main = new TMain;
     // The windows above the main window plug in their commands.
     InstallRetrievalCommands(*Main);
+    // The analysis windows plug their commands into the main window.
+    InstallFrequencyCommands(*Main);
     // The splash window; a failure to show it is ignored.
     auto *splash = new TIntro;
     try {

@@ -71,16 +71,6 @@ bool hasRight(int i)
     return HasRight(PadRights(UserRights), i);
 }
 
-// Upper case of the letters A to Z only.
-QString UpperAZ(const QString &s)
-{
-    QString out = s;
-    for (QChar &c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    return out;
-}
-
 int CodingDay()
 {
     return int(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
@@ -197,14 +187,7 @@ void TMain::GetCodeInfo(const QString &name, QString &code, QString &date, QStri
 
 void TMain::CheckCodeListAccess(QStringList &list)
 {
-    if (hasRight(8))
-        return;
-    const QString me = UpperAZ(CoderName);
-    for (int i = list.size() - 1; i >= 0; --i) {
-        const CodingNameParts parts = ParseCodingString(list.at(i));
-        if (!(parts.hasAmpersand && parts.hasPercent && UpperAZ(parts.coder) == me))
-            list.removeAt(i);
-    }
+    FilterVisibleCodings(list, UserRights, CoderName);
 }
 
 // ---- adding and renaming
