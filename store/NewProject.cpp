@@ -227,7 +227,7 @@ ImportReader ImportReaderFor(const QString &dataFile)
     const QString ext = QLatin1Char('.') + QFileInfo(dataFile).suffix().toUpper();
     if (ext == QLatin1String(".MDB"))
         return ImportReader::Access;
-    if (ext == QLatin1String(".SAV"))
+    if (ext == QLatin1String(".SAV") || ext == QLatin1String(".ZSAV") || ext == QLatin1String(".POR"))
         return ImportReader::Spss;
     if (ext == QLatin1String(".TAB") || ext == QLatin1String(".CSV") || ext == QLatin1String(".DAT"))
         return ImportReader::Delimited;
