@@ -60,13 +60,16 @@ class ImportScope
     {
         ImportInProgress = true;
         AbortRequested = false;
-        ShowProgress(true);
+        SetProgressAnalysisLabel(QCoreApplication::translate("DataImport", "Number of variables:"));
+        SetProgressAnalysis(QStringLiteral("0"));
         SetProgressCases(QStringLiteral("0"));
+        ShowProgress(true);
     }
     ~ImportScope()
     {
         ImportInProgress = false;
         ShowProgress(false);
+        SetProgressAnalysisLabel(QString());
     }
     ImportScope(const ImportScope &) = delete;
     ImportScope &operator=(const ImportScope &) = delete;

@@ -214,6 +214,10 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
         <source>Importing data</source>
         <translation>Importation des données</translation>
     </message>
+    <message>
+        <source>Number of variables:</source>
+        <translation>Nombre de variables :</translation>
+    </message>
 </context>
 <context>
     <name>GridWriter</name>

@@ -3,8 +3,10 @@
 #include "store/DataImport.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
+#include "store/Progress.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
+#include "store/ui/Progress2.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
@@ -409,4 +411,48 @@ TEST_F(VariableDefinitionsWindow, ImportStopsWhereTheUserSaysNo)
         EXPECT_TRUE(ProjectFileName.isEmpty());
     }
     EXPECT_EQ(testutil::readBytes(old), before);
+}
+
+TEST_F(VariableDefinitionsWindow, CancelInTheProgressWindowStopsTheImportAndMakesNothing)
+{
+    TProgress2 progress;
+    progress.installAsDisplay();
+    const QString old = dir.filePath(QStringLiteral("Survey.DBF"));
+    DbfTable::createFromDefinitions(old, QStringLiteral("OLD,C,5,0;"));
+    const QByteArray before = testutil::readBytes(old);
+    prompts->fileAnswers = {testutil::fixturePath(QStringLiteral("imports/survey_utf8.csv")),
+                            dir.filePath(QStringLiteral("Survey.lpj"))};
+    prompts->yesNoAnswers = {1}; // replace the old project
+    bool clicked = false;
+    // The progress window lets window events run while it works: Cancel is pressed then.
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(progress.isVisible());
+        QStringList labels;
+        for (const QLabel *l : progress.findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(QStringLiteral("Number of variables:")))
+            << labels.join(u'|').toStdString();
+        testutil::grabIfAsked(progress, QStringLiteral("import-progress"));
+        QTest::mouseClick(progress.BitBtn2, Qt::LeftButton);
+        clicked = true;
+    });
+    TNewDlg d;
+    d.show();
+    QTest::mouseClick(d.ImportBtn, Qt::LeftButton);
+    InstallProgressDisplay({});
+    EXPECT_TRUE(clicked);
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.first().startsWith(QStringLiteral("The import was cancelled after")))
+        << prompts->messages.first().toStdString();
+    EXPECT_FALSE(progress.isVisible());
+    QStringList labels;
+    for (const QLabel *l : progress.findChildren<QLabel *>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Number of analysis:")))
+        << "the window's own label comes back";
+    EXPECT_TRUE(ProjectFileName.isEmpty());
+    EXPECT_EQ(testutil::readBytes(old), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QStringList{QStringLiteral("Survey.*")}, QDir::Files),
+              QStringList{QStringLiteral("Survey.DBF")});
 }
