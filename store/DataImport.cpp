@@ -573,10 +573,7 @@ bool ImportTabFile(const QString &dataFile, bool convertAccents, const QString &
 
 // ---- SPSS ----
 
-namespace
-{
-
-QString spssName(const QString &raw)
+QString SpssVariableName(const QString &raw)
 {
     QString name = raw.trimmed().toUpper();
     if (name.startsWith(QLatin1Char('$')))
@@ -596,8 +593,6 @@ QString spssName(const QString &raw)
             c = QLatin1Char('_');
     return name.left(10);
 }
-
-} // namespace
 
 bool ImportSpssFile(const QString &dataFile, const QString &projectBase)
 {
@@ -629,7 +624,7 @@ bool ImportSpssFile(const QString &dataFile, const QString &projectBase)
     for (int j = 0; j < count; ++j) {
         SetProgressAnalysis(QString::number(j + 1));
         const ConversionColumn &c = columns[std::size_t(j)];
-        QString name = spssName(c.name);
+        QString name = SpssVariableName(c.name);
         if (!validNewName(name, names))
             name = fallbackName(j + 1, names);
         names << name;

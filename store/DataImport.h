@@ -54,6 +54,12 @@ void StoreDocumentText(DbfTable &table, int field, const QString &text);
 // a letter, a digit or "_" made "_"; cut to 10 characters.
 QString FixVariableName(const QString &text);
 
+// The variable name of an SPSS variable: upper-cased; a leading "$" goes to the end as "X"
+// ("$CASE" gives CASEX), a leading "@" is dropped; characters before the first letter A to Z
+// move to the end; every character other than a letter or a digit becomes "_"; cut to 10
+// characters. '' when the name holds no letter A to Z.
+QString SpssVariableName(const QString &name);
+
 // Turns a delimited text file into the case table of the project projectBase + ".DBF" (with
 // its dictionary). Returns true when the project was written; false, with ImportFailed set,
 // when the file holds no record or the user declined the replacements of characters the

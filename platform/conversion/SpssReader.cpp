@@ -7,7 +7,11 @@
 
 #include <readstat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -58,6 +62,90 @@ QString trimmedRight(const char *s)
         --n;
     return QString::fromUtf8(s, qsizetype(n));
 }
+
+// The file as readstat reads it, through our own I/O: an uncompressed system file whose header
+// leaves the case count at -1 gets the count its data size gives (readstat would read no case
+// of such a file; compressed files it reads to the end by itself).
+struct SavFile {
+    int fd = -1;
+    bool patched = false;
+    char count[4] = {};
+
+    static constexpr qint64 CountOffset = 80;
+
+    static qint32 le32(const unsigned char *p)
+    {
+        return qint32(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+    }
+
+    // The case count of an uncompressed file from its size: the data are whole cases after the
+    // dictionary termination record (999, 0).
+    void findCaseCount()
+    {
+        unsigned char h[84];
+        if (pread(fd, h, sizeof h, 0) != qint64(sizeof h) || std::memcmp(h, "$FL2", 4) != 0)
+            return;
+        const qint32 layout = le32(h + 64);
+        const qint32 caseSize = le32(h + 68);
+        if ((layout != 2 && layout != 3) || le32(h + 72) != 0 || le32(h + 80) != -1 || caseSize <= 0)
+            return;
+        const qint64 size = lseek(fd, 0, SEEK_END);
+        const qint64 caseBytes = qint64(caseSize) * 8;
+        static const unsigned char end[8] = {0xE7, 0x03, 0, 0, 0, 0, 0, 0};
+        for (qint64 k = (size - 176 - 8) / caseBytes; k >= 0; --k) {
+            unsigned char marker[8];
+            const qint64 at = size - k * caseBytes - 8;
+            if (at >= 176 && pread(fd, marker, 8, at) == 8 && std::memcmp(marker, end, 8) == 0) {
+                if (k > 0x7FFFFFFF)
+                    return;
+                const quint32 n = quint32(k);
+                count[0] = char(n & 0xFF);
+                count[1] = char((n >> 8) & 0xFF);
+                count[2] = char((n >> 16) & 0xFF);
+                count[3] = char((n >> 24) & 0xFF);
+                patched = true;
+                return;
+            }
+        }
+    }
+
+    static int onOpen(const char *path, void *ctx)
+    {
+        auto *self = static_cast<SavFile *>(ctx);
+        self->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (self->fd < 0)
+            return -1;
+        self->findCaseCount();
+        lseek(self->fd, 0, SEEK_SET);
+        return self->fd;
+    }
+    static int onClose(void *ctx)
+    {
+        auto *self = static_cast<SavFile *>(ctx);
+        const int r = self->fd >= 0 ? ::close(self->fd) : 0;
+        self->fd = -1;
+        return r;
+    }
+    static readstat_off_t onSeek(readstat_off_t offset, readstat_io_flags_t whence, void *ctx)
+    {
+        const int how = whence == READSTAT_SEEK_SET   ? SEEK_SET
+                        : whence == READSTAT_SEEK_CUR ? SEEK_CUR
+                                                      : SEEK_END;
+        return lseek(static_cast<SavFile *>(ctx)->fd, offset, how);
+    }
+    static ssize_t onRead(void *buf, size_t nbyte, void *ctx)
+    {
+        auto *self = static_cast<SavFile *>(ctx);
+        const qint64 from = lseek(self->fd, 0, SEEK_CUR);
+        const ssize_t got = ::read(self->fd, buf, nbyte);
+        if (self->patched && got > 0 && from < CountOffset + 4 && from + got > CountOffset)
+            for (qint64 i = std::max(from, CountOffset); i < std::min<qint64>(from + got, CountOffset + 4);
+                 ++i)
+                static_cast<char *>(buf)[i - from] = self->count[i - CountOffset];
+        return got;
+    }
+    static readstat_error_t onUpdate(long, readstat_progress_handler, void *, void *) { return READSTAT_OK; }
+};
 
 } // namespace
 
@@ -173,10 +261,19 @@ struct SpssReader::Impl {
         readstat_set_error_handler(parser, &Impl::onError);
         const QByteArray file = QFile::encodeName(path);
         readstat_error_t err;
-        if (QFileInfo(path).suffix().compare(QLatin1String("por"), Qt::CaseInsensitive) == 0)
+        if (QFileInfo(path).suffix().compare(QLatin1String("por"), Qt::CaseInsensitive) == 0) {
             err = readstat_parse_por(parser, file.constData(), this);
-        else
+        } else {
+            SavFile io;
+            readstat_set_open_handler(parser, &SavFile::onOpen);
+            readstat_set_close_handler(parser, &SavFile::onClose);
+            readstat_set_seek_handler(parser, &SavFile::onSeek);
+            readstat_set_read_handler(parser, &SavFile::onRead);
+            readstat_set_update_handler(parser, &SavFile::onUpdate);
+            readstat_set_io_ctx(parser, &io);
             err = readstat_parse_sav(parser, file.constData(), this);
+            SavFile::onClose(&io);
+        }
         readstat_parser_free(parser);
 
         bool stopped;

@@ -252,6 +252,23 @@ TEST(ImportRules, NamesAreFixedOrNumbered)
     EXPECT_EQ(FixVariableName(QStringLiteral("9")), QStringLiteral("9"));
 }
 
+TEST(ImportRules, SpssNamesBecomeVariableNames)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"$CASE", "CASEX"},
+        {"@WEIGHT", "WEIGHT"},
+        {"age", "AGE"},
+        {"q1_a.b", "Q1_A_B"},
+        {"1st", "ST1"},
+        {"_x", "X_"},
+        {"verylongname12", "VERYLONGNA"},
+        {"123", ""},
+        {"été", "T__"}, // "É" is no letter A to Z: it moves to the end
+    };
+    for (const auto &[raw, name] : cases)
+        EXPECT_EQ(SpssVariableName(QString::fromUtf8(raw)), QString::fromUtf8(name)) << raw;
+}
+
 TEST(ImportRules, OemAccentsFollowTheTableOnly)
 {
     // Bytes 0x82 0x85 0x87 0x81 0xE1 are é à ç ü ß in code page 437; read as ANSI they are
@@ -325,6 +342,33 @@ TEST_F(DataImport, BlankSeparatedAndHeaderlessFiles)
     ASSERT_EQ(dbf.rows.size(), 2);
     EXPECT_EQ(dbf.rows.at(0).at(0).toString(), QStringLiteral("Smith"));
     EXPECT_EQ(dbf.rows.at(0).at(1).toInt(), 34);
+}
+
+TEST_F(DataImport, HeaderNamesAreFixedAndRepeatsNumbered)
+{
+    const QString file = dir.filePath(QStringLiteral("names.csv"));
+    ASSERT_TRUE(testutil::writeBytes(file, "First name,2nd,First name,Age\r\nAnn,x,y,3\r\n"));
+    ASSERT_TRUE(ImportTabFile(file, false, base()));
+    const DbfReading dbf = readWithDbfread(base() + QStringLiteral(".DBF"));
+    EXPECT_EQ(dbf.fields.join(QLatin1Char(';')), QStringLiteral("FIRST_NAME,C,3;ND,C,1;VAR3,C,1;AGE,I,4"));
+    ASSERT_EQ(dbf.rows.size(), 1) << "one unnamed column of four: the first record is the header";
+}
+
+TEST_F(DataImport, ACaseCountOfMinusOneReadsToTheEndOfTheData)
+{
+    // The header's case count (offset 80) made -1, as some writers leave it.
+    for (const char *name : {"survey.sav", "survey_compressed.sav"}) {
+        SCOPED_TRACE(name);
+        QByteArray sav = testutil::readBytes(fixture(QString::fromUtf8(name)));
+        ASSERT_EQ(sav.mid(80, 4), QByteArray("\x04\0\0\0", 4));
+        sav.replace(80, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
+        const QString file = dir.filePath(QStringLiteral("unknown_count.sav"));
+        ASSERT_TRUE(testutil::writeBytes(file, sav));
+        ASSERT_TRUE(ImportSpssFile(file, base()));
+        const DbfReading dbf = readWithDbfread(base() + QStringLiteral(".DBF"));
+        ASSERT_EQ(dbf.rows.size(), 4);
+        EXPECT_EQ(dbf.rows.at(3).at(0).toInt(), 4);
+    }
 }
 
 TEST_F(DataImport, ColumnTypesComeFromEveryValue)
@@ -466,7 +510,7 @@ TEST_F(DataImport, CancelledAndFailedImportsLeaveTheOldProjectByteForByte)
     InstallProgressDisplay({});
 
     // A damaged SPSS file: its data end too early.
-    QByteArray sav = testutil::readBytes(fixture(QStringLiteral("survey.sav")));
+    QByteArray sav = testutil::readBytes(fixture(QStringLiteral("survey_compressed.sav")));
     ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("cut.sav")), sav.left(sav.size() - 100)));
     ASSERT_TRUE(
         testutil::writeBytes(dir.filePath(QStringLiteral("notspss.sav")), "This is not an SPSS file"));
