@@ -24,6 +24,7 @@
 #include <QLocale>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -226,17 +227,23 @@ void writeProject(const QString &projectBase, const std::vector<PlannedField> &f
 
 double ParseImportNumber(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.contains(QLatin1Char('/')))
+    // Read with std::from_chars: no locale, no allocation.
+    QStringView t = QStringView(text).trimmed();
+    if (t.isEmpty() || t.size() > 64 || t.contains(QLatin1Char('/')))
         return MissingDouble;
-    static const QLocale c = [] {
-        QLocale l = QLocale::c();
-        l.setNumberOptions(QLocale::RejectGroupSeparator);
-        return l;
-    }();
-    bool ok = false;
-    const double v = c.toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
+    if (t.startsWith(QLatin1Char('+')))
+        t = t.mid(1);
+    char bytes[64];
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        // Digits, sign, point and exponent only: "inf", "nan" and hexadecimal forms are no numbers.
+        if (!((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E'))
+            return MissingDouble;
+        bytes[i] = char(c);
+    }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(bytes, bytes + t.size(), v);
+    if (ec != std::errc() || end != bytes + t.size() || !std::isfinite(v))
         return MissingDouble;
     return v;
 }
