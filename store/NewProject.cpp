@@ -7,6 +7,7 @@
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
+#include "store/ProjectStaging.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
 
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryDir>
 
 namespace corvanel
 {
@@ -31,33 +31,6 @@ bool isAsciiUpper(QChar c)
 bool isAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// The files of a project in its folder: the data file and every companion of its base name
-// whose extension (in any letter case) is listed.
-QStringList projectFiles(const QString &dataFile, bool withProjectFile)
-{
-    const QFileInfo fi(dataFile);
-    const QString base = fi.completeBaseName();
-    QStringList extensions = {fi.suffix(),           QStringLiteral("STR"), QStringLiteral("VLB"),
-                              QStringLiteral("NTX"), QStringLiteral("SET"), QStringLiteral("SMT"),
-                              QStringLiteral("OPT"), QStringLiteral("FPT"), QStringLiteral("IDX")};
-    if (withProjectFile)
-        extensions << QStringLiteral("LPJ");
-    QStringList found;
-    const QDir folder = fi.absoluteDir();
-    for (const QString &e : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (e.size() <= base.size() + 1 || !e.startsWith(base + QLatin1Char('.')))
-            continue;
-        const QString ext = e.mid(base.size() + 1);
-        for (const QString &wanted : extensions)
-            if (ext.compare(wanted, Qt::CaseInsensitive) == 0) {
-                found << e;
-                break;
-            }
-    }
-    found.removeDuplicates();
-    return found;
 }
 
 } // namespace
@@ -243,70 +216,10 @@ QString NewProjectDataFile(const QString &chosenPath)
 void CreateBlankProjectFiles(const QString &dataFile, const std::vector<VariableDefinitionRow> &rows,
                              const std::function<void(int)> &progress)
 {
-    const QFileInfo target(dataFile);
-    const QDir folder = target.absoluteDir();
-    if (!folder.exists())
-        throw AppError(QCoreApplication::translate("NewProject", "The folder %1 does not exist.")
-                           .arg(QDir::toNativeSeparators(folder.path())));
-
-    // A table of that name that another window or program holds open is not replaced.
-    const QStringList old = projectFiles(target.absoluteFilePath(), true);
-    for (const QString &name : old) {
-        if (QFileInfo(name).suffix().compare(target.suffix(), Qt::CaseInsensitive) != 0)
-            continue;
-        DbfTable probe;
-        probe.setFileName(folder.filePath(name));
-        try {
-            probe.open();
-        } catch (const AppError &e) {
-            throw AppError(QCoreApplication::translate("NewProject", "The project %1 cannot be replaced: %2")
-                               .arg(QDir::toNativeSeparators(folder.filePath(name)), e.message()));
-        }
-        probe.close();
-    }
-
-    // The new table is written in a staging folder beside the target (same file system, so the
-    // files move in by renaming).
-    QTemporaryDir stage(folder.filePath(QStringLiteral(".corvanel-new-XXXXXX")));
-    if (!stage.isValid())
-        throw AppError(QCoreApplication::translate("NewProject", "Cannot write in the folder %1.")
-                           .arg(QDir::toNativeSeparators(folder.path())));
-    const QString stagedTable = QDir(stage.path()).filePath(target.fileName());
+    ProjectStaging staging(dataFile);
     BuildFieldDefinitions(rows, progress);
-    CreateTableFromDefinitions(DM.Table1, stagedTable);
-    const QStringList created = QDir(stage.path()).entryList(QDir::Files);
-
-    // The old project's files step aside first, so that a failure can put them back.
-    QTemporaryDir aside(folder.filePath(QStringLiteral(".corvanel-old-XXXXXX")));
-    if (!aside.isValid())
-        throw AppError(QCoreApplication::translate("NewProject", "Cannot write in the folder %1.")
-                           .arg(QDir::toNativeSeparators(folder.path())));
-    QStringList movedAside;
-    QStringList movedIn;
-    auto rollback = [&]() {
-        for (const QString &name : movedIn)
-            QFile::remove(folder.filePath(name));
-        for (const QString &name : movedAside)
-            QFile::rename(QDir(aside.path()).filePath(name), folder.filePath(name));
-    };
-    for (const QString &name : old) {
-        if (!QFile::rename(folder.filePath(name), QDir(aside.path()).filePath(name))) {
-            rollback();
-            throw AppError(QCoreApplication::translate("NewProject", "The file %1 cannot be replaced.")
-                               .arg(QDir::toNativeSeparators(folder.filePath(name))));
-        }
-        movedAside << name;
-    }
-    for (const QString &name : created) {
-        if (QFileInfo::exists(folder.filePath(name)) ||
-            !QFile::rename(QDir(stage.path()).filePath(name), folder.filePath(name))) {
-            rollback();
-            throw AppError(QCoreApplication::translate("NewProject", "The file %1 cannot be written.")
-                               .arg(QDir::toNativeSeparators(folder.filePath(name))));
-        }
-        movedIn << name;
-    }
-    // aside and stage are removed with what is left in them.
+    CreateTableFromDefinitions(DM.Table1, staging.stagedDataFile());
+    staging.commit();
 }
 
 ImportReader ImportReaderFor(const QString &dataFile)
@@ -314,7 +227,7 @@ ImportReader ImportReaderFor(const QString &dataFile)
     const QString ext = QLatin1Char('.') + QFileInfo(dataFile).suffix().toUpper();
     if (ext == QLatin1String(".MDB"))
         return ImportReader::Access;
-    if (ext == QLatin1String(".SAV"))
+    if (ext == QLatin1String(".SAV") || ext == QLatin1String(".ZSAV") || ext == QLatin1String(".POR"))
         return ImportReader::Spss;
     if (ext == QLatin1String(".TAB") || ext == QLatin1String(".CSV") || ext == QLatin1String(".DAT"))
         return ImportReader::Delimited;

@@ -36,6 +36,12 @@ void SetProgressCases(const QString &text)
         g_display.setCases(text);
 }
 
+void SetProgressAnalysisLabel(const QString &label)
+{
+    if (g_display.setAnalysisLabel)
+        g_display.setAnalysisLabel(label);
+}
+
 void ShowProgress(bool visible)
 {
     if (g_display.show)

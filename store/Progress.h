@@ -15,6 +15,8 @@ struct ProgressDisplay {
     std::function<void(const QString &text)> setAnalysis; // "Number of analysis:" row
     std::function<void(const QString &text)> setCases;    // "Number of cases:" row
     std::function<void(bool visible)> show;
+    // The label of the first row ('' gives back the window's own "Number of analysis:").
+    std::function<void(const QString &label)> setAnalysisLabel;
 };
 
 void InstallProgressDisplay(ProgressDisplay display);
@@ -23,6 +25,7 @@ void InstallProgressDisplay(ProgressDisplay display);
 void SetProgressTask(const QString &task);
 void SetProgressAnalysis(const QString &text);
 void SetProgressCases(const QString &text);
+void SetProgressAnalysisLabel(const QString &label);
 void ShowProgress(bool visible);
 
 // The last status shown (for tests and for windows that read it back).

@@ -232,6 +232,88 @@
     </message>
 </context>
 <context>
+    <name>Conversion</name>
+    <message>
+        <source>The file %1 cannot be read: %2</source>
+        <translation>Le fichier %1 ne peut pas être lu : %2</translation>
+    </message>
+    <message>
+        <source>The SPSS file %1 cannot be read: %2</source>
+        <translation>Le fichier SPSS %1 ne peut pas être lu : %2</translation>
+    </message>
+    <message>
+        <source>it does not exist</source>
+        <translation>il n&apos;existe pas</translation>
+    </message>
+</context>
+<context>
+    <name>DataImport</name>
+    <message>
+        <source>The file %1 has %2 columns; a project holds at most %3 variables. Nothing was imported.</source>
+        <translation>Le fichier %1 a %2 colonnes ; un projet contient au plus %3 variables. Rien n&apos;a été importé.</translation>
+    </message>
+    <message>
+        <source>%1 values hold characters that the project cannot store, for example:
+
+%2
+
+Import them with those characters replaced by &quot;?&quot;?</source>
+        <translation>%1 valeurs contiennent des caractères que le projet ne peut pas enregistrer, par exemple :
+
+%2
+
+Les importer en remplaçant ces caractères par « ? » ?</translation>
+    </message>
+    <message>
+        <source>The import was cancelled after %1 of %2 cases; no project was made.</source>
+        <translation>L&apos;importation a été annulée après %1 cas sur %2 ; aucun projet n&apos;a été créé.</translation>
+    </message>
+    <message>
+        <source>The dictionary of %1 cannot be written.</source>
+        <translation>Le dictionnaire de %1 ne peut pas être écrit.</translation>
+    </message>
+    <message>
+        <source>Reading definition</source>
+        <translation>Lecture de la définition</translation>
+    </message>
+    <message>
+        <source>First pass</source>
+        <translation>Premier passage</translation>
+    </message>
+    <message>
+        <source>File creation</source>
+        <translation>Création du fichier</translation>
+    </message>
+    <message>
+        <source>Second pass</source>
+        <translation>Second passage</translation>
+    </message>
+    <message>
+        <source>%1 records have more fields than the first record (the first at line %2); the fields beyond the first record&apos;s %3 were not imported.</source>
+        <translation>%1 enregistrements ont plus de champs que le premier (le premier à la ligne %2) ; les champs au-delà des %3 du premier enregistrement n&apos;ont pas été importés.</translation>
+    </message>
+    <message>
+        <source>Unable to load this SPSS for Windows file. Too many variables. (</source>
+        <translation>Impossible de charger ce fichier SPSS pour Windows. Trop de variables. (</translation>
+    </message>
+    <message>
+        <source>The file %1 holds no variable.</source>
+        <translation>Le fichier %1 ne contient aucune variable.</translation>
+    </message>
+    <message>
+        <source>Creating data file</source>
+        <translation>Création du fichier de données</translation>
+    </message>
+    <message>
+        <source>Importing data</source>
+        <translation>Importation des données</translation>
+    </message>
+    <message>
+        <source>Number of variables:</source>
+        <translation>Nombre de variables :</translation>
+    </message>
+</context>
+<context>
     <name>GridWriter</name>
     <message>
         <source>Cannot write the file %1.</source>
@@ -2076,6 +2158,66 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Database Importation Wizard not found</source>
         <translation>Assistant d&apos;importation de bases de données introuvable</translation>
+    </message>
+    <message>
+        <source>All data format</source>
+        <translation>Tous les formats de données</translation>
+    </message>
+    <message>
+        <source>MS Access (*.mdb)</source>
+        <translation>MS Access (*.mdb)</translation>
+    </message>
+    <message>
+        <source>Paradox (*.db)</source>
+        <translation>Paradox (*.db)</translation>
+    </message>
+    <message>
+        <source>MS Excel (*.xls)</source>
+        <translation>MS Excel (*.xls)</translation>
+    </message>
+    <message>
+        <source>Lotus 1-2-3 (*.wk?)</source>
+        <translation>Lotus 1-2-3 (*.wk?)</translation>
+    </message>
+    <message>
+        <source>Tab delimited (*.tab)</source>
+        <translation>Délimité par tabulations (*.tab)</translation>
+    </message>
+    <message>
+        <source>Comma delimited (*.csv)</source>
+        <translation>Délimité par virgules (*.csv)</translation>
+    </message>
+    <message>
+        <source>SPSS for Windows (*.sav *.zsav *.por)</source>
+        <translation>SPSS pour Windows (*.sav *.zsav *.por)</translation>
+    </message>
+    <message>
+        <source>dBase (*.dbf)</source>
+        <translation>dBase (*.dbf)</translation>
+    </message>
+    <message>
+        <source>Import data file</source>
+        <translation>Importer un fichier de données</translation>
+    </message>
+    <message>
+        <source>Save the new project as</source>
+        <translation>Enregistrer le nouveau projet sous</translation>
+    </message>
+    <message>
+        <source>Project file</source>
+        <translation>Fichier de projet</translation>
+    </message>
+    <message>
+        <source>.DBF already exists.  Do you want to overwrite it?</source>
+        <translation>.DBF existe déjà.  Voulez-vous le remplacer ?</translation>
+    </message>
+    <message>
+        <source>Unknow file extension</source>
+        <translation>Extension de fichier inconnue</translation>
+    </message>
+    <message>
+        <source>Not available yet!</source>
+        <translation>Pas encore disponible !</translation>
     </message>
 </context>
 <context>

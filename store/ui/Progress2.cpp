@@ -95,6 +95,9 @@ void TProgress2::installAsDisplay()
     d.setAnalysis = [this](const QString &t) { ShowNbAnal->setText(t); };
     d.setCases = [this](const QString &t) { ShowNbCases->setText(t); };
     d.show = [this](bool visible) { setVisible(visible); };
+    d.setAnalysisLabel = [this](const QString &label) {
+        m_analLabel->setText(label.isEmpty() ? tr("Number of analysis:") : label);
+    };
     InstallProgressDisplay(std::move(d));
 }
 

@@ -2,9 +2,16 @@
 
 #include "workspace/output/GridWriter.h"
 #include "OutputTestUtil.h"
+#include "analysis/numeric/Missing.h"
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/table/DbfTable.h"
 #include "platform/text/Cp1252.h"
+#include "store/DataImport.h"
+#include "store/Globals.h"
 #include "support/TestUtil.h"
+#include "workspace/output/ResultTable.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -179,4 +186,64 @@ TEST(GridWriter, FailedWriteKeepsTheOldFile)
     SaveGrid(t, path, TableFormat::Csv);
     EXPECT_NE(testutil::readBytes(path), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary file left behind
+}
+
+// The case table of an imported project, written by our own delimited writers and imported
+// again, comes back with the same fields and values.
+TEST(GridWriter, ACaseTableWrittenAsCsvOrTabImportsBackTheSame)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("First"));
+    ASSERT_TRUE(corvanel::ImportTabFile(testutil::fixturePath(QStringLiteral("imports/survey_bom.csv")),
+                                        false, first));
+    auto tableTexts = [](const QString &dataFile) {
+        corvanel::DbfTable t;
+        t.setFileName(dataFile);
+        t.open();
+        QList<QStringList> rows;
+        QStringList header;
+        for (const corvanel::FieldDef &f : t.fields())
+            header << QStringLiteral("%1 %2 %3").arg(f.name).arg(int(f.type)).arg(f.length);
+        rows << header;
+        for (t.first(); !t.eof(); t.next()) {
+            QStringList row;
+            for (int j = 0; j < t.fieldCount(); ++j) {
+                const QVariant v = t.value(j);
+                if (t.field(j).type == corvanel::FieldType::Blob)
+                    row << corvanel::BookmarkDoc(t.blob(j)).plainText().replace(QChar(0x2029),
+                                                                                QLatin1Char('\n'));
+                else if (v.typeId() == QMetaType::QDate)
+                    row << v.toDate().toString(Qt::ISODate);
+                else if (v.typeId() == QMetaType::Double)
+                    row << (v.toDouble() == corvanel::MissingDouble ? QString()
+                                                                    : QString::number(v.toDouble(), 'g', 17));
+                else if (v.typeId() == QMetaType::Int)
+                    row << (v.toInt() == corvanel::MissingInteger ? QString() : QString::number(v.toInt()));
+                else
+                    row << v.toString();
+            }
+            rows << row;
+        }
+        return rows;
+    };
+    const QList<QStringList> original = tableTexts(first + QStringLiteral(".DBF"));
+    ASSERT_EQ(original.size(), 5);
+
+    corvanel::ResultTable grid(original.size(), original.first().size());
+    grid.setFixedRows(1);
+    for (int r = 0; r < original.size(); ++r)
+        grid.setRow(r, r == 0 ? QStringList(original.first())
+                                    .replaceInStrings(QRegularExpression(QStringLiteral(" .*")), QString())
+                              : original.at(r));
+    for (const auto &[ext, delimiter] : {std::pair{"csv", ','}, std::pair{"tab", '\t'}}) {
+        SCOPED_TRACE(ext);
+        const QString file = dir.filePath(QStringLiteral("export.") + QLatin1String(ext));
+        ASSERT_TRUE(testutil::writeBytes(file, corvanel::GridToDelimited(grid, QLatin1Char(delimiter))));
+        const QString again = dir.filePath(QStringLiteral("Again_") + QLatin1String(ext));
+        ASSERT_TRUE(corvanel::ImportTabFile(file, false, again));
+        const QList<QStringList> back = tableTexts(again + QStringLiteral(".DBF"));
+        ASSERT_EQ(back.size(), original.size());
+        for (int r = 0; r < original.size(); ++r)
+            EXPECT_EQ(back.at(r), original.at(r)) << "row " << r;
+    }
 }

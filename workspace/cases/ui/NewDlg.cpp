@@ -3,9 +3,11 @@
 #include "platform/ini/IniFile.h"
 #include "platform/text/AppError.h"
 #include "store/CurrentProject.h"
+#include "store/DataImport.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
 #include "store/NewProject.h"
+#include "store/ProjectStaging.h"
 #include "store/Prompts.h"
 #include "workspace/cases/ui/NewFileForm.h"
 
@@ -42,8 +44,6 @@ TNewDlg::TNewDlg(QWidget *parent) : QDialog(parent)
     connect(ImportBtn, &QPushButton::clicked, this, &TNewDlg::ImportFile);
     connect(FromQuery, &QPushButton::clicked, this, &TNewDlg::FromQueryClick);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    // The data-file readers join the import when they are built.
-    ImportBtn->setEnabled(false);
     retranslateUi();
 }
 
@@ -128,7 +128,81 @@ void TNewDlg::FromQueryClick()
 
 void TNewDlg::ImportFile()
 {
-    // Enabled once the data-file readers are built; they take over from here.
+    hide();
+    ImportFailed = false;
+    bool imported = false;
+    const QString filter =
+        tr("All data format") +
+        QStringLiteral(
+            " (*.mdb *.db *.xls *.wk? *.tab *.csv *.dat *.sav *.zsav *.por *.MDB *.DB *.XLS *.WK? *.TAB "
+            "*.CSV *.DAT *.SAV *.ZSAV *.POR);;") +
+        tr("MS Access (*.mdb)") + QStringLiteral(";;") + tr("Paradox (*.db)") + QStringLiteral(";;") +
+        tr("MS Excel (*.xls)") + QStringLiteral(";;") + tr("Lotus 1-2-3 (*.wk?)") + QStringLiteral(";;") +
+        tr("Tab delimited (*.tab)") + QStringLiteral(";;") + tr("Comma delimited (*.csv)") +
+        QStringLiteral(";;") + tr("SPSS for Windows (*.sav *.zsav *.por)") + QStringLiteral(";;") +
+        tr("dBase (*.dbf)");
+    const QString dataFile = Prompts::instance().openFileName(tr("Import data file"), ProjectFolder, filter);
+    if (!dataFile.isEmpty())
+        imported = importDataFile(dataFile);
+    if (imported) {
+        accept();
+        return;
+    }
+    show();
+}
+
+bool TNewDlg::importDataFile(const QString &dataFile)
+{
+    if (CurrentProject::instance().hasView())
+        CurrentProject::instance().Close();
+    const ImportReader reader = ImportReaderFor(dataFile);
+    const QFileInfo source(dataFile);
+    const QString suggested =
+        source.absoluteDir().filePath(source.completeBaseName() + QStringLiteral(".lpj"));
+    const QString projectPath = Prompts::instance().saveFileName(
+        tr("Save the new project as"), suggested, tr("Project file") + QStringLiteral(" (*.lpj)"));
+    if (projectPath.isEmpty())
+        return false;
+    const QString base = ImportProjectBase(projectPath);
+    bool exists = false; // the data file in any letter case
+    for (const QString &name : ProjectFileNames(base + QStringLiteral(".DBF"), false))
+        exists = exists || QFileInfo(name).suffix().compare(QLatin1String("DBF"), Qt::CaseInsensitive) == 0;
+    if (exists && !ConfirmYesNo(base + tr(".DBF already exists.  Do you want to overwrite it?")))
+        return false;
+    bool done = false;
+    try {
+        switch (reader) {
+        case ImportReader::Spss:
+            done = ImportSpssFile(dataFile, base);
+            break;
+        case ImportReader::Delimited:
+            done = ImportTabFile(dataFile, false, base);
+            break;
+        case ImportReader::Unknown:
+            ShowErrorBox(tr("Unknow file extension"));
+            return false;
+        default:
+            // The workbook, Access and converted formats come with their readers.
+            Prompts::instance().messageBox(tr("Not available yet!"));
+            return false;
+        }
+    } catch (const ImportCancelled &e) {
+        Prompts::instance().messageBox(e.message());
+        return false;
+    } catch (const AppError &e) {
+        ShowErrorBox(e.message());
+        return false;
+    }
+    if (!done || ImportFailed)
+        return false;
+    ProjectFolder = QFileInfo(base).absolutePath();
+    try {
+        if (OpenNewProjectHook)
+            OpenNewProjectHook(base + QStringLiteral(".DBF"));
+    } catch (const AppError &e) {
+        ShowErrorBox(e.message());
+    }
+    return true;
 }
 
 } // namespace corvanel

@@ -34,6 +34,8 @@ class TNewDlg : public QDialog
 
   private:
     void retranslateUi();
+    // Imports a chosen data file as a new project and opens it; false when nothing was made.
+    bool importDataFile(const QString &dataFile);
 };
 
 } // namespace corvanel

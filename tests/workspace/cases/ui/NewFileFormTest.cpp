@@ -1,18 +1,24 @@
 #include "workspace/cases/ui/NewFileForm.h"
 #include "platform/richtext/RichEditor.h"
+#include "store/DataImport.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
+#include "store/Progress.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
+#include "store/ui/Progress2.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
+#include "support/TestUtil.h"
 #include "workspace/cases/ui/NewDlg.h"
 #include "workspace/cases/ui/NewRecordDlg.h"
+#include "workspace/cases/ui/VariablesGrid.h"
 #include "workspace/main/ui/Main.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -202,7 +208,7 @@ TEST_F(VariableDefinitionsWindow, NewProjectWindowOffersItsFourWays)
     TNewDlg d;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Create a new project"));
     EXPECT_EQ(d.SpeedButton2->text(), QStringLiteral("Create a &blank project"));
-    EXPECT_FALSE(d.ImportBtn->isEnabled());
+    EXPECT_TRUE(d.ImportBtn->isEnabled()) << "the delimited-text and SPSS readers are there";
     d.FromQueryClick();
     EXPECT_EQ(prompts->messages, QStringList{QStringLiteral("Database Importation Wizard not found")});
     testutil::grabIfAsked(d, QStringLiteral("new-project"));
@@ -305,4 +311,148 @@ TEST_F(VariableDefinitionsWindow, NewProjectOpensAndTakesACase)
     testutil::grabIfAsked(main, QStringLiteral("new-project-first-case"));
     main.CloseThefile();
     EXPECT_TRUE(ProjectFileName.isEmpty());
+}
+
+TEST_F(VariableDefinitionsWindow, ImportedSurveyOpensAndFiltersOnALabelledVariable)
+{
+    // A survey written by PSPP, imported as a user would: the button, the data file, the project.
+    TNewDlg d;
+    d.show();
+    prompts->fileAnswers = {testutil::fixturePath(QStringLiteral("imports/survey_compressed.sav")),
+                            dir.filePath(QStringLiteral("My survey.lpj"))};
+    QTest::mouseClick(d.ImportBtn, Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QFileInfo(ProjectFileName).fileName(), QStringLiteral("My_survey.DBF"));
+    ASSERT_TRUE(DM.Table1.isOpen());
+    EXPECT_EQ(DM.Table1.recordCount(), 4);
+    const VariableRef sex = FindVariable(QStringLiteral("SEX"));
+    ASSERT_TRUE(sex);
+    EXPECT_EQ(sex->Labels, (QStringList{QStringLiteral("1 = 'Male'"), QStringLiteral("2 = 'Female'")}));
+
+    // The main window lists the cases through a filter on the labelled variable and shows the
+    // label of the current case's value.
+    UserRights = AllRights;
+    FirstActivation = false;
+    {
+        TMain main;
+        main.resize(1000, 640);
+        main.CaseOptions.description = QStringLiteral("{NAME}");
+        main.CaseOptions.filter = QStringLiteral("SEX = 2");
+        IndexRebuildNeeded = true;
+        main.LoadRecordList(0);
+        main.ReadRecord(true);
+        main.FillDocumentList(QString());
+        EXPECT_EQ(main.CaptionCase->text(), QStringLiteral(" CASES: (Filtered: 1/4)"));
+        EXPECT_TRUE(main.TheMemo->toPlainText().startsWith(QString::fromUtf8("Un très long récit")))
+            << "the long text became the case's document";
+        QString shown;
+        for (int row = 0; row < main.DataGrid->rowCount(); ++row)
+            if (main.DataGrid->rowName(row) == QLatin1String("SEX"))
+                shown = main.DataGrid->item(row, 1)->text();
+        EXPECT_EQ(shown, QStringLiteral("Female"));
+        main.show();
+        QCoreApplication::processEvents();
+        testutil::grabIfAsked(main, QStringLiteral("import-survey-filtered"));
+    }
+    DM.Table1.setFiltered(false);
+}
+
+TEST_F(VariableDefinitionsWindow, ImportStopsWhereTheUserSaysNo)
+{
+    // An old project of the chosen name is kept when the user declines to overwrite it.
+    const QString old = dir.filePath(QStringLiteral("Study.DBF"));
+    DbfTable::createFromDefinitions(old, QStringLiteral("OLD,C,5,0;"));
+    const QByteArray before = testutil::readBytes(old);
+    struct Case {
+        const char *name;
+        QStringList files; // the open dialog's answer, then the save dialog's
+        QString question;  // the question asked ('' for none)
+        QStringList errors;
+        QStringList messages;
+    };
+    const QString csv = testutil::fixturePath(QStringLiteral("imports/survey_utf8.csv"));
+    const Case cases[] = {
+        {"no data file chosen", {QString()}, {}, {}, {}},
+        {"no project name chosen", {csv, QString()}, {}, {}, {}},
+        {"declined overwrite",
+         {csv, dir.filePath(QStringLiteral("Study.lpj"))},
+         dir.filePath(QStringLiteral("Study")) +
+             QStringLiteral(".DBF already exists.  Do you want to overwrite it?"),
+         {},
+         {}},
+        {"unknown extension",
+         {dir.filePath(QStringLiteral("notes.txt")), dir.filePath(QStringLiteral("N.lpj"))},
+         {},
+         {QStringLiteral("Unknow file extension")},
+         {}},
+        {"reader still to come",
+         {dir.filePath(QStringLiteral("book.xls")), dir.filePath(QStringLiteral("B.lpj"))},
+         {},
+         {},
+         {QStringLiteral("Not available yet!")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts->fileAnswers.assign(c.files.begin(), c.files.end());
+        prompts->questions.clear();
+        prompts->errors.clear();
+        prompts->messages.clear();
+        TNewDlg d;
+        d.show();
+        QTest::mouseClick(d.ImportBtn, Qt::LeftButton);
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(d.isVisible()) << "the window comes back";
+        // (the file dialogs' captions are recorded among the questions too)
+        EXPECT_EQ(prompts->questions.filter(QStringLiteral("already exists")),
+                  c.question.isEmpty() ? QStringList() : QStringList{c.question});
+        EXPECT_EQ(prompts->errors, c.errors);
+        EXPECT_EQ(prompts->messages, c.messages);
+        EXPECT_TRUE(ProjectFileName.isEmpty());
+    }
+    EXPECT_EQ(testutil::readBytes(old), before);
+}
+
+TEST_F(VariableDefinitionsWindow, CancelInTheProgressWindowStopsTheImportAndMakesNothing)
+{
+    TProgress2 progress;
+    progress.installAsDisplay();
+    const QString old = dir.filePath(QStringLiteral("Survey.DBF"));
+    DbfTable::createFromDefinitions(old, QStringLiteral("OLD,C,5,0;"));
+    const QByteArray before = testutil::readBytes(old);
+    prompts->fileAnswers = {testutil::fixturePath(QStringLiteral("imports/survey_utf8.csv")),
+                            dir.filePath(QStringLiteral("Survey.lpj"))};
+    prompts->yesNoAnswers = {1}; // replace the old project
+    bool clicked = false;
+    // The progress window lets window events run while it works: Cancel is pressed then.
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(progress.isVisible());
+        QStringList labels;
+        for (const QLabel *l : progress.findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(QStringLiteral("Number of variables:")))
+            << labels.join(u'|').toStdString();
+        testutil::grabIfAsked(progress, QStringLiteral("import-progress"));
+        QTest::mouseClick(progress.BitBtn2, Qt::LeftButton);
+        clicked = true;
+    });
+    TNewDlg d;
+    d.show();
+    QTest::mouseClick(d.ImportBtn, Qt::LeftButton);
+    InstallProgressDisplay({});
+    EXPECT_TRUE(clicked);
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.first().startsWith(QStringLiteral("The import was cancelled after")))
+        << prompts->messages.first().toStdString();
+    EXPECT_FALSE(progress.isVisible());
+    QStringList labels;
+    for (const QLabel *l : progress.findChildren<QLabel *>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Number of analysis:")))
+        << "the window's own label comes back";
+    EXPECT_TRUE(ProjectFileName.isEmpty());
+    EXPECT_EQ(testutil::readBytes(old), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QStringList{QStringLiteral("Survey.*")}, QDir::Files),
+              QStringList{QStringLiteral("Survey.DBF")});
 }

@@ -1,0 +1,162 @@
+// Times the imports on large files and, in the same run, the outside tools on the same files:
+// a delimited file of 200,000 rows x 25 columns (about 100 MB) against pandas.read_csv, and an
+// SPSS file of 100,000 cases x 100 variables written by PSPP against pspp-convert to CSV.
+// Usage: bench_imports [rows] [cases]   (needs /usr/bin/python3 with pandas, pspp, pspp-convert)
+
+#include "store/DataImport.h"
+#include "store/Globals.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace corvanel;
+
+namespace
+{
+
+const char *const Words[] = {"interview", "family", "work",   "school", "health", "money",  "river",
+                             "village",   "market", "story",  "friend", "mother", "garden", "train",
+                             "winter",    "summer", "coffee", "letter", "music",  "street"};
+
+QString words(QRandomGenerator &rng, int count)
+{
+    QString s;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            s += QLatin1Char(' ');
+        s += QLatin1String(Words[rng.bounded(int(std::size(Words)))]);
+    }
+    return s;
+}
+
+// 25 columns: an identifier, 12 texts (one with commas, quoted), 9 numbers, 3 dates.
+void writeDelimited(const QString &path, int rows)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QRandomGenerator rng(42);
+    QStringList header = {QStringLiteral("ID")};
+    for (int i = 1; i <= 12; ++i)
+        header << QStringLiteral("TEXT%1").arg(i);
+    for (int i = 1; i <= 9; ++i)
+        header << QStringLiteral("NUM%1").arg(i);
+    for (int i = 1; i <= 3; ++i)
+        header << QStringLiteral("DAY%1").arg(i);
+    f.write(header.join(QLatin1Char(',')).toUtf8() + "\r\n");
+    QByteArray buffer;
+    const QDate base(1950, 1, 1);
+    for (int r = 0; r < rows; ++r) {
+        QStringList row = {QStringLiteral("R%1").arg(r)};
+        for (int i = 0; i < 12; ++i) {
+            QString t = words(rng, 3 + rng.bounded(5));
+            if (i == 0)
+                t = QLatin1Char('"') + t.replace(QLatin1Char(' '), QStringLiteral(", ")) + QLatin1Char('"');
+            row << t;
+        }
+        for (int i = 0; i < 9; ++i)
+            row << (i < 4 ? QString::number(rng.bounded(100000))
+                          : QString::number(rng.generateDouble() * 10000 - 5000, 'f', 2));
+        for (int i = 0; i < 3; ++i)
+            row << base.addDays(rng.bounded(25000)).toString(Qt::ISODate);
+        buffer += row.join(QLatin1Char(',')).toUtf8() + "\r\n";
+        if (buffer.size() > (1 << 20)) {
+            f.write(buffer);
+            buffer.clear();
+        }
+    }
+    f.write(buffer);
+}
+
+// Runs a program; returns its wall time in seconds (or -1) and its standard output.
+double run(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
+        return -1;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    return t.elapsed() / 1000.0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int cases = argc > 2 ? std::atoi(argv[2]) : 100000;
+    QTemporaryDir dir;
+    TempFolder = dir.path() + QLatin1Char('/');
+
+    // ---- delimited text ----
+    const QString csv = dir.filePath(QStringLiteral("big.csv"));
+    writeDelimited(csv, rows);
+    std::printf("delimited file: %d rows x 25 columns, %.1f MB\n", rows, QFileInfo(csv).size() / 1e6);
+    QByteArray pandasOut;
+    const double pandasWall =
+        run(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import pandas,sys,time\nt=time.perf_counter()\nd=pandas.read_csv(sys.argv[1])\n"
+                            "print(time.perf_counter()-t, len(d))"),
+             csv},
+            &pandasOut);
+    const double pandas = pandasWall < 0 ? -1 : pandasOut.split(' ').value(0).toDouble();
+    QElapsedTimer t;
+    t.start();
+    ImportTabFile(csv, false, dir.filePath(QStringLiteral("Big")));
+    const double ours = t.elapsed() / 1000.0;
+    std::printf("  ImportTabFile (table and dictionary written): %.2f s\n", ours);
+    std::printf("  pandas.read_csv (in memory only):              %.2f s (rows read: %s)\n", pandas,
+                pandasOut.split(' ').value(1).trimmed().constData());
+    if (pandas > 0)
+        std::printf("  ratio import / pandas: %.2f (asked: at most 2)\n", ours / pandas);
+    QFile::remove(csv);
+
+    // ---- SPSS ----
+    const QString sav = dir.filePath(QStringLiteral("big.sav"));
+    const QString sps = dir.filePath(QStringLiteral("big.sps"));
+    QFile syntax(sps);
+    if (!syntax.open(QIODevice::WriteOnly))
+        return 1;
+    syntax.write(QStringLiteral(
+                     "SET SEED=7.\nINPUT PROGRAM.\nLOOP #i = 1 TO %1.\nCOMPUTE id = #i.\nEND CASE.\n"
+                     "END LOOP.\nEND FILE.\nEND INPUT PROGRAM.\n"
+                     "VECTOR x(80, F8.2).\nVECTOR k(9, F4.0).\n"
+                     "LOOP #j = 1 TO 80.\nCOMPUTE x(#j) = RV.UNIFORM(0, 1000).\nEND LOOP.\n"
+                     "LOOP #j = 1 TO 9.\nCOMPUTE k(#j) = TRUNC(RV.UNIFORM(1, 6)).\nEND LOOP.\n"
+                     "STRING s1 TO s10 (A20).\nDO REPEAT s = s1 TO s10.\n"
+                     "COMPUTE s = CONCAT('answer ', STRING(TRUNC(RV.UNIFORM(0, 999)), F3.0)).\nEND REPEAT.\n"
+                     "SAVE OUTFILE='%2' /COMPRESSED.\n")
+                     .arg(cases)
+                     .arg(sav)
+                     .toUtf8());
+    syntax.close();
+    if (run(QStringLiteral("pspp"), {QStringLiteral("-o"), dir.filePath(QStringLiteral("log.txt")), sps}) < 0)
+        return 1;
+    std::printf("SPSS file: %d cases x 100 variables, %.1f MB (compressed)\n", cases,
+                QFileInfo(sav).size() / 1e6);
+    const double pspp = run(QStringLiteral("pspp-convert"), {sav, dir.filePath(QStringLiteral("big.csv"))});
+    t.restart();
+    ImportSpssFile(sav, dir.filePath(QStringLiteral("Spss")));
+    const double spss = t.elapsed() / 1000.0;
+    std::printf("  ImportSpssFile (table and dictionary written): %.2f s\n", spss);
+    std::printf("  pspp-convert to CSV:                           %.2f s\n", pspp);
+    if (pspp > 0)
+        std::printf("  ratio import / pspp-convert: %.2f (asked: at most 1)\n", spss / pspp);
+    return 0;
+}

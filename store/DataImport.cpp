@@ -1,0 +1,769 @@
+#include "store/DataImport.h"
+
+#include "analysis/numeric/Missing.h"
+#include "platform/conversion/DelimitedReader.h"
+#include "platform/conversion/SpssReader.h"
+#include "platform/richtext/RtfWriter.h"
+#include "platform/table/DbfTable.h"
+#include "platform/table/FieldDef.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/DateSerial.h"
+#include "store/DataModule.h"
+#include "store/FileHelpers.h"
+#include "store/Globals.h"
+#include "store/Progress.h"
+#include "store/ProjectStaging.h"
+#include "store/Prompts.h"
+#include "store/ValueLabels.h"
+#include "store/VariableDictionary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace corvanel
+{
+
+bool ImportFailed = false;
+
+namespace
+{
+
+constexpr int MaxColumns = 255;    // fields a case table holds
+constexpr int DocumentWidth = 150; // a text column this wide becomes a document variable
+constexpr int MaxListedValues = 5; // values shown when characters cannot be stored
+
+// One field of the table an import makes.
+struct PlannedField {
+    QString name;
+    char type = 'C';
+    int length = 2;
+    int decimals = 0;        // of the field definition
+    int displayDecimals = 0; // of the dictionary
+    QString description;
+    QStringList labels;
+};
+
+// Sets ImportInProgress and shows the progress window while an import runs; hides it and
+// clears the flag however the import ends.
+class ImportScope
+{
+  public:
+    ImportScope()
+    {
+        ImportInProgress = true;
+        AbortRequested = false;
+        SetProgressAnalysisLabel(QCoreApplication::translate("DataImport", "Number of variables:"));
+        SetProgressAnalysis(QStringLiteral("0"));
+        SetProgressCases(QStringLiteral("0"));
+        ShowProgress(true);
+    }
+    ~ImportScope()
+    {
+        ImportInProgress = false;
+        ShowProgress(false);
+        SetProgressAnalysisLabel(QString());
+    }
+    ImportScope(const ImportScope &) = delete;
+    ImportScope &operator=(const ImportScope &) = delete;
+};
+
+// Shows a count now and then (at most every 50 ms) and lets the Cancel button be pressed.
+// Returns false once Cancel was pressed.
+class Ticker
+{
+  public:
+    Ticker() { m_timer.start(); }
+    bool tick(qint64 count)
+    {
+        if (m_timer.elapsed() >= 50) {
+            m_timer.restart();
+            SetProgressCases(QString::number(count));
+            QCoreApplication::processEvents();
+        }
+        return !AbortRequested;
+    }
+
+  private:
+    QElapsedTimer m_timer;
+};
+
+bool validNewName(const QString &name, const QStringList &taken)
+{
+    if (name.isEmpty() || name.size() > 10 || name.at(0) < QLatin1Char('A') || name.at(0) > QLatin1Char('Z'))
+        return false;
+    for (QChar c : name)
+        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+              (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_')))
+            return false;
+    return !taken.contains(name, Qt::CaseInsensitive);
+}
+
+// "VAR" and the column number; another number when a column of the file took that name.
+QString fallbackName(int column, const QStringList &taken)
+{
+    QString name = QStringLiteral("VAR%1").arg(column);
+    for (int k = 2; taken.contains(name, Qt::CaseInsensitive); ++k)
+        name = QStringLiteral("V%1_%2").arg(column).arg(k).left(10);
+    return name;
+}
+
+void refuseColumnCount(const QString &dataFile, qsizetype columns)
+{
+    if (columns <= MaxColumns)
+        return;
+    ImportFailed = true;
+    throw AppError(
+        QCoreApplication::translate(
+            "DataImport",
+            "The file %1 has %2 columns; a project holds at most %3 variables. Nothing was imported.")
+            .arg(QDir::toNativeSeparators(dataFile))
+            .arg(columns)
+            .arg(MaxColumns));
+}
+
+// Characters the project's code page cannot hold, collected before anything is written.
+struct UnstorableTexts {
+    qint64 count = 0;
+    QStringList examples;
+    void add(const QString &value)
+    {
+        ++count;
+        if (examples.size() < MaxListedValues)
+            examples << value.left(60);
+    }
+    // Asks whether to go on with replacements; true to go on (also when there is nothing).
+    bool confirm() const
+    {
+        if (count == 0)
+            return true;
+        return ConfirmYesNo(
+            QCoreApplication::translate(
+                "DataImport",
+                "%1 values hold characters that the project cannot store, for example:\n\n%2\n\n"
+                "Import them with those characters replaced by \"?\"?")
+                .arg(count)
+                .arg(examples.join(QLatin1Char('\n'))));
+    }
+};
+
+// The text made storable in a character field: characters without an ANSI byte become "?".
+QString ansiText(const QString &text)
+{
+    if (cp1252::canEncode(text))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    unsigned char byte;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += QLatin1Char('?'); // one character outside the basic plane
+            ++i;
+        } else {
+            out += cp1252::fromUnicode(c.unicode(), byte) ? c : QLatin1Char('?');
+        }
+    }
+    return out;
+}
+
+QString cancelledMessage(qint64 done, qint64 total)
+{
+    return QCoreApplication::translate("DataImport",
+                                       "The import was cancelled after %1 of %2 cases; no project was made.")
+        .arg(done)
+        .arg(total);
+}
+
+// Builds the project in a staging folder: the table of the planned fields, filled by fill(),
+// its dictionary and labels; then moves it in. VarList holds the new project's variables
+// afterwards.
+void writeProject(const QString &projectBase, const std::vector<PlannedField> &fields,
+                  const std::function<void(DbfTable &)> &fill)
+{
+    const QString dataFile = projectBase + QStringLiteral(".DBF");
+    ProjectStaging staging(dataFile);
+    ClearFieldDefinitions();
+    for (const PlannedField &f : fields)
+        AddFieldDefinition(f.name, QString(QLatin1Char(f.type)), f.length, f.decimals);
+    CreateTableFromDefinitions(DM.Table1, staging.stagedDataFile());
+    {
+        DbfTable table;
+        table.setFileName(staging.stagedDataFile());
+        table.open();
+        fill(table);
+        table.close();
+
+        table.open();
+        ClearVarList();
+        for (int i = 0; i < table.fieldCount() && i < int(fields.size()); ++i) {
+            const FieldDef &def = table.field(i);
+            const VariableRef v = AddVariable(def.name, FieldTypeNumber(def.type), def.length, 2);
+            v->Decimals = fields[std::size_t(i)].displayDecimals;
+            v->ShortDescription = fields[std::size_t(i)].description;
+            v->Labels = fields[std::size_t(i)].labels;
+        }
+        table.close();
+    }
+    const QString base = QFileInfo(dataFile).completeBaseName();
+    if (!WriteFileAtomically(staging.stagedPath(base + QStringLiteral(".STR")), DictionaryBytes()) ||
+        !WriteFileAtomically(staging.stagedPath(base + QStringLiteral(".VLB")), ValueLabelBytes()))
+        throw AppError(QCoreApplication::translate("DataImport", "The dictionary of %1 cannot be written.")
+                           .arg(QDir::toNativeSeparators(dataFile)));
+    staging.commit();
+}
+
+} // namespace
+
+// ---- numbers, dates, texts ----
+
+double ParseImportNumber(const QString &text)
+{
+    // Read with std::from_chars: no locale, no allocation.
+    QStringView t = QStringView(text).trimmed();
+    if (t.isEmpty() || t.size() > 64 || t.contains(QLatin1Char('/')))
+        return MissingDouble;
+    if (t.startsWith(QLatin1Char('+')))
+        t = t.mid(1);
+    char bytes[64];
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        // Digits, sign, point and exponent only: "inf", "nan" and hexadecimal forms are no numbers.
+        if (!((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E'))
+            return MissingDouble;
+        bytes[i] = char(c);
+    }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(bytes, bytes + t.size(), v);
+    if (ec != std::errc() || end != bytes + t.size() || !std::isfinite(v))
+        return MissingDouble;
+    return v;
+}
+
+bool IsImportNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    const QChar first = t.at(0);
+    if (!(first == QLatin1Char(',') || first == QLatin1Char('-') || first == QLatin1Char('.') ||
+          first.isDigit()))
+        return false;
+    if (ParseImportNumber(t) == MissingDouble)
+        return false;
+    // "01234": a code whose leading zero matters.
+    const qsizetype digits = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (t.size() > digits + 1 && t.at(digits) == QLatin1Char('0') && t.at(digits + 1).isDigit())
+        return false;
+    return true;
+}
+
+bool ParseImportDate(const QString &text, QDate &date)
+{
+    const QString t = text.trimmed();
+    if (t.size() < 6 || t.size() > 10)
+        return false;
+    auto parts = [](const QString &s, QChar sep, int out[3], int lengths[3]) {
+        const QStringList p = s.split(sep);
+        if (p.size() != 3)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            bool ok = false;
+            if (p.at(i).isEmpty() || p.at(i).size() > 4)
+                return false;
+            for (QChar c : p.at(i))
+                if (!c.isDigit())
+                    return false;
+            out[i] = p.at(i).toInt(&ok);
+            lengths[i] = int(p.at(i).size());
+            if (!ok)
+                return false;
+        }
+        return true;
+    };
+    int n[3];
+    int len[3];
+    if (parts(t, QLatin1Char('-'), n, len) && len[0] == 4) {
+        date = QDate(n[0], n[1], n[2]);
+        return date.isValid();
+    }
+    // The user's short date format gives the separator and the order of day, month and year.
+    // A short format that writes the month's name (the C locale's "d MMM yyyy") keeps its order
+    // with "/" between the numbers.
+    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    QChar sep = QLatin1Char('/');
+    if (!format.contains(QStringLiteral("MMM")))
+        for (QChar c : format)
+            if (!c.isLetter()) {
+                sep = c;
+                break;
+            }
+    if (sep.isNull() || !t.contains(sep) || !parts(t, sep, n, len))
+        return false;
+    const qsizetype d = format.indexOf(QLatin1Char('d'));
+    const qsizetype m = format.indexOf(QLatin1Char('M'));
+    const qsizetype y = format.indexOf(QLatin1Char('y'));
+    if (d < 0 || m < 0 || y < 0)
+        return false;
+    int order[3] = {0, 1, 2}; // ranks of day, month, year in the text
+    order[0] = int(d > m) + int(d > y);
+    order[1] = int(m > d) + int(m > y);
+    order[2] = int(y > d) + int(y > m);
+    int year = n[order[2]];
+    if (len[order[2]] <= 2)
+        year += year < 50 ? 2000 : 1900;
+    else if (len[order[2]] != 4)
+        return false;
+    date = QDate(year, n[order[1]], n[order[0]]);
+    return date.isValid();
+}
+
+QString ConvertOemAccents(const QString &text)
+{
+    static const unsigned char table[][2] = {
+        {0x85, 0xE0}, {0x8A, 0xE8}, {0x93, 0xF4}, {0x96, 0xFB}, {0xA0, 0xE1}, {0x82, 0xE9}, {0x94, 0xF6},
+        {0x81, 0xFC}, {0x83, 0xE2}, {0x88, 0xEA}, {0xF6, 0xF7}, {0x98, 0xFF}, {0x84, 0xE4}, {0x89, 0xEB},
+        {0xED, 0xF8}, {0x8E, 0xC4}, {0x86, 0xE5}, {0x8D, 0xEC}, {0x97, 0xF9}, {0x8F, 0xC5}, {0x91, 0xE6},
+        {0xA1, 0xED}, {0xA3, 0xFA}, {0x92, 0xC6}, {0x87, 0xE7}, {0x8C, 0xEE}, {0xA4, 0xF1}, {0x80, 0xC7},
+        {0x90, 0xC9}, {0x95, 0xF2}, {0xA2, 0xF3}, {0xA5, 0xD1}, {0x99, 0xD6}, {0x9A, 0xDC}, {0xE1, 0xDF},
+        {0xBC, 0xBC}, {0xBD, 0xBD}};
+    static const auto map = [] {
+        std::array<int, 256> m{};
+        m.fill(-1);
+        for (const auto &pair : table)
+            m[pair[0]] = pair[1];
+        return m;
+    }();
+    QString out = text;
+    unsigned char byte;
+    for (QChar &c : out)
+        if (cp1252::fromUnicode(c.unicode(), byte) && byte >= 0x80 && map[byte] >= 0)
+            c = cp1252::ansiChar(map[byte]);
+    return out;
+}
+
+void StoreDocumentText(DbfTable &table, int field, const QString &text)
+{
+    table.setBlob(field, RtfWriter::fromImportedText(text));
+}
+
+QString FixVariableName(const QString &text)
+{
+    QString name = text.toUpper();
+    auto isLetter = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    while (name.size() >= 2 && !isLetter(name.at(0)))
+        name.remove(0, 1);
+    for (qsizetype i = 1; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (!isLetter(c) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('_'))
+            name[i] = QLatin1Char('_');
+    }
+    return name.left(10);
+}
+
+// ---- delimited text ----
+
+bool ImportTabFile(const QString &dataFile, bool convertAccents, const QString &projectBase)
+{
+    ImportScope scope;
+    SetProgressTask(QCoreApplication::translate("DataImport", "Reading definition"));
+    ClearVarList();
+
+    DelimitedOptions options;
+    options.tabOnly = QFileInfo(dataFile).suffix().compare(QLatin1String("TAB"), Qt::CaseInsensitive) == 0;
+    DelimitedReader reader(options);
+    if (reader.open(dataFile) != ConversionOk) {
+        ImportFailed = true;
+        throw AppError(reader.lastError());
+    }
+    const std::vector<ConversionColumn> &columns = reader.dictionary();
+    if (columns.empty()) {
+        ImportFailed = true;
+        return false;
+    }
+    const int count = int(columns.size());
+    refuseColumnCount(dataFile, count);
+
+    // Names from the first record; too many unnamed columns make it a record of data.
+    QStringList names;
+    int unnamed = 0;
+    for (int j = 0; j < count; ++j) {
+        SetProgressAnalysis(QString::number(j + 1));
+        const QString text = columns[std::size_t(j)].name.trimmed();
+        QString name = text.toUpper().left(10);
+        if (!validNewName(name, names)) {
+            name = FixVariableName(text);
+            if (!validNewName(name, names)) {
+                name = fallbackName(j + 1, names);
+                ++unnamed;
+            }
+        }
+        names << name;
+    }
+    const bool header = unnamed < count / 3 + 1;
+
+    // First pass: every value decides its column's type.
+    SetProgressTask(QCoreApplication::translate("DataImport", "First pass"));
+    struct Stats {
+        bool any = false;
+        bool number = true;
+        bool integer = true;
+        bool date = true;
+        int width = 0;
+        int decimals = 0;
+        UnstorableTexts unstorable;
+    };
+    std::vector<Stats> stats(static_cast<std::size_t>(count));
+    std::vector<ConversionValue> values;
+    Ticker ticker;
+    qint64 records = 0;
+    int code;
+    bool first = true;
+    while ((code = reader.transfer(values)) == ConversionOk) {
+        if (first && header) {
+            first = false;
+            continue;
+        }
+        first = false;
+        ++records;
+        for (int j = 0; j < count; ++j) {
+            const ConversionValue &v = values[std::size_t(j)];
+            if (v.missing)
+                continue;
+            Stats &s = stats[std::size_t(j)];
+            const QString text = convertAccents ? ConvertOemAccents(v.text) : v.text;
+            s.width = std::max(s.width, int(text.size()));
+            if (!cp1252::canEncode(text))
+                s.unstorable.add(text);
+            const QString t = text.trimmed();
+            if (t.isEmpty())
+                continue;
+            s.any = true;
+            if (s.number) {
+                if (!IsImportNumber(t)) {
+                    s.number = false;
+                } else {
+                    const double d = ParseImportNumber(t);
+                    if (d != std::floor(d) || d < -2147483647.0 || d > 2147483647.0 || d == MissingInteger)
+                        s.integer = false;
+                    const qsizetype dot = t.lastIndexOf(QLatin1Char('.'));
+                    if (dot >= 0 && !t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+                        s.decimals = std::max(s.decimals, int(std::min<qsizetype>(2, t.size() - dot - 1)));
+                }
+            }
+            if (s.date) {
+                QDate d;
+                s.date = ParseImportDate(t, d);
+            }
+        }
+        if (!ticker.tick(records)) {
+            ImportFailed = true;
+            throw ImportCancelled(cancelledMessage(0, records));
+        }
+    }
+    if (code < ConversionEnd) {
+        ImportFailed = true;
+        throw AppError(reader.lastError());
+    }
+
+    std::vector<PlannedField> fields(static_cast<std::size_t>(count));
+    UnstorableTexts unstorable;
+    for (int j = 0; j < count; ++j) {
+        const Stats &s = stats[std::size_t(j)];
+        PlannedField &f = fields[std::size_t(j)];
+        f.name = names.at(j);
+        if (!s.any) {
+            f.type = 'C';
+            f.length = std::max(2, s.width);
+        } else if (s.number && s.integer && s.decimals == 0) {
+            f.type = 'I';
+            f.length = 4;
+        } else if (s.number) {
+            f.type = 'B';
+            f.length = 8;
+            f.displayDecimals = s.decimals;
+        } else if (s.date) {
+            f.type = 'D';
+            f.length = 8;
+        } else if (s.width < DocumentWidth) {
+            f.type = 'C';
+            f.length = std::max(1, s.width);
+        } else {
+            f.type = 'T';
+            f.length = 10;
+        }
+        if (f.type == 'C') {
+            unstorable.count += s.unstorable.count;
+            for (const QString &e : s.unstorable.examples)
+                if (unstorable.examples.size() < MaxListedValues)
+                    unstorable.examples << e;
+        }
+    }
+    if (!unstorable.confirm()) {
+        ImportFailed = true;
+        return false;
+    }
+
+    SetProgressTask(QCoreApplication::translate("DataImport", "File creation"));
+    const auto fill = [&](DbfTable &table) {
+        SetProgressTask(QCoreApplication::translate("DataImport", "Second pass"));
+        if (reader.rewind() != ConversionOk)
+            throw AppError(reader.lastError());
+        if (header)
+            reader.transfer(values);
+        qint64 done = 0;
+        int rc;
+        while ((rc = reader.transfer(values)) == ConversionOk) {
+            table.append();
+            for (int j = 0; j < count; ++j) {
+                const ConversionValue &v = values[std::size_t(j)];
+                const PlannedField &f = fields[std::size_t(j)];
+                switch (f.type) {
+                case 'I': {
+                    const double d = v.missing ? MissingDouble : ParseImportNumber(v.text);
+                    table.setValue(j, d == MissingDouble ? MissingInteger : int(d));
+                    break;
+                }
+                case 'B':
+                    table.setValue(j, v.missing ? MissingDouble : ParseImportNumber(v.text));
+                    break;
+                case 'D': {
+                    QDate d;
+                    if (!v.missing && ParseImportDate(v.text, d))
+                        table.setValue(j, d);
+                    break;
+                }
+                case 'T':
+                    if (!v.missing && !v.text.isEmpty())
+                        StoreDocumentText(table, j, convertAccents ? ConvertOemAccents(v.text) : v.text);
+                    break;
+                default:
+                    if (!v.missing && !v.text.isEmpty())
+                        table.setValue(j, ansiText(convertAccents ? ConvertOemAccents(v.text) : v.text));
+                    break;
+                }
+            }
+            table.post();
+            ++done;
+            if (!ticker.tick(done))
+                throw ImportCancelled(cancelledMessage(done, records));
+        }
+        if (rc < ConversionEnd)
+            throw AppError(reader.lastError());
+        SetProgressCases(QString::number(done));
+    };
+    try {
+        writeProject(projectBase, fields, fill);
+    } catch (...) {
+        ImportFailed = true;
+        throw;
+    }
+    if (reader.overflowRecords() > 0)
+        Prompts::instance().messageBox(
+            QCoreApplication::translate(
+                "DataImport",
+                "%1 records have more fields than the first record (the first at line %2); the fields beyond "
+                "the first record's %3 were not imported.")
+                .arg(reader.overflowRecords())
+                .arg(reader.firstOverflowLine())
+                .arg(count));
+    return true;
+}
+
+// ---- SPSS ----
+
+QString SpssVariableName(const QString &raw)
+{
+    QString name = raw.trimmed().toUpper();
+    if (name.startsWith(QLatin1Char('$')))
+        name = name.mid(1) + QLatin1Char('X');
+    else if (name.startsWith(QLatin1Char('@')))
+        name = name.mid(1);
+    auto isLetter = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    bool hasLetter = false;
+    for (QChar c : name)
+        hasLetter = hasLetter || isLetter(c);
+    if (!hasLetter)
+        return {};
+    while (!isLetter(name.at(0)))
+        name = name.mid(1) + name.at(0);
+    for (QChar &c : name)
+        if (!isLetter(c) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            c = QLatin1Char('_');
+    return name.left(10);
+}
+
+bool ImportSpssFile(const QString &dataFile, const QString &projectBase)
+{
+    ImportScope scope;
+    SetProgressTask(QCoreApplication::translate("DataImport", "Reading definition"));
+    ClearVarList();
+
+    SpssReader reader;
+    if (reader.open(dataFile) != ConversionOk) {
+        ImportFailed = true;
+        throw AppError(reader.lastError());
+    }
+    const std::vector<ConversionColumn> &columns = reader.dictionary();
+    const int count = int(columns.size());
+    if (count > MaxColumns) {
+        ImportFailed = true;
+        throw AppError(QCoreApplication::translate(
+                           "DataImport", "Unable to load this SPSS for Windows file. Too many variables. (") +
+                       QString::number(count) + QLatin1Char(')'));
+    }
+    if (count == 0) {
+        ImportFailed = true;
+        throw AppError(QCoreApplication::translate("DataImport", "The file %1 holds no variable.")
+                           .arg(QDir::toNativeSeparators(dataFile)));
+    }
+
+    QStringList names;
+    std::vector<PlannedField> fields(static_cast<std::size_t>(count));
+    for (int j = 0; j < count; ++j) {
+        SetProgressAnalysis(QString::number(j + 1));
+        const ConversionColumn &c = columns[std::size_t(j)];
+        QString name = SpssVariableName(c.name);
+        if (!validNewName(name, names))
+            name = fallbackName(j + 1, names);
+        names << name;
+        PlannedField &f = fields[std::size_t(j)];
+        f.name = name;
+        f.description = c.label;
+        for (const auto &[value, label] : c.valueLabels)
+            f.labels << QStringLiteral("%1 = '%2'").arg(value, label);
+    }
+
+    // First pass: integer fields only when every value fits; texts the project cannot store.
+    SetProgressTask(QCoreApplication::translate("DataImport", "First pass"));
+    std::vector<bool> integer(std::size_t(count), true);
+    std::vector<UnstorableTexts> unstorable(static_cast<std::size_t>(count));
+    std::vector<ConversionValue> values;
+    Ticker ticker;
+    qint64 records = 0;
+    int code;
+    while ((code = reader.transfer(values)) == ConversionOk) {
+        ++records;
+        for (int j = 0; j < count; ++j) {
+            const ConversionValue &v = values[std::size_t(j)];
+            if (v.missing)
+                continue;
+            if (columns[std::size_t(j)].kind == ColumnKind::Number) {
+                const double d = v.number;
+                if (d != std::floor(d) || d < -2147483647.0 || d > 2147483647.0 || d == MissingInteger)
+                    integer[std::size_t(j)] = false;
+            } else if (columns[std::size_t(j)].kind == ColumnKind::Text && !cp1252::canEncode(v.text)) {
+                unstorable[std::size_t(j)].add(v.text);
+            }
+        }
+        if (!ticker.tick(records)) {
+            ImportFailed = true;
+            throw ImportCancelled(cancelledMessage(0, std::max(records, reader.recordCount())));
+        }
+    }
+    if (code < ConversionEnd) {
+        ImportFailed = true;
+        throw AppError(reader.lastError());
+    }
+
+    UnstorableTexts all;
+    for (int j = 0; j < count; ++j) {
+        const ConversionColumn &c = columns[std::size_t(j)];
+        PlannedField &f = fields[std::size_t(j)];
+        switch (c.kind) {
+        case ColumnKind::Text:
+            if (c.width > 253) {
+                f.type = 'T';
+                f.length = 10;
+            } else {
+                f.type = 'C';
+                f.length = std::max(1, c.width);
+                all.count += unstorable[std::size_t(j)].count;
+                for (const QString &e : unstorable[std::size_t(j)].examples)
+                    if (all.examples.size() < MaxListedValues)
+                        all.examples << e;
+            }
+            break;
+        case ColumnKind::Date:
+            f.type = 'D';
+            f.length = 8;
+            break;
+        case ColumnKind::Number:
+            if (c.decimals > 0 || !integer[std::size_t(j)]) {
+                f.type = 'B';
+                f.length = 8;
+                f.displayDecimals = c.decimals;
+            } else {
+                f.type = 'I';
+                f.length = 4;
+            }
+            break;
+        }
+    }
+    if (!all.confirm()) {
+        ImportFailed = true;
+        return false;
+    }
+
+    SetProgressTask(QCoreApplication::translate("DataImport", "Creating data file"));
+    const auto fill = [&](DbfTable &table) {
+        SetProgressTask(QCoreApplication::translate("DataImport", "Importing data"));
+        if (reader.rewind() != ConversionOk)
+            throw AppError(reader.lastError());
+        qint64 done = 0;
+        int rc;
+        while ((rc = reader.transfer(values)) == ConversionOk) {
+            table.append();
+            for (int j = 0; j < count; ++j) {
+                const ConversionValue &v = values[std::size_t(j)];
+                switch (fields[std::size_t(j)].type) {
+                case 'I':
+                    table.setValue(j, v.missing ? MissingInteger : int(v.number));
+                    break;
+                case 'B':
+                    table.setValue(j, v.missing ? MissingDouble : v.number);
+                    break;
+                case 'D':
+                    if (!v.missing && std::isfinite(v.number)) {
+                        const QDate d = SerialToDate(int(std::floor(v.number)));
+                        if (d.isValid())
+                            table.setValue(j, d);
+                    }
+                    break;
+                case 'T':
+                    if (!v.missing && !v.text.isEmpty())
+                        StoreDocumentText(table, j, v.text);
+                    break;
+                default:
+                    if (!v.missing && !v.text.isEmpty())
+                        table.setValue(j, ansiText(v.text));
+                    break;
+                }
+            }
+            table.post();
+            ++done;
+            if (!ticker.tick(done))
+                throw ImportCancelled(cancelledMessage(done, records));
+        }
+        if (rc < ConversionEnd)
+            throw AppError(reader.lastError());
+        SetProgressCases(QString::number(done));
+    };
+    try {
+        writeProject(projectBase, fields, fill);
+    } catch (...) {
+        ImportFailed = true;
+        throw;
+    }
+    return true;
+}
+
+} // namespace corvanel

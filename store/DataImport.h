@@ -1,0 +1,74 @@
+#pragma once
+// Imports of other programs' data files as new projects: delimited text (.TAB, .CSV, .DAT) and
+// SPSS files (.sav, .zsav, .por). The reading is the conversion engine's; here the columns
+// become variables (names, types, labels) and the records become cases.
+//
+// Every import builds the whole project (table, memo file, dictionary, labels) in a staging
+// folder beside the target and moves it in only when complete: a refused file, an error or a
+// Cancel leaves an existing project of that name exactly as it was.
+
+#include "platform/text/AppError.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace corvanel
+{
+
+class DbfTable;
+
+// Set when an import ended without a project, so that none is opened. The new-project window
+// clears it before an import.
+extern bool ImportFailed;
+
+// A cancelled import ("N of M cases").
+class ImportCancelled : public AppError
+{
+  public:
+    using AppError::AppError;
+};
+
+// The number in an imported text, read with "." as the decimal separator whatever the user's
+// locale: a text holding "/" (a date), an empty text or one that does not convert is
+// MissingDouble.
+double ParseImportNumber(const QString &text);
+// Whether a value makes its column a number column: it begins with ",", "-", "." or a digit,
+// reads as a number by ParseImportNumber's rule, and is not a digit string with a leading zero
+// (a postcode or an identifier such as "01234").
+bool IsImportNumber(const QString &text);
+// A date in an imported text: year-month-day ("2001-03-12"), or three numbers joined by the
+// user's date separator in the order of the user's short date format. Two-digit years below 50
+// are in the 2000s.
+bool ParseImportDate(const QString &text, QDate &date);
+
+// Replaces the DOS (code page 437) letters of a text read as ANSI by their ANSI letters.
+QString ConvertOemAccents(const QString &text);
+
+// Stores a plain text into a document field of the table's current record (in edit): every
+// " /p/ " ends a paragraph; the text becomes a rich-text document with every character kept.
+void StoreDocumentText(DbfTable &table, int field, const QString &text);
+
+// A name read from a file made a valid variable name: upper-cased; leading characters dropped
+// while they are not letters A to Z and at least two remain; every later character other than
+// a letter, a digit or "_" made "_"; cut to 10 characters.
+QString FixVariableName(const QString &text);
+
+// The variable name of an SPSS variable: upper-cased; a leading "$" goes to the end as "X"
+// ("$CASE" gives CASEX), a leading "@" is dropped; characters before the first letter A to Z
+// move to the end; every character other than a letter or a digit becomes "_"; cut to 10
+// characters. '' when the name holds no letter A to Z.
+QString SpssVariableName(const QString &name);
+
+// Turns a delimited text file into the case table of the project projectBase + ".DBF" (with
+// its dictionary). Returns true when the project was written; false, with ImportFailed set,
+// when the file holds no record or the user declined the replacements of characters the
+// project cannot store. Throws AppError on a file or table error, and ImportCancelled when the
+// progress window's Cancel stopped it; ImportFailed is set then too.
+bool ImportTabFile(const QString &dataFile, bool convertAccents, const QString &projectBase);
+
+// Turns an SPSS file into the case table of the project projectBase + ".DBF", with variable
+// labels as descriptions and value labels as label lines. Same results as ImportTabFile.
+bool ImportSpssFile(const QString &dataFile, const QString &projectBase);
+
+} // namespace corvanel
