@@ -20,7 +20,7 @@ TEST_PACKAGES=(
   python3-dbfread python3-dbf
   clang libclang-rt-14-dev libfuzzer-14-dev
   libreoffice-writer-nogui libreoffice-calc-nogui
-  poppler-utils
+  poppler-utils hunspell
   locales tzdata
 )
 if [ "${1:-}" = "--tests" ]; then
