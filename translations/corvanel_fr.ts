@@ -2229,6 +2229,69 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TParagraphDlg</name>
+    <message>
+        <source>Paragraph</source>
+        <translation>Paragraphe</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Gauche</translation>
+    </message>
+    <message>
+        <source>Centered</source>
+        <translation>Centré</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Droite</translation>
+    </message>
+    <message>
+        <source>Justified</source>
+        <translation>Justifié</translation>
+    </message>
+    <message>
+        <source> cm</source>
+        <translation> cm</translation>
+    </message>
+    <message>
+        <source> pt</source>
+        <translation> pt</translation>
+    </message>
+    <message>
+        <source>Alignment:</source>
+        <translation>Alignement :</translation>
+    </message>
+    <message>
+        <source>Left indent:</source>
+        <translation>Retrait à gauche :</translation>
+    </message>
+    <message>
+        <source>Right indent:</source>
+        <translation>Retrait à droite :</translation>
+    </message>
+    <message>
+        <source>First line:</source>
+        <translation>Première ligne :</translation>
+    </message>
+    <message>
+        <source>Space before:</source>
+        <translation>Espace avant :</translation>
+    </message>
+    <message>
+        <source>Space after:</source>
+        <translation>Espace après :</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TProgress2</name>
     <message>
         <source>Execute</source>
@@ -3035,6 +3098,143 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>&lt;none&gt;</source>
         <translation>&lt;aucune&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TSpellCheckDlg</name>
+    <message>
+        <source>Spell Check Document</source>
+        <translation>Vérifier l&apos;orthographe du document</translation>
+    </message>
+    <message>
+        <source>Not in dictionary:</source>
+        <translation>Absent du dictionnaire :</translation>
+    </message>
+    <message>
+        <source>&amp;Change</source>
+        <translation>&amp;Remplacer</translation>
+    </message>
+    <message>
+        <source>&amp;Ignore</source>
+        <translation>&amp;Ignorer</translation>
+    </message>
+    <message>
+        <source>Ignore A&amp;ll</source>
+        <translation>Ignorer &amp;tout</translation>
+    </message>
+    <message>
+        <source>&amp;Add to dictionary</source>
+        <translation>&amp;Ajouter au dictionnaire</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Change to:</source>
+        <translation>Remplacer par :</translation>
+    </message>
+    <message>
+        <source>Suggestions:</source>
+        <translation>Suggestions :</translation>
+    </message>
+    <message>
+        <source>The personal word list cannot be written.</source>
+        <translation>Impossible d&apos;écrire la liste de mots personnelle.</translation>
+    </message>
+    <message>
+        <source>The spelling check is complete.</source>
+        <translation>La vérification orthographique est terminée.</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TSpellSettingDlg</name>
+    <message>
+        <source>Spell Check Setting</source>
+        <translation>Paramètres de l&apos;orthographe</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Parcourir...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Dictionary folder:</source>
+        <translation>Dossier des dictionnaires :</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Langue :</translation>
+    </message>
+    <message>
+        <source>Personal words:</source>
+        <translation>Mots personnels :</translation>
+    </message>
+    <message>
+        <source>Dictionary folder</source>
+        <translation>Dossier des dictionnaires</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TTabStopsDlg</name>
+    <message>
+        <source>Tab stops</source>
+        <translation>Taquets de tabulation</translation>
+    </message>
+    <message>
+        <source> cm</source>
+        <translation> cm</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Gauche</translation>
+    </message>
+    <message>
+        <source>Centered</source>
+        <translation>Centré</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Droite</translation>
+    </message>
+    <message>
+        <source>Decimal</source>
+        <translation>Décimal</translation>
+    </message>
+    <message>
+        <source>&amp;Set</source>
+        <translation>&amp;Définir</translation>
+    </message>
+    <message>
+        <source>&amp;Clear</source>
+        <translation>&amp;Effacer</translation>
+    </message>
+    <message>
+        <source>Clear &amp;All</source>
+        <translation>Effacer &amp;tout</translation>
+    </message>
+    <message>
+        <source>Position:</source>
+        <translation>Position :</translation>
+    </message>
+    <message>
+        <source>Alignment:</source>
+        <translation>Alignement :</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>

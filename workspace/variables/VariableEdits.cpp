@@ -204,6 +204,9 @@ void RenameVariableInProject(const QString &oldName, const QString &newName)
     const VariableRef entry = FindVariable(oldName);
     t.close();
     ChangeFieldDefinition(t.fileName(), oldName, newName, definition);
+    // The table keeps its filter while closed; it names the field by its new name when reopened.
+    if (!t.filter().isEmpty())
+        t.setFilter(RenameInExpression(t.filter(), oldName, newName));
     if (entry)
         entry->Name = newName;
     SaveStructure();

@@ -5,6 +5,7 @@
 
 #include "workspace/document/ui/DocumentCommands.h"
 #include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/spell/SpellChecker.h"
@@ -17,15 +18,19 @@
 #include "support/PromptsScript.h"
 #include "workspace/cases/DocumentBinding.h"
 #include "workspace/document/ui/FindDialog.h"
+#include "workspace/document/ui/FormatDialogs.h"
 #include "workspace/document/ui/SpellDialogs.h"
 #include "workspace/main/Main.h"
 #include "workspace/main/MainState.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,9 +38,12 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
@@ -138,7 +146,8 @@ class DocumentCommandsUi : public ::testing::Test
         QCoreApplication::processEvents();
         ASSERT_FALSE(ProjectFileName.isEmpty());
         field = DM.Table1.fieldIndex(QStringLiteral("INTERVIEW"));
-        goToPosition(0);
+        main->MoveToRecord(1); // Anna's interview
+        QCoreApplication::processEvents();
     }
     void TearDown() override
     {
@@ -204,15 +213,19 @@ TEST_F(DocumentCommandsUi, CutTakesTheTouchedCodingsAndOneUndoBringsThemBackRedo
     // From inside the work coding to inside the family coding of the next paragraph.
     const int a = find(QStringLiteral("hard but")), b = find(QStringLiteral("keep me"));
     memo().setSelection(a, b - a);
+    // The work coding ends and the family coding begins inside the selection.
+    const QStringList touched = memo().bookmarksTouchedBy(a, b - a);
+    ASSERT_EQ(touched.size(), 2);
+    EXPECT_TRUE(touched[0].startsWith(QLatin1String("Work:")));
+    EXPECT_TRUE(touched[1].startsWith(QLatin1String("Family:")));
     EXPECT_TRUE(enabled("Cut1"));
     EXPECT_TRUE(enabled("Copy1"));
     ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Cut1")));
     QCoreApplication::processEvents();
-    QStringList after = memo().bookmarkNames();
-    EXPECT_EQ(after.size(), before.size() - 2);
-    for (const QString &name : after)
-        EXPECT_FALSE(name.startsWith(QLatin1String("Work:")) || name.startsWith(QLatin1String("Family:")))
-            << name.toStdString();
+    QStringList expected = before;
+    for (const QString &name : touched)
+        expected.removeAll(name);
+    EXPECT_EQ(memo().bookmarkNames(), expected);
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QLatin1String("hard but the team is good.")));
     EXPECT_FALSE(shownText().contains(QLatin1String("hard but")));
 
@@ -277,6 +290,7 @@ TEST_F(DocumentCommandsUi, FindMovesOnThroughTheCasesInTheirOrderThenSaysNotFoun
         }
     }
     ASSERT_EQ(expected.size(), 3u);
+    goToPosition(0);
     // The documents are read-only: finding still moves through them.
     FindVariable(QStringLiteral("INTERVIEW"))->ReadOnly = true;
     main->LoadMemo();
@@ -316,6 +330,7 @@ TEST_F(DocumentCommandsUi, ReplaceAllInEveryInterviewAsksFirstCountsAndKeepsEver
         cases += n > 0 ? 1 : 0;
     }
     ASSERT_GT(occurrences, 0);
+    goToPosition(0); // the first case of the list: every interview lies ahead
     TFindDialog *d = openDialog("Replacetext1", QStringLiteral("garden"));
     QTest::keyClicks(d->ReplaceEdit, QStringLiteral("allotment"));
     d->WholeWord->click();
@@ -391,7 +406,7 @@ TEST_F(DocumentCommandsUi, ExportedRtfReadByLibreOfficeHoldsTheSameText)
 {
     if (!haveProgram(QStringLiteral("soffice")))
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    goToPosition(2); // a French interview: accents
+    main->MoveToRecord(3); // a French interview: accents
     const QString rtf = dir.filePath("out/doc.rtf"), txt = dir.filePath("out/ours.txt");
     QDir().mkpath(dir.filePath("out"));
     prompts->fileAnswers = {rtf, txt};
@@ -488,14 +503,14 @@ TEST_F(DocumentCommandsUi, SpellCheckOffersHunspellsSuggestionsAndChangesOnlyWha
     ASSERT_TRUE(judge.load(QStringLiteral("/usr/share/hunspell"), QStringLiteral("en_US")));
     QStringList asked;
     whenShown<TSpellCheckDlg>([&](TSpellCheckDlg *d) {
-        asked.append(d->WordEdit->text());
+        asked.append(d->MissEdit->text());
         EXPECT_EQ(d->Suggestions->count(), judge.suggest(QStringLiteral("recieve")).size());
         EXPECT_EQ(d->Suggestions->item(0)->text(), QStringLiteral("receive"));
         testutil::grabIfAsked(*d, QStringLiteral("spell-check"));
         QTest::mouseClick(d->ChangeBtn, Qt::LeftButton);
-        asked.append(d->WordEdit->text());
+        asked.append(d->MissEdit->text());
         QTest::mouseClick(d->IgnoreBtn, Qt::LeftButton);
-        asked.append(d->WordEdit->text());
+        asked.append(d->MissEdit->text());
         QTest::mouseClick(d->AddBtn, Qt::LeftButton);
     });
     ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("SpellCheckDocument1")));
@@ -507,6 +522,52 @@ TEST_F(DocumentCommandsUi, SpellCheckOffersHunspellsSuggestionsAndChangesOnlyWha
     EXPECT_TRUE(ProgramSpellChecker().check(QStringLiteral("wordz")));
     ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Undo1")));
     EXPECT_EQ(foldedLines(shownText()).front(), QStringLiteral("I recieve teh mail every Monday."));
+}
+
+TEST_F(DocumentCommandsUi, ParagraphAndTabStopsReachTheSavedDocumentAndKeepTheCodings)
+{
+    const QStringList codings = memo().bookmarkNames();
+    // The first two paragraphs.
+    const int a = find(QStringLiteral("I started")), b = find(QStringLiteral("My two children"));
+    memo().setSelection(a, b + 3 - a);
+    whenShown<TParagraphDlg>([](TParagraphDlg *d) {
+        QTest::keyClick(d->Alignment, Qt::Key_Down); // Centered
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(d->LeftIndent, Qt::Key_Up); // 1 cm
+        QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+    });
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Paragraph1")));
+    whenShown<TTabStopsDlg>([](TTabStopsDlg *d) {
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(d->Position, Qt::Key_Up); // 2.5 cm
+        QTest::mouseClick(d->SetBtn, Qt::LeftButton);
+        EXPECT_EQ(d->positions(), QList<double>{2.5});
+        QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+    });
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Tabstops1")));
+    EXPECT_EQ(memo().bookmarkNames(), codings);
+
+    RichDocument saved;
+    saved.loadRtf(memo().saveRtf());
+    EXPECT_EQ(saved.bookmarkNames(), codings);
+    const QTextDocument *doc = saved.textDocument();
+    for (const int pos : {a, b}) {
+        const QTextBlock block = doc->findBlock(pos);
+        EXPECT_TRUE(block.blockFormat().alignment() & Qt::AlignHCenter) << pos;
+        EXPECT_NEAR(block.blockFormat().leftMargin(), 96.0 / 2.54, 0.6) << pos;
+        ASSERT_EQ(block.blockFormat().tabPositions().size(), 1) << pos;
+        EXPECT_NEAR(block.blockFormat().tabPositions().front().position, 2.5 * 96.0 / 2.54, 0.6) << pos;
+    }
+    // The third paragraph is as it was.
+    const QTextBlock third = doc->findBlock(find(QStringLiteral("Last winter")));
+    EXPECT_FALSE(third.blockFormat().alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(third.blockFormat().tabPositions().isEmpty());
+    // One undo per command: two undos take all of it back.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Undo1")));
+    const QTextBlock first = memo().document()->findBlock(a);
+    EXPECT_TRUE(first.blockFormat().tabPositions().isEmpty());
+    EXPECT_FALSE(first.blockFormat().alignment() & Qt::AlignHCenter);
 }
 
 } // namespace

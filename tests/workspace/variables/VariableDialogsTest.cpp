@@ -20,6 +20,7 @@
 #include "workspace/variables/ui/VariableCommands.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,8 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -291,7 +294,9 @@ TEST_F(VariableWindows, EditorShowsTheVariableItsLabelsAndItsNeighbours)
     dlg.LoadLabels("AGE");
     dlg.ShortDesc->clear();
     QTest::keyClicks(dlg.ShortDesc, "Age at the interview");
-    QTest::mouseClick(dlg.ReadOnly, Qt::LeftButton);
+    EXPECT_TRUE(dlg.ReadOnly->isVisible());
+    QTest::mouseClick(dlg.ReadOnly, Qt::LeftButton, {}, QPoint(6, dlg.ReadOnly->height() / 2)); // on the box
+    EXPECT_TRUE(dlg.ReadOnly->isChecked());
     QTest::mouseClick(dlg.CloseBtn, Qt::LeftButton);
     EXPECT_TRUE(file("STR").contains("Age at the interview"));
     EXPECT_TRUE(FindVariable("AGE")->ReadOnly);
@@ -331,7 +336,7 @@ TEST_F(VariableWindows, RenameRewritesEveryReferenceAndTheProjectReopensWithItsF
         QTest::mouseClick(d->OKBtn, Qt::LeftButton);
     });
     QTest::mouseClick(dlg.RenameBtn, Qt::LeftButton);
-    EXPECT_EQ(prompts->errors.size(), 1);
+    EXPECT_EQ(prompts->errors.size(), 1) << prompts->errors.join(" / ").toStdString();
     EXPECT_EQ(dlg.windowTitle(), "Variable Properties Editor - YEARS");
     EXPECT_EQ(dlg.ShortDesc->text(), "Age in years");
     EXPECT_TRUE(DM.Table1.isOpen());

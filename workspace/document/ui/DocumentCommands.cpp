@@ -12,6 +12,7 @@
 #include "workspace/cases/DocumentBinding.h"
 #include "workspace/document/DocumentSearch.h"
 #include "workspace/document/ui/FindDialog.h"
+#include "workspace/document/ui/FormatDialogs.h"
 #include "workspace/document/ui/SpellDialogs.h"
 #include "workspace/main/Main.h"
 
@@ -228,6 +229,19 @@ void DocumentCommands::install()
         QTextCharFormat f;
         f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
         memo->mergeCurrentCharFormat(f);
+        refresh();
+    });
+    // Paragraph and tab stops: our own windows over the paragraphs of the selection.
+    on({"Paragraph1", "Paragraph2"}, [this, memo] {
+        TParagraphDlg dlg(memo->textCursor(), &m_main);
+        if (dlg.exec() == QDialog::Accepted)
+            dlg.apply(memo->textCursor());
+        refresh();
+    });
+    on({"Tabstops1", "Tabstops2"}, [this, memo] {
+        TTabStopsDlg dlg(memo->textCursor(), &m_main);
+        if (dlg.exec() == QDialog::Accepted)
+            dlg.apply(memo->textCursor());
         refresh();
     });
     on({"Page1", "Page2"}, [this] {

@@ -162,6 +162,9 @@ TSpellCheckDlg::TSpellCheckDlg(RichEditor *editor, QWidget *parent) : QDialog(pa
     setObjectName(QStringLiteral("SpellCheckDlg"));
     setWindowTitle(tr("Spell Check Document"));
     Caption = new QLabel(tr("Not in dictionary:"), this);
+    MissEdit = new QLineEdit(this);
+    MissEdit->setObjectName(QStringLiteral("MissEdit"));
+    MissEdit->setReadOnly(true);
     WordEdit = new QLineEdit(this);
     WordEdit->setObjectName(QStringLiteral("WordEdit"));
     Suggestions = new QListWidget(this);
@@ -179,6 +182,8 @@ TSpellCheckDlg::TSpellCheckDlg(RichEditor *editor, QWidget *parent) : QDialog(pa
 
     auto *left = new QVBoxLayout;
     left->addWidget(Caption);
+    left->addWidget(MissEdit);
+    left->addWidget(new QLabel(tr("Change to:"), this));
     left->addWidget(WordEdit);
     left->addWidget(new QLabel(tr("Suggestions:"), this));
     left->addWidget(Suggestions, 1);
@@ -231,6 +236,7 @@ bool TSpellCheckDlg::next()
         m_word = word;
         m_editor->setSelection(m_start, m_length);
         m_editor->ensureCursorVisible();
+        MissEdit->setText(word);
         WordEdit->setText(word);
         Suggestions->clear();
         Suggestions->addItems(checker.suggest(word));

@@ -54,7 +54,8 @@ class TSpellCheckDlg : public QDialog
     // Goes to the next misspelled word from the caret on; false (and a message) at the end.
     bool next();
 
-    QLineEdit *WordEdit = nullptr; // the word not in the dictionary, or the text to put instead
+    QLineEdit *MissEdit = nullptr; // the word not in the dictionary
+    QLineEdit *WordEdit = nullptr; // the text to put instead
     QListWidget *Suggestions = nullptr;
     QPushButton *ChangeBtn = nullptr;
     QPushButton *IgnoreBtn = nullptr;
