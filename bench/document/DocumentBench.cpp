@@ -4,14 +4,17 @@
 //     the same cases (documents unit, whole words) in the same run; the counter "ratio" is
 //     find / retrieval;
 //   - Replace All of 1,000 occurrences in a 1 MB document with 2,000 codings, in the document
-//     alone and in the editor widget; the counter "codingsKept" must stay 2,000.
+//     alone and in the editor widget; the counter "codingsKept" must stay 2,000;
+//   - live spelling of the page in view of a 1 MB document (en_US dictionary), from nothing known.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "bench/common/RtfDocGen.h"
 #include "bench/generator/CaseTableGenerator.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/spell/SpellChecker.h"
 #include "platform/table/DbfTable.h"
 #include "workspace/document/DocumentSearch.h"
+#include "workspace/document/ui/SpellUnderline.h"
 #include "workspace/retrieval/TextRetrieval.h"
 
 #include <QApplication>
@@ -167,6 +170,36 @@ void BM_ReplaceAll1000In1MBEditor(benchmark::State &state)
     replaceAll(state, true);
 }
 BENCHMARK(BM_ReplaceAll1000In1MBEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SpellCheckThePageInViewOf1MBDocument(benchmark::State &state)
+{
+    SpellChecker checker;
+    if (!checker.load(QStringLiteral("/usr/share/hunspell"), QStringLiteral("en_US"))) {
+        state.SkipWithError("no en_US hunspell dictionary");
+        return;
+    }
+    // About 1 MB of English text with a misspelling now and then.
+    QString text;
+    for (int i = 0; text.size() < 1024 * 1024; ++i)
+        text += (i % 7 == 3)
+                    ? QStringLiteral("The interviewee recieved teh letter about the factory job.\n")
+                    : QStringLiteral(
+                          "The interviewee received the letter about the factory job and the money.\n");
+    RichEditor editor;
+    editor.resize(800, 600);
+    editor.show();
+    editor.loadRtf(text.toUtf8());
+    QApplication::processEvents();
+    SpellUnderline underline(&editor, [&checker] { return &checker; });
+    std::size_t misses = 0;
+    for (auto _ : state) {
+        underline.forget();
+        misses = underline.missesInView().size();
+    }
+    state.counters["missesInView"] = double(misses);
+    state.counters["paragraphsChecked"] = underline.checkedParagraphs();
+}
+BENCHMARK(BM_SpellCheckThePageInViewOf1MBDocument)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

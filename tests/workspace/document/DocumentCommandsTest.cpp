@@ -20,6 +20,7 @@
 #include "workspace/document/ui/FindDialog.h"
 #include "workspace/document/ui/FormatDialogs.h"
 #include "workspace/document/ui/SpellDialogs.h"
+#include "workspace/document/ui/SpellUnderline.h"
 #include "workspace/main/Main.h"
 #include "workspace/main/MainState.h"
 
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -568,6 +570,43 @@ TEST_F(DocumentCommandsUi, ParagraphAndTabStopsReachTheSavedDocumentAndKeepTheCo
     const QTextBlock first = memo().document()->findBlock(a);
     EXPECT_TRUE(first.blockFormat().tabPositions().isEmpty());
     EXPECT_FALSE(first.blockFormat().alignment() & Qt::AlignHCenter);
+}
+
+TEST_F(DocumentCommandsUi, LiveSpellingChecksOnlyTheParagraphsInView)
+{
+    if (!SpellChecker::languages(QStringLiteral("/usr/share/hunspell")).contains(QStringLiteral("en_US")))
+        GTEST_SKIP() << "the en_US hunspell dictionary is not installed";
+    ReloadSpellChecker();
+    auto *underline = memo().viewport()->findChild<SpellUnderline *>(QStringLiteral("SpellUnderline"));
+    ASSERT_NE(underline, nullptr);
+    QString text = QStringLiteral("Teh first paragraph.\n");
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("A correct line of words.\n");
+    text += QStringLiteral("The last wrod.");
+    memo().loadRtf(RtfWriter::fromPlainText(text));
+    QCoreApplication::processEvents(); // the page is laid out
+    underline->forget();
+    const auto wordsInView = [&] {
+        QStringList words;
+        for (const auto &[start, length] : underline->missesInView()) {
+            QTextCursor c(memo().document());
+            c.setPosition(start);
+            c.setPosition(start + length, QTextCursor::KeepAnchor);
+            words.append(c.selectedText());
+        }
+        return words;
+    };
+    EXPECT_EQ(wordsInView(), QStringList{QStringLiteral("Teh")});
+    EXPECT_LT(underline->checkedParagraphs(), 100);
+    testutil::grabIfAsked(*main, QStringLiteral("document-live-spelling"));
+    memo().verticalScrollBar()->setValue(memo().verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wordsInView(), QStringList{QStringLiteral("wrod")});
+    EXPECT_LT(underline->checkedParagraphs(), 200);
+    // Looked at again without a change: nothing is checked twice.
+    const int checked = underline->checkedParagraphs();
+    wordsInView();
+    EXPECT_EQ(underline->checkedParagraphs(), checked);
 }
 
 } // namespace

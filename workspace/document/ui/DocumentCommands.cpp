@@ -2,6 +2,7 @@
 
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/spell/SpellChecker.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
 #include "platform/text/Cp1252.h"
@@ -14,6 +15,7 @@
 #include "workspace/document/ui/FindDialog.h"
 #include "workspace/document/ui/FormatDialogs.h"
 #include "workspace/document/ui/SpellDialogs.h"
+#include "workspace/document/ui/SpellUnderline.h"
 #include "workspace/main/Main.h"
 
 #include <QAction>
@@ -277,12 +279,18 @@ void DocumentCommands::install()
         TSpellCheckDlg dlg(memo, &m_main);
         if (dlg.next())
             dlg.exec();
+        emit spellingChanged(); // words may have joined the personal list
         refresh();
     });
     on({"SpellCheckSetting1"}, [this] {
         TSpellSettingDlg dlg(&m_main);
-        dlg.exec();
+        if (dlg.exec() == QDialog::Accepted)
+            emit spellingChanged();
     });
+
+    // Live spelling of the paragraphs in view.
+    auto *underline = new SpellUnderline(memo, [] { return &ProgramSpellChecker(); });
+    connect(this, &DocumentCommands::spellingChanged, underline, &SpellUnderline::forget);
 
     // The document popup instead of the editor's own.
     memo->setContextMenuPolicy(Qt::CustomContextMenu);

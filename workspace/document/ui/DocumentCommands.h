@@ -61,6 +61,10 @@ class DocumentCommands : public QObject
     void Replace();
     void ReplaceAll();
 
+  signals:
+    // The dictionary or the personal word list changed.
+    void spellingChanged();
+
   private:
     void install();
     void refresh();
