@@ -4,7 +4,8 @@
 //     the same cases (documents unit, whole words) in the same run; the counter "ratio" is
 //     find / retrieval;
 //   - Replace All of 1,000 occurrences in a 1 MB document with 2,000 codings, in the document
-//     alone and in the editor widget; the counter "codingsKept" must stay 2,000;
+//     alone and in the editor widget, and with every occurrence right after a coding's end (each
+//     replacement through the mark guard); the counter "codingsKept" must stay 2,000;
 //   - live spelling of the page in view of a 1 MB document (en_US dictionary), from nothing known.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "bench/common/RtfDocGen.h"
@@ -101,8 +102,9 @@ void BM_FindReachingTheLastCaseAgainstTextRetrieval(benchmark::State &state)
 BENCHMARK(BM_FindReachingTheLastCaseAgainstTextRetrieval)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // About 1 MB of text in paragraphs of 20 units; 2,000 codings, each over the first two words of
-// a unit; the word "target" in 1,000 units, never at a coding's edge.
-QByteArray largeCodedDocument()
+// a unit; the word "target" in 1,000 units, never at a coding's edge, or (nextToCodings) right
+// after the end of 1,000 codings, where the guard has to look at every replacement.
+QByteArray largeCodedDocument(bool nextToCodings)
 {
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\pard\\f0\\fs20 ";
     const int units = 38000;
@@ -112,11 +114,18 @@ QByteArray largeCodedDocument()
         if (coded)
             rtf += "{\\*\\bkmkstart Code" + QByteArray::number(codings) + ":46000&None%" +
                    QByteArray::number(i) + "\\'a6}";
-        rtf += "lorem ipsum";
+        const bool target = targets < 1000 && (nextToCodings ? coded && codings % 2 == 0 : i % 38 == 7);
+        if (target)
+            ++targets;
+        // Next to a coding: the coding takes the blank, its end mark stands right before the word.
+        rtf += (target && nextToCodings) ? "lorem ipsum " : "lorem ipsum";
         if (coded)
             rtf += "{\\*\\bkmkend Code" + QByteArray::number(codings++) + ":46000&None%" +
                    QByteArray::number(i) + "\\'a6}";
-        rtf += (targets < 1000 && i % 38 == 7) ? (++targets, " dolor target amet ") : " dolor sit amet ";
+        if (target)
+            rtf += nextToCodings ? "target dolor amet " : " dolor target amet ";
+        else
+            rtf += " dolor sit amet ";
         if (i % 20 == 19)
             rtf += "\\par\n";
     }
@@ -124,9 +133,9 @@ QByteArray largeCodedDocument()
     return rtf;
 }
 
-void replaceAll(benchmark::State &state, bool inEditor)
+void replaceAll(benchmark::State &state, bool inEditor, bool nextToCodings = false)
 {
-    const QByteArray rtf = largeCodedDocument();
+    const QByteArray rtf = largeCodedDocument(nextToCodings);
     int replaced = 0, kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -170,6 +179,12 @@ void BM_ReplaceAll1000In1MBEditor(benchmark::State &state)
     replaceAll(state, true);
 }
 BENCHMARK(BM_ReplaceAll1000In1MBEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReplaceAll1000NextToCodingsIn1MBEditor(benchmark::State &state)
+{
+    replaceAll(state, true, true);
+}
+BENCHMARK(BM_ReplaceAll1000NextToCodingsIn1MBEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SpellCheckThePageInViewOf1MBDocument(benchmark::State &state)
 {

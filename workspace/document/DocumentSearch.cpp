@@ -1,9 +1,14 @@
 #include "workspace/document/DocumentSearch.h"
 
 #include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RtfScanner.h"
 #include "platform/table/CaseWalk.h"
 #include "platform/table/DbfTable.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 #include <vector>
 
 namespace corvanel
@@ -38,6 +43,58 @@ std::vector<int> recordsHolding(DbfTable &table, int field, int fromRec, const Q
     if (walk.stoppedEarly())
         records.clear();
     return records;
+}
+
+// Every match from a position on, not overlapping, by the rules of BookmarkDoc::findIn (marks do
+// not stop a match; a line end in the needle stands for a paragraph end or line break), with the
+// text without marks built once.
+std::vector<FindMatch> findAllIn(QStringView units, const std::vector<int> &markPositions,
+                                 const QString &needle, int from, FindOptions options)
+{
+    std::vector<FindMatch> out;
+    QString wanted = needle;
+    wanted.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    wanted.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (wanted.isEmpty())
+        return out;
+    const int length = int(units.size());
+    from = std::clamp(from, 0, length);
+    QString visible;
+    std::vector<int> where;
+    visible.reserve(length - from);
+    where.reserve(std::size_t(length - from));
+    auto nextMark = std::lower_bound(markPositions.begin(), markPositions.end(), from);
+    for (int i = from; i < length; ++i) {
+        if (nextMark != markPositions.end() && *nextMark == i) {
+            ++nextMark;
+            continue;
+        }
+        const QChar c = units[i];
+        visible.append(
+            c == QChar(RtfScanner::ParagraphEnd) || c == QChar(RtfScanner::LineBreak) ? QChar(u'\n') : c);
+        where.push_back(i);
+    }
+    const Qt::CaseSensitivity cs = options.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const auto isWordUnit = [&](qsizetype k) {
+        return k >= 0 && k < visible.size() && visible[k].isLetterOrNumber();
+    };
+    for (qsizetype k = visible.indexOf(wanted, 0, cs); k >= 0;) {
+        const qsizetype last = k + wanted.size() - 1;
+        if (options.wholeWord) {
+            const bool leftWord =
+                k == 0 ? (from > 0 && units[from - 1].isLetterOrNumber()) : isWordUnit(k - 1);
+            if (leftWord || isWordUnit(last + 1)) {
+                k = visible.indexOf(wanted, k + 1, cs);
+                continue;
+            }
+        }
+        FindMatch m;
+        m.start = where[std::size_t(k)];
+        m.length = where[std::size_t(last)] + 1 - m.start;
+        out.push_back(m);
+        k = visible.indexOf(wanted, last + 1, cs);
+    }
+    return out;
 }
 
 } // namespace
@@ -99,26 +156,50 @@ int ReplaceAllInDocument(RichDocument &doc, int from, const QString &needle, con
     // the snapshot is taken again.
     QString units = doc.positionText();
     std::vector<int> marks = doc.markPositions();
-    int delta = 0;
-    int pos = from;
-    for (;;) {
-        const FindMatch m = BookmarkDoc::findIn(units, marks, needle, pos, options);
-        if (!m.found())
+
+    // The guard acts on a replacement only when a mark lies inside it or right after it (a
+    // coding's end), or a coding starts right before it. When it acts on none, the matches are
+    // replaced as plain text, from the last one back, so the places of the others stay as found;
+    // otherwise every replacement goes through the guard.
+    std::vector<FindMatch> matches = findAllIn(units, marks, needle, from, options);
+    if (matches.empty())
+        return 0;
+    const std::vector<RichDocument::Mark> &all = doc.marks();
+    bool nearMark = false;
+    for (const FindMatch &m : matches) {
+        auto mark = std::lower_bound(all.begin(), all.end(), m.start - 1,
+                                     [](const RichDocument::Mark &k, int pos) { return k.pos < pos; });
+        for (; mark != all.end() && mark->pos <= m.start + m.length && !nearMark; ++mark)
+            nearMark = mark->pos >= m.start || mark->start;
+        if (nearMark)
             break;
+    }
+    if (!nearMark) {
+        QTextCursor c(doc.textDocument());
+        for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+            c.setPosition(it->start);
+            c.setPosition(it->start + it->length, QTextCursor::KeepAnchor);
+            c.insertText(replacement);
+        }
+        return int(matches.size());
+    }
+
+    int delta = 0;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        const FindMatch m = matches[i];
         int after = m.start + delta + int(replacement.size());
         const QStringList removed = doc.replaceRange(m.start + delta, m.length, replacement, &after);
         ++count;
         if (removed.isEmpty()) {
             delta = after - (m.start + m.length);
-            pos = m.start + m.length;
         } else {
+            // Marks went elsewhere too: the rest is found again in the text as it is now.
             units = doc.positionText();
             marks = doc.markPositions();
+            matches = findAllIn(units, marks, needle, after, options);
             delta = 0;
-            pos = after;
+            i = std::size_t(-1);
         }
-        if (m.length == 0)
-            break;
     }
     return count;
 }

@@ -141,6 +141,27 @@ TEST(ReplaceInDocument, CodingsTouchedGoWholeOthersStayAndOneUndoRestoresAll)
     EXPECT_TRUE(doc.bookmarkNames().contains(QStringLiteral("Ends")));
 }
 
+TEST(ReplaceInDocument, WordsRightAfterACodingOrRightBeforeOneKeepIt)
+{
+    // "Before" ends right before a match, "After" starts right after one: the guard keeps both.
+    RichDocument doc;
+    doc.loadRtf(codedDocument(QStringLiteral("alpha one beta gamma one"),
+                              {{QStringLiteral("Before"), QStringLiteral("alpha ")},
+                               {QStringLiteral("After"), QStringLiteral(" beta")}}));
+    EXPECT_EQ(ReplaceAllInDocument(doc, 0, QStringLiteral("one"), QStringLiteral("two"), {true, true}), 2);
+    EXPECT_EQ(BookmarkDoc::plainTextOf(doc.positionText()), QStringLiteral("alpha two beta gamma two"));
+    const BookmarkDoc saved(doc.saveRtf());
+    ASSERT_EQ(saved.bookmarkNames().size(), 2);
+    const auto text = [&](const char *name) {
+        const BookmarkRange r = *saved.bookmark(QLatin1String(name));
+        return saved.plainText(r.innerStart(), r.innerLength());
+    };
+    EXPECT_EQ(text("Before"), QStringLiteral("alpha "));
+    EXPECT_EQ(text("After"), QStringLiteral(" beta"));
+    doc.textDocument()->undo();
+    EXPECT_EQ(BookmarkDoc::plainTextOf(doc.positionText()), QStringLiteral("alpha one beta gamma one"));
+}
+
 TEST(ReplaceInDocument, FromAPositionWholeWordsAndEmptyNeedle)
 {
     const struct {
