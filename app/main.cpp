@@ -7,6 +7,7 @@
 #include "store/ui/Progress2.h"
 #include "store/ui/WidgetPrompts.h"
 #include "workspace/cases/ui/SimpleQuery.h"
+#include "workspace/document/ui/DocumentCommands.h"
 #include "workspace/main/ui/Application.h"
 #include "workspace/main/ui/IntroScreen.h"
 #include "workspace/program/ui/Intro.h"
@@ -16,6 +17,7 @@
 #include "workspace/retrieval/ui/RetrievalCommands.h"
 #include "workspace/retrieval/ui/SearchDlg.h"
 #include "workspace/retrieval/ui/SegmentationDlg.h"
+#include "workspace/variables/ui/VariableCommands.h"
 
 using namespace corvanel;
 
@@ -39,6 +41,8 @@ int main(int argc, char **argv)
     InstallRetrievalCommands(*Main);
     // The analysis windows plug their commands into the main window.
     InstallFrequencyCommands(*Main);
+    InstallDocumentCommands(*Main);
+    InstallVariableCommands(*Main);
     // The splash window; a failure to show it is ignored.
     auto *splash = new TIntro;
     try {

@@ -20,7 +20,7 @@ TEST_PACKAGES=(
   python3-dbfread python3-dbf python3-numpy python3-scipy
   clang libclang-rt-14-dev libfuzzer-14-dev
   libreoffice-writer-nogui libreoffice-calc-nogui
-  poppler-utils
+  poppler-utils hunspell
   pspp python3-pandas
   locales tzdata
 )

@@ -728,6 +728,53 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::DocumentCommands</name>
+    <message>
+        <source>Rich text (*.rtf);;Text (*.txt);;HTML (*.htm *.html);;All files (*)</source>
+        <translation>Texte enrichi (*.rtf);;Texte (*.txt);;HTML (*.htm *.html);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Cannot write the file %1: %2</source>
+        <translation>Impossible d&apos;écrire le fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Cannot read the file %1: %2</source>
+        <translation>Impossible de lire le fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Do you want to replace the existing document in </source>
+        <translation>Voulez-vous remplacer le document existant dans </translation>
+    </message>
+    <message>
+        <source>Import document</source>
+        <translation>Importer un document</translation>
+    </message>
+    <message>
+        <source>Export document</source>
+        <translation>Exporter le document</translation>
+    </message>
+    <message>
+        <source>Code as </source>
+        <translation>Coder comme </translation>
+    </message>
+    <message>
+        <source>Search string not found!</source>
+        <translation>Texte recherché introuvable !</translation>
+    </message>
+    <message>
+        <source>Replace every &quot;%1&quot; from here to the end of the last case?</source>
+        <translation>Remplacer chaque « %1 » d&apos;ici à la fin du dernier cas ?</translation>
+    </message>
+    <message>
+        <source> replacements</source>
+        <translation> remplacements</translation>
+    </message>
+    <message>
+        <source> in %1 cases</source>
+        <translation> dans %1 cas</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::HitModel</name>
     <message>
         <source>Hits: %1</source>
@@ -1121,6 +1168,29 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TDelVarDlg</name>
+    <message>
+        <source>Delete variables</source>
+        <translation>Supprimer des variables</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Existing variables:</source>
+        <translation>Variables existantes :</translation>
+    </message>
+    <message>
+        <source>Variables to delete:</source>
+        <translation>Variables à supprimer :</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TEditCodeDlg</name>
     <message>
         <source>Black</source>
@@ -1272,6 +1342,61 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>&amp;Find Next</source>
         <translation>&amp;Suivant</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TFindDialog</name>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>&amp;Rechercher :</translation>
+    </message>
+    <message>
+        <source>Re&amp;place with:</source>
+        <translation>Rem&amp;placer par :</translation>
+    </message>
+    <message>
+        <source>Match &amp;whole word only</source>
+        <translation>Mot &amp;entier seulement</translation>
+    </message>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>Respecter la &amp;casse</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>Vers le &amp;haut</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>Vers le &amp;bas</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>&amp;Suivant</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Remplacer</translation>
+    </message>
+    <message>
+        <source>Replace &amp;All</source>
+        <translation>Remplacer &amp;tout</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -2478,6 +2603,69 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TParagraphDlg</name>
+    <message>
+        <source>Paragraph</source>
+        <translation>Paragraphe</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Gauche</translation>
+    </message>
+    <message>
+        <source>Centered</source>
+        <translation>Centré</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Droite</translation>
+    </message>
+    <message>
+        <source>Justified</source>
+        <translation>Justifié</translation>
+    </message>
+    <message>
+        <source> cm</source>
+        <translation> cm</translation>
+    </message>
+    <message>
+        <source> pt</source>
+        <translation> pt</translation>
+    </message>
+    <message>
+        <source>Alignment:</source>
+        <translation>Alignement :</translation>
+    </message>
+    <message>
+        <source>Left indent:</source>
+        <translation>Retrait à gauche :</translation>
+    </message>
+    <message>
+        <source>Right indent:</source>
+        <translation>Retrait à droite :</translation>
+    </message>
+    <message>
+        <source>First line:</source>
+        <translation>Première ligne :</translation>
+    </message>
+    <message>
+        <source>Space before:</source>
+        <translation>Espace avant :</translation>
+    </message>
+    <message>
+        <source>Space after:</source>
+        <translation>Espace après :</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TProgress2</name>
     <message>
         <source>Execute</source>
@@ -3106,6 +3294,21 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TSetNameDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>New name:</source>
+        <translation>Nouveau nom :</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TSettingDlg</name>
     <message>
         <source>Program settings</source>
@@ -3272,6 +3475,143 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TSpellCheckDlg</name>
+    <message>
+        <source>Spell Check Document</source>
+        <translation>Vérifier l&apos;orthographe du document</translation>
+    </message>
+    <message>
+        <source>Not in dictionary:</source>
+        <translation>Absent du dictionnaire :</translation>
+    </message>
+    <message>
+        <source>&amp;Change</source>
+        <translation>&amp;Remplacer</translation>
+    </message>
+    <message>
+        <source>&amp;Ignore</source>
+        <translation>&amp;Ignorer</translation>
+    </message>
+    <message>
+        <source>Ignore A&amp;ll</source>
+        <translation>Ignorer &amp;tout</translation>
+    </message>
+    <message>
+        <source>&amp;Add to dictionary</source>
+        <translation>&amp;Ajouter au dictionnaire</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Change to:</source>
+        <translation>Remplacer par :</translation>
+    </message>
+    <message>
+        <source>Suggestions:</source>
+        <translation>Suggestions :</translation>
+    </message>
+    <message>
+        <source>The personal word list cannot be written.</source>
+        <translation>Impossible d&apos;écrire la liste de mots personnelle.</translation>
+    </message>
+    <message>
+        <source>The spelling check is complete.</source>
+        <translation>La vérification orthographique est terminée.</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TSpellSettingDlg</name>
+    <message>
+        <source>Spell Check Setting</source>
+        <translation>Paramètres de l&apos;orthographe</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Parcourir...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Dictionary folder:</source>
+        <translation>Dossier des dictionnaires :</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Langue :</translation>
+    </message>
+    <message>
+        <source>Personal words:</source>
+        <translation>Mots personnels :</translation>
+    </message>
+    <message>
+        <source>Dictionary folder</source>
+        <translation>Dossier des dictionnaires</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TTabStopsDlg</name>
+    <message>
+        <source>Tab stops</source>
+        <translation>Taquets de tabulation</translation>
+    </message>
+    <message>
+        <source> cm</source>
+        <translation> cm</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Gauche</translation>
+    </message>
+    <message>
+        <source>Centered</source>
+        <translation>Centré</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Droite</translation>
+    </message>
+    <message>
+        <source>Decimal</source>
+        <translation>Décimal</translation>
+    </message>
+    <message>
+        <source>&amp;Set</source>
+        <translation>&amp;Définir</translation>
+    </message>
+    <message>
+        <source>&amp;Clear</source>
+        <translation>&amp;Effacer</translation>
+    </message>
+    <message>
+        <source>Clear &amp;All</source>
+        <translation>Effacer &amp;tout</translation>
+    </message>
+    <message>
+        <source>Position:</source>
+        <translation>Position :</translation>
+    </message>
+    <message>
+        <source>Alignment:</source>
+        <translation>Alignement :</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TUserLogDlg</name>
     <message>
         <source>Name and password</source>
@@ -3326,6 +3666,141 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TVarPropertiesDlg</name>
+    <message>
+        <source>String</source>
+        <translation>Chaîne</translation>
+    </message>
+    <message>
+        <source>Nominal/Ordinal</source>
+        <translation>Nominale/Ordinale</translation>
+    </message>
+    <message>
+        <source>Integer</source>
+        <translation>Entier</translation>
+    </message>
+    <message>
+        <source>Boolean</source>
+        <translation>Booléen</translation>
+    </message>
+    <message>
+        <source>Floating point</source>
+        <translation>Virgule flottante</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>Plain text</source>
+        <translation>Texte brut</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Inconnu</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Type :</translation>
+    </message>
+    <message>
+        <source>decimals</source>
+        <translation>décimales</translation>
+    </message>
+    <message>
+        <source>Display:</source>
+        <translation>Affichage :</translation>
+    </message>
+    <message>
+        <source>Read Only</source>
+        <translation>Lecture seule</translation>
+    </message>
+    <message>
+        <source>Short:</source>
+        <translation>Courte :</translation>
+    </message>
+    <message>
+        <source>Long:</source>
+        <translation>Longue :</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>Change to RTF</source>
+        <translation>Convertir en RTF</translation>
+    </message>
+    <message>
+        <source>Link to values in:</source>
+        <translation>Lier aux valeurs de :</translation>
+    </message>
+    <message>
+        <source>Value:</source>
+        <translation>Valeur :</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Retirer</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>Edit label</source>
+        <translation>Modifier l&apos;étiquette</translation>
+    </message>
+    <message>
+        <source>Label:</source>
+        <translation>Étiquette :</translation>
+    </message>
+    <message>
+        <source>&lt;none&gt;</source>
+        <translation>&lt;aucune&gt;</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Propriétés</translation>
+    </message>
+    <message>
+        <source>Values</source>
+        <translation>Valeurs</translation>
+    </message>
+    <message>
+        <source>Variable Properties Editor - </source>
+        <translation>Éditeur des propriétés de la variable - </translation>
+    </message>
+    <message>
+        <source>Rename variable </source>
+        <translation>Renommer la variable </translation>
+    </message>
+    <message>
+        <source>Varible name already exists!</source>
+        <translation>Ce nom de variable existe déjà !</translation>
+    </message>
+    <message>
+        <source>These references to %1 were dropped: %2</source>
+        <translation>Ces références à %1 ont été retirées : %2</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to change this plain text memo variable to a Rich Text (codable) document variable?</source>
+        <translation>Voulez-vous vraiment convertir cette variable de texte brut en variable document en texte enrichi (codable) ?</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TWebUpdateDlg</name>
     <message>
         <source>Web update</source>
@@ -3364,6 +3839,17 @@ Voulez-vous le remplacer ?</translation>
 Do you want to open the download page?</source>
         <translation>La version %1 de Corvanel est disponible (vous utilisez la version %2).
 Voulez-vous ouvrir la page de téléchargement ?</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::VariableEdits</name>
+    <message>
+        <source>Cannot copy %1 to %2</source>
+        <translation>Impossible de copier %1 vers %2</translation>
+    </message>
+    <message>
+        <source>Varible name already exists!</source>
+        <translation>Ce nom de variable existe déjà !</translation>
     </message>
 </context>
 <context>

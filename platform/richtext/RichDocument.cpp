@@ -1123,6 +1123,7 @@ QStringList RichDocument::replaceRange(int start, int length, const QString &tex
     else
         c.insertText(text);
     const int after = c.position();
+    m_marksValid = false; // the change is announced only at the end of an enclosing edit block
     restoreMarks(g);
     if (cursorAfter)
         *cursorAfter = after + int(g.kept.size()); // kept marks go back before the new text
@@ -1162,6 +1163,7 @@ QStringList RichDocument::insertFragment(int start, int length, const QTextDocum
     c.setPosition(g.end, QTextCursor::KeepAnchor);
     c.insertFragment(clean);
     const int after = c.position();
+    m_marksValid = false; // the change is announced only at the end of an enclosing edit block
     restoreMarks(g);
     if (cursorAfter)
         *cursorAfter = after + int(g.kept.size());

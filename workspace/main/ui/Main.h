@@ -267,6 +267,7 @@ class TMain : public QMainWindow
     CaseListOptions CaseOptions;
     // The windows of other parts the case and variable commands show.
     void SetCaseDialogs(CaseDialogHooks hooks);
+    const CaseDialogHooks &CaseDialogs() const { return m_caseDialogs; }
     // Refills the document chooser with the document and memo variables and shows varName (or
     // the first one).
     void FillDocumentList(const QString &varName);

@@ -9,6 +9,7 @@
 #include "platform/text/AppError.h"
 #include "store/CaseListRules.h"
 #include "store/DataModule.h"
+#include "store/DictionaryEdits.h"
 #include "store/Globals.h"
 #include "store/Guard.h"
 #include "store/Prompts.h"
@@ -704,6 +705,8 @@ void TMain::Delete2Click()
             QApplication::setOverrideCursor(Qt::WaitCursor);
             try {
                 t.restructure(QString(), toDelete.join(u';'), QString());
+                // The dictionary and the labels lose the deleted variables too.
+                RemoveVariablesFromDictionary(toDelete);
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -1,0 +1,613 @@
+// The document pane's commands on a copy of the sample project, driven as a user would: the
+// clipboard and undo commands against the mark guard, the document popup, find and replace moving
+// on through the cases (read-only documents included), import, export read back by LibreOffice,
+// and print read back by pdftotext.
+
+#include "workspace/document/ui/DocumentCommands.h"
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichEditor.h"
+#include "platform/richtext/RtfWriter.h"
+#include "platform/spell/SpellChecker.h"
+#include "platform/table/DbfTable.h"
+#include "store/DataModule.h"
+#include "store/Globals.h"
+#include "store/Users.h"
+#include "store/VariableDictionary.h"
+#include "support/GrabUtil.h"
+#include "support/PromptsScript.h"
+#include "workspace/cases/ui/DocumentBinding.h"
+#include "workspace/document/ui/FindDialog.h"
+#include "workspace/document/ui/FormatDialogs.h"
+#include "workspace/document/ui/SpellDialogs.h"
+#include "workspace/document/ui/SpellUnderline.h"
+#include "workspace/main/ui/Main.h"
+#include "workspace/output/ui/OutputServices.h"
+#include "workspace/program/MainState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace corvanel;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace
+{
+
+// Runs act on the next modal window of type W once it shows.
+template <typename W> void whenShown(std::function<void(W *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+bool haveProgram(const QString &name)
+{
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+QByteArray run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("LANG", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QByteArray();
+    QByteArray out = p.readAllStandardOutput();
+    return out.isNull() ? QByteArray("") : out;
+}
+
+// Lines with their blanks folded, empty lines left out: how two tools' texts are compared.
+QStringList foldedLines(const QString &text)
+{
+    QStringList out;
+    for (QString line : text.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+        line = line.simplified();
+        if (line.startsWith(QChar(0xFEFF)))
+            line.remove(0, 1);
+        if (!line.isEmpty())
+            out.append(line);
+    }
+    return out;
+}
+
+class DocumentCommandsUi : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    testutil::PromptsScript prompts;
+    std::unique_ptr<TMain> main;
+    DocumentCommands *commands = nullptr;
+    int field = -1;
+
+    void SetUp() override
+    {
+        const QString sample = QStringLiteral(CORVANEL_FIXTURES "/../../samples/Sample");
+        for (const QString &name : QDir(sample).entryList(QDir::Files)) {
+            ASSERT_TRUE(QFile::copy(sample + "/" + name, dir.filePath(name)));
+            QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        ProgramIniFile = dir.filePath("CORVANEL.INI");
+        ProgramFolder = dir.path() + "/";
+        ProjectFolder = dir.path() + "/";
+        TempFolder = dir.path() + "/";
+        FirstActivation = false;
+        UserRights = AllRights;
+        main = std::make_unique<TMain>();
+        commands = InstallDocumentCommands(*main);
+        main->resize(1100, 720);
+        main->show();
+        main->OpenTheFile(dir.filePath("SAMPLE.lpj"));
+        CoderName = QStringLiteral("Ann");
+        UserRights = AllRights;
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(ProjectFileName.isEmpty());
+        field = DM.Table1.fieldIndex(QStringLiteral("INTERVIEW"));
+        main->MoveToRecord(1); // Anna's interview
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (main)
+            main->close();
+        main.reset();
+        ProjectFileName.clear();
+        CoderName = QStringLiteral("None");
+        UserRights = AllRights;
+        QCoreApplication::processEvents();
+    }
+    RichEditor &memo() { return *main->TheMemo; }
+    void goToPosition(int pos)
+    {
+        main->MoveToRecord(DM.Table1.recordAtPosition(pos));
+        QCoreApplication::processEvents();
+    }
+    QString shownText() { return DocumentWithoutMarks(*memo().document())->toPlainText(); }
+    // The editor position of a text of the shown document.
+    int find(const QString &text) { return memo().findText(text, 0, {true, false}).start; }
+    // Every case's document as stored, read without widgets.
+    std::vector<BookmarkDoc> storedDocuments()
+    {
+        main->PostDocument();
+        std::vector<BookmarkDoc> docs;
+        DbfTable &t = DM.Table1;
+        const int here = t.recNo();
+        t.disableControls();
+        for (int rec = 1; rec <= t.recordCount(); ++rec) {
+            t.go(rec);
+            docs.emplace_back(t.blob(field));
+        }
+        t.go(here);
+        t.enableControls();
+        return docs;
+    }
+    bool enabled(const char *command)
+    {
+        main->ApplyCommandStates();
+        return main->Command(QLatin1String(command))->isEnabled();
+    }
+    TFindDialog *openDialog(const char *command, const QString &text)
+    {
+        EXPECT_TRUE(main->ExecuteCommand(QLatin1String(command)));
+        auto *d = main->findChild<TFindDialog *>(
+            QLatin1String(qstrcmp(command, "Searchtext1") == 0 ? "FindDialog2" : "FindDialog"));
+        EXPECT_NE(d, nullptr);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_FALSE(d->isModal());
+        d->FindEdit->clear();
+        QTest::keyClicks(d->FindEdit, text);
+        return d;
+    }
+};
+
+TEST_F(DocumentCommandsUi, CutTakesTheTouchedCodingsAndOneUndoBringsThemBackRedoRedoes)
+{
+    const QStringList before = memo().bookmarkNames();
+    const QString textBefore = shownText();
+    ASSERT_GE(before.size(), 4);
+    EXPECT_FALSE(enabled("Cut1"));
+    EXPECT_FALSE(enabled("Copy1"));
+    // From inside the work coding to inside the family coding of the next paragraph.
+    const int a = find(QStringLiteral("hard but")), b = find(QStringLiteral("keep me"));
+    memo().setSelection(a, b - a);
+    // The work coding ends and the family coding begins inside the selection.
+    const QStringList touched = memo().bookmarksTouchedBy(a, b - a);
+    ASSERT_EQ(touched.size(), 2);
+    EXPECT_TRUE(touched[0].startsWith(QLatin1String("Work:")));
+    EXPECT_TRUE(touched[1].startsWith(QLatin1String("Family:")));
+    EXPECT_TRUE(enabled("Cut1"));
+    EXPECT_TRUE(enabled("Copy1"));
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Cut1")));
+    QCoreApplication::processEvents();
+    QStringList expected = before;
+    for (const QString &name : touched)
+        expected.removeAll(name);
+    EXPECT_EQ(memo().bookmarkNames(), expected);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QLatin1String("hard but the team is good.")));
+    EXPECT_FALSE(shownText().contains(QLatin1String("hard but")));
+
+    EXPECT_TRUE(enabled("Undo1"));
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Undo1")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo().bookmarkNames(), before);
+    EXPECT_EQ(shownText(), textBefore);
+
+    EXPECT_TRUE(enabled("Redo1"));
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Redo1")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo().bookmarkNames().size(), before.size() - 2);
+}
+
+TEST_F(DocumentCommandsUi, CopyAndPasteCarryTextButNoCoding)
+{
+    const QStringList before = memo().bookmarkNames();
+    const int a = find(QStringLiteral("The work is hard"));
+    memo().setSelection(a - 1, 40); // the work coding with both its marks
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Copy1")));
+    memo().setSelection(find(QStringLiteral("I started")), 0);
+    EXPECT_TRUE(enabled("Paste1"));
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Paste1")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo().bookmarkNames(), before);
+    EXPECT_EQ(shownText().count(QLatin1String("The work is hard")), 2);
+}
+
+TEST_F(DocumentCommandsUi, RightClickShowsTheDocumentPopup)
+{
+    memo().setSelection(find(QStringLiteral("factory")), 7);
+    const QPoint at = memo().cursorRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, memo().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(memo().viewport(), &event);
+    QMenu *popup = main->Menu(QStringLiteral("MemoPopup2"));
+    ASSERT_NE(popup, nullptr);
+    QTRY_VERIFY(popup->isVisible());
+    QStringList shown;
+    for (QAction *a : popup->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown.append(a->objectName());
+    for (const char *name : {"Cut2", "Copy2", "Paste2", "Font2", "ImportDoc2", "ExportDoc2", "PrintDoc2"}) {
+        EXPECT_TRUE(shown.contains(QLatin1String(name))) << name;
+    }
+    EXPECT_TRUE(main->Command(QStringLiteral("Cut2"))->isEnabled());
+    EXPECT_TRUE(main->Command(QStringLiteral("Copy2"))->isEnabled());
+    EXPECT_FALSE(main->Command(QStringLiteral("Border2"))->isEnabled());
+    popup->close();
+}
+
+TEST_F(DocumentCommandsUi, FindMovesOnThroughTheCasesInTheirOrderThenSaysNotFound)
+{
+    // The cases whose document holds the word, in the order of the case list.
+    std::vector<int> expected;
+    {
+        const std::vector<BookmarkDoc> docs = storedDocuments();
+        for (int pos = 0; pos < DM.Table1.positionCount(); ++pos) {
+            const int rec = DM.Table1.recordAtPosition(pos);
+            if (docs[size_t(rec - 1)].find(QStringLiteral("hospital"), 0).found())
+                expected.push_back(rec);
+        }
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    goToPosition(0);
+    // The documents are read-only: finding still moves through them.
+    FindVariable(QStringLiteral("INTERVIEW"))->ReadOnly = true;
+    main->LoadMemo();
+    EXPECT_FALSE(enabled("Replacetext1"));
+    TFindDialog *d = openDialog("Searchtext1", QStringLiteral("hospital"));
+    std::vector<int> visited;
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(d->FindBtn, Qt::LeftButton);
+        visited.push_back(DM.Table1.recNo());
+        EXPECT_EQ(memo().selectedPlainText(), QStringLiteral("hospital"));
+        EXPECT_TRUE(prompts->messages.isEmpty());
+    }
+    EXPECT_EQ(visited, expected);
+    testutil::grabIfAsked(*main, QStringLiteral("document-find"));
+    testutil::grabIfAsked(*d, QStringLiteral("document-find-dialog"));
+    QTest::mouseClick(d->FindBtn, Qt::LeftButton);
+    EXPECT_EQ(prompts->messages, QStringList{QStringLiteral("Search string not found!")});
+    EXPECT_EQ(DM.Table1.recNo(), expected.back());
+
+    // Up from the last one goes back to the one before, through the cases between.
+    d->UpBtn->click();
+    memo().setSelection(memo().document()->characterCount() - 1, 0);
+    QTest::mouseClick(d->FindBtn, Qt::LeftButton);
+    EXPECT_EQ(DM.Table1.recNo(), expected[1]);
+}
+
+TEST_F(DocumentCommandsUi, ReplaceAllInEveryInterviewAsksFirstCountsAndKeepsEveryCoding)
+{
+    const std::vector<BookmarkDoc> before = storedDocuments();
+    int occurrences = 0, cases = 0;
+    for (const BookmarkDoc &doc : before) {
+        int n = 0;
+        for (FindMatch m = doc.find(QStringLiteral("garden"), 0, {false, true}); m.found();
+             m = doc.find(QStringLiteral("garden"), m.start + m.length, {false, true}))
+            ++n;
+        occurrences += n;
+        cases += n > 0 ? 1 : 0;
+    }
+    ASSERT_GT(occurrences, 0);
+    goToPosition(0); // the first case of the list: every interview lies ahead
+    TFindDialog *d = openDialog("Replacetext1", QStringLiteral("garden"));
+    QTest::keyClicks(d->ReplaceEdit, QStringLiteral("allotment"));
+    d->WholeWord->click();
+    // Answered No: nothing changes.
+    prompts->yesNoAnswers = {0};
+    QTest::mouseClick(d->ReplaceAllBtn, Qt::LeftButton);
+    EXPECT_EQ(prompts->questions.size(), 1);
+    EXPECT_TRUE(prompts->messages.isEmpty());
+    prompts->yesNoAnswers = {1};
+    QTest::mouseClick(d->ReplaceAllBtn, Qt::LeftButton);
+    EXPECT_EQ(prompts->messages,
+              QStringList{QString::number(occurrences) + QStringLiteral(" replacements in ") +
+                          QString::number(cases) + QStringLiteral(" cases")});
+    const std::vector<BookmarkDoc> after = storedDocuments();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].bookmarkNames(), before[i].bookmarkNames()) << "case " << i + 1;
+        QString expected = before[i].plainText();
+        expected.replace(
+            QRegularExpression(QStringLiteral("\\bgarden\\b"), QRegularExpression::CaseInsensitiveOption),
+            QStringLiteral("allotment"));
+        EXPECT_EQ(after[i].plainText(), expected) << "case " << i + 1;
+    }
+}
+
+TEST_F(DocumentCommandsUi, ReplaceChangesOnlyAMatchingSelectionThenFindsTheNext)
+{
+    TFindDialog *d = openDialog("Replacetext1", QStringLiteral("winter"));
+    QTest::keyClicks(d->ReplaceEdit, QStringLiteral("summer"));
+    memo().setSelection(find(QStringLiteral("factory")), 7); // not the search text
+    QTest::mouseClick(d->ReplaceBtn, Qt::LeftButton);
+    EXPECT_TRUE(shownText().contains(QLatin1String("factory")));
+    EXPECT_EQ(memo().selectedPlainText(), QStringLiteral("winter"));
+    QTest::mouseClick(d->ReplaceBtn, Qt::LeftButton);
+    EXPECT_TRUE(shownText().contains(QLatin1String("Last summer")));
+    EXPECT_EQ(commands->ReplaceCount, 1);
+    // Undo takes the replacement back.
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Undo1")));
+    EXPECT_TRUE(shownText().contains(QLatin1String("Last winter")));
+}
+
+TEST_F(DocumentCommandsUi, ImportAskedNoKeepsTheDocumentYesReplacesItAndUndoRestoresIt)
+{
+    const QString text = shownText();
+    const QStringList codings = memo().bookmarkNames();
+    const QString file = dir.filePath("new.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Imported first line\nCaf\xc3\xa9 second line\n");
+    }
+    prompts->yesNoAnswers = {0};
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("ImportDoc1")));
+    EXPECT_EQ(prompts->questions.size(), 1);
+    EXPECT_TRUE(prompts->questions.front().startsWith(
+        QLatin1String("Do you want to replace the existing document in ")));
+    EXPECT_EQ(shownText(), text);
+
+    prompts->yesNoAnswers = {1};
+    prompts->fileAnswers = {file};
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("ImportDoc1")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(foldedLines(shownText()), (QStringList{QStringLiteral("Imported first line"),
+                                                     QString::fromUtf8("Caf\xc3\xa9 second line")}));
+    EXPECT_TRUE(memo().bookmarkNames().isEmpty());
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Undo1")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownText(), text);
+    EXPECT_EQ(memo().bookmarkNames(), codings);
+}
+
+TEST_F(DocumentCommandsUi, ExportedRtfReadByLibreOfficeHoldsTheSameText)
+{
+    if (!haveProgram(QStringLiteral("soffice")))
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    main->MoveToRecord(3); // a French interview: accents
+    const QString rtf = dir.filePath("out/doc.rtf"), txt = dir.filePath("out/ours.txt");
+    QDir().mkpath(dir.filePath("out"));
+    prompts->fileAnswers = {rtf, txt};
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("ExportDoc1")));
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("ExportDoc2")));
+    EXPECT_EQ(BookmarkDoc([&] {
+                  QFile f(rtf);
+                  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+                  return f.readAll();
+              }())
+                  .bookmarkNames(),
+              memo().bookmarkNames());
+    const QString profile = QUrl::fromLocalFile(dir.filePath("profile")).toString();
+    ASSERT_FALSE(
+        run(QStringLiteral("soffice"), {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                                        "txt:Text (encoded):UTF8", "--outdir", dir.filePath("lo"), rtf})
+            .isNull());
+    QFile lo(dir.filePath("lo/doc.txt")), ours(txt);
+    ASSERT_TRUE(lo.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
+    const QStringList theirs = foldedLines(QString::fromUtf8(lo.readAll()));
+    EXPECT_EQ(theirs, foldedLines(shownText()));
+    EXPECT_EQ(theirs, foldedLines(QString::fromUtf8(ours.readAll())));
+    EXPECT_TRUE(theirs.join(u' ').contains(QString::fromUtf8("\xc3\xa9")));
+}
+
+TEST_F(DocumentCommandsUi, PrintedDocumentReadByPdftotext)
+{
+    if (!haveProgram(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString pdf = dir.filePath("doc.pdf");
+    DocumentDialogs saved = DocumentCommandDialogs();
+    DocumentCommandDialogs().print = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    const bool ran = main->ExecuteCommand(QStringLiteral("PrintDoc1"));
+    DocumentCommandDialogs() = saved;
+    ProgramPrinter().setOutputFileName(QString());
+    ASSERT_TRUE(ran);
+    const QByteArray text = run(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
+    ASSERT_FALSE(text.isNull());
+    const QString printed = QString::fromUtf8(text).simplified();
+    for (const QString &line : foldedLines(shownText()).mid(0, 3)) {
+        EXPECT_TRUE(printed.contains(line)) << line.toStdString();
+    }
+}
+
+TEST_F(DocumentCommandsUi, PageModeLaysTheTextOutAtThePageWidthDraftModeAtTheWindow)
+{
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Pagemode1")));
+    EXPECT_EQ(memo().lineWrapMode(), QTextEdit::FixedPixelWidth);
+    EXPECT_TRUE(main->Command(QStringLiteral("Pagemode1"))->isChecked());
+    EXPECT_FALSE(main->Command(QStringLiteral("Draftmode1"))->isChecked());
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Draftmode1")));
+    EXPECT_EQ(memo().lineWrapMode(), QTextEdit::WidgetWidth);
+    EXPECT_TRUE(main->Command(QStringLiteral("Draftmode1"))->isChecked());
+}
+
+TEST_F(DocumentCommandsUi, FontAppliesToTheSelectionAndKeepsItsCodings)
+{
+    const QStringList codings = memo().bookmarkNames();
+    DocumentDialogs saved = DocumentCommandDialogs();
+    DocumentCommandDialogs().chooseFont = [](QFont &font) {
+        font.setBold(true);
+        font.setPointSize(17);
+        return true;
+    };
+    const int a = find(QStringLiteral("The work"));
+    memo().setSelection(a - 1, 30);
+    const bool ran = main->ExecuteCommand(QStringLiteral("Font1"));
+    DocumentCommandDialogs() = saved;
+    ASSERT_TRUE(ran);
+    QTextCursor c(memo().document());
+    c.setPosition(a + 5);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(c.charFormat().fontPointSize(), 17);
+    EXPECT_EQ(memo().bookmarkNames(), codings);
+    const BookmarkDoc saved2(memo().saveRtf());
+    EXPECT_EQ(saved2.bookmarkNames(), codings);
+}
+
+TEST_F(DocumentCommandsUi, SpellCheckOffersHunspellsSuggestionsAndChangesOnlyWhatTheUserChooses)
+{
+    if (!SpellChecker::languages(QStringLiteral("/usr/share/hunspell")).contains(QStringLiteral("en_US")))
+        GTEST_SKIP() << "the en_US hunspell dictionary is not installed";
+    ReloadSpellChecker();
+    memo().loadRtf(RtfWriter::fromPlainText("I recieve teh mail every Monday.\nSecond line with wordz."));
+    memo().setSelection(0, 18); // "I recieve teh mail" coded
+    memo().addBookmark(QStringLiteral("Post:46000&Ann%1\u00a6"));
+    memo().setSelection(0, 0);
+    SpellChecker judge;
+    ASSERT_TRUE(judge.load(QStringLiteral("/usr/share/hunspell"), QStringLiteral("en_US")));
+    QStringList asked;
+    whenShown<TSpellCheckDlg>([&](TSpellCheckDlg *d) {
+        asked.append(d->MissEdit->text());
+        EXPECT_EQ(d->Suggestions->count(), judge.suggest(QStringLiteral("recieve")).size());
+        EXPECT_EQ(d->Suggestions->item(0)->text(), QStringLiteral("receive"));
+        testutil::grabIfAsked(*d, QStringLiteral("spell-check"));
+        QTest::mouseClick(d->ChangeBtn, Qt::LeftButton);
+        asked.append(d->MissEdit->text());
+        QTest::mouseClick(d->IgnoreBtn, Qt::LeftButton);
+        asked.append(d->MissEdit->text());
+        QTest::mouseClick(d->AddBtn, Qt::LeftButton);
+    });
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("SpellCheckDocument1")));
+    EXPECT_EQ(asked, (QStringList{"recieve", "teh", "wordz"}));
+    EXPECT_EQ(prompts->messages, QStringList{QStringLiteral("The spelling check is complete.")});
+    EXPECT_EQ(foldedLines(shownText()),
+              (QStringList{"I receive teh mail every Monday.", "Second line with wordz."}));
+    EXPECT_EQ(memo().bookmarkNames().size(), 1);
+    EXPECT_TRUE(ProgramSpellChecker().check(QStringLiteral("wordz")));
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Undo1")));
+    EXPECT_EQ(foldedLines(shownText()).front(), QStringLiteral("I recieve teh mail every Monday."));
+}
+
+TEST_F(DocumentCommandsUi, ParagraphAndTabStopsReachTheSavedDocumentAndKeepTheCodings)
+{
+    const QStringList codings = memo().bookmarkNames();
+    // The first two paragraphs.
+    const int a = find(QStringLiteral("I started")), b = find(QStringLiteral("My two children"));
+    memo().setSelection(a, b + 3 - a);
+    whenShown<TParagraphDlg>([](TParagraphDlg *d) {
+        QTest::keyClick(d->Alignment, Qt::Key_Down); // Centered
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(d->LeftIndent, Qt::Key_Up); // 1 cm
+        QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+    });
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Paragraph1")));
+    whenShown<TTabStopsDlg>([](TTabStopsDlg *d) {
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(d->Position, Qt::Key_Up); // 2.5 cm
+        QTest::mouseClick(d->SetBtn, Qt::LeftButton);
+        EXPECT_EQ(d->positions(), QList<double>{2.5});
+        QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+    });
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Tabstops1")));
+    EXPECT_EQ(memo().bookmarkNames(), codings);
+
+    RichDocument saved;
+    saved.loadRtf(memo().saveRtf());
+    EXPECT_EQ(saved.bookmarkNames(), codings);
+    const QTextDocument *doc = saved.textDocument();
+    for (const int pos : {a, b}) {
+        const QTextBlock block = doc->findBlock(pos);
+        EXPECT_TRUE(block.blockFormat().alignment() & Qt::AlignHCenter) << pos;
+        EXPECT_NEAR(block.blockFormat().leftMargin(), 96.0 / 2.54, 0.6) << pos;
+        ASSERT_EQ(block.blockFormat().tabPositions().size(), 1) << pos;
+        EXPECT_NEAR(block.blockFormat().tabPositions().front().position, 2.5 * 96.0 / 2.54, 0.6) << pos;
+    }
+    // The third paragraph is as it was.
+    const QTextBlock third = doc->findBlock(find(QStringLiteral("Last winter")));
+    EXPECT_FALSE(third.blockFormat().alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(third.blockFormat().tabPositions().isEmpty());
+    // One undo per command: two undos take all of it back.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Undo1")));
+    const QTextBlock first = memo().document()->findBlock(a);
+    EXPECT_TRUE(first.blockFormat().tabPositions().isEmpty());
+    EXPECT_FALSE(first.blockFormat().alignment() & Qt::AlignHCenter);
+}
+
+TEST_F(DocumentCommandsUi, LiveSpellingChecksOnlyTheParagraphsInView)
+{
+    if (!SpellChecker::languages(QStringLiteral("/usr/share/hunspell")).contains(QStringLiteral("en_US")))
+        GTEST_SKIP() << "the en_US hunspell dictionary is not installed";
+    ReloadSpellChecker();
+    auto *underline = memo().viewport()->findChild<SpellUnderline *>(QStringLiteral("SpellUnderline"));
+    ASSERT_NE(underline, nullptr);
+    QString text = QStringLiteral("Teh first paragraph.\n");
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("A correct line of words.\n");
+    text += QStringLiteral("The last wrod.");
+    memo().loadRtf(RtfWriter::fromPlainText(text));
+    QCoreApplication::processEvents(); // the page is laid out
+    underline->forget();
+    const auto wordsInView = [&] {
+        QStringList words;
+        for (const auto &[start, length] : underline->missesInView()) {
+            QTextCursor c(memo().document());
+            c.setPosition(start);
+            c.setPosition(start + length, QTextCursor::KeepAnchor);
+            words.append(c.selectedText());
+        }
+        return words;
+    };
+    EXPECT_EQ(wordsInView(), QStringList{QStringLiteral("Teh")});
+    EXPECT_LT(underline->checkedParagraphs(), 100);
+    testutil::grabIfAsked(*main, QStringLiteral("document-live-spelling"));
+    memo().verticalScrollBar()->setValue(memo().verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wordsInView(), QStringList{QStringLiteral("wrod")});
+    EXPECT_LT(underline->checkedParagraphs(), 200);
+    // Looked at again without a change: nothing is checked twice.
+    const int checked = underline->checkedParagraphs();
+    wordsInView();
+    EXPECT_EQ(underline->checkedParagraphs(), checked);
+}
+
+} // namespace

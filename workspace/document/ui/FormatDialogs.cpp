@@ -1,0 +1,210 @@
+#include "workspace/document/ui/FormatDialogs.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace corvanel
+{
+
+namespace
+{
+
+// The document's lengths are pixels at 96 dots an inch.
+constexpr double PixelsPerCm = 96.0 / 2.54;
+// The lengths the document read from RTF, in twips; they are written back before the pixel values,
+// so a paragraph changed here drops them.
+constexpr int FirstTwipsProperty = QTextFormat::UserProperty + 80,
+              LastTwipsProperty = QTextFormat::UserProperty + 84;
+
+QDoubleSpinBox *spin(QWidget *parent, const char *name, double max, const QString &suffix)
+{
+    auto *s = new QDoubleSpinBox(parent);
+    s->setObjectName(QLatin1String(name));
+    s->setRange(name[0] == 'F' ? -max : 0, max);
+    s->setDecimals(2);
+    s->setSingleStep(0.25);
+    s->setSuffix(suffix);
+    return s;
+}
+
+void addButtons(QDialog *dlg, QVBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel,
+                const QString &okText, const QString &cancelText)
+{
+    ok = new QPushButton(okText, dlg);
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setDefault(true);
+    cancel = new QPushButton(cancelText, dlg);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
+}
+
+// The block format merged into every paragraph of the cursor's selection, in one undo step.
+template <typename Change> void eachBlock(QTextCursor cursor, Change change)
+{
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    cursor.beginEditBlock();
+    QTextBlock b = cursor.document()->findBlock(start);
+    const QTextBlock last = cursor.document()->findBlock(end);
+    for (; b.isValid(); b = b.next()) {
+        QTextCursor c(b);
+        change(c, b);
+        if (b == last)
+            break;
+    }
+    cursor.endEditBlock();
+}
+
+const Qt::Alignment Alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+
+} // namespace
+
+TParagraphDlg::TParagraphDlg(const QTextCursor &cursor, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ParagraphDlg"));
+    setWindowTitle(tr("Paragraph"));
+    Alignment = new QComboBox(this);
+    Alignment->setObjectName(QStringLiteral("Alignment"));
+    Alignment->addItems({tr("Left"), tr("Centered"), tr("Right"), tr("Justified")});
+    LeftIndent = spin(this, "LeftIndent", 20, tr(" cm"));
+    RightIndent = spin(this, "RightIndent", 20, tr(" cm"));
+    FirstLine = spin(this, "FirstLine", 20, tr(" cm"));
+    SpaceBefore = spin(this, "SpaceBefore", 200, tr(" pt"));
+    SpaceAfter = spin(this, "SpaceAfter", 200, tr(" pt"));
+    auto *form = new QFormLayout;
+    form->addRow(tr("Alignment:"), Alignment);
+    form->addRow(tr("Left indent:"), LeftIndent);
+    form->addRow(tr("Right indent:"), RightIndent);
+    form->addRow(tr("First line:"), FirstLine);
+    form->addRow(tr("Space before:"), SpaceBefore);
+    form->addRow(tr("Space after:"), SpaceAfter);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    addButtons(this, layout, OKBtn, CancelBtn, tr("OK"), tr("Cancel"));
+
+    const QTextBlockFormat f = cursor.blockFormat();
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    Alignment->setCurrentIndex(a & Qt::AlignJustify   ? 3
+                               : a & Qt::AlignRight   ? 2
+                               : a & Qt::AlignHCenter ? 1
+                                                      : 0);
+    LeftIndent->setValue(f.leftMargin() / PixelsPerCm);
+    RightIndent->setValue(f.rightMargin() / PixelsPerCm);
+    FirstLine->setValue(f.textIndent() / PixelsPerCm);
+    SpaceBefore->setValue(f.topMargin() * 72.0 / 96.0);
+    SpaceAfter->setValue(f.bottomMargin() * 72.0 / 96.0);
+}
+
+void TParagraphDlg::apply(QTextCursor cursor) const
+{
+    eachBlock(cursor, [&](QTextCursor &c, const QTextBlock &b) {
+        QTextBlockFormat f = b.blockFormat();
+        f.setAlignment(Alignments[std::clamp(Alignment->currentIndex(), 0, 3)]);
+        f.setLeftMargin(LeftIndent->value() * PixelsPerCm);
+        f.setRightMargin(RightIndent->value() * PixelsPerCm);
+        f.setTextIndent(FirstLine->value() * PixelsPerCm);
+        f.setTopMargin(SpaceBefore->value() * 96.0 / 72.0);
+        f.setBottomMargin(SpaceAfter->value() * 96.0 / 72.0);
+        for (int p = FirstTwipsProperty; p <= LastTwipsProperty; ++p)
+            f.clearProperty(p);
+        c.setBlockFormat(f);
+    });
+}
+
+TTabStopsDlg::TTabStopsDlg(const QTextCursor &cursor, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TabStopsDlg"));
+    setWindowTitle(tr("Tab stops"));
+    Position = spin(this, "Position", 50, tr(" cm"));
+    Kind = new QComboBox(this);
+    Kind->setObjectName(QStringLiteral("Kind"));
+    Kind->addItems({tr("Left"), tr("Centered"), tr("Right"), tr("Decimal")});
+    StopList = new QListWidget(this);
+    StopList->setObjectName(QStringLiteral("StopList"));
+    SetBtn = new QPushButton(tr("&Set"), this);
+    SetBtn->setObjectName(QStringLiteral("SetBtn"));
+    ClearBtn = new QPushButton(tr("&Clear"), this);
+    ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
+    ClearAllBtn = new QPushButton(tr("Clear &All"), this);
+    ClearAllBtn->setObjectName(QStringLiteral("ClearAllBtn"));
+    auto *form = new QFormLayout;
+    form->addRow(tr("Position:"), Position);
+    form->addRow(tr("Alignment:"), Kind);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(SetBtn);
+    buttons->addWidget(ClearBtn);
+    buttons->addWidget(ClearAllBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(StopList, 1);
+    layout->addLayout(buttons);
+    addButtons(this, layout, OKBtn, CancelBtn, tr("OK"), tr("Cancel"));
+
+    m_tabs = cursor.blockFormat().tabPositions();
+    fill();
+    connect(SetBtn, &QPushButton::clicked, this, [this] {
+        const double at = Position->value() * PixelsPerCm;
+        const QTextOption::TabType types[] = {QTextOption::LeftTab, QTextOption::CenterTab,
+                                              QTextOption::RightTab, QTextOption::DelimiterTab};
+        m_tabs.erase(std::remove_if(m_tabs.begin(), m_tabs.end(),
+                                    [&](const QTextOption::Tab &t) { return qAbs(t.position - at) < 0.5; }),
+                     m_tabs.end());
+        QTextOption::Tab tab(at, types[std::clamp(Kind->currentIndex(), 0, 3)]);
+        if (tab.type == QTextOption::DelimiterTab)
+            tab.delimiter = QLatin1Char('.');
+        m_tabs.append(tab);
+        fill();
+    });
+    connect(ClearBtn, &QPushButton::clicked, this, [this] {
+        const int row = StopList->currentRow();
+        if (row >= 0 && row < m_tabs.size())
+            m_tabs.removeAt(row);
+        fill();
+    });
+    connect(ClearAllBtn, &QPushButton::clicked, this, [this] {
+        m_tabs.clear();
+        fill();
+    });
+}
+
+void TTabStopsDlg::fill()
+{
+    std::sort(m_tabs.begin(), m_tabs.end(),
+              [](const QTextOption::Tab &a, const QTextOption::Tab &b) { return a.position < b.position; });
+    StopList->clear();
+    for (const QTextOption::Tab &t : m_tabs)
+        StopList->addItem(QString::number(t.position / PixelsPerCm, 'f', 2) + tr(" cm"));
+}
+
+QList<double> TTabStopsDlg::positions() const
+{
+    QList<double> out;
+    for (const QTextOption::Tab &t : m_tabs)
+        out.append(t.position / PixelsPerCm);
+    return out;
+}
+
+void TTabStopsDlg::apply(QTextCursor cursor) const
+{
+    eachBlock(cursor, [&](QTextCursor &c, const QTextBlock &b) {
+        QTextBlockFormat f = b.blockFormat();
+        f.setTabPositions(m_tabs);
+        c.setBlockFormat(f);
+    });
+}
+
+} // namespace corvanel

@@ -1,0 +1,57 @@
+#pragma once
+// The paragraph and tab-stop windows of the document pane. Each is filled from the
+// paragraph at the cursor and, on OK, applies its settings to every paragraph of the selection in
+// one undo step. They change formats only, never text, so no coding is touched.
+
+#include <QDialog>
+#include <QTextCursor>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QListWidget;
+class QPushButton;
+
+namespace corvanel
+{
+
+class TParagraphDlg : public QDialog
+{
+    Q_OBJECT
+  public:
+    TParagraphDlg(const QTextCursor &cursor, QWidget *parent = nullptr);
+    void apply(QTextCursor cursor) const;
+
+    QComboBox *Alignment = nullptr;
+    QDoubleSpinBox *LeftIndent = nullptr;  // cm
+    QDoubleSpinBox *RightIndent = nullptr; // cm
+    QDoubleSpinBox *FirstLine = nullptr;   // cm
+    QDoubleSpinBox *SpaceBefore = nullptr; // pt
+    QDoubleSpinBox *SpaceAfter = nullptr;  // pt
+    QPushButton *OKBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+};
+
+class TTabStopsDlg : public QDialog
+{
+    Q_OBJECT
+  public:
+    TTabStopsDlg(const QTextCursor &cursor, QWidget *parent = nullptr);
+    void apply(QTextCursor cursor) const;
+    // The tab stops listed, in cm, ascending.
+    QList<double> positions() const;
+
+    QDoubleSpinBox *Position = nullptr; // cm
+    QComboBox *Kind = nullptr;
+    QListWidget *StopList = nullptr;
+    QPushButton *SetBtn = nullptr;
+    QPushButton *ClearBtn = nullptr;
+    QPushButton *ClearAllBtn = nullptr;
+    QPushButton *OKBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+
+  private:
+    QList<QTextOption::Tab> m_tabs;
+    void fill();
+};
+
+} // namespace corvanel

@@ -1,0 +1,412 @@
+#include "workspace/variables/ui/VarPropertiesDlg.h"
+
+#include "platform/table/DbfTable.h"
+#include "platform/table/FieldDef.h"
+#include "platform/text/AppError.h"
+#include "store/DataModule.h"
+#include "store/Globals.h"
+#include "store/Guard.h"
+#include "store/Prompts.h"
+#include "store/ValueLabels.h"
+#include "store/VariableDictionary.h"
+#include "workspace/coding/ui/KeepNote.h"
+#include "workspace/main/ui/Main.h"
+#include "workspace/program/MainState.h"
+#include "workspace/variables/VariableEdits.h"
+#include "workspace/variables/ui/SetNameDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace corvanel
+{
+
+namespace
+{
+
+QString typeText(const VariableInfo &v, bool hasLabels)
+{
+    switch (FieldType(v.FieldType)) {
+    case FieldType::String:
+        return TVarPropertiesDlg::tr("String");
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+        return hasLabels ? TVarPropertiesDlg::tr("Nominal/Ordinal") : TVarPropertiesDlg::tr("Integer");
+    case FieldType::Boolean:
+        return TVarPropertiesDlg::tr("Boolean");
+    case FieldType::Float:
+        return TVarPropertiesDlg::tr("Floating point");
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return TVarPropertiesDlg::tr("Date");
+    case FieldType::Blob:
+        return TVarPropertiesDlg::tr("Document");
+    case FieldType::Memo:
+        return TVarPropertiesDlg::tr("Plain text");
+    default:
+        return TVarPropertiesDlg::tr("Unknown");
+    }
+}
+
+// Runs a change of the table's structure: the record remembered, the table reopened by the main
+// window, then back to the record and the case shown again, also after a failure.
+void changeStructure(const std::function<void()> &change)
+{
+    DbfTable &t = DM.Table1;
+    const int remembered = t.recNo();
+    if (Main)
+        Main->PostDocument();
+    std::exception_ptr failure;
+    GridLoading = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        change();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QApplication::restoreOverrideCursor();
+    try {
+        if (Main)
+            Main->ReopenDataFile();
+        else if (!t.isOpen())
+            t.open();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    GridLoading = false;
+    try {
+        if (t.isOpen() && remembered > 0 && remembered <= t.recordCount()) {
+            if (Main)
+                Main->MoveToRecord(remembered);
+            else
+                t.go(remembered);
+        }
+        if (Main)
+            Main->ReadRecord(true);
+    } catch (...) {
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+TVarPropertiesDlg::TVarPropertiesDlg(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("VarPropertiesDlg"));
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+
+    PropertiesPage = new QWidget;
+    PropertiesPage->setObjectName(QStringLiteral("PropertiesPage"));
+    auto *form = new QFormLayout(PropertiesPage);
+    TypeText = new QLabel(PropertiesPage);
+    TypeText->setObjectName(QStringLiteral("TypeText"));
+    form->addRow(tr("Type:"), TypeText);
+    Decimals = new QSpinBox(PropertiesPage);
+    Decimals->setObjectName(QStringLiteral("Decimals"));
+    Decimals->setRange(0, 8);
+    DecimalsLabel = new QLabel(tr("decimals"), PropertiesPage);
+    auto *decRow = new QHBoxLayout;
+    decRow->addWidget(Decimals);
+    decRow->addWidget(DecimalsLabel);
+    decRow->addStretch();
+    form->addRow(tr("Display:"), decRow);
+    ReadOnly = new QCheckBox(tr("Read Only"), PropertiesPage);
+    ReadOnly->setObjectName(QStringLiteral("ReadOnly"));
+    form->addRow(QString(), ReadOnly);
+    ShortDesc = new QLineEdit(PropertiesPage);
+    ShortDesc->setObjectName(QStringLiteral("ShortDesc"));
+    form->addRow(tr("Short:"), ShortDesc);
+    LongDesc = new QPlainTextEdit(PropertiesPage);
+    LongDesc->setObjectName(QStringLiteral("LongDesc"));
+    form->addRow(tr("Long:"), LongDesc);
+    RenameBtn = new QPushButton(tr("Rename"), PropertiesPage);
+    RenameBtn->setObjectName(QStringLiteral("RenameBtn"));
+    ChangeToRtfBtn = new QPushButton(tr("Change to RTF"), PropertiesPage);
+    ChangeToRtfBtn->setObjectName(QStringLiteral("ChangeToRtfBtn"));
+    auto *propButtons = new QHBoxLayout;
+    propButtons->addWidget(RenameBtn);
+    propButtons->addWidget(ChangeToRtfBtn);
+    propButtons->addStretch();
+    form->addRow(QString(), propButtons);
+
+    ValuesPage = new QWidget;
+    ValuesPage->setObjectName(QStringLiteral("ValuesPage"));
+    auto *values = new QVBoxLayout(ValuesPage);
+    LinkList = new QComboBox(ValuesPage);
+    LinkList->setObjectName(QStringLiteral("LinkList"));
+    auto *linkRow = new QHBoxLayout;
+    linkRow->addWidget(new QLabel(tr("Link to values in:"), ValuesPage));
+    linkRow->addWidget(LinkList, 1);
+    values->addLayout(linkRow);
+    LabelList = new QListWidget(ValuesPage);
+    LabelList->setObjectName(QStringLiteral("LabelList"));
+    LabelList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    values->addWidget(LabelList, 1);
+    ValueEdit = new QLineEdit(ValuesPage);
+    ValueEdit->setObjectName(QStringLiteral("ValueEdit"));
+    auto *valueRow = new QHBoxLayout;
+    valueRow->addWidget(new QLabel(tr("Value:"), ValuesPage));
+    valueRow->addWidget(ValueEdit, 1);
+    values->addLayout(valueRow);
+    AddBtn = new QPushButton(tr("Add"), ValuesPage);
+    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    RemoveBtn = new QPushButton(tr("Remove"), ValuesPage);
+    RemoveBtn->setObjectName(QStringLiteral("RemoveBtn"));
+    EditBtn = new QPushButton(tr("Edit"), ValuesPage);
+    EditBtn->setObjectName(QStringLiteral("EditBtn"));
+    auto *labelButtons = new QHBoxLayout;
+    labelButtons->addWidget(AddBtn);
+    labelButtons->addWidget(RemoveBtn);
+    labelButtons->addWidget(EditBtn);
+    labelButtons->addStretch();
+    values->addLayout(labelButtons);
+
+    PrevBtn = new QPushButton(QStringLiteral("<"), this);
+    PrevBtn->setObjectName(QStringLiteral("PrevBtn"));
+    NextBtn = new QPushButton(QStringLiteral(">"), this);
+    NextBtn->setObjectName(QStringLiteral("NextBtn"));
+    CloseBtn = new QPushButton(tr("&Close"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    CloseBtn->setDefault(true);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(PrevBtn);
+    bottom->addWidget(NextBtn);
+    bottom->addStretch();
+    bottom->addWidget(CloseBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Pages, 1);
+    layout->addLayout(bottom);
+    resize(460, 420);
+
+    connect(ValueEdit, &QLineEdit::textChanged, this, &TVarPropertiesDlg::updateButtons);
+    connect(LabelList, &QListWidget::itemSelectionChanged, this, &TVarPropertiesDlg::updateButtons);
+    connect(AddBtn, &QPushButton::clicked, this, [this] {
+        const QString text = ValueEdit->text().trimmed();
+        if (text.isEmpty())
+            return;
+        LabelList->addItem(text);
+        ValueEdit->clear();
+        LabelsModified = true;
+        LogUserAction(QStringLiteral("Add value"));
+    });
+    connect(RemoveBtn, &QPushButton::clicked, this, [this] {
+        qDeleteAll(LabelList->selectedItems());
+        LabelsModified = true;
+        LogUserAction(QStringLiteral("Remove value"));
+        updateButtons();
+    });
+    connect(EditBtn, &QPushButton::clicked, this, [this] {
+        const QList<QListWidgetItem *> selected = LabelList->selectedItems();
+        if (selected.size() != 1)
+            return;
+        const QString old = selected.front()->text();
+        QString text = old;
+        if (!Prompts::instance().inputText(tr("Edit label"), tr("Label:"), text))
+            return;
+        EditLabelText(LabelsVarIndex, old, text);
+        selected.front()->setText(text);
+        LabelsModified = true;
+        LogUserAction(QStringLiteral("edit value"));
+    });
+    connect(LinkList, &QComboBox::currentIndexChanged, this, &TVarPropertiesDlg::linkChanged);
+    connect(Decimals, &QSpinBox::valueChanged, this, [this](int value) {
+        if (m_loading || EditedVarIndex < 0 || EditedVarIndex >= VarList.size())
+            return;
+        VarList[EditedVarIndex]->Decimals = value;
+        if (Main)
+            Main->ReadRecord(false);
+    });
+    connect(PrevBtn, &QPushButton::clicked, this, [this] { step(-1); });
+    connect(NextBtn, &QPushButton::clicked, this, [this] { step(1); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] {
+        RunGuarded(QStringLiteral("VarPropertiesDlg"), QStringLiteral("CloseBtnClick"),
+                   [this] { SaveModifications(); });
+        accept();
+    });
+    connect(RenameBtn, &QPushButton::clicked, this, [this] {
+        RunGuarded(QStringLiteral("VarPropertiesDlg"), QStringLiteral("RenameBtnClick"),
+                   [this] { RenameClick(); });
+    });
+    connect(ChangeToRtfBtn, &QPushButton::clicked, this, [this] {
+        RunGuarded(QStringLiteral("VarPropertiesDlg"), QStringLiteral("ChangeToRtfClick"),
+                   [this] { ChangeToRtfClick(); });
+    });
+}
+
+void TVarPropertiesDlg::LoadLabels(const QString &name)
+{
+    m_loading = true;
+    EditedVarName = name;
+    EditedVarIndex = LabelsVarIndex = VariableIndex(name);
+    LabelsModified = false;
+    const VariableInfo *v = EditedVarIndex >= 0 ? VarList[EditedVarIndex].get() : nullptr;
+    ReadOnly->setChecked(v && v->ReadOnly);
+    ShortDesc->setText(v ? v->ShortDescription : QString());
+    LongDesc->setPlainText(v ? v->LongDescription : QString());
+    Decimals->setVisible(false);
+    DecimalsLabel->setVisible(false);
+    ChangeToRtfBtn->setVisible(false);
+    const bool hasLabels = EditedVarIndex >= 0 && !UsedLabelLines(EditedVarIndex).isEmpty();
+    if (v) {
+        TypeText->setText(typeText(*v, hasLabels));
+        if (FieldType(v->FieldType) == FieldType::Float) {
+            Decimals->setValue(v->Decimals);
+            Decimals->setVisible(true);
+            DecimalsLabel->setVisible(true);
+        }
+        ChangeToRtfBtn->setVisible(FieldType(v->FieldType) == FieldType::Memo);
+    }
+    LinkList->clear();
+    LinkList->addItem(tr("<none>"));
+    for (int i = 0; i < VarList.size(); ++i)
+        if (i != EditedVarIndex && VarList[i] && !VarList[i]->Labels.isEmpty())
+            LinkList->addItem(VarList[i]->Name);
+    LinkList->setCurrentIndex(0);
+    Pages->clear();
+    Pages->addTab(PropertiesPage, tr("Properties"));
+    if (hasLabels)
+        Pages->addTab(ValuesPage, tr("Values"));
+    Pages->setCurrentIndex(0);
+    PrevBtn->setEnabled(EditedVarIndex > 0);
+    NextBtn->setEnabled(EditedVarIndex >= 0 && EditedVarIndex < VarList.size() - 1);
+    if (v && v->LinkedLabels >= 0 && v->LinkedLabels < VarList.size()) {
+        LabelsVarIndex = v->LinkedLabels;
+        LinkList->setCurrentIndex(qMax(0, LinkList->findText(VarList[LabelsVarIndex]->Name)));
+    }
+    LabelList->clear();
+    LabelList->addItems(VisibleLabelTexts(LabelsVarIndex));
+    setWindowTitle(tr("Variable Properties Editor - ") + name);
+    m_loading = false;
+    updateButtons();
+}
+
+void TVarPropertiesDlg::linkChanged()
+{
+    if (m_loading || EditedVarIndex < 0 || EditedVarIndex >= VarList.size())
+        return;
+    LabelsModified = true;
+    VarList[EditedVarIndex]->LinkedLabels =
+        LinkList->currentIndex() <= 0 ? -1 : VariableIndex(LinkList->currentText());
+    const bool modified = LabelsModified;
+    LoadLabels(EditedVarName);
+    LabelsModified = modified;
+}
+
+void TVarPropertiesDlg::SaveModifications()
+{
+    if (EditedVarIndex < 0 || EditedVarIndex >= VarList.size())
+        return;
+    VariableInfo &v = *VarList[EditedVarIndex];
+    v.ShortDescription = ShortDesc->text();
+    v.ReadOnly = ReadOnly->isChecked();
+    v.LongDescription = LongDesc->toPlainText();
+    SaveStructure();
+    if (!LabelsModified)
+        return;
+    v.LinkedLabels = LinkList->currentIndex() <= 0 ? -1 : VariableIndex(LinkList->currentText());
+    QStringList items;
+    for (int i = 0; i < LabelList->count(); ++i)
+        items.append(LabelList->item(i)->text());
+    ApplyLabelList(EditedVarIndex, LabelsVarIndex, items);
+    if (CaseListDependsOn(v.Name))
+        CaseListAffected = true;
+    SaveStructure();
+    SaveValueLabels();
+    LabelsModified = false;
+}
+
+void TVarPropertiesDlg::step(int delta)
+{
+    RunGuarded(QStringLiteral("VarPropertiesDlg"),
+               delta < 0 ? QStringLiteral("PrevBtnClick") : QStringLiteral("NextBtnClick"), [&] {
+                   SaveModifications();
+                   const int to = EditedVarIndex + delta;
+                   if (to >= 0 && to < VarList.size())
+                       LoadLabels(VarList[to]->Name);
+               });
+}
+
+void TVarPropertiesDlg::RenameClick()
+{
+    const QString oldName = EditedVarName;
+    TSetNameDlg dlg(this);
+    dlg.setWindowTitle(tr("Rename variable ") + oldName);
+    dlg.VarName->setText(oldName);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const QString newName = dlg.VarName->text();
+    if (newName.isEmpty() || newName == oldName)
+        return;
+    for (const QString &field : DM.Table1.fieldNames())
+        if (field.compare(newName, Qt::CaseInsensitive) == 0 && field != oldName) {
+            ShowErrorBox(tr("Varible name already exists!"));
+            return;
+        }
+    SaveModifications();
+    const int index = EditedVarIndex;
+    std::exception_ptr failure;
+    try {
+        changeStructure([&] {
+            RenameVariableInProject(oldName, newName);
+            const QStringList dropped = RenameVariableReferences(oldName, newName);
+            if (Main)
+                Main->syncCaseOptions();
+            if (!dropped.isEmpty())
+                Prompts::instance().messageBox(tr("These references to %1 were dropped: %2")
+                                                   .arg(oldName, dropped.join(QStringLiteral(", "))));
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    CaseListAffected = true;
+    if (index >= 0 && index < VarList.size())
+        LoadLabels(VarList[index]->Name);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TVarPropertiesDlg::ChangeToRtfClick()
+{
+    if (!ConfirmYesNo(tr("Are you sure you want to change this plain text memo variable to a Rich Text "
+                         "(codable) document variable?")))
+        return;
+    SaveModifications();
+    const QString name = EditedVarName;
+    const int index = EditedVarIndex;
+    std::exception_ptr failure;
+    try {
+        changeStructure([&] { ChangeMemoToDocument(name); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (index >= 0 && index < VarList.size())
+        LoadLabels(VarList[index]->Name);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TVarPropertiesDlg::updateButtons()
+{
+    AddBtn->setEnabled(!ValueEdit->text().trimmed().isEmpty());
+    const int selected = int(LabelList->selectedItems().size());
+    RemoveBtn->setEnabled(selected >= 1);
+    EditBtn->setEnabled(selected == 1);
+}
+
+} // namespace corvanel
