@@ -48,6 +48,15 @@ bool AgglomerateClusters(std::vector<float> &matrix, int n, ClusterTree &tree,
     };
     for (int a = 0; a < n; ++a)
         scanRow(a);
+    // A symmetric matrix stays symmetric through the merges (the diagonal aside, which no merge
+    // reads but its own).
+    bool symmetric = true;
+    for (int i = 0; i < n && symmetric; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (!(cell(i, j) == cell(j, i))) {
+                symmetric = false;
+                break;
+            }
     int first = 0;
     for (int step = 1; step < n; ++step) {
         if ((step % 2) == 1 && progress && !progress(step))
@@ -72,10 +81,21 @@ bool AgglomerateClusters(std::vector<float> &matrix, int n, ClusterTree &tree,
         // Merge b into a.
         const double na = size[std::size_t(a)], nb = size[std::size_t(b)];
         const double saa = cell(a, a), sab = cell(a, b), sbb = cell(b, b);
-        for (int i = first; i < n; i = next[std::size_t(i)]) {
-            const float v = float((double(cell(i, a)) * na + double(cell(i, b)) * nb) / (na + nb));
-            cell(i, a) = v;
-            cell(a, i) = v;
+        if (symmetric) {
+            // Rows a and b hold the same cells as columns a and b: read them in row order.
+            float *rowA = &matrix[std::size_t(a) * N];
+            const float *rowB = &matrix[std::size_t(b) * N];
+            for (int i = first; i < n; i = next[std::size_t(i)]) {
+                const float v = float((double(rowA[i]) * na + double(rowB[i]) * nb) / (na + nb));
+                rowA[i] = v;
+                cell(i, a) = v;
+            }
+        } else {
+            for (int i = first; i < n; i = next[std::size_t(i)]) {
+                const float v = float((double(cell(i, a)) * na + double(cell(i, b)) * nb) / (na + nb));
+                cell(i, a) = v;
+                cell(a, i) = v;
+            }
         }
         cell(a, a) = float((sbb * nb * (nb - 1) + saa * na * (na - 1) + 2 * sab * na * nb) /
                            double((size[std::size_t(a)] + size[std::size_t(b)]) *

@@ -44,7 +44,7 @@ void CoocRun::addDocument(const CoocInputDocument &document)
         std::vector<CoocSegment> segments;
         segments.reserve(document.segments.size());
         for (const CoocInputSegment &s : document.segments) {
-            const int code = m_cooc->codeIndex(s.code);
+            const int code = codeOf(s.code);
             if (code >= 0)
                 segments.push_back(toSegment(s, code));
         }
@@ -57,12 +57,22 @@ void CoocRun::addDocument(const CoocInputDocument &document)
     m_current.words += document.words;
     std::vector<CoocSegment> segments;
     for (const CoocInputSegment &s : document.segments) {
-        const int code = m_profileCodes->codeIndex(s.code);
+        const int code = codeOf(s.code);
         if (code >= 0)
             segments.push_back(toSegment(s, code));
     }
     m_current.any = m_current.any || !segments.empty();
     m_current.documents.push_back(std::move(segments));
+}
+
+int CoocRun::codeOf(const QString &code)
+{
+    const auto it = m_exact.constFind(code);
+    if (it != m_exact.cend())
+        return it.value();
+    const int index = m_cooc ? m_cooc->codeIndex(code) : m_profileCodes->codeIndex(code);
+    m_exact.insert(code, index);
+    return index;
 }
 
 void CoocRun::flushRecord()

@@ -6,6 +6,7 @@
 #include "analysis/cooccurrence/Clustering.h"
 #include "analysis/cooccurrence/Similarity.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -84,6 +85,8 @@ class CoocRun
     std::vector<RecordCodings> m_records;
     RecordCodings m_current;
     std::unique_ptr<CaseProfiles> m_profileCodes; // code look-up for cases
+    QHash<QString, int> m_exact;                  // code names as met -> index (-1: not chosen)
+    int codeOf(const QString &code);
 };
 
 } // namespace corvanel

@@ -268,7 +268,11 @@ bool CaseSimilarity(const std::vector<float> &profiles, int k, int m, std::vecto
     similarity.assign(std::size_t(k) * k, 0.0f);
     if (exact)
         exact->assign(std::size_t(k) * k, 0.0);
-    const int workers = std::min(threadCount(threads), std::max(1, k));
+    // Threads pay only for large matrices: below some billion products one core is faster than
+    // the start-up and the shared caches of several.
+    const double work = double(k) * k * std::max(1, m);
+    const int workers =
+        threads > 0 ? std::min(threads, std::max(1, k)) : (work < 2e9 ? 1 : std::min(4, threadCount(0)));
     auto rowJob = [&](int i) {
         const double *x = &centred[std::size_t(i) * m];
         const double nx = norm[std::size_t(i)];
@@ -295,14 +299,24 @@ bool CaseSimilarity(const std::vector<float> &profiles, int k, int m, std::vecto
             }
             const double s = (r + 1) * 0.5;
             srow[j] = float(s);
-            similarity[std::size_t(j) * k + i] = float(s);
-            if (exact) {
+            if (exact)
                 (*exact)[std::size_t(i) * k + j] = s;
-                (*exact)[std::size_t(j) * k + i] = s;
-            }
         }
     };
-    constexpr int block = 96;
+    // Each worker writes its own rows only (upper triangle); the lower triangle is mirrored
+    // afterwards tile by tile.
+    auto mirror = [&] {
+        constexpr int tile = 64;
+        for (int bi = 0; bi < k; bi += tile)
+            for (int bj = bi; bj < k; bj += tile)
+                for (int i = bi; i < std::min(k, bi + tile); ++i)
+                    for (int j = std::max(bj, i + 1); j < std::min(k, bj + tile); ++j) {
+                        similarity[std::size_t(j) * k + i] = similarity[std::size_t(i) * k + j];
+                        if (exact)
+                            (*exact)[std::size_t(j) * k + i] = (*exact)[std::size_t(i) * k + j];
+                    }
+    };
+    constexpr int block = 256;
     for (int start = 0; start < k; start += block) {
         const int end = std::min(k, start + block);
         if (workers <= 1 || end - start < 2) {
@@ -321,6 +335,7 @@ bool CaseSimilarity(const std::vector<float> &profiles, int k, int m, std::vecto
         if (stop && stop())
             return false;
     }
+    mirror();
     return true;
 }
 
