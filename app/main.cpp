@@ -1,19 +1,20 @@
 // Corvanel: start-up.
 
 #include "workspace/main/Main.h"
+#include "analysis/cooccurrence/ui/CooccurrenceCommands.h"
 #include "store/Globals.h"
 #include "store/ui/CaseDescForm.h"
 #include "store/ui/Progress2.h"
 #include "store/ui/WidgetPrompts.h"
+#include "workspace/cases/SimpleQuery.h"
 #include "workspace/main/Application.h"
-#include "workspace/retrieval/CodeRetrieveDlg.h"
 #include "workspace/program/Intro.h"
 #include "workspace/program/IntroScreen.h"
+#include "workspace/program/SettingDlg.h"
+#include "workspace/program/UseHTMLHelp.h"
+#include "workspace/retrieval/CodeRetrieveDlg.h"
 #include "workspace/retrieval/SearchDlg.h"
 #include "workspace/retrieval/SegmentationDlg.h"
-#include "workspace/program/SettingDlg.h"
-#include "workspace/cases/SimpleQuery.h"
-#include "workspace/program/UseHTMLHelp.h"
 
 using namespace corvanel;
 
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
 
     // The data module DM exists from the program's start; the main window plugs into it.
     Main = new TMain;
+    // The analysis windows plug their commands into the main window.
+    InstallCooccurrenceCommands(*Main);
     // The splash window; a failure to show it is ignored.
     auto *splash = new TIntro;
     try {
