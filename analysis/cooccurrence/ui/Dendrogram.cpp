@@ -422,7 +422,7 @@ QString TDendrogram::occurrenceText() const
 
 void TDendrogram::OvcNotebook1PageChanged(int page)
 {
-    if (m_changingPage)
+    if (m_changingPage || m_computing)
         return;
     // Fewer than two checked codes: said once, and back to the options.
     if (page != OptionsPage && ClusterWord->isChecked() && checkedCodeCount() < 2) {
@@ -471,6 +471,10 @@ bool TDendrogram::compute()
     for (const QString &name : MemoList->checkedTexts())
         fields.append(table.fieldIndex(name));
     const int remembered = table.isEmpty() ? 0 : table.recNo();
+    // While the walk pumps events only Esc acts: no page, option or close can run meanwhile.
+    m_computing = true;
+    OvcNotebook1->setEnabled(false);
+    setFocus();
     RecordWalkBusy = true;
     Gauge1->setValue(0);
     Gauge1->show();
@@ -483,6 +487,8 @@ bool TDendrogram::compute()
             }
         }
         RecordWalkBusy = false;
+        m_computing = false;
+        OvcNotebook1->setEnabled(true);
         if (Main)
             Main->ReadRecord(false);
         Gauge1->hide();
@@ -674,6 +680,13 @@ void TDendrogram::keyPressEvent(QKeyEvent *event)
 
 void TDendrogram::closeEvent(QCloseEvent *event)
 {
+    if (m_computing) {
+        // Closing waits for the computation: Esc stops it first.
+        AbortRequested = true;
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
     RecordWalkBusy = false;
     SaveFormState(this);
     QDialog::closeEvent(event);

@@ -123,6 +123,7 @@ class TDendrogram : public QDialog
     DendrogramLayout m_layout;
     bool m_firstActivation = true;
     bool m_changingPage = false;
+    bool m_computing = false; // a walk or a clustering runs (events are pumped meanwhile)
     int m_lastPage = 0;
     // [Dendrogram] keys of the scaling maps, kept as read.
     bool m_animation = false;

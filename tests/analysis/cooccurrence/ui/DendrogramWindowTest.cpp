@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -199,6 +200,20 @@ TEST_F(CoocWindow, AllCodesDendrogramThreeClustersAndStatisticsSaved)
     QFile f(dir.filePath("stats.XLSX")); // the format's extension, in capitals
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the statistics were saved";
     EXPECT_EQ(f.read(2), QByteArray("PK"));
+    f.close();
+    // Read back by another program: openpyxl sees the heading and the first matrix.
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c",
+                                  "import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "print(ws.cell(2, 1).value)\n"
+                                  "print(ws.cell(7, 2).value, ws.cell(7, 7).value)\n",
+                                  f.fileName()});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
+    ASSERT_GE(lines.size(), 2) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(lines[0], "CLUSTER ANALYSIS");
+    EXPECT_EQ(lines[1], "Family Work") << "the names heading the co-occurrence matrix";
     EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join("\n").toStdString();
 }
 
