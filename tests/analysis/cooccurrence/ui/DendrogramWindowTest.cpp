@@ -256,6 +256,19 @@ TEST_F(CoocWindow, CasesTwoCodesCheckEscAndSettings)
         w->Coefficient->setCurrentIndex(2);
         w->DList->setCurrentIndex(3);
     });
+    // The number of clusters last chosen is where the next opening starts.
+    open([&](TDendrogram *w) {
+        clickTab(w, TDendrogram::DendrogramPage);
+        ASSERT_TRUE(w->SimilarityReady);
+        typeInto(w->NbCluster3, 2);
+    });
+    EXPECT_EQ(DefaultClusterCount, 2);
+    open([&](TDendrogram *w) {
+        EXPECT_FALSE(w->SimilarityReady) << "results are computed again for a new window";
+        clickTab(w, TDendrogram::DendrogramPage);
+        EXPECT_EQ(w->NbCluster3->value(), 2);
+        EXPECT_EQ(ClusterCount, 2);
+    });
     IniFile ini(ProgramIniFile, IniEncoding::Utf8);
     EXPECT_TRUE(ini.readBool("Dendrogram", "CODES", false));
     EXPECT_EQ(ini.readInteger("Dendrogram", "Coefficient", -1), 2);
