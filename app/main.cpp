@@ -2,6 +2,7 @@
 
 #include "workspace/main/Main.h"
 #include "analysis/cooccurrence/ui/CooccurrenceCommands.h"
+#include "analysis/frequency/ui/FrequencyCommands.h"
 #include "store/Globals.h"
 #include "store/ui/CaseDescForm.h"
 #include "store/ui/Progress2.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     // The data module DM exists from the program's start; the main window plugs into it.
     Main = new TMain;
     // The analysis windows plug their commands into the main window.
+    InstallFrequencyCommands(*Main);
     InstallCooccurrenceCommands(*Main);
     // The splash window; a failure to show it is ignored.
     auto *splash = new TIntro;

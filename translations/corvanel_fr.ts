@@ -28,6 +28,100 @@
     </message>
 </context>
 <context>
+    <name>CodeAssociation</name>
+    <message>
+        <source>None</source>
+        <translation>Aucun</translation>
+    </message>
+    <message>
+        <source>Student&apos;s F</source>
+        <translation>F de Student</translation>
+    </message>
+    <message>
+        <source>Tau-a</source>
+        <translation>Tau-a</translation>
+    </message>
+    <message>
+        <source>Tau-b</source>
+        <translation>Tau-b</translation>
+    </message>
+    <message>
+        <source>Tau-c</source>
+        <translation>Tau-c</translation>
+    </message>
+    <message>
+        <source>Somers&apos; D</source>
+        <translation>D de Somers</translation>
+    </message>
+    <message>
+        <source>Somers&apos; Dxy</source>
+        <translation>Dxy de Somers</translation>
+    </message>
+    <message>
+        <source>Somers&apos; Dyx</source>
+        <translation>Dyx de Somers</translation>
+    </message>
+    <message>
+        <source>Gamma</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <source>Spearman&apos;s Rho</source>
+        <translation>Rho de Spearman</translation>
+    </message>
+    <message>
+        <source>Pearson&apos;s R</source>
+        <translation>R de Pearson</translation>
+    </message>
+    <message>
+        <source>Chi-square</source>
+        <translation>Khi-deux</translation>
+    </message>
+</context>
+<context>
+    <name>CodeFrequency</name>
+    <message>
+        <source>Code occurrence (cases)</source>
+        <translation>Présence du code (cas)</translation>
+    </message>
+    <message>
+        <source>Code frequency</source>
+        <translation>Fréquence du code</translation>
+    </message>
+    <message>
+        <source>Word count</source>
+        <translation>Nombre de mots</translation>
+    </message>
+    <message>
+        <source>Percentage of words</source>
+        <translation>Pourcentage de mots</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Effectif</translation>
+    </message>
+    <message>
+        <source>Row percent</source>
+        <translation>Pourcentage en ligne</translation>
+    </message>
+    <message>
+        <source>Column percent</source>
+        <translation>Pourcentage en colonne</translation>
+    </message>
+    <message>
+        <source>Total percent</source>
+        <translation>Pourcentage du total</translation>
+    </message>
+    <message>
+        <source>Category percent</source>
+        <translation>Pourcentage de la catégorie</translation>
+    </message>
+    <message>
+        <source>False</source>
+        <translation>Faux</translation>
+    </message>
+</context>
+<context>
     <name>CodingRetrieval</name>
     <message>
         <source>Category</source>
@@ -611,6 +705,144 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>The project settings file %1 cannot be written.</source>
         <translation>Le fichier de paramètres du projet %1 ne peut pas être écrit.</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TCodeFreqDlg</name>
+    <message>
+        <source>Code Frequency</source>
+        <translation>Fréquence des codes</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tous</translation>
+    </message>
+    <message>
+        <source>Selected:</source>
+        <translation>Sélectionnés :</translation>
+    </message>
+    <message>
+        <source>1 tail</source>
+        <translation>unilatéral</translation>
+    </message>
+    <message>
+        <source>2 tails</source>
+        <translation>bilatéral</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Search in:</source>
+        <translation>Rechercher dans :</translation>
+    </message>
+    <message>
+        <source>Tabulate with:</source>
+        <translation>Croiser avec :</translation>
+    </message>
+    <message>
+        <source>Codes:</source>
+        <translation>Codes :</translation>
+    </message>
+    <message>
+        <source>Count:</source>
+        <translation>Compter :</translation>
+    </message>
+    <message>
+        <source>Statistic:</source>
+        <translation>Statistique :</translation>
+    </message>
+    <message>
+        <source>Display:</source>
+        <translation>Afficher :</translation>
+    </message>
+    <message>
+        <source>&lt;cases&gt;</source>
+        <translation>&lt;cas&gt;</translation>
+    </message>
+    <message>
+        <source>Code </source>
+        <translation>Code (</translation>
+    </message>
+    <message>
+        <source> for </source>
+        <translation>) par </translation>
+    </message>
+    <message>
+        <source>P value</source>
+        <translation>Valeur p</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TCodeListDlg</name>
+    <message>
+        <source>Code list</source>
+        <translation>Liste des codes</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>Afficher les statistiques</translation>
+    </message>
+    <message>
+        <source>Multiple lines</source>
+        <translation>Plusieurs lignes</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>List of codes</source>
+        <translation>Liste des codes</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Effectif</translation>
+    </message>
+    <message>
+        <source>Cases</source>
+        <translation>Cas</translation>
+    </message>
+    <message>
+        <source>Hide Statistics</source>
+        <translation>Masquer les statistiques</translation>
     </message>
 </context>
 <context>

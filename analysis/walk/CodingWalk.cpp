@@ -26,7 +26,7 @@ AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bo
     for (const QString &name : names) {
         if (!name.contains(QLatin1Char(':')))
             continue;
-        const CodingNameParts parts = ParseCodingString(name);
+        const CodingNameParts parts = ParseCodeAndCoder(name);
         if (!everyCoder && !CodingVisibleTo(parts, access.rights, access.coderName))
             continue;
         const auto range = doc.bookmark(name);

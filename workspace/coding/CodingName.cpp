@@ -40,6 +40,31 @@ CodingNameParts ParseCodingString(const QString &name)
     return p;
 }
 
+CodingNameParts ParseCodeAndCoder(const QString &name)
+{
+    CodingNameParts p;
+    const qsizetype mark = name.indexOf(CodingCommentMark);
+    p.hasCommentMark = mark >= 0;
+    QStringView head = mark >= 0 ? QStringView(name).left(mark) : QStringView(name);
+    const qsizetype colon = head.indexOf(u':');
+    if (colon >= 0) {
+        p.hasColon = true;
+        p.code = head.left(colon).toString();
+        head = head.mid(colon + 1);
+    }
+    const qsizetype amp = head.indexOf(u'&');
+    if (amp >= 0) {
+        p.hasAmpersand = true;
+        head = head.mid(amp + 1);
+    }
+    const qsizetype percent = head.indexOf(u'%');
+    if (percent >= 0) {
+        p.hasPercent = true;
+        p.coder = head.left(percent).toString();
+    }
+    return p;
+}
+
 QString BuildCodingString(const CodingNameParts &p)
 {
     QString out;

@@ -30,6 +30,9 @@ struct CodingNameParts {
 };
 
 CodingNameParts ParseCodingString(const QString &name);
+// The same rule for the code and the coder only (and the four flags): the walks over all
+// codings read nothing else.
+CodingNameParts ParseCodeAndCoder(const QString &name);
 QString BuildCodingString(const CodingNameParts &parts);
 
 // The code of a name: the text before its first ":" ('' when there is none).

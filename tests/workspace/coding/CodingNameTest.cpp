@@ -32,8 +32,18 @@ TEST(CodingName, BuildGivesBackEveryNameExactly)
         ":&%" + Mark,
         "",
     };
-    for (const QString &n : names)
+    for (const QString &n : names) {
         EXPECT_EQ(BuildCodingString(ParseCodingString(n)), n);
+        // The short parse of the walks reads the code, the coder and the flags alike.
+        const CodingNameParts full = ParseCodingString(n);
+        const CodingNameParts head = ParseCodeAndCoder(n);
+        EXPECT_EQ(head.code, full.code) << n.toStdString();
+        EXPECT_EQ(head.coder, full.coder) << n.toStdString();
+        EXPECT_EQ(head.hasColon, full.hasColon);
+        EXPECT_EQ(head.hasAmpersand, full.hasAmpersand);
+        EXPECT_EQ(head.hasPercent, full.hasPercent);
+        EXPECT_EQ(head.hasCommentMark, full.hasCommentMark);
+    }
 }
 
 TEST(CodingName, ChangesOfOnePartLeaveTheCommentAlone)

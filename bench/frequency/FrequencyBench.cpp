@@ -1,0 +1,292 @@
+// Code frequency over a generated project of 10,000 cases with 10 KB coded documents (50
+// codings each, 30 codes) and a grouping variable of 8 values:
+//   - the baseline: listing the documents' bookmarks with their ranges and paragraphs on every
+//     core (the same CaseWalk pool), against the coding walk of the analyses;
+//   - the tabulation of the walked documents;
+//   - every association measure of the 30 code rows, with scipy's kendalltau + somersd +
+//     spearmanr + chi2_contingency on the same cases timed in the same run (ratio printed);
+//   - the by-case display of the 10,000 cases put into the grid model and shown.
+// Run with QT_QPA_PLATFORM=offscreen.
+#include "analysis/frequency/CodeAssociation.h"
+#include "analysis/frequency/CodeFrequency.h"
+#include "analysis/walk/CodingWalk.h"
+#include "bench/common/RtfDocGen.h"
+#include "bench/generator/CaseTableGenerator.h"
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/table/CaseWalk.h"
+#include "platform/table/DbfTable.h"
+#include "workspace/output/ResultTable.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace corvanel;
+
+namespace
+{
+
+QString codeName(int i)
+{
+    return QStringLiteral("Code%1").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+// The shared generator's documents with their codings spread over 30 codes.
+QByteArray codedDocument(int recNo, int size)
+{
+    QByteArray doc = bench::generateCodedRtf({std::uint64_t(recNo) * 7919u + 1, size, 50});
+    QByteArray out;
+    out.reserve(doc.size() + 1024);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = doc.indexOf("{\\*\\bkmk", from);
+        if (at < 0)
+            break;
+        const qsizetype nameAt = doc.indexOf(' ', at) + 1;
+        const qsizetype colon = doc.indexOf(':', nameAt);
+        const qsizetype close = doc.indexOf('}', nameAt);
+        out += doc.mid(from, nameAt - from);
+        const QByteArray rest = doc.mid(colon, close - colon);
+        out += codeName(int(qHash(rest) % 30)).toLatin1();
+        out += rest;
+        from = close;
+    }
+    out += doc.mid(from);
+    return out;
+}
+
+struct Project {
+    QTemporaryDir dir;
+    DbfTable table;
+    int docField = -1;
+    int groupField = -1;
+    QStringList codes;
+};
+
+Project &project()
+{
+    static std::unique_ptr<Project> p = [] {
+        auto pr = std::make_unique<Project>();
+        bench::GeneratorOptions o;
+        o.records = 10000;
+        o.documentSize = 10 * 1024;
+        const QString path =
+            bench::GenerateCaseTable(pr->dir.path(), o, [](int recNo, int size, std::mt19937 &) {
+                return codedDocument(recNo, size);
+            });
+        pr->table.setFileName(path);
+        pr->table.open();
+        pr->docField = pr->table.fieldIndex(QStringLiteral("INTERVIEW"));
+        pr->groupField = pr->table.fieldIndex(QStringLiteral("SCHOOL"));
+        // Eight groups.
+        for (pr->table.first(); !pr->table.eof(); pr->table.next()) {
+            pr->table.edit();
+            pr->table.setValue(pr->groupField, 1 + pr->table.recNo() % 8);
+            pr->table.post();
+        }
+        for (int i = 0; i < 30; ++i)
+            pr->codes.append(codeName(i));
+        return pr;
+    }();
+    return *p;
+}
+
+FrequencyRequest request(CountMode mode, bool byCase = false)
+{
+    Project &p = project();
+    FrequencyRequest r;
+    r.codes = p.codes;
+    r.fields = {p.docField};
+    r.groupField = byCase ? -1 : p.groupField;
+    r.count = mode;
+    return r;
+}
+
+CodingWalkOptions allCoders()
+{
+    CodingWalkOptions o;
+    o.access = CoderAccess{QStringLiteral("11111111111111111111"), QStringLiteral("None")};
+    return o;
+}
+
+// What every walk must at least do: list the bookmarks with their ranges and paragraphs.
+void BM_BaselineBookmarkListing(benchmark::State &state)
+{
+    Project &p = project();
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        CaseWalk walk(p.table);
+        walk.setFields({p.docField});
+        walk.runParallel<std::int64_t>(
+            [](const CaseDocument &d) {
+                const BookmarkDoc doc(d.bytes);
+                std::int64_t s = 0;
+                for (const QString &name : doc.bookmarkNames()) {
+                    const auto r = doc.bookmark(name);
+                    s +=
+                        r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end) + name.size();
+                }
+                return s;
+            },
+            [&sum](const CaseDocument &, std::int64_t &s) { sum += s; });
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_BaselineBookmarkListing)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CodingWalk(benchmark::State &state)
+{
+    Project &p = project();
+    CodingWalkOptions o = allCoders();
+    o.fields = {p.docField};
+    o.wantWords = state.range(0) != 0;
+    int segments = 0;
+    for (auto _ : state) {
+        segments = 0;
+        WalkCodings(p.table, o, [&segments](AnalysisDocument &&d) { segments += int(d.segments.size()); });
+    }
+    state.counters["codings"] = segments;
+    state.counters["words"] = double(state.range(0));
+}
+BENCHMARK(BM_CodingWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The walked documents, kept to time the tabulation alone.
+std::vector<std::pair<AnalysisDocument, QString>> &walked()
+{
+    static std::vector<std::pair<AnalysisDocument, QString>> docs = [] {
+        Project &p = project();
+        std::vector<std::pair<AnalysisDocument, QString>> out;
+        CodingWalkOptions o = allCoders();
+        o.fields = {p.docField};
+        o.wantWords = true;
+        WalkCodings(p.table, o, [&out](AnalysisDocument &&d) {
+            const QString group = QString::number(1 + d.recNo % 8);
+            out.emplace_back(std::move(d), group);
+        });
+        return out;
+    }();
+    return docs;
+}
+
+void BM_Tabulation(benchmark::State &state)
+{
+    const auto &docs = walked();
+    const FrequencyRequest r = request(CountMode(state.range(0)));
+    for (auto _ : state) {
+        FrequencyTabulator t(r, [](const QString &raw) { return raw; });
+        for (const auto &[d, g] : docs)
+            t.add(d, g);
+        FrequencyTable table = t.finish();
+        benchmark::DoNotOptimize(table);
+    }
+}
+BENCHMARK(BM_Tabulation)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+FrequencyTable tabulated(CountMode mode, bool byCase = false)
+{
+    FrequencyRequest r = request(mode, byCase);
+    FrequencyTabulator t(r, [](const QString &raw) { return raw; });
+    for (const auto &[d, g] : walked())
+        t.add(d, g);
+    return t.finish();
+}
+
+// Every statistic of the list on every code row of the occurrence table.
+void BM_AllAssociationMeasures(benchmark::State &state)
+{
+    const FrequencyTable t = tabulated(CountMode::Occurrence);
+    for (auto _ : state)
+        for (int s = int(AssociationStatistic::StudentF); s <= int(AssociationStatistic::ChiSquare); ++s) {
+            auto values = AssociateTable(t, AssociationStatistic(s), true);
+            benchmark::DoNotOptimize(values);
+        }
+    state.counters["rows"] = double(t.cells.size());
+    state.counters["cases"] = double(t.cases.size());
+}
+BENCHMARK(BM_AllAssociationMeasures)->Unit(benchmark::kMillisecond);
+
+// The by-case table of 10,000 cases put into the grid model and shown.
+void BM_ByCaseDisplayOpens(benchmark::State &state)
+{
+    const FrequencyTable t = tabulated(CountMode::Frequency, true);
+    for (auto _ : state) {
+        const FrequencyDisplay d = DisplayFrequency(t, DisplayMode::Count, 1);
+        ResultTable grid(int(d.codes.size()) + 1, int(d.headers.size()));
+        grid.setRow(0, d.headers);
+        for (int r = 0; r < d.codes.size(); ++r)
+            grid.setRow(r + 1, QStringList{d.codes[r]} + d.texts[std::size_t(r)]);
+        QTableView view;
+        view.setModel(&grid);
+        view.resize(900, 500);
+        view.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view.grab());
+    }
+    state.counters["columns"] = double(t.groups.size() + 1);
+}
+BENCHMARK(BM_ByCaseDisplayOpens)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Our ordinal, rank and chi-square measures against scipy's on the same cases, in one run.
+void compareWithScipy()
+{
+    const FrequencyTable t = tabulated(CountMode::Occurrence);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cases.csv"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    for (const FrequencyCase &c : t.cases) {
+        QByteArray line = QByteArray::number(t.groups[std::size_t(c.group)].rank);
+        for (std::size_t r = 0; r < t.cells.size(); ++r)
+            line += ',' + QByteArray::number(c.values[std::size_t(t.codeIndex[r])]);
+        f.write(line + '\n');
+    }
+    f.close();
+    double ours = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        for (AssociationStatistic s : {AssociationStatistic::TauB, AssociationStatistic::SomersDyx,
+                                       AssociationStatistic::Spearman, AssociationStatistic::ChiSquare}) {
+            auto values = AssociateTable(t, s, true);
+            benchmark::DoNotOptimize(values);
+        }
+        ours = std::min(ours, clock.nsecsElapsed() / 1e6);
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(CORVANEL_SCIPY_SCRIPT), path});
+    python.waitForFinished(600000);
+    const QByteArray out = python.readAllStandardOutput().trimmed();
+    bool ok = false;
+    const double scipy = out.toDouble(&ok);
+    if (!ok) {
+        std::printf("scipy comparison: python3-scipy did not run (%s)\n",
+                    python.readAllStandardError().constData());
+        return;
+    }
+    std::printf(
+        "tau-b + Somers' d + rho + chi-square of %zu codes over %zu cases: ours %.2f ms, scipy %.2f ms, "
+        "ratio ours/scipy %.4f\n",
+        t.cells.size(), t.cases.size(), ours, scipy, ours / scipy);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    compareWithScipy();
+    benchmark::Shutdown();
+    return 0;
+}

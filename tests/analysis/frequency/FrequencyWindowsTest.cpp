@@ -1,0 +1,244 @@
+// The code frequency and code list windows on a copy of the sample project, driven through the
+// main window's commands: tabulate by a variable, switch counts, displays and statistics, then
+// list the codes with their counts.
+
+#include "analysis/frequency/ui/CodeFreqDlg.h"
+#include "analysis/frequency/ui/CodeListDlg.h"
+#include "analysis/frequency/ui/FrequencyCommands.h"
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/table/DbfTable.h"
+#include "platform/table/TableCursor.h"
+#include "store/DataModule.h"
+#include "store/Globals.h"
+#include "store/Users.h"
+#include "store/ui/CaseDescForm.h"
+#include "support/GrabUtil.h"
+#include "support/PromptsScript.h"
+#include "support/TestUtil.h"
+#include "workspace/codebook/CheckListEdit.h"
+#include "workspace/main/Main.h"
+#include "workspace/output/ResultTable.h"
+#include "workspace/program/UiLanguage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace corvanel;
+
+namespace
+{
+
+void onNextDialog(const std::function<void(QDialog *)> &action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        }
+    });
+    timer->start();
+}
+
+// Chooses an item of a drop-down list with the keyboard, as a user would.
+void choose(QComboBox *box, const QString &text)
+{
+    const int at = box->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < at; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentText(), text);
+}
+
+// Codings of each code in INTERVIEW over the whole table, and the cases holding them.
+QMap<QString, std::pair<int, int>> countByCode()
+{
+    QMap<QString, std::pair<int, int>> out;
+    DbfTable &t = DM.Table1;
+    const int f = t.fieldIndex(QStringLiteral("INTERVIEW"));
+    for (int rec = 1; rec <= t.recordCount(); ++rec) {
+        const BookmarkDoc doc(t.memoAt(t.recordData(rec), rec, f));
+        QSet<QString> seen;
+        for (const QString &name : doc.bookmarkNames()) {
+            if (!name.contains(QLatin1Char(':')))
+                continue;
+            const QString code = name.section(QLatin1Char(':'), 0, 0);
+            ++out[code].first;
+            if (!seen.contains(code)) {
+                seen.insert(code);
+                ++out[code].second;
+            }
+        }
+    }
+    return out;
+}
+
+class FrequencyWindows : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    testutil::PromptsScript prompts;
+    std::unique_ptr<TMain> main;
+
+    void SetUp() override
+    {
+        ProgramIniFile = dir.filePath("CORVANEL.INI");
+        ProgramFolder = dir.path() + "/";
+        ProjectFolder = dir.path() + "/";
+        FirstActivation = true;
+        CoderName = QStringLiteral("None");
+        UserRights = AllRights;
+        UiLanguage::setTranslationFolder(":/i18n");
+        UiLanguage::activate(UiLanguage::English);
+        ASSERT_TRUE(testutil::writeBytes(ProgramIniFile, "[SECURITY]\r\nHash iterations=1000\r\n"));
+        const QString from = QStringLiteral(CORVANEL_SAMPLES "/Sample/");
+        for (const char *f : {"SAMPLE.dbf", "SAMPLE.FPT", "SAMPLE.STR", "SAMPLE.VLB", "SAMPLE.lpj"})
+            ASSERT_TRUE(QFile::copy(from + f, dir.filePath(f)));
+        main = std::make_unique<TMain>();
+        Main = main.get();
+        InstallFrequencyCommands(*main);
+        CaseDescForm = new TCaseDescForm(main.get());
+        main->resize(1000, 700);
+        main->show();
+        main->FormActivate();
+        QCoreApplication::processEvents();
+        main->OpenTheFile(dir.filePath("SAMPLE.lpj"));
+        ASSERT_TRUE(DM.Table1.isOpen());
+    }
+    void TearDown() override
+    {
+        if (CodeFreqDlg)
+            delete CodeFreqDlg.data();
+        if (main)
+            main->close();
+        main.reset();
+        Main = nullptr;
+        CaseDescForm = nullptr;
+        ProjectFileName.clear();
+        ProgramIniFile.clear();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(FrequencyWindows, TabulatesByAVariableAndAddsAStatistic)
+{
+    ASSERT_TRUE(main->ExecuteCommand("Codestatistics1"));
+    QCoreApplication::processEvents();
+    TCodeFreqDlg *dlg = CodeFreqDlg;
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Code Frequency"));
+    EXPECT_EQ(dlg->VarList->itemText(0), QStringLiteral("<cases>"));
+    EXPECT_EQ(dlg->VarList->findText(QStringLiteral("NAME")), -1); // text fields are not offered
+    EXPECT_EQ(dlg->MemoList->checkedTexts(), QStringList{"INTERVIEW"});
+    EXPECT_TRUE(dlg->RunBtn->isEnabled());
+
+    choose(dlg->VarList, QStringLiteral("GENDER"));
+    QTest::mouseClick(dlg->RunBtn, Qt::LeftButton);
+    ASSERT_TRUE(dlg->hasTable());
+    EXPECT_FALSE(dlg->RunBtn->isEnabled());
+    const ResultTable &g = *dlg->grid();
+    // Code frequency: the rows sum to the codings of each code.
+    const auto counts = countByCode();
+    ASSERT_GT(g.rows(), 2);
+    for (int r = 1; r < g.rows(); ++r) {
+        int sum = 0;
+        for (int c = 1; c < g.columns(); ++c)
+            sum += g.cell(r, c).toInt();
+        EXPECT_EQ(sum, counts.value(g.cell(r, 0)).first) << g.cell(r, 0).toStdString();
+    }
+    EXPECT_EQ(TableCodeNames.size(), g.rows() - 1);
+    EXPECT_EQ(GroupColumnCount, g.columns() - 1);
+
+    // Code occurrence re-runs at once; chi-square is offered, and category percent.
+    choose(dlg->CountList, QStringLiteral("Code occurrence (cases)"));
+    EXPECT_NE(dlg->DisplayList->findText(QStringLiteral("Category percent")), -1);
+    for (int r = 1; r < g.rows(); ++r) {
+        int sum = 0;
+        for (int c = 1; c < g.columns(); ++c)
+            sum += g.cell(r, c).toInt();
+        EXPECT_EQ(sum, counts.value(g.cell(r, 0)).second) << g.cell(r, 0).toStdString();
+    }
+    choose(dlg->StatList, QStringLiteral("Chi-square"));
+    EXPECT_TRUE(dlg->ProbPanel->isVisible());
+    const int groups = GroupColumnCount;
+    ASSERT_EQ(g.columns(), groups + 3);
+    EXPECT_EQ(g.cell(0, groups + 1), QStringLiteral("Chi-square"));
+    EXPECT_EQ(g.cell(0, groups + 2), QStringLiteral("P value"));
+    choose(dlg->DisplayList, QStringLiteral("Category percent"));
+    EXPECT_TRUE(g.cell(1, 1).endsWith(QLatin1Char('%')));
+    EXPECT_EQ(dlg->tableTitle(), QStringLiteral("Code Category percent for GENDER"));
+    testutil::grabIfAsked(*dlg, QStringLiteral("code-frequency"));
+
+    // Back to code frequency: category percent and chi-square are no longer offered.
+    choose(dlg->CountList, QStringLiteral("Code frequency"));
+    EXPECT_EQ(dlg->DisplayList->currentText(), QStringLiteral("Count"));
+    EXPECT_EQ(dlg->StatList->currentText(), QStringLiteral("None"));
+    EXPECT_EQ(g.columns(), GroupColumnCount + 1);
+
+    // By case: one column per case, nothing removed.
+    choose(dlg->VarList, QStringLiteral("<cases>"));
+    EXPECT_TRUE(dlg->RunBtn->isEnabled());
+    QTest::mouseClick(dlg->RunBtn, Qt::LeftButton);
+    EXPECT_EQ(g.columns(), DM.Table1.count() + 1);
+    TableCursor first(DM.Table1); // the cases in the case list's order
+    first.first();
+    EXPECT_EQ(g.cell(0, 1), QString::number(first.recNo()));
+
+    // No document checked: no search.
+    dlg->MemoList->setChecked(0, false);
+    EXPECT_FALSE(dlg->RunBtn->isEnabled());
+}
+
+TEST_F(FrequencyWindows, CodeListCountsOnceAndShowsAgain)
+{
+    const auto counts = countByCode();
+    bool checked = false;
+    onNextDialog([&](QDialog *d) {
+        auto *dlg = qobject_cast<TCodeListDlg *>(d);
+        ASSERT_NE(dlg, nullptr);
+        const ResultTable &g = *dlg->grid();
+        EXPECT_EQ(g.columns(), 3);
+        EXPECT_EQ(g.cell(0, 1), QStringLiteral("Code"));
+        QTest::mouseClick(dlg->StatBtn, Qt::LeftButton);
+        EXPECT_EQ(dlg->StatBtn->text(), QStringLiteral("Hide Statistics"));
+        ASSERT_EQ(g.columns(), 5);
+        EXPECT_EQ(g.cell(0, 3), QStringLiteral("Count"));
+        EXPECT_EQ(g.cell(0, 4), QStringLiteral("Cases"));
+        for (int r = 1; r < g.rows(); ++r) {
+            const auto c = counts.value(g.cell(r, 1), {0, 0});
+            EXPECT_EQ(g.cell(r, 3), c.first ? QString::number(c.first) : QString()) << r;
+            EXPECT_EQ(g.cell(r, 4), c.second ? QString::number(c.second) : QString()) << r;
+        }
+        testutil::grabIfAsked(*dlg, QStringLiteral("code-list"));
+        QTest::mouseClick(dlg->StatBtn, Qt::LeftButton);
+        EXPECT_EQ(g.columns(), 3);
+        QTest::mouseClick(dlg->StatBtn, Qt::LeftButton);
+        EXPECT_EQ(g.columns(), 5);
+        EXPECT_EQ(dlg->walks(), 1);
+        checked = true;
+        QTest::mouseClick(dlg->CloseBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(main->ExecuteCommand("List1"));
+    EXPECT_TRUE(checked);
+}
+
+} // namespace
