@@ -1,6 +1,7 @@
 // Corvanel: start-up.
 
 #include "workspace/main/ui/Main.h"
+#include "analysis/cooccurrence/ui/CooccurrenceCommands.h"
 #include "analysis/frequency/ui/FrequencyCommands.h"
 #include "store/Globals.h"
 #include "store/ui/CaseDescForm.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     InstallFrequencyCommands(*Main);
     InstallDocumentCommands(*Main);
     InstallVariableCommands(*Main);
+    InstallCooccurrenceCommands(*Main);
     // The splash window; a failure to show it is ignored.
     auto *splash = new TIntro;
     try {

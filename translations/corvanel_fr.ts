@@ -1191,6 +1191,221 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TDendrogram</name>
+    <message>
+        <source>Codes co-occurrence analysis</source>
+        <translation>Analyse des cooccurrences de codes</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Dendrogram</source>
+        <translation>Dendrogramme</translation>
+    </message>
+    <message>
+        <source>2D Map</source>
+        <translation>Carte 2D</translation>
+    </message>
+    <message>
+        <source>3D Map</source>
+        <translation>Carte 3D</translation>
+    </message>
+    <message>
+        <source>Proximity</source>
+        <translation>Proximité</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistiques</translation>
+    </message>
+    <message>
+        <source>Search in:</source>
+        <translation>Rechercher dans :</translation>
+    </message>
+    <message>
+        <source>Codes:</source>
+        <translation>Codes :</translation>
+    </message>
+    <message>
+        <source>Clustering</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>Codes</source>
+        <translation>Codes</translation>
+    </message>
+    <message>
+        <source>Cases</source>
+        <translation>Cas</translation>
+    </message>
+    <message>
+        <source>Within case</source>
+        <translation>Dans le cas</translation>
+    </message>
+    <message>
+        <source>Window of n paragraphs</source>
+        <translation>Fenêtre de n paragraphes</translation>
+    </message>
+    <message>
+        <source>Segment overlap</source>
+        <translation>Chevauchement de segments</translation>
+    </message>
+    <message>
+        <source>Same segment</source>
+        <translation>Même segment</translation>
+    </message>
+    <message>
+        <source>Nb of paragraphs:</source>
+        <translation>Nb de paragraphes :</translation>
+    </message>
+    <message>
+        <source>Jaccard&apos;s coefficient (occurrence)</source>
+        <translation>Coefficient de Jaccard (occurrence)</translation>
+    </message>
+    <message>
+        <source>Sorensen&apos;s coefficient (occurrence)</source>
+        <translation>Coefficient de Sorensen (occurrence)</translation>
+    </message>
+    <message>
+        <source>Ochiai&apos;s coefficient (occurrence)</source>
+        <translation>Coefficient d&apos;Ochiai (occurrence)</translation>
+    </message>
+    <message>
+        <source>Cosine theta (frequency)</source>
+        <translation>Cosinus thêta (fréquence)</translation>
+    </message>
+    <message>
+        <source>Inclusion index (occurrence)</source>
+        <translation>Indice d&apos;inclusion (occurrence)</translation>
+    </message>
+    <message>
+        <source>Occurrence:</source>
+        <translation>Occurrence :</translation>
+    </message>
+    <message>
+        <source>Index:</source>
+        <translation>Indice :</translation>
+    </message>
+    <message>
+        <source>Code occurrences</source>
+        <translation>Occurrences des codes</translation>
+    </message>
+    <message>
+        <source>Code frequencies</source>
+        <translation>Fréquences des codes</translation>
+    </message>
+    <message>
+        <source>Number of words</source>
+        <translation>Nombre de mots</translation>
+    </message>
+    <message>
+        <source>Percent of words</source>
+        <translation>Pourcentage de mots</translation>
+    </message>
+    <message>
+        <source>Data:</source>
+        <translation>Données :</translation>
+    </message>
+    <message>
+        <source>Agglomeration Order</source>
+        <translation>Ordre d&apos;agrégation</translation>
+    </message>
+    <message>
+        <source>Similarity Index</source>
+        <translation>Indice de similarité</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Agrandir</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Réduire</translation>
+    </message>
+    <message>
+        <source>Save cluster to disk</source>
+        <translation>Enregistrer les classes sur disque</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>No. clusters:</source>
+        <translation>Nb de classes :</translation>
+    </message>
+    <message>
+        <source>Display:</source>
+        <translation>Affichage :</translation>
+    </message>
+    <message>
+        <source>Cooccurrence</source>
+        <translation>Cooccurrence</translation>
+    </message>
+    <message>
+        <source>Similarity</source>
+        <translation>Similarité</translation>
+    </message>
+    <message>
+        <source>Both</source>
+        <translation>Les deux</translation>
+    </message>
+    <message>
+        <source>Matrix:</source>
+        <translation>Matrice :</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Not available yet!</source>
+        <translation>Pas encore disponible !</translation>
+    </message>
+    <message>
+        <source>Cannot compute similarity on less than two codes!</source>
+        <translation>Impossible de calculer la similarité sur moins de deux codes !</translation>
+    </message>
+    <message>
+        <source>Computing similarity matrix</source>
+        <translation>Calcul de la matrice de similarité</translation>
+    </message>
+    <message>
+        <source>Cannot compute similarity matrix! At least 2 codes must me selected.</source>
+        <translation>Impossible de calculer la matrice de similarité ! Il faut choisir au moins 2 codes.</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Arrêté</translation>
+    </message>
+    <message>
+        <source>Computing cluster analysis</source>
+        <translation>Calcul de la classification</translation>
+    </message>
+    <message>
+        <source>No code found!</source>
+        <translation>Aucun code trouvé !</translation>
+    </message>
+    <message>
+        <source>Not enough cases with codes for co-occurrences analysis!</source>
+        <translation>Pas assez de cas codés pour l&apos;analyse des cooccurrences !</translation>
+    </message>
+    <message>
+        <source>Group 1</source>
+        <translation>Groupe 1</translation>
+    </message>
+    <message>
+        <source>Cluster Analysis Statistics</source>
+        <translation>Statistiques de la classification</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TEditCodeDlg</name>
     <message>
         <source>Black</source>
