@@ -1,6 +1,7 @@
 #include "workspace/coding/CodingName.h"
 
 #include "store/TextHelpers.h"
+#include "store/Users.h"
 
 #include <QRandomGenerator>
 
@@ -137,6 +138,42 @@ QString FreeCodingName(const QString &name, const std::function<bool(const QStri
             return candidate;
     }
     return name;
+}
+
+namespace
+{
+
+// Upper case of the letters A to Z only, as coder names are compared.
+QString upperAZ(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return out;
+}
+
+} // namespace
+
+bool MaySeeOtherCoders(const QString &rights)
+{
+    return HasRight(PadRights(rights), 8);
+}
+
+bool CodingVisibleTo(const CodingNameParts &parts, const QString &rights, const QString &coderName)
+{
+    if (MaySeeOtherCoders(rights))
+        return true;
+    return parts.hasAmpersand && parts.hasPercent && upperAZ(parts.coder) == upperAZ(coderName);
+}
+
+void FilterVisibleCodings(QStringList &names, const QString &rights, const QString &coderName)
+{
+    if (MaySeeOtherCoders(rights))
+        return;
+    for (qsizetype i = names.size() - 1; i >= 0; --i)
+        if (!CodingVisibleTo(ParseCodingString(names.at(i)), rights, coderName))
+            names.removeAt(i);
 }
 
 } // namespace corvanel

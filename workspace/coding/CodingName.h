@@ -55,4 +55,12 @@ QString FreeCodingName(const QString &name, const std::function<bool(const QStri
 // A random number from 0 to 99999.
 int DrawCodingRandom();
 
+// The coder's view of the codings: with right 8 of the rights string (see other coders'
+// codings) every coding is visible; otherwise only a coding whose name has its "&" and "%"
+// fields and whose coder field is the coder's name (letters A to Z compared without case).
+bool MaySeeOtherCoders(const QString &rights);
+bool CodingVisibleTo(const CodingNameParts &parts, const QString &rights, const QString &coderName);
+// Removes from names the codings the coder may not see (the order of the rest stays).
+void FilterVisibleCodings(QStringList &names, const QString &rights, const QString &coderName);
+
 } // namespace corvanel

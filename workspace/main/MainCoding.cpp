@@ -9,11 +9,11 @@
 #include "store/Globals.h"
 #include "store/Guard.h"
 #include "store/Users.h"
-#include "workspace/codebook/CodeBook.h"
-#include "workspace/coding/CodeMargin.h"
-#include "workspace/codebook/CodeTree.h"
-#include "workspace/coding/CodingName.h"
 #include "workspace/cases/DocumentBinding.h"
+#include "workspace/codebook/CodeBook.h"
+#include "workspace/codebook/CodeTree.h"
+#include "workspace/coding/CodeMargin.h"
+#include "workspace/coding/CodingName.h"
 #include "workspace/coding/KeepNote.h"
 #include "workspace/coding/MarginLayout.h"
 #include "workspace/coding/SegmentCommands.h"
@@ -68,16 +68,6 @@ namespace
 bool hasRight(int i)
 {
     return HasRight(PadRights(UserRights), i);
-}
-
-// Upper case of the letters A to Z only.
-QString UpperAZ(const QString &s)
-{
-    QString out = s;
-    for (QChar &c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    return out;
 }
 
 int CodingDay()
@@ -196,14 +186,7 @@ void TMain::GetCodeInfo(const QString &name, QString &code, QString &date, QStri
 
 void TMain::CheckCodeListAccess(QStringList &list)
 {
-    if (hasRight(8))
-        return;
-    const QString me = UpperAZ(CoderName);
-    for (int i = list.size() - 1; i >= 0; --i) {
-        const CodingNameParts parts = ParseCodingString(list.at(i));
-        if (!(parts.hasAmpersand && parts.hasPercent && UpperAZ(parts.coder) == me))
-            list.removeAt(i);
-    }
+    FilterVisibleCodings(list, UserRights, CoderName);
 }
 
 // ---- adding and renaming

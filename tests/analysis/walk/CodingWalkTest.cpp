@@ -1,0 +1,261 @@
+// The coding walk of the analyses: segments in the editor's positions (marks of other codings
+// skipped, exclusive end), paragraphs, words, the coder's view, the case filter, stopping, and
+// the same documents whether parsed on one thread or many.
+
+#include "analysis/walk/CodingWalk.h"
+
+#include "platform/table/DbfTable.h"
+#include "store/Globals.h"
+#include "store/Users.h"
+#include "workspace/retrieval/RetrievalDocs.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+using testdocs::codingName;
+using testdocs::markedRtf;
+
+namespace
+{
+
+const CoderAccess everyone{QStringLiteral("11111111111111111111"), QStringLiteral("Marie")};
+
+const AnalysisSegment *segmentOf(const AnalysisDocument &d, const QString &code)
+{
+    for (const AnalysisSegment &s : d.segments)
+        if (s.code == code)
+            return &s;
+    return nullptr;
+}
+
+TEST(CodingWalkSegments, FollowTheEditorPositions)
+{
+    struct Case {
+        const char *marked;
+        const char *code;
+        int selStart, selEnd, startPos, endPos, startPara, endPara;
+        const char *text;
+    };
+    // "{A}alpha{/A}": start mark at 0, text 1..5, end mark at 6.
+    const Case cases[] = {
+        {"{A}alpha{/A} one", "A", 1, 6, 1, 6, 0, 0, "alpha"},
+        // B's marks stand inside A: A's positions skip them, so both cover the same text.
+        {"{A}{B}alpha{/B}{/A}", "A", 1, 8, 2, 7, 0, 0, "alpha"},
+        {"{A}{B}alpha{/B}{/A}", "B", 2, 7, 2, 7, 0, 0, "alpha"},
+        // A coding of a whole paragraph ends in it, though its end mark opens the next one.
+        {"one\n{A}two\n{/A}three", "A", 5, 9, 5, 9, 1, 1, "two\r\n"},
+        {"{A}one\ntwo{/A}", "A", 1, 8, 1, 8, 0, 1, "one\r\ntwo"},
+        // An empty coding: end = start.
+        {"x{A}{/A}y", "A", 2, 2, 2, 2, 0, 0, ""},
+    };
+    for (const Case &c : cases) {
+        const QMap<QString, QString> names{{"A", codingName("A")}, {"B", codingName("B")}};
+        const AnalysisDocument d =
+            ReadAnalysisDocument(markedRtf(QString::fromLatin1(c.marked), names), true, false, everyone);
+        const AnalysisSegment *s = segmentOf(d, QString::fromLatin1(c.code));
+        ASSERT_NE(s, nullptr) << c.marked;
+        SCOPED_TRACE(std::string(c.marked) + " " + c.code);
+        EXPECT_EQ(s->name, names.value(QString::fromLatin1(c.code)));
+        EXPECT_EQ(s->coder, QStringLiteral("Marie"));
+        EXPECT_EQ(s->selStart, c.selStart);
+        EXPECT_EQ(s->selEnd, c.selEnd);
+        EXPECT_EQ(s->startPos, c.startPos);
+        EXPECT_EQ(s->endPos, c.endPos);
+        EXPECT_EQ(s->startPara, c.startPara);
+        EXPECT_EQ(s->endPara, c.endPara);
+        EXPECT_EQ(s->text, QString::fromLatin1(c.text));
+    }
+}
+
+TEST(CodingWalkSegments, CountWordsAndKeepDocumentOrder)
+{
+    const QMap<QString, QString> names{
+        {"A", codingName("A")}, {"B", codingName("B")}, {"N", QStringLiteral("note")}};
+    const QByteArray rtf =
+        markedRtf(QStringLiteral("{B}one{/B} two {A}three four{N}{/N} five{/A}\nsix"), names);
+    const AnalysisDocument d = ReadAnalysisDocument(rtf, false, true, everyone);
+    // Bookmarks without ":" are not codings.
+    ASSERT_EQ(d.segments.size(), 2u);
+    EXPECT_EQ(d.segments[0].code, QStringLiteral("B"));
+    EXPECT_EQ(d.segments[1].code, QStringLiteral("A"));
+    EXPECT_EQ(d.segments[0].words, 1);
+    EXPECT_EQ(d.segments[1].words, 3); // the empty mark pair does not split a word
+    EXPECT_EQ(d.words, 6);
+    EXPECT_TRUE(d.segments[1].text.isEmpty()); // text only when asked
+
+    // Nothing asked: no words; an empty field and a plain-text document hold no codings.
+    EXPECT_EQ(ReadAnalysisDocument(rtf, false, false, everyone).words, 0);
+    EXPECT_TRUE(ReadAnalysisDocument(QByteArray(), true, true, everyone).segments.empty());
+    const AnalysisDocument plain = ReadAnalysisDocument("plain words here", false, true, everyone);
+    EXPECT_TRUE(plain.segments.empty());
+    EXPECT_EQ(plain.words, 3);
+}
+
+TEST(CodingWalkSegments, DropCodingsTheCoderMayNotSee)
+{
+    const QMap<QString, QString> names{{"J", codingName("J", "jean")},
+                                       {"M", codingName("M", "Marie", 2, "ask &Jean%")},
+                                       {"X", QStringLiteral("X:Jean")}}; // no "&" nor "%": nobody's
+    const QByteArray rtf = markedRtf(QStringLiteral("{J}a{/J} {M}b{/M} {X}c{/X}"), names);
+    struct Case {
+        QString rights;
+        QString coder;
+        QStringList codes;
+    };
+    const QString other = QStringLiteral("11111110111111111111");
+    const Case cases[] = {
+        {QStringLiteral("11111111111111111111"), QStringLiteral("Jean"), {"J", "M", "X"}},
+        {other, QStringLiteral("Jean"), {"J"}},
+        {other, QStringLiteral("MARIE"), {"M"}},
+        {other, QStringLiteral("Paul"), {}},
+        {QStringLiteral("1111111"),
+         QStringLiteral("Paul"),
+         {"J", "M", "X"}}, // short rights are padded with 1
+    };
+    for (const Case &c : cases) {
+        const AnalysisDocument d = ReadAnalysisDocument(rtf, false, false, CoderAccess{c.rights, c.coder});
+        QStringList codes;
+        for (const AnalysisSegment &s : d.segments)
+            codes.append(s.code);
+        EXPECT_EQ(codes, c.codes) << c.rights.toStdString() << " " << c.coder.toStdString();
+    }
+}
+
+// A table of 30 cases with two document fields; the odd cases have a second document.
+class CodingWalkTable : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        const QString path = dir.filePath(QStringLiteral("CASES.DBF"));
+        DbfTable::createFromDefinitions(path, QStringLiteral("AGE,I,4,0;DOC1,BINARY,10,0;DOC2,BINARY,10,0;"));
+        table.setFileName(path);
+        table.open();
+        const QMap<QString, QString> n{{"A", codingName("A")}, {"B", codingName("B", "Jean")}};
+        for (int i = 1; i <= 30; ++i) {
+            table.append();
+            table.setValue(0, i);
+            table.setBlob(1, markedRtf(QStringLiteral("{A}x%1{/A} {B}y{/B} w").arg(i), n));
+            table.setBlob(2, i % 2 ? markedRtf(QStringLiteral("{A}z{/A}"), n) : QByteArray());
+            table.post();
+        }
+        table.setFilter(QStringLiteral("AGE > 10"));
+        table.setFiltered(true);
+        table.go(15);
+    }
+
+    std::vector<AnalysisDocument> walk(CodingWalkOptions o, bool *complete = nullptr)
+    {
+        std::vector<AnalysisDocument> docs;
+        const bool done = WalkCodings(table, o, [&](AnalysisDocument &&d) { docs.push_back(std::move(d)); });
+        if (complete)
+            *complete = done;
+        return docs;
+    }
+
+    QTemporaryDir dir;
+    DbfTable table;
+};
+
+// One line per document and coding, to compare whole walks.
+QStringList signature(const std::vector<AnalysisDocument> &docs)
+{
+    QStringList out;
+    for (const AnalysisDocument &d : docs) {
+        out.append(QStringLiteral("%1/%2/%3 words %4").arg(d.recNo).arg(d.field).arg(d.slot).arg(d.words));
+        for (const AnalysisSegment &s : d.segments)
+            out.append(QStringLiteral("  %1 %2..%3 p%4..%5 w%6 %7")
+                           .arg(s.name)
+                           .arg(s.startPos)
+                           .arg(s.endPos)
+                           .arg(s.startPara)
+                           .arg(s.endPara)
+                           .arg(s.words)
+                           .arg(s.text));
+    }
+    return out;
+}
+
+TEST_F(CodingWalkTable, HonoursTheFilterAndGivesTheSameOnAnyNumberOfThreads)
+{
+    CodingWalkOptions o;
+    o.fields = {2, 1}; // the order asked, not the table's
+    o.wantText = true;
+    o.wantWords = true;
+    o.access = everyone;
+    o.threads = 1;
+    bool complete = false;
+    const std::vector<AnalysisDocument> docs = walk(o, &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(table.recNo(), 15);
+    ASSERT_EQ(docs.size(), 40u); // cases 11..30, two fields each
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        const AnalysisDocument &d = docs[i];
+        EXPECT_EQ(d.recNo, 11 + int(i / 2));
+        EXPECT_EQ(d.slot, int(i % 2));
+        EXPECT_EQ(d.field, i % 2 ? 1 : 2);
+        // The walk gives what the document alone gives.
+        table.go(d.recNo);
+        const AnalysisDocument direct = ReadAnalysisDocument(table.blob(d.field), true, true, everyone);
+        EXPECT_EQ(signature({d}).mid(1), signature({direct}).mid(1));
+        EXPECT_EQ(d.words, direct.words);
+    }
+    EXPECT_EQ(docs[0].segments.size(), 1u); // case 11 is odd: its DOC2 holds a coding
+    EXPECT_TRUE(docs[2].segments.empty());  // case 12 has no DOC2
+    ASSERT_EQ(docs[3].segments.size(), 2u);
+    EXPECT_EQ(docs[3].segments[0].text, QStringLiteral("x12"));
+    EXPECT_EQ(docs[3].words, 3);
+
+    table.go(15);
+    for (int threads : {2, 4, 0}) {
+        o.threads = threads;
+        EXPECT_EQ(signature(walk(o, &complete)), signature(docs)) << threads;
+        EXPECT_TRUE(complete);
+        EXPECT_EQ(table.recNo(), 15);
+    }
+}
+
+TEST_F(CodingWalkTable, TheCurrentCoderIsTheDefault)
+{
+    const QString savedRights = UserRights;
+    const QString savedCoder = CoderName;
+    UserRights = QStringLiteral("11111110111111111111");
+    CoderName = QStringLiteral("Jean");
+    CodingWalkOptions o;
+    o.fields = {1};
+    const std::vector<AnalysisDocument> docs = walk(o);
+    UserRights = savedRights;
+    CoderName = savedCoder;
+    ASSERT_EQ(docs.size(), 20u);
+    for (const AnalysisDocument &d : docs) {
+        ASSERT_EQ(d.segments.size(), 1u);
+        EXPECT_EQ(d.segments[0].code, QStringLiteral("B"));
+    }
+}
+
+TEST_F(CodingWalkTable, AStopHandsOnNoHalfRecord)
+{
+    for (int threads : {1, 4}) {
+        for (int stopAt : {1, 5}) {
+            int asked = 0;
+            CodingWalkOptions o;
+            o.fields = {1, 2};
+            o.threads = threads;
+            o.eventInterval = 0; // asked once per record only
+            o.access = everyone;
+            o.stop = [&] { return ++asked >= stopAt; };
+            bool complete = true;
+            const std::vector<AnalysisDocument> docs = walk(o, &complete);
+            SCOPED_TRACE(testing::Message() << threads << " " << stopAt);
+            EXPECT_FALSE(complete);
+            EXPECT_EQ(docs.size(), std::size_t(2 * (stopAt - 1)));
+            for (std::size_t i = 0; i < docs.size(); ++i)
+                EXPECT_EQ(docs[i].slot, int(i % 2));
+            EXPECT_EQ(table.recNo(), 15);
+        }
+    }
+}
+
+} // namespace
