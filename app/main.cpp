@@ -1,19 +1,22 @@
 // Corvanel: start-up.
 
 #include "workspace/main/Main.h"
+#include "analysis/agreement/ui/CoderStat.h"
+#include "analysis/compute/ui/ComputeVarDlg.h"
+#include "analysis/sequences/ui/CodeSequenceForm.h"
 #include "store/Globals.h"
 #include "store/ui/CaseDescForm.h"
 #include "store/ui/Progress2.h"
 #include "store/ui/WidgetPrompts.h"
+#include "workspace/cases/SimpleQuery.h"
 #include "workspace/main/Application.h"
-#include "workspace/retrieval/CodeRetrieveDlg.h"
 #include "workspace/program/Intro.h"
 #include "workspace/program/IntroScreen.h"
+#include "workspace/program/SettingDlg.h"
+#include "workspace/program/UseHTMLHelp.h"
+#include "workspace/retrieval/CodeRetrieveDlg.h"
 #include "workspace/retrieval/SearchDlg.h"
 #include "workspace/retrieval/SegmentationDlg.h"
-#include "workspace/program/SettingDlg.h"
-#include "workspace/cases/SimpleQuery.h"
-#include "workspace/program/UseHTMLHelp.h"
 
 using namespace corvanel;
 
@@ -53,7 +56,12 @@ int main(int argc, char **argv)
     SearchDlg = new TSearchDlg(Main);
     CodeRetrieveDlg = new TCodeRetrieveDlg(Main);
     IntroScreen = new TIntroScreen(Main);
+    InstallSequenceCommands(*Main);
     SettingDlg = new TSettingDlg(Main);
+
+    // The analysis windows plug their commands into the main window.
+    InstallAgreementCommands(*Main);
+    InstallComputeCommands(*Main);
 
     splash->hide();
     delete splash;

@@ -271,6 +271,8 @@ class TMain : public QMainWindow
     CaseListOptions CaseOptions;
     // The windows of other parts the case and variable commands show.
     void SetCaseDialogs(CaseDialogHooks hooks);
+    // Plugs in only the computed-variables window (the other hooks stay).
+    void SetComputeVariablesHook(std::function<void()> hook);
     // Refills the document chooser with the document and memo variables and shows varName (or
     // the first one).
     void FillDocumentList(const QString &varName);

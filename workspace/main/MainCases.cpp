@@ -19,8 +19,8 @@
 #include "workspace/cases/CaseList.h"
 #include "workspace/cases/DocumentBinding.h"
 #include "workspace/cases/NewRecordDlg.h"
-#include "workspace/main/SplitterWnd.h"
 #include "workspace/cases/VariablesGrid.h"
+#include "workspace/main/SplitterWnd.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,6 +252,12 @@ void TMain::SetCaseDialogs(CaseDialogHooks hooks)
 {
     m_caseDialogs = std::move(hooks);
     ApplyCommandStates(); // gives what the rights allow and the plugged windows make possible
+}
+
+void TMain::SetComputeVariablesHook(std::function<void()> hook)
+{
+    m_caseDialogs.ComputeVariables = std::move(hook);
+    ApplyCommandStates();
 }
 
 void TMain::showCaseListMode(bool tree)
