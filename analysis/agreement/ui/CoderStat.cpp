@@ -61,7 +61,7 @@ TCoderStat::TCoderStat(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("CoderStat"));
     setWindowTitle(tr("Inter-coders agreement"));
     setMinimumSize(515, 120);
-    resize(760, 520);
+    resize(980, 560);
     PageControl1 = BuildRetrievalFrame(this, StatusBar1, Gauge1);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
 
@@ -246,6 +246,11 @@ void TCoderStat::FormActivate()
     UpdateButtons();
 }
 
+bool TCoderStat::showsSegments() const
+{
+    return AgreeType->currentIndex() == int(AgreementCriterion::Overlap);
+}
+
 void TCoderStat::UpdateButtons()
 {
     RunBtn->setEnabled(!m_running && !MemoList->checkedTexts().isEmpty() &&
@@ -253,7 +258,7 @@ void TCoderStat::UpdateButtons()
     const bool hasTable = CrossTable->rows() > 1 && !CrossTable->cell(1, 1).isEmpty();
     SaveBtn->setEnabled(hasTable);
     PrintBtn->setEnabled(SaveBtn->isEnabled());
-    const bool hasList = ListGrid->isVisibleTo(this) ? Segments->hitCount() > 0 : Cases->hitCount() > 0;
+    const bool hasList = showsSegments() ? Segments->hitCount() > 0 : Cases->hitCount() > 0;
     SaveListBtn->setEnabled(hasList);
     PrintListBtn->setEnabled(hasList);
 }
@@ -337,6 +342,11 @@ void TCoderStat::RunClick()
         }
         Segments->appendRows(std::move(rows));
         ListGrid->setColumnHidden(9, true);
+        for (int c = 0; c < 8; ++c)
+            ListGrid->resizeColumnToContents(c);
+        // The text takes the rest of the width.
+        ListGrid->header()->setStretchLastSection(false);
+        ListGrid->header()->setSectionResizeMode(8, QHeaderView::Stretch);
     }
     if (Main)
         Main->ReadRecord(false);
@@ -411,6 +421,8 @@ void TCoderStat::DisplayAgreementTable()
     }
     Cases->appendRows(std::move(rows));
     ListGrid2->setColumnHidden(coders + 3, true);
+    for (int c = 0; c < coders + 3; ++c)
+        ListGrid2->resizeColumnToContents(c);
     if (overlap)
         ListGrid->setMultiLine(MultiLines->isChecked());
 }
@@ -439,7 +451,7 @@ void TCoderStat::goToCase()
 
 void TCoderStat::saveList(bool print)
 {
-    const bool segments = ListGrid->isVisibleTo(this);
+    const bool segments = showsSegments();
     HitModel *model = segments ? Segments : Cases;
     ResultTable out;
     const int key = model->headers().size() - 1;

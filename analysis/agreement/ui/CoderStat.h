@@ -76,6 +76,8 @@ class TCoderStat : public QDialog
     void closeEvent(QCloseEvent *event) override;
 
   private:
+    // The list page shows the segments (overlap criterion) rather than the cases.
+    bool showsSegments() const;
     void goToSegment();
     void goToCase();
     void saveList(bool print);

@@ -20,7 +20,7 @@ namespace
 {
 
 // Fills the window and presses OK.
-void compute(int statistic, const QStringList &codes, const QString &typed)
+void compute(int statistic, const QStringList &codes, const QString &typed, const QString &picture = {})
 {
     onNextDialog([=](QDialog *dialog) {
         auto *w = qobject_cast<TComputeVarDlg *>(dialog);
@@ -33,7 +33,8 @@ void compute(int statistic, const QStringList &codes, const QString &typed)
         EXPECT_FALSE(w->OKBtn->isEnabled());
         QTest::keyClicks(w->VarName, typed);
         ASSERT_TRUE(w->OKBtn->isEnabled());
-        testutil::grabIfAsked(*w, "compute-variables");
+        if (!picture.isEmpty())
+            testutil::grabIfAsked(*w, picture);
         QTest::mouseClick(w->OKBtn, Qt::LeftButton);
     });
 }
@@ -58,7 +59,7 @@ QStringList readBack(const QString &dbf, const QString &field)
 TEST_F(TwoCoderProject, WorkFrequencyBecomesAVariableOfEveryCase)
 {
     prompts->yesNoAnswers = {1};
-    compute(1, {"Work"}, "workfreq");
+    compute(1, {"Work"}, "workfreq", "compute-variables");
     EXPECT_TRUE(main->ExecuteCommand("Compute1"));
     ASSERT_EQ(prompts->questions.size(), 1);
     EXPECT_EQ(prompts->questions[0], "Do you want to create 1 variable(s) and replace 0 variable(s)?");

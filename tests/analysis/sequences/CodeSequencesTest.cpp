@@ -227,3 +227,16 @@ TEST(CodeSequencesReferenceTest, ChainsAgainstScipyBinomial)
     }
     EXPECT_EQ(checked, int(pairs.size()));
 }
+
+TEST(CodeSequencesTest, SameCodingNameInTwoDocumentsCountsTwice)
+{
+    // A coding copied into another case keeps its name; its segments are still two segments.
+    CodeSequenceSearch search(SequenceOptions{});
+    search.addDocument(Doc(1, {Seg("A", 0, 10), Seg("B", 20, 30)}));
+    search.addDocument(Doc(2, {Seg("A", 0, 10), Seg("B", 20, 30)}));
+    const auto pairs = search.pairs();
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].freqBgivenA, 2);
+    EXPECT_EQ(pairs[0].freqAgivenB, 2);
+    EXPECT_EQ(pairs[0].firstCodeEvents, 2);
+}
