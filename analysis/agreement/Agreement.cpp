@@ -260,10 +260,31 @@ AgreementTable ComputeAgreementTable(const AgreementData &data, AgreementCriteri
     const int coders = int(data.coders().size());
     std::vector<PairWeights> weights(static_cast<std::size_t>(codeCount));
     if (criterion != AgreementCriterion::Overlap) {
-        const auto records = data.caseCodes();
-        const double caseCount = double(data.cases().size());
+        // The cases in the order of their record numbers as text ("10" before "2"), as the
+        // list's keys "record number, tab, code" sort; codes are already in their sorted order.
+        std::vector<std::pair<QString, int>> byText;
+        byText.reserve(data.m_cases.size());
+        for (const auto &[recNo, totals] : data.m_cases)
+            byText.emplace_back(QString::number(recNo), recNo);
+        std::sort(byText.begin(), byText.end());
+        std::map<int, int> rank;
+        for (std::size_t i = 0; i < byText.size(); ++i)
+            rank[byText[i].second] = int(i);
+        const double caseCount = double(data.m_cases.size());
         std::vector<int> recordsOfCode(std::size_t(codeCount), 0);
-        for (const auto &[key, record] : records) {
+        std::vector<std::pair<int, std::size_t>> order;
+        order.reserve(data.m_caseCodes.size());
+        table.caseRows.reserve(data.m_caseCodes.size());
+        int lastRec = -1;
+        const AgreementData::CaseTotals *totals = nullptr;
+        for (const auto &[key, stored] : data.m_caseCodes) {
+            if (key.first != lastRec) {
+                lastRec = key.first;
+                totals = &data.m_cases.at(key.first);
+            }
+            CaseCodeData record = stored;
+            record.coders = totals->coders;
+            record.documentWords = totals->words;
             const PairWeights w = CasePairs(record, criterion, coders);
             PairWeights &sum = weights[std::size_t(key.second)];
             sum.absent += w.absent;
@@ -288,19 +309,19 @@ AgreementTable ComputeAgreementTable(const AgreementData &data, AgreementCriteri
                 else if (record.documentWords > 0)
                     v = double(record.words[std::size_t(c)]) / record.documentWords * 100;
             }
+            order.emplace_back(rank[key.first], table.caseRows.size());
             table.caseRows.push_back(row);
         }
         // A case without any coding of the code agrees once on its absence.
         for (int c = 0; c < codeCount; ++c)
             weights[std::size_t(c)].absent += caseCount - recordsOfCode[std::size_t(c)];
-        // The list's order: the keys "record number, tab, code" as text, without regard to case.
-        const auto key = [&](const AgreementCaseRow &r) {
-            return QString::number(r.recNo) + QLatin1Char('\t') + data.codes().at(r.code);
-        };
-        std::stable_sort(table.caseRows.begin(), table.caseRows.end(),
-                         [&](const AgreementCaseRow &a, const AgreementCaseRow &b) {
-                             return QString::compare(key(a), key(b), Qt::CaseInsensitive) < 0;
-                         });
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::vector<AgreementCaseRow> sorted;
+        sorted.reserve(order.size());
+        for (const auto &o : order)
+            sorted.push_back(table.caseRows[o.second]);
+        table.caseRows = std::move(sorted);
     } else {
         for (int c = 0; c < codeCount; ++c)
             weights[std::size_t(c)] = {0, data.agree(c), data.disagree(c)};

@@ -60,6 +60,11 @@ struct CaseCodeData {
     std::array<int, MaxAgreementCoders> words{};
 };
 
+struct AgreementTable;
+class AgreementData;
+AgreementTable ComputeAgreementTable(const AgreementData &data, AgreementCriterion criterion,
+                                     AgreementStatisticKind statistic);
+
 class AgreementData
 {
   public:
@@ -85,6 +90,8 @@ class AgreementData
     int groupCount() const { return m_groupCounter; }
 
   private:
+    friend AgreementTable ComputeAgreementTable(const AgreementData &, AgreementCriterion,
+                                                AgreementStatisticKind);
     int codeIndex(const QString &code) const;
     int coderIndex(const QString &coder) const;
 

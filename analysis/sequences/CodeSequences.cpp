@@ -94,6 +94,14 @@ bool CodeSequenceSearch::allowedSecond(const QString &code) const
     return m_options.anySecond || m_options.secondCodes.contains(code);
 }
 
+int CodeSequenceSearch::codeId(const QString &code)
+{
+    const auto [it, added] = m_codeIds.emplace(code, int(m_codes.size()));
+    if (added)
+        m_codes.push_back(code);
+    return it->second;
+}
+
 void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const DocumentGaps *gaps)
 {
     const std::vector<AnalysisSegment> &segs = document.segments;
@@ -105,6 +113,17 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
     static const DocumentGaps noGaps;
     const DocumentGaps &g = gaps ? *gaps : noGaps;
     const SequenceSeparator type = m_options.separatorType;
+    // Each segment of the document is stored once, when it first takes part in a pair.
+    std::vector<int> stored(n, -1);
+    const auto keep = [&](std::size_t k) {
+        if (stored[k] < 0) {
+            const AnalysisSegment &s = segs[k];
+            stored[k] = int(m_segments.size());
+            m_segments.push_back(
+                {document.recNo, document.field, codeId(s.code), s.startPos, s.endPos, s.name, s.text});
+        }
+        return stored[k];
+    };
 
     for (std::size_t i = 0; i < n; ++i) {
         const AnalysisSegment &a = segs[i];
@@ -144,20 +163,8 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
                 break;
             if (!allowedSecond(b.code))
                 continue;
-            SequenceHit hit;
-            hit.recNo = document.recNo;
-            hit.field = document.field;
-            hit.tagA = a.name;
-            hit.tagB = b.name;
-            hit.codeA = a.code;
-            hit.codeB = b.code;
-            hit.startA = a.startPos;
-            hit.endA = a.endPos;
-            hit.startB = b.startPos;
-            hit.endB = b.endPos;
-            hit.textA = a.text;
-            hit.textB = b.text;
-            m_hits.push_back(std::move(hit));
+            const int first = keep(i);
+            m_hits.push_back({first, keep(*it)});
         }
     }
 }
@@ -192,18 +199,25 @@ void SequenceTest(int k, int n, double p, double &z, double &probability)
 
 std::vector<SequencePair> CodeSequenceSearch::pairs() const
 {
-    using SegmentKey = std::tuple<int, int, QString>;
+    // Distinct first and second segments of every pair of codes, by segment index.
     struct Counts {
-        std::set<SegmentKey> firsts, seconds;
+        std::vector<int> firsts, seconds;
     };
-    std::map<std::pair<QString, QString>, Counts> byPair;
-    std::map<QString, int> events;
+    const std::size_t codes = m_codes.size();
+    std::map<std::size_t, Counts> byPair;
+    std::vector<int> events(codes, 0);
     for (const SequenceHit &h : m_hits) {
-        Counts &c = byPair[{h.codeA, h.codeB}];
-        c.firsts.insert({h.recNo, h.field, h.tagA});
-        c.seconds.insert({h.recNo, h.field, h.tagB});
-        ++events[h.codeA];
+        const std::size_t a = std::size_t(m_segments[std::size_t(h.first)].code);
+        const std::size_t b = std::size_t(m_segments[std::size_t(h.second)].code);
+        Counts &c = byPair[a * codes + b];
+        c.firsts.push_back(h.first);
+        c.seconds.push_back(h.second);
+        ++events[a];
     }
+    const auto distinct = [](std::vector<int> &v) {
+        std::sort(v.begin(), v.end());
+        return int(std::unique(v.begin(), v.end()) - v.begin());
+    };
     const int total = secondCodeTotal();
     const auto frequency = [&](const QString &code) {
         const auto it = m_frequency.find(code);
@@ -213,15 +227,15 @@ std::vector<SequencePair> CodeSequenceSearch::pairs() const
         return whole > 0 ? part / whole * 100 : MissingDouble;
     };
     std::vector<SequencePair> result;
-    for (const auto &[key, counts] : byPair) {
+    for (auto &[key, counts] : byPair) {
         SequencePair row;
-        row.codeA = key.first;
-        row.codeB = key.second;
+        row.codeA = m_codes[key / codes];
+        row.codeB = m_codes[key % codes];
         row.freqA = frequency(row.codeA);
         row.freqB = frequency(row.codeB);
-        row.freqBgivenA = int(counts.firsts.size());
-        row.freqAgivenB = int(counts.seconds.size());
-        row.firstCodeEvents = events[row.codeA];
+        row.freqBgivenA = distinct(counts.firsts);
+        row.freqAgivenB = distinct(counts.seconds);
+        row.firstCodeEvents = events[key / codes];
         row.percentOfA = percent(row.freqBgivenA, row.freqA);
         row.percentOfB = percent(row.freqAgivenB, row.freqB);
         row.percentEvents = percent(row.freqAgivenB, row.firstCodeEvents);
@@ -235,10 +249,18 @@ std::vector<SequencePair> CodeSequenceSearch::pairs() const
         result.push_back(row);
     }
     const auto key = [](const SequencePair &r) { return r.codeA + QLatin1Char('\t') + r.codeB; };
-    std::stable_sort(result.begin(), result.end(), [&](const SequencePair &a, const SequencePair &b) {
-        return QString::compare(key(a), key(b), Qt::CaseInsensitive) < 0;
+    std::vector<std::pair<QString, std::size_t>> keys;
+    keys.reserve(result.size());
+    for (std::size_t i = 0; i < result.size(); ++i)
+        keys.emplace_back(key(result[i]), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
     });
-    return result;
+    std::vector<SequencePair> sorted;
+    sorted.reserve(result.size());
+    for (const auto &k : keys)
+        sorted.push_back(result[k.second]);
+    return sorted;
 }
 
 } // namespace corvanel

@@ -53,17 +53,21 @@ class DocumentGaps
     std::vector<char> m_letter;   // per position: a letter
 };
 
-// One accepted pair of segments.
-struct SequenceHit {
+// A segment that takes part in an accepted pair.
+struct SequenceSegment {
     int recNo = 0;
     int field = -1;
-    QString tagA, tagB;
-    QString codeA, codeB;
-    int startA = 0;
-    int endA = 0;
-    int startB = 0;
-    int endB = 0;
-    QString textA, textB;
+    int code = -1; // index in CodeSequenceSearch::codes()
+    int startPos = 0;
+    int endPos = 0;
+    QString name; // the coding's bookmark name
+    QString text; // the coded text as read
+};
+
+// One accepted pair of segments: indexes in CodeSequenceSearch::segments().
+struct SequenceHit {
+    int first = -1;
+    int second = -1;
 };
 
 // One line of the frequency list.
@@ -93,6 +97,8 @@ class CodeSequenceSearch
     std::vector<SequencePair> pairs() const;
 
     const std::vector<SequenceHit> &hits() const { return m_hits; }
+    const std::vector<SequenceSegment> &segments() const { return m_segments; }
+    const QString &code(int index) const { return m_codes[std::size_t(index)]; }
     // Segments of each code over all documents read (every segment, whatever the chosen codes).
     const std::map<QString, int> &codeFrequencies() const { return m_frequency; }
     int secondCodeTotal() const;
@@ -100,9 +106,13 @@ class CodeSequenceSearch
   private:
     bool allowedFirst(const QString &code) const;
     bool allowedSecond(const QString &code) const;
+    int codeId(const QString &code);
 
     SequenceOptions m_options;
     std::map<QString, int> m_frequency;
+    std::vector<QString> m_codes;
+    std::map<QString, int> m_codeIds;
+    std::vector<SequenceSegment> m_segments;
     std::vector<SequenceHit> m_hits;
 };
 

@@ -150,6 +150,19 @@ void sequencesAndCompute(int cases)
     std::printf("sequences: plain bookmark listing of %d documents: %.3f s (%lld)\n", cases, listing,
                 static_cast<long long>(sum));
 
+    {
+        CodingWalkOptions w;
+        w.fields = {field};
+        w.threads = 1;
+        w.access = everyone;
+        w.eventInterval = 0;
+        t.restart();
+        int segments = 0;
+        WalkCodings(table, w, [&](AnalysisDocument &&d) { segments += int(d.segments.size()); });
+        std::printf(
+            "sequences: the coding walk alone, one thread: %.3f s (%d codings); ratio to the listing %.2f\n",
+            seconds(t), segments, seconds(t) / listing);
+    }
     for (int threads : {1, 0}) {
         CodingWalkOptions w;
         w.fields = {field};

@@ -426,9 +426,9 @@ void TCodeSequenceForm::RunBtnClick()
         m_search = std::move(search);
         m_pairs = m_search->pairs();
         QList<int> recNos;
-        for (const SequenceHit &h : m_search->hits())
-            if (recNos.isEmpty() || recNos.constLast() != h.recNo)
-                recNos << h.recNo;
+        for (const SequenceSegment &s : m_search->segments())
+            if (recNos.isEmpty() || recNos.constLast() != s.recNo)
+                recNos << s.recNo;
         m_descriptions = DescribeCases(recNos);
 
         Pairs->reset({tr("Code A"), tr("Code B"), tr("Freq A"), tr("Freq B"), tr("Freq (B | A)"),
@@ -536,12 +536,15 @@ void TCodeSequenceForm::ShowSequenceHits()
         return;
     std::vector<QStringList> rows;
     for (const SequenceHit &h : m_search->hits()) {
-        if (h.codeA != a || h.codeB != b)
+        const SequenceSegment &first = m_search->segments()[std::size_t(h.first)];
+        const SequenceSegment &second = m_search->segments()[std::size_t(h.second)];
+        if (m_search->code(first.code) != a || m_search->code(second.code) != b)
             continue;
-        rows.push_back({m_descriptions.value(h.recNo), CleanHitText(h.textA), CleanHitText(h.textB),
-                        QString::number(h.recNo) + QLatin1Char('\t') + m_fieldNames.value(h.field) +
-                            QLatin1Char('\t') + QString::number(h.startA) + QLatin1Char('\t') +
-                            QString::number(qMax(h.endA, h.endB))});
+        rows.push_back({m_descriptions.value(first.recNo), CleanHitText(first.text),
+                        CleanHitText(second.text),
+                        QString::number(first.recNo) + QLatin1Char('\t') + m_fieldNames.value(first.field) +
+                            QLatin1Char('\t') + QString::number(first.startPos) + QLatin1Char('\t') +
+                            QString::number(qMax(first.endPos, second.endPos))});
     }
     Hits->appendRows(std::move(rows));
     HitGrid->setColumnHidden(3, true);

@@ -41,8 +41,12 @@ AnalysisDocument Doc(int recNo, std::vector<AnalysisSegment> segments)
 QStringList Found(const CodeSequenceSearch &search)
 {
     QStringList out;
-    for (const SequenceHit &h : search.hits())
-        out << h.codeA + QString::number(h.startA) + QLatin1Char('>') + h.codeB + QString::number(h.startB);
+    for (const SequenceHit &h : search.hits()) {
+        const SequenceSegment &a = search.segments()[std::size_t(h.first)];
+        const SequenceSegment &b = search.segments()[std::size_t(h.second)];
+        out << search.code(a.code) + QString::number(a.startPos) + QLatin1Char('>') + search.code(b.code) +
+                   QString::number(b.startPos);
+    }
     return out;
 }
 
