@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <unordered_map>
 
 namespace corvanel
 {
@@ -267,20 +268,23 @@ AgreementTable ComputeAgreementTable(const AgreementData &data, AgreementCriteri
         for (const auto &[recNo, totals] : data.m_cases)
             byText.emplace_back(QString::number(recNo), recNo);
         std::sort(byText.begin(), byText.end());
-        std::map<int, int> rank;
+        std::unordered_map<int, int> rank;
+        rank.reserve(byText.size());
         for (std::size_t i = 0; i < byText.size(); ++i)
-            rank[byText[i].second] = int(i);
+            rank.emplace(byText[i].second, int(i));
         const double caseCount = double(data.m_cases.size());
         std::vector<int> recordsOfCode(std::size_t(codeCount), 0);
         std::vector<std::pair<int, std::size_t>> order;
         order.reserve(data.m_caseCodes.size());
         table.caseRows.reserve(data.m_caseCodes.size());
         int lastRec = -1;
+        int lastRank = 0;
         const AgreementData::CaseTotals *totals = nullptr;
         for (const auto &[key, stored] : data.m_caseCodes) {
             if (key.first != lastRec) {
                 lastRec = key.first;
                 totals = &data.m_cases.at(key.first);
+                lastRank = rank.at(key.first);
             }
             CaseCodeData record = stored;
             record.coders = totals->coders;
@@ -309,7 +313,7 @@ AgreementTable ComputeAgreementTable(const AgreementData &data, AgreementCriteri
                 else if (record.documentWords > 0)
                     v = double(record.words[std::size_t(c)]) / record.documentWords * 100;
             }
-            order.emplace_back(rank[key.first], table.caseRows.size());
+            order.emplace_back(lastRank, table.caseRows.size());
             table.caseRows.push_back(row);
         }
         // A case without any coding of the code agrees once on its absence.
