@@ -1,8 +1,11 @@
 // Corvanel: start-up.
 
 #include "workspace/main/ui/Main.h"
+#include "analysis/agreement/ui/CoderStat.h"
+#include "analysis/compute/ui/ComputeVarDlg.h"
 #include "analysis/cooccurrence/ui/CooccurrenceCommands.h"
 #include "analysis/frequency/ui/FrequencyCommands.h"
+#include "analysis/sequences/ui/CodeSequenceForm.h"
 #include "store/Globals.h"
 #include "store/ui/CaseDescForm.h"
 #include "store/ui/Progress2.h"
@@ -65,7 +68,12 @@ int main(int argc, char **argv)
     SearchDlg = new TSearchDlg(Main);
     CodeRetrieveDlg = new TCodeRetrieveDlg(Main);
     IntroScreen = new TIntroScreen(Main);
+    InstallSequenceCommands(*Main);
     SettingDlg = new TSettingDlg(Main);
+
+    // The analysis windows plug their commands into the main window.
+    InstallAgreementCommands(*Main);
+    InstallComputeCommands(*Main);
 
     splash->hide();
     delete splash;

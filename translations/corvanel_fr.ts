@@ -1138,10 +1138,427 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TCodeSequenceForm</name>
+    <message>
+        <source>Code Sequences Finder</source>
+        <translation>Recherche de séquences de codes</translation>
+    </message>
+    <message>
+        <source>Search criteria</source>
+        <translation>Critères de recherche</translation>
+    </message>
+    <message>
+        <source>Search in:</source>
+        <translation>Chercher dans :</translation>
+    </message>
+    <message>
+        <source>Add variables:</source>
+        <translation>Ajouter les variables :</translation>
+    </message>
+    <message>
+        <source>Any </source>
+        <translation>Tout code </translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>Choisis</translation>
+    </message>
+    <message>
+        <source>First code:</source>
+        <translation>Premier code :</translation>
+    </message>
+    <message>
+        <source>Second code:</source>
+        <translation>Second code :</translation>
+    </message>
+    <message>
+        <source>Minimum distance</source>
+        <translation>Distance minimale</translation>
+    </message>
+    <message>
+        <source>Start of second segment must follow end of first segment</source>
+        <translation>Le second segment doit commencer après la fin du premier</translation>
+    </message>
+    <message>
+        <source>Start of second segment can overlap first segment</source>
+        <translation>Le second segment peut commencer dans le premier</translation>
+    </message>
+    <message>
+        <source>Maximum distance</source>
+        <translation>Distance maximale</translation>
+    </message>
+    <message>
+        <source>Must be separated by no more than</source>
+        <translation>Séparés par au plus</translation>
+    </message>
+    <message>
+        <source>Characters</source>
+        <translation>Caractères</translation>
+    </message>
+    <message>
+        <source>Words</source>
+        <translation>Mots</translation>
+    </message>
+    <message>
+        <source>Paragraphs</source>
+        <translation>Paragraphes</translation>
+    </message>
+    <message>
+        <source>Codes</source>
+        <translation>Codes</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Chercher</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source> Frequency List </source>
+        <translation> Liste des fréquences </translation>
+    </message>
+    <message>
+        <source> Frequency Matrix </source>
+        <translation> Matrice des fréquences </translation>
+    </message>
+    <message>
+        <source>Show:</source>
+        <translation>Afficher :</translation>
+    </message>
+    <message>
+        <source>Frequency of A followed by B</source>
+        <translation>Fréquence de A suivi de B</translation>
+    </message>
+    <message>
+        <source>Frequency of B following A</source>
+        <translation>Fréquence de B après A</translation>
+    </message>
+    <message>
+        <source>Percent of A followed by B</source>
+        <translation>Pourcentage de A suivi de B</translation>
+    </message>
+    <message>
+        <source>Percent of B following A</source>
+        <translation>Pourcentage de B après A</translation>
+    </message>
+    <message>
+        <source>Percent of events equal to B</source>
+        <translation>Pourcentage des événements égaux à B</translation>
+    </message>
+    <message>
+        <source>Z value</source>
+        <translation>Valeur z</translation>
+    </message>
+    <message>
+        <source>Probability</source>
+        <translation>Probabilité</translation>
+    </message>
+    <message>
+        <source>Remove unused codes</source>
+        <translation>Retirer les codes inutilisés</translation>
+    </message>
+    <message>
+        <source> Search hits</source>
+        <translation> Résultats</translation>
+    </message>
+    <message>
+        <source>Multiple lines</source>
+        <translation>Lignes multiples</translation>
+    </message>
+    <message>
+        <source>Code A</source>
+        <translation>Code A</translation>
+    </message>
+    <message>
+        <source>Code B</source>
+        <translation>Code B</translation>
+    </message>
+    <message>
+        <source>Freq A</source>
+        <translation>Fréq. A</translation>
+    </message>
+    <message>
+        <source>Freq B</source>
+        <translation>Fréq. B</translation>
+    </message>
+    <message>
+        <source>Freq (B | A)</source>
+        <translation>Fréq. (B | A)</translation>
+    </message>
+    <message>
+        <source>% of A</source>
+        <translation>% de A</translation>
+    </message>
+    <message>
+        <source>Freq (A | B)</source>
+        <translation>Fréq. (A | B)</translation>
+    </message>
+    <message>
+        <source>% of B</source>
+        <translation>% de B</translation>
+    </message>
+    <message>
+        <source>% Events</source>
+        <translation>% événements</translation>
+    </message>
+    <message>
+        <source>z</source>
+        <translation>z</translation>
+    </message>
+    <message>
+        <source>Prob.</source>
+        <translation>Prob.</translation>
+    </message>
+    <message>
+        <source>Code Sequences Finder: </source>
+        <translation>Recherche de séquences de codes : </translation>
+    </message>
+    <message>
+        <source> sequence(s)</source>
+        <translation> séquence(s)</translation>
+    </message>
+    <message>
+        <source>Case</source>
+        <translation>Cas</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TCoderStat</name>
+    <message>
+        <source>Inter-coders agreement</source>
+        <translation>Accord entre codeurs</translation>
+    </message>
+    <message>
+        <source>Analysis</source>
+        <translation>Analyse</translation>
+    </message>
+    <message>
+        <source>Search in:</source>
+        <translation>Chercher dans :</translation>
+    </message>
+    <message>
+        <source>Coders:</source>
+        <translation>Codeurs :</translation>
+    </message>
+    <message>
+        <source>Agreement criterion:</source>
+        <translation>Critère d&apos;accord :</translation>
+    </message>
+    <message>
+        <source>Presence or absence in case</source>
+        <translation>Présence ou absence dans le cas</translation>
+    </message>
+    <message>
+        <source>Frequency of codes in case</source>
+        <translation>Fréquence des codes dans le cas</translation>
+    </message>
+    <message>
+        <source>Code importance (% of words)</source>
+        <translation>Importance du code (% des mots)</translation>
+    </message>
+    <message>
+        <source>Segments must overlap</source>
+        <translation>Les segments doivent se chevaucher</translation>
+    </message>
+    <message>
+        <source>Overlap:</source>
+        <translation>Chevauchement :</translation>
+    </message>
+    <message>
+        <source>Statistic:</source>
+        <translation>Statistique :</translation>
+    </message>
+    <message>
+        <source>Free marginal  (50% chance)</source>
+        <translation>Marges libres  (50 % de hasard)</translation>
+    </message>
+    <message>
+        <source>Scott&apos;s Pi</source>
+        <translation>Pi de Scott</translation>
+    </message>
+    <message>
+        <source>Krippendorff&apos;s Alpha</source>
+        <translation>Alpha de Krippendorff</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Chercher</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Save agreement table to disk</source>
+        <translation>Enregistrer la table d&apos;accord sur disque</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Print agreement table</source>
+        <translation>Imprimer la table d&apos;accord</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>List of hits</source>
+        <translation>Liste des résultats</translation>
+    </message>
+    <message>
+        <source>Multiple lines</source>
+        <translation>Lignes multiples</translation>
+    </message>
+    <message>
+        <source>Save segments to disk</source>
+        <translation>Enregistrer les segments sur disque</translation>
+    </message>
+    <message>
+        <source>Print segment list</source>
+        <translation>Imprimer la liste des segments</translation>
+    </message>
+    <message>
+        <source>Cannot analyze more than 10 coders at a time. </source>
+        <translation>Impossible d&apos;analyser plus de 10 codeurs à la fois. </translation>
+    </message>
+    <message>
+        <source>To support higher number of coders, please contact Hestermoor.</source>
+        <translation>Pour analyser plus de codeurs, veuillez contacter Hestermoor.</translation>
+    </message>
+    <message>
+        <source>Case</source>
+        <translation>Cas</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Début</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Coder</source>
+        <translation>Codeur</translation>
+    </message>
+    <message>
+        <source>Agree with</source>
+        <translation>D&apos;accord avec</translation>
+    </message>
+    <message>
+        <source>Disagree with</source>
+        <translation>En désaccord avec</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Texte</translation>
+    </message>
+    <message>
+        <source>% Agreement</source>
+        <translation>% d&apos;accord</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TCommentDlg</name>
     <message>
         <source>Comment</source>
         <translation>Commentaire</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TComputeVarDlg</name>
+    <message>
+        <source>Occurrence</source>
+        <translation>Occurrence</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Fréquence</translation>
+    </message>
+    <message>
+        <source>Word count</source>
+        <translation>Nombre de mots</translation>
+    </message>
+    <message>
+        <source>Rate per 1000 words</source>
+        <translation>Taux pour 1000 mots</translation>
+    </message>
+    <message>
+        <source>Compute Variables</source>
+        <translation>Calculer des variables</translation>
+    </message>
+    <message>
+        <source>Statistic:</source>
+        <translation>Statistique :</translation>
+    </message>
+    <message>
+        <source>Codes:</source>
+        <translation>Codes :</translation>
+    </message>
+    <message>
+        <source>Search in:</source>
+        <translation>Chercher dans :</translation>
+    </message>
+    <message>
+        <source>Variable name:</source>
+        <translation>Nom de la variable :</translation>
+    </message>
+    <message>
+        <source>Variables prefix:</source>
+        <translation>Préfixe des variables :</translation>
+    </message>
+    <message>
+        <source>Can&apos;t store values in </source>
+        <translation>Impossible d&apos;enregistrer les valeurs dans </translation>
+    </message>
+    <message>
+        <source>Too many variables!</source>
+        <translation>Trop de variables !</translation>
+    </message>
+    <message>
+        <source>Do you want to create </source>
+        <translation>Voulez-vous créer </translation>
+    </message>
+    <message>
+        <source> variable(s) and replace </source>
+        <translation> variable(s) et en remplacer </translation>
+    </message>
+    <message>
+        <source> variable(s)?</source>
+        <translation> variable(s) ?</translation>
+    </message>
+    <message>
+        <source>The values of %1 could not be stored in %2 case(s).</source>
+        <translation>Les valeurs de %1 n&apos;ont pu être enregistrées dans %2 cas.</translation>
     </message>
 </context>
 <context>

@@ -268,6 +268,8 @@ class TMain : public QMainWindow
     // The windows of other parts the case and variable commands show.
     void SetCaseDialogs(CaseDialogHooks hooks);
     const CaseDialogHooks &CaseDialogs() const { return m_caseDialogs; }
+    // Plugs in only the computed-variables window (the other hooks stay).
+    void SetComputeVariablesHook(std::function<void()> hook);
     // Refills the document chooser with the document and memo variables and shows varName (or
     // the first one).
     void FillDocumentList(const QString &varName);

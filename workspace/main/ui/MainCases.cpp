@@ -258,6 +258,12 @@ void TMain::SetCaseDialogs(CaseDialogHooks hooks)
     ApplyCommandStates(); // gives what the rights allow and the plugged windows make possible
 }
 
+void TMain::SetComputeVariablesHook(std::function<void()> hook)
+{
+    m_caseDialogs.ComputeVariables = std::move(hook);
+    ApplyCommandStates();
+}
+
 void TMain::showCaseListMode(bool tree)
 {
     m_treeMode = tree;

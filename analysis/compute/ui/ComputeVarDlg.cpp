@@ -1,0 +1,208 @@
+#include "analysis/compute/ui/ComputeVarDlg.h"
+
+#include "analysis/walk/CodingWalk.h"
+#include "platform/table/DbfTable.h"
+#include "platform/table/FieldDef.h"
+#include "platform/text/AppError.h"
+#include "store/DataModule.h"
+#include "store/Globals.h"
+#include "store/Guard.h"
+#include "store/Prompts.h"
+#include "workspace/codebook/CodeBook.h"
+#include "workspace/codebook/ui/CheckListEdit.h"
+#include "workspace/coding/ui/KeepNote.h"
+#include "workspace/main/ui/Main.h"
+#include "workspace/retrieval/ui/RetrievalWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace corvanel
+{
+
+namespace
+{
+
+// The statistic chosen last, for the next showing of the window.
+int LastStatistic = 0;
+
+} // namespace
+
+TComputeVarDlg::TComputeVarDlg(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ComputeVarDlg"));
+    setWindowTitle(tr("Compute Variables"));
+    auto *top = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    StatType = new QComboBox(this);
+    StatType->setObjectName(QStringLiteral("StatType"));
+    for (int i = 0; i < 4; ++i)
+        StatType->addItem(ComputeStatisticText(ComputeStatistic(i)));
+    StatType->setCurrentIndex(LastStatistic);
+    form->addRow(tr("Statistic:"), StatType);
+    CodesList = new TCheckListEdit(this);
+    CodesList->setObjectName(QStringLiteral("CodesList"));
+    form->addRow(tr("Codes:"), CodesList);
+    MemoList = new TCheckListEdit(this);
+    MemoList->setObjectName(QStringLiteral("MemoList"));
+    form->addRow(tr("Search in:"), MemoList);
+    VarLabel = new QLabel(tr("Variable name:"), this);
+    VarName = new QLineEdit(this);
+    VarName->setObjectName(QStringLiteral("VarName"));
+    VarName->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")), VarName));
+    form->addRow(VarLabel, VarName);
+    top->addLayout(form);
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    OKBtn = box->button(QDialogButtonBox::Ok);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    CancelBtn = box->button(QDialogButtonBox::Cancel);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    top->addWidget(box);
+
+    if (Main && Main->Codes)
+        for (const CodeTreeItem *item : Main->Codes->items())
+            if (item->ImageIndex() == 2 || item->ImageIndex() == 4)
+                CodesList->addCheckItem(item->Text);
+    const QString shown = Main && Main->TextList ? Main->TextList->currentText() : QString();
+    for (const QString &name : TableFieldNames({FieldTypeNumber(FieldType::Blob)}))
+        MemoList->addCheckItem(name, name == shown);
+
+    connect(StatType, &QComboBox::currentIndexChanged, this, [](int i) { LastStatistic = qMax(0, i); });
+    connect(CodesList, &TCheckListEdit::checksChanged, this, &TComputeVarDlg::nameEdited);
+    connect(MemoList, &TCheckListEdit::checksChanged, this, &TComputeVarDlg::UpdateButtons);
+    connect(VarName, &QLineEdit::textEdited, this, &TComputeVarDlg::nameEdited);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OKBtn, &QPushButton::clicked, this, [this] {
+        // The window closes after OK whatever happened: a refusal, a No or a failure.
+        RunGuarded(QStringLiteral("ComputeVarDlg"), QStringLiteral("OKBtnClick"), [this] { OKBtnClick(); });
+        accept();
+    });
+    nameEdited();
+}
+
+void TComputeVarDlg::nameEdited()
+{
+    // Capitals only; ten characters for one variable, seven for a prefix.
+    const bool several = CodesList->checkedTexts().size() > 1;
+    VarLabel->setText(several ? tr("Variables prefix:") : tr("Variable name:"));
+    const int most = several ? 7 : 10;
+    VarName->setMaxLength(most);
+    const QString text = VarName->text().toUpper().left(most);
+    if (text != VarName->text()) {
+        const int cursor = VarName->cursorPosition();
+        VarName->setText(text);
+        VarName->setCursorPosition(qMin(cursor, int(text.size())));
+    }
+    UpdateButtons();
+}
+
+void TComputeVarDlg::UpdateButtons()
+{
+    OKBtn->setEnabled(!CodesList->checkedTexts().isEmpty() && !MemoList->checkedTexts().isEmpty() &&
+                      !VarName->text().isEmpty());
+}
+
+bool TComputeVarDlg::OKBtnClick()
+{
+    LogUserAction(QStringLiteral("Compute Var"));
+    DbfTable &table = DM.Table1;
+    const int remembered = table.recNo();
+    const QStringList codes = CodesList->checkedTexts();
+    const QStringList targets = ComputeTargetNames(VarName->text(), int(codes.size()));
+    const ComputePlan plan = PlanComputedVariables(table, targets);
+    if (!plan.refused.isEmpty()) {
+        Prompts::instance().errorBox(tr("Can't store values in ") + plan.refused);
+        return false;
+    }
+    if (plan.tooMany) {
+        Prompts::instance().errorBox(tr("Too many variables!"));
+        return false;
+    }
+    if (!ConfirmYesNo(tr("Do you want to create ") + QString::number(plan.create.size()) +
+                      tr(" variable(s) and replace ") + QString::number(plan.replace.size()) +
+                      tr(" variable(s)?")))
+        return false;
+
+    QList<int> fields;
+    const QStringList memoNames = MemoList->checkedTexts();
+    ComputeJob job;
+    job.codes = codes;
+    job.targets = targets;
+    job.statistic = ComputeStatistic(qMax(0, StatType->currentIndex()));
+    job.addFields = [&plan] {
+        ClearFieldDefinitions();
+        for (const QString &name : plan.create)
+            AddFieldDefinition(name, QStringLiteral("B"), 1, 0);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            AddFieldsToProject();
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+    };
+    job.walk = [&](const std::function<void(AnalysisDocument &&)> &sink) {
+        CodingWalkOptions options;
+        for (const QString &name : memoNames)
+            if (const int f = DM.Table1.fieldIndex(name); f >= 0)
+                options.fields << f;
+        options.wantWords = true;
+        options.progress = [](int recNo, int count) {
+            if (Main && count > 0)
+                Main->ProgressBar1->setValue(int(qint64(recNo) * 100 / count));
+        };
+        WalkCodings(DM.Table1, options, sink);
+    };
+    QStringList failures;
+    job.storeFailed = [&failures](const QString &name, int cases) {
+        failures << tr("The values of %1 could not be stored in %2 case(s).").arg(name).arg(cases);
+    };
+
+    table.disableControls();
+    if (Main) {
+        Main->ProgressBar1->setRange(0, 100);
+        Main->ProgressBar1->setValue(0);
+        Main->ProgressBar1->show();
+    }
+    const auto finish = [&] {
+        if (Main)
+            Main->ProgressBar1->hide();
+        DM.Table1.enableControls();
+        RunQuietly([&] {
+            if (DM.Table1.isOpen() && remembered > 0 && remembered <= DM.Table1.recordCount())
+                DM.Table1.go(remembered);
+            if (Main)
+                Main->ReadRecord(true);
+        });
+    };
+    try {
+        ComputeVariablesInTable(table, plan, job);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    for (const QString &message : failures)
+        Prompts::instance().messageBox(message);
+    return true;
+}
+
+void InstallComputeCommands(TMain &main)
+{
+    main.SetComputeVariablesHook([] {
+        TComputeVarDlg window(Main);
+        window.exec();
+    });
+}
+
+} // namespace corvanel

@@ -1,0 +1,266 @@
+#include "analysis/sequences/CodeSequences.h"
+
+#include "analysis/numeric/Missing.h"
+#include "analysis/numeric/Probability.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <queue>
+#include <set>
+#include <tuple>
+
+namespace corvanel
+{
+
+namespace
+{
+
+constexpr char16_t ObjectUnit = u'\uFFFC';
+constexpr char16_t BlockUnits[] = {u'\u2029', u'\u2028', u'\uFDD0', u'\uFDD1'};
+
+bool IsBlockUnit(char16_t c)
+{
+    return std::find(std::begin(BlockUnits), std::end(BlockUnits), c) != std::end(BlockUnits);
+}
+
+} // namespace
+
+DocumentGaps::DocumentGaps(QStringView units)
+{
+    const int n = int(units.size());
+    m_chars.assign(std::size_t(n) + 1, 0);
+    m_runStarts.assign(std::size_t(n) + 1, 0);
+    m_nextShown.assign(std::size_t(n) + 1, n);
+    m_letter.assign(std::size_t(n), 0);
+    bool previousLetter = false;
+    for (int p = 0; p < n; ++p) {
+        const char16_t c = units[p].unicode();
+        const bool shown = c != ObjectUnit;
+        const bool letter = shown && units[p].isLetter();
+        m_letter[std::size_t(p)] = letter;
+        // Paragraph ends and line breaks are CR LF in the plain text: no counted character.
+        const bool counted = shown && c > 31 && !IsBlockUnit(c);
+        m_chars[std::size_t(p) + 1] = m_chars[std::size_t(p)] + (counted ? 1 : 0);
+        const bool start = letter && !previousLetter;
+        m_runStarts[std::size_t(p) + 1] = m_runStarts[std::size_t(p)] + (start ? 1 : 0);
+        if (shown)
+            previousLetter = letter;
+    }
+    for (int p = n - 1; p >= 0; --p)
+        m_nextShown[std::size_t(p)] = units[p].unicode() != ObjectUnit ? p : m_nextShown[std::size_t(p) + 1];
+}
+
+int DocumentGaps::clamp(int pos) const
+{
+    return std::clamp(pos, 0, int(m_chars.size()) - 1);
+}
+
+int DocumentGaps::characters(int from, int to) const
+{
+    if (m_chars.empty())
+        return 0;
+    from = clamp(from);
+    to = clamp(to);
+    return to > from ? m_chars[std::size_t(to)] - m_chars[std::size_t(from)] : 0;
+}
+
+int DocumentGaps::words(int from, int to) const
+{
+    if (m_chars.empty())
+        return 0;
+    from = clamp(from);
+    to = clamp(to);
+    if (to <= from)
+        return 0;
+    int runs = m_runStarts[std::size_t(to)] - m_runStarts[std::size_t(from)];
+    // A run that began before `from` still shows as a run of the range's text.
+    const int first = m_nextShown[std::size_t(from)];
+    if (first < to && m_letter[std::size_t(first)] &&
+        m_runStarts[std::size_t(first) + 1] == m_runStarts[std::size_t(first)])
+        ++runs;
+    return runs;
+}
+
+CodeSequenceSearch::CodeSequenceSearch(SequenceOptions options) : m_options(std::move(options)) {}
+
+bool CodeSequenceSearch::allowedFirst(const QString &code) const
+{
+    return m_options.anyFirst || m_options.firstCodes.contains(code);
+}
+
+bool CodeSequenceSearch::allowedSecond(const QString &code) const
+{
+    return m_options.anySecond || m_options.secondCodes.contains(code);
+}
+
+int CodeSequenceSearch::codeId(const QString &code)
+{
+    const auto [it, added] = m_codeIds.emplace(code, int(m_codes.size()));
+    if (added)
+        m_codes.push_back(code);
+    return it->second;
+}
+
+void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const DocumentGaps *gaps)
+{
+    const std::vector<AnalysisSegment> &segs = document.segments;
+    const std::size_t n = segs.size();
+    std::vector<std::size_t> byStart(n);
+    std::iota(byStart.begin(), byStart.end(), std::size_t(0));
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [&](std::size_t a, std::size_t b) { return segs[a].startPos < segs[b].startPos; });
+    static const DocumentGaps noGaps;
+    const DocumentGaps &g = gaps ? *gaps : noGaps;
+    const SequenceSeparator type = m_options.separatorType;
+    // Each segment of the document is stored once, when it first takes part in a pair.
+    std::vector<int> stored(n, -1);
+    const auto keep = [&](std::size_t k) {
+        if (stored[k] < 0) {
+            const AnalysisSegment &s = segs[k];
+            stored[k] = int(m_segments.size());
+            m_segments.push_back(
+                {document.recNo, document.field, codeId(s.code), s.startPos, s.endPos, s.name, s.text});
+        }
+        return stored[k];
+    };
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const AnalysisSegment &a = segs[i];
+        ++m_frequency[a.code];
+        if (!allowedFirst(a.code))
+            continue;
+        const int r = m_options.canOverlap ? a.startPos : a.endPos;
+        auto it = std::upper_bound(byStart.begin(), byStart.end(), r,
+                                   [&](int value, std::size_t k) { return value < segs[k].startPos; });
+        // Ends of the segments passed so far (all start after r), for the code distance.
+        std::priority_queue<int, std::vector<int>, std::greater<int>> ends;
+        int between = 0;
+        for (; it != byStart.end(); ++it) {
+            const AnalysisSegment &b = segs[*it];
+            int distance = 0;
+            switch (type) {
+            case SequenceSeparator::Characters:
+                distance = g.characters(a.endPos, b.startPos);
+                break;
+            case SequenceSeparator::Words:
+                distance = g.words(a.endPos, b.startPos);
+                break;
+            case SequenceSeparator::Paragraphs:
+                distance = b.startPara - a.endPara;
+                break;
+            case SequenceSeparator::Codes:
+                while (!ends.empty() && ends.top() < b.startPos) {
+                    ends.pop();
+                    ++between;
+                }
+                distance = between;
+                ends.push(b.endPos);
+                break;
+            }
+            // Every distance grows with the second segment's start: none further on is nearer.
+            if (m_options.maximum && distance > m_options.separators)
+                break;
+            if (!allowedSecond(b.code))
+                continue;
+            const int first = keep(i);
+            m_hits.push_back({first, keep(*it)});
+        }
+    }
+}
+
+int CodeSequenceSearch::secondCodeTotal() const
+{
+    int total = 0;
+    for (const auto &[code, count] : m_frequency)
+        if (allowedSecond(code))
+            total += count;
+    return total;
+}
+
+void SequenceTest(int k, int n, double p, double &z, double &probability)
+{
+    const double e = n * p;
+    const double variance = e * (1 - p);
+    z = variance > 0 ? (k - e) / std::sqrt(variance) : MissingDouble;
+    double prob = MissingDouble;
+    const double upper = BinomialUpperTail(k, n, p);
+    if (k > e) {
+        prob = upper;
+    } else {
+        const double point = BinomialPointProb(k, n, p);
+        if (upper != MissingDouble && point != MissingDouble)
+            prob = std::clamp(1 - upper + point, 0.0, 1.0);
+    }
+    if (prob == MissingDouble && z != MissingDouble)
+        prob = NormalTailProb(z);
+    probability = prob;
+}
+
+std::vector<SequencePair> CodeSequenceSearch::pairs() const
+{
+    // Distinct first and second segments of every pair of codes, by segment index.
+    struct Counts {
+        std::vector<int> firsts, seconds;
+    };
+    const std::size_t codes = m_codes.size();
+    std::map<std::size_t, Counts> byPair;
+    std::vector<int> events(codes, 0);
+    for (const SequenceHit &h : m_hits) {
+        const std::size_t a = std::size_t(m_segments[std::size_t(h.first)].code);
+        const std::size_t b = std::size_t(m_segments[std::size_t(h.second)].code);
+        Counts &c = byPair[a * codes + b];
+        c.firsts.push_back(h.first);
+        c.seconds.push_back(h.second);
+        ++events[a];
+    }
+    const auto distinct = [](std::vector<int> &v) {
+        std::sort(v.begin(), v.end());
+        return int(std::unique(v.begin(), v.end()) - v.begin());
+    };
+    const int total = secondCodeTotal();
+    const auto frequency = [&](const QString &code) {
+        const auto it = m_frequency.find(code);
+        return it == m_frequency.end() ? 0 : it->second;
+    };
+    const auto percent = [](double part, double whole) {
+        return whole > 0 ? part / whole * 100 : MissingDouble;
+    };
+    std::vector<SequencePair> result;
+    for (auto &[key, counts] : byPair) {
+        SequencePair row;
+        row.codeA = m_codes[key / codes];
+        row.codeB = m_codes[key % codes];
+        row.freqA = frequency(row.codeA);
+        row.freqB = frequency(row.codeB);
+        row.freqBgivenA = distinct(counts.firsts);
+        row.freqAgivenB = distinct(counts.seconds);
+        row.firstCodeEvents = events[key / codes];
+        row.percentOfA = percent(row.freqBgivenA, row.freqA);
+        row.percentOfB = percent(row.freqAgivenB, row.freqB);
+        row.percentEvents = percent(row.freqAgivenB, row.firstCodeEvents);
+        const double p = total > 0 ? double(row.freqB) / total : 0;
+        if (total > 0) {
+            SequenceTest(row.freqAgivenB, row.firstCodeEvents, p, row.z, row.probability);
+        } else {
+            row.z = MissingDouble;
+            row.probability = MissingDouble;
+        }
+        result.push_back(row);
+    }
+    const auto key = [](const SequencePair &r) { return r.codeA + QLatin1Char('\t') + r.codeB; };
+    std::vector<std::pair<QString, std::size_t>> keys;
+    keys.reserve(result.size());
+    for (std::size_t i = 0; i < result.size(); ++i)
+        keys.emplace_back(key(result[i]), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    });
+    std::vector<SequencePair> sorted;
+    sorted.reserve(result.size());
+    for (const auto &k : keys)
+        sorted.push_back(result[k.second]);
+    return sorted;
+}
+
+} // namespace corvanel

@@ -1,0 +1,241 @@
+// Figures of the coding analyses on large inputs:
+//   1. agreement: 10,000 documents, 3 coders with 50 codings each; the collection (overlap groups
+//      by a sort and a sweep) once, then the table of every criterion and statistic from it
+//      (what a change of criterion costs; aim: below 0.2 s);
+//   2. sequences over a generated project of 10,000 cases with 50 codings per document, against
+//      the plain bookmark listing of the same documents (ranges and paragraphs), both on one
+//      thread (aim: at most 1.5 times the listing);
+//   3. computed variables for 20 codes over the same cases (fields added, every case walked and
+//      written), against the table engine's pack of the same table plus the walk.
+// Run: bench_coding_analyses [cases]
+#include "analysis/agreement/Agreement.h"
+#include "analysis/compute/ComputedVariables.h"
+#include "analysis/sequences/CodeSequences.h"
+#include "analysis/walk/CodingWalk.h"
+#include "bench/common/RtfDocGen.h"
+#include "bench/generator/CaseTableGenerator.h"
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/table/CaseWalk.h"
+#include "platform/table/DbfTable.h"
+#include "platform/table/TableCursor.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+using namespace corvanel;
+
+namespace
+{
+
+double seconds(QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+void agreement(int cases)
+{
+    const QStringList coders{"Ann", "Bob", "Cid"};
+    QStringList codes;
+    for (int i = 0; i < 40; ++i)
+        codes << QStringLiteral("Code%1").arg(i);
+    std::mt19937 rng(7);
+    std::vector<AnalysisDocument> docs(static_cast<std::size_t>(cases));
+    for (int r = 0; r < cases; ++r) {
+        AnalysisDocument &d = docs[std::size_t(r)];
+        d.recNo = r + 1;
+        d.words = 2000;
+        // Each coder codes 50 places; the others often code the same place, a little shifted.
+        for (int k = 0; k < 50; ++k) {
+            const int start = int(rng() % 9000);
+            const int length = 20 + int(rng() % 200);
+            const QString code = codes.at(int(rng() % 40));
+            for (const QString &coder : coders) {
+                AnalysisSegment s;
+                s.code = rng() % 5 == 0 ? codes.at(int(rng() % 40)) : code;
+                s.coder = coder;
+                s.name = s.code + QStringLiteral(":46000&") + coder + QLatin1Char('%') + QString::number(k);
+                s.startPos = start + int(rng() % 10);
+                s.endPos = s.startPos + length;
+                s.words = length / 6;
+                d.segments.push_back(std::move(s));
+            }
+        }
+        std::sort(d.segments.begin(), d.segments.end(),
+                  [](const AnalysisSegment &a, const AnalysisSegment &b) { return a.startPos < b.startPos; });
+    }
+    QElapsedTimer t;
+    t.start();
+    AgreementData data(codes, coders, 90);
+    for (const AnalysisDocument &d : docs)
+        data.addDocument(d);
+    std::printf("agreement: collection of %d documents x %d codings: %.3f s (%zu segments)\n", cases, 150,
+                seconds(t), data.segments().size());
+    double worst = 0;
+    for (int c = 0; c < 4; ++c)
+        for (int s = 0; s < 3; ++s) {
+            t.restart();
+            const AgreementTable table =
+                ComputeAgreementTable(data, AgreementCriterion(c), AgreementStatisticKind(s));
+            const double took = seconds(t);
+            worst = std::max(worst, took);
+            std::printf("agreement: criterion %d statistic %d: %.4f s (%zu case rows, total %.3f)\n", c, s,
+                        took, table.caseRows.size(), table.total.statistic);
+        }
+    std::printf("agreement: slowest change of criterion or statistic: %.4f s (aim < 0.2 s)\n", worst);
+}
+
+QString codeName(int i)
+{
+    return QStringLiteral("Code%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+// The generator's coded documents with their codings spread over 100 codes.
+QByteArray codedDocument(int recNo, int size)
+{
+    QByteArray doc = bench::generateCodedRtf({std::uint64_t(recNo) * 7919u + 1, size, 50});
+    QByteArray out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = doc.indexOf("{\\*\\bkmk", from);
+        if (at < 0)
+            break;
+        const qsizetype nameAt = doc.indexOf(' ', at) + 1;
+        const qsizetype colon = doc.indexOf(':', nameAt);
+        const qsizetype close = doc.indexOf('}', nameAt);
+        out += doc.mid(from, nameAt - from);
+        const QByteArray rest = doc.mid(colon, close - colon);
+        out += codeName(int(qHash(rest) % 100)).toLatin1();
+        out += rest;
+        from = close;
+    }
+    out += doc.mid(from);
+    return out;
+}
+
+void sequencesAndCompute(int cases)
+{
+    QTemporaryDir dir;
+    bench::GeneratorOptions o;
+    o.records = cases;
+    o.documentSize = 4 * 1024;
+    const QString path = bench::GenerateCaseTable(
+        dir.path(), o, [](int recNo, int size, std::mt19937 &) { return codedDocument(recNo, size); });
+    DbfTable table;
+    table.setFileName(path);
+    table.open();
+    const int field = table.fieldIndex(QStringLiteral("INTERVIEW"));
+    const CoderAccess everyone{QStringLiteral("11111111111111111111"), QStringLiteral("Marie")};
+
+    QElapsedTimer t;
+    t.start();
+    std::int64_t sum = 0;
+    {
+        TableCursor c(table);
+        for (c.first(); !c.eof(); c.next()) {
+            const BookmarkDoc doc(c.blob(field));
+            for (const QString &name : doc.bookmarkNames()) {
+                const auto r = doc.bookmark(name);
+                sum += r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end);
+            }
+        }
+    }
+    const double listing = seconds(t);
+    std::printf("sequences: plain bookmark listing of %d documents: %.3f s (%lld)\n", cases, listing,
+                static_cast<long long>(sum));
+
+    {
+        CodingWalkOptions w;
+        w.fields = {field};
+        w.threads = 1;
+        w.access = everyone;
+        w.eventInterval = 0;
+        t.restart();
+        int segments = 0;
+        WalkCodings(table, w, [&](AnalysisDocument &&d) { segments += int(d.segments.size()); });
+        std::printf(
+            "sequences: the coding walk alone, one thread: %.3f s (%d codings); ratio to the listing %.2f\n",
+            seconds(t), segments, seconds(t) / listing);
+    }
+    for (int threads : {1, 0}) {
+        CodingWalkOptions w;
+        w.fields = {field};
+        w.threads = threads;
+        w.access = everyone;
+        w.eventInterval = 0;
+        t.restart();
+        CodeSequenceSearch search(SequenceOptions{});
+        WalkCodings(table, w, [&](AnalysisDocument &&d) { search.addDocument(d); });
+        const auto pairs = search.pairs();
+        const double took = seconds(t);
+        std::printf(
+            "sequences (%s): %.3f s, %zu hits, %zu pairs; ratio to the listing %.2f (aim <= 1.5 on one "
+            "thread)\n",
+            threads == 1 ? "one thread" : "every core", took, search.hits().size(), pairs.size(),
+            took / listing);
+    }
+
+    // Computed variables for 20 codes: add the fields, walk every case, write every case.
+    QStringList codes;
+    for (int i = 0; i < 20; ++i)
+        codes << codeName(i * 5);
+    const QStringList targets = ComputeTargetNames(QStringLiteral("CV"), int(codes.size()));
+    ComputeJob job;
+    job.codes = codes;
+    job.targets = targets;
+    job.statistic = ComputeStatistic::Frequency;
+    job.addFields = [&] {
+        QString defs;
+        for (const QString &n : targets)
+            defs += n + QStringLiteral(",DOUBLE,8,0;");
+        table.close();
+        table.restructure(defs, QString(), QString());
+        table.open();
+    };
+    job.walk = [&](const std::function<void(AnalysisDocument &&)> &sink) {
+        CodingWalkOptions w;
+        w.fields = {table.fieldIndex(QStringLiteral("INTERVIEW"))};
+        w.access = everyone;
+        w.wantWords = true;
+        w.eventInterval = 0;
+        WalkCodings(table, w, sink);
+    };
+    t.restart();
+    const ComputePlan plan = PlanComputedVariables(table, targets);
+    const int written = ComputeVariablesInTable(table, plan, job);
+    const double compute = seconds(t);
+
+    t.restart();
+    table.pack();
+    const double pack = seconds(t);
+    t.restart();
+    CodingWalkOptions w;
+    w.fields = {table.fieldIndex(QStringLiteral("INTERVIEW"))};
+    w.access = everyone;
+    w.wantWords = true;
+    w.eventInterval = 0;
+    int documents = 0;
+    WalkCodings(table, w, [&](AnalysisDocument &&) { ++documents; });
+    const double walk = seconds(t);
+    std::printf(
+        "compute: 20 codes over %d cases: %.3f s; pack %.3f s + walk %.3f s = %.3f s; ratio %.2f (aim "
+        "<= 1)\n",
+        written, compute, pack, walk, pack + walk, compute / (pack + walk));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int cases = argc > 1 ? std::atoi(argv[1]) : 10000;
+    agreement(cases);
+    sequencesAndCompute(cases);
+    return 0;
+}

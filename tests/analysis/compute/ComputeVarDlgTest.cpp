@@ -1,0 +1,134 @@
+// The computed-variables window on the sample project coded by two coders, driven as a user
+// would; the values are read back by dbfread.
+
+#include "agreement/TwoCoderProject.h"
+
+#include "store/VariableDictionary.h"
+#include "support/GrabUtil.h"
+#include "workspace/codebook/ui/CheckListEdit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+using namespace corvanel;
+using namespace agreementtest;
+
+namespace
+{
+
+// Fills the window and presses OK.
+void compute(int statistic, const QStringList &codes, const QString &typed, const QString &picture = {})
+{
+    onNextDialog([=](QDialog *dialog) {
+        auto *w = qobject_cast<TComputeVarDlg *>(dialog);
+        ASSERT_NE(w, nullptr);
+        w->StatType->setCurrentIndex(statistic);
+        const QStringList items = w->CodesList->itemTexts();
+        for (const QString &code : codes)
+            w->CodesList->setChecked(int(items.indexOf(code)), true);
+        EXPECT_EQ(w->MemoList->checkedTexts(), QStringList{"INTERVIEW"});
+        EXPECT_FALSE(w->OKBtn->isEnabled());
+        QTest::keyClicks(w->VarName, typed);
+        ASSERT_TRUE(w->OKBtn->isEnabled());
+        if (!picture.isEmpty())
+            testutil::grabIfAsked(*w, picture);
+        QTest::mouseClick(w->OKBtn, Qt::LeftButton);
+    });
+}
+
+// The values of a field as dbfread reads them, by record.
+QStringList readBack(const QString &dbf, const QString &field)
+{
+    QProcess p;
+    p.start("/usr/bin/python3",
+            {"-c",
+             "import sys, dbfread\n"
+             "for r in dbfread.DBF(sys.argv[1], load=True, ignore_missing_memofile=True):\n"
+             "    print(repr(r[sys.argv[2]]))",
+             dbf, field});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST_F(TwoCoderProject, WorkFrequencyBecomesAVariableOfEveryCase)
+{
+    prompts->yesNoAnswers = {1};
+    compute(1, {"Work"}, "workfreq", "compute-variables");
+    EXPECT_TRUE(main->ExecuteCommand("Compute1"));
+    ASSERT_EQ(prompts->questions.size(), 1);
+    EXPECT_EQ(prompts->questions[0], "Do you want to create 1 variable(s) and replace 0 variable(s)?");
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+
+    DbfTable &t = DM.Table1;
+    ASSERT_TRUE(t.isOpen());
+    const int field = t.fieldIndex("WORKFREQ");
+    ASSERT_GE(field, 0);
+    ASSERT_TRUE(FindVariable("WORKFREQ"));
+    EXPECT_EQ(FindVariable("WORKFREQ")->ShortDescription, "Frequency of Work");
+
+    std::vector<int> expected;
+    for (int rec = 1; rec <= t.recordCount(); ++rec) {
+        const auto counts = storedCodes(t, rec);
+        expected.push_back(counts.count("Work") ? counts.at("Work") : 0);
+    }
+    const QStringList read = readBack(t.fileName(), "WORKFREQ");
+    ASSERT_EQ(read.size(), int(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(read[int(i)].toDouble(), expected[i]) << "case " << i + 1;
+
+    // A case filter on the new variable.
+    int many = 0;
+    for (int n : expected)
+        many += n > 1 ? 1 : 0;
+    t.setFilter("WORKFREQ > 1");
+    t.setFiltered(true);
+    EXPECT_EQ(t.count(), many);
+    t.setFiltered(false);
+
+    // Again with the same name: nothing to create, the double variable replaced. A filter that
+    // shows no case is switched off for the walk, so every case is filled, and back on after.
+    main->CaseOptions.filter = "AGE > 200";
+    t.setFilter("AGE > 200");
+    t.setFiltered(true);
+    ASSERT_EQ(t.count(), 0);
+    prompts->questions.clear();
+    prompts->yesNoAnswers = {1};
+    compute(0, {"Work"}, "WORKFREQ");
+    EXPECT_TRUE(main->ExecuteCommand("Compute1"));
+    ASSERT_EQ(prompts->questions.size(), 1);
+    EXPECT_EQ(prompts->questions[0], "Do you want to create 0 variable(s) and replace 1 variable(s)?");
+    EXPECT_EQ(FindVariable("WORKFREQ")->ShortDescription, "Occurrence of Work");
+    EXPECT_TRUE(t.filtered());
+    EXPECT_EQ(t.filter(), "AGE > 200");
+    const QStringList occurrence = readBack(t.fileName(), "WORKFREQ");
+    ASSERT_EQ(occurrence.size(), int(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(occurrence[int(i)].toDouble(), expected[i] > 0 ? 1 : 0) << "case " << i + 1;
+}
+
+TEST_F(TwoCoderProject, ComputedVariableNamesAndRefusals)
+{
+    // Two codes: a prefix and numbered variables; rate per 1000 words.
+    prompts->yesNoAnswers = {1};
+    compute(3, {"Work", "Family"}, "rate");
+    EXPECT_TRUE(main->ExecuteCommand("Compute1"));
+    EXPECT_GE(DM.Table1.fieldIndex("RATE1"), 0);
+    EXPECT_GE(DM.Table1.fieldIndex("RATE2"), 0);
+    EXPECT_EQ(FindVariable("RATE2")->ShortDescription, "Rate per 1000 words of Family");
+
+    // An integer variable is refused before anything changes.
+    const int fields = DM.Table1.fieldCount();
+    prompts->questions.clear();
+    compute(1, {"Work"}, "AGE");
+    EXPECT_TRUE(main->ExecuteCommand("Compute1"));
+    EXPECT_TRUE(prompts->questions.isEmpty());
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_EQ(prompts->errors[0], "Can't store values in AGE");
+    EXPECT_EQ(DM.Table1.fieldCount(), fields);
+}

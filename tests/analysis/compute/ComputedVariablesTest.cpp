@@ -1,0 +1,104 @@
+#include "analysis/compute/ComputedVariables.h"
+
+#include "analysis/numeric/Missing.h"
+#include "platform/table/DbfTable.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+
+namespace
+{
+
+AnalysisSegment Seg(const QString &name, int words)
+{
+    AnalysisSegment s;
+    s.name = name;
+    s.code = name.section(QLatin1Char(':'), 0, 0);
+    s.words = words;
+    return s;
+}
+
+AnalysisDocument Doc(int words, std::vector<AnalysisSegment> segments)
+{
+    AnalysisDocument d;
+    d.recNo = 1;
+    d.words = words;
+    d.segments = std::move(segments);
+    return d;
+}
+
+} // namespace
+
+TEST(ComputedVariablesTest, ValuesOfEachStatistic)
+{
+    // Two documents of one case; "work" is found without regard to case, a name without ":"
+    // holds no code, and "Leisure" is never coded.
+    const std::vector<AnalysisDocument> docs{
+        Doc(400, {Seg("Work:1&ann%1", 10), Seg("Family:1&ann%2", 4), Seg("work:1&bob%3", 6)}),
+        Doc(100, {Seg("Work:1&ann%4", 5), Seg("Work", 50)}),
+    };
+    struct Case {
+        ComputeStatistic statistic;
+        std::vector<double> expected; // Work, Family, Leisure
+    };
+    const Case cases[] = {
+        {ComputeStatistic::Occurrence, {1, 1, 0}},
+        {ComputeStatistic::Frequency, {3, 1, 0}},
+        {ComputeStatistic::WordCount, {21, 4, 0}},
+        {ComputeStatistic::Rate, {21.0 / 500 * 1000, 4.0 / 500 * 1000, 0}},
+    };
+    for (const Case &c : cases) {
+        CaseCodeCounter counter({"Work", "Family", "Leisure"}, c.statistic);
+        for (const AnalysisDocument &d : docs)
+            counter.addDocument(d);
+        EXPECT_EQ(counter.values(), c.expected) << int(c.statistic);
+        // A new case starts from nothing: no words gives no rate.
+        counter.reset();
+        counter.addDocument(Doc(0, {}));
+        const double none = c.statistic == ComputeStatistic::Rate ? MissingDouble : 0;
+        EXPECT_EQ(counter.values(), std::vector<double>(3, none)) << int(c.statistic);
+    }
+}
+
+TEST(ComputedVariablesTest, TargetNames)
+{
+    EXPECT_EQ(ComputeTargetNames("WORKFREQ", 1), QStringList{"WORKFREQ"});
+    EXPECT_EQ(ComputeTargetNames("CODE", 3), (QStringList{"CODE1", "CODE2", "CODE3"}));
+}
+
+TEST(ComputedVariablesTest, PlanCreatesReplacesOrRefuses)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CASES.DBF");
+    DbfTable::createFromDefinitions(path, "NAME,C,20,0;AGE,I,4,0;SCORE,DOUBLE,8,0;");
+    DbfTable table;
+    table.setFileName(path);
+    table.open();
+    struct Case {
+        QStringList targets;
+        int limit;
+        QStringList create, replace;
+        QString refused;
+        bool tooMany;
+    };
+    const Case cases[] = {
+        {{"NEW1", "NEW2"}, 255, {"NEW1", "NEW2"}, {}, {}, false},
+        {{"score"}, 255, {}, {"score"}, {}, false},
+        {{"NEW1", "AGE"}, 255, {"NEW1"}, {}, "AGE", false},
+        {{"NAME"}, 255, {}, {}, "NAME", false},
+        {{"NEW1", "NEW2"}, 4, {"NEW1", "NEW2"}, {}, {}, true},
+        {{"NEW1", "SCORE"}, 4, {"NEW1"}, {"SCORE"}, {}, false},
+    };
+    for (const Case &c : cases) {
+        const ComputePlan plan = PlanComputedVariables(table, c.targets, c.limit);
+        EXPECT_EQ(plan.refused, c.refused) << c.targets.join(",").toStdString();
+        if (!c.refused.isEmpty())
+            continue;
+        EXPECT_EQ(plan.create, c.create) << c.targets.join(",").toStdString();
+        EXPECT_EQ(plan.replace, c.replace) << c.targets.join(",").toStdString();
+        EXPECT_EQ(plan.tooMany, c.tooMany) << c.targets.join(",").toStdString();
+    }
+}

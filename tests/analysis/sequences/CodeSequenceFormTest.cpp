@@ -1,0 +1,100 @@
+// The code sequence window on the sample project coded by two coders, driven as a user would.
+
+#include "agreement/TwoCoderProject.h"
+
+#include "platform/richtext/RichEditor.h"
+#include "support/GrabUtil.h"
+#include "workspace/codebook/ui/CheckListEdit.h"
+#include "workspace/output/ResultTable.h"
+#include "workspace/retrieval/HitModel.h"
+#include "workspace/retrieval/ui/RetrievalWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace corvanel;
+using namespace agreementtest;
+
+namespace
+{
+
+void check(TCheckListEdit *list, const QString &name)
+{
+    const int i = int(list->itemTexts().indexOf(name));
+    ASSERT_GE(i, 0) << name.toStdString();
+    list->setChecked(i, true);
+}
+
+} // namespace
+
+TEST_F(TwoCoderProject, WorkFollowedByFamily)
+{
+    int work = 0, family = 0;
+    for (int rec = 1; rec <= DM.Table1.recordCount(); ++rec) {
+        const auto counts = storedCodes(DM.Table1, rec);
+        work += counts.count("Work") ? counts.at("Work") : 0;
+        family += counts.count("Family") ? counts.at("Family") : 0;
+    }
+    ASSERT_GT(family, 0);
+
+    ASSERT_TRUE(main->ExecuteCommand("CodingSequences1"));
+    TCodeSequenceForm *w = CodeSequenceForm;
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->MemoList->checkedTexts(), QStringList{"INTERVIEW"});
+    EXPECT_FALSE(w->CodeList1->isEnabled()); // "Any " chosen
+    for (int p = 1; p <= 3; ++p)
+        EXPECT_FALSE(w->PageControl1->isTabEnabled(p));
+
+    QTest::mouseClick(w->SelectedFirst, Qt::LeftButton);
+    EXPECT_FALSE(w->RunBtn->isEnabled()); // no first code checked yet
+    check(w->CodeList1, "Work");
+    QTest::mouseClick(w->SelectedSecond, Qt::LeftButton);
+    check(w->CodeList2, "Family");
+    QTest::mouseClick(w->Maximum, Qt::LeftButton); // any distance
+    ASSERT_TRUE(w->RunBtn->isEnabled());
+    QTest::mouseClick(w->RunBtn, Qt::LeftButton);
+
+    ASSERT_EQ(w->pairs().size(), 1u);
+    const SequencePair &p = w->pairs()[0];
+    EXPECT_EQ(p.codeA, "Work");
+    EXPECT_EQ(p.codeB, "Family");
+    EXPECT_EQ(p.freqA, work);
+    EXPECT_EQ(p.freqB, family);
+    EXPECT_GT(p.freqAgivenB, 0);
+    EXPECT_LE(p.freqAgivenB, family);
+    EXPECT_GE(p.firstCodeEvents, p.freqAgivenB);
+    EXPECT_TRUE(w->windowTitle().startsWith("Code Sequences Finder: "));
+    EXPECT_TRUE(w->windowTitle().endsWith(" sequence(s)"));
+    EXPECT_EQ(w->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(w->Pairs->hitCount(), 1);
+    EXPECT_EQ(w->Pairs->hit(0).value(4), QString::number(p.freqBgivenA));
+    testutil::grabIfAsked(*w, "sequences-list");
+
+    // The matrix: Work's row, Family's column.
+    w->PageControl1->setCurrentIndex(2);
+    const ResultTable &m = *w->Matrix;
+    ASSERT_EQ(m.rows(), 2);
+    ASSERT_EQ(m.columns(), 2);
+    EXPECT_EQ(m.cell(1, 0), "Work");
+    EXPECT_EQ(m.cell(0, 1), "Family");
+    EXPECT_EQ(m.cell(1, 1), QString::number(p.freqBgivenA));
+    w->MatrixType->setCurrentIndex(1);
+    EXPECT_EQ(m.cell(1, 1), QString::number(p.freqAgivenB));
+
+    // The hits of the sequence; choosing one shows its text in the main window.
+    w->PageControl1->setCurrentIndex(3);
+    EXPECT_EQ(w->SequenceList->currentText(), "Work -> Family");
+    EXPECT_EQ(w->Hits->hitCount(), p.firstCodeEvents);
+    ASSERT_GT(w->Hits->hitCount(), 0);
+    const QStringList hit = w->Hits->hit(0);
+    ASSERT_TRUE(w->HitGrid->selectHit(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DM.Table1.recNo(), hit[3].section('\t', 0, 0).toInt());
+    EXPECT_GT(Main->TheMemo->selectionLength(), 0);
+    testutil::grabIfAsked(*w, "sequences-hits");
+}
