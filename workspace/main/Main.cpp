@@ -12,35 +12,36 @@
 #include "store/ui/CaseDescForm.h"
 #include "store/ui/ProjectProp.h"
 #include "store/ui/UserLogDlg.h"
-#include "workspace/main/Application.h"
 #include "workspace/cases/CaseList.h"
-#include "workspace/codebook/CodeBook.h"
-#include "workspace/codebook/CodeBookPort.h"
-#include "workspace/retrieval/CodeRetrieveDlg.h"
-#include "workspace/codebook/CodeTree.h"
 #include "workspace/cases/DocumentBinding.h"
-#include "workspace/codebook/EditCodeDlg.h"
-#include "workspace/program/Intro.h"
-#include "workspace/program/IntroScreen.h"
-#include "workspace/coding/KeepNote.h"
-#include "workspace/main/MainCommands.h"
 #include "workspace/cases/NewDlg.h"
 #include "workspace/cases/NewFileForm.h"
-#include "workspace/output/OutputServices.h"
-#include "workspace/program/ProgramOptions.h"
-#include "workspace/retrieval/SearchDlg.h"
-#include "workspace/retrieval/SegmentationDlg.h"
+#include "workspace/codebook/CodeBook.h"
+#include "workspace/codebook/CodeBookPort.h"
+#include "workspace/codebook/CodeTree.h"
+#include "workspace/codebook/EditCodeDlg.h"
 #include "workspace/codebook/SelectTreeForm.h"
-#include "workspace/program/SettingDlg.h"
+#include "workspace/coding/KeepNote.h"
+#include "workspace/main/Application.h"
+#include "workspace/main/MainCommands.h"
 #include "workspace/main/SplitterWnd.h"
+#include "workspace/output/OutputServices.h"
+#include "workspace/program/Intro.h"
+#include "workspace/program/IntroScreen.h"
+#include "workspace/program/ProgramOptions.h"
+#include "workspace/program/SettingDlg.h"
 #include "workspace/program/UiLanguage.h"
 #include "workspace/program/UseHTMLHelp.h"
-#include "workspace/retrieval/WalkProgressBar.h"
 #include "workspace/program/WebLinks.h"
 #include "workspace/program/WebUpdateDlg.h"
+#include "workspace/retrieval/CodeRetrieveDlg.h"
+#include "workspace/retrieval/SearchDlg.h"
+#include "workspace/retrieval/SegmentationDlg.h"
+#include "workspace/retrieval/WalkProgressBar.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -55,6 +56,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -508,6 +510,13 @@ void TMain::retranslateUi()
     CaptionVar->setText(tr(" VARIABLES"));
     CaptionCode->setText(tr(" CODES"));
     CaptionDoc->setText(tr("  DOCUMENT:"));
+    // The coding bar lives as long as the window: it follows the language like the captions.
+    if (auto *label = CodingBar ? CodingBar->findChild<QLabel *>(QStringLiteral("CodeLabel")) : nullptr)
+        label->setText(tr("CODE:"));
+    if (CodeBtn)
+        CodeBtn->setText(tr("Code"));
+    if (RemoveCodeBtn)
+        RemoveCodeBtn->setText(tr("Remove..."));
     if (findChild<QToolButton *>(QStringLiteral("RecImage")))
         updatePaneButtons();
 }
@@ -547,7 +556,7 @@ void TMain::FormCreate()
 
         int language = UiLanguage::English;
         try {
-            const IniFile ini(ProgramIniFile, IniEncoding::Utf8);
+            const IniFile ini = ProgramSettingsIni();
             language = ReadLanguageOption(ini);
             if (language != UiLanguage::English)
                 UiLanguage::activate(language);
@@ -556,8 +565,6 @@ void TMain::FormCreate()
         }
         buildLanguageMenu();
         retranslateUi();
-        if (CoderName == QLatin1String("None"))
-            CoderName = NoCoderName(); // "None" of the chosen language until a coder is chosen
 
         m_baseCaption = QStringLiteral("Corvanel ") + QStringLiteral("v1.1");
         setWindowTitle(m_baseCaption);
@@ -586,7 +593,7 @@ void TMain::applyFirstActivationSettings()
     if (layout())
         layout()->activate();
 
-    const IniFile ini(ProgramIniFile, IniEncoding::Utf8);
+    const IniFile ini = ProgramSettingsIni();
     ProgramOptions options = ReadProgramOptions(ini, LeftPanel->ColumnLength(), ProgramFolder);
 
     const int total = Splitter2->width();
@@ -643,7 +650,7 @@ void TMain::FormClose()
             // a failure while closing the project does not keep the window open
         }
     }
-    IniFile ini(ProgramIniFile, IniEncoding::Utf8);
+    IniFile ini = ProgramSettingsIni();
     ProgramOptions options;
     options.codePanel = CodePanelWidth();
     options.leftPanel = LeftPanelWidth();
@@ -708,7 +715,7 @@ void TMain::MRUClick()
     }
     if (IntroScreen && IntroScreen->isVisible())
         IntroScreen->done(QDialog::Accepted);
-    IniFile ini(ProgramIniFile, IniEncoding::Utf8);
+    IniFile ini = ProgramSettingsIni();
     m_recent.write(ini);
 }
 
@@ -962,6 +969,10 @@ void TMain::EditCodeClick()
                 // The codebook takes the new name as far as the documents do: all of them, or
                 // on a cancel both names when some documents already hold the new one.
                 Codes->setText(item, oldName);
+                // The coding bar holding the old name takes the new one with the codebook.
+                QString bar = CodeList2->currentText();
+                bar = bar.mid(bar.lastIndexOf(QLatin1Char('\\')) + 1);
+                const bool barHeldIt = bar.compare(oldName, Qt::CaseInsensitive) == 0;
                 CodebookPort codebook = MakeCodebookPort(*Codes, [this] { SaveCode(); });
                 try {
                     WalkResult r;
@@ -970,6 +981,10 @@ void TMain::EditCodeClick()
                         r = RenameCodeEverywhere(DM.Table1, codebook, oldName, newName, progress.callback());
                     }
                     endWalk(r);
+                    const CodeTreeItem *renamed = Codes->findCode(newName);
+                    const CodeTreeItem *old = Codes->findCode(oldName);
+                    if (barHeldIt && renamed && renamed->IsCode() && (!old || old == renamed))
+                        CodeList2->setEditText(renamed->Text);
                 } catch (const AppError &e) {
                     SaveCode(); // the dialog's other changes
                     ShowErrorBox(e.message());
@@ -1343,7 +1358,7 @@ void TMain::Programsettings1Click()
     if (!ok)
         return;
     Precision = ProgramSettings.precision;
-    IniFile ini(ProgramIniFile);
+    IniFile ini = ProgramSettingsIni();
     if (!WriteSettingOptions(ini, ProgramSettings))
         ShowErrorBox(tr("The program settings could not be saved to %1").arg(ProgramIniFile));
 }

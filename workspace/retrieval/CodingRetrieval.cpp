@@ -7,6 +7,7 @@
 #include "store/TextHelpers.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -37,13 +38,34 @@ CodingNameParts ParseCodingName(const QString &name)
     return parts;
 }
 
+QString CodingDateFormat()
+{
+    return QLocale().dateFormat(QLocale::ShortFormat);
+}
+
 QString CodingDateText(const QString &day)
 {
     bool ok = false;
     const int serial = day.trimmed().toInt(&ok);
     if (!ok)
         return QString();
-    return QLocale().toString(SerialToDate(serial), QLocale::ShortFormat);
+    // A long list holds few distinct days: each day's text is made once per thread and shared
+    // (formatting a date is what a large hit list spends its time on).
+    thread_local QLocale cachedLocale;
+    thread_local QHash<int, QString> cache;
+    const QLocale locale;
+    if (!(locale == cachedLocale)) {
+        cachedLocale = locale;
+        cache.clear();
+    }
+    const auto found = cache.constFind(serial);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() >= 20000)
+        cache.clear();
+    const QString text = locale.toString(SerialToDate(serial), QLocale::ShortFormat);
+    cache.insert(serial, text);
+    return text;
 }
 
 QStringList CodingRetrievalHeaders(const QStringList &addedVariables, int documentVariables)

@@ -9,14 +9,14 @@
 #include "store/Prompts.h"
 #include "store/Users.h"
 #include "store/ui/FormState.h"
+#include "workspace/cases/DocumentBinding.h"
 #include "workspace/codebook/CheckListEdit.h"
 #include "workspace/codebook/CodeBook.h"
-#include "workspace/cases/DocumentBinding.h"
-#include "workspace/retrieval/HitModel.h"
+#include "workspace/codebook/SelectTreeForm.h"
 #include "workspace/main/Main.h"
 #include "workspace/output/ResultTable.h"
+#include "workspace/retrieval/HitModel.h"
 #include "workspace/retrieval/RetrievalWindow.h"
-#include "workspace/codebook/SelectTreeForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,7 +68,12 @@ TSearchDlg::TSearchDlg(QWidget *parent) : QDialog(parent)
         readHistory();
         InitAll(true);
     });
-    connect(&project, &CurrentProject::projectClosing, this, [this] { writeHistory(); });
+    connect(&project, &CurrentProject::projectClosing, this, [this] {
+        writeHistory();
+        // The hits belong to the project that closes: none of them stays on show.
+        InitAll(true);
+        setWindowTitle(tr("Text Retrieval"));
+    });
     connect(&project, &CurrentProject::codebookChanged, this, [] { TextSearchNeedsRefresh = true; });
     if (project.isOpen())
         readHistory(); // made after the project opened
