@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 using namespace corvanel;
@@ -210,10 +211,16 @@ void BM_HitModelFill500k(benchmark::State &state)
         model.reset(headers, {7});
         std::vector<QStringList> rows;
         rows.reserve(hits.size());
+        // The window reads each case's description once and shares it among the case's rows.
+        std::map<int, QString> descriptions;
+        for (const CodingHit &h : hits)
+            if (!descriptions.count(h.recNo))
+                descriptions.emplace(h.recNo, QStringLiteral("Case ") + QString::number(h.recNo));
+        const QString category = QStringLiteral("Category");
         for (const CodingHit &h : hits) {
             CodingHitContext context;
-            context.category = QStringLiteral("Category");
-            context.caseDescription = QStringLiteral("Case ") + QString::number(h.recNo);
+            context.category = category;
+            context.caseDescription = descriptions[h.recNo];
             context.variable = QStringLiteral("INTERVIEW");
             context.documentVariables = 1;
             context.precision = 2;

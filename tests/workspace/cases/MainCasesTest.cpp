@@ -344,6 +344,8 @@ TEST_F(MainCases, TypedDatesAreStoredAsTypedAndImpossibleOnesRefused)
         // The calendar opens at the cell's date, or at today.
         editor->showCalendar();
         EXPECT_EQ(editor->calendar()->selectedDate(), c.before.isValid() ? c.before : QDate::currentDate());
+        if (c.record == 1)
+            testutil::grabIfAsked(*editor->calendar(), "date-editor-calendar");
         editor->calendar()->hide();
         editor->selectAll();
         QTest::keyClick(editor, Qt::Key_Delete);

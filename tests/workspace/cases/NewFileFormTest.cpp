@@ -127,6 +127,7 @@ TEST_F(VariableDefinitionsWindow, TextsTheProjectFileCannotHoldAreRefusedWhereTy
     ASSERT_EQ(labels.Memo1->toPlainText(), QStringLiteral("1 \u03a9mega \u2713"));
     labels.OkBtn->click();
     EXPECT_TRUE(labels.isVisible()) << "refused: the window stays";
+    testutil::grabIfAsked(labels, "value-labels-refused");
     EXPECT_EQ(prompts->messages, QStringList{message.arg(QStringLiteral("\u03a9 \u2713"))});
     labels.Memo1->setPlainText(QStringLiteral("1 Omega \u00e9"));
     labels.OkBtn->click();

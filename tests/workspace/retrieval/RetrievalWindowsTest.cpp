@@ -528,6 +528,7 @@ TEST_F(RetrievalWindows, TheCodingBarFollowsTheCodebook)
     });
     main->EditCodeClick();
     EXPECT_EQ(bar->currentText(), "Employment");
+    testutil::grabIfAsked(*main, "coding-bar-after-rename");
 
     // Coding from the bar gives the renamed code.
     memo->setSelection(0, 0);
@@ -658,6 +659,7 @@ TEST_F(RetrievalWindows, EmptySectionsAreListedAndSkippedWhenCoding)
     prompts->yesNoAnswers.push_back(1);
     dlg->codeallbtn->click();
     EXPECT_EQ(dlg->lastEmpty(), empty);
+    testutil::grabIfAsked(*dlg, "section-retrieval-empty-sections");
     EXPECT_EQ(dlg->lastSkipped(), 0);
     EXPECT_EQ(countCodings("Positive"), before + n - empty);
     EXPECT_TRUE(prompts->messages.contains(
