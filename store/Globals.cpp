@@ -120,6 +120,11 @@ void InitializeGlobals(const QString &programPath)
     }
 }
 
+IniFile ProgramSettingsIni()
+{
+    return IniFile(ProgramIniFile, IniEncoding::Utf8);
+}
+
 void CleanupGlobals()
 {
     g_tempDir.reset(); // removes the folder and its files

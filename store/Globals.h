@@ -3,6 +3,7 @@
 // written directly by every layer above, on the user-interface thread only.
 
 #include "analysis/numeric/Missing.h"
+#include "platform/ini/IniFile.h"
 
 #include <QString>
 
@@ -31,6 +32,10 @@ extern QString AppDataFolder;  // folder of the program settings file, ending wi
 extern QString ProgramIniFile; // full path of the program settings file
 extern QString ProjectFolder;  // initial folder of the file dialogs
 extern QString TempFolder;     // private temporary folder of this run (mode 0700), ending with "/"
+
+// The program settings file (ProgramIniFile), always read and written in UTF-8: the one way
+// every window opens it.
+IniFile ProgramSettingsIni();
 
 // Sets up the folders and the program settings file once at start-up, before any window exists.
 // programPath is the running program file. The application-data folder is

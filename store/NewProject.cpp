@@ -264,7 +264,7 @@ QString SiblingProgramPath(const QString &key, const QString &defaultFile)
     const QString def = ProgramFolder + defaultFile;
     if (ProgramIniFile.isEmpty())
         return def;
-    return IniFile(ProgramIniFile).readString(QStringLiteral("Programs"), key, def);
+    return ProgramSettingsIni().readString(QStringLiteral("Programs"), key, def);
 }
 
 QByteArray WizardProjectFileBytes()

@@ -107,7 +107,7 @@ SecuritySettings ReadSecuritySettings()
     s.hashIterations = DefaultHashIterations;
     if (ProgramIniFile.isEmpty())
         return s;
-    const IniFile ini(ProgramIniFile, IniEncoding::Utf8);
+    const IniFile ini = ProgramSettingsIni();
     const int key = ini.readInteger(SecuritySection, QStringLiteral("Coder list key"), DefaultScrambleKey);
     if (key >= 0 && key <= 0xFFFF)
         s.scrambleKey = static_cast<std::uint16_t>(key);
@@ -210,6 +210,11 @@ bool ReadCoderColour(const CoderEntry &entry, int &colour)
 QString NoCoderName()
 {
     return QCoreApplication::translate("Users", "None");
+}
+
+QString CoderDisplayName(const QString &stored)
+{
+    return stored == QLatin1String("None") ? NoCoderName() : stored;
 }
 
 QColor ColorFromNumber(int number)

@@ -25,9 +25,12 @@ namespace corvanel
 // The current coder's name: "None" until a coder is chosen. Set by log-on, by the choice of a
 // default coder when a project opens and by the project properties; stamped into codings.
 extern QString CoderName;
-// "None" from the string table, in the interface language: the main window gives it to
-// CoderName once the language is chosen.
+// "None" from the string table, in the interface language: for display only (codings and files
+// keep "None" in every language).
 QString NoCoderName();
+// The name of a coder as windows show it: the stored "None" (the same in every language, in
+// codings and files) in the interface's language, any other name as it is.
+QString CoderDisplayName(const QString &stored);
 
 // A failure to read or write a project's coder list.
 class UsersError : public AppError

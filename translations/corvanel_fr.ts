@@ -664,6 +664,17 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>VariablesGrid</name>
+    <message>
+        <source>Invalid value</source>
+        <translation>Valeur non valide</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Calendrier</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::CodeOperations</name>
     <message>
         <source>The codings of a document could not be rewritten.</source>
@@ -2885,6 +2896,10 @@ Voulez-vous le remplacer ?</translation>
         <source>Coder: </source>
         <translation>Codeur : </translation>
     </message>
+    <message>
+        <source>The code &quot;%1&quot; is not in the codebook. Add it in the code tree first.</source>
+        <translation>Le code « %1 » n&apos;est pas dans la liste des codes. Ajoutez-le d&apos;abord dans l&apos;arbre des codes.</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TNewDlg</name>
@@ -2975,6 +2990,14 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Not available yet!</source>
         <translation>Pas encore disponible !</translation>
+    </message>
+    <message>
+        <source>Document Conversion Wizard not found</source>
+        <translation>Assistant de conversion de documents introuvable</translation>
+    </message>
+    <message>
+        <source>Its path is the setting &quot;%1&quot; of the section [Programs] in %2.</source>
+        <translation>Son chemin est le paramètre « %1 » de la section [Programs] de %2.</translation>
     </message>
 </context>
 <context>
@@ -3897,6 +3920,14 @@ Voulez-vous le remplacer ?</translation>
         <source>List of retrieved sections</source>
         <translation>Liste des sections trouvées</translation>
     </message>
+    <message>
+        <source>This section is empty: there is no text to code.</source>
+        <translation>Cette section est vide : il n&apos;y a aucun texte à coder.</translation>
+    </message>
+    <message>
+        <source>%1 empty section(s) were skipped: they hold no text to code.</source>
+        <translation>%1 section(s) vide(s) ignorée(s) : elles ne contiennent aucun texte à coder.</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TSelectTreeForm</name>
@@ -4295,6 +4326,12 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>&lt;none&gt;</source>
         <translation>&lt;aucune&gt;</translation>
+    </message>
+    <message>
+        <source>The project file cannot store these characters: %1
+Please replace them.</source>
+        <translation>Le fichier du projet ne peut pas contenir ces caractères : %1
+Veuillez les remplacer.</translation>
     </message>
 </context>
 <context>

@@ -4,8 +4,8 @@
 //     single-threaded (what the rich-text benchmark's listing measures);
 //   - coding retrieval of 5 codes "if overlapping" 3 others, on every core and on one;
 //   - text retrieval by paragraphs with one wildcard term and with a three-term expression;
-//   - the hit grid model filled with 500,000 coding hits (rows made from hit records), then
-//     grouped by code and sorted by case.
+//   - the hit grid model filled with 500,000 coding hits, the rows built by the engine's row
+//     builder as the window builds them, then grouped by code and sorted by case.
 // Peak memory (VmHWM) is reported as a counter. Run with QT_QPA_PLATFORM=offscreen.
 #include "bench/common/RtfDocGen.h"
 #include "bench/generator/CaseTableGenerator.h"
@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 using namespace corvanel;
@@ -197,32 +198,40 @@ std::vector<CodingHit> manyHits()
     return hits;
 }
 
+// The first fill as the coding retrieval window makes it: every row built by the engine's own row
+// builder (category, case description, date text of the coding day, percentage), then handed to
+// the model in one go. A fresh model each time: nothing is cached between iterations but what
+// the program itself keeps.
 void BM_HitModelFill500k(benchmark::State &state)
 {
     const std::vector<CodingHit> hits = manyHits();
-    const QStringList headers{"",     "Category", "Code",    "Case",    "Text",     "Coder",
-                              "Date", "Words",    "% Words", "Comment", "Variable", "key"};
+    const QStringList headers = CodingRetrievalHeaders({}, 1);
     for (auto _ : state) {
         HitModel model;
         model.reset(headers, {7});
         std::vector<QStringList> rows;
         rows.reserve(hits.size());
+        // The window reads each case's description once and shares it among the case's rows.
+        std::map<int, QString> descriptions;
+        for (const CodingHit &h : hits)
+            if (!descriptions.count(h.recNo))
+                descriptions.emplace(h.recNo, QStringLiteral("Case ") + QString::number(h.recNo));
         const QString category = QStringLiteral("Category");
-        const QString variable = QStringLiteral("INTERVIEW");
         for (const CodingHit &h : hits) {
-            const QString rec = QString::number(h.recNo);
-            rows.push_back({QString(), category, h.code, QStringLiteral("Case ") + rec, h.text, h.coder,
-                            h.day, QString::number(h.words),
-                            QString::number(100.0 * h.words / h.documentWords, 'f', 2) + QLatin1Char('%'),
-                            h.comment, variable,
-                            rec + QLatin1Char('\t') + variable + QLatin1Char('\t') + h.bookmark});
+            CodingHitContext context;
+            context.category = category;
+            context.caseDescription = descriptions[h.recNo];
+            context.variable = QStringLiteral("INTERVIEW");
+            context.documentVariables = 1;
+            context.precision = 2;
+            rows.push_back(CodingHitRow(h, context));
         }
         model.appendRows(std::move(rows));
         benchmark::DoNotOptimize(model.rowCount());
         state.counters["peakMB"] = peakMegabytes();
     }
 }
-BENCHMARK(BM_HitModelFill500k)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HitModelFill500k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HitModelGroupAndSort500k(benchmark::State &state)
 {

@@ -1,5 +1,7 @@
 #include "platform/text/Cp1252.h"
 
+#include <QStringList>
+
 #include <array>
 
 namespace corvanel::cp1252
@@ -59,6 +61,20 @@ QByteArray encode(QStringView text)
         dst[i] = fromUnicode(src[i], b) ? static_cast<char>(b) : '?';
     }
     return out;
+}
+
+QString unencodableCharacters(QStringView text)
+{
+    QStringList found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character outside the basic plane is one pair of surrogates.
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, n).toString();
+        if (!canEncode(c) && !found.contains(c))
+            found.append(c);
+        i += n - 1;
+    }
+    return found.join(QLatin1Char(' '));
 }
 
 bool canEncode(QStringView text)

@@ -36,6 +36,9 @@ QByteArray encode(QStringView text);
 
 // True when every character of the text has an ANSI byte.
 bool canEncode(QStringView text);
+// The distinct characters of text that cp1252 cannot hold, in order of first appearance,
+// separated by blanks ('' when it can hold every one).
+QString unencodableCharacters(QStringView text);
 
 // The ANSI character of a code 0..255 (Chr of the old code), as a QChar.
 inline QChar ansiChar(int code)

@@ -41,7 +41,7 @@ void SaveFormState(QWidget *form)
 {
     if (!form || form->objectName().isEmpty() || ProgramIniFile.isEmpty())
         return;
-    IniFile ini(ProgramIniFile, IniEncoding::Utf8);
+    IniFile ini = ProgramSettingsIni();
     const QString section = form->objectName();
     const QRect g = form->geometry();
     ini.writeInteger(section, QStringLiteral("Top"), g.y());
@@ -73,7 +73,7 @@ void RestoreFormState(QWidget *form)
 {
     if (!form || form->objectName().isEmpty() || ProgramIniFile.isEmpty())
         return;
-    const IniFile ini(ProgramIniFile, IniEncoding::Utf8);
+    const IniFile ini = ProgramSettingsIni();
     const QString section = form->objectName();
     if (!ini.sectionExists(section))
         return;

@@ -1,10 +1,10 @@
 #include "workspace/output/GridWriter.h"
 
-#include "platform/text/Cp1252.h"
 #include "store/Globals.h"
 #include "workspace/output/ResultTable.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -33,6 +33,38 @@ QString normalized(const QString &text)
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
+}
+
+// A result cell may hold any character (documents keep Unicode): the text files are UTF-8,
+// marked as such so that spreadsheets do not take them for the local code page.
+QByteArray withByteOrderMark(const QString &text)
+{
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+// Workbooks read "_xHHHH_" in a text as the escape of the character HHHH: a literal one is
+// written with its underscore escaped ("_x005F_"), so that it reads back as typed.
+QString escapeXlsxText(const QString &text)
+{
+    static const QRegularExpression escape(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out = text;
+    out.replace(escape, QStringLiteral("_x005F_\\1"));
+    return out;
+}
+
+// The date a cell of a date column shows; invalid when the text is not a date of that format.
+// A two-digit year is taken in the hundred years around today.
+QDate cellDate(const QString &text, const QString &format)
+{
+    QDate d = QDate::fromString(text, format);
+    if (d.isValid() && !format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy"))) {
+        const int now = QDate::currentDate().year();
+        while (d.year() < now - 80)
+            d = d.addYears(100);
+    }
+    return d;
 }
 
 void writeAtomically(const QString &fileName, const QByteArray &bytes)
@@ -78,7 +110,7 @@ QByteArray GridToText(const ResultTable &grid)
             out += line + CrLf;
         }
     }
-    return cp1252::encode(out);
+    return withByteOrderMark(out);
 }
 
 QByteArray GridToDelimited(const ResultTable &grid, QChar delimiter)
@@ -98,7 +130,7 @@ QByteArray GridToDelimited(const ResultTable &grid, QChar delimiter)
         }
         out += fields.join(delimiter) + CrLf;
     }
-    return cp1252::encode(out);
+    return withByteOrderMark(out);
 }
 
 QByteArray GridToHtml(const ResultTable &grid)
@@ -189,7 +221,13 @@ void SaveGridAsXlsx(const ResultTable &grid, const QString &fileName)
     lxw_format *header = workbook_add_format(book);
     format_set_bold(header);
     QHash<QString, lxw_format *> numberFormats;
-    bool failed = !sheet || !header;
+    lxw_format *dateFormat = workbook_add_format(book);
+    if (dateFormat)
+        format_set_num_format(dateFormat, "yyyy-mm-dd");
+    bool failed = !sheet || !header || !dateFormat;
+    std::vector<QString> dateFormats;
+    for (int c : shown)
+        dateFormats.push_back(grid.dateFormat(c));
     bool tooLong = false;
 
     for (int r = 0; r < grid.rows() && !failed; ++r) {
@@ -202,7 +240,11 @@ void SaveGridAsXlsx(const ResultTable &grid, const QString &fileName)
             double value = 0;
             QString format;
             lxw_error e;
-            if (!fixed && CellAsNumber(text, value, format)) {
+            const QDate date = fixed || dateFormats[i].isEmpty() ? QDate() : cellDate(text, dateFormats[i]);
+            if (date.isValid()) {
+                lxw_datetime when{date.year(), date.month(), date.day(), 0, 0, 0};
+                e = worksheet_write_datetime(sheet, lxw_row_t(r), lxw_col_t(i), &when, dateFormat);
+            } else if (!fixed && CellAsNumber(text, value, format)) {
                 lxw_format *&f = numberFormats[format];
                 if (!f) {
                     f = workbook_add_format(book);
@@ -210,7 +252,8 @@ void SaveGridAsXlsx(const ResultTable &grid, const QString &fileName)
                 }
                 e = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(i), value, f);
             } else {
-                e = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(i), text.toUtf8().constData(),
+                e = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(i),
+                                           escapeXlsxText(text).toUtf8().constData(),
                                            fixed ? header : nullptr);
             }
             failed = e != LXW_NO_ERROR;

@@ -2,14 +2,16 @@
 // The file formats of a saved result table. Only the shown columns are written; hidden
 // columns (the keys of the hits) never leave the program.
 // - Text: every column padded with blanks to its widest line; a multi-line row takes as many
-//   lines as its tallest cell. cp1252, CR LF.
+//   lines as its tallest cell. UTF-8 with a byte-order mark, CR LF.
 // - Tab / comma delimited: one line per row; a field holding the delimiter, a double quote or a
-//   line break is quoted, its quotes doubled, its line breaks kept (LF). cp1252, CR LF.
+//   line break is quoted, its quotes doubled, its line breaks kept (LF). UTF-8 with a byte-order
+//   mark, CR LF (a result may hold any character; spreadsheets read the mark).
 // - HTML: one table, fixed rows as header cells, every text escaped, line breaks as <br>.
 //   UTF-8.
 // - Excel: a real .xlsx workbook (libxlsxwriter). Cells that read as plain decimal numbers
 //   ("12", "-3.50", "12.5%") are stored as numbers with a format that shows them as they were;
-//   every other cell is a text.
+//   cells of a date column (ResultTable::setDateColumn) that read as dates of its format are
+//   date cells; every other cell is a text, a literal "_xHHHH_" in it escaped as the format asks.
 // Every file is replaced atomically; a failure raises GridWriteError and leaves the old file.
 
 #include "platform/text/AppError.h"

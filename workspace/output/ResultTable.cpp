@@ -24,6 +24,7 @@ void ResultTable::setSize(int rows, int columns)
                 m_cells[size_t(r) * size_t(m_columns) + size_t(c)];
     m_cells = std::move(cells);
     m_hidden.resize(size_t(columns), false);
+    m_dateFormats.resize(size_t(columns));
     m_rows = rows;
     m_columns = columns;
     m_fixedRows = qMin(m_fixedRows, rows);
@@ -65,6 +66,17 @@ void ResultTable::setFixedColumns(int count)
     m_fixedColumns = qBound(0, count, m_columns);
     if (m_rows > 0 && m_columns > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
+}
+
+void ResultTable::setDateColumn(int column, const QString &format)
+{
+    if (column >= 0 && column < m_columns)
+        m_dateFormats[size_t(column)] = format;
+}
+
+QString ResultTable::dateFormat(int column) const
+{
+    return column >= 0 && column < m_columns ? m_dateFormats[size_t(column)] : QString();
 }
 
 bool ResultTable::isColumnHidden(int column) const

@@ -35,6 +35,12 @@ class ResultTable : public QAbstractTableModel
 
     bool isColumnHidden(int column) const;
     void setColumnHidden(int column, bool hidden);
+    // A column of dates shown as texts in the given date format (QDate's format letters);
+    // workbooks store its cells as dates. An empty format makes it a column of texts again.
+    void setDateColumn(int column, const QString &format);
+    // The date format of a column of dates; '' for any other column.
+    QString dateFormat(int column) const;
+
     // The columns that are shown, written and printed, in order.
     std::vector<int> visibleColumns() const;
 
@@ -57,6 +63,7 @@ class ResultTable : public QAbstractTableModel
     int m_fixedColumns = 0;
     std::vector<QString> m_cells;
     std::vector<bool> m_hidden;
+    std::vector<QString> m_dateFormats;
 };
 
 } // namespace corvanel

@@ -3,6 +3,10 @@
 #include "platform/ini/IniFile.h"
 #include "store/FileHelpers.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace corvanel
 {
 
@@ -15,7 +19,17 @@ const QString Options = QStringLiteral("OPTIONS");
 
 QString DefaultDataFolder(const QString &programFolder)
 {
-    return WithTrailingSlash(programFolder) + QStringLiteral("Data");
+    // A program built from source or installed system-wide has no Data folder of its own that
+    // the user may write: the user's documents folder, else the home folder, takes its place.
+    const auto writable = [](const QString &folder) {
+        const QFileInfo fi(folder);
+        return !folder.isEmpty() && fi.isDir() && fi.isWritable();
+    };
+    const QString data = WithTrailingSlash(programFolder) + QStringLiteral("Data");
+    if (writable(data))
+        return data;
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return writable(docs) ? docs : QDir::homePath();
 }
 
 int ReadLanguageOption(const IniFile &ini)

@@ -30,7 +30,9 @@ struct ProgramOptions {
 // filled at the first activation of the main window.
 extern ProgramOptions ProgramSettings;
 
-// The default of "Project folder" and "Output folder": the program folder followed by "Data".
+// The default of "Project folder" and "Output folder": the program folder followed by "Data"
+// when that folder exists and may be written, else the user's documents folder (the home
+// folder when there is none).
 QString DefaultDataFolder(const QString &programFolder);
 
 // "Language" alone (read when the main window is created); 9 when missing or not a number.

@@ -24,7 +24,7 @@ WebLinks ReadWebLinks()
     WebLinks links = DefaultWebLinks();
     if (ProgramIniFile.isEmpty())
         return links;
-    const IniFile ini(ProgramIniFile);
+    const IniFile ini = ProgramSettingsIni();
     const QString web = QStringLiteral("WEB");
     links.homePage = ini.readString(web, QStringLiteral("Home page"), links.homePage);
     links.productPage = ini.readString(web, QStringLiteral("Product page"), links.productPage);

@@ -7,10 +7,12 @@
 #include "store/TextHelpers.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace corvanel
 {
@@ -37,13 +39,34 @@ CodingNameParts ParseCodingName(const QString &name)
     return parts;
 }
 
+QString CodingDateFormat()
+{
+    return QLocale().dateFormat(QLocale::ShortFormat);
+}
+
 QString CodingDateText(const QString &day)
 {
     bool ok = false;
     const int serial = day.trimmed().toInt(&ok);
     if (!ok)
         return QString();
-    return QLocale().toString(SerialToDate(serial), QLocale::ShortFormat);
+    // A long list holds few distinct days: each day's text is made once per thread and shared
+    // (formatting a date is what a large hit list spends its time on).
+    thread_local QLocale cachedLocale;
+    thread_local QHash<int, QString> cache;
+    const QLocale locale;
+    if (!(locale == cachedLocale)) {
+        cachedLocale = locale;
+        cache.clear();
+    }
+    const auto found = cache.constFind(serial);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() >= 20000)
+        cache.clear();
+    const QString text = locale.toString(SerialToDate(serial), QLocale::ShortFormat);
+    cache.insert(serial, text);
+    return text;
 }
 
 QStringList CodingRetrievalHeaders(const QStringList &addedVariables, int documentVariables)
@@ -66,13 +89,35 @@ QStringList CodingRetrievalHeaders(const QStringList &addedVariables, int docume
     return h;
 }
 
+namespace
+{
+
+// Texts that repeat down a long hit list (word counts, percentages) are made once per thread and
+// shared by the rows: a list of half a million hits then holds few copies of them.
+const QString &sharedText(QHash<qint64, QString> &cache, qint64 key, const std::function<QString()> &make)
+{
+    if (cache.size() >= 50000)
+        cache.clear();
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, make());
+    return *it;
+}
+
+} // namespace
+
 QStringList CodingHitRow(const CodingHit &hit, const CodingHitContext &context)
 {
+    thread_local QHash<qint64, QString> wordTexts, percentTexts;
+    const int precision = std::max(0, context.precision);
     QString percent;
     if (hit.documentWords > 0)
-        percent =
-            QString::number(100.0 * hit.words / hit.documentWords, 'f', std::max(0, context.precision)) +
-            QLatin1Char('%');
+        percent = sharedText(
+            percentTexts,
+            (qint64(hit.words) << 36) ^ (qint64(hit.documentWords) << 4) ^ qint64(precision & 15), [&] {
+                return QString::number(100.0 * hit.words / hit.documentWords, 'f', precision) +
+                       QLatin1Char('%');
+            });
     QStringList row{QString(),
                     context.category,
                     hit.code,
@@ -80,7 +125,7 @@ QStringList CodingHitRow(const CodingHit &hit, const CodingHitContext &context)
                     hit.text,
                     hit.coder,
                     CodingDateText(hit.day),
-                    QString::number(hit.words),
+                    sharedText(wordTexts, hit.words, [&] { return QString::number(hit.words); }),
                     percent,
                     hit.comment};
     if (context.documentVariables >= 2 || context.addedValues.isEmpty())

@@ -36,6 +36,8 @@ inline bool IsCodingName(const QString &name)
 }
 // The coding day as a date text in the user's short date format; '' when it is not a number.
 QString CodingDateText(const QString &day);
+// That format (QDate's format letters).
+QString CodingDateFormat();
 
 // The rights filter: with character 8 of the rights (see other coders' codings) the list stays
 // whole; otherwise only the codings whose coder field is the coder's name (letters A to Z compared

@@ -74,13 +74,14 @@ std::vector<SectionHit> FindSections(const QByteArray &document, const SectionCr
             break;
         }
         }
-        if (end >= start) {
-            SectionHit hit;
-            hit.start = start;
-            hit.length = end - start + 1;
+        // An empty section (a start delimiter at the very end of a paragraph, an end delimiter
+        // right after the start) is listed too, with no length.
+        SectionHit hit;
+        hit.start = start;
+        hit.length = std::max(0, end - start + 1);
+        if (hit.length > 0)
             hit.words = CountWords(doc.plainText(hit.start, hit.length), &hit.text);
-            hits.push_back(std::move(hit));
-        }
+        hits.push_back(std::move(hit));
         // Always forward: past the start delimiter, and past the section.
         from = std::max(afterOpen, end + 1);
     }

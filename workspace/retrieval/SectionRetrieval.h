@@ -51,7 +51,7 @@ QString SectionRetrievalCaption(int hits, int records);
 // The hit key: record number, start, length and document variable, separated by tabs.
 QString SectionHitKey(const SectionHit &hit, const QString &variable);
 
-// The sections of one document, in document order (empty sections are not listed).
+// The sections of one document, in document order; an empty section is listed with length 0.
 std::vector<SectionHit> FindSections(const QByteArray &document, const SectionCriteria &criteria);
 
 // After a coding was added around the hit at index coded, the later sections of the same

@@ -408,14 +408,19 @@ std::vector<TextHit> SearchDocument(const QByteArray &document, const SearchExpr
         for (int p = 0; p < doc.paragraphCount(); ++p) {
             paragraphPlain(doc, p, text, positions);
             const int paraStart = doc.paragraphStart(p);
-            int at = 0; // index in text of the rest
-            while (at < text.size()) {
-                const QString rest = text.mid(at);
+            int at = 0;                 // index in text of the rest
+            int end = int(text.size()); // end of the rest: after a sentence it is trimmed at both ends
+            while (at < end) {
+                const QString rest = text.mid(at, end - at);
                 const int len = firstSentenceLength(rest);
                 const QString sentence = rest.left(len);
                 const int sentenceAt = at;
                 at += len;
-                at += leadingBlanks(text.mid(at));
+                if (at < end) {
+                    at += leadingBlanks(text.mid(at, end - at));
+                    while (end > at && text[end - 1] == QLatin1Char(' '))
+                        --end;
+                }
                 ++sentences;
                 if (sentence.size() <= 2)
                     continue;

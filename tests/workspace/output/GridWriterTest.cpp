@@ -20,6 +20,8 @@
 using namespace corvanel;
 using namespace outputtest;
 
+// Text a segment can hold whatever the code page: the delimited files are UTF-8 with a byte-order
+// mark, so that spreadsheets read them as such.
 TEST(GridWriter, CsvAndTabAreReadBackByPythonsCsvModule)
 {
     ResultTable t;
@@ -33,7 +35,8 @@ TEST(GridWriter, CsvAndTabAreReadBackByPythonsCsvModule)
     for (const Case &c : cases) {
         const QString path = dir.filePath(c.name);
         SaveGrid(t, path, c.format);
-        EXPECT_EQ(readWithPythonCsv(path, "cp1252", c.delimiter), awkwardShown()) << c.name;
+        EXPECT_TRUE(testutil::readBytes(path).startsWith("\xEF\xBB\xBF")) << c.name;
+        EXPECT_EQ(readWithPythonCsv(path, "utf-8-sig", c.delimiter), awkwardShown()) << c.name;
     }
 }
 
@@ -41,8 +44,8 @@ TEST(GridWriter, CsvQuotesOnlyWhatNeedsIt)
 {
     ResultTable t(1, 4);
     t.setRow(0, {"plain", "with \"quote\"", "a,b", ""});
-    EXPECT_EQ(GridToDelimited(t, QLatin1Char(',')), "plain,\"with \"\"quote\"\"\",\"a,b\",\r\n");
-    EXPECT_EQ(GridToDelimited(t, QLatin1Char('\t')), "plain\t\"with \"\"quote\"\"\"\ta,b\t\r\n");
+    EXPECT_EQ(GridToDelimited(t, QLatin1Char(',')), "\xEF\xBB\xBFplain,\"with \"\"quote\"\"\",\"a,b\",\r\n");
+    EXPECT_EQ(GridToDelimited(t, QLatin1Char('\t')), "\xEF\xBB\xBFplain\t\"with \"\"quote\"\"\"\ta,b\t\r\n");
 }
 
 TEST(GridWriter, TextPadsEveryShownColumnToItsWidestLine)
@@ -50,13 +53,13 @@ TEST(GridWriter, TextPadsEveryShownColumnToItsWidestLine)
     ResultTable t(3, 4);
     t.setRow(0, {"Code", "hidden", "N", "Note"});
     t.setRow(1, {"anger", "x", "12", "two\nlines"});
-    t.setRow(2, {"", "y", "7", "caf\u00e9"});
+    t.setRow(2, {"\u03bb\u03cc\u03b3\u03bf\u03c2", "y", "7", "caf\u00e9 \u7d50"});
     t.setColumnHidden(1, true);
     const QString expected = QStringLiteral("Code  N  Note\r\n"
                                             "anger 12 two\r\n"
                                             "         lines\r\n"
-                                            "      7  caf\u00e9\r\n");
-    EXPECT_EQ(GridToText(t), cp1252::encode(expected));
+                                            "\u03bb\u03cc\u03b3\u03bf\u03c2 7  caf\u00e9 \u7d50\r\n");
+    EXPECT_EQ(GridToText(t), "\xEF\xBB\xBF" + expected.toUtf8());
 }
 
 TEST(GridWriter, HtmlIsEscapedAndReadBackByPythonsHtmlParser)
@@ -154,8 +157,40 @@ TEST(GridWriter, XlsxConvertedByLibreOfficeEqualsOurCsv)
             300000);
     ASSERT_FALSE(out.isNull());
     const Rows converted = readWithPythonCsv(dir.filePath("lo/t.csv"), "utf-8", ",");
-    EXPECT_EQ(converted, readWithPythonCsv(csv, "cp1252", ","));
+    EXPECT_EQ(converted, readWithPythonCsv(csv, "utf-8-sig", ","));
     EXPECT_EQ(converted, awkwardShown());
+}
+
+// openpyxl reads the workbook back: a text that looks like the format's own escape of a character
+// stays that text, and a column of dates holds date cells showing the same day.
+TEST(GridWriter, XlsxKeepsLiteralEscapesAndStoresDatesAsDates)
+{
+    const QString python = pythonWith("openpyxl");
+    if (python.isEmpty())
+        GTEST_SKIP() << "openpyxl (python3-openpyxl) is not installed";
+    ResultTable t(4, 3);
+    t.setFixedRows(1);
+    t.setRow(0, {"Text", "Date", "Other date"});
+    t.setRow(1, {"a_x000D_b", "7/15/2024", "15.07.2024"});
+    t.setRow(2, {"tab_x0009_ and _xABCD_", "1/2/1999", "02.01.1999"});
+    t.setRow(3, {"_x00e9_x", "not a date", ""});
+    t.setDateColumn(1, QStringLiteral("M/d/yyyy"));
+    t.setDateColumn(2, QStringLiteral("dd.MM.yyyy"));
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath("t.xlsx");
+    SaveGrid(t, xlsx, TableFormat::Excel);
+    const QString script =
+        QStringLiteral("import datetime, json, sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "def show(v):\n"
+                       "    if isinstance(v, datetime.datetime): return 'date:' + v.date().isoformat()\n"
+                       "    return '' if v is None else str(v)\n"
+                       "print(json.dumps([[show(c.value) for c in row] for row in ws.iter_rows()]))\n");
+    const Rows expected{{"Text", "Date", "Other date"},
+                        {"a_x000D_b", "date:2024-07-15", "date:2024-07-15"},
+                        {"tab_x0009_ and _xABCD_", "date:1999-01-02", "date:1999-01-02"},
+                        {"_x00e9_x", "not a date", ""}};
+    EXPECT_EQ(rowsFromJson(run(python, {"-c", script, xlsx})), expected);
 }
 
 TEST(GridWriter, TextTooLongForExcelIsRefusedWithoutTouchingTheOldFile)

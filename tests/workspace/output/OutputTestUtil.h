@@ -28,7 +28,8 @@ namespace outputtest
 using Rows = std::vector<QStringList>;
 
 // Quotes, both delimiters, line breaks of every kind, cp1252 characters (é, en dash, per
-// mille, euro), empty cells, leading zeros, numbers and percentages, and a hidden key column.
+// mille, euro), text outside cp1252 (Greek, Cyrillic, CJK), empty cells, leading zeros, numbers
+// and percentages, and a hidden key column.
 inline void fillAwkward(corvanel::ResultTable &t)
 {
     t.setSize(5, 5);
@@ -37,7 +38,7 @@ inline void fillAwkward(corvanel::ResultTable &t)
     t.setRow(0, {"Code", "Text <b>&amp;", "Key", "Value", "Share"});
     t.setRow(1, {"a,b", "say \"hi\"", "K1", "12", "12.5%"});
     t.setRow(2, {"line1\nline2", "caf\u00e9 \u2013 \u2030 \u20ac", "K2", "-3.50", ""});
-    t.setRow(3, {"", "tab\there", "K3", "007", "0.25"});
+    t.setRow(3, {"\u03bb\u03cc\u03b3\u03bf\u03c2", "tab\there \u0416 \u7d50\u679c", "K3", "007", "0.25"});
     t.setRow(4, {"cr\r\nlf", "", "K4", "-0", "1234567"});
     t.setColumnHidden(2, true);
 }
@@ -48,7 +49,7 @@ inline Rows awkwardShown()
     return {{"Code", "Text <b>&amp;", "Value", "Share"},
             {"a,b", "say \"hi\"", "12", "12.5%"},
             {"line1\nline2", "caf\u00e9 \u2013 \u2030 \u20ac", "-3.50", ""},
-            {"", "tab\there", "007", "0.25"},
+            {"\u03bb\u03cc\u03b3\u03bf\u03c2", "tab\there \u0416 \u7d50\u679c", "007", "0.25"},
             {"cr\nlf", "", "-0", "1234567"}};
 }
 
@@ -76,6 +77,16 @@ inline QByteArray run(const QString &program, const QStringList &arguments, int 
     if (out.isNull())
         out = "";
     return out;
+}
+
+// A Python that can import the module (the system's one holds the Debian packages when another
+// Python comes first on the path); '' when none can.
+inline QString pythonWith(const QString &module)
+{
+    for (const QString &python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")})
+        if (!run(python, {"-c", "import " + module}).isNull())
+            return python;
+    return QString();
 }
 
 // Rows read from a JSON array of arrays of strings.
@@ -110,6 +121,7 @@ class ScriptedOutputDialogs : public corvanel::OutputDialogs
         QString caption, folder;
         QList<corvanel::FileFilter> filters;
         bool overwritePrompt = false;
+        int initialFilter = 0;
     };
     std::deque<corvanel::SaveChoice> *saves = nullptr;
     std::deque<bool> *prints = nullptr;
@@ -117,9 +129,10 @@ class ScriptedOutputDialogs : public corvanel::OutputDialogs
     int *printDialogs = nullptr;
 
     corvanel::SaveChoice saveFile(const QString &caption, const QString &folder,
-                                  const QList<corvanel::FileFilter> &filters, bool overwritePrompt) override
+                                  const QList<corvanel::FileFilter> &filters, bool overwritePrompt,
+                                  int initialFilter) override
     {
-        asked->push_back({caption, folder, filters, overwritePrompt});
+        asked->push_back({caption, folder, filters, overwritePrompt, initialFilter});
         if (saves->empty())
             return {};
         corvanel::SaveChoice c = saves->front();

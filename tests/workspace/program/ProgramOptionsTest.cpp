@@ -4,6 +4,9 @@
 #include "workspace/main/RecentFiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,14 +18,16 @@ TEST(ProgramOptions, MissingOptionsGiveDefaults)
     const QString path = dir.filePath("CORVANEL.INI");
     ASSERT_TRUE(testutil::writeBytes(path, "[MRU]\r\n1=x\r\n[OTHER]\r\nLanguage=12\r\n"));
     const IniFile ini(path);
-    const ProgramOptions o = ReadProgramOptions(ini, 616, "/opt/corvanel/");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("program/Data"));
+    const QString program = dir.filePath("program/");
+    const ProgramOptions o = ReadProgramOptions(ini, 616, program);
     EXPECT_EQ(o.language, 9);
     EXPECT_EQ(o.codePanel, 100);
     EXPECT_EQ(o.leftPanel, 200);
     for (int pane : o.pane)
         EXPECT_EQ(pane, 205); // 616 div 3
-    EXPECT_EQ(o.projectFolder, "/opt/corvanel/Data");
-    EXPECT_EQ(o.outputFolder, "/opt/corvanel/Data");
+    EXPECT_EQ(o.projectFolder, program + "Data");
+    EXPECT_EQ(o.outputFolder, program + "Data");
     EXPECT_EQ(o.precision, 1);
     EXPECT_TRUE(o.dateBackup);
     EXPECT_FALSE(o.cycleColor);
@@ -31,6 +36,31 @@ TEST(ProgramOptions, MissingOptionsGiveDefaults)
     const IniFile missing(dir.filePath("none.ini"));
     EXPECT_EQ(ReadProgramOptions(missing, 100, "/p").pane[2], 33);
     EXPECT_EQ(ReadLanguageOption(missing), 9);
+}
+
+// A program folder without a Data folder the user may write (built from source, installed
+// system-wide) gives the user's documents folder, else the home folder, for both folders.
+TEST(ProgramOptions, FoldersFallBackToTheDocumentsFolderWithoutAWritableDataFolder)
+{
+    QTemporaryDir dir;
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fallback =
+        QFileInfo(docs).isDir() && QFileInfo(docs).isWritable() ? docs : QDir::homePath();
+    ASSERT_TRUE(QDir(dir.path()).mkpath("readonly/Data"));
+    ASSERT_TRUE(
+        QFile::setPermissions(dir.filePath("readonly/Data"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool root = QFileInfo(dir.filePath("readonly/Data")).isWritable();
+    const IniFile ini(dir.filePath("none.ini"));
+    for (const QString &program : {dir.filePath("build/app/"), dir.filePath("readonly/")}) {
+        if (root && program.endsWith("readonly/"))
+            continue; // permissions do not bind the superuser
+        const ProgramOptions o = ReadProgramOptions(ini, 300, program);
+        EXPECT_EQ(o.projectFolder, fallback) << program.toStdString();
+        EXPECT_EQ(o.outputFolder, fallback) << program.toStdString();
+        EXPECT_EQ(DefaultDataFolder(program), fallback);
+    }
+    QFile::setPermissions(dir.filePath("readonly/Data"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(ProgramOptions, ReadsKeysWithoutCaseAndFallsBackOnBadNumbers)

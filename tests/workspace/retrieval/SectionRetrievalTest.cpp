@@ -65,15 +65,28 @@ TEST(Sections, AreCutBetweenDelimiters)
          {"a<E> more"}},
         {"case sensitive: only other case, nothing", "<S>a<E>", caseSensitiveEnd, {}},
         {"end of paragraph", "Q: first line\nQ: second\nnone", paragraph, {"first line", "second"}},
-        {"start at the very end of a paragraph", "text Q:\nnext", paragraph, {}},
+        {"start at the very end of a paragraph: an empty section", "text Q:\nnext", paragraph, {""}},
         {"fixed length after a one-character delimiter", "ab#cdef #g", fixed, {"cd", "g"}},
         {"repeated delimiters", "<s><s>a<e><e>", byString("<s>", "<e>"), {"<s>a"}},
-        {"empty section between adjacent delimiters", "<s><e><s>b<e>", byString("<s>", "<e>"), {"b"}},
+        {"empty section between adjacent delimiters", "<s><e><s>b<e>", byString("<s>", "<e>"), {"", "b"}},
     };
     for (const Case &c : cases) {
         const auto hits = FindSections(RtfWriter::fromPlainText(QString::fromUtf8(c.document)), c.criteria);
         EXPECT_EQ(texts(hits), c.expected) << c.what;
     }
+}
+
+// An empty section is listed with its place and no length, so that the list shows every start.
+TEST(Sections, AnEmptySectionIsListedWhereItStands)
+{
+    SectionCriteria c;
+    c.startText = QStringLiteral("Q:");
+    const auto hits = FindSections(RtfWriter::fromPlainText(QStringLiteral("ab Q:\nQ: next")), c);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].start, 5);
+    EXPECT_EQ(hits[0].length, 0);
+    EXPECT_EQ(hits[0].words, 0);
+    EXPECT_EQ(hits[1].text, QStringLiteral("next"));
 }
 
 TEST(Sections, EndAtALineBreakInsideTheParagraph)

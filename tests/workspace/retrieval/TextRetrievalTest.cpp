@@ -213,6 +213,39 @@ TEST_F(Units, SentencesCarryNumberOffsetAndLength)
               QStringLiteral("0\tDOC\t2\t16\t10"));
 }
 
+// The rest of a paragraph after a sentence is trimmed at both ends: its key never covers the
+// paragraph's trailing blanks, and a rest of two characters once trimmed is never examined.
+TEST(Sentences, TheRestOfAParagraphIsTrimmedAtBothEnds)
+{
+    struct Case {
+        const char *paragraph;
+        const char *expression;
+        int hits;
+        int offset, length; // of the last hit
+        int sentences;
+    };
+    const Case cases[] = {
+        {"It is done.   Done again   ", "again", 1, 14, 10, 2},
+        {"It is done. Q:   ", "q", 0, 0, 0, 2},
+        {"Yes it is. Q: ", "q OR yes", 1, 0, 10, 2},
+    };
+    for (const Case &c : cases) {
+        SearchExpression e;
+        ASSERT_EQ(e.parse(QString::fromUtf8(c.expression), false), 0) << c.expression;
+        TextCriteria criteria;
+        criteria.unit = SearchUnit::Sentences;
+        int sentences = 0;
+        const auto hits =
+            SearchDocument(RtfWriter::fromPlainText(QString::fromUtf8(c.paragraph)), e, criteria, &sentences);
+        EXPECT_EQ(sentences, c.sentences) << c.paragraph;
+        ASSERT_EQ(int(hits.size()), c.hits) << c.paragraph;
+        if (c.hits > 0) {
+            EXPECT_EQ(hits.back().offset, c.offset) << c.paragraph;
+            EXPECT_EQ(hits.back().length, c.length) << c.paragraph;
+        }
+    }
+}
+
 TEST_F(Units, CodedSegmentsFollowCodesAndRights)
 {
     auto hits = search(SearchUnit::CodedSegments, QStringLiteral("war"));

@@ -81,12 +81,20 @@ void TNewDlg::CreateNewBtn()
 
 void TNewDlg::SpeedButton3Click()
 {
+    const QString key = QStringLiteral("Document Conversion Wizard");
+    const QString program = SiblingProgramPath(key, QStringLiteral("LXTOOLS4.EXE"));
+    if (!QFileInfo(program).isFile()) {
+        // Say which program is missing and where its path is set, rather than do nothing.
+        Prompts::instance().messageBox(tr("Document Conversion Wizard not found") + QLatin1Char('\n') +
+                                       QDir::toNativeSeparators(program) + QLatin1Char('\n') +
+                                       tr("Its path is the setting \"%1\" of the section [Programs] in %2.")
+                                           .arg(key, QDir::toNativeSeparators(ProgramIniFile)));
+        return;
+    }
     const QString local = AppDataFolder + QStringLiteral("LXTOOLS.INI");
     IniFile wizardIni(QFileInfo::exists(local) ? local : ProgramFolder + QStringLiteral("LXTOOLS.INI"));
     wizardIni.deleteKey(QStringLiteral("OPTIONS"), QStringLiteral("DATA FILE"));
-    RunAndWait(
-        SiblingProgramPath(QStringLiteral("Document Conversion Wizard"), QStringLiteral("LXTOOLS4.EXE")), {},
-        ProgramFolder);
+    RunAndWait(program, {}, ProgramFolder);
     wizardIni.refresh();
     const QString dataFile =
         wizardIni.readString(QStringLiteral("OPTIONS"), QStringLiteral("DATA FILE"), QString());
@@ -114,11 +122,10 @@ void TNewDlg::FromQueryClick()
     }
     RunAndWait(program, {}, ProgramFolder);
     // The wizard leaves the name of the data file it made in the program settings.
-    const QString dataFile =
-        ProgramIniFile.isEmpty()
-            ? QString()
-            : IniFile(ProgramIniFile)
-                  .readString(QStringLiteral("Grenfold DataFile"), QStringLiteral("filename"), QString());
+    const QString dataFile = ProgramIniFile.isEmpty()
+                                 ? QString()
+                                 : ProgramSettingsIni().readString(QStringLiteral("Grenfold DataFile"),
+                                                                   QStringLiteral("filename"), QString());
     if (dataFile.isEmpty() || !QFileInfo::exists(dataFile))
         return;
     if (CurrentProject::instance().hasView())

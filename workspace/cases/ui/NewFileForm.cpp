@@ -1,6 +1,7 @@
 #include "workspace/cases/ui/NewFileForm.h"
 
 #include "platform/text/AppError.h"
+#include "platform/text/Cp1252.h"
 #include "store/CurrentProject.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
@@ -141,6 +142,14 @@ void TValueEditForm::LinkToChange()
 
 void TValueEditForm::ElGraphicButton1Click()
 {
+    // The labels go to the project's value-label file, which holds cp1252 only.
+    const QString refused = cp1252::unencodableCharacters(ValueTexts().join(QLatin1Char('\n')));
+    if (!refused.isEmpty()) {
+        Prompts::instance().messageBox(
+            tr("The project file cannot store these characters: %1\nPlease replace them.").arg(refused));
+        Memo1->setFocus();
+        return;
+    }
     accept();
 }
 
@@ -404,6 +413,17 @@ void TNewFileForm::AddVarBtnClick()
     const QString refusal = CheckNewVariableName(entry.name, m_rows, fields);
     if (!refusal.isEmpty()) {
         Prompts::instance().messageBox(refusal);
+        return;
+    }
+    // The description goes to the project's dictionary, which holds cp1252 only.
+    const QString refused = cp1252::unencodableCharacters(entry.description);
+    if (!refused.isEmpty()) {
+        Prompts::instance().messageBox(
+            QCoreApplication::translate(
+                "corvanel::TValueEditForm",
+                "The project file cannot store these characters: %1\nPlease replace them.")
+                .arg(refused));
+        varDesc->setFocus();
         return;
     }
     m_rows.push_back(MakeDefinitionRow(entry));

@@ -13,7 +13,7 @@
 #include "workspace/cases/ui/VariablesGrid.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -85,9 +85,8 @@ class NewGridDelegate : public QStyledItemDelegate
             combo->setCurrentIndex(qMax(0, combo->findText(text)));
             return;
         }
-        if (auto *date = qobject_cast<QDateEdit *>(editor)) {
-            const QDate d = tabletext::parseDate(text);
-            date->setDate(d.isValid() ? d : NoDate);
+        if (auto *date = qobject_cast<DateCellEdit *>(editor)) {
+            date->setDate(tabletext::parseDate(text));
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -99,8 +98,13 @@ class NewGridDelegate : public QStyledItemDelegate
             model->setData(index, combo->currentText());
             return;
         }
-        if (auto *date = qobject_cast<QDateEdit *>(editor)) {
-            model->setData(index, date->date() == NoDate ? QString() : tabletext::dateText(date->date()));
+        if (auto *date = qobject_cast<DateCellEdit *>(editor)) {
+            // An impossible date is refused; the cell keeps its value.
+            if (!date->isAcceptable()) {
+                Prompts::instance().messageBox(QCoreApplication::translate("VariablesGrid", "Invalid value"));
+                return;
+            }
+            model->setData(index, tabletext::dateText(date->date()));
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);

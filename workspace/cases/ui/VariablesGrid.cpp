@@ -9,13 +9,16 @@
 #include "store/VariableDictionary.h"
 #include "workspace/program/MainState.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
+#include <QStyle>
 
 #include <cmath>
 #include <stdexcept>
@@ -25,15 +28,78 @@ namespace corvanel
 
 const QDate NoDate(1753, 1, 1);
 
-QDateEdit *MakeDatePicker(QWidget *parent)
+QString TypedDateFormat()
 {
-    auto *date = new QDateEdit(parent);
-    date->setObjectName(QStringLiteral("DatePicker"));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    date->setMinimumDate(NoDate);
-    date->setSpecialValueText(QStringLiteral(" "));
-    return date;
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QDate ParseTypedDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);
+    QDate d = QLocale().toDate(t, TypedDateFormat());
+    if (!d.isValid() && !shortFormat.contains(QLatin1String("yyyy"))) {
+        // A two-digit year is taken in the hundred years around today.
+        d = QLocale().toDate(t, shortFormat);
+        const int now = QDate::currentDate().year();
+        while (d.isValid() && d.year() < now - 80)
+            d = d.addYears(100);
+    }
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("MM/dd/yyyy"));
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("M/d/yyyy"));
+    return d.isValid() && d >= NoDate ? d : QDate();
+}
+
+DateCellEdit::DateCellEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setObjectName(QStringLiteral("DatePicker"));
+    setPlaceholderText(TypedDateFormat());
+    QAction *open =
+        addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
+    open->setObjectName(QStringLiteral("CalendarButton"));
+    open->setToolTip(QCoreApplication::translate("VariablesGrid", "Calendar"));
+    connect(open, &QAction::triggered, this, &DateCellEdit::showCalendar);
+}
+
+void DateCellEdit::setDate(const QDate &date)
+{
+    setText(date.isValid() && date != NoDate ? QLocale().toString(date, TypedDateFormat()) : QString());
+}
+
+void DateCellEdit::showCalendar()
+{
+    if (!m_calendar) {
+        m_calendar = new QCalendarWidget(this);
+        m_calendar->setObjectName(QStringLiteral("Calendar"));
+        m_calendar->setWindowFlags(Qt::Popup);
+        m_calendar->setMinimumDate(NoDate);
+        const auto take = [this](QDate chosen) {
+            setDate(chosen);
+            m_calendar->hide();
+            setFocus();
+        };
+        connect(m_calendar, &QCalendarWidget::clicked, this, take);
+        connect(m_calendar, &QCalendarWidget::activated, this, take);
+    }
+    // At the cell's date, or at today for an empty cell.
+    const QDate shown = date().isValid() ? date() : QDate::currentDate();
+    m_calendar->setSelectedDate(shown);
+    m_calendar->setCurrentPage(shown.year(), shown.month());
+    m_calendar->move(mapToGlobal(QPoint(0, height())));
+    m_calendar->show();
+    m_calendar->setFocus();
+}
+
+DateCellEdit *MakeDatePicker(QWidget *parent)
+{
+    return new DateCellEdit(parent);
 }
 
 namespace
@@ -256,11 +322,10 @@ void VariablesGridDelegate::setEditorData(QWidget *editor, const QModelIndex &in
             combo->setEditText(text);
         return;
     }
-    if (auto *date = qobject_cast<QDateEdit *>(editor)) {
-        const QDate d = tabletext::parseDate(DM.Table1.isOpen() && !DM.Table1.isEmpty()
-                                                 ? DM.Table1.text(m_grid->rowName(index.row()))
-                                                 : QString());
-        date->setDate(d.isValid() ? d : NoDate);
+    if (auto *date = qobject_cast<DateCellEdit *>(editor)) {
+        date->setDate(tabletext::parseDate(DM.Table1.isOpen() && !DM.Table1.isEmpty()
+                                               ? DM.Table1.text(m_grid->rowName(index.row()))
+                                               : QString()));
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -274,9 +339,15 @@ void VariablesGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *,
     QString text;
     if (auto *combo = qobject_cast<QComboBox *>(editor))
         text = combo->currentText();
-    else if (auto *date = qobject_cast<QDateEdit *>(editor))
-        text = date->date() == NoDate ? QString() : tabletext::dateText(date->date());
-    else if (auto *line = qobject_cast<QLineEdit *>(editor))
+    else if (auto *date = qobject_cast<DateCellEdit *>(editor)) {
+        // An impossible date is refused; the cell keeps what the record holds.
+        if (!date->isAcceptable()) {
+            Prompts::instance().messageBox(QCoreApplication::translate("VariablesGrid", "Invalid value"));
+            m_grid->showValues(DM.Table1, UserRights);
+            return;
+        }
+        text = tabletext::dateText(date->date());
+    } else if (auto *line = qobject_cast<QLineEdit *>(editor))
         text = line->text();
     const QString context = m_grid->groupingAndTemplate ? m_grid->groupingAndTemplate() : QString();
     const CellEditResult r = StoreCellText(index.row(), text, EditorIsValueList, UserRights, context);

@@ -8,13 +8,14 @@
 // DM.Table1 and VarList; the grid widget only shows them.
 
 #include <QDate>
+#include <QLineEdit>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include <functional>
 
-class QDateEdit;
+class QCalendarWidget;
 
 namespace corvanel
 {
@@ -111,9 +112,38 @@ class VariablesGrid : public QTableWidget
     void stretchValueColumn();
 };
 
-// The date picker of the value editors (variables grid, new case): a blank date is shown as
-// NoDate, its lowest value.
+// The lowest date of the table's date fields.
 extern const QDate NoDate;
-QDateEdit *MakeDatePicker(QWidget *parent);
+
+// The format a date is typed and shown in by the date editors: the user's short date format with
+// a four-digit year.
+QString TypedDateFormat();
+// A typed date: the user's short date format (two- or four-digit year), else the table's own
+// form (MM/dd/yyyy). Invalid for an empty text and for an impossible date (02/30/2024).
+QDate ParseTypedDate(const QString &text);
+
+// The date editor of the value editors (variables grid, new case): the date is typed as text and
+// read as typed; its calendar button opens a calendar at the shown date, or at today when the
+// cell is empty. An empty text is an empty date.
+class DateCellEdit : public QLineEdit
+{
+    Q_OBJECT
+  public:
+    explicit DateCellEdit(QWidget *parent = nullptr);
+    // Shows a date (an invalid or NoDate one: an empty text).
+    void setDate(const QDate &date);
+    // The typed date; invalid when the text is empty or no date.
+    QDate date() const { return ParseTypedDate(text()); }
+    // True when the text is empty or a possible date.
+    bool isAcceptable() const { return text().trimmed().isEmpty() || date().isValid(); }
+    // Opens the calendar (the calendar button does the same).
+    void showCalendar();
+    QCalendarWidget *calendar() const { return m_calendar; }
+
+  private:
+    QCalendarWidget *m_calendar = nullptr;
+};
+
+DateCellEdit *MakeDatePicker(QWidget *parent);
 
 } // namespace corvanel

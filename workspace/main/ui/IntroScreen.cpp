@@ -147,7 +147,7 @@ void TIntroScreen::ShowClick()
     ProgramSettings.displayStartup = display;
     if (SettingDlg)
         SettingDlg->DisplayStartup->setChecked(display);
-    IniFile ini(ProgramIniFile);
+    IniFile ini = ProgramSettingsIni();
     if (!ini.writeBool(QStringLiteral("OPTIONS"), QStringLiteral("Display startup"), display))
         ShowErrorBox(tr("The program settings could not be saved to %1").arg(ProgramIniFile));
 }

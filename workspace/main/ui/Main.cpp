@@ -39,6 +39,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -53,6 +54,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -499,6 +501,13 @@ void TMain::retranslateUi()
     CaptionVar->setText(tr(" VARIABLES"));
     CaptionCode->setText(tr(" CODES"));
     CaptionDoc->setText(tr("  DOCUMENT:"));
+    // The coding bar lives as long as the window: it follows the language like the captions.
+    if (auto *label = CodingBar ? CodingBar->findChild<QLabel *>(QStringLiteral("CodeLabel")) : nullptr)
+        label->setText(tr("CODE:"));
+    if (CodeBtn)
+        CodeBtn->setText(tr("Code"));
+    if (RemoveCodeBtn)
+        RemoveCodeBtn->setText(tr("Remove..."));
     if (findChild<QToolButton *>(QStringLiteral("RecImage")))
         updatePaneButtons();
 }
@@ -538,7 +547,7 @@ void TMain::FormCreate()
 
         int language = UiLanguage::English;
         try {
-            const IniFile ini(ProgramIniFile, IniEncoding::Utf8);
+            const IniFile ini = ProgramSettingsIni();
             language = ReadLanguageOption(ini);
             if (language != UiLanguage::English)
                 UiLanguage::activate(language);
@@ -547,8 +556,6 @@ void TMain::FormCreate()
         }
         buildLanguageMenu();
         retranslateUi();
-        if (CoderName == QLatin1String("None"))
-            CoderName = NoCoderName(); // "None" of the chosen language until a coder is chosen
 
         m_baseCaption = QStringLiteral("Corvanel ") + QStringLiteral("v1.1");
         setWindowTitle(m_baseCaption);
@@ -577,7 +584,7 @@ void TMain::applyFirstActivationSettings()
     if (layout())
         layout()->activate();
 
-    const IniFile ini(ProgramIniFile, IniEncoding::Utf8);
+    const IniFile ini = ProgramSettingsIni();
     ProgramOptions options = ReadProgramOptions(ini, LeftPanel->ColumnLength(), ProgramFolder);
 
     const int total = Splitter2->width();
@@ -634,7 +641,7 @@ void TMain::FormClose()
             // a failure while closing the project does not keep the window open
         }
     }
-    IniFile ini(ProgramIniFile, IniEncoding::Utf8);
+    IniFile ini = ProgramSettingsIni();
     ProgramOptions options;
     options.codePanel = CodePanelWidth();
     options.leftPanel = LeftPanelWidth();
@@ -699,7 +706,7 @@ void TMain::MRUClick()
     }
     if (IntroScreen && IntroScreen->isVisible())
         IntroScreen->done(QDialog::Accepted);
-    IniFile ini(ProgramIniFile, IniEncoding::Utf8);
+    IniFile ini = ProgramSettingsIni();
     m_recent.write(ini);
 }
 
@@ -949,6 +956,10 @@ void TMain::EditCodeClick()
                 // The codebook takes the new name as far as the documents do: all of them, or
                 // on a cancel both names when some documents already hold the new one.
                 Codes->setText(item, oldName);
+                // The coding bar holding the old name takes the new one with the codebook.
+                QString bar = CodeList2->currentText();
+                bar = bar.mid(bar.lastIndexOf(QLatin1Char('\\')) + 1);
+                const bool barHeldIt = bar.compare(oldName, Qt::CaseInsensitive) == 0;
                 CodebookPort codebook = MakeCodebookPort(*Codes, [this] { SaveCode(); });
                 try {
                     WalkResult r;
@@ -957,6 +968,10 @@ void TMain::EditCodeClick()
                         r = RenameCodeEverywhere(DM.Table1, codebook, oldName, newName, progress.callback());
                     }
                     endWalk(r);
+                    const CodeTreeItem *renamed = Codes->findCode(newName);
+                    const CodeTreeItem *old = Codes->findCode(oldName);
+                    if (barHeldIt && renamed && renamed->IsCode() && (!old || old == renamed))
+                        CodeList2->setEditText(renamed->Text);
                 } catch (const AppError &e) {
                     SaveCode(); // the dialog's other changes
                     ShowErrorBox(e.message());
@@ -1330,7 +1345,7 @@ void TMain::Programsettings1Click()
     if (!ok)
         return;
     Precision = ProgramSettings.precision;
-    IniFile ini(ProgramIniFile);
+    IniFile ini = ProgramSettingsIni();
     if (!WriteSettingOptions(ini, ProgramSettings))
         ShowErrorBox(tr("The program settings could not be saved to %1").arg(ProgramIniFile));
 }

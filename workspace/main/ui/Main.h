@@ -201,8 +201,6 @@ class TMain : public QMainWindow
     // coding popup (returned menu not shown when showPopup is false, for tests).
     void Image1MouseDown(int index, bool overComment, Qt::MouseButton button, const QPoint &globalPos);
     std::function<void(QMenu *menu, const QPoint &globalPos)> ShowCodingPopup;
-    // The widget a drag over the code tree comes from (the drag's source; tests stand in).
-    std::function<QObject *(const QDropEvent *event)> DropSource;
     // Layout by rights:
     void ResetView(QObject *sender = nullptr); // filled in with the layout by rights
     // Codebook:

@@ -8,10 +8,12 @@
 #include "store/CurrentProject.h"
 #include "store/Globals.h"
 #include "store/Guard.h"
+#include "store/Prompts.h"
 #include "store/Users.h"
 #include "workspace/cases/ui/DocumentBinding.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/codebook/ui/CodeTree.h"
+#include "workspace/codebook/ui/EditCodeDlg.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/coding/MarginLayout.h"
 #include "workspace/coding/SegmentCommands.h"
@@ -122,8 +124,14 @@ class CodingDropFilter : public QObject
             }
             return true;
         }
-        QObject *source = m_main->DropSource ? m_main->DropSource(drop) : drop->source();
-        if (watched == m_main->CodeList->viewport() && source == m_main->TheMemo) {
+        // A text edit starts its drags from its viewport: the editor or any part of it is the
+        // document's own drag.
+        const QObject *source = drop->source();
+        const bool fromDocument =
+            source &&
+            (source == m_main->TheMemo || source == m_main->TheMemo->viewport() ||
+             (source->isWidgetType() && m_main->TheMemo->isAncestorOf(static_cast<const QWidget *>(source))));
+        if (watched == m_main->CodeList->viewport() && fromDocument) {
             // The document's selection over a code: taken here, and always as a copy (a move would
             // delete the coded text from the document).
             const QModelIndex at = m_main->CodeList->indexAt(drop->position().toPoint());
@@ -295,6 +303,18 @@ void TMain::CodeBtnClick()
     code = code.mid(code.lastIndexOf(QLatin1Char('\\')) + 1);
     if (code.isEmpty())
         return;
+    // Only a code of the codebook is given to a passage: a name the codebook refuses would be
+    // read back as another code, and one it lacks would make codings of no code.
+    if (!IsValidCodeName(code)) {
+        ShowErrorBox(InvalidCodeNameMessage());
+        return;
+    }
+    const CodeTreeItem *item = Codes->findCode(code);
+    if (!item || !item->IsCode()) {
+        ShowErrorBox(tr("The code \"%1\" is not in the codebook. Add it in the code tree first.").arg(code));
+        return;
+    }
+    code = item->Text;
     Writable w(TheMemo);
     const int start = TheMemo->selectionStart();
     AddBookmark(NewCodingString(code, CodingDay(), CoderName, DrawCodingRandom()), false);
@@ -670,14 +690,20 @@ void TMain::buildCoding()
         });
     });
     auto fillPicker = [this] {
-        const QString text = CodeList2->currentText();
+        QString text = CodeList2->currentText();
         QSignalBlocker block(CodeList2);
         CodeList2->clear();
         for (const CodeTreeItem *item : Codes->items())
             if (item->IsCode())
                 CodeList2->addItem(item->Parent ? item->Parent->Text + QLatin1Char('\\') + item->Text
                                                 : item->Text);
+        // The bar follows the codebook: a code that left it (deleted, merged, renamed, another
+        // codebook loaded) leaves the bar too.
+        const CodeTreeItem *held = Codes->findCode(text.mid(text.lastIndexOf(QLatin1Char('\\')) + 1));
+        if (!held || !held->IsCode())
+            text.clear();
         CodeList2->setEditText(text);
+        updateCodeBtn();
     };
     connect(Codes, &CodeBook::codebookChanged, this, [this, fillPicker] {
         fillPicker();
@@ -685,6 +711,13 @@ void TMain::buildCoding()
         RefreshMarks(this, true);
     });
     connect(Codes, &QAbstractItemModel::modelReset, this, fillPicker);
+    // A code chosen for one project means nothing in the next.
+    const auto clearBar = [this] {
+        CodeList2->setEditText(QString());
+        updateCodeBtn();
+    };
+    connect(&CurrentProject::instance(), &CurrentProject::projectClosing, this, clearBar);
+    connect(&CurrentProject::instance(), &CurrentProject::projectOpened, this, clearBar);
     // A code chosen in the tree (by mouse or keys) goes into the bar.
     connect(CodeList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &index) {
@@ -714,7 +747,8 @@ void TMain::buildCoding()
         if (found)
             category = found->Parent->Text;
         QString hint = tr("Category: ") + category + QLatin1Char('\n') + tr("Code: ") + code +
-                       QLatin1Char('\n') + tr("Date: ") + date + QLatin1Char('\n') + tr("Coder: ") + coder;
+                       QLatin1Char('\n') + tr("Date: ") + date + QLatin1Char('\n') + tr("Coder: ") +
+                       CoderDisplayName(coder);
         if (!comment.isEmpty())
             hint += QStringLiteral("\n\n") +
                     QString(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

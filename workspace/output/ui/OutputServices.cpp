@@ -264,7 +264,8 @@ bool windowedPrompts()
 } // namespace
 
 SaveChoice WidgetOutputDialogs::saveFile(const QString &caption, const QString &folder,
-                                         const QList<FileFilter> &filters, bool overwritePrompt)
+                                         const QList<FileFilter> &filters, bool overwritePrompt,
+                                         int initialFilter)
 {
     const QStringList names = QtNameFilters(filters);
     if (!windowedPrompts()) {
@@ -276,6 +277,8 @@ SaveChoice WidgetOutputDialogs::saveFile(const QString &caption, const QString &
     QFileDialog dialog(QApplication::activeWindow(), caption, folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(names);
+    if (initialFilter >= 1 && initialFilter <= names.size())
+        dialog.selectNameFilter(names.at(initialFilter - 1));
     if (!overwritePrompt)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     SaveChoice choice;
@@ -311,8 +314,20 @@ QString OutputServices::outputFolder() const
     const QString fallback = DefaultDataFolder(ProgramFolder);
     if (ProgramIniFile.isEmpty())
         return fallback;
-    return IniFile(ProgramIniFile)
-        .readString(QStringLiteral("OPTIONS"), QStringLiteral("Output folder"), fallback);
+    return ProgramSettingsIni().readString(QStringLiteral("OPTIONS"), QStringLiteral("Output folder"),
+                                           fallback);
+}
+
+SaveChoice OutputServices::askSave(LastSave &last, const QString &caption, const QList<FileFilter> &filters)
+{
+    const QString folder = last.folder.isEmpty() ? outputFolder() : last.folder;
+    const SaveChoice choice = m_dialogs->saveFile(caption, folder, filters, true, last.filter);
+    if (!choice.fileName.isEmpty()) {
+        last.folder = QFileInfo(choice.fileName).absolutePath();
+        if (choice.filterIndex >= 1 && choice.filterIndex <= filters.size())
+            last.filter = choice.filterIndex;
+    }
+    return choice;
 }
 
 bool OutputServices::mayWrite(const QString &chosen, const QString &target) const
@@ -330,13 +345,14 @@ void OutputServices::SaveTableToDisk(bool enabled, const QString &title, const R
 {
     if (!enabled)
         return;
-    const SaveChoice choice = m_dialogs->saveFile(title, outputFolder(), TableFilters(), true);
+    const SaveChoice choice = askSave(m_tableSave, title, TableFilters());
     if (choice.fileName.isEmpty())
         return;
     const TableTarget target = ChooseTableTarget(choice.fileName, choice.filterIndex);
     if (target.format == TableFormat::None || !mayWrite(choice.fileName, target.fileName))
         return;
     SaveGrid(grid, target.fileName, target.format);
+    m_tableSave.filter = int(target.format); // the type written, typed extension or filter
 }
 
 void OutputServices::PrintTheGrid(const QString &title, const ResultTable &grid)
@@ -354,8 +370,8 @@ void OutputServices::PrintTheGrid(const QString &title, const ResultTable &grid)
 
 void OutputServices::SaveChartToDisk(QWidget *chart, const ChartData &data)
 {
-    const SaveChoice choice = m_dialogs->saveFile(QCoreApplication::translate("OutputServices", "Save chart"),
-                                                  outputFolder(), ChartFilters(), true);
+    const SaveChoice choice =
+        askSave(m_chartSave, QCoreApplication::translate("OutputServices", "Save chart"), ChartFilters());
     if (choice.fileName.isEmpty())
         return;
     const QString fileName = ChartFileName(choice.fileName, choice.filterIndex);
@@ -393,12 +409,10 @@ void OutputServices::SaveChartToDisk(QWidget *chart, const ChartData &data)
 
 void OutputServices::SavePicture(const QImage &picture)
 {
-    const QString folder = m_pictureFolder.isEmpty() ? outputFolder() : m_pictureFolder;
-    const SaveChoice choice = m_dialogs->saveFile(
-        QCoreApplication::translate("OutputServices", "Save picture"), folder, PictureFilters(), true);
+    const SaveChoice choice = askSave(
+        m_pictureFolder, QCoreApplication::translate("OutputServices", "Save picture"), PictureFilters());
     if (choice.fileName.isEmpty())
         return;
-    m_pictureFolder = QFileInfo(choice.fileName).absolutePath();
     const QString fileName = PictureFileName(choice.fileName, choice.filterIndex);
     if (!mayWrite(choice.fileName, fileName))
         return;

@@ -79,8 +79,10 @@ class OutputDialogs
 {
   public:
     virtual ~OutputDialogs() = default;
+    // initialFilter (from 1): the filter the dialog starts with.
     virtual SaveChoice saveFile(const QString &caption, const QString &folder,
-                                const QList<FileFilter> &filters, bool overwritePrompt) = 0;
+                                const QList<FileFilter> &filters, bool overwritePrompt,
+                                int initialFilter) = 0;
     // The print dialog on the printer; false when cancelled.
     virtual bool printDialog(QPrinter &printer) = 0;
 };
@@ -93,7 +95,7 @@ class WidgetOutputDialogs : public OutputDialogs
 {
   public:
     SaveChoice saveFile(const QString &caption, const QString &folder, const QList<FileFilter> &filters,
-                        bool overwritePrompt) override;
+                        bool overwritePrompt, int initialFilter) override;
     bool printDialog(QPrinter &printer) override;
 };
 
@@ -122,14 +124,22 @@ class OutputServices
     // The initial folder of the dialogs: "Output folder" of [OPTIONS] in the program settings.
     QString outputFolder() const;
     // The picture dialog's next initial folder ('' until a picture was saved).
-    const QString &pictureFolder() const { return m_pictureFolder; }
+    const QString &pictureFolder() const { return m_pictureFolder.folder; }
 
   private:
     bool mayWrite(const QString &chosen, const QString &target) const;
 
+    // What a save dialog of one kind (table, chart, picture) starts with: the folder and the type
+    // of the last file saved through it, for the rest of the run.
+    struct LastSave {
+        QString folder; // '' until a file was saved: the output folder
+        int filter = 1;
+    };
+    SaveChoice askSave(LastSave &last, const QString &caption, const QList<FileFilter> &filters);
+
     QPrinter *m_printer;
     std::unique_ptr<OutputDialogs> m_dialogs;
-    QString m_pictureFolder;
+    LastSave m_tableSave, m_chartSave, m_pictureFolder;
 };
 
 // The services of the running program, on the program's printer.

@@ -78,6 +78,17 @@ TCodeRetrieveDlg::TCodeRetrieveDlg(QWidget *parent) : QDialog(parent)
     connect(&project, &CurrentProject::projectOpened, this, [] { CodeRetrievalNeedsRefresh = true; });
     connect(&project, &CurrentProject::codebookChanged, this, [] { CodeRetrievalNeedsRefresh = true; });
     connect(&project, &CurrentProject::variablesChanged, this, [] { CodeRetrievalNeedsRefresh = true; });
+    // The hits belong to the project that closes: none of them stays on show.
+    connect(&project, &CurrentProject::projectClosing, this, [this] {
+        RunQuietly([this] {
+            Hits->reset(CodingRetrievalHeaders({}, 1), {7, 8});
+            RetrievalHitCount = 0;
+            PageControl1->setCurrentIndex(0);
+            PageControl1->setTabEnabled(1, false);
+            setWindowTitle(tr("Code retrieval"));
+            UpdateButtons();
+        });
+    });
 }
 
 TCodeRetrieveDlg::~TCodeRetrieveDlg()
@@ -670,6 +681,7 @@ void TCodeRetrieveDlg::SaveBtnClick()
     ungrouped([this] {
         ResultTable table;
         FillResultTable(table, *Hits, Hits->hitsInOrder(), {0, m_keyColumn});
+        table.setDateColumn(6, CodingDateFormat()); // the "Date" column: date cells in a workbook
         Main->SaveTableToDisk(true, tr("Code listing"), table);
     });
 }

@@ -68,7 +68,12 @@ TSearchDlg::TSearchDlg(QWidget *parent) : QDialog(parent)
         readHistory();
         InitAll(true);
     });
-    connect(&project, &CurrentProject::projectClosing, this, [this] { writeHistory(); });
+    connect(&project, &CurrentProject::projectClosing, this, [this] {
+        writeHistory();
+        // The hits belong to the project that closes: none of them stays on show.
+        InitAll(true);
+        setWindowTitle(tr("Text Retrieval"));
+    });
     connect(&project, &CurrentProject::codebookChanged, this, [] { TextSearchNeedsRefresh = true; });
     if (project.isOpen())
         readHistory(); // made after the project opened

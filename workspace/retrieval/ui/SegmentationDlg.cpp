@@ -44,6 +44,19 @@ TSegmentationDlg::TSegmentationDlg(QWidget *parent) : QDialog(parent)
     setMinimumSize(560, 308);
     resize(860, 480);
     buildPages();
+    // The hits belong to the project that closes: none of them stays on show.
+    connect(&CurrentProject::instance(), &CurrentProject::projectClosing, this, [this] {
+        RunQuietly([this] {
+            Hits->reset(QStringList{QString()} + SectionRetrievalColumns(), {1, 4});
+            HitGrid->setColumnHidden(0, true);
+            m_shift.clear();
+            SectionHitCount = 0;
+            PageControl1->setCurrentIndex(0);
+            PageControl1->setTabEnabled(1, false);
+            setWindowTitle(tr("Section Retrieval"));
+            UpdateButtons();
+        });
+    });
 }
 
 TSegmentationDlg::~TSegmentationDlg()
@@ -352,6 +365,11 @@ void TSegmentationDlg::RunBtnClick()
     UpdateButtons();
 }
 
+bool TSegmentationDlg::isEmptySection(int hit) const
+{
+    return hit >= 0 && Hits->hit(hit).value(0).section(QLatin1Char('\t'), 2, 2).toInt() <= 0;
+}
+
 int TSegmentationDlg::startOf(int hit) const
 {
     const QString key = Hits->hit(hit).value(0);
@@ -410,6 +428,10 @@ void TSegmentationDlg::CodeBtnClick()
             tr("These hits were found in another project. Search again to act on them."));
         return;
     }
+    if (isEmptySection(HitGrid->currentHit())) {
+        Prompts::instance().messageBox(tr("This section is empty: there is no text to code."));
+        return;
+    }
     if (!codeHit(HitGrid->currentHit(), false))
         Prompts::instance().messageBox(tr("The text of this hit was not found again; it was not coded."));
     else
@@ -425,8 +447,21 @@ void TSegmentationDlg::codeallbtnClick()
     }
     if (!ConfirmYesNo(tr("Are you sure you want to code all %1 hits?").arg(Hits->hitCount())))
         return;
+    // Empty sections hold nothing to code: they are left out and counted.
+    std::vector<int> order;
+    int empty = 0;
+    for (int h : Hits->hitsInOrder()) {
+        if (isEmptySection(h))
+            ++empty;
+        else
+            order.push_back(h);
+    }
     m_lastSkipped = CodeHitsInOrder(
-        this, Hits->hitsInOrder(), [this](int h) { return codeHit(h, true); }, StatusBar, Meter);
+        this, order, [this](int h) { return codeHit(h, true); }, StatusBar, Meter);
+    m_lastEmpty = empty;
+    if (empty > 0)
+        Prompts::instance().messageBox(
+            tr("%1 empty section(s) were skipped: they hold no text to code.").arg(empty));
     UpdateButtons();
 }
 

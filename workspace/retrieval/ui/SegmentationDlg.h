@@ -82,6 +82,8 @@ class TSegmentationDlg : public QDialog
     // The choices of the definition page.
     SectionCriteria criteria() const;
     int lastSkipped() const { return m_lastSkipped; }
+    // Empty sections the last "Code all hits" left out.
+    int lastEmpty() const { return m_lastEmpty; }
 
   protected:
     void showEvent(QShowEvent *event) override;
@@ -92,10 +94,12 @@ class TSegmentationDlg : public QDialog
     bool codeHit(int hit, bool batch);
     // The section's start now: the start of its key plus the codings added before it.
     int startOf(int hit) const;
+    bool isEmptySection(int hit) const;
 
     QHash<QString, int> m_shift; // hit key -> positions its section moved since the search
     QString m_hitProject;
     int m_lastSkipped = 0;
+    int m_lastEmpty = 0;
 };
 
 extern TSegmentationDlg *SegmentationDlg;

@@ -5,6 +5,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/table/DbfTable.h"
 #include "support/GrabUtil.h"
 #include "support/TestUtil.h"
 #include "workspace/cases/CaseList.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -24,6 +26,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -307,6 +310,97 @@ TEST_F(MainCases, AddingACaseStoresItsRowsAndListsIt)
     UserRights = "10111111111111111111";
     main->Command("Addcase1")->trigger(); // no window without right 2
     EXPECT_EQ(DM.Table1.recordCount(), 4);
+}
+
+// A date typed into the grid's date editor is stored as typed, also into an empty cell and over
+// another date; an impossible date is refused with "Invalid value"; clearing the text clears
+// the date. The calendar opens at the cell's date, or at today for an empty cell.
+TEST_F(MainCases, TypedDatesAreStoredAsTypedAndImpossibleOnesRefused)
+{
+    open("", true);
+    main->show();
+    struct Case {
+        int record;
+        QDate before; // what the record holds ('' when invalid)
+        QString typed;
+        QString stored; // '' clears; "refused": the record keeps `before`
+    };
+    const QString typedFormat = TypedDateFormat();
+    const Case cases[] = {
+        {3, QDate(), "07/15/2024", "07/15/2024"},
+        {1, QDate(2024, 6, 5), "07/15/2024", "07/15/2024"},
+        {2, QDate(1980, 3, 4), QLocale().toString(QDate(2001, 12, 31), typedFormat), "12/31/2001"},
+        {3, QDate(1995, 5, 6), "02/30/2024", "refused"},
+        {3, QDate(1995, 5, 6), "", ""},
+    };
+    for (const Case &c : cases) {
+        prompts->messages.clear();
+        main->MoveToRecord(c.record);
+        DM.Table1.edit();
+        DM.Table1.setValue(QStringLiteral("BORN"), c.before.isValid() ? QVariant(c.before) : QVariant());
+        DM.Table1.post();
+        main->ReadRecord(true);
+        int born = -1;
+        for (int row = 0; row < main->DataGrid->rowCount(); ++row)
+            if (main->DataGrid->rowName(row) == u"BORN")
+                born = row;
+        ASSERT_GE(born, 0);
+        const QModelIndex cell = main->DataGrid->model()->index(born, 1);
+        main->DataGrid->setCurrentIndex(cell);
+        main->DataGrid->edit(cell);
+        DateCellEdit *editor = nullptr; // the open one (a closed editor waits for its deletion)
+        for (DateCellEdit *e : main->DataGrid->findChildren<DateCellEdit *>("DatePicker"))
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr) << c.typed.toStdString();
+        // The calendar opens at the cell's date, or at today.
+        editor->showCalendar();
+        EXPECT_EQ(editor->calendar()->selectedDate(), c.before.isValid() ? c.before : QDate::currentDate());
+        if (c.record == 1)
+            testutil::grabIfAsked(*editor->calendar(), "date-editor-calendar");
+        editor->calendar()->hide();
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return); // commits
+        QCoreApplication::processEvents();
+        const QString expected = c.stored == "refused" ? tabletext::dateText(c.before) : c.stored;
+        EXPECT_EQ(DM.Table1.text(QStringLiteral("BORN")).trimmed(), expected) << c.typed.toStdString();
+        EXPECT_EQ(value("BORN"), expected) << c.typed.toStdString(); // the grid shows what is stored
+        EXPECT_EQ(prompts->messages, c.stored == "refused" ? QStringList{"Invalid value"} : QStringList{})
+            << c.typed.toStdString();
+    }
+}
+
+// The add-case window's date editor reads what is typed the same way.
+TEST_F(MainCases, TheAddCaseWindowTakesATypedDateIntoAnEmptyCell)
+{
+    open("", true);
+    TNewRecordDlg dlg({"NAME", "BORN"});
+    dlg.show();
+    struct Case {
+        QString typed;
+        QString shown;
+        QStringList messages;
+    } cases[] = {{"07/15/2024", "07/15/2024", {}}, {"13/40/2024", "07/15/2024", {"Invalid value"}}};
+    for (const Case &c : cases) {
+        prompts->messages.clear();
+        const QModelIndex cell = dlg.NewGrid->model()->index(1, 1);
+        dlg.NewGrid->setCurrentIndex(cell);
+        dlg.NewGrid->edit(cell);
+        DateCellEdit *editor = nullptr;
+        for (DateCellEdit *e : dlg.NewGrid->findChildren<DateCellEdit *>("DatePicker"))
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dlg.NewGrid->item(1, 1)->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(prompts->messages, c.messages) << c.typed.toStdString();
+    }
 }
 
 TEST_F(MainCases, EditingAGroupingValueRebuildsTheList)

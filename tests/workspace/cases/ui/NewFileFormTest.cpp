@@ -108,6 +108,39 @@ TEST_F(VariableDefinitionsWindow, RefusedNamesAreToldAndNotAdded)
     EXPECT_EQ(f.VarGrid->item(0, 1)->text(), QStringLiteral("Integer"));
 }
 
+// The dictionary and the value labels are cp1252 files: a description or a label holding a
+// character they cannot store is refused where it is typed, naming the characters.
+TEST_F(VariableDefinitionsWindow, TextsTheProjectFileCannotHoldAreRefusedWhereTyped)
+{
+    const QString message =
+        QStringLiteral("The project file cannot store these characters: %1\nPlease replace them.");
+    TNewFileForm f;
+    add(f, QStringLiteral("SCORE"), NewVariableType::Numeric,
+        QStringLiteral("\u03a9mega \u2713 caf\u00e9 \u03a9"));
+    EXPECT_EQ(prompts->messages, QStringList{message.arg(QStringLiteral("\u03a9 \u2713"))});
+    EXPECT_EQ(f.VarGrid->rowCount(), 0);
+    prompts->messages.clear();
+    add(f, QStringLiteral("SCORE"), NewVariableType::Numeric, QStringLiteral("caf\u00e9 \u20ac"));
+    EXPECT_TRUE(prompts->messages.isEmpty());
+    EXPECT_EQ(f.VarGrid->rowCount(), 1);
+
+    TValueEditForm labels;
+    labels.FormActivate(f.rows(), QString(), {});
+    labels.show();
+    // Typed key by key, the characters outside ASCII as the text of their key events.
+    for (const QChar ch : QStringLiteral("1 \u03a9mega \u2713"))
+        QTest::sendKeyEvent(QTest::Click, labels.Memo1, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    ASSERT_EQ(labels.Memo1->toPlainText(), QStringLiteral("1 \u03a9mega \u2713"));
+    labels.OkBtn->click();
+    EXPECT_TRUE(labels.isVisible()) << "refused: the window stays";
+    testutil::grabIfAsked(labels, "value-labels-refused");
+    EXPECT_EQ(prompts->messages, QStringList{message.arg(QStringLiteral("\u03a9 \u2713"))});
+    labels.Memo1->setPlainText(QStringLiteral("1 Omega \u00e9"));
+    labels.OkBtn->click();
+    EXPECT_EQ(labels.result(), int(QDialog::Accepted));
+    EXPECT_EQ(labels.ValueTexts(), QStringList{QStringLiteral("1 Omega \u00e9")});
+}
+
 TEST_F(VariableDefinitionsWindow, ControlsFollowTheTypeAndRowsMove)
 {
     TNewFileForm f;
@@ -211,6 +244,14 @@ TEST_F(VariableDefinitionsWindow, NewProjectWindowOffersItsFourWays)
     EXPECT_TRUE(d.ImportBtn->isEnabled()) << "the delimited-text and SPSS readers are there";
     d.FromQueryClick();
     EXPECT_EQ(prompts->messages, QStringList{QStringLiteral("Database Importation Wizard not found")});
+    // A missing document wizard is named, with where its path is set.
+    prompts->messages.clear();
+    ProgramFolder = dir.path() + QLatin1Char('/');
+    QTest::mouseClick(d.SpeedButton3, Qt::LeftButton);
+    EXPECT_EQ(prompts->messages,
+              QStringList{QStringLiteral("Document Conversion Wizard not found\n%1\nIts path is the setting "
+                                         "\"Document Conversion Wizard\" of the section [Programs] in %2.")
+                              .arg(dir.filePath(QStringLiteral("LXTOOLS4.EXE")), ProgramIniFile)});
     testutil::grabIfAsked(d, QStringLiteral("new-project"));
 }
 

@@ -270,27 +270,8 @@ TEST_F(Coding, EveryWayToCodeAddsOnePostedCoding)
              EXPECT_FALSE(CodeDragActive);
              delete data;
          }},
-        {"the selection dropped on a code", "paragraph", "paragraph",
-         [&] {
-             main->CodeList->expandAll();
-             const QRect r =
-                 main->CodeList->visualRect(main->Codes->indexOf(main->Codes->findCode("Leisure")));
-             // a drag of the document's own (the tree knows the drag by its source)
-             main->DropSource = [&](const QDropEvent *) { return &memo(); };
-             QMimeData data;
-             data.setText("paragraph");
-             QDragEnterEvent enter(r.center(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-             QApplication::sendEvent(main->CodeList->viewport(), &enter);
-             QDragMoveEvent move(r.center(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-             QApplication::sendEvent(main->CodeList->viewport(), &move);
-             EXPECT_TRUE(move.isAccepted());
-             QDropEvent drop(QPointF(r.center()), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-             QApplication::sendEvent(main->CodeList->viewport(), &drop);
-             EXPECT_EQ(drop.dropAction(), Qt::CopyAction); // never a move: the text stays
-             main->DropSource = nullptr;
-         }},
     };
-    const QStringList codes = {"Work", "Family", "Health", "Leisure"};
+    const QStringList codes = {"Work", "Family", "Health"};
     for (size_t i = 0; i < paths.size(); ++i) {
         const Path &p = paths[i];
         if (p.text.isEmpty())
@@ -320,6 +301,45 @@ TEST_F(Coding, EveryWayToCodeAddsOnePostedCoding)
             shown = shown || m.name == added[0];
         EXPECT_TRUE(shown) << p.what;
     }
+}
+
+// The document's selection dragged onto a code with the mouse, through the platform's own drag
+// (a text edit starts its drags from its viewport). The platform must carry drags: CTest runs
+// this case on the minimal platform, the offscreen one has none.
+TEST_F(Coding, RealDragOfTheSelectionOntoACodeCodesIt)
+{
+    plainDocument();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    select("paragraph");
+    main->CodeList->expandAll();
+    const QRect r = main->CodeList->visualRect(main->Codes->indexOf(main->Codes->findCode("Leisure")));
+    ASSERT_TRUE(r.isValid());
+    const QStringList before = memo().bookmarkNames();
+    QWidget *tree = main->CodeList->viewport();
+    QTimer::singleShot(0, [&] {
+        QTest::mousePress(tree, Qt::LeftButton, {}, r.center() - QPoint(6, 0));
+        QTest::mouseMove(tree, r.center() - QPoint(3, 0));
+        QTest::mouseMove(tree, r.center());
+        QTest::mouseRelease(tree, Qt::LeftButton, {}, r.center());
+    });
+    auto *drag = new QDrag(memo().viewport());
+    auto *data = new QMimeData;
+    data->setText(memo().textCursor().selectedText());
+    drag->setMimeData(data);
+    EXPECT_EQ(drag->exec(Qt::CopyAction | Qt::MoveAction), Qt::CopyAction); // never a move
+    QCoreApplication::processEvents();
+    QStringList added = memo().bookmarkNames();
+    for (const QString &n : before)
+        added.removeOne(n);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(ParseCodingString(added[0]).code, "Leisure");
+    const auto range = memo().bookmark(added[0]);
+    ASSERT_TRUE(range);
+    QString inner = memo().document()->toPlainText().mid(range->innerStart(), range->innerLength());
+    inner.remove(QChar::ObjectReplacementCharacter);
+    EXPECT_EQ(inner, "paragraph");
+    EXPECT_TRUE(storedNames().contains(added[0]));
+    EXPECT_NE(find("paragraph"), -1); // the text stays in the document
 }
 
 TEST_F(Coding, CodingWithoutTheRightsDoesNothing)

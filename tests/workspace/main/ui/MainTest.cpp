@@ -4,6 +4,7 @@
 #include "store/DataModule.h"
 #include "store/Globals.h"
 #include "store/Prompts.h"
+#include "store/Users.h"
 #include "store/ui/Progress2.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -373,7 +375,18 @@ TEST_F(MainWindow, RecentProjectsMenu)
 
 TEST_F(MainWindow, FrenchAtStartAndSwitchingRetranslatesOpenWindows)
 {
+    CoderName = QStringLiteral("None");
     const auto main = start("[OPTIONS]\r\nLanguage=12\r\n");
+    // Codings and files keep "None" in every language; only its display is translated.
+    EXPECT_EQ(CoderName, QString("None"));
+    EXPECT_EQ(CoderDisplayName(CoderName), QString("Aucun"));
+    // The coding bar is built before the language is read: it follows it all the same.
+    const auto codingBar = [&main] {
+        const QLabel *label = main->findChild<QLabel *>("CodeLabel");
+        return QStringList{label ? label->text() : QString(), main->CodeBtn->text(),
+                           main->RemoveCodeBtn->text()};
+    };
+    EXPECT_EQ(codingBar(), (QStringList{"CODE :", "Coder", "Retirer..."}));
     TProgress2 progress(main.get());
     EXPECT_EQ(UiLanguage::active(), 12);
     EXPECT_TRUE(main->Command("Language12")->isChecked());
@@ -389,6 +402,8 @@ TEST_F(MainWindow, FrenchAtStartAndSwitchingRetranslatesOpenWindows)
     EXPECT_EQ(text(*main, "Quit1"), QString("&Exit"));
     EXPECT_EQ(main->CaptionCase->text(), QString(" CASES:"));
     EXPECT_EQ(progress.windowTitle(), QString("Execute"));
+    EXPECT_EQ(codingBar(), (QStringList{"CODE:", "Code", "Remove..."}));
+    EXPECT_EQ(CoderDisplayName(CoderName), QString("None"));
 
     main->Command("Language12")->trigger();
     QCoreApplication::processEvents();

@@ -147,11 +147,17 @@ TEST_F(OutputServicesTest, SaveTableWritesTheChosenFormatUnderItsExtension)
         int filter;
         QString written;
         QByteArray starts;
-    } cases[] = {{"report", 3, "report.CSV", "Code,Text <b>&amp;,Value,Share\r\n"},
-                 {"other.tab", 4, "other.TAB", "Code\tText <b>&amp;\tValue\tShare\r\n"},
+    } cases[] = {{"report", 3, "report.CSV",
+                  "\xEF\xBB\xBF"
+                  "Code,Text <b>&amp;,Value,Share\r\n"},
+                 {"other.tab", 4, "other.TAB",
+                  "\xEF\xBB\xBF"
+                  "Code\tText <b>&amp;\tValue\tShare\r\n"},
                  {"book.xls", 5, "book.XLSX", "PK"},
                  {"page.html", 1, "page.HTML", "<!DOCTYPE html>"},
-                 {"plain", 1, "plain.TXT", "Code"}};
+                 {"plain", 1, "plain.TXT",
+                  "\xEF\xBB\xBF"
+                  "Code"}};
     for (const Case &c : cases) {
         saves.push_back({path(c.chosen), c.filter});
         services->SaveTableToDisk(true, "Save frequency table", table);
@@ -181,7 +187,9 @@ TEST_F(OutputServicesTest, AChangedNameThatExistsIsAskedAbout)
     saves.push_back({path("report"), 3});
     prompts->yesNoAnswers = {1};
     services->SaveTableToDisk(true, "Save", table);
-    EXPECT_TRUE(testutil::readBytes(path("report.CSV")).startsWith("Code,"));
+    EXPECT_TRUE(testutil::readBytes(path("report.CSV"))
+                    .startsWith("\xEF\xBB\xBF"
+                                "Code,"));
 }
 
 TEST_F(OutputServicesTest, CancelledDialogsWriteAndPrintNothing)
@@ -235,6 +243,40 @@ TEST_F(OutputServicesTest, SavePictureWritesPngBmpAndProgressiveJpegAndRemembers
     EXPECT_EQ(asked[1].folder, dir.path() + "/pics");
 }
 
+// Each save dialog (table, chart, picture) starts where the last file of its kind went, with
+// its type; the first starts in the output folder with the first type.
+TEST_F(OutputServicesTest, SaveDialogsRememberTheLastFolderAndType)
+{
+    QDir(dir.path()).mkpath("tables");
+    QDir(dir.path()).mkpath("charts");
+    QLabel chart("chart");
+    chart.resize(60, 40);
+    ChartData data;
+    data.title = {"Chart"};
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    saves = {{path("tables/a"), 2},    {path("tables/b.csv"), 1}, {path("tables/c"), 3},
+             {path("charts/c"), 5},    {path("charts/d"), 5},     {path("charts/p"), 3},
+             {path("charts/q.jpg"), 3}};
+    for (int i = 0; i < 3; ++i)
+        services->SaveTableToDisk(true, "Save", table);
+    services->SaveChartToDisk(&chart, data);
+    services->SaveChartToDisk(&chart, data);
+    services->SavePicture(picture);
+    services->SavePicture(picture);
+    ASSERT_EQ(asked.size(), 7u);
+    const QString out = dir.path() + "/out";
+    const std::pair<QString, int> expected[] = {
+        {out, 1}, {path("tables"), 2}, {path("tables"), 3}, // a typed ".csv" counts as its type
+        {out, 1}, {path("charts"), 5},                      // charts apart from tables
+        {out, 1}, {path("charts"), 3}};                     // pictures apart from charts
+    for (size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].folder, expected[i].first) << i;
+        EXPECT_EQ(asked[i].initialFilter, expected[i].second) << i;
+    }
+    EXPECT_TRUE(QFile::exists(path("tables/b.CSV")));
+}
+
 TEST_F(OutputServicesTest, SaveChartWritesEveryFormat)
 {
     QLabel chart("Anger 42%");
@@ -277,11 +319,11 @@ TEST(OutputDialogsWithoutWindows, AskThroughPromptsAndTakeTheFilterFromTheExtens
     QTemporaryDir dir;
     prompts->fileAnswers = {dir.filePath("table.csv"), dir.filePath("table"), ""};
     WidgetOutputDialogs dialogs;
-    const SaveChoice csv = dialogs.saveFile("Save", dir.path(), TableFilters(), true);
+    const SaveChoice csv = dialogs.saveFile("Save", dir.path(), TableFilters(), true, 1);
     EXPECT_EQ(csv.fileName, dir.filePath("table.csv"));
     EXPECT_EQ(csv.filterIndex, 3);
-    EXPECT_EQ(dialogs.saveFile("Save", dir.path(), TableFilters(), true).filterIndex, 1);
-    EXPECT_TRUE(dialogs.saveFile("Save", dir.path(), TableFilters(), true).fileName.isEmpty());
+    EXPECT_EQ(dialogs.saveFile("Save", dir.path(), TableFilters(), true, 1).filterIndex, 1);
+    EXPECT_TRUE(dialogs.saveFile("Save", dir.path(), TableFilters(), true, 1).fileName.isEmpty());
     EXPECT_EQ(FilterIndexOfName(ChartFilters(), "/d/c.jpeg"), 6);
     EXPECT_EQ(FilterIndexOfName(TableFilters(), "/d/page.Html"), 4);
     QPrinter printer;
@@ -310,7 +352,7 @@ TEST(MainOutputServices, TheMainWindowsServicesWriteThroughTheOutputServices)
         main.SaveChartToDisk(&chart, data);
         prompts->textAnswers = {"Title"};
         main.PrintTheGrid("Title", table); // no print dialog without windows: nothing printed
-        EXPECT_EQ(readWithPythonCsv(dir.filePath("t.CSV"), "cp1252", ","), awkwardShown());
+        EXPECT_EQ(readWithPythonCsv(dir.filePath("t.CSV"), "utf-8-sig", ","), awkwardShown());
         EXPECT_TRUE(testutil::readBytes(dir.filePath("p.BMP")).startsWith("BM"));
         EXPECT_EQ(LoadChartFile(dir.filePath("c.lxx")), data);
         EXPECT_EQ(PrintTitle, "Title");

@@ -9,6 +9,7 @@
 #include "workspace/main/ui/Application.h"
 #include "workspace/main/ui/IntroScreen.h"
 #include "workspace/main/ui/Main.h"
+#include "workspace/output/ui/OutputServices.h"
 #include "workspace/program/MainState.h"
 #include "workspace/program/ProgramOptions.h"
 #include "workspace/program/UiLanguage.h"
@@ -254,6 +255,56 @@ TEST_F(ProgramSetup, UncheckingDisplayStartupSkipsTheStartWindowNextTime)
     main->show();
     main->FormActivate();
     EXPECT_EQ(modal.shown, (QStringList{"IntroScreen", "SettingDlg"}));
+}
+
+// Every window that writes the program settings keeps the file UTF-8: accented, Cyrillic and CJK
+// texts in its own keys and in every other key survive the write and a restart.
+TEST_F(ProgramSetup, EveryWindowKeepsNonAsciiSettingsAcrossARestart)
+{
+    const QString password = QStringLiteral("Grün\u00dfЖ");
+    const QString home = QStringLiteral("https://例え.test/ホーム");
+    const QString recent = dir.filePath(QStringLiteral("Проект.lpj"));
+    ASSERT_TRUE(testutil::writeBytes(recent, "x"));
+    const QString settings = QStringLiteral("[SECURITY]\r\nHash iterations=1000\r\nDefault password=%1\r\n"
+                                            "[WEB]\r\nHome page=%2\r\n[MRU]\r\n1=%3\r\n")
+                                 .arg(password, home, recent);
+    auto main = start(settings.toUtf8());
+    const QString projects = QStringLiteral("/home/élise/Résultats");
+    const QString outputs = QStringLiteral("/home/élise/Данные/結果");
+    modal.then([&](QWidget *w) {
+        auto *dlg = static_cast<TSettingDlg *>(w);
+        dlg->ProjectDir->setText(projects);
+        dlg->OutputDir->setText(outputs);
+        dlg->ElPopupButton1->click();
+    });
+    main->Command("Programsettings1")->trigger();
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join("\n").toStdString();
+
+    // The start window's check box writes the same file.
+    modal.then([](QWidget *w) {
+        auto *intro = static_cast<TIntroScreen *>(w);
+        intro->Show->click();
+        intro->reject();
+    });
+    IntroScreen->exec();
+    main.reset();
+
+    const QByteArray bytes = testutil::readBytes(ProgramIniFile);
+    EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes); // valid UTF-8 throughout
+    main = start(bytes);
+    const IniFile ini = ProgramSettingsIni();
+    EXPECT_EQ(ini.readString("SECURITY", "Default password", ""), password);
+    EXPECT_EQ(ini.readString("WEB", "Home page", ""), home);
+    EXPECT_EQ(ini.readString("MRU", "1", ""), recent);
+    EXPECT_EQ(ini.readString("OPTIONS", "Project folder", ""), projects);
+    EXPECT_EQ(ini.readString("OPTIONS", "Output folder", ""), outputs);
+    EXPECT_FALSE(ini.readBool("OPTIONS", "Display startup", true));
+    // The windows that read the file see the same texts.
+    EXPECT_EQ(ReadWebLinks().homePage, home);
+    EXPECT_EQ(ProgramOutput().outputFolder(), outputs);
+    EXPECT_EQ(SettingDlg->ProjectDir->text(), projects);
+    EXPECT_EQ(ProjectFolder, projects + "/");
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join("\n").toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -36,12 +36,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -49,6 +52,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -321,11 +325,10 @@ TEST_F(RetrievalWindows, CodingAllHitsCodesOnlyTheHitsFoundAgainInTheirProject)
     // Hits of another project are not acted on.
     const int before = countCodings("Family");
     main->OpenTheFile(copySample("b"));
+    EXPECT_EQ(again->Hits->hitCount(), 0); // the hits went with their project
     again->CodeList3->setCode("Family");
-    again->ListGrid->selectHit(0);
     again->CodeBtn->setEnabled(true);
     again->CodeBtn->click();
-    EXPECT_TRUE(prompts->messages.last().contains("another project"));
     EXPECT_EQ(countCodings("Family"), before);
 }
 
@@ -503,4 +506,200 @@ TEST_F(RetrievalWindows, ARenamedCodeShowsItsNewNameInTheMarginAndTheRetrieval)
         inMargin = inMargin || m.code == "Employment";
     }
     EXPECT_TRUE(inMargin);
+}
+
+// As a new user: the coding bar follows the codebook. A renamed code is renamed in the bar, a
+// deleted one leaves it, another project starts with an empty bar; a typed name the codebook
+// refuses or lacks codes nothing and says why.
+TEST_F(RetrievalWindows, TheCodingBarFollowsTheCodebook)
+{
+    QComboBox *bar = main->CodeList2;
+    RichEditor *memo = main->TheMemo;
+    const auto typeInBar = [bar](const QString &text) {
+        bar->lineEdit()->selectAll();
+        QTest::keyClick(bar->lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(bar->lineEdit(), text);
+    };
+    typeInBar("Work");
+    main->CodeList->selectItem(main->Codes->findCode("Work"));
+    QTimer::singleShot(0, [] {
+        auto *dlg = qobject_cast<TEditCodeDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->CodeName->setText("Employment");
+        dlg->OKBtn->click();
+    });
+    main->EditCodeClick();
+    EXPECT_EQ(bar->currentText(), "Employment");
+    testutil::grabIfAsked(*main, "coding-bar-after-rename");
+
+    // Coding from the bar gives the renamed code.
+    memo->setSelection(0, 0);
+    memo->setSelection(memo->document()->toPlainText().indexOf("I "), 1);
+    const int before = int(memo->bookmarkNames().size());
+    QTest::mouseClick(main->CodeBtn, Qt::LeftButton);
+    ASSERT_EQ(int(memo->bookmarkNames().size()), before + 1);
+    bool employment = false;
+    for (const QString &n : memo->bookmarkNames())
+        employment = employment || n.startsWith("Employment:");
+    EXPECT_TRUE(employment);
+
+    // Typed names the codebook refuses or does not hold: refused with a message, nothing coded.
+    struct Typed {
+        const char *text;
+        const char *message;
+    } typed[] = {
+        {"Bad:Name&x", "Invalid"},
+        {"Nonexistent", "The code \"Nonexistent\" is not in the codebook. Add it in the code tree first."}};
+    for (const Typed &t : typed) {
+        prompts->errors.clear();
+        typeInBar(t.text);
+        memo->setSelection(memo->document()->toPlainText().indexOf("a"), 1);
+        ASSERT_TRUE(main->CodeBtn->isEnabled()) << t.text;
+        QTest::mouseClick(main->CodeBtn, Qt::LeftButton);
+        EXPECT_EQ(int(memo->bookmarkNames().size()), before + 1) << t.text;
+        ASSERT_EQ(prompts->errors.size(), 1) << t.text;
+        if (QString(t.message) == "Invalid")
+            EXPECT_EQ(prompts->errors.first(), InvalidCodeNameMessage());
+        else
+            EXPECT_EQ(prompts->errors.first(), QString::fromUtf8(t.message));
+    }
+
+    // A deleted code leaves the bar.
+    typeInBar("Health");
+    main->CodeList->selectItem(main->Codes->findCode("Health"));
+    prompts->yesNoAnswers.push_back(1);
+    main->DeleteCodeClick();
+    ASSERT_EQ(main->Codes->findCode("Health"), nullptr);
+    // The bar no longer holds it: it holds the code the tree moved to, if any.
+    const CodeTreeItem *current = main->CodeList->selectedItem();
+    EXPECT_EQ(bar->currentText(), current && current->IsCode() ? current->Text : QString());
+    EXPECT_NE(bar->currentText(), "Health");
+
+    // Another project: the bar starts empty, even with a code both projects hold.
+    typeInBar("Family");
+    main->OpenTheFile(copySample("b"));
+    ASSERT_TRUE(DM.Table1.isOpen());
+    EXPECT_EQ(bar->currentText(), "");
+    EXPECT_FALSE(main->CodeBtn->isEnabled());
+}
+
+// After another project opens, no retrieval window shows the hits of the last one.
+TEST_F(RetrievalWindows, AnotherProjectClearsTheHitsOfEveryRetrievalWindow)
+{
+    TCodeRetrieveDlg *coding = codingWindow();
+    check(coding->CodeList1, {"Work"});
+    coding->RunBtn->click();
+    ASSERT_GT(coding->Hits->hitCount(), 0);
+
+    EXPECT_TRUE(main->ExecuteCommand("TextRetrieval1"));
+    TSearchDlg *text = SearchDlg;
+    text->ExpressionStr->setEditText("work");
+    text->RunBtn->click();
+    ASSERT_GT(text->Hits->hitCount(), 0);
+
+    SegmentationDlg = new TSegmentationDlg(main.get());
+    TSegmentationDlg *sections = SegmentationDlg;
+    SectionRetrievalNeedsRefresh = true;
+    sections->show();
+    QCoreApplication::processEvents();
+    sections->StartText->setText("Interviewer:");
+    sections->RunBtn->click();
+    ASSERT_GT(sections->Hits->hitCount(), 0);
+
+    main->OpenTheFile(copySample("b"));
+    ASSERT_TRUE(DM.Table1.isOpen());
+    struct Window {
+        const char *name;
+        QDialog *dialog;
+        HitModel *hits;
+        QTabWidget *pages;
+        const char *caption;
+    } windows[] = {{"coding", coding, coding->Hits, coding->PageControl1, "Code retrieval"},
+                   {"text", text, text->Hits, text->PageControl1, "Text Retrieval"},
+                   {"sections", sections, sections->Hits, sections->PageControl1, "Section Retrieval"}};
+    for (const Window &w : windows) {
+        EXPECT_EQ(w.hits->hitCount(), 0) << w.name;
+        EXPECT_FALSE(w.pages->isTabEnabled(1)) << w.name;
+        EXPECT_EQ(w.dialog->windowTitle(), w.caption) << w.name;
+    }
+    delete sections;
+}
+
+// Sections that start at the very end of a paragraph are listed empty; coding all hits skips
+// them and says how many. (A sentence's full stop starts a section that runs to the end of its
+// paragraph; the paragraph's last full stop starts an empty one.)
+TEST_F(RetrievalWindows, EmptySectionsAreListedAndSkippedWhenCoding)
+{
+    SegmentationDlg = new TSegmentationDlg(main.get());
+    TSegmentationDlg *dlg = SegmentationDlg;
+    SectionRetrievalNeedsRefresh = true;
+    dlg->show();
+    QCoreApplication::processEvents();
+    dlg->StartText->setText(".");
+    dlg->RunBtn->click();
+    int empty = 0;
+    for (int h = 0; h < dlg->Hits->hitCount(); ++h)
+        empty += dlg->Hits->hit(h).value(0).section('\t', 2, 2).toInt() == 0 ? 1 : 0;
+    const int n = dlg->Hits->hitCount();
+    ASSERT_GT(empty, 0);
+    ASSERT_LT(empty, n);
+
+    // One empty section, coded alone: refused with a message.
+    int firstEmpty = -1;
+    for (int h : dlg->Hits->hitsInOrder())
+        if (firstEmpty < 0 && dlg->Hits->hit(h).value(0).section('\t', 2, 2).toInt() == 0)
+            firstEmpty = h;
+    const int before = countCodings("Positive");
+    dlg->CodeList2->setCode("Positive");
+    ASSERT_TRUE(dlg->HitGrid->selectHit(firstEmpty));
+    prompts->messages.clear();
+    dlg->CodeBtn->click();
+    EXPECT_EQ(prompts->messages, QStringList{"This section is empty: there is no text to code."});
+    EXPECT_EQ(countCodings("Positive"), before);
+
+    prompts->messages.clear();
+    prompts->yesNoAnswers.push_back(1);
+    dlg->codeallbtn->click();
+    EXPECT_EQ(dlg->lastEmpty(), empty);
+    testutil::grabIfAsked(*dlg, "section-retrieval-empty-sections");
+    EXPECT_EQ(dlg->lastSkipped(), 0);
+    EXPECT_EQ(countCodings("Positive"), before + n - empty);
+    EXPECT_TRUE(prompts->messages.contains(
+        QStringLiteral("%1 empty section(s) were skipped: they hold no text to code.").arg(empty)))
+        << prompts->messages.join("\n").toStdString();
+    delete dlg;
+}
+
+// A retrieval saved as a workbook keeps its dates as dates, and as CSV keeps a Greek comment.
+TEST_F(RetrievalWindows, CodingRetrievalSavedAsAWorkbookHasDateCells)
+{
+    TCodeRetrieveDlg *dlg = codingWindow();
+    check(dlg->CodeList1, {"Work"});
+    dlg->RunBtn->click();
+    ASSERT_GT(dlg->Hits->hitCount(), 0);
+    const QString shown = dlg->Hits->hit(dlg->Hits->hitsInOrder().front()).value(6);
+    ASSERT_FALSE(shown.isEmpty());
+    prompts->fileAnswers.push_back(dir.filePath("hits.xlsx"));
+    dlg->SaveBtn->click();
+    const QString script = QStringLiteral("import datetime, sys, openpyxl\n"
+                                          "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                          "v = ws.cell(row=2, column=6).value\n"
+                                          "print(ws.cell(row=1, column=6).value, type(v).__name__, "
+                                          "v.date().isoformat() if hasattr(v, 'date') else v)\n");
+    QProcess python;
+    // The system's Python holds the Debian packages when another one comes first on the path.
+    QString program = QStringLiteral("python3");
+    if (QProcess::execute(program, {"-c", "import openpyxl"}) != 0 && QFile::exists("/usr/bin/python3"))
+        program = QStringLiteral("/usr/bin/python3");
+    python.start(program, {"-c", script, dir.filePath("hits.XLSX")});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QByteArray errors = python.readAllStandardError();
+    if (python.exitCode() != 0 && errors.contains("No module named 'openpyxl'"))
+        GTEST_SKIP() << "openpyxl (python3-openpyxl) is not installed";
+    ASSERT_EQ(python.exitCode(), 0) << errors.toStdString();
+    const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(' ');
+    ASSERT_EQ(out.size(), 3) << out.join(' ').toStdString();
+    EXPECT_EQ(out[0], "Date");
+    EXPECT_EQ(out[1], "datetime");
+    EXPECT_EQ(QLocale().toString(QDate::fromString(out[2], Qt::ISODate), QLocale::ShortFormat), shown);
 }
