@@ -8,36 +8,38 @@
 #include "store/Globals.h"
 #include "store/Guard.h"
 #include "store/Prompts.h"
+#include "store/TextHelpers.h"
 #include "store/Users.h"
 #include "store/ui/CaseDescForm.h"
 #include "store/ui/ProjectProp.h"
 #include "store/ui/UserLogDlg.h"
-#include "workspace/main/Application.h"
 #include "workspace/cases/CaseList.h"
-#include "workspace/codebook/CodeBook.h"
-#include "workspace/codebook/CodeBookPort.h"
-#include "workspace/retrieval/CodeRetrieveDlg.h"
-#include "workspace/codebook/CodeTree.h"
 #include "workspace/cases/DocumentBinding.h"
-#include "workspace/codebook/EditCodeDlg.h"
-#include "workspace/program/Intro.h"
-#include "workspace/program/IntroScreen.h"
-#include "workspace/coding/KeepNote.h"
-#include "workspace/main/MainCommands.h"
 #include "workspace/cases/NewDlg.h"
 #include "workspace/cases/NewFileForm.h"
-#include "workspace/output/OutputServices.h"
-#include "workspace/program/ProgramOptions.h"
-#include "workspace/retrieval/SearchDlg.h"
-#include "workspace/retrieval/SegmentationDlg.h"
+#include "workspace/codebook/CodeBook.h"
+#include "workspace/codebook/CodeBookPort.h"
+#include "workspace/codebook/CodeTree.h"
+#include "workspace/codebook/EditCodeDlg.h"
 #include "workspace/codebook/SelectTreeForm.h"
-#include "workspace/program/SettingDlg.h"
+#include "workspace/coding/CodeOperations.h"
+#include "workspace/coding/KeepNote.h"
+#include "workspace/main/Application.h"
+#include "workspace/main/MainCommands.h"
 #include "workspace/main/SplitterWnd.h"
+#include "workspace/output/OutputServices.h"
+#include "workspace/program/Intro.h"
+#include "workspace/program/IntroScreen.h"
+#include "workspace/program/ProgramOptions.h"
+#include "workspace/program/SettingDlg.h"
 #include "workspace/program/UiLanguage.h"
 #include "workspace/program/UseHTMLHelp.h"
-#include "workspace/retrieval/WalkProgressBar.h"
 #include "workspace/program/WebLinks.h"
 #include "workspace/program/WebUpdateDlg.h"
+#include "workspace/retrieval/CodeRetrieveDlg.h"
+#include "workspace/retrieval/SearchDlg.h"
+#include "workspace/retrieval/SegmentationDlg.h"
+#include "workspace/retrieval/WalkProgressBar.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -876,6 +878,30 @@ void TMain::LoadCode(const QString &fileName, bool merge)
         if (!merge)
             Codes->clear();
         ShowErrorBox(tr("Cannot read the codes of %1").arg(CompanionFile(fileName, QStringLiteral("lpj"))));
+    } else {
+        const QString lpj = QDir::toNativeSeparators(CompanionFile(fileName, QStringLiteral("lpj")));
+        QStringList problems;
+        if (!Codes->refusedNames().isEmpty())
+            problems << tr("These code names in %1 are not valid and were left out: %2")
+                            .arg(lpj, CutForMessage(Codes->refusedNames().join(QStringLiteral(", "))));
+        if (Codes->secondSection())
+            problems << tr("%1 holds a second list of codes; only the first one is used, and the second "
+                           "is removed when the codes are next saved.")
+                            .arg(lpj);
+        if (!problems.isEmpty())
+            ShowErrorBox(problems.join(QStringLiteral("\n\n")));
+        // An operation over all documents that the program was stopped in is finished now, so
+        // that the codebook and the documents agree again.
+        if (!merge && DM.Table1.isOpen() && !ProjectFileName.isEmpty() &&
+            QFileInfo::exists(OperationJournalPath(ProjectFileName))) {
+            CodebookPort port = MakeCodebookPort(*Codes, [this] { SaveCode(); });
+            bool finished = false;
+            const QString report = FinishInterruptedOperation(DM.Table1, port, &finished);
+            if (finished)
+                Prompts::instance().messageBox(report);
+            else
+                ShowErrorBox(report);
+        }
     }
     CodeList->expandAll();
     emit Codes->codebookChanged();

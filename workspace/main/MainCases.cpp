@@ -19,8 +19,8 @@
 #include "workspace/cases/CaseList.h"
 #include "workspace/cases/DocumentBinding.h"
 #include "workspace/cases/NewRecordDlg.h"
-#include "workspace/main/SplitterWnd.h"
 #include "workspace/cases/VariablesGrid.h"
+#include "workspace/main/SplitterWnd.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,9 +52,12 @@ class EventHook : public QObject
     EventHook(QObject *target, std::function<bool(QEvent *)> handler)
         : QObject(target), m_handler(std::move(handler))
     {
+        setObjectName(Name);
         target->installEventFilter(this);
     }
     bool eventFilter(QObject *, QEvent *event) override { return m_handler(event); }
+    // The name every hook carries, so that the window can remove them all.
+    static inline const QString Name = QStringLiteral("caseEventHook");
 
   private:
     std::function<bool(QEvent *)> m_handler;
@@ -196,6 +199,10 @@ void TMain::buildCaseWidgets()
 void TMain::releaseCaseWidgets()
 {
     m_caseWidgetsReleased = true;
+    // The hooks' handlers use this window: they go before the window stops being a TMain, so
+    // that no event of a child destroyed later reaches them.
+    for (QObject *hook : findChildren<QObject *>(EventHook::Name))
+        delete hook;
     if (DataGrid)
         DataGrid->disconnect(this);
     if (RecordList)

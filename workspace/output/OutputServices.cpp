@@ -8,10 +8,10 @@
 #include "store/Globals.h"
 #include "store/Prompts.h"
 #include "store/ui/WidgetPrompts.h"
-#include "workspace/output/GridPrinter.h"
 #include "workspace/main/Main.h"
-#include "workspace/program/ProgramOptions.h"
+#include "workspace/output/GridPrinter.h"
 #include "workspace/output/ResultTable.h"
+#include "workspace/program/ProgramOptions.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -46,7 +46,8 @@ FileFilter filter(const QString &description, const QString &masks, const QStrin
 void writeAtomically(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit())
         throw ImageError(
             QCoreApplication::translate("OutputServices", "Cannot write the file %1.").arg(fileName));
 }
