@@ -1,6 +1,6 @@
 // Hostile sizes, each run once and timed (seconds): the sizes a crafted project file, document or
 // search can hold. Every figure should stay well under a second on an ordinary machine.
-//   - a codebook of 100,000 categories (each with one code);
+//   - a codebook of 100,000 categories, a code in each;
 //   - 100,000 coders in the older [CODERS] form and in the scrambled form;
 //   - a wildcard term of 17 stars over 20,000 characters and over 1 MB;
 //   - a 10,000-character term over a 1 MB word (matched directly, and refused by the search);
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
             lpj += "Category " + QByteArray::number(i) + "\r\n\\Code " + QByteArray::number(i) +
                    "\t\t\t\t255\tF\r\n";
         write(dir.filePath("cats.lpj"), lpj);
-        measure("codebook of 100,000 categories: load", [&] {
+        measure("codebook of 100,000 categories, a code in each: load", [&] {
             CodeBook book;
             book.loadFile(dir.filePath("cats.dbf"), false);
             return QStringLiteral("%1 categories").arg(book.topCount());

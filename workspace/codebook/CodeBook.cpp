@@ -133,10 +133,13 @@ QIcon codeIcon(qint32 data, bool hidden)
 
 // ---------------------------------------------------------------------------------------------
 
-QStringList ReadProjectSection(const QString &fileName, const QString &header)
+namespace
+{
+
+// The lines of the first section named header (see ReadProjectSection).
+QStringList sectionOf(const std::optional<QStringList> &lines, const QString &header)
 {
     QStringList out;
-    const std::optional<QStringList> lines = readLines(fileName);
     if (!lines)
         return out;
     int i = 0;
@@ -150,6 +153,13 @@ QStringList ReadProjectSection(const QString &fileName, const QString &header)
             out.append(l);
     }
     return out;
+}
+
+} // namespace
+
+QStringList ReadProjectSection(const QString &fileName, const QString &header)
+{
+    return sectionOf(readLines(fileName), header);
 }
 
 bool WriteProjectSection(const QString &fileName, const QString &header, const QStringList &sectionLines)
@@ -599,7 +609,7 @@ bool CodeBook::loadFile(const QString &fileName, bool merge)
         const std::optional<QStringList> all = readLines(lpj);
         if (!all)
             return false;
-        lines = ReadProjectSection(lpj, CodesHeader);
+        lines = sectionOf(all, CodesHeader);
         m_secondSection = false;
         int sections = 0;
         for (const QString &l : *all)
