@@ -8,6 +8,7 @@
 #include "store/FilterExpression.h"
 #include "store/Globals.h"
 #include "store/Guard.h"
+#include "store/ProjectStaging.h"
 #include "store/Prompts.h"
 #include "store/TextHelpers.h"
 #include "store/Users.h"
@@ -200,6 +201,10 @@ void CurrentProject::setFilterExpression(const QString &expression)
 bool CurrentProject::Open(const QString &path)
 {
     Close();
+    // A new project that a stopped program was moving into this folder is settled first: its
+    // files, or the old project's, are back in place before anything is read.
+    if (!path.isEmpty())
+        RecoverProjectStaging(QFileInfo(path).absolutePath());
     const QString shown = QDir::toNativeSeparators(path);
     try {
         openSteps(path);
@@ -292,6 +297,7 @@ void CurrentProject::openSteps(QString path)
     LastHue = m_options.lastHue;
 
     table.open();
+    RemoveLeftoverProjectFiles(ProjectFileName);
 
     LoadStructure();
     LoadValueLabels();
@@ -299,12 +305,30 @@ void CurrentProject::openSteps(QString path)
     m_controlsDisabled = false;
 
     // A stored filter that does not fit this table (a variable since deleted, a damaged
-    // expression) is dropped: the project opens unfiltered.
+    // expression, one that fails on a record such as a division by zero) is dropped with a
+    // message that names it: the project opens unfiltered.
     if (!FilterExpression.isEmpty()) {
+        QString why;
         try {
-            if (table.compile(FilterExpression).resultKind() != XValue::Logical)
-                FilterExpression.clear();
-        } catch (const std::exception &) {
+            const XbaseExpr expr = table.compile(FilterExpression);
+            if (expr.resultKind() != XValue::Logical) {
+                why = projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject", "it is not a condition"));
+            } else {
+                const int records = table.recordCount();
+                for (int r = 1; r <= records; ++r)
+                    table.evaluateOn(r, expr);
+            }
+        } catch (const AppError &e) {
+            why = e.message();
+        } catch (const std::exception &e) {
+            why = QString::fromLocal8Bit(e.what());
+        }
+        if (!why.isEmpty()) {
+            ShowErrorBox(
+                projectText(QT_TRANSLATE_NOOP("corvanel::CurrentProject",
+                                              "The saved filter \"%1\" was dropped (%2); the project "
+                                              "opens without a filter."))
+                    .arg(CutForMessage(FilterExpression), CutForMessage(why)));
             FilterExpression.clear();
         }
     }

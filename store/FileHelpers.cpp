@@ -1,13 +1,13 @@
 #include "store/FileHelpers.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/text/AtomicFile.h"
 #include "store/Globals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 namespace corvanel
 {
@@ -66,14 +66,37 @@ int CopyFileBlocks(const QString &source, const QString &target)
 
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
+    return ReplaceFileAtomically(path, bytes);
+}
+
+void RemoveLeftoverProjectFiles(const QString &dataFile)
+{
+    const QFileInfo table(dataFile);
+    QDir folder = table.absoluteDir();
+    const QString base = table.completeBaseName();
+    static const QStringList companions = {
+        QStringLiteral("lpj"), QStringLiteral("STR"), QStringLiteral("VLB"), QStringLiteral("NOTE"),
+        QStringLiteral("IDX"), QStringLiteral("DBF"), QStringLiteral("FPT"), QStringLiteral("ppj")};
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : entries) {
+        // "<base>.<companion>.XXXXXX", the base and the extension in any letter case.
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot <= 0)
+            continue;
+        const QString target = name.left(dot);
+        const QFileInfo t(target);
+        if (t.completeBaseName().compare(base, Qt::CaseInsensitive) != 0 ||
+            !companions.contains(t.suffix(), Qt::CaseInsensitive) || !IsLeftoverTemporary(name, target))
+            continue;
+        folder.remove(name);
     }
-    return f.commit();
+    const QStringList stages = folder.entryList({QStringLiteral(".corvanel-new-*")},
+                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : stages) {
+        const QFileInfo stage(folder.filePath(name));
+        if (!stage.isSymLink())
+            QDir(stage.filePath()).removeRecursively();
+    }
 }
 
 QString GetFileVersionText()

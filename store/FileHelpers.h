@@ -24,6 +24,12 @@ int CopyFileBlocks(const QString &source, const QString &target);
 // file is never left half-written. False on failure (the old file stays as it was).
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes);
 
+// Clears what a killed program leaves beside a project whose case table is dataFile: temporary
+// files of WriteFileAtomically next to the project's own files ("P.lpj.XXXXXX", "P.STR.XXXXXX"
+// ...) and the staging folders of a new project that never moved in (".corvanel-new-XXXXXX").
+// Called once the table is open, that is locked: no other program is writing them.
+void RemoveLeftoverProjectFiles(const QString &dataFile);
+
 // The running program's version "major.minor.release.build"; '' when none was compiled in.
 QString GetFileVersionText();
 

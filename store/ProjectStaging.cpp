@@ -1,13 +1,18 @@
 #include "store/ProjectStaging.h"
 
 #include "platform/table/DbfTable.h"
+#include "platform/table/FileIo.h"
 #include "platform/text/AppError.h"
+#include "platform/text/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
 
 namespace corvanel
 {
@@ -16,9 +21,12 @@ QStringList ProjectFileNames(const QString &dataFile, bool withProjectFile)
 {
     const QFileInfo fi(dataFile);
     const QString base = fi.completeBaseName();
-    QStringList extensions = {fi.suffix(),           QStringLiteral("STR"), QStringLiteral("VLB"),
-                              QStringLiteral("NTX"), QStringLiteral("SET"), QStringLiteral("SMT"),
-                              QStringLiteral("OPT"), QStringLiteral("FPT"), QStringLiteral("IDX")};
+    // The notes and the journal of an interrupted operation belong to the project too: a new
+    // project never inherits the old one's.
+    QStringList extensions = {
+        fi.suffix(),           QStringLiteral("STR"),  QStringLiteral("VLB"), QStringLiteral("NTX"),
+        QStringLiteral("SET"), QStringLiteral("SMT"),  QStringLiteral("OPT"), QStringLiteral("FPT"),
+        QStringLiteral("IDX"), QStringLiteral("NOTE"), QStringLiteral("WALK")};
     if (withProjectFile)
         extensions << QStringLiteral("LPJ");
     QStringList found;
@@ -83,6 +91,109 @@ QString ProjectStaging::stagedPath(const QString &fileName) const
     return QDir(stage_->path()).filePath(fileName);
 }
 
+namespace
+{
+
+const QString JournalName = QStringLiteral("STAGING");
+const QByteArray JournalHeader = "CORVANEL STAGING 1";
+
+std::function<void()> &stagingHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void stagingStep()
+{
+    if (stagingHook())
+        stagingHook()();
+}
+
+struct StagingJournal {
+    QString stage;       // the staging folder's name
+    QStringList old;     // the old project's files, moved aside
+    QStringList created; // the new project's files, moved in
+};
+
+std::optional<StagingJournal> readJournal(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    if (lines.value(0) != JournalHeader || !lines.contains("end"))
+        return std::nullopt;
+    StagingJournal j;
+    for (const QByteArray &line : lines) {
+        const QString value = QString::fromUtf8(line.mid(line.indexOf('\t') + 1));
+        // Names only: a journal naming a path elsewhere was not written here.
+        if (line.indexOf('\t') < 0 || value.isEmpty() || value.contains(u'/') ||
+            value == QLatin1String("..") || value == QLatin1String("."))
+            continue;
+        if (line.startsWith("stage\t"))
+            j.stage = value;
+        else if (line.startsWith("old\t"))
+            j.old << value;
+        else if (line.startsWith("new\t"))
+            j.created << value;
+    }
+    return j;
+}
+
+} // namespace
+
+void SetStagingStepHook(std::function<void()> hook)
+{
+    stagingHook() = std::move(hook);
+}
+
+QStringList RecoverProjectStaging(const QString &folderPath)
+{
+    QStringList done;
+    QDir dir(folderPath);
+    const QStringList asides =
+        dir.entryList({QStringLiteral(".corvanel-old-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : asides) {
+        const QDir aside(dir.filePath(name));
+        if (QFileInfo(aside.path()).isSymLink())
+            continue;
+        const std::optional<StagingJournal> j = readJournal(aside.filePath(JournalName));
+        if (!j) {
+            // Stopped before the journal was complete: nothing was moved yet, so anything
+            // here is not a project's file. Only an empty folder goes.
+            if (aside.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() <= 1) {
+                QFile::remove(aside.filePath(JournalName));
+                dir.rmdir(name);
+            }
+            continue;
+        }
+        const QDir stage(dir.filePath(j->stage));
+        const bool stageThere = !j->stage.isEmpty() && stage.exists();
+        // Every new file moved in: the new project is whole; else the old one comes back.
+        bool allIn = !j->created.isEmpty() && stageThere;
+        for (const QString &file : j->created)
+            if (!dir.exists(file) || (stageThere && stage.exists(file)))
+                allIn = false;
+        if (!allIn) {
+            // A new file that left the staging folder was moved in before the stop. Without
+            // the staging folder nothing can be told apart: only what is missing comes back.
+            if (stageThere)
+                for (const QString &file : j->created)
+                    if (!stage.exists(file))
+                        dir.remove(file);
+            for (const QString &file : j->old)
+                if (aside.exists(file) && !dir.exists(file))
+                    QFile::rename(aside.filePath(file), dir.filePath(file));
+        }
+        done << (allIn ? j->created.value(0) : j->old.value(0));
+        if (!j->stage.isEmpty() && j->stage.startsWith(QLatin1String(".corvanel-new-")))
+            QDir(stage.path()).removeRecursively();
+        QDir(aside.path()).removeRecursively();
+        fileio::syncFolder(folderPath);
+    }
+    return done;
+}
+
 void ProjectStaging::commit()
 {
     const QDir dir(folder());
@@ -96,6 +207,22 @@ void ProjectStaging::commit()
         throw AppError(QCoreApplication::translate("NewProject", "Cannot write in the folder %1.")
                            .arg(QDir::toNativeSeparators(dir.path())));
     const QDir asideDir(aside.path());
+    // What is about to move is written down first: a program stopped during the moves leaves
+    // the journal, and the next open of the folder (RecoverProjectStaging) finishes the moves
+    // or puts the old project back.
+    {
+        QByteArray text = JournalHeader + "\nstage\t" + QFileInfo(stage.path()).fileName().toUtf8() + "\n";
+        for (const QString &name : old)
+            text += "old\t" + name.toUtf8() + "\n";
+        for (const QString &name : created)
+            text += "new\t" + name.toUtf8() + "\n";
+        text += "end\n";
+        QString why;
+        if (!ReplaceFileAtomically(asideDir.filePath(JournalName), text, &why))
+            throw AppError(QCoreApplication::translate("NewProject", "Cannot write in the folder %1.")
+                               .arg(QDir::toNativeSeparators(dir.path())));
+        stagingStep();
+    }
     QStringList movedAside;
     QStringList movedIn;
     auto rollback = [&]() {
@@ -111,6 +238,7 @@ void ProjectStaging::commit()
                                .arg(QDir::toNativeSeparators(dir.filePath(name))));
         }
         movedAside << name;
+        stagingStep();
     }
     for (const QString &name : created) {
         if (QFileInfo::exists(dir.filePath(name)) ||
@@ -120,6 +248,7 @@ void ProjectStaging::commit()
                                .arg(QDir::toNativeSeparators(dir.filePath(name))));
         }
         movedIn << name;
+        stagingStep();
     }
     committed_ = true;
     // aside and the stage are removed with what is left in them.

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -19,6 +20,15 @@ namespace corvanel
 // (structure, labels, indexes, settings, memo file; the project settings file when asked),
 // extensions compared without case. File names only.
 QStringList ProjectFileNames(const QString &dataFile, bool withProjectFile = true);
+
+// Finishes or undoes the moves of a commit that was stopped (a kill, a power cut) in the folder:
+// when every new file had moved in, the new project stays; otherwise the new files that moved
+// in go and the old project's files come back. The staging and set-aside folders go either way.
+// Returns the data files of the projects it settled. Called before a project of the folder is
+// opened.
+QStringList RecoverProjectStaging(const QString &folderPath);
+// Test hook: called after the journal of a commit is written and after each move.
+void SetStagingStepHook(std::function<void()> hook);
 
 class ProjectStaging
 {

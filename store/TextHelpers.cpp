@@ -2,6 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace corvanel
@@ -190,60 +191,78 @@ qsizetype matchSet(const QString &p, qsizetype s, char16_t ch, bool &matched)
     return i + 1;
 }
 
-class PatternMatcher
+// One step of a pattern: "*", or a test of exactly one character.
+struct PatternStep {
+    enum Kind { Star, Any, Digit, Blank, Set, BadSet, Literal } kind;
+    char16_t literal = 0;
+    qsizetype setStart = 0; // index after "[" for a set
+};
+
+std::vector<PatternStep> patternSteps(const QString &p)
 {
-  public:
-    PatternMatcher(const QString &pattern, const QString &text)
-        : p(pattern), t(text), width(text.size() + 1), memo((pattern.size() + 1) * width, -1)
-    {
-    }
-
-    bool match(qsizetype pi, qsizetype ti)
-    {
-        if (pi == p.size())
-            return ti == t.size();
-        signed char &m = memo[pi * width + ti];
-        if (m < 0)
-            m = compute(pi, ti) ? 1 : 0;
-        return m == 1;
-    }
-
-  private:
-    bool compute(qsizetype pi, qsizetype ti)
-    {
-        const char16_t c = p[pi].unicode();
-        const bool atEnd = ti >= t.size();
+    std::vector<PatternStep> steps;
+    for (qsizetype i = 0; i < p.size();) {
+        const char16_t c = p[i].unicode();
         switch (c) {
         case u'*':
-            if (pi == p.size() - 1)
-                return true;
-            for (qsizetype k = ti; k <= t.size(); ++k)
-                if (match(pi + 1, k))
-                    return true;
-            return false;
+            if (steps.empty() || steps.back().kind != PatternStep::Star) // "**" is "*"
+                steps.push_back({PatternStep::Star});
+            ++i;
+            break;
         case u'?':
-            return !atEnd && match(pi + 1, ti + 1);
+            steps.push_back({PatternStep::Any});
+            ++i;
+            break;
         case u'#':
-            return !atEnd && t[ti] >= QLatin1Char('0') && t[ti] <= QLatin1Char('9') && match(pi + 1, ti + 1);
+            steps.push_back({PatternStep::Digit});
+            ++i;
+            break;
         case u'_':
-            return !atEnd && t[ti] == QLatin1Char(' ') && match(pi + 1, ti + 1);
+            steps.push_back({PatternStep::Blank});
+            ++i;
+            break;
         case u'[': {
-            if (atEnd)
-                return false;
-            bool in = false;
-            const qsizetype next = matchSet(p, pi + 1, t[ti].unicode(), in);
-            return next >= 0 && in && match(next, ti + 1);
+            bool unused = false;
+            const qsizetype next = matchSet(p, i + 1, 0, unused);
+            if (next < 0) {
+                // A set without "]" matches nothing, and nothing after it counts.
+                steps.push_back({PatternStep::BadSet});
+                return steps;
+            }
+            steps.push_back({PatternStep::Set, 0, i + 1});
+            i = next;
+            break;
         }
         default:
-            return !atEnd && t[ti].unicode() == c && match(pi + 1, ti + 1);
+            steps.push_back({PatternStep::Literal, c});
+            ++i;
         }
     }
+    return steps;
+}
 
-    const QString &p;
-    const QString &t;
-    qsizetype width;
-    std::vector<signed char> memo;
-};
+bool stepMatches(const PatternStep &step, const QString &p, char16_t ch)
+{
+    switch (step.kind) {
+    case PatternStep::Any:
+        return true;
+    case PatternStep::Digit:
+        return ch >= u'0' && ch <= u'9';
+    case PatternStep::Blank:
+        return ch == u' ';
+    case PatternStep::Set: {
+        bool in = false;
+        matchSet(p, step.setStart, ch, in);
+        return in;
+    }
+    case PatternStep::Literal:
+        return ch == step.literal;
+    case PatternStep::Star:
+    case PatternStep::BadSet:
+        return false;
+    }
+    return false;
+}
 
 bool isWildChar(QChar c)
 {
@@ -291,10 +310,91 @@ QString termCore(const QString &term)
 
 } // namespace
 
+namespace
+{
+
+// The leftmost place at or after `from` where a run of one-character steps matches the text,
+// -1 when none: a bit-parallel scan (bit j of the state says that steps 0..j match the text
+// ending here), so the work grows with text x steps / 64 and never restarts.
+qsizetype findRun(const std::vector<PatternStep> &run, const QString &pattern, const QString &text,
+                  qsizetype from)
+{
+    const std::size_t length = run.size();
+    if (length == 0)
+        return from;
+    const std::size_t words = (length + 63) / 64;
+    std::unordered_map<char16_t, std::vector<quint64>> masks; // per character met: the steps it passes
+    const auto maskOf = [&](char16_t ch) -> const std::vector<quint64> & {
+        auto it = masks.find(ch);
+        if (it != masks.end())
+            return it->second;
+        std::vector<quint64> m(words, 0);
+        for (std::size_t j = 0; j < length; ++j)
+            if (stepMatches(run[j], pattern, ch))
+                m[j / 64] |= quint64(1) << (j % 64);
+        return masks.emplace(ch, std::move(m)).first->second;
+    };
+    std::vector<quint64> state(words, 0);
+    const std::size_t last = length - 1;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const std::vector<quint64> &m = maskOf(text[i].unicode());
+        quint64 carry = 1; // a match may start at every character
+        for (std::size_t w = 0; w < words; ++w) {
+            const quint64 next = state[w] >> 63;
+            state[w] = ((state[w] << 1) | carry) & m[w];
+            carry = next;
+        }
+        if (state[last / 64] & (quint64(1) << (last % 64)))
+            return i - qsizetype(last);
+    }
+    return -1;
+}
+
+bool runMatchesAt(const std::vector<PatternStep> &run, const QString &pattern, const QString &text,
+                  qsizetype at)
+{
+    if (at < 0 || at + qsizetype(run.size()) > text.size())
+        return false;
+    for (std::size_t j = 0; j < run.size(); ++j)
+        if (!stepMatches(run[j], pattern, text[at + qsizetype(j)].unicode()))
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool MatchPattern(const QString &pattern, const QString &text)
 {
-    PatternMatcher m(pattern, text);
-    return m.match(0, 0);
+    // Every step but "*" takes exactly one character. The runs of steps between the stars are
+    // placed in order: the first at the start, the last at the end, each other one at its
+    // leftmost place after the one before (a later place never helps the runs after it). No
+    // search restarts, so hostile patterns and texts stay near linear.
+    const std::vector<PatternStep> steps = patternSteps(pattern);
+    std::vector<std::vector<PatternStep>> runs(1);
+    for (const PatternStep &st : steps) {
+        if (st.kind == PatternStep::BadSet)
+            return false; // a set without "]" matches nothing
+        if (st.kind == PatternStep::Star)
+            runs.emplace_back();
+        else
+            runs.back().push_back(st);
+    }
+    const qsizetype n = text.size();
+    if (runs.size() == 1) // no star: the whole text, character by character
+        return qsizetype(runs[0].size()) == n && runMatchesAt(runs[0], pattern, text, 0);
+    const std::vector<PatternStep> &first = runs.front();
+    const std::vector<PatternStep> &lastRun = runs.back();
+    if (!runMatchesAt(first, pattern, text, 0))
+        return false;
+    qsizetype at = qsizetype(first.size());
+    for (std::size_t r = 1; r + 1 < runs.size(); ++r) {
+        const qsizetype found = findRun(runs[r], pattern, text, at);
+        if (found < 0)
+            return false;
+        at = found + qsizetype(runs[r].size());
+    }
+    const qsizetype tail = n - qsizetype(lastRun.size());
+    return tail >= at && runMatchesAt(lastRun, pattern, text, tail);
 }
 
 int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord)
@@ -371,6 +471,13 @@ int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord)
         padded.remove(b, e - b);
     }
     return 0;
+}
+
+QString CutForMessage(const QString &value, int limit)
+{
+    if (value.size() <= limit)
+        return value;
+    return value.left(qMax(0, limit - 1)) + QChar(0x2026);
 }
 
 bool ParseCellRange(const QString &range, int &firstRow, int &firstColumn, int &lastRow, int &lastColumn)

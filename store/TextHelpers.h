@@ -44,6 +44,10 @@ bool MatchPattern(const QString &pattern, const QString &text);
 // a caller that ignores case upper-cases both first.
 int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord);
 
+// A value quoted in a message, cut to at most limit characters (an ellipsis marks the cut), so
+// that a huge value read from a file cannot fill the message box.
+QString CutForMessage(const QString &value, int limit = 200);
+
 // Reads a cell range such as "A1:C20" into zero-based rows and columns.
 bool ParseCellRange(const QString &range, int &firstRow, int &firstColumn, int &lastRow, int &lastColumn);
 

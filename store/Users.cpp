@@ -68,6 +68,16 @@ QHash<QString, QString> rawValues(const IniFile &ini, const QString &section)
     return values;
 }
 
+// A raw value as IniFile::readString gives it: trimmed, and without matching quotes.
+QString iniValue(const QString &raw)
+{
+    QString v = raw.trimmed();
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) &&
+        v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
 // The number of entries a count key announces, bounded by the keys the section holds (an
 // absurd count reads the entries present). A count that is not a number refuses the file.
 int entryCount(const IniFile &ini, const QString &section, const QString &countKey)
@@ -272,9 +282,10 @@ CoderList ReadCoderList(const QString &lpjPath, std::uint16_t key)
         list.logonRequired = ini.readBool(CodersSection, QStringLiteral("User Logon"), false);
         list.fromList = ini.readBool(CodersSection, QStringLiteral("From list"), false);
         const int n = entryCount(ini, CodersSection, QStringLiteral("Nb"));
+        // One pass over the section: a lookup per entry would make a long list quadratic.
+        const QHash<QString, QString> values = rawValues(ini, CodersSection);
         for (int k = 1; k <= n; ++k) {
-            CoderEntry e =
-                ParseCoderEntry(ini.readString(CodersSection, QStringLiteral("User#%1").arg(k), QString()));
+            CoderEntry e = ParseCoderEntry(iniValue(values.value(QStringLiteral("user#%1").arg(k))));
             e.colour.clear(); // the older form has no colour
             if (!e.name.isEmpty())
                 list.entries.push_back(std::move(e));

@@ -1,14 +1,17 @@
 #include "store/ValueLabels.h"
 
 #include "platform/table/FieldDef.h"
+#include "platform/text/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/DateSerial.h"
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
+#include "store/Prompts.h"
 #include "store/VariableDictionary.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
 
 #include <optional>
@@ -158,12 +161,18 @@ QByteArray ValueLabelBytes()
     return cp1252::encode(out);
 }
 
-void SaveValueLabels()
+bool SaveValueLabels()
 {
     if (ProjectFileName.isEmpty())
-        return;
-    WriteFileAtomically(ProjectCompanion(QStringLiteral("VLB")),
-                        ValueLabelBytes()); // failures are not reported
+        return false;
+    // A failed write (a full disk) keeps the old file and says so.
+    const QString path = ProjectCompanion(QStringLiteral("VLB"));
+    QString why;
+    if (ReplaceFileAtomically(path, ValueLabelBytes(), &why))
+        return true;
+    ShowErrorBox(QCoreApplication::translate("ValueLabels", "The file %1 cannot be written: %2")
+                     .arg(QDir::toNativeSeparators(path), why));
+    return false;
 }
 
 QString AddValueLabel(int index, const QString &label)

@@ -17,7 +17,7 @@ namespace corvanel
 // unreadable file changes nothing.
 void LoadValueLabels();
 // Rewrites the label file of the open project from VarList; failures are not reported.
-void SaveValueLabels();
+bool SaveValueLabels();
 // The text SaveValueLabels writes.
 QByteArray ValueLabelBytes();
 

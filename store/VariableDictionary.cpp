@@ -1,10 +1,12 @@
 #include "store/VariableDictionary.h"
 
 #include "platform/table/TableError.h"
+#include "platform/text/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
+#include "store/Prompts.h"
 #include "store/TextHelpers.h"
 #include "store/ValueLabels.h"
 
@@ -151,7 +153,7 @@ void LoadStructure()
                               .arg(n + 1)
                               .arg(v.Name)
                               .arg(column)
-                              .arg(text));
+                              .arg(CutForMessage(text, 40)));
         };
         int readOnly = v.ReadOnly ? 1 : 0;
         int linked = v.LinkedLabels;
@@ -223,12 +225,18 @@ QByteArray DictionaryBytes()
     return cp1252::encode(out);
 }
 
-void SaveStructure()
+bool SaveStructure()
 {
     if (ProjectFileName.isEmpty())
-        return;
-    WriteFileAtomically(ProjectCompanion(QStringLiteral("STR")),
-                        DictionaryBytes()); // failures are not reported
+        return false;
+    // A failed write (a full disk) keeps the old file and says so.
+    const QString path = ProjectCompanion(QStringLiteral("STR"));
+    QString why;
+    if (ReplaceFileAtomically(path, DictionaryBytes(), &why))
+        return true;
+    ShowErrorBox(QCoreApplication::translate("VariableDictionary", "The file %1 cannot be written: %2")
+                     .arg(QDir::toNativeSeparators(path), why));
+    return false;
 }
 
 VariableRef FindVariable(const QString &name)

@@ -80,7 +80,7 @@ void LoadStructure();
 // failures are not reported. Every line written reads back: tabs and line breaks inside a column
 // become blanks (line breaks of the long description are encoded, whatever their form), and the
 // byte columns are kept within 0..255.
-void SaveStructure();
+bool SaveStructure();
 // The dictionary text SaveStructure writes (without the file).
 QByteArray DictionaryBytes();
 

@@ -605,6 +605,14 @@ Voulez-vous le remplacer ?</translation>
         <source> cases</source>
         <translation> cas</translation>
     </message>
+    <message>
+        <source>The search term at %1 is longer than %2 characters.</source>
+        <translation>Le terme de recherche à la position %1 dépasse %2 caractères.</translation>
+    </message>
+    <message>
+        <source>Too many nested parentheses at %1 (at most %2)</source>
+        <translation>Trop de parenthèses imbriquées à la position %1 (%2 au plus)</translation>
+    </message>
 </context>
 <context>
     <name>Users</name>
@@ -647,6 +655,10 @@ Voulez-vous le remplacer ?</translation>
         <source>False</source>
         <translation>Faux</translation>
     </message>
+    <message>
+        <source>The file %1 cannot be written: %2</source>
+        <translation>Impossible d&apos;écrire le fichier %1 : %2</translation>
+    </message>
 </context>
 <context>
     <name>VariableDictionary</name>
@@ -661,6 +673,10 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>The dictionary %1 holds numbers that are not valid integer values; they are kept as they stand: %2</source>
         <translation>Le dictionnaire %1 contient des nombres qui ne sont pas des entiers valides ; ils sont conservés tels quels : %2</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written: %2</source>
+        <translation>Impossible d&apos;écrire le fichier %1 : %2</translation>
     </message>
 </context>
 <context>
@@ -700,6 +716,46 @@ Voulez-vous le remplacer ?</translation>
         <source>A code cannot be merged into itself.</source>
         <translation>Un code ne peut pas être fusionné avec lui-même.</translation>
     </message>
+    <message>
+        <source>The operation cannot start: the file %1 cannot be written (%2).</source>
+        <translation>L&apos;opération ne peut pas commencer : le fichier %1 ne peut pas être écrit (%2).</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written.</source>
+        <translation>Le fichier %1 ne peut pas être écrit.</translation>
+    </message>
+    <message>
+        <source>An interrupted operation cannot be finished: %1 cannot be read.</source>
+        <translation>Une opération interrompue ne peut pas être terminée : %1 ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <source>renaming the code %1 to %2</source>
+        <translation>renommage du code %1 en %2</translation>
+    </message>
+    <message>
+        <source>merging the code %1 into %2</source>
+        <translation>fusion du code %1 dans %2</translation>
+    </message>
+    <message>
+        <source>deleting the codes %1</source>
+        <translation>suppression des codes %1</translation>
+    </message>
+    <message>
+        <source>changing the coders of the codings</source>
+        <translation>changement des codeurs des codages</translation>
+    </message>
+    <message>
+        <source>clearing all codings</source>
+        <translation>effacement de tous les codages</translation>
+    </message>
+    <message>
+        <source>An interrupted operation (%1) could not be finished: %2</source>
+        <translation>Une opération interrompue (%1) n&apos;a pas pu être terminée : %2</translation>
+    </message>
+    <message>
+        <source>An operation that was interrupted (%1) has been finished: %2 documents completed.</source>
+        <translation>Une opération qui avait été interrompue (%1) a été terminée : %2 documents complétés.</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::CurrentProject</name>
@@ -736,6 +792,14 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>The index file %1 cannot be removed.</source>
         <translation>Le fichier d&apos;index %1 ne peut pas être supprimé.</translation>
+    </message>
+    <message>
+        <source>it is not a condition</source>
+        <translation>ce n&apos;est pas une condition</translation>
+    </message>
+    <message>
+        <source>The saved filter &quot;%1&quot; was dropped (%2); the project opens without a filter.</source>
+        <translation>Le filtre enregistré « %1 » a été abandonné (%2) ; le projet s&apos;ouvre sans filtre.</translation>
     </message>
 </context>
 <context>
@@ -2900,6 +2964,14 @@ Voulez-vous le remplacer ?</translation>
         <source>The code &quot;%1&quot; is not in the codebook. Add it in the code tree first.</source>
         <translation>Le code « %1 » n&apos;est pas dans la liste des codes. Ajoutez-le d&apos;abord dans l&apos;arbre des codes.</translation>
     </message>
+    <message>
+        <source>These code names in %1 are not valid and were left out: %2</source>
+        <translation>Ces noms de codes de %1 ne sont pas valides et ont été écartés : %2</translation>
+    </message>
+    <message>
+        <source>%1 holds a second list of codes; only the first one is used, and the second is removed when the codes are next saved.</source>
+        <translation>%1 contient une seconde liste de codes ; seule la première est utilisée, et la seconde est supprimée au prochain enregistrement des codes.</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TNewDlg</name>
@@ -4567,6 +4639,14 @@ Voulez-vous ouvrir la page de téléchargement ?</translation>
     <message>
         <source>Corvanel %1 is up to date</source>
         <translation>Corvanel %1 est à jour</translation>
+    </message>
+    <message>
+        <source>The update server sent the check to %1, which is not an https address</source>
+        <translation>Le serveur de mise à jour a renvoyé la vérification vers %1, qui n&apos;est pas une adresse https</translation>
+    </message>
+    <message>
+        <source>The update server did not answer in time</source>
+        <translation>Le serveur de mise à jour n&apos;a pas répondu à temps</translation>
     </message>
 </context>
 </TS>

@@ -139,7 +139,8 @@ void SaveChartFile(const QString &fileName, const ChartData &chart)
 {
     const QByteArray bytes = ChartToBytes(chart);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit())
         throw ChartFileError(
             QCoreApplication::translate("ChartFile", "Cannot write the file %1.").arg(fileName));
 }

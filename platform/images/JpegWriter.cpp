@@ -87,7 +87,8 @@ void SaveJpeg(const QString &fileName, const QImage &picture, const JpegOptions 
 {
     const QByteArray bytes = EncodeJpeg(picture, options);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit())
         throw ImageError(
             QCoreApplication::translate("JpegWriter", "Cannot write the file %1.").arg(fileName));
 }

@@ -103,7 +103,7 @@ void SaveBitmapToPng(const QString &fileName, const QImage &bitmap, std::uint32_
         rows[size_t(i)] = base + i * stride;
 
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ImageError(QCoreApplication::translate("PngWriter", "Error Opening File ") + fileName +
                          QStringLiteral("!"));
     if (!writeRows(&file, &pixels, rows.data(), compressionLevel) || !file.commit()) {

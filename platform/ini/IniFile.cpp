@@ -1,12 +1,13 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/text/AtomicFile.h"
+
 #include "platform/text/Cp1252.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace corvanel
@@ -161,15 +162,12 @@ bool IniFile::save()
     }
     const QFileInfo fi(m_fileName);
     QDir().mkpath(fi.absolutePath());
-    QSaveFile f(m_fileName);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray bytes = m_encoding == IniEncoding::Utf8 ? out.toUtf8() : cp1252::encode(out);
-        ok = f.write(bytes) == bytes.size() && f.commit();
-    }
+    const QByteArray bytes = m_encoding == IniEncoding::Utf8 ? out.toUtf8() : cp1252::encode(out);
+    QString reason;
+    const bool ok = ReplaceFileAtomically(m_fileName, bytes, &reason);
     if (!ok)
         m_error = QCoreApplication::translate("IniFile", "The file %1 cannot be written: %2")
-                      .arg(QDir::toNativeSeparators(m_fileName), f.errorString());
+                      .arg(QDir::toNativeSeparators(m_fileName), reason);
     else
         m_error.clear();
     return ok;

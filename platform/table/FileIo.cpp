@@ -1,6 +1,6 @@
 #include "platform/table/FileIo.h"
 
-#include <QSaveFile>
+#include "platform/text/AtomicFile.h"
 
 #include <QFile>
 
@@ -15,12 +15,7 @@ namespace corvanel::fileio
 
 bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
-        return true;
-    if (error)
-        *error = f.errorString();
-    return false;
+    return ReplaceFileAtomically(path, bytes, error);
 }
 
 namespace

@@ -6,8 +6,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
+
+#include <algorithm>
 
 namespace corvanel
 {
@@ -69,6 +73,22 @@ void SaveFormState(QWidget *form)
     }
 }
 
+QRect FitWindowToArea(int left, int top, int width, int height, const QRect &area, const QSize &fallback)
+{
+    if (area.isEmpty())
+        return QRect(QPoint(0, 0), fallback);
+    const auto fit = [](qint64 value, qint64 fallbackValue, qint64 limit) {
+        if (value <= 0)
+            value = fallbackValue > 0 ? fallbackValue : limit;
+        return int(std::clamp<qint64>(value, 1, limit));
+    };
+    const int w = fit(width, fallback.width(), area.width());
+    const int h = fit(height, fallback.height(), area.height());
+    const int x = int(std::clamp<qint64>(left, area.left(), qint64(area.left()) + area.width() - w));
+    const int y = int(std::clamp<qint64>(top, area.top(), qint64(area.top()) + area.height() - h));
+    return QRect(x, y, w, h);
+}
+
 void RestoreFormState(QWidget *form)
 {
     if (!form || form->objectName().isEmpty() || ProgramIniFile.isEmpty())
@@ -82,9 +102,11 @@ void RestoreFormState(QWidget *form)
     const int h = ini.readInteger(section, QStringLiteral("Height"), g.height());
     const int top = ini.readInteger(section, QStringLiteral("Top"), g.y());
     const int left = ini.readInteger(section, QStringLiteral("Left"), g.x());
-    if (w > 0 && h > 0)
-        form->resize(w, h);
-    form->move(left, top);
+    const QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect fitted = FitWindowToArea(left, top, w, h, area, g.size());
+    form->resize(fitted.size());
+    form->move(fitted.topLeft());
     for (QWidget *c : markedControls(form)) {
         const QString key = c->objectName();
         if (auto *cb = qobject_cast<QCheckBox *>(c)) {

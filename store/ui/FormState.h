@@ -4,6 +4,7 @@
 // Kept: check boxes and radio buttons (checked), combo boxes (item index), spin boxes (value),
 // and radio groups: a QGroupBox whose index is that of its checked radio button.
 
+#include <QRect>
 #include <QWidget>
 
 namespace corvanel
@@ -13,6 +14,12 @@ inline constexpr const char *SaveStateProperty = "saveState";
 
 // Marks a control for SaveFormState/RestoreFormState.
 void MarkForState(QWidget *control);
+
+// A window rectangle read from a settings file, made to fit the area (the screen's available
+// part): a size that is not positive takes the fallback, a size larger than the area shrinks to
+// it, and the window is moved so that it lies inside.
+// The numbers come apart (not as a QRect, whose corners could overflow with such numbers).
+QRect FitWindowToArea(int left, int top, int width, int height, const QRect &area, const QSize &fallback);
 
 void SaveFormState(QWidget *form);
 void RestoreFormState(QWidget *form);

@@ -19,17 +19,27 @@ QString title()
     return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Corvanel")
                                                             : QApplication::applicationDisplayName();
 }
+
+// Messages are plain text: a text from outside (a file, a server) shown in one can never
+// become markup or a link.
+void showPlain(QMessageBox::Icon icon, const QString &message)
+{
+    QMessageBox box(icon, title(), message, QMessageBox::Ok, parentWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 } // namespace
 
 void WidgetPrompts::errorBox(const QString &message)
 {
     QApplication::beep();
-    QMessageBox::critical(parentWindow(), title(), message, QMessageBox::Ok);
+    showPlain(QMessageBox::Critical, message);
 }
 
 void WidgetPrompts::messageBox(const QString &message)
 {
-    QMessageBox::information(parentWindow(), title(), message, QMessageBox::Ok);
+    showPlain(QMessageBox::Information, message);
 }
 
 bool WidgetPrompts::confirmYesNo(const QString &message)

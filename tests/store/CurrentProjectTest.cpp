@@ -256,6 +256,54 @@ TEST_F(ProjectFixture, StoredFilterThatDoesNotCompileOpensUnfiltered)
     }
 }
 
+TEST_F(ProjectFixture, LeftoversOfAKilledRunAreClearedAtOpen)
+{
+    makeTable(QStringLiteral("P.dbf"));
+    write(QStringLiteral("P.lpj"), DefaultLpj);
+    const QStringList gone = {"P.lpj.a1B2c3", "P.STR.zzzzzz", "p.VLB.000000", "P.NOTE.Ab12Cd"};
+    const QStringList kept = {"P.lpj.bak", "Other.lpj.a1b2c3", "P.lpj.a1b2c", "P.txt.a1b2c3",
+                              "P.lpj.a1b2c3d"};
+    for (const QString &name : gone + kept)
+        write(name, "x");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral(".corvanel-new-Q1w2E3/inner")));
+    write(QStringLiteral(".corvanel-new-Q1w2E3/P.DBF"), "staged");
+
+    ASSERT_TRUE(CurrentProject::instance().Open(dir.filePath(QStringLiteral("P.lpj"))));
+    for (const QString &name : gone)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral(".corvanel-new-Q1w2E3"))));
+    EXPECT_EQ(testutil::readBytes(dir.filePath(QStringLiteral("P.lpj"))), DefaultLpj);
+}
+
+TEST_F(ProjectFixture, StoredFilterThatFailsOnARecordIsDroppedWithAMessageNamingIt)
+{
+    makeTable(QStringLiteral("P.dbf"));
+    const struct {
+        QByteArray stored;
+        const char *reason; // a piece of the message's reason
+    } cases[] = {
+        {"AGE / (AGE - AGE) > 1", "division by zero"},
+        {"AGE + 1", "not a condition"},
+        {"(NOSUCH = 1)", "NOSUCH"},
+    };
+    for (const auto &c : cases) {
+        write(QStringLiteral("P.lpj"), "[FILTER]\r\nExpression=" + c.stored + "\r\n");
+        prompts->errors.clear();
+        ASSERT_TRUE(CurrentProject::instance().Open(dir.filePath(QStringLiteral("P.lpj"))))
+            << c.stored.data();
+        EXPECT_TRUE(FilterExpression.isEmpty()) << c.stored.data();
+        ASSERT_EQ(prompts->errors.size(), 1) << c.stored.data();
+        EXPECT_TRUE(prompts->errors.at(0).contains(QString::fromLatin1(c.stored)))
+            << prompts->errors.at(0).toStdString();
+        EXPECT_TRUE(prompts->errors.at(0).contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+            << prompts->errors.at(0).toStdString();
+        EXPECT_EQ(DM.Table1.recordCount(), 3);
+        CurrentProject::instance().Close();
+    }
+}
+
 // ---- Coder ----
 
 TEST_F(ProjectFixture, WithoutLogOnTheFirstAdministratorEntryIsTheCoder)

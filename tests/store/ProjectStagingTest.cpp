@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace corvanel;
 
 namespace
@@ -114,4 +120,92 @@ TEST_F(ProjectStagingFiles, RefusesAMissingFolderAndATableInUse)
     holder.close();
     EXPECT_NO_THROW(ProjectStaging(path(QStringLiteral("Study.DBF"))));
     EXPECT_EQ(entries().size(), 5) << "no staging folder is left behind";
+}
+
+namespace
+{
+
+// The files of the folder and their bytes, staging folders aside.
+std::map<QString, QByteArray> filesOf(const QString &folder)
+{
+    std::map<QString, QByteArray> out;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        out[name] = testutil::readBytes(QDir(folder).filePath(name));
+    return out;
+}
+
+} // namespace
+
+// A program killed after each step of a commit (journal written, each file set aside, each new
+// file moved in): the next open of the folder finds the old project or the new one whole, never
+// a folder without a usable table, and never the old notes beside the new project.
+TEST_F(ProjectStagingFiles, AKillAtEveryStepOfACommitLeavesOneWholeProject)
+{
+    writeOldProject();
+    ASSERT_TRUE(testutil::writeBytes(path(QStringLiteral("Study.NOTE")), "{\\rtf1 old notes}"));
+    const auto oldProject = filesOf(dir.path());
+    std::map<QString, QByteArray> newProject;
+    const QString pristine = dir.filePath(QStringLiteral("pristine"));
+    ASSERT_TRUE(QDir().mkpath(pristine));
+    for (const auto &[name, bytes] : oldProject)
+        ASSERT_TRUE(testutil::writeBytes(QDir(pristine).filePath(name), bytes));
+    const QString work = dir.filePath(QStringLiteral("work"));
+
+    int kills = 0;
+    bool sawOld = false, sawNew = false;
+    for (int k = 1; k < 50; ++k) {
+        QDir(work).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(work));
+        for (const auto &[name, bytes] : oldProject)
+            ASSERT_TRUE(testutil::writeBytes(QDir(work).filePath(name), bytes));
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int steps = 0;
+            SetStagingStepHook([&] {
+                if (++steps == k)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            try {
+                ProjectStaging staging(QDir(work).filePath(QStringLiteral("Study.DBF")));
+                DbfTable::createFromDefinitions(staging.stagedDataFile(),
+                                                QStringLiteral("NEW,N,4,0;STORY,BINARY,10,0;"));
+                testutil::writeBytes(staging.stagedPath(QStringLiteral("Study.LPJ")), "new lpj");
+                staging.commit();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        if (!WIFSIGNALED(status)) {
+            newProject = filesOf(work);
+            break;
+        }
+        ++kills;
+        RecoverProjectStaging(work);
+        const auto now = filesOf(work);
+        EXPECT_TRUE(QDir(work).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << "killed at step " << k;
+        if (now == oldProject) {
+            sawOld = true;
+            continue;
+        }
+        sawNew = true;
+        // The new project whole: its table opens with its memo file, and nothing old is left.
+        EXPECT_EQ(now.count(QStringLiteral("Study.NOTE")), 0u) << "killed at step " << k;
+        EXPECT_EQ(now.count(QStringLiteral("Study.str")), 0u) << "killed at step " << k;
+        EXPECT_EQ(now.at(QStringLiteral("Study.LPJ")), QByteArray("new lpj")) << "killed at step " << k;
+        DbfTable t;
+        t.setFileName(QDir(work).filePath(QStringLiteral("Study.DBF")));
+        EXPECT_NO_THROW(t.open()) << "killed at step " << k;
+        EXPECT_EQ(t.fieldNames(), (QStringList{QStringLiteral("NEW"), QStringLiteral("STORY")}));
+    }
+    EXPECT_GE(kills, 7); // the journal, five files aside, and the new files
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
+    ASSERT_FALSE(newProject.empty());
+    EXPECT_EQ(newProject.count(QStringLiteral("Study.NOTE")), 0u);
 }

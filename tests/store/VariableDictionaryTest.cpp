@@ -153,6 +153,24 @@ TEST_F(VariableDictionaryTest, BadNumbersAreReportedAndNeverSavedOver)
     EXPECT_TRUE(DictionaryBytes().contains("AGE\t1\t0\t300\t1\tsix\t")) << DictionaryBytes().toStdString();
 }
 
+TEST_F(VariableDictionaryTest, AHugeBadNumberIsCutInTheMessage)
+{
+    const QByteArray huge(1 << 20, '9');
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("CASES.STR")),
+                                     "Header\r\nAGE\t1\t0\t" + huge + "x\t2\r\n"));
+    ProjectFileName = path;
+    OpenCaseTableFile(path);
+    try {
+        LoadStructure();
+        ADD_FAILURE() << "no conversion error";
+    } catch (const DictionaryError &e) {
+        EXPECT_LT(e.message().size(), 1000);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"9999"))) << e.message().left(300).toStdString();
+    }
+    // The value itself is kept whole for the next save.
+    EXPECT_TRUE(DictionaryBytes().contains(huge + "x"));
+}
+
 TEST_F(VariableDictionaryTest, EveryLineEndReads)
 {
     for (const QByteArray &eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -43,12 +44,21 @@ std::optional<QStringList> readLines(const QString &fileName)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
-    QStringList lines = cp1252::decode(bytes).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the end of the last line
-    for (QString &l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
+    // CR LF, a lone LF and a lone CR each end a line, as in the other settings readers.
+    const QString text = cp1252::decode(bytes);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start)); // a last line without an end
     return lines;
 }
 
@@ -124,10 +134,13 @@ QIcon codeIcon(qint32 data, bool hidden)
 
 // ---------------------------------------------------------------------------------------------
 
-QStringList ReadProjectSection(const QString &fileName, const QString &header)
+namespace
+{
+
+// The lines of the first section named header (see ReadProjectSection).
+QStringList sectionOf(const std::optional<QStringList> &lines, const QString &header)
 {
     QStringList out;
-    const std::optional<QStringList> lines = readLines(fileName);
     if (!lines)
         return out;
     int i = 0;
@@ -143,20 +156,30 @@ QStringList ReadProjectSection(const QString &fileName, const QString &header)
     return out;
 }
 
+} // namespace
+
+QStringList ReadProjectSection(const QString &fileName, const QString &header)
+{
+    return sectionOf(readLines(fileName), header);
+}
+
 bool WriteProjectSection(const QString &fileName, const QString &header, const QStringList &sectionLines)
 {
     std::optional<QStringList> read = readLines(fileName);
     if (!read)
         return false;
     QStringList lines = std::move(*read);
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).compare(header, Qt::CaseInsensitive) != 0)
+    // Every section of that name goes (a second one, which the reader ignores, included), so
+    // that the file keeps one section and a save never brings an ignored one forward.
+    for (int i = 0; i < lines.size();) {
+        if (lines.at(i).compare(header, Qt::CaseInsensitive) != 0) {
+            ++i;
             continue;
+        }
         int end = i + 1;
         while (end < lines.size() && !lines.at(end).startsWith(QLatin1Char('[')))
             ++end;
         lines.remove(i, end - i);
-        break;
     }
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -510,10 +533,15 @@ void CodeBook::loadSection(const QStringList &lines, bool merge)
     beginResetModel();
     if (!merge)
         m_top.clear();
+    m_refusedNames.clear();
     QSet<QString> codes;
-    for (CodeTreeItem *item : items())
+    QHash<QString, CodeTreeItem *> categories; // by the name compared without case (first one)
+    for (CodeTreeItem *item : items()) {
         if (item->IsCode())
             codes.insert(folded(item->Text));
+        else if (!item->Parent && !categories.contains(folded(item->Text)))
+            categories.insert(folded(item->Text), item);
+    }
     CodeTreeItem *category = nullptr;
     for (const QString &line : lines) {
         if (line.startsWith(QLatin1Char('\\')) || line.startsWith(QLatin1Char('\t'))) {
@@ -522,6 +550,12 @@ void CodeBook::loadSection(const QStringList &lines, bool merge)
             // is dropped like every other line that cannot be read.
             if (name.isEmpty() || codes.contains(folded(name)))
                 continue;
+            // A name the codebook would refuse (a ":" would file its codings under another
+            // code) is not taken; the caller reports it.
+            if (!IsValidCodeName(name)) {
+                m_refusedNames.append(name);
+                continue;
+            }
             auto item = std::make_unique<CodeTreeItem>();
             item->Text = name;
             item->Description = DecodeLineBreaks(GetTabField(line, 2));
@@ -536,7 +570,7 @@ void CodeBook::loadSection(const QStringList &lines, bool merge)
             siblingsOf(category).push_back(std::move(item));
             ++NewCodeCount;
         } else {
-            category = findCategory(line);
+            category = categories.value(folded(line));
             if (category)
                 continue;
             auto item = std::make_unique<CodeTreeItem>();
@@ -544,6 +578,7 @@ void CodeBook::loadSection(const QStringList &lines, bool merge)
             item->IsCategory = true;
             item->Data = 0;
             category = item.get();
+            categories.insert(folded(line), category);
             m_top.push_back(std::move(item));
             ++NewCategoryCount;
         }
@@ -572,10 +607,20 @@ bool CodeBook::loadFile(const QString &fileName, bool merge)
     const QString lpj = CompanionFile(fileName, QStringLiteral("lpj"));
     QStringList lines;
     if (!lpj.isEmpty() && QFileInfo::exists(lpj)) {
-        if (!readLines(lpj))
+        const std::optional<QStringList> all = readLines(lpj);
+        if (!all)
             return false;
-        lines = ReadProjectSection(lpj, CodesHeader);
+        lines = sectionOf(all, CodesHeader);
+        m_secondSection = false;
+        int sections = 0;
+        for (const QString &l : *all)
+            if (l.compare(CodesHeader, Qt::CaseInsensitive) == 0)
+                ++sections;
+        loadSection(lines, merge);
+        m_secondSection = sections > 1;
+        return true;
     }
+    m_secondSection = false;
     loadSection(lines, merge);
     return true;
 }

@@ -146,7 +146,12 @@ class CodeBook : public QAbstractItemModel
     QStringList sectionLines() const;
     // LoadCode / SaveCode without the window: the ".lpj" of fileName.
     // False, with the tree unchanged, when the settings file exists but cannot be read.
+    // Code names the codebook's rules refuse (IsValidCodeName) are left out and listed in
+    // refusedNames(); only the first [CODES] section is read, and secondSection() tells that the
+    // file holds another one (the next save drops it).
     bool loadFile(const QString &fileName, bool merge);
+    const QStringList &refusedNames() const { return m_refusedNames; }
+    bool secondSection() const { return m_secondSection; }
     bool saveFile(const QString &fileName) const;
 
     // ---- drag and drop inside the tree ----
@@ -199,6 +204,8 @@ class CodeBook : public QAbstractItemModel
 
     std::vector<std::unique_ptr<CodeTreeItem>> m_top;
     bool m_checkable = false;
+    QStringList m_refusedNames;
+    bool m_secondSection = false;
 };
 
 } // namespace corvanel

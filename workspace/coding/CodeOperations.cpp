@@ -4,10 +4,15 @@
 #include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
+#include "platform/text/AtomicFile.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/program/MainState.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMap>
 
@@ -15,9 +20,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace corvanel
@@ -39,6 +46,106 @@ bool mayHoldBookmarks(const QByteArray &bytes)
 {
     return bytes.contains("\\bkmk");
 }
+
+std::function<void()> &stepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void step()
+{
+    if (stepHook())
+        stepHook()();
+}
+
+QByteArray digestOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+const QByteArray JournalHeader = "CORVANEL WALK 1";
+
+// The journal of the operation under way (one at a time, on the user-interface thread).
+class OperationJournal
+{
+  public:
+    // Writes the intent (replacing the file whole); throws AppError when it cannot be written.
+    OperationJournal(const DbfTable &table, const QString &operation, const QStringList &arguments,
+                     const QHash<int, QHash<int, QByteArray>> &done = {})
+        : m_path(OperationJournalPath(table.fileName())), m_done(done)
+    {
+        QByteArray text = JournalHeader + "\nop\t" + operation.toUtf8() + "\n";
+        for (const QString &a : arguments)
+            text += "arg\t" + a.toUtf8() + "\n";
+        for (auto r = done.cbegin(); r != done.cend(); ++r)
+            text += postLine(r.key(), r.value());
+        QString why;
+        if (!ReplaceFileAtomically(m_path, text, &why))
+            throw AppError(QCoreApplication::translate("corvanel::CodeOperations",
+                                                       "The operation cannot start: the file %1 cannot be "
+                                                       "written (%2).")
+                               .arg(QDir::toNativeSeparators(m_path), why));
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        s_active = this;
+        step();
+    }
+    ~OperationJournal()
+    {
+        if (s_active == this)
+            s_active = nullptr;
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OperationJournal(const OperationJournal &) = delete;
+    OperationJournal &operator=(const OperationJournal &) = delete;
+
+    static OperationJournal *active() { return s_active; }
+
+    // Whether this document of the record was already changed by the interrupted run.
+    bool alreadyDone(int rec, int field, const QByteArray &bytes) const
+    {
+        const auto r = m_done.constFind(rec);
+        if (r == m_done.cend())
+            return false;
+        const auto f = r->constFind(field);
+        return f != r->cend() && *f == digestOf(bytes);
+    }
+    // Notes a record before it is stored.
+    void notePost(int rec, const QHash<int, QByteArray> &digests)
+    {
+        step();
+        const QByteArray line = postLine(rec, digests);
+        if (m_fd < 0 || ::write(m_fd, line.constData(), size_t(line.size())) != line.size())
+            throw AppError(
+                QCoreApplication::translate("corvanel::CodeOperations", "The file %1 cannot be written.")
+                    .arg(QDir::toNativeSeparators(m_path)));
+        step();
+    }
+    // The operation ended with the codebook in line: the journal goes.
+    void remove()
+    {
+        step();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        QFile::remove(m_path);
+    }
+
+  private:
+    static QByteArray postLine(int rec, const QHash<int, QByteArray> &digests)
+    {
+        QByteArray line = "post\t" + QByteArray::number(rec);
+        for (auto f = digests.cbegin(); f != digests.cend(); ++f)
+            line += "\t" + QByteArray::number(f.key()) + "\t" + f.value();
+        return line + "\n";
+    }
+
+    QString m_path;
+    QHash<int, QHash<int, QByteArray>> m_done;
+    int m_fd = -1;
+    static inline OperationJournal *s_active = nullptr;
+};
 
 } // namespace
 
@@ -111,11 +218,14 @@ WalkResult CaseDocumentWalk::run(const Treat &treat, bool store)
                 const char *data = m_table.recordData(rec);
                 if (data[0] == '*')
                     continue; // deleted
+                const OperationJournal *journal = store ? OperationJournal::active() : nullptr;
                 for (int field : std::as_const(m_fields)) {
                     Job job;
                     job.rec = rec;
                     job.field = field;
                     job.bytes = m_table.memoAt(data, rec, field);
+                    if (journal && journal->alreadyDone(rec, field, job.bytes))
+                        continue; // changed before the program was stopped
                     if (mayHoldBookmarks(job.bytes))
                         jobs.push_back(std::move(job));
                 }
@@ -150,11 +260,19 @@ WalkResult CaseDocumentWalk::run(const Treat &treat, bool store)
                     }
                 }
                 if (store && !changed.empty()) {
+                    if (OperationJournal *journal = OperationJournal::active()) {
+                        QHash<int, QByteArray> digests;
+                        for (const Job *c : changed)
+                            digests.insert(c->field, digestOf(c->bytes));
+                        journal->notePost(rec, digests);
+                    }
                     m_table.go(rec);
                     m_table.edit();
                     for (const Job *c : changed)
                         m_table.setBlob(c->field, c->bytes);
                     m_table.post();
+                    if (OperationJournal::active())
+                        step();
                     result.documentsChanged += int(changed.size());
                 }
                 result.codingsChanged += codings;
@@ -389,6 +507,12 @@ WalkResult FastChangeCodes(DbfTable &table, const QString &oldCode, const QStrin
     });
 }
 
+namespace
+{
+WalkResult changeCodersWalk(DbfTable &table, const QHash<QString, QString> &final,
+                            const WalkProgress &progress);
+} // namespace
+
 WalkResult ChangeCoders(DbfTable &table, const QStringList &changes, const WalkProgress &progress)
 {
     const QHash<QString, QString> final = ComposeCoderChanges(changes);
@@ -398,6 +522,20 @@ WalkResult ChangeCoders(DbfTable &table, const QStringList &changes, const WalkP
         nothing.visited = nothing.total;
         return nothing;
     }
+    std::optional<OperationJournal> journal;
+    if (!OperationJournal::active())
+        journal.emplace(table, QStringLiteral("coders"), changes);
+    const WalkResult r = changeCodersWalk(table, final, progress);
+    if (journal)
+        journal->remove();
+    return r;
+}
+
+namespace
+{
+WalkResult changeCodersWalk(DbfTable &table, const QHash<QString, QString> &final,
+                            const WalkProgress &progress)
+{
     CaseDocumentWalk walk(table);
     walk.setProgress(progress);
     walk.setParallel(true);
@@ -405,13 +543,20 @@ WalkResult ChangeCoders(DbfTable &table, const QStringList &changes, const WalkP
         return patchPlanned(doc, PlanCoderChanges(doc, final), out);
     });
 }
+} // namespace
 
 WalkResult ClearAllCodings(DbfTable &table, const WalkProgress &progress)
 {
+    std::optional<OperationJournal> journal;
+    if (!OperationJournal::active())
+        journal.emplace(table, QStringLiteral("clear"), QStringList());
     CaseDocumentWalk walk(table);
     walk.setProgress(progress);
     walk.setParallel(true);
-    return walk.run([](BookmarkDoc &doc, QByteArray &) { return ClearCodingsInDocument(doc); });
+    const WalkResult r = walk.run([](BookmarkDoc &doc, QByteArray &) { return ClearCodingsInDocument(doc); });
+    if (journal)
+        journal->remove();
+    return r;
 }
 
 WalkResult FindLostCodes(DbfTable &table, const QStringList &codeNames, QStringList &lostCodes,
@@ -495,6 +640,7 @@ WalkResult RenameCodeEverywhere(DbfTable &table, CodebookPort &codebook, const Q
         throw AppError(
             QCoreApplication::translate("corvanel::CodeOperations", "A code named \"%1\" already exists.")
                 .arg(newCode));
+    OperationJournal journal(table, QStringLiteral("rename"), {oldCode, newCode});
     const WalkResult r = FastChangeCodes(table, oldCode, newCode, progress);
     if (r.complete()) {
         if (codebook.renameCode)
@@ -503,7 +649,9 @@ WalkResult RenameCodeEverywhere(DbfTable &table, CodebookPort &codebook, const Q
         // Some documents hold the new name, the others still the old one: the codebook lists both.
         codebook.copyCode(oldCode, newCode);
     }
+    step();
     saveCodebook(codebook);
+    journal.remove();
     return r;
 }
 
@@ -513,23 +661,29 @@ WalkResult MergeCodeEverywhere(DbfTable &table, CodebookPort &codebook, const QS
     if (source.isEmpty() || target.isEmpty() || source == target)
         throw AppError(
             QCoreApplication::translate("corvanel::CodeOperations", "A code cannot be merged into itself."));
+    OperationJournal journal(table, QStringLiteral("merge"), {source, target});
     const WalkResult r = FastChangeCodes(table, source, target, progress);
     if (r.complete() && codebook.removeCode) {
         codebook.removeCode(source);
+        step();
         saveCodebook(codebook);
     }
+    journal.remove();
     return r;
 }
 
 WalkResult DeleteCodesEverywhere(DbfTable &table, CodebookPort &codebook, const QStringList &codes,
                                  const WalkProgress &progress)
 {
+    OperationJournal journal(table, QStringLiteral("delete"), codes);
     const WalkResult r = FastChangeCodes(table, CodePattern(codes), QString(), progress);
     if (r.complete() && codebook.removeCode) {
         for (const QString &c : codes)
             codebook.removeCode(c);
+        step();
         saveCodebook(codebook);
     }
+    journal.remove();
     return r;
 }
 
@@ -555,6 +709,121 @@ QString CodePattern(const QStringList &codes)
     for (const QString &c : codes)
         p += c + u'|';
     return p;
+}
+
+QString OperationJournalPath(const QString &tablePath)
+{
+    const QFileInfo fi(tablePath);
+    return fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral(".WALK"));
+}
+
+void SetOperationStepHook(std::function<void()> hook)
+{
+    stepHook() = std::move(hook);
+}
+
+QString FinishInterruptedOperation(DbfTable &table, CodebookPort &codebook, bool *finished)
+{
+    if (finished)
+        *finished = false;
+    const QString path = OperationJournalPath(table.fileName());
+    QFile f(path);
+    if (!table.isOpen() || !f.exists())
+        return QString();
+    if (!f.open(QIODevice::ReadOnly))
+        return QCoreApplication::translate("corvanel::CodeOperations",
+                                           "An interrupted operation cannot be finished: %1 cannot be read.")
+            .arg(QDir::toNativeSeparators(path));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    f.close();
+    QString op;
+    QStringList args;
+    QHash<int, QHash<int, QByteArray>> done;
+    if (lines.value(0) == JournalHeader) {
+        for (const QByteArray &line : lines.mid(1)) {
+            if (line.startsWith("op\t")) {
+                op = QString::fromUtf8(line.mid(3));
+            } else if (line.startsWith("arg\t")) {
+                args.append(QString::fromUtf8(line.mid(4)));
+            } else if (line.startsWith("post\t")) {
+                // A line cut short by the stop has no digest for its last field: it counts for
+                // nothing, so that document is treated again.
+                const QList<QByteArray> parts = line.split('\t');
+                if (parts.size() < 4 || parts.size() % 2 != 0)
+                    continue;
+                const int rec = parts.at(1).toInt();
+                for (qsizetype i = 2; i + 1 < parts.size(); i += 2)
+                    if (parts.at(i + 1).size() == 40)
+                        done[rec].insert(parts.at(i).toInt(), parts.at(i + 1));
+            }
+        }
+    }
+    const auto has = [&codebook](const QString &name) { return hasCode(codebook, name); };
+    QString what;
+    WalkResult r;
+    {
+        std::optional<OperationJournal> journal;
+        if (op == QLatin1String("rename") && args.size() == 2) {
+            journal.emplace(table, op, args, done);
+            r = FastChangeCodes(table, args.at(0), args.at(1));
+            if (r.complete()) {
+                const bool caseOnly = args.at(0).compare(args.at(1), Qt::CaseInsensitive) == 0;
+                if (has(args.at(0)) && (caseOnly || !has(args.at(1)))) {
+                    if (codebook.renameCode)
+                        codebook.renameCode(args.at(0), args.at(1));
+                } else if (has(args.at(0)) && codebook.removeCode) {
+                    codebook.removeCode(args.at(0)); // the new name is listed already
+                }
+            }
+            what = QCoreApplication::translate("corvanel::CodeOperations", "renaming the code %1 to %2")
+                       .arg(args.at(0), args.at(1));
+        } else if (op == QLatin1String("merge") && args.size() == 2) {
+            journal.emplace(table, op, args, done);
+            r = FastChangeCodes(table, args.at(0), args.at(1));
+            if (r.complete() && has(args.at(0)) && codebook.removeCode)
+                codebook.removeCode(args.at(0));
+            what = QCoreApplication::translate("corvanel::CodeOperations", "merging the code %1 into %2")
+                       .arg(args.at(0), args.at(1));
+        } else if (op == QLatin1String("delete") && !args.isEmpty()) {
+            journal.emplace(table, op, args, done);
+            r = FastChangeCodes(table, CodePattern(args), QString());
+            if (r.complete() && codebook.removeCode)
+                for (const QString &c : std::as_const(args))
+                    if (has(c))
+                        codebook.removeCode(c);
+            what = QCoreApplication::translate("corvanel::CodeOperations", "deleting the codes %1")
+                       .arg(args.join(QStringLiteral(", ")));
+        } else if (op == QLatin1String("coders")) {
+            journal.emplace(table, op, args, done);
+            r = ChangeCoders(table, args);
+            what =
+                QCoreApplication::translate("corvanel::CodeOperations", "changing the coders of the codings");
+        } else if (op == QLatin1String("clear")) {
+            journal.emplace(table, op, args, done);
+            r = ClearAllCodings(table);
+            what = QCoreApplication::translate("corvanel::CodeOperations", "clearing all codings");
+        } else {
+            // Not a journal an operation wrote in full (its header is written whole): nothing
+            // was changed under it.
+            QFile::remove(path);
+            return QString();
+        }
+        if (!r.complete())
+            return QCoreApplication::translate("corvanel::CodeOperations",
+                                               "An interrupted operation (%1) could not be finished: %2")
+                .arg(what, r.error);
+        step();
+        saveCodebook(codebook);
+        journal->remove();
+    }
+    if (finished)
+        *finished = true;
+    return QCoreApplication::translate(
+               "corvanel::CodeOperations",
+               "An operation that was interrupted (%1) has been finished: %2 documents "
+               "completed.")
+        .arg(what)
+        .arg(r.documentsChanged);
 }
 
 } // namespace corvanel

@@ -160,4 +160,23 @@ WalkResult RecoverLostCodes(DbfTable &table, CodebookPort &codebook, QStringList
 // The pattern FastChangeCodes takes for several codes: "|" then each code followed by "|".
 QString CodePattern(const QStringList &codes);
 
+// ---- interrupted operations
+//
+// Before its walk, every operation above that changes documents (rename, merge, deletion of
+// codes, coder changes, clearing all codings) writes its intent to a journal beside the case
+// table ("<table>.WALK": the operation and its arguments), and before each record is stored it
+// notes the record with a digest of each new document. The journal goes once the codebook
+// agrees with the documents. A journal found at the next open means the program was stopped
+// in between: FinishInterruptedOperation runs the operation again, skipping the documents whose
+// digest shows them already changed, then brings the codebook into line, and removes the journal.
+
+QString OperationJournalPath(const QString &tablePath);
+// '' when there was no journal; else what was finished (or, when it could not be, why not: the
+// journal then stays for the next open).
+QString FinishInterruptedOperation(DbfTable &table, CodebookPort &codebook, bool *finished = nullptr);
+// Test hook: called at each step where a kill would leave the journal behind (after the journal
+// is written, before and after each record is stored, before the codebook is saved and before
+// the journal is removed).
+void SetOperationStepHook(std::function<void()> hook);
+
 } // namespace corvanel

@@ -70,7 +70,8 @@ QDate cellDate(const QString &text, const QString &format)
 void writeAtomically(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit())
         throw GridWriteError(
             QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
 }

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace corvanel
 {
@@ -75,10 +76,18 @@ bool UpdateAddressAllowed(const QUrl &url)
     return url.scheme() == QLatin1String("http") && isLoopback(url);
 }
 
-WebUpdate::WebUpdate(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this))
+WebUpdate::WebUpdate(QObject *parent)
+    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_limit(new QTimer(this))
 {
-    // A redirect may not leave https for plain http.
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Every redirect is checked (see start): only https targets are followed.
+    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    m_limit->setSingleShot(true);
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        if (!m_reply)
+            return;
+        m_timedOut = true;
+        m_reply->abort();
+    });
 }
 
 WebUpdate::~WebUpdate()
@@ -92,6 +101,8 @@ void WebUpdate::start(const QUrl &url, const QString &currentVersion)
     m_current = currentVersion;
     m_offered.clear();
     m_tooLarge = false;
+    m_timedOut = false;
+    m_refusedRedirect.clear();
     if (!UpdateAddressAllowed(url)) {
         finish(Discontinued, tr("The update address must begin with https:// (%1)").arg(url.toString()));
         return;
@@ -114,11 +125,23 @@ void WebUpdate::start(const QUrl &url, const QString &currentVersion)
         }
         emit fileProgress(fileName, done, total);
     });
+    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
+        if (!m_reply)
+            return;
+        if (target.scheme() == QLatin1String("https") && target.isValid() && !target.host().isEmpty()) {
+            emit m_reply->redirectAllowed();
+            return;
+        }
+        m_refusedRedirect = target.toString();
+        m_reply->abort();
+    });
     connect(m_reply, &QNetworkReply::finished, this, &WebUpdate::replyFinished);
+    m_limit->start(m_timeLimitMs);
 }
 
 void WebUpdate::cancel()
 {
+    m_limit->stop();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -135,8 +158,20 @@ void WebUpdate::replyFinished()
         return;
     m_reply = nullptr;
     reply->deleteLater();
+    m_limit->stop();
+    if (!m_refusedRedirect.isEmpty()) {
+        finish(Discontinued, tr("The update server sent the check to %1, which is not an https address")
+                                 .arg(m_refusedRedirect));
+        return;
+    }
     if (m_tooLarge) {
         finish(Discontinued, tr("The version file is too large"));
+        return;
+    }
+    if (m_timedOut || reply->error() == QNetworkReply::TimeoutError ||
+        reply->error() == QNetworkReply::OperationCanceledError) {
+        // Only the time limits abort a reply here (a cancel disconnects it first).
+        finish(Discontinued, tr("The update server did not answer in time"));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {

@@ -17,6 +17,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 namespace corvanel
 {
@@ -29,6 +30,7 @@ bool VersionIsValid(const QString &version);
 // The "Version" value of a version file; '' when there is none or it is not a valid version.
 QString ParseVersionFile(const QByteArray &bytes);
 // Only https addresses are read, and plain http on the loopback address (a local test server).
+// A redirect is followed only to an https address.
 bool UpdateAddressAllowed(const QUrl &url);
 
 class WebUpdate : public QObject
@@ -50,6 +52,9 @@ class WebUpdate : public QObject
     bool isRunning() const { return !m_reply.isNull(); }
     // The version the file offered ('' until one was read).
     const QString &offeredVersion() const { return m_offered; }
+    // The longest a whole check may take, however slowly the server trickles its answer.
+    static constexpr int DefaultTimeLimitMs = 60000;
+    void setTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
 
   signals:
     void statusChanged(int status, const QString &text);
@@ -65,6 +70,10 @@ class WebUpdate : public QObject
     QString m_current;
     QString m_offered;
     bool m_tooLarge = false;
+    bool m_timedOut = false;
+    QString m_refusedRedirect;
+    int m_timeLimitMs = DefaultTimeLimitMs;
+    QTimer *m_limit = nullptr;
 };
 
 } // namespace corvanel

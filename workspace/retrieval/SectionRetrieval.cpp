@@ -33,6 +33,57 @@ QString SectionHitKey(const SectionHit &hit, const QString &variable)
            QString::number(hit.length) + QLatin1Char('\t') + variable;
 }
 
+namespace
+{
+
+// BookmarkDoc::find for many searches over one document: the text without marks is built once
+// (find builds it anew from `from` on each call, which made many sections quadratic).
+class DocumentFinder
+{
+  public:
+    DocumentFinder(const BookmarkDoc &doc, bool caseSensitive)
+        : m_units(doc.positionText()), m_cs(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive)
+    {
+        const int length = int(m_units.size());
+        m_visible.reserve(length);
+        m_where.reserve(std::size_t(length));
+        for (int i = 0; i < length; ++i) {
+            if (doc.isMark(i))
+                continue;
+            const QChar c = m_units[i];
+            m_visible.append(
+                c == QChar(RtfScanner::ParagraphEnd) || c == QChar(RtfScanner::LineBreak) ? QChar(u'\n') : c);
+            m_where.push_back(i);
+        }
+    }
+
+    // As BookmarkDoc::find(needle, from) without whole words.
+    FindMatch find(const QString &needle, int from) const
+    {
+        FindMatch m;
+        QString wanted = needle;
+        wanted.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        wanted.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (wanted.isEmpty())
+            return m;
+        const qsizetype first = std::lower_bound(m_where.begin(), m_where.end(), from) - m_where.begin();
+        const qsizetype k = m_visible.indexOf(wanted, first, m_cs);
+        if (k < 0)
+            return m;
+        m.start = m_where[std::size_t(k)];
+        m.length = m_where[std::size_t(k + wanted.size() - 1)] + 1 - m.start;
+        return m;
+    }
+
+  private:
+    const QString &m_units;
+    Qt::CaseSensitivity m_cs;
+    QString m_visible;
+    std::vector<int> m_where;
+};
+
+} // namespace
+
 std::vector<SectionHit> FindSections(const QByteArray &document, const SectionCriteria &criteria)
 {
     std::vector<SectionHit> hits;
@@ -41,11 +92,10 @@ std::vector<SectionHit> FindSections(const QByteArray &document, const SectionCr
     const BookmarkDoc doc(document);
     const QString &units = doc.positionText();
     const int docLength = doc.length();
-    FindOptions options;
-    options.caseSensitive = criteria.caseSensitive;
+    const DocumentFinder finder(doc, criteria.caseSensitive);
     int from = 0;
     while (from < docLength) {
-        const FindMatch open = doc.find(criteria.startText, from, options);
+        const FindMatch open = finder.find(criteria.startText, from);
         if (!open.found())
             break;
         const int afterOpen = open.start + open.length;
@@ -67,7 +117,7 @@ std::vector<SectionHit> FindSections(const QByteArray &document, const SectionCr
             break;
         }
         case SectionEnd::String: {
-            const FindMatch close = doc.find(criteria.endText, afterOpen, options);
+            const FindMatch close = finder.find(criteria.endText, afterOpen);
             if (!close.found())
                 return hits; // the rest of the document gives no section
             end = criteria.includeEnd ? close.start + close.length - 1 : close.start - 1;

@@ -6,7 +6,9 @@
 #include "workspace/retrieval/CodingRetrieval.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace corvanel
 {
@@ -48,11 +50,22 @@ int SearchExpression::parse(const QString &expression, bool caseSensitive)
     QString word;
     int wordPos = 0;
     int depth = 0;
+    bool tooLong = false;
     const auto endWord = [&] {
         const QString w = TrimSpaces(word);
         word.clear();
         if (w.isEmpty())
             return;
+        if (w.size() > MaxSearchTermLength) {
+            if (!tooLong)
+                fail(QCoreApplication::translate("TextRetrieval",
+                                                 "The search term at %1 is longer than %2 characters.")
+                         .arg(wordPos)
+                         .arg(MaxSearchTermLength),
+                     wordPos);
+            tooLong = true;
+            return;
+        }
         const QString upper = w.toUpper();
         Token t{Token::Word, w, wordPos};
         if (upper == QLatin1String("AND"))
@@ -67,8 +80,15 @@ int SearchExpression::parse(const QString &expression, bool caseSensitive)
         const QChar c = text[i];
         if (isDelimiter(c)) {
             endWord();
+            if (tooLong)
+                return m_errorPos;
             if (c == QLatin1Char('(')) {
-                ++depth;
+                if (++depth > MaxSearchNesting)
+                    return fail(QCoreApplication::translate("TextRetrieval",
+                                                            "Too many nested parentheses at %1 (at most %2)")
+                                    .arg(i + 1)
+                                    .arg(MaxSearchNesting),
+                                int(i) + 1);
                 tokens.push_back({Token::Open, QStringLiteral("("), int(i) + 1});
             } else if (c == QLatin1Char(')')) {
                 if (--depth < 0)
@@ -84,6 +104,8 @@ int SearchExpression::parse(const QString &expression, bool caseSensitive)
         }
     }
     endWord();
+    if (tooLong)
+        return m_errorPos;
     if (depth > 0)
         return fail(QCoreApplication::translate("TextRetrieval", "Missing closing parenthesis"),
                     int(text.size()));
@@ -100,8 +122,16 @@ int SearchExpression::parse(const QString &expression, bool caseSensitive)
                     tokens[i].pos);
     m_root = root;
     m_distinct.resize(std::size_t(m_terms.size()));
-    for (qsizetype t = 0; t < m_terms.size(); ++t)
-        m_distinct[std::size_t(t)] = int(m_terms.indexOf(m_terms[t]));
+    QHash<QString, int> firstOf;
+    for (qsizetype t = 0; t < m_terms.size(); ++t) {
+        const auto it = firstOf.constFind(m_terms[t]);
+        if (it != firstOf.cend()) {
+            m_distinct[std::size_t(t)] = it.value();
+        } else {
+            firstOf.insert(m_terms[t], int(t));
+            m_distinct[std::size_t(t)] = int(t);
+        }
+    }
     return 0;
 }
 
@@ -144,12 +174,20 @@ int SearchExpression::parseNot(const std::vector<Token> &tokens, std::size_t &i)
     const Token &t = tokens[i];
     switch (t.type) {
     case Token::Not: {
-        ++i;
-        const int operand = parseNot(tokens, i);
+        // A run of NOTs is read in a loop, so that its length cannot exhaust the stack.
+        int nots = 0;
+        while (i < tokens.size() && tokens[i].type == Token::Not) {
+            ++nots;
+            ++i;
+        }
+        int operand = parseNot(tokens, i);
         if (operand < 0)
             return -1;
-        m_nodes.push_back({Not, -1, operand, -1});
-        return int(m_nodes.size()) - 1;
+        for (; nots > 0; --nots) {
+            m_nodes.push_back({Not, -1, operand, -1});
+            operand = int(m_nodes.size()) - 1;
+        }
+        return operand;
     }
     case Token::Word:
         ++i;
@@ -193,18 +231,33 @@ int SearchExpression::parseNot(const std::vector<Token> &tokens, std::size_t &i)
 
 bool SearchExpression::eval(int node, const std::vector<char> &found) const
 {
-    const Node &n = m_nodes[std::size_t(node)];
-    switch (n.kind) {
-    case Term:
-        return found[std::size_t(n.term)] != 0;
-    case Not:
-        return !eval(n.left, found);
-    case And:
-        return eval(n.left, found) && eval(n.right, found);
-    case Or:
-        return eval(n.left, found) || eval(n.right, found);
+    // Long chains (a AND b AND c ..., NOT NOT ...) grow to the left: they are followed in a
+    // loop, and only right operands (bounded by the nesting limit) recurse.
+    bool negate = false;
+    for (;;) {
+        const Node &n = m_nodes[std::size_t(node)];
+        switch (n.kind) {
+        case Term:
+            return (found[std::size_t(n.term)] != 0) != negate;
+        case Not:
+            negate = !negate;
+            node = n.left;
+            continue;
+        case And:
+        case Or: {
+            // The value of the whole is decided by the right operand unless the left one
+            // decides it first; the left chain is evaluated by the loop.
+            const bool right = eval(n.right, found);
+            if (n.kind == And && !right)
+                return negate;
+            if (n.kind == Or && right)
+                return !negate;
+            node = n.left;
+            continue;
+        }
+        }
+        return negate;
     }
-    return false;
 }
 
 bool SearchExpression::evaluate(const std::vector<char> &found) const
@@ -270,13 +323,54 @@ int firstSentenceLength(const QString &text)
     return len;
 }
 
-int leadingBlanks(const QString &text)
+// The sentences of one paragraph, cut as NextSentence cuts them but in one pass: the rule's look
+// ahead for the next letter is answered from a table built once, and the rest is never copied.
+class SentenceCutter
 {
-    int n = 0;
-    while (n < text.size() && text[n] == QLatin1Char(' '))
-        ++n;
-    return n;
-}
+  public:
+    explicit SentenceCutter(const QString &text)
+        : m_text(text), m_nextLetter(std::size_t(text.size()) + 1, -1)
+    {
+        // nextLetter[i]: the first letter at or after i and before the text's last character.
+        const int len = int(text.size());
+        for (int q = len - 2; q >= 0; --q)
+            m_nextLetter[std::size_t(q)] = text[q].isLetter() ? q : m_nextLetter[std::size_t(q) + 1];
+    }
+
+    // The length of the first sentence of the rest that starts at index at (IsSentenceEnd on
+    // text.mid(at), whose end is the text's end).
+    int sentenceLength(int at) const
+    {
+        const int len = int(m_text.size());
+        const int restLength = len - at;
+        for (int p = 4; p < restLength; ++p) { // IsSentenceEnd needs pos > 3
+            const QChar c = m_text[at + p - 1];
+            if (c != QLatin1Char('.') && c != QLatin1Char('!') && c != QLatin1Char('?'))
+                continue;
+            const QChar next = m_text[at + p];
+            if (next == QLatin1Char('\n') || next == QLatin1Char('\r'))
+                return p;
+            if (next != QLatin1Char(' '))
+                continue;
+            const int q = at + p + 1 <= len - 2 ? m_nextLetter[std::size_t(at + p + 1)] : -1;
+            if (q >= 0 && m_text[q] == m_text[q].toUpper())
+                return p;
+        }
+        return restLength;
+    }
+
+    int blanksFrom(int at) const
+    {
+        int n = 0;
+        while (at + n < m_text.size() && m_text[at + n] == QLatin1Char(' '))
+            ++n;
+        return n;
+    }
+
+  private:
+    const QString &m_text;
+    std::vector<int> m_nextLetter;
+};
 
 } // namespace
 
@@ -408,18 +502,25 @@ std::vector<TextHit> SearchDocument(const QByteArray &document, const SearchExpr
         for (int p = 0; p < doc.paragraphCount(); ++p) {
             paragraphPlain(doc, p, text, positions);
             const int paraStart = doc.paragraphStart(p);
+            // The first sentence is cut from the whole paragraph; every later rest is trimmed of
+            // blanks at both ends, so its cutter works on the paragraph without its trailing blanks.
+            int trimmedSize = int(text.size());
+            while (trimmedSize > 0 && text[trimmedSize - 1] == QLatin1Char(' '))
+                --trimmedSize;
+            const SentenceCutter whole(text);
+            const SentenceCutter trimmed(text.left(trimmedSize));
             int at = 0;                 // index in text of the rest
-            int end = int(text.size()); // end of the rest: after a sentence it is trimmed at both ends
+            int end = int(text.size()); // end of the rest
+            bool first = true;
             while (at < end) {
-                const QString rest = text.mid(at, end - at);
-                const int len = firstSentenceLength(rest);
-                const QString sentence = rest.left(len);
+                const int len = first ? whole.sentenceLength(at) : trimmed.sentenceLength(at);
+                first = false;
+                const QString sentence = text.mid(at, len);
                 const int sentenceAt = at;
                 at += len;
                 if (at < end) {
-                    at += leadingBlanks(text.mid(at, end - at));
-                    while (end > at && text[end - 1] == QLatin1Char(' '))
-                        --end;
+                    at += whole.blanksFrom(at);
+                    end = std::max(at, trimmedSize);
                 }
                 ++sentences;
                 if (sentence.size() <= 2)

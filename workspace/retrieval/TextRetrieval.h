@@ -21,6 +21,10 @@ namespace corvanel
 
 class DbfTable;
 
+// Limits of a search expression: deeper parentheses and longer terms are refused with a message.
+inline constexpr int MaxSearchNesting = 100;
+inline constexpr int MaxSearchTermLength = 1000;
+
 class SearchExpression
 {
   public:

@@ -1,7 +1,9 @@
 #include "workspace/codebook/CodeBook.h"
 #include "platform/text/Cp1252.h"
 #include "store/Globals.h"
+#include "support/SmallDisk.h"
 #include "support/TestUtil.h"
+#include "workspace/coding/ui/KeepNote.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -11,6 +13,13 @@ using namespace corvanel;
 
 namespace
 {
+
+CodeTreeItem codeNamed(const QString &name)
+{
+    CodeTreeItem item;
+    item.Text = name;
+    return item;
+}
 
 class CodeBookFile : public ::testing::Test
 {
@@ -165,6 +174,105 @@ TEST_F(CodeBookFile, AFileThatCannotBeReadIsNeitherLoadedNorOverwritten)
     EXPECT_EQ(book.topCount(), 1);
     EXPECT_FALSE(book.saveFile(project()));
     EXPECT_TRUE(QFileInfo(lpj()).isDir());
+}
+
+TEST_F(CodeBookFile, EveryLineEndReadsAndACodeSavedStaysVisible)
+{
+    for (const QByteArray &eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
+        SCOPED_TRACE(eol.toHex().toStdString());
+        ASSERT_TRUE(testutil::writeBytes(lpj(), "[OPTIONS]" + eol + "A=1" + eol + "[CODES]" + eol + "Cat" +
+                                                    eol + "\\Alpha\t\t\t\t7\tF" + eol));
+        CodeBook book;
+        ASSERT_TRUE(book.loadFile(project(), false));
+        ASSERT_EQ(book.codeNames(), QStringList{"Alpha"});
+        book.addCode(book.findCategory("Cat"), codeNamed("Beta"));
+        ASSERT_TRUE(book.saveFile(project()));
+        CodeBook again;
+        ASSERT_TRUE(again.loadFile(project(), false));
+        EXPECT_EQ(again.codeNames(), (QStringList{"Alpha", "Beta"}));
+        EXPECT_EQ(again.categoryNames(), QStringList{"Cat"});
+        EXPECT_TRUE(testutil::readBytes(lpj()).startsWith("[OPTIONS]\r\nA=1\r\n"));
+    }
+}
+
+TEST_F(CodeBookFile, ASecondCodesSectionIsReportedAndDroppedAtTheNextSave)
+{
+    ASSERT_TRUE(testutil::writeBytes(lpj(), "[CODES]\r\nFirst\r\n\\One\t\t\t\t1\tF\r\n[OPTIONS]\r\nA=1\r\n"
+                                            "[CODES]\r\nSecond\r\n\\Two\t\t\t\t2\tF\r\n"));
+    CodeBook book;
+    ASSERT_TRUE(book.loadFile(project(), false));
+    EXPECT_TRUE(book.secondSection());
+    EXPECT_EQ(book.codeNames(), QStringList{"One"});
+    // Saving twice keeps the first section: no flip between the two.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(book.saveFile(project()));
+        CodeBook again;
+        ASSERT_TRUE(again.loadFile(project(), false));
+        EXPECT_FALSE(again.secondSection());
+        EXPECT_EQ(again.codeNames(), QStringList{"One"});
+    }
+    EXPECT_EQ(testutil::readBytes(lpj()),
+              QByteArray("[OPTIONS]\r\nA=1\r\n\r\n[CODES]\r\nFirst\r\n\\One\t\t\t\t1\tF\r\n"));
+}
+
+TEST_F(CodeBookFile, NamesTheRulesRefuseAreLeftOutAndListed)
+{
+    ASSERT_TRUE(testutil::writeBytes(lpj(),
+                                     "[CODES]\r\nCat\r\n\\a:b\t\t\t\t1\tF\r\n\\Good\t\t\t\t1\tF\r\n"
+                                     "\\x&y\t\t\t\t1\tF\r\n\\   \t\t\t\t1\tF\r\n\\p|q\t\t\t\t1\tF\r\n"));
+    CodeBook book;
+    ASSERT_TRUE(book.loadFile(project(), false));
+    EXPECT_EQ(book.codeNames(), QStringList{"Good"});
+    EXPECT_EQ(book.refusedNames(), (QStringList{"a:b", "x&y", "   ", "p|q"}));
+    // A later clean load forgets them.
+    ASSERT_TRUE(book.saveFile(project()));
+    ASSERT_TRUE(book.loadFile(project(), false));
+    EXPECT_TRUE(book.refusedNames().isEmpty());
+}
+
+TEST_F(CodeBookFile, ManyCategoriesAndCodesLoadInOrder)
+{
+    // Each category once, each code under its own; a repeated category (any case) continues.
+    QByteArray bytes = "[CODES]\r\n";
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        bytes +=
+            "Category " + QByteArray::number(i) + "\r\n\\Code " + QByteArray::number(i) + "\t\t\t\t1\tF\r\n";
+    bytes += "CATEGORY 7\r\n\\Late\t\t\t\t1\tF\r\n";
+    ASSERT_TRUE(testutil::writeBytes(lpj(), bytes));
+    CodeBook book;
+    ASSERT_TRUE(book.loadFile(project(), false));
+    ASSERT_EQ(book.topCount(), n);
+    EXPECT_EQ(NewCategoryCount, n);
+    EXPECT_EQ(NewCodeCount, n + 1);
+    EXPECT_EQ(book.topItem(n - 1)->Children.at(0)->Text, QStringLiteral("Code %1").arg(n - 1));
+    ASSERT_EQ(book.topItem(7)->Children.size(), 2u);
+    EXPECT_EQ(book.topItem(7)->Children.at(1)->Text, QStringLiteral("Late"));
+}
+
+TEST(CodeBookFullDisk, CodebookAndNotesKeepTheirFilesAndSaySo)
+{
+    testutil::SmallDisk disk;
+    CORVANEL_NEED_SMALL_DISK(disk);
+    const QString project = disk.filePath(QStringLiteral("P.DBF"));
+    const QString lpj = disk.filePath(QStringLiteral("P.lpj"));
+    const QByteArray settings = "[OPTIONS]\r\nA=1\r\n\r\n[CODES]\r\nCat\r\n\\One\t\t\t\t1\tF\r\n";
+    ASSERT_TRUE(testutil::writeBytes(lpj, settings));
+    ProjectNoteFile note;
+    ASSERT_TRUE(note.load(ProjectNoteFile::pathFor(project)));
+    ASSERT_TRUE(note.save("{\\rtf1 old note}"));
+    const QByteArray noteBytes = testutil::readBytes(ProjectNoteFile::pathFor(project));
+    ASSERT_FALSE(noteBytes.isEmpty());
+
+    disk.fill();
+    CodeBook book;
+    ASSERT_TRUE(book.loadFile(project, false));
+    book.addCode(book.findCategory("Cat"), codeNamed("Two"));
+    EXPECT_FALSE(book.saveFile(project));
+    EXPECT_EQ(testutil::readBytes(lpj), settings);
+    EXPECT_FALSE(note.save("{\\rtf1 new note}"));
+    EXPECT_FALSE(note.error().isEmpty());
+    EXPECT_EQ(testutil::readBytes(ProjectNoteFile::pathFor(project)), noteBytes);
 }
 
 TEST_F(CodeBookFile, MergeAddsNewCodesUnderTheSameCategoryInOtherCase)

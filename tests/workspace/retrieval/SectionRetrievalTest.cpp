@@ -3,6 +3,7 @@
 
 #include "workspace/retrieval/SectionRetrieval.h"
 
+#include "RetrievalDocs.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
@@ -87,6 +88,46 @@ TEST(Sections, AnEmptySectionIsListedWhereItStands)
     EXPECT_EQ(hits[0].length, 0);
     EXPECT_EQ(hits[0].words, 0);
     EXPECT_EQ(hits[1].text, QStringLiteral("next"));
+}
+
+// Codings around and inside the delimiters: each section's position and length select the text
+// between them, as a search from the section's start delimiter finds it; and many sections in
+// one document are all found.
+TEST(Sections, CodingMarksAndManySectionsAreFoundInOrder)
+{
+    QString marked;
+    QMap<QString, QString> names;
+    const int n = 3000;
+    for (int i = 0; i < n; ++i) {
+        const QString key = QStringLiteral("K%1").arg(i);
+        names.insert(key, testdocs::codingName(QStringLiteral("Code"), QStringLiteral("Marie"), i + 1));
+        // Marks before a delimiter, inside one and around the section's text, in turn.
+        switch (i % 3) {
+        case 0:
+            marked += QStringLiteral("{%1}<s>w%2<e>{/%1} ").arg(key).arg(i);
+            break;
+        case 1:
+            marked += QStringLiteral("<{%1}s>w%2<e>{/%1} ").arg(key).arg(i);
+            break;
+        default:
+            marked += QStringLiteral("<s>{%1}w%2{/%1}<e> ").arg(key).arg(i);
+        }
+    }
+    const QByteArray document = testdocs::markedRtf(marked, names);
+    const BookmarkDoc doc(document);
+    const auto hits = FindSections(document, byString("<s>", "<e>"));
+    ASSERT_EQ(hits.size(), std::size_t(n)); // a search reads through marks
+    int from = 0;
+    for (const SectionHit &h : hits) {
+        const FindMatch open = doc.find(QStringLiteral("<s>"), from);
+        ASSERT_TRUE(open.found());
+        const FindMatch close = doc.find(QStringLiteral("<e>"), open.start + open.length);
+        ASSERT_TRUE(close.found());
+        EXPECT_EQ(h.start, open.start + open.length);
+        EXPECT_EQ(h.start + h.length, close.start);
+        from = close.start;
+    }
+    EXPECT_EQ(hits.back().text, QStringLiteral("w%1").arg(n - 1));
 }
 
 TEST(Sections, EndAtALineBreakInsideTheParagraph)

@@ -11,6 +11,8 @@
 
 #include <QTemporaryDir>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace corvanel;
@@ -126,6 +128,46 @@ TEST(SearchExpressions, AreCheckedBeforeTheWalk)
     }
 }
 
+TEST(SearchExpressions, HostileSizesAreRefusedOrAnswered)
+{
+    SearchExpression e;
+    // Deep parentheses are refused where the limit is passed, before any recursion.
+    const QString deep = QString(40000, u'(') + QStringLiteral("a") + QString(40000, u')');
+    EXPECT_EQ(e.parse(deep, false), MaxSearchNesting + 1);
+    EXPECT_EQ(e.errorMessage(), QStringLiteral("Too many nested parentheses at %1 (at most %2)")
+                                    .arg(MaxSearchNesting + 1)
+                                    .arg(MaxSearchNesting));
+    EXPECT_FALSE(e.isValid());
+    const QString allowed =
+        QString(MaxSearchNesting, u'(') + QStringLiteral("a") + QString(MaxSearchNesting, u')');
+    EXPECT_EQ(e.parse(allowed, false), 0);
+
+    // A term longer than the limit is refused with its position; one at the limit is searched.
+    const QString longTerm = QString(MaxSearchTermLength + 1, u'a');
+    EXPECT_EQ(e.parse(QStringLiteral("b OR ") + longTerm, false), 6);
+    EXPECT_EQ(e.errorMessage(),
+              QStringLiteral("The search term at 6 is longer than %1 characters.").arg(MaxSearchTermLength));
+    ASSERT_EQ(e.parse(QString(MaxSearchTermLength - 1, u'a') + QStringLiteral("?"), false), 0);
+    bool matched = false;
+    e.match(QString(1 << 20, u'a'), false, matched);
+    EXPECT_TRUE(matched);
+
+    // Long chains of operators parse and evaluate without exhausting the stack.
+    QStringList nots(200001, QStringLiteral("NOT"));
+    nots.last() = QStringLiteral("a");
+    ASSERT_EQ(e.parse(nots.join(u' '), false), 0);
+    e.match(QStringLiteral("a"), true, matched);
+    EXPECT_TRUE(matched); // an even number of NOTs
+    e.match(QStringLiteral("b"), true, matched);
+    EXPECT_FALSE(matched);
+    QStringList chain(100000, QStringLiteral("a"));
+    ASSERT_EQ(e.parse(chain.join(QStringLiteral(" AND ")) + QStringLiteral(" AND b"), false), 0);
+    e.match(QStringLiteral("a b"), true, matched);
+    EXPECT_TRUE(matched);
+    e.match(QStringLiteral("a"), true, matched);
+    EXPECT_FALSE(matched);
+}
+
 TEST(SearchExpressions, ListTheirTermsInOrder)
 {
     SearchExpression e;
@@ -161,6 +203,66 @@ TEST(Sentences, AreCutAtTheirEnds)
     }
     EXPECT_FALSE(IsSentenceEnd(QStringLiteral("Hi. Go"), 3));
     EXPECT_TRUE(IsSentenceEnd(QStringLiteral("Yes. Go on"), 4));
+}
+
+// The sentence unit cuts a paragraph as the sentence rule says (first end by IsSentenceEnd on
+// the rest, blanks after it skipped), on random paragraphs and on a long one.
+TEST(Sentences, TheSearchCutsAsTheRuleSays)
+{
+    const auto expected = [](const QString &text) {
+        QStringList out;
+        int at = 0;
+        while (at < text.size()) {
+            const QString rest = text.mid(at);
+            int len = int(rest.size());
+            for (int p = 1; p < rest.size(); ++p)
+                if (IsSentenceEnd(rest, p)) {
+                    len = p;
+                    break;
+                }
+            if (len > 2)
+                out.append(rest.left(len));
+            at += len;
+            while (at < text.size() && text[at] == u' ')
+                ++at;
+        }
+        return out;
+    };
+    SearchExpression e;
+    ASSERT_EQ(e.parse(QStringLiteral("x"), true), 0);
+    TextCriteria c;
+    c.unit = SearchUnit::Sentences;
+    c.wholeWord = false;
+    std::mt19937 random(7);
+    const QString alphabet = QStringLiteral("xxaB .!? 1");
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        const int n = int(random() % 60);
+        for (int i = 0; i < n; ++i)
+            text.append(alphabet.at(qsizetype(random() % unsigned(alphabet.size()))));
+        text = text.trimmed();
+        QStringList want;
+        for (const QString &sentence : expected(text))
+            if (sentence.contains(u'x'))
+                want.append(sentence);
+        QStringList got;
+        for (const TextHit &h : SearchDocument(testdocs::markedRtf(text, {}), e, c))
+            got.append(h.text);
+        ASSERT_EQ(got, want) << text.toStdString();
+    }
+    // One long paragraph: sentences with lower-case starts and long runs without letters.
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += (i % 3 ? QStringLiteral("x said. 1 2 3 4 5 ") : QStringLiteral("x ends. Then "));
+    text = text.trimmed();
+    int sentences = 0;
+    const auto hits = SearchDocument(testdocs::markedRtf(text, {}), e, c, &sentences);
+    QStringList want;
+    for (const QString &sentence : expected(text))
+        if (sentence.contains(u'x'))
+            want.append(sentence);
+    ASSERT_EQ(int(hits.size()), int(want.size()));
+    EXPECT_EQ(hits.back().text, want.back());
 }
 
 class Units : public ::testing::Test

@@ -5,6 +5,7 @@
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
 #include "store/Prompts.h"
+#include "store/ui/FormState.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -22,6 +23,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QToolBar>
@@ -286,8 +288,12 @@ void TKeepNote::FormShow()
 {
     const QString lpj = m_project.isEmpty() ? QString() : CompanionFile(m_project, QStringLiteral("lpj"));
     const NotePlacement p = ReadNotePlacement(lpj, {width(), height(), y(), x()});
-    resize(p.width, p.height);
-    move(p.left, p.top);
+    // The file's numbers are brought onto the screen: a huge or negative size or a place far
+    // off would give a window nobody can reach (or one the platform cannot make).
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect fitted = FitWindowToArea(p.left, p.top, p.width, p.height, area, size());
+    resize(fitted.size());
+    move(fitted.topLeft());
     Memo1->clear();
     Memo1->setReadOnly(false);
     if (!m_file.load(ProjectNoteFile::pathFor(m_project))) {

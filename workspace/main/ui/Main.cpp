@@ -8,6 +8,7 @@
 #include "store/Globals.h"
 #include "store/Guard.h"
 #include "store/Prompts.h"
+#include "store/TextHelpers.h"
 #include "store/Users.h"
 #include "store/ui/CaseDescForm.h"
 #include "store/ui/ProjectProp.h"
@@ -21,6 +22,7 @@
 #include "workspace/codebook/ui/CodeTree.h"
 #include "workspace/codebook/ui/EditCodeDlg.h"
 #include "workspace/codebook/ui/SelectTreeForm.h"
+#include "workspace/coding/CodeOperations.h"
 #include "workspace/coding/ui/CodeMargin.h"
 #include "workspace/coding/ui/KeepNote.h"
 #include "workspace/coding/ui/WalkProgressBar.h"
@@ -870,6 +872,30 @@ void TMain::LoadCode(const QString &fileName, bool merge)
         if (!merge)
             Codes->clear();
         ShowErrorBox(tr("Cannot read the codes of %1").arg(CompanionFile(fileName, QStringLiteral("lpj"))));
+    } else {
+        const QString lpj = QDir::toNativeSeparators(CompanionFile(fileName, QStringLiteral("lpj")));
+        QStringList problems;
+        if (!Codes->refusedNames().isEmpty())
+            problems << tr("These code names in %1 are not valid and were left out: %2")
+                            .arg(lpj, CutForMessage(Codes->refusedNames().join(QStringLiteral(", "))));
+        if (Codes->secondSection())
+            problems << tr("%1 holds a second list of codes; only the first one is used, and the second "
+                           "is removed when the codes are next saved.")
+                            .arg(lpj);
+        if (!problems.isEmpty())
+            ShowErrorBox(problems.join(QStringLiteral("\n\n")));
+        // An operation over all documents that the program was stopped in is finished now, so
+        // that the codebook and the documents agree again.
+        if (!merge && DM.Table1.isOpen() && !ProjectFileName.isEmpty() &&
+            QFileInfo::exists(OperationJournalPath(ProjectFileName))) {
+            CodebookPort port = MakeCodebookPort(*Codes, [this] { SaveCode(); });
+            bool finished = false;
+            const QString report = FinishInterruptedOperation(DM.Table1, port, &finished);
+            if (finished)
+                Prompts::instance().messageBox(report);
+            else
+                ShowErrorBox(report);
+        }
     }
     CodeList->expandAll();
     emit Codes->codebookChanged();

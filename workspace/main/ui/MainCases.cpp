@@ -54,9 +54,12 @@ class EventHook : public QObject
     EventHook(QObject *target, std::function<bool(QEvent *)> handler)
         : QObject(target), m_handler(std::move(handler))
     {
+        setObjectName(Name);
         target->installEventFilter(this);
     }
     bool eventFilter(QObject *, QEvent *event) override { return m_handler(event); }
+    // The name every hook carries, so that the window can remove them all.
+    static inline const QString Name = QStringLiteral("caseEventHook");
 
   private:
     std::function<bool(QEvent *)> m_handler;
@@ -200,6 +203,10 @@ void TMain::buildCaseWidgets()
 void TMain::releaseCaseWidgets()
 {
     m_caseWidgetsReleased = true;
+    // The hooks' handlers use this window: they go before the window stops being a TMain, so
+    // that no event of a child destroyed later reaches them.
+    for (QObject *hook : findChildren<QObject *>(EventHook::Name))
+        delete hook;
     if (DataGrid)
         DataGrid->disconnect(this);
     if (RecordList)

@@ -45,7 +45,8 @@ FileFilter filter(const QString &description, const QString &masks, const QStrin
 void writeAtomically(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit())
         throw ImageError(
             QCoreApplication::translate("OutputServices", "Cannot write the file %1.").arg(fileName));
 }

@@ -39,6 +39,7 @@ TWebUpdateDlg::TWebUpdateDlg(QWidget *parent) : QDialog(parent)
     StatusPanel->setFrameShadow(QFrame::Sunken);
     StatusPanel->setMinimumHeight(24);
     StatusPanel->setWordWrap(true);
+    StatusPanel->setTextFormat(Qt::PlainText); // a server's text never becomes markup or a link
     layout->addWidget(StatusPanel);
     auto *row = new QHBoxLayout;
     row->addStretch(1);

@@ -382,7 +382,9 @@ void TReportDlg::AppendText(const QString &text, int style)
 bool TReportDlg::writeTo(const QString &path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(RtfMemo->saveRtf()) < 0 || !file.commit()) {
+    const QByteArray rtf = RtfMemo->saveRtf();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(rtf) != rtf.size() ||
+        !file.commit()) {
         ShowErrorBox(tr("Cannot write the file %1: %2").arg(path, file.errorString()));
         return false;
     }

@@ -195,6 +195,31 @@ TEST_F(KeepNoteTest, MissingKeysKeepTheSizeAndSaveAsLeavesTheNoteFileToo)
     EXPECT_EQ(IniFile(lpj).readInteger("OPTIONS", "Note Width", 0), 520);
 }
 
+TEST_F(KeepNoteTest, APlacementOutsideTheScreenIsBroughtOntoIt)
+{
+    const struct {
+        const char *keys;
+    } cases[] = {
+        {"Note Width=99999999\r\nNote Height=99999999\r\nNote Top=0\r\nNote Left=0"},
+        {"Note Width=400\r\nNote Height=300\r\nNote Top=-2000000000\r\nNote Left=2000000000"},
+        {"Note Width=-5\r\nNote Height=0\r\nNote Top=99999999\r\nNote Left=-99999999"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(testutil::writeBytes(lpj, QByteArray("[OPTIONS]\r\n") + c.keys + "\r\n"));
+        TKeepNote w;
+        w.setProject(table);
+        w.show();
+        const QRect area = w.screen()->availableGeometry();
+        // On the screen and no larger than it (the platform's frame aside).
+        EXPECT_TRUE(area.contains(w.geometry().topLeft())) << c.keys;
+        EXPECT_LE(w.width(), area.width()) << c.keys;
+        EXPECT_LE(w.height(), area.height()) << c.keys;
+        EXPECT_GT(w.width(), 0);
+        EXPECT_GT(w.height(), 0);
+        w.hide();
+    }
+}
+
 TEST_F(KeepNoteTest, ReplaceChangesOnlyASelectionThatIsTheTextSought)
 {
     TKeepNote w;

@@ -18,11 +18,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +204,157 @@ TEST_F(CodebookWalks, RecoveredCodesGoUnderTheRecoveredCategory)
         EXPECT_TRUE(lost.isEmpty());
     }
     EXPECT_EQ(saves, 3);
+}
+
+// ---- killed halfway
+
+// Each operation run in a child process that is killed at step k (after its journal is written,
+// before and after each record is stored, before the codebook is saved, before the journal
+// goes), for every k; the project reopened and the interrupted operation finished must then hold
+// either the documents and codebook of before or those of a whole run, never a mix, a document
+// changed twice, or a coding whose code the codebook lacks.
+class KilledOperations : public ::testing::Test
+{
+  protected:
+    struct State {
+        QList<QByteArray> documents; // every document of every record
+        QStringList codebook;
+        bool operator==(const State &) const = default;
+    };
+    using Operation = std::function<WalkResult(DbfTable &, CodebookPort &)>;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        pristine = dir.filePath("pristine");
+        work = dir.filePath("work");
+        ASSERT_TRUE(QDir().mkpath(pristine));
+        DbfTable t;
+        t.setFileName(createTable(pristine));
+        t.open();
+        fillTable(t, 5);
+        appendCase(t, "coders", documentWith({"A:1&Ann%7" + Mark, "B:1&Bob%8" + Mark, "AB:1&Cy%9" + Mark}));
+        t.close();
+        CodeBook book;
+        book.loadSection(CodebookLines, false);
+        ASSERT_TRUE(book.saveFile(pristine + "/CASES.dbf"));
+    }
+    void TearDown() override { SetOperationStepHook({}); }
+
+    QTemporaryDir dir;
+    QString pristine, work;
+
+    void restore()
+    {
+        QDir(work).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(work));
+        for (const QString &name : QDir(pristine).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(pristine + "/" + name, work + "/" + name));
+    }
+
+    // Opens the work project, finishes what a journal holds, and reads its state.
+    State reopen(const Operation &op = {})
+    {
+        State st;
+        DbfTable t;
+        t.setFileName(work + "/CASES.dbf");
+        t.open();
+        CodeBook book;
+        EXPECT_TRUE(book.loadFile(t.fileName(), false));
+        CodebookPort port = MakeCodebookPort(book, [&] { EXPECT_TRUE(book.saveFile(t.fileName())); });
+        if (op) {
+            EXPECT_TRUE(op(t, port).complete());
+        } else {
+            bool finished = true;
+            FinishInterruptedOperation(t, port, &finished);
+            EXPECT_TRUE(finished || !QFileInfo::exists(OperationJournalPath(t.fileName())));
+        }
+        EXPECT_FALSE(QFileInfo::exists(OperationJournalPath(t.fileName())));
+        EXPECT_TRUE(missingFromCodebook(t, book).isEmpty());
+        for (int rec = 1; rec <= t.recordCount(); ++rec)
+            for (int field : {1, 3})
+                st.documents << t.memoAt(t.recordData(rec), rec, field);
+        st.codebook = book.sectionLines();
+        // What was saved is what the codebook holds.
+        CodeBook saved;
+        EXPECT_TRUE(saved.loadFile(t.fileName(), false));
+        EXPECT_EQ(saved.sectionLines(), st.codebook);
+        t.close();
+        return st;
+    }
+
+    // Runs op in a child killed at step k; false when the child finished before step k.
+    bool runKilledAt(const Operation &op, int k)
+    {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int steps = 0;
+            SetOperationStepHook([&] {
+                if (++steps == k)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            try {
+                DbfTable t;
+                t.setFileName(work + "/CASES.dbf");
+                t.open();
+                CodeBook book;
+                book.loadFile(t.fileName(), false);
+                CodebookPort port = MakeCodebookPort(book, [&] { book.saveFile(t.fileName()); });
+                op(t, port);
+                t.close();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        return WIFSIGNALED(status);
+    }
+};
+
+TEST_F(KilledOperations, EveryStepOfEveryOperationEndsWholeAtTheNextOpen)
+{
+    const struct {
+        const char *name;
+        Operation op;
+    } cases[] = {
+        {"rename", [](DbfTable &t, CodebookPort &p) { return RenameCodeEverywhere(t, p, "A", "Alpha"); }},
+        {"merge", [](DbfTable &t, CodebookPort &p) { return MergeCodeEverywhere(t, p, "B", "AB"); }},
+        {"delete",
+         [](DbfTable &t, CodebookPort &p) {
+             return DeleteCodesEverywhere(t, p, {"A", "AB"});
+         }},
+        // A swap of coders is not idempotent: a document changed twice would show it.
+        {"coders",
+         [](DbfTable &t, CodebookPort &) {
+             return ChangeCoders(t, {"Ann\tTmp", "Bob\tAnn", "Tmp\tBob"});
+         }},
+        {"clear", [](DbfTable &t, CodebookPort &) { return ClearAllCodings(t); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore();
+        const State before = reopen();
+        restore();
+        const State after = reopen(c.op);
+        ASSERT_NE(before.documents, after.documents);
+        int kills = 0;
+        for (int k = 1;; ++k) {
+            restore();
+            const bool killed = runKilledAt(c.op, k);
+            const State st = reopen();
+            // Every step comes after the journal is written: the operation is always finished.
+            EXPECT_TRUE(st == after) << "killed at step " << k;
+            if (!killed)
+                break;
+            ++kills;
+            ASSERT_LT(k, 200);
+        }
+        EXPECT_GT(kills, 3);
+    }
 }
 
 // ---- through the main window

@@ -628,6 +628,58 @@ TEST(WebUpdateWindow, ReportsEachOutcomeOfTheVersionCheck)
     ProgramIniFile.clear();
 }
 
+TEST(WebUpdateWindow, RedirectsOffHttpsStallsAndServerTextAreRefused)
+{
+    // The target of a refused redirect: a plain-http server with a newer version.
+    VersionServer elsewhere;
+    elsewhere.body = "Version=99.0.0.1\r\n";
+    QUrl plain = elsewhere.url();
+    plain.setHost(QStringLiteral("localhost"));
+    struct Case {
+        const char *name;
+        QByteArray status;
+        QByteArray extraHeader;
+        const char *message; // a piece of the message
+    };
+    const Case cases[] = {
+        {"redirect to plain http", "302 Found", "Location: " + plain.toString().toUtf8() + "\r\n",
+         "not an https address"},
+        {"server text with a link", "500 <a href=\"https://evil.test\">Click here</a>", "",
+         "Update discontinued"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::PromptsScript prompts;
+        VersionServer server;
+        // Extra header lines ride on the status line.
+        server.status = c.extraHeader.isEmpty() ? c.status : c.status + "\r\n" + c.extraHeader.chopped(2);
+        TWebUpdateDlg dlg;
+        dlg.UpdateFile = server.url();
+        dlg.show();
+        ASSERT_TRUE(waitUntil([&] { return dlg.CancelBtn->text() == "Close"; }));
+        EXPECT_EQ(elsewhere.requests, 0);
+        EXPECT_TRUE(prompts->questions.isEmpty()); // no newer version is offered
+        ASSERT_EQ(prompts->messages.size(), 1);
+        EXPECT_TRUE(prompts->messages.first().contains(QLatin1String(c.message)))
+            << prompts->messages.first().toStdString();
+        EXPECT_EQ(dlg.StatusPanel->textFormat(), Qt::PlainText);
+        dlg.CancelBtn->click();
+    }
+
+    // A server that accepts and never answers: the overall limit ends the check with its reason.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    testutil::PromptsScript prompts;
+    TWebUpdateDlg dlg;
+    dlg.WebUpdate1->setTimeLimit(300);
+    dlg.UpdateFile = QUrl(QStringLiteral("http://127.0.0.1:%1/v.inf").arg(silent.serverPort()));
+    dlg.show();
+    ASSERT_TRUE(waitUntil([&] { return dlg.CancelBtn->text() == "Close"; }));
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.first().startsWith("The update server did not answer in time"))
+        << prompts->messages.first().toStdString();
+}
+
 TEST(WebUpdateWindow, CancelStopsTheCheckAndClosesTheWindow)
 {
     // A server that accepts the connection but never answers.
