@@ -10,6 +10,14 @@ namespace corvanel
 
 HitModel::HitModel(QObject *parent) : QAbstractItemModel(parent) {}
 
+void HitModel::setHeaders(const QStringList &headers)
+{
+    if (headers.size() != m_headers.size() || headers == m_headers)
+        return;
+    m_headers = headers;
+    emit headerDataChanged(Qt::Horizontal, 0, int(m_headers.size()) - 1);
+}
+
 void HitModel::reset(const QStringList &headers, const QSet<int> &numericColumns)
 {
     beginResetModel();

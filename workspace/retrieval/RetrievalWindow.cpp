@@ -10,12 +10,12 @@
 #include "store/Prompts.h"
 #include "store/TextHelpers.h"
 #include "store/Users.h"
+#include "workspace/cases/DocumentBinding.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/coding/CodingName.h"
-#include "workspace/cases/DocumentBinding.h"
-#include "workspace/retrieval/HitModel.h"
 #include "workspace/main/Main.h"
 #include "workspace/output/ResultTable.h"
+#include "workspace/retrieval/HitModel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
