@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <functional>
 
@@ -118,21 +119,28 @@ QStringList CodingHitRow(const CodingHit &hit, const CodingHitContext &context)
                 return QString::number(100.0 * hit.words / hit.documentWords, 'f', precision) +
                        QLatin1Char('%');
             });
-    QStringList row{QString(),
-                    context.category,
-                    hit.code,
-                    context.caseDescription,
-                    hit.text,
-                    hit.coder,
-                    CodingDateText(hit.day),
-                    sharedText(wordTexts, hit.words, [&] { return QString::number(hit.words); }),
-                    percent,
-                    hit.comment};
-    if (context.documentVariables >= 2 || context.addedValues.isEmpty())
+    // One allocation for the row's list and one for its key: half a million rows make the
+    // allocator the main cost of a first fill.
+    const bool variableColumn = context.documentVariables >= 2 || context.addedValues.isEmpty();
+    QStringList row;
+    row.reserve(11 + (variableColumn ? 1 : 0) + context.addedValues.size());
+    row << QString() << context.category << hit.code << context.caseDescription << hit.text << hit.coder
+        << CodingDateText(hit.day)
+        << sharedText(wordTexts, hit.words, [&] { return QString::number(hit.words); }) << percent
+        << hit.comment;
+    if (variableColumn)
         row.append(context.variable);
     row.append(context.addedValues);
-    row.append(QString::number(hit.recNo) + QLatin1Char('\t') + context.variable + QLatin1Char('\t') +
-               hit.bookmark);
+    char digits[16];
+    const auto recNo = std::to_chars(digits, digits + sizeof digits, hit.recNo);
+    QString key;
+    key.reserve(qsizetype(recNo.ptr - digits) + context.variable.size() + hit.bookmark.size() + 2);
+    key.append(QLatin1StringView(digits, recNo.ptr - digits))
+        .append(QLatin1Char('\t'))
+        .append(context.variable)
+        .append(QLatin1Char('\t'))
+        .append(hit.bookmark);
+    row.append(std::move(key));
     return row;
 }
 

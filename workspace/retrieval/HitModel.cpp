@@ -10,6 +10,14 @@ namespace corvanel
 
 HitModel::HitModel(QObject *parent) : QAbstractItemModel(parent) {}
 
+void HitModel::setHeaders(const QStringList &headers)
+{
+    if (headers.size() != m_headers.size() || headers == m_headers)
+        return;
+    m_headers = headers;
+    emit headerDataChanged(Qt::Horizontal, 0, int(m_headers.size()) - 1);
+}
+
 void HitModel::reset(const QStringList &headers, const QSet<int> &numericColumns)
 {
     beginResetModel();
@@ -36,6 +44,9 @@ void HitModel::appendRows(std::vector<QStringList> &&rows)
         const int first = int(m_rows.size());
         beginInsertRows({}, first, first + int(rows.size()) - 1);
         m_rows.reserve(m_rows.size() + rows.size());
+        m_order.reserve(m_rows.size() + rows.size());
+        m_groupOf.reserve(m_rows.size() + rows.size());
+        m_rowOf.reserve(m_rows.size() + rows.size());
         for (QStringList &r : rows) {
             const int h = int(m_rows.size());
             m_rows.push_back(std::move(r));

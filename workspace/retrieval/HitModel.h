@@ -26,6 +26,8 @@ class HitModel : public QAbstractItemModel
 
     // Empties the model and sets its columns.
     void reset(const QStringList &headers, const QSet<int> &numericColumns = {});
+    // New texts for the column headers (same number of columns); the rows stay as they are.
+    void setHeaders(const QStringList &headers);
     // Appends hits (each with one text per column); the model stays grouped and sorted as it was.
     void appendRows(std::vector<QStringList> &&rows);
     void appendRow(QStringList row);

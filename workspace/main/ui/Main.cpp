@@ -77,8 +77,10 @@ TMain *Main = nullptr;
 namespace
 {
 
-constexpr int CaptionBarHeight = 21;
-constexpr int PaneMinSize = 23; // the caption bar and its frame
+constexpr int PaneMinSize = PaneCaptionHeight; // the caption bar and its share of the bars
+// A closed pane of the left column keeps PaneMinSize; a pane between two others shows that less
+// a whole bar, and its caption bar fills exactly what it shows.
+constexpr int CaptionBarHeight = PaneMinSize - 3;
 
 // Tool tips come up after 100 ms instead of the usual delay.
 class HintTimingStyle : public QProxyStyle
@@ -110,6 +112,39 @@ QCursor noteCursor()
 }
 
 QCursor g_grabCursor;
+
+// Gives a pane's widgets below its caption bar no room while the pane is closed (its size is at
+// most PaneOpenThreshold): a closed pane shows its caption bar and nothing else, instead of the
+// layout squeezing a slice of its list over the caption.
+class ClosedPaneBody : public QObject
+{
+  public:
+    ClosedPaneBody(TPane *pane, QLabel *caption) : QObject(pane), m_pane(pane), m_caption(caption)
+    {
+        pane->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_pane && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void fit()
+    {
+        const bool closed = m_pane->SplitterWnd() && m_pane->PaneSize() <= PaneOpenThreshold;
+        const int most = closed ? 0 : QWIDGETSIZE_MAX;
+        for (QWidget *w : m_pane->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w != m_caption && w->maximumHeight() != most)
+                w->setMaximumHeight(most);
+    }
+
+    TPane *m_pane;
+    QLabel *m_caption;
+};
 
 void styleCaptionBar(QLabel *caption)
 {
@@ -295,6 +330,7 @@ TPane *TMain::addPane(const char *name, QLabel *&caption, const char *captionNam
     styleCaptionBar(caption);
     lay->addWidget(caption);
     lay->addStretch(1);
+    new ClosedPaneBody(pane, caption);
     pane->SetSplitterWnd(LeftPanel);
     return pane;
 }

@@ -69,7 +69,6 @@ TCodeRetrieveDlg::TCodeRetrieveDlg(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("CodeRetrieveDlg"));
     setWindowFlag(Qt::Tool, true);
     setModal(false);
-    setWindowTitle(tr("Code retrieval"));
     setMinimumSize(605, 295);
     resize(900, 520);
     CodeRetrievalNeedsRefresh = true; // a new window has empty lists
@@ -81,11 +80,14 @@ TCodeRetrieveDlg::TCodeRetrieveDlg(QWidget *parent) : QDialog(parent)
     // The hits belong to the project that closes: none of them stays on show.
     connect(&project, &CurrentProject::projectClosing, this, [this] {
         RunQuietly([this] {
+            m_addedVariables.clear();
+            m_documentVariables = 1;
             Hits->reset(CodingRetrievalHeaders({}, 1), {7, 8});
             RetrievalHitCount = 0;
             PageControl1->setCurrentIndex(0);
             PageControl1->setTabEnabled(1, false);
-            setWindowTitle(tr("Code retrieval"));
+            m_captionRecords = -1;
+            retranslateUi();
             UpdateButtons();
         });
     });
@@ -107,7 +109,7 @@ void TCodeRetrieveDlg::buildPages()
     // ---- criterion page
     SearchPage = new QWidget;
     SearchPage->setObjectName(QStringLiteral("SearchPage"));
-    PageControl1->addTab(SearchPage, tr("Search Expression"));
+    PageControl1->addTab(SearchPage, QString());
     auto *grid = new QGridLayout(SearchPage);
     const auto checkList = [this](const char *name) {
         auto *l = new TCheckListEdit(SearchPage);
@@ -123,8 +125,8 @@ void TCodeRetrieveDlg::buildPages()
         connect(c, &QComboBox::currentIndexChanged, this, &TCodeRetrieveDlg::UpdateButtons);
         return c;
     };
-    const QStringList isItems{tr("is"), tr("is not")};
-    const QStringList relations = SegmentRelationNames();
+    const QStringList isItems{QString(), QString()};
+    const QStringList relations(SegmentRelationNames().size(), QString());
 
     MemoList = checkList("MemoList");
     CodeList1 = checkList("CodeList1");
@@ -153,47 +155,50 @@ void TCodeRetrieveDlg::buildPages()
         });
     }
 
-    isIf = new QCheckBox(tr("If:"), SearchPage);
+    isIf = new QCheckBox(SearchPage);
     isIf->setObjectName(QStringLiteral("isIf"));
     IsBool = combo("IsBool", isItems);
     Criteria = combo("Criteria", relations);
     isAnd = new QCheckBox(SearchPage);
     isAnd->setObjectName(QStringLiteral("isAnd"));
-    isAndOr = combo("isAndOr", {tr("and"), tr("or")});
+    isAndOr = combo("isAndOr", {QString(), QString()});
     isBool2 = combo("isBool2", isItems);
     Criteria2 = combo("Criteria2", relations);
     for (QCheckBox *b : {isIf, isAnd})
         connect(b, &QCheckBox::toggled, this, &TCodeRetrieveDlg::UpdateButtons);
 
-    Parameters = new QGroupBox(tr("Parameter:"), SearchPage);
+    Parameters = new QGroupBox(SearchPage);
     Parameters->setObjectName(QStringLiteral("Parameters"));
     auto *pl = new QHBoxLayout(Parameters);
-    pl->addWidget(new QLabel(tr("Separated by less than:"), Parameters));
+    m_distanceLabel = new QLabel(Parameters);
+    pl->addWidget(m_distanceLabel);
     DistanceV = new QSpinBox(Parameters);
     DistanceV->setObjectName(QStringLiteral("DistanceV"));
     DistanceV->setRange(1, 100);
     DistanceV->setValue(2);
     MarkForState(DistanceV);
     pl->addWidget(DistanceV);
-    pl->addWidget(new QLabel(tr("paragraphs"), Parameters));
+    m_paragraphsLabel = new QLabel(Parameters);
+    pl->addWidget(m_paragraphsLabel);
     pl->addStretch(1);
 
-    VarLabel = new QLabel(tr("Add variables:"), SearchPage);
+    VarLabel = new QLabel(SearchPage);
     VarList = checkList("VarList");
-    RunBtn = new QPushButton(tr("Search"), SearchPage);
+    RunBtn = new QPushButton(SearchPage);
     RunBtn->setObjectName(QStringLiteral("RunBtn"));
-    RunBtn->setToolTip(tr("Search coded segments"));
     connect(RunBtn, &QPushButton::clicked, this, [this] {
         RunGuarded(QStringLiteral("CrossDlg"), QStringLiteral("RunBtnClick"), [this] { RunBtnClick(); });
     });
-    Closebtn = new QPushButton(tr("Close dialog"), SearchPage);
+    Closebtn = new QPushButton(SearchPage);
     Closebtn->setObjectName(QStringLiteral("Closebtn"));
     connect(Closebtn, &QPushButton::clicked, this, &TCodeRetrieveDlg::ClosebtnClick);
 
     int r = 0;
-    grid->addWidget(new QLabel(tr("Search in:"), SearchPage), r, 0);
+    m_searchInLabel = new QLabel(SearchPage);
+    grid->addWidget(m_searchInLabel, r, 0);
     grid->addWidget(MemoList, r++, 1, 1, 3);
-    grid->addWidget(new QLabel(tr("Codes:"), SearchPage), r, 0);
+    m_codesLabel = new QLabel(SearchPage);
+    grid->addWidget(m_codesLabel, r, 0);
     grid->addWidget(CodeList1, r, 1, 1, 3);
     grid->addWidget(SpeedButton3, r++, 4);
     grid->addWidget(isIf, r, 0);
@@ -223,45 +228,44 @@ void TCodeRetrieveDlg::buildPages()
     // ---- hits page
     HitsPage = new QWidget;
     HitsPage->setObjectName(QStringLiteral("HitsPage"));
-    PageControl1->addTab(HitsPage, tr(" Search Hits"));
+    PageControl1->addTab(HitsPage, QString());
     auto *hl = new QVBoxLayout(HitsPage);
     auto *bar = new QHBoxLayout;
-    isMultiLines = new QCheckBox(tr("Multilines grid"), HitsPage);
+    isMultiLines = new QCheckBox(HitsPage);
     isMultiLines->setObjectName(QStringLiteral("isMultiLines"));
     isMultiLines->setChecked(true);
     connect(isMultiLines, &QCheckBox::toggled, this, &TCodeRetrieveDlg::ResizeGrid);
     GroupBy = new QComboBox(HitsPage);
     GroupBy->setObjectName(QStringLiteral("GroupBy"));
-    GroupBy->addItems({tr("<none>"), tr("Category"), tr("Code"), tr("Case"), tr("Coder")});
+    GroupBy->addItems({QString(), QString(), QString(), QString(), QString()});
     connect(GroupBy, &QComboBox::currentIndexChanged, this, [this] {
         RunGuarded(QStringLiteral("CrossDlg"), QStringLiteral("GroupByChange"), [this] { GroupByChange(); });
     });
     bar->addWidget(isMultiLines);
-    bar->addWidget(new QLabel(tr("Group by:"), HitsPage));
+    m_groupByLabel = new QLabel(HitsPage);
+    bar->addWidget(m_groupByLabel);
     bar->addWidget(GroupBy);
     CodingBar = new QWidget(HitsPage);
     CodingBar->setObjectName(QStringLiteral("CodingBar"));
     auto *cb = new QHBoxLayout(CodingBar);
     cb->setContentsMargins(0, 0, 0, 0);
-    cb->addWidget(new QLabel(tr("Code:"), CodingBar));
+    m_codeLabel = new QLabel(CodingBar);
+    cb->addWidget(m_codeLabel);
     CodeList3 = new TCodeChooser(CodingBar);
     CodeList3->setObjectName(QStringLiteral("CodeList3"));
     connect(CodeList3, &TCodeChooser::codeChanged, this, &TCodeRetrieveDlg::UpdateButtons);
-    CodeBtn = new QPushButton(tr("Code"), CodingBar);
+    CodeBtn = new QPushButton(CodingBar);
     CodeBtn->setObjectName(QStringLiteral("CodeBtn"));
-    CodeBtn->setToolTip(tr("Code selected hit"));
-    codeallbtn = new QPushButton(tr("Code all"), CodingBar);
+    codeallbtn = new QPushButton(CodingBar);
     codeallbtn->setObjectName(QStringLiteral("codeallbtn"));
-    codeallbtn->setToolTip(tr("Code all hits"));
     cb->addWidget(CodeList3);
     cb->addWidget(CodeBtn);
     cb->addWidget(codeallbtn);
     bar->addWidget(CodingBar);
     bar->addStretch(1);
-    const auto button = [this](const char *name, const QString &text, void (TCodeRetrieveDlg::*slot)()) {
-        auto *b = new QPushButton(text, HitsPage);
+    const auto button = [this](const char *name, void (TCodeRetrieveDlg::*slot)()) {
+        auto *b = new QPushButton(HitsPage);
         b->setObjectName(QLatin1String(name));
-        b->setToolTip(text);
         const QString handler = QLatin1String(name) + QStringLiteral("Click");
         connect(b, &QPushButton::clicked, this, [this, slot, handler] {
             RunGuarded(QStringLiteral("CrossDlg"), handler, [this, slot] { (this->*slot)(); });
@@ -275,12 +279,11 @@ void TCodeRetrieveDlg::buildPages()
         RunGuarded(QStringLiteral("CrossDlg"), QStringLiteral("codeallbtnClick"),
                    [this] { codeallbtnClick(); });
     });
-    DelBtn = button("DelBtn", tr("Delete hit from the list"), &TCodeRetrieveDlg::DelBtnClick);
-    ReportBtn = button("ReportBtn", tr("Create coded segments report"), &TCodeRetrieveDlg::ReportBtnClick);
-    ExportBtn = button("ExportBtn", tr("Export retrieved segments to new project file"),
-                       &TCodeRetrieveDlg::ExportBtnClick);
-    SaveBtn = button("SaveBtn", tr("Save retrieved segments to disk"), &TCodeRetrieveDlg::SaveBtnClick);
-    PrintBtn = button("PrintBtn", tr("Print retrieved segments"), &TCodeRetrieveDlg::PrintBtnClick);
+    DelBtn = button("DelBtn", &TCodeRetrieveDlg::DelBtnClick);
+    ReportBtn = button("ReportBtn", &TCodeRetrieveDlg::ReportBtnClick);
+    ExportBtn = button("ExportBtn", &TCodeRetrieveDlg::ExportBtnClick);
+    SaveBtn = button("SaveBtn", &TCodeRetrieveDlg::SaveBtnClick);
+    PrintBtn = button("PrintBtn", &TCodeRetrieveDlg::PrintBtnClick);
     hl->addLayout(bar);
     ListGrid = new THitGrid(HitsPage);
     ListGrid->setObjectName(QStringLiteral("ListGrid"));
@@ -297,7 +300,7 @@ void TCodeRetrieveDlg::buildPages()
     for (QPushButton *b : {DelBtn, ReportBtn, ExportBtn, SaveBtn, PrintBtn})
         actions->addWidget(b);
     actions->addStretch(1);
-    Closebtn2 = new QPushButton(tr("Close dialog"), HitsPage);
+    Closebtn2 = new QPushButton(HitsPage);
     Closebtn2->setObjectName(QStringLiteral("Closebtn2"));
     connect(Closebtn2, &QPushButton::clicked, this, &TCodeRetrieveDlg::ClosebtnClick);
     actions->addWidget(Closebtn2);
@@ -307,7 +310,64 @@ void TCodeRetrieveDlg::buildPages()
     PageControl1->setTabEnabled(1, false);
     for (QComboBox *c : {IsBool, isBool2, isAndOr, Criteria, Criteria2})
         MarkForState(c);
+    retranslateUi();
     UpdateButtons();
+}
+
+void TCodeRetrieveDlg::retranslateUi()
+{
+    setWindowTitle(m_captionRecords < 0 ? tr("Code retrieval")
+                                        : CodingRetrievalCaption(RetrievalHitCount, m_captionRecords));
+    PageControl1->setTabText(0, tr("Search Expression"));
+    PageControl1->setTabText(1, tr(" Search Hits"));
+    m_searchInLabel->setText(tr("Search in:"));
+    m_codesLabel->setText(tr("Codes:"));
+    isIf->setText(tr("If:"));
+    const QStringList isItems{tr("is"), tr("is not")};
+    const QStringList relations = SegmentRelationNames();
+    for (QComboBox *c : {IsBool, isBool2})
+        for (int i = 0; i < c->count() && i < isItems.size(); ++i)
+            c->setItemText(i, isItems.at(i));
+    for (QComboBox *c : {Criteria, Criteria2})
+        for (int i = 0; i < c->count() && i < relations.size(); ++i)
+            c->setItemText(i, relations.at(i));
+    isAndOr->setItemText(0, tr("and"));
+    isAndOr->setItemText(1, tr("or"));
+    Parameters->setTitle(tr("Parameter:"));
+    m_distanceLabel->setText(tr("Separated by less than:"));
+    m_paragraphsLabel->setText(tr("paragraphs"));
+    VarLabel->setText(tr("Add variables:"));
+    RunBtn->setText(tr("Search"));
+    RunBtn->setToolTip(tr("Search coded segments"));
+    Closebtn->setText(tr("Close dialog"));
+    isMultiLines->setText(tr("Multilines grid"));
+    m_groupByLabel->setText(tr("Group by:"));
+    const QStringList groups{tr("<none>"), tr("Category"), tr("Code"), tr("Case"), tr("Coder")};
+    for (int i = 0; i < groups.size() && i < GroupBy->count(); ++i)
+        GroupBy->setItemText(i, groups.at(i));
+    m_codeLabel->setText(tr("Code:"));
+    CodeBtn->setText(tr("Code"));
+    CodeBtn->setToolTip(tr("Code selected hit"));
+    codeallbtn->setText(tr("Code all"));
+    codeallbtn->setToolTip(tr("Code all hits"));
+    const auto setButton = [](QPushButton *b, const QString &text) {
+        b->setText(text);
+        b->setToolTip(text);
+    };
+    setButton(DelBtn, tr("Delete hit from the list"));
+    setButton(ReportBtn, tr("Create coded segments report"));
+    setButton(ExportBtn, tr("Export retrieved segments to new project file"));
+    setButton(SaveBtn, tr("Save retrieved segments to disk"));
+    setButton(PrintBtn, tr("Print retrieved segments"));
+    Closebtn2->setText(tr("Close dialog"));
+    Hits->setHeaders(CodingRetrievalHeaders(m_addedVariables, m_documentVariables));
+}
+
+void TCodeRetrieveDlg::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && Hits)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 void TCodeRetrieveDlg::showEvent(QShowEvent *event)
@@ -443,6 +503,7 @@ void TCodeRetrieveDlg::RunBtnClick()
     m_documentVariables = int(TableFieldNames({int(FieldType::Blob)}).size());
     m_addedCount = int(added.size());
     m_firstAdded = m_documentVariables >= 2 || m_addedCount == 0 ? 11 : 10;
+    m_addedVariables = added;
     const QStringList headers = CodingRetrievalHeaders(added, m_documentVariables);
     m_keyColumn = int(headers.size()) - 1;
 
@@ -520,7 +581,8 @@ void TCodeRetrieveDlg::RunBtnClick()
     }
     RetrievalHitCount = int(rows.size());
     Hits->appendRows(std::move(rows));
-    setWindowTitle(CodingRetrievalCaption(RetrievalHitCount, table.recordCount()));
+    m_captionRecords = table.recordCount();
+    setWindowTitle(CodingRetrievalCaption(RetrievalHitCount, m_captionRecords));
     StatusBar->hide();
     for (int col = 0; col < Hits->columnCount(); ++col)
         ListGrid->setColumnHidden(col, col == 0 || col == m_keyColumn);

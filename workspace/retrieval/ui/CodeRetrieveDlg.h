@@ -119,10 +119,12 @@ class TCodeRetrieveDlg : public QDialog
 
   protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
   private:
     void buildPages();
+    void retranslateUi();
     void pick(TCheckListEdit *list);
     // Moves the main window to a hit and selects its coding; true when it was found again.
     bool goToHit(int hit);
@@ -137,6 +139,15 @@ class TCodeRetrieveDlg : public QDialog
     int m_firstAdded = 10;
     int m_keyColumn = 11;
     int m_documentVariables = 1;
+    QStringList m_addedVariables; // the variables added to the grid's columns
+    // The case count of the caption after a search (-1: no search shown).
+    int m_captionRecords = -1;
+    QLabel *m_searchInLabel = nullptr;
+    QLabel *m_codesLabel = nullptr;
+    QLabel *m_distanceLabel = nullptr;
+    QLabel *m_paragraphsLabel = nullptr;
+    QLabel *m_groupByLabel = nullptr;
+    QLabel *m_codeLabel = nullptr;
     int m_lastSkipped = 0;
     QString m_hitProject;
     bool m_stateRestored = false;

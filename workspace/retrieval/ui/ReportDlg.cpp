@@ -85,7 +85,6 @@ QAction *newAction(QWidget *owner, const char *name, const QString &text, const 
 TReportDlg::TReportDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ReportDlg"));
-    setWindowTitle(tr("Report"));
     resize(760, 560);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,6 +105,7 @@ TReportDlg::TReportDlg(QWidget *parent) : QDialog(parent)
     layout->addWidget(RtfMemo, 1);
     buildMenus(bar);
     buildToolBars(tools, format);
+    retranslateUi();
     connect(RtfMemo, &QTextEdit::currentCharFormatChanged, this, [this] { syncFormatControls(); });
     // The initial document shown until a caller replaces it.
     ClearText();
@@ -126,30 +126,30 @@ QTextCharFormat TReportDlg::baseFormat()
 
 void TReportDlg::buildMenus(QMenuBar *bar)
 {
-    QMenu *file = bar->addMenu(tr("&File"));
+    QMenu *file = bar->addMenu(QString());
     file->setObjectName(QStringLiteral("File1"));
-    file->addAction(newAction(this, "New1", tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)));
-    file->addAction(newAction(this, "Open1", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O)));
-    file->addAction(newAction(this, "Save1", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)));
-    file->addAction(newAction(this, "SaveAs1", tr("&Save as...")));
+    file->addAction(newAction(this, "New1", QString(), QKeySequence(Qt::CTRL | Qt::Key_N)));
+    file->addAction(newAction(this, "Open1", QString(), QKeySequence(Qt::CTRL | Qt::Key_O)));
+    file->addAction(newAction(this, "Save1", QString(), QKeySequence(Qt::CTRL | Qt::Key_S)));
+    file->addAction(newAction(this, "SaveAs1", QString()));
     file->addSeparator();
-    file->addAction(newAction(this, "PageSetup1", tr("Page setup...")));
-    file->addAction(newAction(this, "PrinterSetup1", tr("Printer setup...")));
-    file->addAction(newAction(this, "Print1", tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P)));
+    file->addAction(newAction(this, "PageSetup1", QString()));
+    file->addAction(newAction(this, "PrinterSetup1", QString()));
+    file->addAction(newAction(this, "Print1", QString(), QKeySequence(Qt::CTRL | Qt::Key_P)));
     file->addSeparator();
-    file->addAction(newAction(this, "Close1", tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_Q)));
-    QMenu *edit = bar->addMenu(tr("&Edit"));
+    file->addAction(newAction(this, "Close1", QString(), QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    QMenu *edit = bar->addMenu(QString());
     edit->setObjectName(QStringLiteral("Edit1"));
-    edit->addAction(newAction(this, "Cut1", tr("&Cut"), QKeySequence(Qt::CTRL | Qt::Key_X)));
-    edit->addAction(newAction(this, "Copy1", tr("C&opy"), QKeySequence(Qt::CTRL | Qt::Key_C)));
-    edit->addAction(newAction(this, "Paste1", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)));
-    edit->addAction(newAction(this, "Erase1", tr("&Erase"), QKeySequence(Qt::Key_Delete)));
+    edit->addAction(newAction(this, "Cut1", QString(), QKeySequence(Qt::CTRL | Qt::Key_X)));
+    edit->addAction(newAction(this, "Copy1", QString(), QKeySequence(Qt::CTRL | Qt::Key_C)));
+    edit->addAction(newAction(this, "Paste1", QString(), QKeySequence(Qt::CTRL | Qt::Key_V)));
+    edit->addAction(newAction(this, "Erase1", QString(), QKeySequence(Qt::Key_Delete)));
     edit->addSeparator();
-    edit->addAction(newAction(this, "SelectAll1", tr("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A)));
-    QMenu *search = bar->addMenu(tr("&Search"));
+    edit->addAction(newAction(this, "SelectAll1", QString(), QKeySequence(Qt::CTRL | Qt::Key_A)));
+    QMenu *search = bar->addMenu(QString());
     search->setObjectName(QStringLiteral("Search1"));
-    search->addAction(newAction(this, "Find1", tr("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F)));
-    search->addAction(newAction(this, "Replace1", tr("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_R)));
+    search->addAction(newAction(this, "Find1", QString(), QKeySequence(Qt::CTRL | Qt::Key_F)));
+    search->addAction(newAction(this, "Replace1", QString(), QKeySequence(Qt::CTRL | Qt::Key_R)));
     // The editor's own shortcuts of the edit commands would compete with the menu's.
     for (QAction *a : actions())
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -199,7 +199,6 @@ void TReportDlg::buildToolBars(QToolBar *tools, QToolBar *format)
     auto *close = new QToolButton(tools);
     close->setObjectName(QStringLiteral("CloseBtn"));
     close->setText(QStringLiteral("\u00D7"));
-    close->setToolTip(tr("Close"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     tools->addWidget(close);
@@ -227,7 +226,7 @@ void TReportDlg::buildToolBars(QToolBar *tools, QToolBar *format)
             mergeFormat(fmt);
         }
     });
-    QAction *color = newAction(this, "TextColor1", tr("Text colour"));
+    QAction *color = newAction(this, "TextColor1", QString());
     connect(color, &QAction::triggered, this, [this] {
         const QColor c = QColorDialog::getColor(RtfMemo->currentCharFormat().foreground().color(), this);
         if (c.isValid()) {
@@ -236,7 +235,7 @@ void TReportDlg::buildToolBars(QToolBar *tools, QToolBar *format)
             mergeFormat(fmt);
         }
     });
-    QAction *background = newAction(this, "BackColor1", tr("Background colour"));
+    QAction *background = newAction(this, "BackColor1", QString());
     connect(background, &QAction::triggered, this, [this] {
         const QColor c = QColorDialog::getColor(Qt::white, this);
         if (c.isValid()) {
@@ -248,8 +247,8 @@ void TReportDlg::buildToolBars(QToolBar *tools, QToolBar *format)
     format->addAction(color);
     format->addAction(background);
     format->addSeparator();
-    const auto toggle = [&](const char *name, const QString &text, auto apply) {
-        QAction *a = newAction(this, name, text);
+    const auto toggle = [&](const char *name, auto apply) {
+        QAction *a = newAction(this, name, QString());
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, apply](bool on) {
             QTextCharFormat fmt;
@@ -259,32 +258,30 @@ void TReportDlg::buildToolBars(QToolBar *tools, QToolBar *format)
         format->addAction(a);
         return a;
     };
-    m_bold = toggle("Bold1", tr("Bold"),
+    m_bold = toggle("Bold1",
                     [](QTextCharFormat &f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
-    m_italic = toggle("Italic1", tr("Italic"), [](QTextCharFormat &f, bool on) { f.setFontItalic(on); });
-    m_underline =
-        toggle("Underline1", tr("Underline"), [](QTextCharFormat &f, bool on) { f.setFontUnderline(on); });
-    m_strike =
-        toggle("StrikeOut1", tr("Strike-out"), [](QTextCharFormat &f, bool on) { f.setFontStrikeOut(on); });
-    m_super = toggle("Superscript1", tr("Superscript"), [](QTextCharFormat &f, bool on) {
+    m_italic = toggle("Italic1", [](QTextCharFormat &f, bool on) { f.setFontItalic(on); });
+    m_underline = toggle("Underline1", [](QTextCharFormat &f, bool on) { f.setFontUnderline(on); });
+    m_strike = toggle("StrikeOut1", [](QTextCharFormat &f, bool on) { f.setFontStrikeOut(on); });
+    m_super = toggle("Superscript1", [](QTextCharFormat &f, bool on) {
         f.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
     });
-    m_sub = toggle("Subscript1", tr("Subscript"), [](QTextCharFormat &f, bool on) {
+    m_sub = toggle("Subscript1", [](QTextCharFormat &f, bool on) {
         f.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
     });
     format->addSeparator();
     auto *group = new QActionGroup(this);
-    const auto align = [&](const char *name, const QString &text, Qt::Alignment a) {
-        QAction *act = newAction(this, name, text);
+    const auto align = [&](const char *name, Qt::Alignment a) {
+        QAction *act = newAction(this, name, QString());
         act->setCheckable(true);
         group->addAction(act);
         connect(act, &QAction::triggered, this, [this, a] { RtfMemo->setAlignment(a); });
         format->addAction(act);
     };
-    align("AlignLeft1", tr("Left"), Qt::AlignLeft | Qt::AlignAbsolute);
-    align("AlignRight1", tr("Right"), Qt::AlignRight | Qt::AlignAbsolute);
-    align("AlignJustify1", tr("Justified"), Qt::AlignJustify);
-    align("AlignCenter1", tr("Centred"), Qt::AlignHCenter);
+    align("AlignLeft1", Qt::AlignLeft | Qt::AlignAbsolute);
+    align("AlignRight1", Qt::AlignRight | Qt::AlignAbsolute);
+    align("AlignJustify1", Qt::AlignJustify);
+    align("AlignCenter1", Qt::AlignHCenter);
     // Short faces for the format buttons; the full names stay as tool tips.
     const std::pair<const char *, const char *> faces[] = {{"TextColor1", "A"},
                                                            {"BackColor1", "\u25A7"},
@@ -300,7 +297,7 @@ void TReportDlg::buildToolBars(QToolBar *tools, QToolBar *format)
                                                            {"AlignCenter1", "\u2194"}};
     for (const auto &[name, face] : faces) {
         QAction *a = findChild<QAction *>(QLatin1String(name));
-        a->setToolTip(a->text());
+        a->setProperty("face", true); // its full name is its tool tip
         a->setIconText(QString::fromUtf8(face));
     }
     const auto styleButton = [format](QAction *a, auto change) {
@@ -520,8 +517,53 @@ void TReportDlg::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
+void TReportDlg::retranslateUi()
+{
+    setWindowTitle(tr("Report"));
+    const std::pair<const char *, QString> menus[] = {
+        {"File1", tr("&File")}, {"Edit1", tr("&Edit")}, {"Search1", tr("&Search")}};
+    for (const auto &[name, text] : menus)
+        findChild<QMenu *>(QLatin1String(name))->setTitle(text);
+    const std::pair<const char *, QString> actions[] = {{"New1", tr("&New")},
+                                                        {"Open1", tr("&Open...")},
+                                                        {"Save1", tr("&Save")},
+                                                        {"SaveAs1", tr("&Save as...")},
+                                                        {"PageSetup1", tr("Page setup...")},
+                                                        {"PrinterSetup1", tr("Printer setup...")},
+                                                        {"Print1", tr("&Print")},
+                                                        {"Close1", tr("&Close")},
+                                                        {"Cut1", tr("&Cut")},
+                                                        {"Copy1", tr("C&opy")},
+                                                        {"Paste1", tr("&Paste")},
+                                                        {"Erase1", tr("&Erase")},
+                                                        {"SelectAll1", tr("Select &All")},
+                                                        {"Find1", tr("&Find...")},
+                                                        {"Replace1", tr("&Replace...")},
+                                                        {"TextColor1", tr("Text colour")},
+                                                        {"BackColor1", tr("Background colour")},
+                                                        {"Bold1", tr("Bold")},
+                                                        {"Italic1", tr("Italic")},
+                                                        {"Underline1", tr("Underline")},
+                                                        {"StrikeOut1", tr("Strike-out")},
+                                                        {"Superscript1", tr("Superscript")},
+                                                        {"Subscript1", tr("Subscript")},
+                                                        {"AlignLeft1", tr("Left")},
+                                                        {"AlignRight1", tr("Right")},
+                                                        {"AlignJustify1", tr("Justified")},
+                                                        {"AlignCenter1", tr("Centred")}};
+    for (const auto &[name, text] : actions) {
+        QAction *a = findChild<QAction *>(QLatin1String(name));
+        a->setText(text);
+        if (a->property("face").toBool())
+            a->setToolTip(text);
+    }
+    findChild<QToolButton *>(QStringLiteral("CloseBtn"))->setToolTip(tr("Close"));
+}
+
 void TReportDlg::changeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::LanguageChange && RtfMemo)
+        retranslateUi();
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
         SaveFormState(this);
     QDialog::changeEvent(event);

@@ -83,6 +83,7 @@ class TReportDlg : public QDialog
 
   private:
     void buildMenus(QMenuBar *bar);
+    void retranslateUi();
     void buildToolBars(QToolBar *tools, QToolBar *format);
     void mergeFormat(const QTextCharFormat &format);
     void syncFormatControls();

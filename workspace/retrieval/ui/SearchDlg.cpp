@@ -58,7 +58,6 @@ TSearchDlg::TSearchDlg(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("SearchDlg"));
     setWindowFlag(Qt::Tool, true);
     setModal(false);
-    setWindowTitle(tr("Text Retrieval"));
     setMinimumSize(593, 250);
     resize(860, 480);
     RunGuarded(QStringLiteral("SearchDlg"), QStringLiteral("FormCreate"), [this] { buildPages(); });
@@ -72,7 +71,8 @@ TSearchDlg::TSearchDlg(QWidget *parent) : QDialog(parent)
         writeHistory();
         // The hits belong to the project that closes: none of them stays on show.
         InitAll(true);
-        setWindowTitle(tr("Text Retrieval"));
+        m_captionRecords = -1;
+        retranslateUi();
     });
     connect(&project, &CurrentProject::codebookChanged, this, [] { TextSearchNeedsRefresh = true; });
     if (project.isOpen())
@@ -92,24 +92,24 @@ void TSearchDlg::buildPages()
 
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("SearchPage"));
-    PageControl1->addTab(page, tr("Search Expression"));
+    PageControl1->addTab(page, QString());
     auto *grid = new QGridLayout(page);
     MemoList = new TCheckListEdit(page);
     MemoList->setObjectName(QStringLiteral("MemoList"));
     connect(MemoList, &TCheckListEdit::checksChanged, this, &TSearchDlg::RefreshButtons);
     SearchUnit = new QComboBox(page);
     SearchUnit->setObjectName(QStringLiteral("SearchUnit"));
-    SearchUnit->addItems({tr("Documents"), tr("Paragraphs"), tr("Sentence"), tr("Coded segments")});
+    SearchUnit->addItems({QString(), QString(), QString(), QString()});
     SearchUnit->setCurrentIndex(1);
     connect(SearchUnit, &QComboBox::currentIndexChanged, this, &TSearchDlg::SearchUnitChange);
     CodeOptions = new QWidget(page);
     CodeOptions->setObjectName(QStringLiteral("CodeOptions"));
     auto *co = new QHBoxLayout(CodeOptions);
     co->setContentsMargins(0, 0, 0, 0);
-    CodeAll = new QRadioButton(tr("All"), CodeOptions);
+    CodeAll = new QRadioButton(CodeOptions);
     CodeAll->setObjectName(QStringLiteral("CodeAll"));
     CodeAll->setChecked(true);
-    CodeSelected = new QRadioButton(tr("Selected:"), CodeOptions);
+    CodeSelected = new QRadioButton(CodeOptions);
     CodeSelected->setObjectName(QStringLiteral("CodeSelected"));
     CodesList = new TCheckListEdit(CodeOptions);
     CodesList->setObjectName(QStringLiteral("CodesList"));
@@ -141,33 +141,36 @@ void TSearchDlg::buildPages()
         if (RunBtn->isEnabled())
             RunBtn->click();
     });
-    WholeWord = new QCheckBox(tr("Whole words"), page);
+    WholeWord = new QCheckBox(page);
     WholeWord->setObjectName(QStringLiteral("WholeWord"));
     WholeWord->setChecked(true);
-    CaseSensitive = new QCheckBox(tr("Case sensitive"), page);
+    CaseSensitive = new QCheckBox(page);
     CaseSensitive->setObjectName(QStringLiteral("CaseSensitive"));
     for (QWidget *w : {static_cast<QWidget *>(WholeWord), static_cast<QWidget *>(CaseSensitive),
                        static_cast<QWidget *>(SearchUnit), static_cast<QWidget *>(CodeAll),
                        static_cast<QWidget *>(CodeSelected)})
         MarkForState(w);
-    RunBtn = new QPushButton(tr("Search"), page);
+    RunBtn = new QPushButton(page);
     RunBtn->setObjectName(QStringLiteral("RunBtn"));
     RunBtn->setDefault(false);
     RunBtn->setAutoDefault(false);
     connect(RunBtn, &QPushButton::clicked, this, [this] {
         RunGuarded(QStringLiteral("SearchDlg"), QStringLiteral("RunBtnClick"), [this] { RunBtnClick(); });
     });
-    SpeedButton1 = new QPushButton(tr("Close dialog"), page);
+    SpeedButton1 = new QPushButton(page);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setAutoDefault(false);
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::close);
     int r = 0;
-    grid->addWidget(new QLabel(tr("Search in:"), page), r, 0);
+    m_searchInLabel = new QLabel(page);
+    grid->addWidget(m_searchInLabel, r, 0);
     grid->addWidget(MemoList, r++, 1);
-    grid->addWidget(new QLabel(tr("Search unit:"), page), r, 0);
+    m_unitLabel = new QLabel(page);
+    grid->addWidget(m_unitLabel, r, 0);
     grid->addWidget(SearchUnit, r++, 1);
     grid->addWidget(CodeOptions, r++, 1);
-    grid->addWidget(new QLabel(tr("Search expression:"), page), r, 0);
+    m_expressionLabel = new QLabel(page);
+    grid->addWidget(m_expressionLabel, r, 0);
     grid->addWidget(ExpressionStr, r++, 1);
     auto *opts = new QHBoxLayout;
     opts->addWidget(WholeWord);
@@ -184,10 +187,10 @@ void TSearchDlg::buildPages()
 
     auto *hits = new QWidget;
     hits->setObjectName(QStringLiteral("HitsPage"));
-    PageControl1->addTab(hits, tr(" Search Hits"));
+    PageControl1->addTab(hits, QString());
     auto *hl = new QVBoxLayout(hits);
     auto *bar = new QHBoxLayout;
-    isMultiLines = new QCheckBox(tr("Multilines grid"), hits);
+    isMultiLines = new QCheckBox(hits);
     isMultiLines->setObjectName(QStringLiteral("isMultiLines"));
     isMultiLines->setChecked(true);
     connect(isMultiLines, &QCheckBox::toggled, this, &TSearchDlg::isMultiLinesClick);
@@ -196,16 +199,15 @@ void TSearchDlg::buildPages()
     CodingBar->setObjectName(QStringLiteral("CodingBar"));
     auto *cb = new QHBoxLayout(CodingBar);
     cb->setContentsMargins(0, 0, 0, 0);
-    cb->addWidget(new QLabel(tr("Code:"), CodingBar));
+    m_codeLabel = new QLabel(CodingBar);
+    cb->addWidget(m_codeLabel);
     CodeList2 = new TCodeChooser(CodingBar);
     CodeList2->setObjectName(QStringLiteral("CodeList2"));
     connect(CodeList2, &TCodeChooser::codeChanged, this, &TSearchDlg::UpdateButtons);
-    CodeBtn = new QPushButton(tr("Code"), CodingBar);
+    CodeBtn = new QPushButton(CodingBar);
     CodeBtn->setObjectName(QStringLiteral("CodeBtn"));
-    CodeBtn->setToolTip(tr("Code selected hit"));
-    CodeAllBtn = new QPushButton(tr("Code all"), CodingBar);
+    CodeAllBtn = new QPushButton(CodingBar);
     CodeAllBtn->setObjectName(QStringLiteral("CodeAllBtn"));
-    CodeAllBtn->setToolTip(tr("Code all hits"));
     connect(CodeBtn, &QPushButton::clicked, this, [this] {
         RunGuarded(QStringLiteral("SearchDlg"), QStringLiteral("CodeBtnClick"), [this] { CodeBtnClick(); });
     });
@@ -234,10 +236,9 @@ void TSearchDlg::buildPages()
     });
     hl->addWidget(HitGrid, 1);
     auto *actions = new QHBoxLayout;
-    const auto button = [&](const char *name, const QString &text, void (TSearchDlg::*slot)()) {
-        auto *b = new QPushButton(text, hits);
+    const auto button = [&](const char *name, void (TSearchDlg::*slot)()) {
+        auto *b = new QPushButton(hits);
         b->setObjectName(QLatin1String(name));
-        b->setToolTip(text);
         const QString handler = QLatin1String(name) + QStringLiteral("Click");
         connect(b, &QPushButton::clicked, this, [this, slot, handler] {
             RunGuarded(QStringLiteral("SearchDlg"), handler, [this, slot] { (this->*slot)(); });
@@ -245,16 +246,59 @@ void TSearchDlg::buildPages()
         actions->addWidget(b);
         return b;
     };
-    DelBtn = button("DelBtn", tr("Delete hit from the list"), &TSearchDlg::DelBtnClick);
-    SaveBtn2 = button("SaveBtn2", tr("Save retrieved text to disk"), &TSearchDlg::SaveBtn2Click);
-    PrintBtn2 = button("PrintBtn2", tr("Print retrieved text"), &TSearchDlg::PrintBtn2Click);
+    DelBtn = button("DelBtn", &TSearchDlg::DelBtnClick);
+    SaveBtn2 = button("SaveBtn2", &TSearchDlg::SaveBtn2Click);
+    PrintBtn2 = button("PrintBtn2", &TSearchDlg::PrintBtn2Click);
     actions->addStretch(1);
-    SpeedButton2 = new QPushButton(tr("Close dialog"), hits);
+    SpeedButton2 = new QPushButton(hits);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     connect(SpeedButton2, &QPushButton::clicked, this, &QDialog::close);
     actions->addWidget(SpeedButton2);
     hl->addLayout(actions);
+    retranslateUi();
     InitAll(true);
+}
+
+void TSearchDlg::retranslateUi()
+{
+    setWindowTitle(m_captionRecords < 0 ? tr("Text Retrieval")
+                                        : TextRetrievalCaption(TextHitCount, m_captionRecords));
+    PageControl1->setTabText(0, tr("Search Expression"));
+    PageControl1->setTabText(1, tr(" Search Hits"));
+    m_searchInLabel->setText(tr("Search in:"));
+    m_unitLabel->setText(tr("Search unit:"));
+    m_expressionLabel->setText(tr("Search expression:"));
+    const QStringList units{tr("Documents"), tr("Paragraphs"), tr("Sentence"), tr("Coded segments")};
+    for (int i = 0; i < SearchUnit->count() && i < units.size(); ++i)
+        SearchUnit->setItemText(i, units.at(i));
+    CodeAll->setText(tr("All"));
+    CodeSelected->setText(tr("Selected:"));
+    WholeWord->setText(tr("Whole words"));
+    CaseSensitive->setText(tr("Case sensitive"));
+    RunBtn->setText(tr("Search"));
+    SpeedButton1->setText(tr("Close dialog"));
+    isMultiLines->setText(tr("Multilines grid"));
+    m_codeLabel->setText(tr("Code:"));
+    CodeBtn->setText(tr("Code"));
+    CodeBtn->setToolTip(tr("Code selected hit"));
+    CodeAllBtn->setText(tr("Code all"));
+    CodeAllBtn->setToolTip(tr("Code all hits"));
+    const auto setButton = [](QPushButton *b, const QString &text) {
+        b->setText(text);
+        b->setToolTip(text);
+    };
+    setButton(DelBtn, tr("Delete hit from the list"));
+    setButton(SaveBtn2, tr("Save retrieved text to disk"));
+    setButton(PrintBtn2, tr("Print retrieved text"));
+    SpeedButton2->setText(tr("Close dialog"));
+    Hits->setHeaders(QStringList{QString()} + TextRetrievalColumns(m_unit));
+}
+
+void TSearchDlg::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && HitGrid)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 void TSearchDlg::showEvent(QShowEvent *event)
@@ -402,7 +446,8 @@ void TSearchDlg::RunBtnClick()
     SearchExpression expression;
     const bool caseSensitive = CaseSensitive->isChecked();
     const auto finish = [this, &table] {
-        setWindowTitle(TextRetrievalCaption(TextHitCount, table.recordCount()));
+        m_captionRecords = table.recordCount();
+        setWindowTitle(TextRetrievalCaption(TextHitCount, m_captionRecords));
         StatusBar->hide();
         TextSearchRunning = false;
         TextHitLastRecord = -1;

@@ -92,9 +92,11 @@ class TSearchDlg : public QDialog
 
   protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
   private:
     void buildPages();
+    void retranslateUi();
     // Moves the main window to a hit and selects its unit; true when it was found again.
     bool goToHit(int hit);
     bool codeHit(int hit, bool batch);
@@ -104,6 +106,12 @@ class TSearchDlg : public QDialog
 
     ::corvanel::SearchUnit m_unit = ::corvanel::SearchUnit::Paragraphs;
     QString m_hitProject;
+    // The case count of the caption after a search (-1: no search shown).
+    int m_captionRecords = -1;
+    QLabel *m_searchInLabel = nullptr;
+    QLabel *m_unitLabel = nullptr;
+    QLabel *m_expressionLabel = nullptr;
+    QLabel *m_codeLabel = nullptr;
     int m_lastSkipped = 0;
     bool m_firstShow = true;
 };

@@ -13,6 +13,7 @@
 #include "workspace/retrieval/HitModel.h"
 #include "workspace/retrieval/ui/RetrievalWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -40,7 +41,6 @@ TSegmentationDlg *SegmentationDlg = nullptr;
 TSegmentationDlg::TSegmentationDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SegmentationDlg"));
-    setWindowTitle(tr("Section Retrieval"));
     setMinimumSize(560, 308);
     resize(860, 480);
     buildPages();
@@ -53,7 +53,8 @@ TSegmentationDlg::TSegmentationDlg(QWidget *parent) : QDialog(parent)
             SectionHitCount = 0;
             PageControl1->setCurrentIndex(0);
             PageControl1->setTabEnabled(1, false);
-            setWindowTitle(tr("Section Retrieval"));
+            m_captionRecords = -1;
+            retranslateUi();
             UpdateButtons();
         });
     });
@@ -65,13 +66,59 @@ TSegmentationDlg::~TSegmentationDlg()
         SegmentationDlg = nullptr;
 }
 
+void TSegmentationDlg::retranslateUi()
+{
+    setWindowTitle(m_captionRecords < 0 ? tr("Section Retrieval")
+                                        : SectionRetrievalCaption(SectionHitCount, m_captionRecords));
+    PageControl1->setTabText(0, tr("Section definition"));
+    PageControl1->setTabText(1, tr(" Search Hits"));
+    m_searchInLabel->setText(tr("Search in:"));
+    m_startsLabel->setText(tr("Section starts"));
+    IncludeStart->setText(IncludeStart->property("included").toBool() ? tr("with:") : tr("after:"));
+    const QList<QAction *> startActions = IncludeStart->menu()->actions();
+    startActions.at(0)->setText(tr("with"));
+    startActions.at(1)->setText(tr("after"));
+    m_endsLabel->setText(tr("and ends"));
+    IncludeEnd->setText(IncludeEnd->property("included").toBool() ? tr("after") : tr("before"));
+    const QList<QAction *> endActions = IncludeEnd->menu()->actions();
+    endActions.at(0)->setText(tr("before"));
+    endActions.at(1)->setText(tr("after"));
+    Label3->setText(tr("string delimiter:"));
+    E_Eol->setText(tr("at the end of the paragraph."));
+    E_FL->setText(tr("after a fixed length of"));
+    m_lengthLabel->setText(tr("characters after the start delimiter."));
+    CaseSensitive->setText(tr("Case sensitive"));
+    RunBtn->setText(tr("Search"));
+    SpeedButton2->setText(tr("Close dialog"));
+    isMultiLines->setText(tr("Multilines cells"));
+    m_codeLabel->setText(tr("Code:"));
+    const auto setButton = [](QPushButton *b, const QString &text) {
+        b->setText(text);
+        b->setToolTip(text);
+    };
+    setButton(CodeBtn, tr("Code selected hit"));
+    setButton(codeallbtn, tr("Code all hits"));
+    setButton(DelBtn, tr("Delete hit from the list"));
+    setButton(SaveBtn, tr("Save retrieved section to disk"));
+    setButton(PrintBtn, tr("Print retrieved section"));
+    SpeedButton2b->setText(tr("Close dialog"));
+    Hits->setHeaders(QStringList{QString()} + SectionRetrievalColumns());
+}
+
+void TSegmentationDlg::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && Hits)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
 void TSegmentationDlg::buildPages()
 {
     PageControl1 = BuildRetrievalFrame(this, StatusBar, Meter);
 
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("DefinitionPage"));
-    PageControl1->addTab(page, tr("Section definition"));
+    PageControl1->addTab(page, QString());
     auto *grid = new QGridLayout(page);
     MemoList = new TCheckListEdit(page);
     MemoList->setObjectName(QStringLiteral("MemoList"));
@@ -79,17 +126,16 @@ void TSegmentationDlg::buildPages()
 
     IncludeStart = new QToolButton(page);
     IncludeStart->setObjectName(QStringLiteral("IncludeStart"));
-    IncludeStart->setText(tr("after:"));
     IncludeStart->setPopupMode(QToolButton::InstantPopup);
     IncludeStart->setProperty("included", false); // true: the section begins with the delimiter
     auto *startMenu = new QMenu(IncludeStart);
-    startMenu->addAction(tr("with"), this, [this] {
-        IncludeStart->setText(tr("with:"));
+    startMenu->addAction(QString(), this, [this] {
         IncludeStart->setProperty("included", true);
+        retranslateUi();
     });
-    startMenu->addAction(tr("after"), this, [this] {
-        IncludeStart->setText(tr("after:"));
+    startMenu->addAction(QString(), this, [this] {
         IncludeStart->setProperty("included", false);
+        retranslateUi();
     });
     IncludeStart->setMenu(startMenu);
     StartText = new QLineEdit(page);
@@ -100,21 +146,20 @@ void TSegmentationDlg::buildPages()
     E_Str->setObjectName(QStringLiteral("E_Str"));
     IncludeEnd = new QToolButton(page);
     IncludeEnd->setObjectName(QStringLiteral("IncludeEnd"));
-    IncludeEnd->setText(tr("before"));
     IncludeEnd->setPopupMode(QToolButton::InstantPopup);
     IncludeEnd->setProperty("included", false); // true: the section ends with the delimiter
     auto *endMenu = new QMenu(IncludeEnd);
-    endMenu->addAction(tr("before"), this, [this] {
-        IncludeEnd->setText(tr("before"));
+    endMenu->addAction(QString(), this, [this] {
         IncludeEnd->setProperty("included", false);
+        retranslateUi();
     });
-    endMenu->addAction(tr("after"), this, [this] {
-        IncludeEnd->setText(tr("after"));
+    endMenu->addAction(QString(), this, [this] {
         IncludeEnd->setProperty("included", true);
+        retranslateUi();
     });
     IncludeEnd->setMenu(endMenu);
     connect(IncludeEnd, &QToolButton::pressed, this, [this] { E_Str->setChecked(true); });
-    Label3 = new QPushButton(tr("string delimiter:"), page);
+    Label3 = new QPushButton(page);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFlat(true);
     connect(Label3, &QPushButton::clicked, this, [this] { E_Str->setChecked(true); });
@@ -122,10 +167,10 @@ void TSegmentationDlg::buildPages()
     EndText->setObjectName(QStringLiteral("EndText"));
     connect(EndText, &QLineEdit::textEdited, this, [this] { E_Str->setChecked(true); });
     connect(EndText, &QLineEdit::textChanged, this, &TSegmentationDlg::UpdateControls);
-    E_Eol = new QRadioButton(tr("at the end of the paragraph."), page);
+    E_Eol = new QRadioButton(page);
     E_Eol->setObjectName(QStringLiteral("E_Eol"));
     E_Eol->setChecked(true);
-    E_FL = new QRadioButton(tr("after a fixed length of"), page);
+    E_FL = new QRadioButton(page);
     E_FL->setObjectName(QStringLiteral("E_FL"));
     LenText = new QSpinBox(page);
     LenText->setObjectName(QStringLiteral("LenText"));
@@ -134,26 +179,28 @@ void TSegmentationDlg::buildPages()
     connect(LenText, &QSpinBox::valueChanged, this, [this] { E_FL->setChecked(true); });
     for (QRadioButton *b : {E_Str, E_Eol, E_FL})
         connect(b, &QRadioButton::toggled, this, &TSegmentationDlg::UpdateControls);
-    CaseSensitive = new QCheckBox(tr("Case sensitive"), page);
+    CaseSensitive = new QCheckBox(page);
     CaseSensitive->setObjectName(QStringLiteral("CaseSensitive"));
-    RunBtn = new QPushButton(tr("Search"), page);
+    RunBtn = new QPushButton(page);
     RunBtn->setObjectName(QStringLiteral("RunBtn"));
     RunBtn->setAutoDefault(false);
     connect(RunBtn, &QPushButton::clicked, this, [this] {
         RunGuarded(QStringLiteral("SegmentationDlg"), QStringLiteral("RunBtnClick"),
                    [this] { RunBtnClick(); });
     });
-    SpeedButton2 = new QPushButton(tr("Close dialog"), page);
+    SpeedButton2 = new QPushButton(page);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setAutoDefault(false);
     connect(SpeedButton2, &QPushButton::clicked, this, &QDialog::accept);
 
     int r = 0;
-    grid->addWidget(new QLabel(tr("Search in:"), page), r, 0);
+    m_searchInLabel = new QLabel(page);
+    grid->addWidget(m_searchInLabel, r, 0);
     grid->addWidget(MemoList, r++, 1, 1, 4);
     auto *startRow = new QHBoxLayout;
     startRow->setSpacing(3);
-    startRow->addWidget(new QLabel(tr("Section starts"), page));
+    m_startsLabel = new QLabel(page);
+    startRow->addWidget(m_startsLabel);
     startRow->addWidget(IncludeStart);
     startRow->addSpacing(5);
     startRow->addWidget(StartText, 1);
@@ -161,7 +208,8 @@ void TSegmentationDlg::buildPages()
     auto *endRow = new QHBoxLayout;
     endRow->setSpacing(3);
     endRow->addWidget(E_Str);
-    endRow->addWidget(new QLabel(tr("and ends"), page));
+    m_endsLabel = new QLabel(page);
+    endRow->addWidget(m_endsLabel);
     endRow->addWidget(IncludeEnd);
     endRow->addWidget(Label3);
     endRow->addSpacing(5);
@@ -172,7 +220,8 @@ void TSegmentationDlg::buildPages()
     lenRow->setSpacing(4);
     lenRow->addWidget(E_FL);
     lenRow->addWidget(LenText);
-    lenRow->addWidget(new QLabel(tr("characters after the start delimiter."), page));
+    m_lengthLabel = new QLabel(page);
+    lenRow->addWidget(m_lengthLabel);
     lenRow->addStretch(1);
     grid->addLayout(lenRow, r++, 0, 1, 5);
     grid->addWidget(CaseSensitive, r++, 0, 1, 5);
@@ -185,10 +234,10 @@ void TSegmentationDlg::buildPages()
 
     auto *hits = new QWidget;
     hits->setObjectName(QStringLiteral("HitsPage"));
-    PageControl1->addTab(hits, tr(" Search Hits"));
+    PageControl1->addTab(hits, QString());
     auto *hl = new QVBoxLayout(hits);
     auto *bar = new QHBoxLayout;
-    isMultiLines = new QCheckBox(tr("Multilines cells"), hits);
+    isMultiLines = new QCheckBox(hits);
     isMultiLines->setObjectName(QStringLiteral("isMultiLines"));
     isMultiLines->setChecked(true);
     connect(isMultiLines, &QCheckBox::toggled, this, &TSegmentationDlg::isMultiLinesClick);
@@ -197,7 +246,8 @@ void TSegmentationDlg::buildPages()
     CodingBar->setObjectName(QStringLiteral("CodingBar"));
     auto *cb = new QHBoxLayout(CodingBar);
     cb->setContentsMargins(0, 0, 0, 0);
-    cb->addWidget(new QLabel(tr("Code:"), CodingBar));
+    m_codeLabel = new QLabel(CodingBar);
+    cb->addWidget(m_codeLabel);
     CodeList2 = new TCodeChooser(CodingBar);
     CodeList2->setObjectName(QStringLiteral("CodeList2"));
     connect(CodeList2, &TCodeChooser::codeChanged, this, &TSegmentationDlg::UpdateButtons);
@@ -216,10 +266,9 @@ void TSegmentationDlg::buildPages()
             [this] { RunQuietly([this] { HitGridSelectCell(); }); });
     hl->addWidget(HitGrid, 1);
     auto *actions = new QHBoxLayout;
-    const auto button = [&](const char *name, const QString &text, void (TSegmentationDlg::*slot)()) {
-        auto *b = new QPushButton(text, hits);
+    const auto button = [&](const char *name, void (TSegmentationDlg::*slot)()) {
+        auto *b = new QPushButton(hits);
         b->setObjectName(QLatin1String(name));
-        b->setToolTip(text);
         b->setAutoDefault(false);
         const QString handler = QLatin1String(name) + QStringLiteral("Click");
         connect(b, &QPushButton::clicked, this, [this, slot, handler] {
@@ -228,19 +277,20 @@ void TSegmentationDlg::buildPages()
         actions->addWidget(b);
         return b;
     };
-    CodeBtn = button("CodeBtn", tr("Code selected hit"), &TSegmentationDlg::CodeBtnClick);
-    codeallbtn = button("codeallbtn", tr("Code all hits"), &TSegmentationDlg::codeallbtnClick);
-    DelBtn = button("DelBtn", tr("Delete hit from the list"), &TSegmentationDlg::DelBtnClick);
-    SaveBtn = button("SaveBtn", tr("Save retrieved section to disk"), &TSegmentationDlg::SaveBtnClick);
-    PrintBtn = button("PrintBtn", tr("Print retrieved section"), &TSegmentationDlg::PrintBtnClick);
+    CodeBtn = button("CodeBtn", &TSegmentationDlg::CodeBtnClick);
+    codeallbtn = button("codeallbtn", &TSegmentationDlg::codeallbtnClick);
+    DelBtn = button("DelBtn", &TSegmentationDlg::DelBtnClick);
+    SaveBtn = button("SaveBtn", &TSegmentationDlg::SaveBtnClick);
+    PrintBtn = button("PrintBtn", &TSegmentationDlg::PrintBtnClick);
     actions->addStretch(1);
-    SpeedButton2b = new QPushButton(tr("Close dialog"), hits);
+    SpeedButton2b = new QPushButton(hits);
     SpeedButton2b->setObjectName(QStringLiteral("SpeedButton2b"));
     SpeedButton2b->setAutoDefault(false);
     connect(SpeedButton2b, &QPushButton::clicked, this, &QDialog::accept);
     actions->addWidget(SpeedButton2b);
     hl->addLayout(actions);
     PageControl1->setTabEnabled(1, false);
+    retranslateUi();
     UpdateControls();
     UpdateButtons();
 }
@@ -349,7 +399,8 @@ void TSegmentationDlg::RunBtnClick()
     Hits->appendRows(std::move(rows));
     QApplication::restoreOverrideCursor();
     HitGrid->sizeColumns(300, {4, 5});
-    setWindowTitle(SectionRetrievalCaption(SectionHitCount, table.recordCount()));
+    m_captionRecords = table.recordCount();
+    setWindowTitle(SectionRetrievalCaption(SectionHitCount, m_captionRecords));
     StatusBar->hide();
     SectionSearchRunning = false;
     if (SectionHitCount > 0) {

@@ -87,15 +87,24 @@ class TSegmentationDlg : public QDialog
 
   protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
   private:
     void buildPages();
+    void retranslateUi();
     bool goToHit(int hit);
     bool codeHit(int hit, bool batch);
     // The section's start now: the start of its key plus the codings added before it.
     int startOf(int hit) const;
     bool isEmptySection(int hit) const;
 
+    // The case count of the caption after a search (-1: no search shown).
+    int m_captionRecords = -1;
+    QLabel *m_searchInLabel = nullptr;
+    QLabel *m_startsLabel = nullptr;
+    QLabel *m_endsLabel = nullptr;
+    QLabel *m_lengthLabel = nullptr;
+    QLabel *m_codeLabel = nullptr;
     QHash<QString, int> m_shift; // hit key -> positions its section moved since the search
     QString m_hitProject;
     int m_lastSkipped = 0;

@@ -26,6 +26,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -652,6 +653,59 @@ TEST_F(MainWindow, PaneButtonsOpenCloseAndMaximise)
     EXPECT_TRUE(main->PaneOpen.variables) << "closing the last pane opens the variables pane";
     EXPECT_FALSE(main->PaneOpen.codes);
     EXPECT_FALSE(main->PaneOpen.cases);
+    DM.Table1.close();
+    ProjectFileName.clear();
+}
+
+// A closed pane of the left column shows its whole caption bar and nothing of its list: no slice
+// of a row is squeezed over the caption, and the pane between the others is exactly its caption.
+TEST_F(MainWindow, AClosedPaneShowsItsWholeCaptionAndNothingBelow)
+{
+    const auto main = start("[OPTIONS]\r\nDisplay startup=0\r\n");
+    const QString table = dir.filePath("P.DBF");
+    DbfTable::createFromDefinitions(table, "AGE,I,4,0;");
+    ProjectFileName = table;
+    OpenCaseTableFile(table);
+    UserRights = QString(20, QLatin1Char('1'));
+    main->ResetView();
+    QCoreApplication::processEvents();
+    struct Case {
+        const char *button;
+        TPane *pane;
+        QLabel *caption;
+    } cases[] = {{"RecImage", main->Pane1, main->CaptionCase},
+                 {"VarImage", main->Pane2, main->CaptionVar},
+                 {"Code2", main->Pane3, main->CaptionCode}};
+    const auto body = [](TPane *pane, QLabel *caption) {
+        QList<QWidget *> shown;
+        for (QWidget *w : pane->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w != caption && w->isVisible())
+                shown.append(w);
+        return shown;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        QTest::mouseClick(main->findChild<QToolButton *>(c.button), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_LE(c.pane->PaneSize(), PaneOpenThreshold);
+        EXPECT_EQ(c.caption->geometry().top(), 0);
+        EXPECT_LE(c.caption->geometry().bottom(), c.pane->rect().bottom()) << "the caption is cut";
+        if (c.pane == main->Pane2) {
+            EXPECT_EQ(c.caption->height(), c.pane->height()) << "a sliver below the caption";
+        }
+        ASSERT_FALSE(body(c.pane, c.caption).isEmpty());
+        for (QWidget *w : body(c.pane, c.caption))
+            EXPECT_EQ(w->height(), 0) << w->objectName().toStdString() << " shows under the caption";
+        testutil::grabIfAsked(*main, QStringLiteral("closed-pane-%1").arg(c.button));
+
+        QTest::mouseClick(main->findChild<QToolButton *>(c.button), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_GT(c.pane->PaneSize(), PaneOpenThreshold);
+        for (QWidget *w : body(c.pane, c.caption)) {
+            EXPECT_GT(w->height(), 0) << w->objectName().toStdString() << " stays shut";
+            EXPECT_GE(w->geometry().top(), c.caption->geometry().bottom());
+        }
+    }
     DM.Table1.close();
     ProjectFileName.clear();
 }

@@ -32,6 +32,7 @@
 #include "workspace/retrieval/ui/SearchDlg.h"
 #include "workspace/retrieval/ui/SegmentationDlg.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -41,17 +42,20 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -702,4 +706,109 @@ TEST_F(RetrievalWindows, CodingRetrievalSavedAsAWorkbookHasDateCells)
     EXPECT_EQ(out[0], "Date");
     EXPECT_EQ(out[1], "datetime");
     EXPECT_EQ(QLocale().toString(QDate::fromString(out[2], Qt::ISODate), QLocale::ShortFormat), shown);
+}
+
+// Every text a window shows: caption, labels, buttons, group titles, tab texts, fixed choice
+// lists, grid headers, menus and actions (text and tool tip).
+static QStringList shownTexts(QWidget *window)
+{
+    QStringList texts{window->windowTitle()};
+    for (auto *w : window->findChildren<QLabel *>())
+        texts << w->text();
+    for (auto *w : window->findChildren<QAbstractButton *>())
+        texts << w->text() << w->toolTip();
+    for (auto *w : window->findChildren<QGroupBox *>())
+        texts << w->title();
+    for (auto *w : window->findChildren<QTabWidget *>())
+        for (int i = 0; i < w->count(); ++i)
+            texts << w->tabText(i);
+    for (auto *w : window->findChildren<QComboBox *>())
+        if (!w->isEditable())
+            for (int i = 0; i < w->count(); ++i)
+                texts << w->itemText(i);
+    for (auto *w : window->findChildren<QTreeView *>())
+        if (w->model())
+            for (int c = 0; c < w->model()->columnCount(); ++c)
+                texts << w->model()->headerData(c, Qt::Horizontal).toString();
+    for (auto *w : window->findChildren<QMenu *>())
+        texts << w->title();
+    for (auto *a : window->findChildren<QAction *>())
+        texts << a->text() << a->toolTip();
+    return texts;
+}
+
+// Switching the interface language with the retrieval windows open (and holding hits) gives
+// every caption, label, button, choice and column header the new language, and back.
+TEST_F(RetrievalWindows, RetrievalWindowsFollowTheLanguageSwitch)
+{
+    TCodeRetrieveDlg *coding = codingWindow();
+    check(coding->CodeList1, {"Work"});
+    coding->RunBtn->click();
+    ASSERT_GT(coding->Hits->hitCount(), 0);
+    EXPECT_TRUE(main->ExecuteCommand("TextRetrieval1"));
+    TSearchDlg *text = SearchDlg;
+    text->ExpressionStr->setEditText("work");
+    text->RunBtn->click();
+    ASSERT_GT(text->Hits->hitCount(), 0);
+    auto sections = std::make_unique<TSegmentationDlg>(main.get());
+    sections->show();
+    auto report = std::make_unique<TReportDlg>(main.get());
+    report->show();
+    QCoreApplication::processEvents();
+
+    struct Case {
+        const char *name;
+        QWidget *window;
+        QStringList english;
+        QStringList french;
+    } cases[] = {
+        {"text",
+         text,
+         {"Search in:", "Search unit:", " Search Hits", "Paragraphs", "Whole words", "Code all",
+          "Code all hits", "Delete hit from the list", "Paragraph", "Case #"},
+         {"Rechercher dans :", " Résultats", "Paragraphe", "Cas n°", "Tout coder"}},
+        {"sections",
+         sections.get(),
+         {"Section Retrieval", "Section starts", "after:", "and ends", "before", "Case sensitive",
+          "Multilines cells", "Nb Words"},
+         {"Recherche de sections", "La section commence", "après :", "Nb mots"}},
+        {"coding",
+         coding,
+         {"Codes:", "Parameter:", "is not", "Group by:", "<none>", "Coder", "Category",
+          "Create coded segments report"},
+         {"Paramètre :", "n'est pas", "Regrouper par :", "Codeur", "Catégorie"}},
+        {"report",
+         report.get(),
+         {"Report", "&File", "&New", "Bold", "Centred"},
+         {"Rapport", "&Fichier", "&Nouveau", "Gras"}},
+    };
+    const QString textCaption = text->windowTitle();
+    EXPECT_TRUE(textCaption.contains(" hits found in ")) << textCaption.toStdString();
+    for (const Case &c : cases)
+        for (const QString &t : c.english)
+            EXPECT_TRUE(shownTexts(c.window).contains(t)) << c.name << ": " << t.toStdString();
+
+    UiLanguage::activate(UiLanguage::French);
+    QCoreApplication::processEvents();
+    for (const Case &c : cases) {
+        const QStringList shown = shownTexts(c.window);
+        for (const QString &t : c.french)
+            EXPECT_TRUE(shown.contains(t)) << c.name << ": " << t.toStdString();
+        for (const QString &t : c.english)
+            EXPECT_FALSE(shown.contains(t)) << c.name << " still shows " << t.toStdString();
+    }
+    // A caption that tells the hits keeps its numbers in the new language.
+    EXPECT_TRUE(text->windowTitle().contains(" résultats trouvés dans "))
+        << text->windowTitle().toStdString();
+    EXPECT_EQ(text->windowTitle().count(QRegularExpression("\\d+")),
+              textCaption.count(QRegularExpression("\\d+")));
+    testutil::grabIfAsked(*text, "retrieval-text-fr");
+    testutil::grabIfAsked(*coding, "retrieval-coding-fr");
+
+    UiLanguage::activate(UiLanguage::English);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text->windowTitle(), textCaption);
+    for (const Case &c : cases)
+        for (const QString &t : c.english)
+            EXPECT_TRUE(shownTexts(c.window).contains(t)) << c.name << " back: " << t.toStdString();
 }
