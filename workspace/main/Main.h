@@ -364,6 +364,10 @@ class TMain : public QMainWindow
     void SectionRetrieval1Click();
     void CodingRetrieval1Click();
 
+  signals:
+    // The document pane shows another variable or case (after LoadMemo).
+    void documentShown();
+
   protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;

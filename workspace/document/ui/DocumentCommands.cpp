@@ -12,6 +12,7 @@
 #include "store/Prompts.h"
 #include "workspace/cases/DocumentBinding.h"
 #include "workspace/document/DocumentSearch.h"
+#include "workspace/document/ui/DocumentToolbars.h"
 #include "workspace/document/ui/FindDialog.h"
 #include "workspace/document/ui/FormatDialogs.h"
 #include "workspace/document/ui/SpellDialogs.h"
@@ -287,6 +288,9 @@ void DocumentCommands::install()
         if (dlg.exec() == QDialog::Accepted)
             emit spellingChanged();
     });
+
+    // The ruler and the editing toolbars over the editor.
+    new DocumentToolbars(m_main);
 
     // Live spelling of the paragraphs in view.
     auto *underline = new SpellUnderline(memo, [] { return &ProgramSpellChecker(); });

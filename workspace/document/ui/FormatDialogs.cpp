@@ -198,13 +198,18 @@ QList<double> TTabStopsDlg::positions() const
     return out;
 }
 
-void TTabStopsDlg::apply(QTextCursor cursor) const
+void ApplyTabStops(QTextCursor cursor, const QList<QTextOption::Tab> &tabs)
 {
     eachBlock(cursor, [&](QTextCursor &c, const QTextBlock &b) {
         QTextBlockFormat f = b.blockFormat();
-        f.setTabPositions(m_tabs);
+        f.setTabPositions(tabs);
         c.setBlockFormat(f);
     });
+}
+
+void TTabStopsDlg::apply(QTextCursor cursor) const
+{
+    ApplyTabStops(std::move(cursor), m_tabs);
 }
 
 } // namespace corvanel

@@ -14,6 +14,9 @@ class QPushButton;
 namespace corvanel
 {
 
+// Sets the tab stops of every paragraph of the cursor's selection, in one undo step.
+void ApplyTabStops(QTextCursor cursor, const QList<QTextOption::Tab> &tabs);
+
 class TParagraphDlg : public QDialog
 {
     Q_OBJECT
