@@ -665,6 +665,61 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TBulletsDlg</name>
+    <message>
+        <source>Bullets and numbering</source>
+        <translation>Puces et numérotation</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucune</translation>
+    </message>
+    <message>
+        <source>• Bullet</source>
+        <translation>• Puce</translation>
+    </message>
+    <message>
+        <source>◦ Circle</source>
+        <translation>◦ Cercle</translation>
+    </message>
+    <message>
+        <source>▪ Square</source>
+        <translation>▪ Carré</translation>
+    </message>
+    <message>
+        <source>1. 2. 3. Numbers</source>
+        <translation>1. 2. 3. Nombres</translation>
+    </message>
+    <message>
+        <source>a. b. c. Letters</source>
+        <translation>a. b. c. Lettres</translation>
+    </message>
+    <message>
+        <source>A. B. C. Capital letters</source>
+        <translation>A. B. C. Majuscules</translation>
+    </message>
+    <message>
+        <source>i. ii. iii. Roman numbers</source>
+        <translation>i. ii. iii. Chiffres romains</translation>
+    </message>
+    <message>
+        <source>I. II. III. Capital Roman numbers</source>
+        <translation>I. II. III. Chiffres romains majuscules</translation>
+    </message>
+    <message>
+        <source>Paragraphs of the selection:</source>
+        <translation>Paragraphes de la sélection :</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TCaseDescForm</name>
     <message>
         <source>&lt;None&gt;</source>

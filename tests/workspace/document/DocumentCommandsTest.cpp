@@ -48,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -770,4 +771,95 @@ TEST_F(DocumentCommandsUi, RulerClickSetsATabStopThatIsSavedAndAClickOnItClearsI
     memo().setReadOnly(true);
     QTest::mouseClick(ruler, Qt::LeftButton, {}, at);
     EXPECT_TRUE(memo().textCursor().blockFormat().tabPositions().isEmpty());
+}
+
+TEST_F(DocumentCommandsUi, BulletsMakeAListThatLibreOfficeReadsAndThatSurvivesSaveAndReload)
+{
+    const QStringList codings = memo().bookmarkNames();
+    const QString textBefore = shownText();
+    // The second to the fourth paragraph, with codings inside and across them.
+    const int a = find(QStringLiteral("My two children")), b = find(QStringLiteral("On Sundays"));
+    memo().setSelection(a, b - a + 3);
+    QCoreApplication::processEvents();
+    // The format items of the menu and of the popup are on for an editable rich-text document; "Border..."
+    // stays off (the editor has no paragraph borders).
+    for (const char *item : {"Font1", "Paragraph1", "Tabstops1", "Bullets1", "Page1", "Font2", "Paragraph2",
+                             "Tabstops2", "Bullets2", "Page2"})
+        EXPECT_TRUE(enabled(item)) << item;
+    EXPECT_FALSE(enabled("Border1"));
+    EXPECT_FALSE(enabled("Border2"));
+    // The user picks "Numbers" in the window the toolbar button opens, then does it again with a bullet.
+    const struct {
+        int row;
+        QTextListFormat::Style style;
+        QByteArray word;
+    } cases[] = {{4, QTextListFormat::ListDecimal, "\\pndec"}, {1, QTextListFormat::ListDisc, "\\pnlvlblt"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.style));
+        whenShown<TBulletsDlg>([&](TBulletsDlg *d) {
+            d->StyleList->setCurrentRow(c.row);
+            QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+        });
+        clickButton(bar(*main, "RichToolbar"), "Bullets1Button");
+        const QTextBlock first = memo().document()->findBlock(a);
+        ASSERT_NE(first.textList(), nullptr);
+        EXPECT_EQ(first.textList()->format().style(), c.style);
+        EXPECT_EQ(first.textList()->count(), 3);
+        EXPECT_EQ(memo().document()->findBlock(b).textList(), first.textList());
+        EXPECT_EQ(first.previous().textList(), nullptr);
+        EXPECT_EQ(memo().bookmarkNames(), codings);
+        EXPECT_EQ(shownText(), textBefore);
+        EXPECT_TRUE(memo().saveRtf().contains(c.word));
+    }
+    testutil::grabIfAsked(*main, QStringLiteral("document-bullets"));
+
+    // LibreOffice reads the saved document with the three paragraphs as items of one bulleted list.
+    if (haveProgram("soffice")) {
+        QFile rtf(dir.filePath("bullets.rtf"));
+        ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+        rtf.write(memo().saveRtf());
+        rtf.close();
+        const QString out = dir.filePath("out");
+        run("soffice",
+            {"--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", out, rtf.fileName()});
+        QFile txt(out + "/bullets.txt");
+        ASSERT_TRUE(txt.open(QIODevice::ReadOnly)) << "LibreOffice wrote no text";
+        const QStringList lines = foldedLines(QString::fromUtf8(txt.readAll()));
+        int items = 0;
+        for (const QString &line : lines) {
+            const bool item = line.startsWith(QChar(0x2022));
+            if (line.contains(QLatin1String("My two children")) ||
+                line.contains(QLatin1String("Last winter")) || line.contains(QLatin1String("On Sundays"))) {
+                EXPECT_TRUE(item) << line.toStdString();
+                items += item;
+            } else {
+                EXPECT_FALSE(item) << line.toStdString();
+            }
+        }
+        EXPECT_EQ(items, 3);
+    }
+
+    // Saved with the case and shown again: the same list, the same codings.
+    main->PostDocument();
+    goToPosition(2);
+    main->MoveToRecord(1);
+    QCoreApplication::processEvents();
+    const QTextBlock again = memo().document()->findBlock(find(QStringLiteral("My two children")));
+    ASSERT_NE(again.textList(), nullptr);
+    EXPECT_EQ(again.textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(again.textList()->count(), 3);
+    EXPECT_EQ(memo().bookmarkNames(), codings);
+
+    // "None" takes them out of the list again, in one undo step.
+    memo().setSelection(find(QStringLiteral("My two children")), 0);
+    whenShown<TBulletsDlg>([](TBulletsDlg *d) {
+        d->StyleList->setCurrentRow(0);
+        QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+    });
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Bullets1")));
+    EXPECT_EQ(memo().document()->findBlock(find(QStringLiteral("My two children"))).textList(), nullptr);
+    EXPECT_EQ(memo().document()->findBlock(find(QStringLiteral("Last winter"))).textList()->count(), 2);
+    EXPECT_EQ(shownText(), textBefore);
+    QTest::keyClick(&memo(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(memo().document()->findBlock(find(QStringLiteral("My two children"))).textList()->count(), 3);
 }

@@ -247,6 +247,12 @@ void DocumentCommands::install()
             dlg.apply(memo->textCursor());
         refresh();
     });
+    on({"Bullets1", "Bullets2"}, [this, memo] {
+        TBulletsDlg dlg(memo->textCursor(), &m_main);
+        if (dlg.exec() == QDialog::Accepted)
+            dlg.apply(memo->textCursor());
+        refresh();
+    });
     on({"Page1", "Page2"}, [this] {
         QPageSetupDialog dialog(&ProgramPrinter(), &m_main);
         dialog.exec();

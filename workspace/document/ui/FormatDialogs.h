@@ -57,4 +57,21 @@ class TTabStopsDlg : public QDialog
     void fill();
 };
 
+// Bullets and numbering of the paragraphs of the selection: none, a bullet, or a numbering style.
+class TBulletsDlg : public QDialog
+{
+    Q_OBJECT
+  public:
+    TBulletsDlg(const QTextCursor &cursor, QWidget *parent = nullptr);
+    // Makes the selection's paragraphs one list of the chosen style, or takes them out of their
+    // lists, in one undo step. Formats only: the text and its codings stay.
+    void apply(QTextCursor cursor) const;
+    // The chosen style; QTextListFormat::ListStyleUndefined for none.
+    int style() const;
+
+    QListWidget *StyleList = nullptr;
+    QPushButton *OKBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+};
+
 } // namespace corvanel
