@@ -850,10 +850,124 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::DocumentToolbars</name>
+    <message>
+        <source>Plain text</source>
+        <translation>Texte brut</translation>
+    </message>
+    <message>
+        <source>Rich text</source>
+        <translation>Texte enrichi</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>I</source>
+        <translation>I</translation>
+    </message>
+    <message>
+        <source>U</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>x²</source>
+        <translation>x²</translation>
+    </message>
+    <message>
+        <source>x₂</source>
+        <translation>x₂</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Gauche</translation>
+    </message>
+    <message>
+        <source>Centre</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Droite</translation>
+    </message>
+    <message>
+        <source>Justify</source>
+        <translation>Justifié</translation>
+    </message>
+    <message>
+        <source>Bullets</source>
+        <translation>Puces</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::HitModel</name>
     <message>
         <source>Hits: %1</source>
         <translation>Résultats : %1</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TBulletsDlg</name>
+    <message>
+        <source>Bullets and numbering</source>
+        <translation>Puces et numérotation</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucune</translation>
+    </message>
+    <message>
+        <source>• Bullet</source>
+        <translation>• Puce</translation>
+    </message>
+    <message>
+        <source>◦ Circle</source>
+        <translation>◦ Cercle</translation>
+    </message>
+    <message>
+        <source>▪ Square</source>
+        <translation>▪ Carré</translation>
+    </message>
+    <message>
+        <source>1. 2. 3. Numbers</source>
+        <translation>1. 2. 3. Nombres</translation>
+    </message>
+    <message>
+        <source>a. b. c. Letters</source>
+        <translation>a. b. c. Lettres</translation>
+    </message>
+    <message>
+        <source>A. B. C. Capital letters</source>
+        <translation>A. B. C. Majuscules</translation>
+    </message>
+    <message>
+        <source>i. ii. iii. Roman numbers</source>
+        <translation>i. ii. iii. Chiffres romains</translation>
+    </message>
+    <message>
+        <source>I. II. III. Capital Roman numbers</source>
+        <translation>I. II. III. Chiffres romains majuscules</translation>
+    </message>
+    <message>
+        <source>Paragraphs of the selection:</source>
+        <translation>Paragraphes de la sélection :</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>

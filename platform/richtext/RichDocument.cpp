@@ -10,9 +10,12 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextObjectInterface>
 #include <QTextTable>
 #include <QUrl>
+
+#include <cctype>
 
 #include <algorithm>
 #include <functional>
@@ -47,6 +50,96 @@ constexpr int OldListProperty = QTextFormat::UserProperty + 87;
 bool isMarkFormat(const QTextFormat &f)
 {
     return f.objectType() == RichDocument::MarkObjectType;
+}
+
+// The list style an old-style "{\*\pn ...}" group names; ListStyleUndefined when it is none the
+// editor shows.
+QTextListFormat::Style oldListStyle(const QByteArray &group)
+{
+    const auto has = [&](const char *word) {
+        const QByteArray w(word);
+        for (qsizetype at = group.indexOf(w); at >= 0; at = group.indexOf(w, at + 1)) {
+            const qsizetype after = at + w.size();
+            if (after >= group.size() || !std::isalpha(static_cast<unsigned char>(group[after])))
+                return true;
+        }
+        return false;
+    };
+    if (has("\\pnlvlblt"))
+        return QTextListFormat::ListDisc;
+    if (!has("\\pnlvlbody") && !has("\\pnlvl1"))
+        return QTextListFormat::ListStyleUndefined;
+    if (has("\\pnlcltr"))
+        return QTextListFormat::ListLowerAlpha;
+    if (has("\\pnucltr"))
+        return QTextListFormat::ListUpperAlpha;
+    if (has("\\pnlcrm"))
+        return QTextListFormat::ListLowerRoman;
+    if (has("\\pnucrm"))
+        return QTextListFormat::ListUpperRoman;
+    return QTextListFormat::ListDecimal;
+}
+
+// Paragraphs of an old-style bulleted or numbered list are shown as a list; the group itself is
+// kept and written back as read.
+void showOldStyleLists(QTextDocument &doc)
+{
+    QTextList *current = nullptr;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextListFormat::Style style =
+            oldListStyle(b.blockFormat().property(OldListProperty).toByteArray());
+        if (style == QTextListFormat::ListStyleUndefined) {
+            current = nullptr;
+            continue;
+        }
+        if (current && current->format().style() == style) {
+            current->add(b);
+            continue;
+        }
+        QTextListFormat lf;
+        lf.setStyle(style);
+        lf.setIndent(1);
+        current = QTextCursor(b).createList(lf);
+    }
+}
+
+// A list paragraph the editor made, as an old-style paragraph numbering group that other word
+// processors read as a list: "{\pntext <label>\tab}{\*\pn ...}".
+QByteArray oldStyleListGroup(const QTextBlock &b)
+{
+    const QTextList *list = b.textList();
+    const QTextListFormat lf = list->format();
+    QByteArray label, level;
+    switch (lf.style()) {
+    case QTextListFormat::ListCircle:
+        label = "o";
+        level = "\\pnlvlblt{\\pntxtb o}";
+        break;
+    case QTextListFormat::ListSquare:
+        label = "\\u9642?";
+        level = "\\pnlvlblt{\\pntxtb \\u9642?}";
+        break;
+    case QTextListFormat::ListDecimal:
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha:
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman: {
+        const char *kind = lf.style() == QTextListFormat::ListDecimal      ? "\\pndec"
+                           : lf.style() == QTextListFormat::ListLowerAlpha ? "\\pnlcltr"
+                           : lf.style() == QTextListFormat::ListUpperAlpha ? "\\pnucltr"
+                           : lf.style() == QTextListFormat::ListLowerRoman ? "\\pnlcrm"
+                                                                           : "\\pnucrm";
+        QString text = list->itemText(b);
+        label = text.toLatin1();
+        level = QByteArray("\\pnlvlbody") + kind + "\\pnstart1{\\pntxta .}";
+        break;
+    }
+    default:
+        label = "\\u8226\\'95";
+        level = "\\pnlvlblt{\\pntxtb \\u8226\\'95}";
+        break;
+    }
+    return "{\\pntext " + label + "\\tab}{\\*\\pn" + level + "\\pnindent360}";
 }
 
 QColor toColor(const std::vector<RtfColor> &colors, int index)
@@ -486,6 +579,7 @@ void RichDocument::loadRtf(const QByteArray &bytes)
         c.insertText(text.mid(i, j - i), fmt);
         i = j;
     }
+    showOldStyleLists(*doc);
     c.endEditBlock();
     doc->setUndoRedoEnabled(true);
     m_marksValid = false;
@@ -517,6 +611,13 @@ QString RichDocument::positionText() const
 }
 
 // ---- save
+
+void RichDocument::forgetReadList(QTextBlockFormat &format)
+{
+    format.clearProperty(ListOverrideProperty);
+    format.clearProperty(ListLevelProperty);
+    format.clearProperty(OldListProperty);
+}
 
 QByteArray RichDocument::saveRtf() const
 {
@@ -606,6 +707,8 @@ QByteArray RichDocument::saveRtf() const
         const QByteArray oldList = b.blockFormat().property(OldListProperty).toByteArray();
         if (!oldList.isEmpty())
             w.raw(oldList);
+        else if (b.textList() && p.listOverride == 0)
+            w.raw(oldStyleListGroup(b));
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QTextCharFormat cf = frag.charFormat();

@@ -50,6 +50,9 @@ class RichDocument : public QObject
     static constexpr int MarkNameProperty = QTextFormat::UserProperty + 71;
     static constexpr int MarkStartProperty = QTextFormat::UserProperty + 72;
     static constexpr int HiddenTextProperty = QTextFormat::UserProperty + 73;
+    // A paragraph put into a list or taken out of one by the editor no longer follows the list the
+    // RTF named for it: the list is then written from the paragraph's QTextList.
+    static void forgetReadList(QTextBlockFormat &format);
 
     struct Mark {
         int pos;

@@ -97,7 +97,8 @@ QHash<QString, CommandState> ComputeCommandStates(const MainViewContext &c)
     for (const char *n : {"Replacetext1", "SpellCheckDocument1", "ImportDoc1", "ImportDoc2"})
         enable(n, editable);
     enable("Format1", editable && c.rtfDocument);
-    for (const char *n : {"Font2", "Paragraph2", "Border2", "Tabstops2", "Bullets2", "Page2"})
+    for (const char *n : {"Font1", "Paragraph1", "Border1", "Tabstops1", "Bullets1", "Page1", "Font2",
+                          "Paragraph2", "Border2", "Tabstops2", "Bullets2", "Page2"})
         enable(n, editable && c.rtfDocument);
     show("Viewcodebar1", p && c.right(5) && c.right(7) && c.rtfDocument);
     show("Viewcodebar2", p && c.right(5) && c.right(7) && c.rtfDocument);

@@ -232,6 +232,9 @@ void ChangeMemoToDocument(const QString &name)
     } catch (...) {
     }
     t.restructure(QString(), QString(), name + QLatin1Char(',') + name + QStringLiteral(",binary,10,2"));
+    // The change is made: the copies aside are no longer needed (a failure above keeps them).
+    QFile::remove(base + QStringLiteral(".~DBF"));
+    QFile::remove(base + QStringLiteral(".~FPT"));
 }
 
 } // namespace corvanel

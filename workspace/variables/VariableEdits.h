@@ -38,7 +38,9 @@ QString RenameInGrouping(const QString &group, const QString &oldName, const QSt
 // The references of the open project to a variable renamed: the description template, the
 // grouping and the filter, in memory and in the project settings file ([OPTIONS] "Description",
 // "Group"; [FILTER] "Expression" and the filter rows naming the variable). Returns the references
-// that could not be rewritten and were dropped (none so far: every one is rewritten).
+// that could not be rewritten and were dropped (none so far: every one is rewritten). The saved
+// searches of the text retrieval ([OPTIONS] "Search Items", "Last search") name no variable: their
+// terms are words looked for in the documents' text, so they stay as they are.
 QStringList RenameVariableReferences(const QString &oldName, const QString &newName);
 
 // Renames a field of the open project's table: the table closed, restructured with the field's
@@ -49,8 +51,8 @@ void RenameVariableInProject(const QString &oldName, const QString &newName);
 
 // Turns a plain-text memo variable of the open project into a document variable: the table and
 // its memo file are copied to <project>.~DBF and <project>.~FPT first, then the table (closed) is
-// restructured. The caller reopens the table. Throws the table's error when it fails; the copies
-// remain.
+// restructured; once that succeeded the copies are removed. The caller reopens the table. Throws
+// the table's error when it fails; the copies then remain, to restore the table from.
 void ChangeMemoToDocument(const QString &name);
 
 } // namespace corvanel

@@ -17,6 +17,7 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "workspace/cases/ui/DocumentBinding.h"
+#include "workspace/document/ui/DocumentToolbars.h"
 #include "workspace/document/ui/FindDialog.h"
 #include "workspace/document/ui/FormatDialogs.h"
 #include "workspace/document/ui/SpellDialogs.h"
@@ -48,7 +49,9 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 #include <QtTest/QTest>
 
@@ -611,3 +614,253 @@ TEST_F(DocumentCommandsUi, LiveSpellingChecksOnlyTheParagraphsInView)
 }
 
 } // namespace
+
+// ---- the ruler and the editing toolbars
+
+namespace
+{
+
+QWidget *bar(TMain &main, const char *name)
+{
+    return main.DocumentPanel->findChild<QWidget *>(QLatin1String(name));
+}
+
+// Clicks a toolbar button as a user would.
+void clickButton(QWidget *toolbar, const char *action)
+{
+    QAction *a = toolbar->findChild<QAction *>(QLatin1String(action));
+    ASSERT_NE(a, nullptr) << action;
+    auto *row = qobject_cast<QToolBar *>(a->parent());
+    ASSERT_NE(row, nullptr) << action;
+    QWidget *button = row->widgetForAction(a);
+    ASSERT_NE(button, nullptr) << action;
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << action;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(DocumentCommandsUi, ToolbarsFollowTheKindOfDocumentAndItsReadOnlyState)
+{
+    QWidget *rich = bar(*main, "RichToolbar");
+    QWidget *plain = bar(*main, "PlainToolbar");
+    auto *ruler = main->DocumentPanel->findChild<TDocumentRuler *>(QStringLiteral("Ruler"));
+    ASSERT_TRUE(rich && plain && ruler);
+    // The interview is rich text: its bar and the ruler, above the editor.
+    EXPECT_TRUE(rich->isVisible());
+    EXPECT_TRUE(ruler->isVisible());
+    EXPECT_FALSE(plain->isVisible());
+    EXPECT_LT(ruler->geometry().bottom(), memo().geometry().top() + 1);
+    testutil::grabIfAsked(*main, QStringLiteral("document-toolbars"));
+
+    // The notes are plain text: the plain bar only. The user picks them in the document chooser.
+    main->TextList->setFocus();
+    const int notes = main->TextList->findText(QStringLiteral("NOTES"));
+    ASSERT_GE(notes, 0);
+    while (main->TextList->currentIndex() != notes)
+        QTest::keyClick(main->TextList, notes > main->TextList->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rich->isVisible());
+    EXPECT_FALSE(ruler->isVisible());
+    EXPECT_TRUE(plain->isVisible());
+    EXPECT_TRUE(plain->isEnabled());
+
+    // "Read Only" turns both bars off.
+    main->Command(QStringLiteral("MemoReadOnly"))->trigger();
+    for (QToolBar *row : main->DocumentPanel->findChildren<QToolBar *>())
+        EXPECT_FALSE(row->isEnabled()) << row->objectName().toStdString();
+}
+
+TEST_F(DocumentCommandsUi, ToolbarCommandsGoThroughTheMarkGuardAndFollowTheState)
+{
+    QWidget *rich = bar(*main, "RichToolbar");
+    ASSERT_NE(rich, nullptr);
+    const QStringList before = memo().bookmarkNames();
+    const QString textBefore = shownText();
+    QAction *cut = rich->findChild<QAction *>(QStringLiteral("Cut1Button"));
+    ASSERT_NE(cut, nullptr);
+    memo().setSelection(find(QStringLiteral("I started")), 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cut->isEnabled()) << "nothing selected";
+
+    const int a = find(QStringLiteral("hard but")), b = find(QStringLiteral("keep me"));
+    memo().setSelection(a, b - a);
+    const QStringList touched = memo().bookmarksTouchedBy(a, b - a);
+    ASSERT_EQ(touched.size(), 2);
+    QCoreApplication::processEvents();
+    clickButton(rich, "Cut1Button");
+    QStringList expected = before;
+    for (const QString &name : touched)
+        expected.removeAll(name);
+    EXPECT_EQ(memo().bookmarkNames(), expected);
+    EXPECT_FALSE(shownText().contains(QLatin1String("hard but")));
+    clickButton(rich, "Undo1Button");
+    EXPECT_EQ(memo().bookmarkNames(), before);
+    EXPECT_EQ(shownText(), textBefore);
+
+    // Styles and alignment change formats only; the codings stay and one undo takes each back.
+    const int w = find(QStringLiteral("The work is hard"));
+    memo().setSelection(w, 8);
+    QCoreApplication::processEvents();
+    struct Case {
+        const char *button;
+        std::function<bool(const QTextCharFormat &)> on;
+    } cases[] = {{"BoldButton", [](const QTextCharFormat &f) { return f.fontWeight() >= QFont::Bold; }},
+                 {"ItalicButton", [](const QTextCharFormat &f) { return f.fontItalic(); }},
+                 {"UnderlineButton", [](const QTextCharFormat &f) { return f.fontUnderline(); }},
+                 {"StrikeButton", [](const QTextCharFormat &f) { return f.fontStrikeOut(); }},
+                 {"SuperscriptButton", [](const QTextCharFormat &f) {
+                      return f.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+                  }}};
+    const auto formatAt = [&](int pos) {
+        QTextCursor c(memo().document());
+        c.setPosition(pos + 1);
+        return c.charFormat();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_FALSE(c.on(formatAt(w)));
+        clickButton(rich, c.button);
+        EXPECT_TRUE(c.on(formatAt(w)));
+        EXPECT_TRUE(rich->findChild<QAction *>(QLatin1String(c.button))->isChecked());
+        EXPECT_FALSE(c.on(formatAt(w + 9))) << "only the selection";
+        EXPECT_EQ(memo().bookmarkNames(), before);
+        QTest::keyClick(&memo(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_FALSE(c.on(formatAt(w)));
+        memo().setSelection(w, 8);
+        QCoreApplication::processEvents();
+    }
+    clickButton(rich, "AlignCenterButton");
+    EXPECT_EQ(memo().textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(memo().bookmarkNames(), before);
+    EXPECT_EQ(shownText(), textBefore);
+
+    // The size typed in the size box, saved with the document.
+    memo().setSelection(w, 8);
+    auto *size = rich->findChild<QComboBox *>(QStringLiteral("FontSize"));
+    ASSERT_NE(size, nullptr);
+    size->lineEdit()->selectAll();
+    QTest::keyClicks(size->lineEdit(), QStringLiteral("19"));
+    QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(formatAt(w).fontPointSize(), 19);
+    EXPECT_TRUE(memo().saveRtf().contains("\\fs38"));
+}
+
+TEST_F(DocumentCommandsUi, RulerClickSetsATabStopThatIsSavedAndAClickOnItClearsIt)
+{
+    auto *ruler = main->DocumentPanel->findChild<TDocumentRuler *>(QStringLiteral("Ruler"));
+    ASSERT_NE(ruler, nullptr);
+    const QStringList before = memo().bookmarkNames();
+    memo().setSelection(find(QStringLiteral("I started")), 0);
+    const double twoCm = 2 * 96 / 2.54;
+    // A little off the quarter centimetre: the stop falls on it.
+    const QPoint at(qRound(ruler->xOf(twoCm + 2)), ruler->height() / 2);
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, at);
+    const QList<QTextOption::Tab> tabs = memo().textCursor().blockFormat().tabPositions();
+    ASSERT_EQ(tabs.size(), 1);
+    EXPECT_NEAR(tabs[0].position, twoCm, 0.01);
+    EXPECT_EQ(tabs[0].type, QTextOption::LeftTab);
+    EXPECT_TRUE(memo().saveRtf().contains("\\tx1134")) << "2 cm in twips";
+    EXPECT_EQ(memo().bookmarkNames(), before);
+    testutil::grabIfAsked(*ruler, QStringLiteral("document-ruler"));
+
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(qRound(ruler->xOf(twoCm)), ruler->height() / 2));
+    EXPECT_TRUE(memo().textCursor().blockFormat().tabPositions().isEmpty());
+
+    // Read-only: a click changes nothing.
+    memo().setReadOnly(true);
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(memo().textCursor().blockFormat().tabPositions().isEmpty());
+}
+
+TEST_F(DocumentCommandsUi, BulletsMakeAListThatLibreOfficeReadsAndThatSurvivesSaveAndReload)
+{
+    const QStringList codings = memo().bookmarkNames();
+    const QString textBefore = shownText();
+    // The second to the fourth paragraph, with codings inside and across them.
+    const int a = find(QStringLiteral("My two children")), b = find(QStringLiteral("On Sundays"));
+    memo().setSelection(a, b - a + 3);
+    QCoreApplication::processEvents();
+    // The format items of the menu and of the popup are on for an editable rich-text document; "Border..."
+    // stays off (the editor has no paragraph borders).
+    for (const char *item : {"Font1", "Paragraph1", "Tabstops1", "Bullets1", "Page1", "Font2", "Paragraph2",
+                             "Tabstops2", "Bullets2", "Page2"})
+        EXPECT_TRUE(enabled(item)) << item;
+    EXPECT_FALSE(enabled("Border1"));
+    EXPECT_FALSE(enabled("Border2"));
+    // The user picks "Numbers" in the window the toolbar button opens, then does it again with a bullet.
+    const struct {
+        int row;
+        QTextListFormat::Style style;
+        QByteArray word;
+    } cases[] = {{4, QTextListFormat::ListDecimal, "\\pndec"}, {1, QTextListFormat::ListDisc, "\\pnlvlblt"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.style));
+        whenShown<TBulletsDlg>([&](TBulletsDlg *d) {
+            d->StyleList->setCurrentRow(c.row);
+            QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+        });
+        clickButton(bar(*main, "RichToolbar"), "Bullets1Button");
+        const QTextBlock first = memo().document()->findBlock(a);
+        ASSERT_NE(first.textList(), nullptr);
+        EXPECT_EQ(first.textList()->format().style(), c.style);
+        EXPECT_EQ(first.textList()->count(), 3);
+        EXPECT_EQ(memo().document()->findBlock(b).textList(), first.textList());
+        EXPECT_EQ(first.previous().textList(), nullptr);
+        EXPECT_EQ(memo().bookmarkNames(), codings);
+        EXPECT_EQ(shownText(), textBefore);
+        EXPECT_TRUE(memo().saveRtf().contains(c.word));
+    }
+    testutil::grabIfAsked(*main, QStringLiteral("document-bullets"));
+
+    // LibreOffice reads the saved document with the three paragraphs as items of one bulleted list.
+    if (haveProgram("soffice")) {
+        QFile rtf(dir.filePath("bullets.rtf"));
+        ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+        rtf.write(memo().saveRtf());
+        rtf.close();
+        const QString out = dir.filePath("out");
+        run("soffice",
+            {"--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", out, rtf.fileName()});
+        QFile txt(out + "/bullets.txt");
+        ASSERT_TRUE(txt.open(QIODevice::ReadOnly)) << "LibreOffice wrote no text";
+        const QStringList lines = foldedLines(QString::fromUtf8(txt.readAll()));
+        int items = 0;
+        for (const QString &line : lines) {
+            const bool item = line.startsWith(QChar(0x2022));
+            if (line.contains(QLatin1String("My two children")) ||
+                line.contains(QLatin1String("Last winter")) || line.contains(QLatin1String("On Sundays"))) {
+                EXPECT_TRUE(item) << line.toStdString();
+                items += item;
+            } else {
+                EXPECT_FALSE(item) << line.toStdString();
+            }
+        }
+        EXPECT_EQ(items, 3);
+    }
+
+    // Saved with the case and shown again: the same list, the same codings.
+    main->PostDocument();
+    goToPosition(2);
+    main->MoveToRecord(1);
+    QCoreApplication::processEvents();
+    const QTextBlock again = memo().document()->findBlock(find(QStringLiteral("My two children")));
+    ASSERT_NE(again.textList(), nullptr);
+    EXPECT_EQ(again.textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(again.textList()->count(), 3);
+    EXPECT_EQ(memo().bookmarkNames(), codings);
+
+    // "None" takes them out of the list again, in one undo step.
+    memo().setSelection(find(QStringLiteral("My two children")), 0);
+    whenShown<TBulletsDlg>([](TBulletsDlg *d) {
+        d->StyleList->setCurrentRow(0);
+        QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+    });
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Bullets1")));
+    EXPECT_EQ(memo().document()->findBlock(find(QStringLiteral("My two children"))).textList(), nullptr);
+    EXPECT_EQ(memo().document()->findBlock(find(QStringLiteral("Last winter"))).textList()->count(), 2);
+    EXPECT_EQ(shownText(), textBefore);
+    QTest::keyClick(&memo(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(memo().document()->findBlock(find(QStringLiteral("My two children"))).textList()->count(), 3);
+}

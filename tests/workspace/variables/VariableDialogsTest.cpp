@@ -384,11 +384,42 @@ TEST_F(VariableWindows, ChangeToRtfMakesTheMemoACodableDocument)
         "variable?");
     EXPECT_EQ(dlg.TypeText->text(), "Document");
     EXPECT_TRUE(dlg.ChangeToRtfBtn->isHidden());
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("SAMPLE.~DBF")));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("SAMPLE.~FPT")));
+    // The copies made aside before the change are gone once it succeeded.
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("SAMPLE.~DBF")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("SAMPLE.~FPT")));
     ASSERT_TRUE(DM.Table1.isOpen());
     EXPECT_EQ(DM.Table1.field(DM.Table1.fieldIndex("NOTES")).type, FieldType::Blob);
     EXPECT_TRUE(DM.Table1.text("NOTES").startsWith("Interviewed at home."));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(VariableWindows, EditorComesBackWhereItWasAndOnItsPropertiesPage)
+{
+    QRect placed;
+    {
+        TVarPropertiesDlg dlg(main.get());
+        dlg.LoadLabels("GENDER");
+        dlg.show();
+        QCoreApplication::processEvents();
+        dlg.setGeometry(140, 120, 520, 470);
+        placed = dlg.geometry();
+        dlg.Pages->setCurrentWidget(dlg.ValuesPage);
+        QTest::mouseClick(dlg.CloseBtn, Qt::LeftButton);
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    TVarPropertiesDlg again(main.get());
+    again.LoadLabels("GENDER");
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.geometry().size(), placed.size());
+    // (the window system may set it off by its frame)
+    EXPECT_LE((again.geometry().topLeft() - placed.topLeft()).manhattanLength(), 8);
+    EXPECT_EQ(again.Pages->currentIndex(), 0);
+    EXPECT_EQ(IniFile(ProgramIniFile).readInteger("VarPropertiesDlg", "Width", 0), placed.width());
 }
 
 } // namespace

@@ -137,6 +137,7 @@ TEST_F(VariableEdits, RenameRewritesTheTableTheDictionaryTheLabelsAndTheProjectS
     const QString lpj = companion("lpj");
     ASSERT_TRUE(testutil::writeBytes(lpj,
                                      "[OPTIONS]\r\nDescription={NAME} {GENDER}\r\nGroup=GENDER\t<None>\r\n"
+                                     "Search Items=gender AND work\tGENDER\t\r\nLast search=GENDER OR age\r\n"
                                      "[FILTER]\r\nExpression=(GENDER = 1)\r\nVar1=GENDER\r\nVar2=AGE\r\n"));
     DescriptionTemplate = "{NAME} {GENDER}";
     GroupVariables = "GENDER\t<None>";
@@ -167,6 +168,10 @@ TEST_F(VariableEdits, RenameRewritesTheTableTheDictionaryTheLabelsAndTheProjectS
     EXPECT_EQ(ini.readString("FILTER", "Expression", ""), "(SEX = 1)");
     EXPECT_EQ(ini.readString("FILTER", "Var1", ""), "SEX");
     EXPECT_EQ(ini.readString("FILTER", "Var2", ""), "AGE");
+    // The saved searches of the text retrieval are words looked for in the documents, never
+    // variables: a word that happens to be the old name is still the word searched.
+    EXPECT_EQ(ini.readString("OPTIONS", "Search Items", "").trimmed(), "gender AND work\tGENDER");
+    EXPECT_EQ(ini.readString("OPTIONS", "Last search", ""), "GENDER OR age");
     // The filter works on the renamed table.
     DM.Table1.setFilter(FilterExpression);
     DM.Table1.setFiltered(true);
@@ -190,15 +195,15 @@ TEST_F(VariableEdits, RenameRewritesTheTableTheDictionaryTheLabelsAndTheProjectS
     EXPECT_TRUE(rows[2].startsWith("NAME=Bob|SEX=2|")) << rows[2].toStdString();
 }
 
-TEST_F(VariableEdits, MemoBecomesADocumentAfterTheTableIsCopiedAside)
+TEST_F(VariableEdits, MemoBecomesADocumentAndTheCopiesAsideGoOnceItSucceeded)
 {
     DM.Table1.go(1);
     DM.Table1.edit();
     DM.Table1.setMemoText(DM.Table1.fieldIndex("NOTES"), QString::fromUtf8("Caf\xc3\xa9 note"));
     DM.Table1.post();
     ChangeMemoToDocument("NOTES");
-    EXPECT_TRUE(QFileInfo::exists(companion("~DBF")));
-    EXPECT_TRUE(QFileInfo::exists(companion("~FPT")));
+    EXPECT_FALSE(QFileInfo::exists(companion("~DBF")));
+    EXPECT_FALSE(QFileInfo::exists(companion("~FPT")));
     DM.Table1.open();
     EXPECT_EQ(DM.Table1.field(DM.Table1.fieldIndex("NOTES")).type, FieldType::Blob);
     if (!haveDbfread())
@@ -207,6 +212,22 @@ TEST_F(VariableEdits, MemoBecomesADocumentAfterTheTableIsCopiedAside)
     const QStringList now = readWithDbfread(path).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(now.size(), 3);
     EXPECT_TRUE(now[1].endsWith(QString::fromUtf8("NOTES=<bytes>Caf\xc3\xa9 note"))) << now[1].toStdString();
+}
+
+TEST_F(VariableEdits, AChangeToDocumentThatFailsKeepsTheTableCopiedAside)
+{
+    DM.Table1.go(1);
+    DM.Table1.edit();
+    DM.Table1.setMemoText(DM.Table1.fieldIndex("NOTES"), QString::fromUtf8("Caf\xc3\xa9 note"));
+    DM.Table1.post();
+    const QByteArray table = testutil::readBytes(path);
+    // The table has no such field: the restructure fails after the copies were made.
+    EXPECT_ANY_THROW(ChangeMemoToDocument("NOPE"));
+    ASSERT_TRUE(QFileInfo::exists(companion("~DBF")));
+    ASSERT_TRUE(QFileInfo::exists(companion("~FPT")));
+    EXPECT_EQ(testutil::readBytes(companion("~DBF")), table);
+    if (!haveDbfread())
+        GTEST_SKIP() << "python3-dbfread is not installed";
     // The copy aside is the table as it was: a plain memo.
     // (under names another reader finds the memo file by)
     const QString oldTable = dir.filePath("OLD.dbf");

@@ -13,6 +13,7 @@
 #include "store/Prompts.h"
 #include "workspace/cases/ui/DocumentBinding.h"
 #include "workspace/document/DocumentSearch.h"
+#include "workspace/document/ui/DocumentToolbars.h"
 #include "workspace/document/ui/FindDialog.h"
 #include "workspace/document/ui/FormatDialogs.h"
 #include "workspace/document/ui/SpellDialogs.h"
@@ -247,6 +248,12 @@ void DocumentCommands::install()
             dlg.apply(memo->textCursor());
         refresh();
     });
+    on({"Bullets1", "Bullets2"}, [this, memo] {
+        TBulletsDlg dlg(memo->textCursor(), &m_main);
+        if (dlg.exec() == QDialog::Accepted)
+            dlg.apply(memo->textCursor());
+        refresh();
+    });
     on({"Page1", "Page2"}, [this] {
         QPageSetupDialog dialog(&ProgramPrinter(), &m_main);
         dialog.exec();
@@ -288,6 +295,9 @@ void DocumentCommands::install()
         if (dlg.exec() == QDialog::Accepted)
             emit spellingChanged();
     });
+
+    // The ruler and the editing toolbars over the editor.
+    new DocumentToolbars(m_main);
 
     // Live spelling of the paragraphs in view.
     auto *underline = new SpellUnderline(memo, [] { return &ProgramSpellChecker(); });

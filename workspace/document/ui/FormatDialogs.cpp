@@ -1,13 +1,17 @@
 #include "workspace/document/ui/FormatDialogs.h"
 
+#include "platform/richtext/RichDocument.h"
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -198,13 +202,93 @@ QList<double> TTabStopsDlg::positions() const
     return out;
 }
 
-void TTabStopsDlg::apply(QTextCursor cursor) const
+void ApplyTabStops(QTextCursor cursor, const QList<QTextOption::Tab> &tabs)
 {
     eachBlock(cursor, [&](QTextCursor &c, const QTextBlock &b) {
         QTextBlockFormat f = b.blockFormat();
-        f.setTabPositions(m_tabs);
+        f.setTabPositions(tabs);
         c.setBlockFormat(f);
     });
+}
+
+void TTabStopsDlg::apply(QTextCursor cursor) const
+{
+    ApplyTabStops(std::move(cursor), m_tabs);
+}
+
+// ---- bullets
+
+namespace
+{
+
+const QTextListFormat::Style BulletStyles[] = {
+    QTextListFormat::ListStyleUndefined, QTextListFormat::ListDisc,       QTextListFormat::ListCircle,
+    QTextListFormat::ListSquare,         QTextListFormat::ListDecimal,    QTextListFormat::ListLowerAlpha,
+    QTextListFormat::ListUpperAlpha,     QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperRoman};
+
+} // namespace
+
+TBulletsDlg::TBulletsDlg(const QTextCursor &cursor, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("BulletsDlg"));
+    setWindowTitle(tr("Bullets and numbering"));
+    StyleList = new QListWidget(this);
+    StyleList->setObjectName(QStringLiteral("StyleList"));
+    StyleList->addItems({tr("None"), tr("\u2022 Bullet"), tr("\u25e6 Circle"), tr("\u25aa Square"),
+                         tr("1. 2. 3. Numbers"), tr("a. b. c. Letters"), tr("A. B. C. Capital letters"),
+                         tr("i. ii. iii. Roman numbers"), tr("I. II. III. Capital Roman numbers")});
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(tr("Paragraphs of the selection:"), this));
+    layout->addWidget(StyleList, 1);
+    addButtons(this, layout, OKBtn, CancelBtn, tr("OK"), tr("Cancel"));
+    int row = 0;
+    if (const QTextList *list = cursor.currentList()) {
+        const auto *at = std::find(std::begin(BulletStyles), std::end(BulletStyles), list->format().style());
+        row = at == std::end(BulletStyles) ? 1 : int(at - std::begin(BulletStyles));
+    } else {
+        row = 1; // a bullet is what the command is most often for
+    }
+    StyleList->setCurrentRow(row);
+    connect(StyleList, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+int TBulletsDlg::style() const
+{
+    const int row = StyleList->currentRow();
+    return row < 0 ? int(QTextListFormat::ListStyleUndefined) : int(BulletStyles[row]);
+}
+
+void TBulletsDlg::apply(QTextCursor cursor) const
+{
+    const auto chosen = QTextListFormat::Style(style());
+    QTextDocument *doc = cursor.document();
+    const QTextBlock first = doc->findBlock(cursor.selectionStart());
+    const QTextBlock last = doc->findBlock(cursor.selectionEnd());
+    cursor.beginEditBlock();
+    QTextList *list = nullptr;
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        QTextCursor c(b);
+        QTextBlockFormat f = b.blockFormat();
+        RichDocument::forgetReadList(f);
+        if (QTextList *old = b.textList())
+            old->remove(b);
+        f.setObjectIndex(-1);
+        f.setIndent(0);
+        c.setBlockFormat(f);
+        if (chosen != QTextListFormat::ListStyleUndefined) {
+            if (!list) {
+                QTextListFormat lf;
+                lf.setStyle(chosen);
+                lf.setIndent(1);
+                list = c.createList(lf);
+            } else {
+                list->add(b);
+            }
+        }
+        if (b == last)
+            break;
+    }
+    cursor.endEditBlock();
 }
 
 } // namespace corvanel

@@ -14,6 +14,9 @@ class QPushButton;
 namespace corvanel
 {
 
+// Sets the tab stops of every paragraph of the cursor's selection, in one undo step.
+void ApplyTabStops(QTextCursor cursor, const QList<QTextOption::Tab> &tabs);
+
 class TParagraphDlg : public QDialog
 {
     Q_OBJECT
@@ -52,6 +55,23 @@ class TTabStopsDlg : public QDialog
   private:
     QList<QTextOption::Tab> m_tabs;
     void fill();
+};
+
+// Bullets and numbering of the paragraphs of the selection: none, a bullet, or a numbering style.
+class TBulletsDlg : public QDialog
+{
+    Q_OBJECT
+  public:
+    TBulletsDlg(const QTextCursor &cursor, QWidget *parent = nullptr);
+    // Makes the selection's paragraphs one list of the chosen style, or takes them out of their
+    // lists, in one undo step. Formats only: the text and its codings stay.
+    void apply(QTextCursor cursor) const;
+    // The chosen style; QTextListFormat::ListStyleUndefined for none.
+    int style() const;
+
+    QListWidget *StyleList = nullptr;
+    QPushButton *OKBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
 };
 
 } // namespace corvanel

@@ -357,6 +357,10 @@ class TMain : public QMainWindow
     void Recodeto1Click();
     // Analyze menu: the retrieval windows.
 
+  signals:
+    // The document pane shows another variable or case (after LoadMemo).
+    void documentShown();
+
   protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -611,6 +611,7 @@ void TMain::LoadMemo(bool fromChooser)
     TheMemo->setVerticalScrollOffset(0);
     ResetView(this);
     RefreshMarks(this, true);
+    emit documentShown();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "store/Prompts.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
+#include "store/ui/FormState.h"
 #include "workspace/coding/ui/KeepNote.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/MainState.h"
@@ -407,6 +408,19 @@ void TVarPropertiesDlg::updateButtons()
     const int selected = int(LabelList->selectedItems().size());
     RemoveBtn->setEnabled(selected >= 1);
     EditBtn->setEnabled(selected == 1);
+}
+
+void TVarPropertiesDlg::showEvent(QShowEvent *event)
+{
+    RunQuietly([this] { RestoreFormState(this); });
+    Pages->setCurrentIndex(0); // always on the "Properties" page
+    QDialog::showEvent(event);
+}
+
+void TVarPropertiesDlg::hideEvent(QHideEvent *event)
+{
+    RunQuietly([this] { SaveFormState(this); });
+    QDialog::hideEvent(event);
 }
 
 } // namespace corvanel

@@ -69,6 +69,11 @@ class TVarPropertiesDlg : public QDialog
     void linkChanged();
     void step(int delta);
     bool m_loading = false;
+
+  protected:
+    // Its place and size come back when it shows and are kept when it hides.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 };
 
 } // namespace corvanel
