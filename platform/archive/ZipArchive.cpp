@@ -52,6 +52,9 @@ zip_t *openForReading(const QString &archive)
 {
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za && code == ZIP_ER_EXISTS)
+        throw ArchiveError(
+            ZipText::tr("The archive %1 holds a file name twice; it is not restored.").arg(archive));
     if (!za)
         throw ArchiveError(
             ZipText::tr("%1 cannot be read as a zip archive: %2").arg(archive, zipErrorText(code)));
