@@ -1,9 +1,11 @@
 // Backup and restore through the main window's Project menu, as a user runs them.
 
+#include "platform/richtext/RichEditor.h"
 #include "platform/table/DbfTable.h"
 #include "store/CurrentProject.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
+#include "store/Users.h"
 #include "store/ui/CaseDescForm.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -68,7 +71,6 @@ class BackupRestore : public ::testing::Test
         FirstActivation = true;
         CoderName = QStringLiteral("None");
         UserRights = AllRights;
-        ProgramSettings.dateBackup = false;
         UiLanguage::setTranslationFolder(":/i18n");
         UiLanguage::activate(UiLanguage::English);
         ASSERT_TRUE(testutil::writeBytes(ProgramIniFile, "[SECURITY]\r\nHash iterations=1000\r\n"));
@@ -84,6 +86,7 @@ class BackupRestore : public ::testing::Test
         main->show();
         main->FormActivate();
         QCoreApplication::processEvents();
+        ProgramSettings.dateBackup = false; // read from the settings file as the window starts
         ASSERT_EQ(ProjectFileName, project + "/SAMPLE.dbf");
     }
     void TearDown() override
@@ -135,7 +138,7 @@ TEST_F(BackupRestore, BackUpChangeRestoreFindsTheOldStateAndTheProjectReopened)
     EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
     EXPECT_TRUE(main->BackupMade);
     // The dialog suggested the project's name in the project's folder; the project stayed open.
-    EXPECT_EQ(prompts->folders.value(0), project + "/SAMPLE.ZIP");
+    EXPECT_EQ(prompts->folders.value(0).toStdString(), (project + "/SAMPLE.ZIP").toStdString());
     EXPECT_EQ(ProjectFileName, project + "/SAMPLE.dbf");
     EXPECT_TRUE(DM.Table1.isOpen());
     // The table first, then the companions present in the folder, in their fixed order.
@@ -231,9 +234,14 @@ TEST_F(BackupRestore, AFailedBackupReportsItAndKeepsTheProjectOpen)
     EXPECT_TRUE(DM.Table1.isOpen());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing-folder")));
 
-    // A cancelled dialog: nothing is written, BackupMade stays cleared.
+    // A cancelled dialog: nothing is written, BackupMade stays cleared. With "Date Backup" on
+    // the suggestion carries today's date.
+    ProgramSettings.dateBackup = true;
     main->Command("BackupCmd")->trigger();
     EXPECT_FALSE(main->BackupMade);
+    EXPECT_EQ(prompts->folders.last().toStdString(),
+              (project + "/SAMPLE (" + QLocale().toString(QDate::currentDate(), "MMMM dd, yyyy") + ").ZIP")
+                  .toStdString());
 }
 
 } // namespace
