@@ -195,9 +195,10 @@ DelimitedExportResult ExportDelimitedText(const QString &path, int kind, bool fu
     o.stop = [] { return AbortRequested; };
     o.acceptLossy = [](int values) {
         return ConfirmYesNo(
-            ExportText::tr("%n value(s) hold characters that the ANSI code page cannot hold; they would be "
-                           "written as \"?\". Do you want to write the file all the same?",
-                           nullptr, values));
+            ExportText::tr(
+                "Values holding characters that the ANSI code page cannot hold: %1. Those characters "
+                "would be written as \"?\". Do you want to write the file all the same?")
+                .arg(values));
     };
     SetProgressCases(QStringLiteral("0"));
     SetProgressTask(ExportText::tr("Exporting file"));

@@ -143,16 +143,13 @@
         <source>The file %1 cannot be written: %2</source>
         <translation>Impossible d&apos;écrire le fichier %1 : %2</translation>
     </message>
-    <message numerus="yes">
-        <source>%n value(s) hold characters that the ANSI code page cannot hold; they would be written as &quot;?&quot;. Do you want to write the file all the same?</source>
-        <translation>
-            <numerusform>%n valeur contient des caractères que la page de code ANSI ne peut pas représenter ; ils seraient écrits « ? ». Voulez-vous écrire le fichier malgré tout ?</numerusform>
-            <numerusform>%n valeurs contiennent des caractères que la page de code ANSI ne peut pas représenter ; ils seraient écrits « ? ». Voulez-vous écrire le fichier malgré tout ?</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Exporting file</source>
         <translation>Exportation du fichier</translation>
+    </message>
+    <message>
+        <source>Values holding characters that the ANSI code page cannot hold: %1. Those characters would be written as &quot;?&quot;. Do you want to write the file all the same?</source>
+        <translation>Valeurs contenant des caractères que la page de code ANSI ne peut pas représenter : %1. Ces caractères seraient écrits « ? ». Voulez-vous écrire le fichier malgré tout ?</translation>
     </message>
 </context>
 <context>
@@ -586,6 +583,10 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>%1 cannot be replaced: %2</source>
         <translation>%1 ne peut pas être remplacé : %2</translation>
+    </message>
+    <message>
+        <source>The archive %1 holds a file name twice; it is not restored.</source>
+        <translation>L’archive %1 contient deux fois le même nom de fichier ; elle n’est pas restaurée.</translation>
     </message>
 </context>
 <context>
