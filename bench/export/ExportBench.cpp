@@ -62,14 +62,15 @@ int main(int argc, char **argv)
     const DelimitedExportResult r = WriteDelimitedText(table, dir.filePath("ours.csv"), {});
     const double ours = double(t.nsecsElapsed()) / 1e9;
 
-    const QString script = QStringLiteral("import csv, sys\n"
-                                          "from dbfread import DBF\n"
-                                          "t = DBF(sys.argv[1], encoding='cp1252')\n"
-                                          "with open(sys.argv[2], 'w', encoding='cp1252', newline='') as f:\n"
-                                          "    w = csv.writer(f)\n"
-                                          "    w.writerow(t.field_names)\n"
-                                          "    for rec in t:\n"
-                                          "        w.writerow(rec.values())\n");
+    const QString script =
+        QStringLiteral("import csv, sys\n"
+                       "from dbfread import DBF\n"
+                       "t = DBF(sys.argv[1], encoding='cp1252', ignore_missing_memofile=True)\n"
+                       "with open(sys.argv[2], 'w', encoding='cp1252', newline='') as f:\n"
+                       "    w = csv.writer(f)\n"
+                       "    w.writerow(t.field_names)\n"
+                       "    for rec in t:\n"
+                       "        w.writerow(rec.values())\n");
     t.restart();
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
