@@ -46,9 +46,10 @@ int ScriptedPrompts::confirmYesNoCancel(const QString &message)
     return a;
 }
 
-QString ScriptedPrompts::openFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedPrompts::openFileName(const QString &caption, const QString &folder, const QString &)
 {
     questions.append(caption);
+    folders.append(folder);
     if (fileAnswers.empty())
         return QString();
     QString a = fileAnswers.front();

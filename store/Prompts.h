@@ -60,6 +60,7 @@ class ScriptedPrompts : public Prompts
     QStringList errors;
     QStringList messages;
     QStringList questions;
+    QStringList folders; // the starting folder (or suggested file) of each file picker asked
 };
 
 // Shows an error box (beep first); nothing happens when the message is empty.

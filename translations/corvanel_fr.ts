@@ -314,6 +314,21 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
     </message>
 </context>
 <context>
+    <name>ExportDelimited</name>
+    <message>
+        <source>The file %1 cannot be written: %2</source>
+        <translation>Impossible d&apos;écrire le fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Values holding characters that the ANSI code page cannot hold: %1. Those characters would be written as &quot;?&quot;. Do you want to write the file all the same?</source>
+        <translation>Valeurs contenant des caractères que la page de code ANSI ne peut pas représenter : %1. Ces caractères seraient écrits « ? ». Voulez-vous écrire le fichier malgré tout ?</translation>
+    </message>
+    <message>
+        <source>Exporting file</source>
+        <translation>Exportation du fichier</translation>
+    </message>
+</context>
+<context>
     <name>GridWriter</name>
     <message>
         <source>Cannot write the file %1.</source>
@@ -688,6 +703,93 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Calendar</source>
         <translation>Calendrier</translation>
+    </message>
+</context>
+<context>
+    <name>ZipArchive</name>
+    <message>
+        <source>The archive %1 holds a file name twice; it is not restored.</source>
+        <translation>L’archive %1 contient deux fois le même nom de fichier ; elle n’est pas restaurée.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read as a zip archive: %2</source>
+        <translation>%1 ne peut pas être lu comme une archive zip : %2</translation>
+    </message>
+    <message>
+        <source>The archive entry &quot;%1&quot; is a link; the archive is not restored.</source>
+        <translation>L’élément « %1 » de l’archive est un lien ; l’archive n’est pas restaurée.</translation>
+    </message>
+    <message>
+        <source>The archive entry &quot;%1&quot; is not a plain file; the archive is not restored.</source>
+        <translation>L’élément « %1 » de l’archive n’est pas un fichier ordinaire ; l’archive n’est pas restaurée.</translation>
+    </message>
+    <message>
+        <source>The archive entry &quot;%1&quot; is a folder; the archive is not restored.</source>
+        <translation>L’élément « %1 » de l’archive est un dossier ; l’archive n’est pas restaurée.</translation>
+    </message>
+    <message>
+        <source>The archive %1 cannot be written: %2</source>
+        <translation>L’archive %1 ne peut pas être écrite : %2</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read.</source>
+        <translation>Le fichier %1 ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read: %2</source>
+        <translation>Le fichier %1 ne peut pas être lu : %2</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be added to the archive: %2</source>
+        <translation>Le fichier %1 ne peut pas être ajouté à l’archive : %2</translation>
+    </message>
+    <message>
+        <source>The archive %1 is damaged: %2</source>
+        <translation>L’archive %1 est endommagée : %2</translation>
+    </message>
+    <message>
+        <source>The archive entry &quot;%1&quot; is not a bare file name; the archive is not restored.</source>
+        <translation>L’élément « %1 » de l’archive n’est pas un simple nom de fichier ; l’archive n’est pas restaurée.</translation>
+    </message>
+    <message>
+        <source>The archive holds &quot;%1&quot; twice; the archive is not restored.</source>
+        <translation>L’archive contient deux fois « %1 » ; elle n’est pas restaurée.</translation>
+    </message>
+    <message>
+        <source>The archive %1 unpacks to more than %2 bytes; it is not restored.</source>
+        <translation>L’archive %1 se décompresse en plus de %2 octets ; elle n’est pas restaurée.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Le dossier %1 n’existe pas.</translation>
+    </message>
+    <message>
+        <source>No file can be written in the folder %1.</source>
+        <translation>Aucun fichier ne peut être écrit dans le dossier %1.</translation>
+    </message>
+    <message>
+        <source>The archive entry &quot;%1&quot; cannot be read: %2</source>
+        <translation>L’élément « %1 » de l’archive ne peut pas être lu : %2</translation>
+    </message>
+    <message>
+        <source>more bytes than the archive declares</source>
+        <translation>plus d’octets que l’archive n’en annonce</translation>
+    </message>
+    <message>
+        <source>fewer bytes than the archive declares</source>
+        <translation>moins d’octets que l’archive n’en annonce</translation>
+    </message>
+    <message>
+        <source>The archive entry &quot;%1&quot; is damaged (%2); the archive is not restored.</source>
+        <translation>L’élément « %1 » de l’archive est endommagé (%2) ; l’archive n’est pas restaurée.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder; the archive is not restored.</source>
+        <translation>%1 est un dossier ; l’archive n’est pas restaurée.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be replaced: %2</source>
+        <translation>%1 ne peut pas être remplacé : %2</translation>
     </message>
 </context>
 <context>
@@ -3085,6 +3187,30 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>%1 holds a second list of codes; only the first one is used, and the second is removed when the codes are next saved.</source>
         <translation>%1 contient une seconde liste de codes ; seule la première est utilisée, et la seconde est supprimée au prochain enregistrement des codes.</translation>
+    </message>
+    <message>
+        <source>Archive file</source>
+        <translation>Fichier d’archive</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurer</translation>
+    </message>
+    <message>
+        <source>Extract ZIP file into wich folder</source>
+        <translation>Extraire le fichier ZIP dans quel dossier</translation>
+    </message>
+    <message>
+        <source>Do you want to overwrite the </source>
+        <translation>Voulez-vous écraser le projet </translation>
+    </message>
+    <message>
+        <source> project?</source>
+        <translation> ?</translation>
+    </message>
+    <message>
+        <source>The folder already holds these files of the archive: %1. Do you want to overwrite them?</source>
+        <translation>Le dossier contient déjà ces fichiers de l’archive : %1. Voulez-vous les écraser ?</translation>
     </message>
 </context>
 <context>

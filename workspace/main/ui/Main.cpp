@@ -480,6 +480,8 @@ void TMain::buildCommands()
     wire("Clearcodings1", &TMain::Clearcodings1Click);
     wire("Findlostcodings1", &TMain::Findlostcodings1Click);
     wire("Notes1", &TMain::Notes1Click);
+    wire("BackupCmd", &TMain::BackupCmdClick);
+    wire("RestoreCmd", &TMain::RestoreCmdClick);
     Command(QStringLiteral("Leavemenu1"))->setEnabled(true); // closes the popup, nothing else
     Command(QStringLiteral("Reopen1"))->setEnabled(false);   // until the list has an entry
 }

@@ -210,6 +210,12 @@ class TMain : public QMainWindow
     void OpenTheFile(const QString &path); // filled in with the project lifecycle
     void CloseThefile();                   // filled in with the project lifecycle
     void ReopenDataFile();                 // filled in with the project lifecycle
+    // Backup and restore: the open project packed into a zip archive, and an archive unpacked
+    // into a folder (reopening the project when it was the open one). The merge window asks
+    // for a backup through BackupCmdClick and reads BackupMade.
+    void BackupCmdClick();
+    void RestoreCmdClick();
+    bool BackupMade = false; // cleared when a backup starts, set when its archive was written
     // When path names a case table (".dbf"): writes the default project settings file beside
     // it unless one exists, and makes path that file.
     void CreateLPJIfNotExists(QString &path);

@@ -1,0 +1,75 @@
+#pragma once
+// Zip archives on libzip. Writing stores bare file names at a chosen deflate level; reading
+// trusts nothing: every entry's name, kind, size and checksum is checked, and the entries are
+// unpacked into a temporary folder beside the target before any file of the target is touched.
+
+#include "platform/text/AppError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace corvanel
+{
+
+class ArchiveError : public AppError
+{
+  public:
+    using AppError::AppError;
+};
+
+struct ArchiveEntry {
+    QString name;    // a bare file name
+    qint64 size = 0; // uncompressed bytes
+    quint32 crc = 0; // CRC-32 of the uncompressed bytes
+    int method = 0;  // compression method (8: deflate)
+};
+
+// The largest total of uncompressed bytes an archive may unpack to.
+inline constexpr qint64 DefaultArchiveSizeCap = qint64(16) * 1024 * 1024 * 1024;
+
+// Writes files into archive under their bare names, deflated at level (1..9), in the order
+// given. When archive exists, entries of the same names are replaced and the others kept. The
+// archive is written to a temporary file and renamed over the old one at the end, so a failure
+// leaves the old archive as it was. Throws ArchiveError.
+void WriteArchive(const QString &archive, const QStringList &files, int level = 9);
+
+// The entries of an archive, in archive order, after checking the directory: every name is a
+// bare file name (no folder part, no "..", no drive), no entry is a folder or a link, no name
+// comes twice (letter case ignored) and the declared sizes stay under sizeCap. Throws
+// ArchiveError naming the first offending entry.
+std::vector<ArchiveEntry> ReadArchiveDirectory(const QString &archive,
+                                               qint64 sizeCap = DefaultArchiveSizeCap);
+
+// An archive checked and unpacked into a private temporary folder inside targetFolder (the
+// same file system, so that moving into place is a rename). Each entry's bytes are counted and
+// its CRC checked while unpacking; any failure throws ArchiveError with the target untouched
+// and the temporary folder removed.
+class UnpackedArchive
+{
+  public:
+    UnpackedArchive(const QString &archive, const QString &targetFolder,
+                    qint64 sizeCap = DefaultArchiveSizeCap);
+    ~UnpackedArchive();
+    UnpackedArchive(const UnpackedArchive &) = delete;
+    UnpackedArchive &operator=(const UnpackedArchive &) = delete;
+
+    const std::vector<ArchiveEntry> &entries() const { return m_entries; }
+    // targetFolder/<name> for each entry.
+    QStringList targetPaths() const;
+    // The targets that exist already.
+    QStringList existingTargets() const;
+    // Renames every unpacked file over its target. A target that is a folder refuses the
+    // whole move before anything is renamed. Throws ArchiveError.
+    void moveIntoPlace();
+
+  private:
+    QString m_target;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::vector<ArchiveEntry> m_entries;
+};
+
+} // namespace corvanel

@@ -1,0 +1,49 @@
+#pragma once
+// Export of the open project's cases to a delimited text file: a header line of the variable
+// names, then one line per case that the filter shows, in the table's order (cp1252, CR LF).
+
+#include <QString>
+
+#include <functional>
+
+namespace corvanel
+{
+
+class DbfTable;
+
+enum class DelimitedKind : int {
+    Comma = 0,     // "," with short and long texts in double quotes
+    Tab = 1,       // tab, no quotes
+    TabQuoted = 2, // tab with short texts in double quotes (read by the conversion engine)
+};
+
+struct DelimitedExportOptions {
+    DelimitedKind kind = DelimitedKind::Comma;
+    bool fullPrecision = false;     // numbers with all their digits, else with the variable's decimals
+    QString decimalSeparator = "."; // of the numbers written with the variable's decimals
+    std::function<void(int cases)> progress; // every 100 cases
+    std::function<bool()> stop;              // true ends the export; nothing is written then
+    // Asked, before the file is put in place, when values hold characters cp1252 cannot hold
+    // (they would be written as "?"): the number of such values; false keeps the target as it was.
+    std::function<bool(int values)> acceptLossy;
+};
+
+struct DelimitedExportResult {
+    int cases = 0;        // lines of cases written
+    int lossyValues = 0;  // values with characters cp1252 cannot hold
+    bool written = false; // the file was put in place (false after a stop or a refusal)
+};
+
+// Writes the file to a temporary name beside path and renames it over path at the end; a stop,
+// a refusal or a failure (thrown as AppError) leaves path as it was. Variables are VarList's,
+// in order; the table is read through a read-only cursor (its record pointer does not move).
+DelimitedExportResult WriteDelimitedText(const DbfTable &table, const QString &path,
+                                         const DelimitedExportOptions &options);
+
+// The store's command form: DM.Table1 and VarList with the progress window ("Exporting file",
+// the case count every 100 cases, Cancel through AbortRequested) and the question about
+// characters cp1252 cannot hold. Full precision or the variables' decimals with the user's
+// decimal separator.
+DelimitedExportResult ExportDelimitedText(const QString &path, int kind, bool fullPrecision);
+
+} // namespace corvanel

@@ -1,0 +1,201 @@
+#include "platform/archive/ZipArchive.h"
+#include "support/TestUtil.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace corvanel;
+
+namespace
+{
+
+QString run(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(120000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromLocal8Bit(p.readAll());
+}
+
+// Every file under folder (hidden ones too) with its bytes.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path),
+                     it.fileInfo().isFile() ? testutil::readBytes(path) : "<dir>");
+    }
+    return files;
+}
+
+class ZipArchiveTest : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        ASSERT_TRUE(testutil::writeBytes(path(name), bytes));
+    }
+};
+
+TEST_F(ZipArchiveTest, BackupArchiveHasBareNamesAtMaximumDeflateAndPassesUnzipTest)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("project"));
+    QByteArray big;
+    for (int i = 0; i < 5000; ++i)
+        big += "line " + QByteArray::number(i) + " of a long document\r\n";
+    write("project/P.dbf", big);
+    write("project/P.lpj", "[OPTIONS]\r\n");
+    write("project/P.FPT", QByteArray(300, '\0'));
+    const QString archive = path("P.ZIP");
+    WriteArchive(archive, {path("project/P.dbf"), path("project/P.lpj"), path("project/P.FPT")}, 9);
+
+    int code = -1;
+    const QString test = run("unzip", {"-t", archive}, &code);
+    EXPECT_EQ(code, 0) << test.toStdString();
+    EXPECT_TRUE(test.contains("No errors detected")) << test.toStdString();
+
+    // zipinfo: one line per entry, in the order written, bare names, "defX" is deflate at the
+    // maximum level.
+    const QStringList lines = run("zipinfo", {archive}).split('\n', Qt::SkipEmptyParts);
+    QStringList names;
+    for (const QString &line : lines) {
+        const QStringList cols = line.simplified().split(' ');
+        if (cols.size() < 9 || !(line.startsWith('-') || line.startsWith('l') || line.startsWith('d')))
+            continue;
+        EXPECT_EQ(cols[5], "defX") << line.toStdString();
+        EXPECT_TRUE(cols[0].startsWith("-rw")) << line.toStdString();
+        names.append(cols.last());
+    }
+    EXPECT_EQ(names, QStringList({"P.dbf", "P.lpj", "P.FPT"}));
+
+    // Read back by our reader: sizes and contents.
+    const std::vector<ArchiveEntry> entries = ReadArchiveDirectory(archive);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].size, big.size());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
+    UnpackedArchive unpacked(archive, path("out"));
+    EXPECT_TRUE(unpacked.existingTargets().isEmpty());
+    unpacked.moveIntoPlace();
+    EXPECT_EQ(testutil::readBytes(path("out/P.dbf")), big);
+    EXPECT_EQ(testutil::readBytes(path("out/P.FPT")), QByteArray(300, '\0'));
+    // Nothing left of the temporary folder once the object goes.
+}
+
+TEST_F(ZipArchiveTest, WritingIntoAnExistingArchiveReplacesSameNamesAndKeepsTheRest)
+{
+    write("keep.txt", "kept\n");
+    write("a.txt", "old a\n");
+    const QString archive = path("B.ZIP");
+    WriteArchive(archive, {path("keep.txt"), path("a.txt")});
+    write("a.txt", "new a, longer than before\n");
+    WriteArchive(archive, {path("a.txt")});
+
+    const std::vector<ArchiveEntry> entries = ReadArchiveDirectory(archive);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "keep.txt");
+    EXPECT_EQ(entries[1].name, "a.txt");
+    EXPECT_EQ(run("unzip", {"-p", archive, "a.txt"}), "new a, longer than before\n");
+    EXPECT_EQ(run("unzip", {"-p", archive, "keep.txt"}), "kept\n");
+}
+
+TEST_F(ZipArchiveTest, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    write("a.txt", "a\n");
+    write("NOTZIP.ZIP", "not an archive, but somebody's file\n");
+    EXPECT_THROW(WriteArchive(path("NOTZIP.ZIP"), {path("a.txt")}), ArchiveError);
+    EXPECT_EQ(testutil::readBytes(path("NOTZIP.ZIP")), "not an archive, but somebody's file\n");
+
+    // A missing source file: no archive appears.
+    EXPECT_THROW(WriteArchive(path("NEW.ZIP"), {path("a.txt"), path("missing.dbf")}), ArchiveError);
+    EXPECT_FALSE(QFileInfo::exists(path("NEW.ZIP")));
+}
+
+// Hostile and damaged archives made by Python's zipfile: each is refused as a whole, the
+// target folder keeps exactly what it held and nothing appears beside it.
+TEST_F(ZipArchiveTest, HostileArchivesAreRefusedWithTheFolderUntouched)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("zips"));
+    int code = -1;
+    const QString out =
+        run("/usr/bin/python3", {testutil::fixturePath("archive/make_hostile.py"), path("zips")}, &code);
+    ASSERT_EQ(code, 0) << out.toStdString();
+
+    struct Case {
+        const char *file;
+        qint64 cap;
+        const char *says; // a word of the message
+    };
+    const Case cases[] = {
+        {"dotdot.zip", DefaultArchiveSizeCap, "../x"},
+        {"absolute.zip", DefaultArchiveSizeCap, "/tmp/corvanel-restore-x"},
+        {"backslash.zip", DefaultArchiveSizeCap, "..\\x"},
+        {"nested.zip", DefaultArchiveSizeCap, "sub/x"},
+        {"folder.zip", DefaultArchiveSizeCap, "folder"},
+        {"symlink.zip", DefaultArchiveSizeCap, "link"},
+        {"duplicate.zip", DefaultArchiveSizeCap, "twice"},
+        {"duplicate_case.zip", DefaultArchiveSizeCap, "twice"},
+        {"bomb.zip", 16 * 1024 * 1024, "more than"},
+        {"lying.zip", DefaultArchiveSizeCap, "big.dbf"},
+        {"badcrc.zip", DefaultArchiveSizeCap, "b.dbf"},
+        {"truncated.zip", DefaultArchiveSizeCap, "truncated.zip"},
+        {"notzip.zip", DefaultArchiveSizeCap, "notzip.zip"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir parent;
+        ASSERT_TRUE(QDir(parent.path()).mkpath("target"));
+        const QString target = parent.filePath("target");
+        ASSERT_TRUE(testutil::writeBytes(target + "/a.txt", "old a\n"));
+        const auto before = snapshot(parent.path());
+        try {
+            UnpackedArchive unpacked(path(QString("zips/") + c.file), target, c.cap);
+            ADD_FAILURE() << "accepted";
+            continue;
+        } catch (const ArchiveError &e) {
+            EXPECT_TRUE(e.message().contains(c.says)) << e.message().toStdString();
+        }
+        EXPECT_EQ(snapshot(parent.path()), before);
+        EXPECT_FALSE(QFileInfo::exists("/tmp/corvanel-restore-x"));
+    }
+}
+
+TEST_F(ZipArchiveTest, MovingIntoPlaceReplacesFilesAndRefusesAFolderInTheWay)
+{
+    write("a.txt", "new a\n");
+    write("b.txt", "new b\n");
+    const QString archive = path("C.ZIP");
+    WriteArchive(archive, {path("a.txt"), path("b.txt")});
+    ASSERT_TRUE(QDir(dir.path()).mkpath("t"));
+    write("t/a.txt", "old a\n");
+    QFile::setPermissions(path("t/a.txt"), QFileDevice::ReadOwner); // read-only files are replaced too
+    {
+        UnpackedArchive unpacked(archive, path("t"));
+        EXPECT_EQ(unpacked.existingTargets(), QStringList({QDir(path("t")).absoluteFilePath("a.txt")}));
+        unpacked.moveIntoPlace();
+    }
+    EXPECT_EQ(testutil::readBytes(path("t/a.txt")), "new a\n");
+    EXPECT_EQ(testutil::readBytes(path("t/b.txt")), "new b\n");
+    EXPECT_EQ(QDir(path("t")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"a.txt", "b.txt"}));
+
+    // A folder named like an entry: nothing is moved.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("u/b.txt"));
+    write("u/a.txt", "old a\n");
+    UnpackedArchive unpacked(archive, path("u"));
+    EXPECT_THROW(unpacked.moveIntoPlace(), ArchiveError);
+    EXPECT_EQ(testutil::readBytes(path("u/a.txt")), "old a\n");
+}
+
+} // namespace
