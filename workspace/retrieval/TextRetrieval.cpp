@@ -507,8 +507,9 @@ std::vector<TextHit> SearchDocument(const QByteArray &document, const SearchExpr
             int trimmedSize = int(text.size());
             while (trimmedSize > 0 && text[trimmedSize - 1] == QLatin1Char(' '))
                 --trimmedSize;
+            const QString trimmedText = text.left(trimmedSize); // the cutters keep a reference
             const SentenceCutter whole(text);
-            const SentenceCutter trimmed(text.left(trimmedSize));
+            const SentenceCutter trimmed(trimmedText);
             int at = 0;                 // index in text of the rest
             int end = int(text.size()); // end of the rest
             bool first = true;
