@@ -1,13 +1,19 @@
 // Times of the scaling maps: metric SMACOF of n = 1,000 items in 2 dimensions, 500 iterations
 // from the map generator's start, beside sklearn.manifold.smacof on the same dissimilarities and
 // start (tools/refgen/mds_timing.py, Debian's python3 with python3-sklearn) in the same run; the
-// ratio and the largest difference of the two final configurations are printed.
+// ratio and the largest difference of the two final configurations are printed. Then a map of
+// those 1,000 items, each labelled, is redrawn in 2D and in 3D.
 // Run: build/bench/maps/bench_maps
 
 #include "analysis/maps/Scaling.h"
+#include "platform/charts/MapChart.h"
+#include "platform/charts/Palette.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -78,8 +84,10 @@ void WriteMatrix(const QString &path, const T2dMatrix &m)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const int n = 1000, p = 2, iterations = 500;
     T2dMatrix d(n, n), start(n, p), x(n, p);
     Dissimilarities(n, 20, d);
@@ -123,5 +131,21 @@ int main()
                     theirs * 1e3, theirs / ours, largestDiff);
     else
         std::printf("  sklearn.manifold.smacof    not run (%s)\n", py.readAllStandardError().constData());
+
+    MapChartInput map;
+    for (int i = 1; i <= n; ++i)
+        map.points.push_back({x.GetItem(i, 1), x.GetItem(i, 2), x.GetItem(i, 1) * x.GetItem(i, 2),
+                              QStringLiteral("Code %1").arg(i), PaletteColor(i % 7 + 1)});
+    QImage picture(1000, 700, QImage::Format_RGB32);
+    for (const bool deep : {false, true}) {
+        map.threeD = deep;
+        map.style.wallsVisible = deep;
+        const double t = bestOf(10, [&] {
+            QPainter painter(&picture);
+            DrawMapChart(painter, map, picture.size());
+        });
+        std::printf("Redraw of a %s map of %d labelled points, 1000 x 700: %.1f ms (goal < 30 ms)\n",
+                    deep ? "3D" : "2D", n, t * 1e3);
+    }
     return 0;
 }

@@ -151,20 +151,35 @@ Box3D BoxOf(const std::vector<MapChartPoint> &points)
     return b;
 }
 
-// The unit-cube point (each coordinate in [-0.5, 0.5]) seen through the chart's view.
+// The chart's view of the unit cube (each coordinate in [-0.5, 0.5]), its angles worked out once.
+struct View3D {
+    View3D(const MapChartInput &input, const QRectF &plot)
+        : ca(std::cos(input.rotation * std::numbers::pi / 180)),
+          sa(std::sin(input.rotation * std::numbers::pi / 180)),
+          ce(std::cos(input.elevation * std::numbers::pi / 180)),
+          se(std::sin(input.elevation * std::numbers::pi / 180)), perspective(input.perspective / 50.0),
+          scale(std::min(plot.width(), plot.height()) * input.zoom / 100.0), centre(plot.center())
+    {
+    }
+    // Turn about the vertical axis, then tilt towards the viewer.
+    QPointF operator()(double u, double v, double w, double *depth) const
+    {
+        const double x1 = u * ca + w * sa;
+        const double z1 = -u * sa + w * ca;
+        const double y2 = v * ce - z1 * se;
+        const double z2 = v * se + z1 * ce;
+        const double f = 1.0 / (1.0 + z2 * perspective);
+        if (depth)
+            *depth = z2;
+        return {centre.x() + x1 * f * scale, centre.y() - y2 * f * scale};
+    }
+    double ca, sa, ce, se, perspective, scale;
+    QPointF centre;
+};
+
 QPointF Project(const MapChartInput &input, const QRectF &plot, double u, double v, double w, double *depth)
 {
-    const double a = input.rotation * std::numbers::pi / 180, e = input.elevation * std::numbers::pi / 180;
-    // Turn about the vertical axis, then tilt towards the viewer.
-    const double x1 = u * std::cos(a) + w * std::sin(a);
-    const double z1 = -u * std::sin(a) + w * std::cos(a);
-    const double y2 = v * std::cos(e) - z1 * std::sin(e);
-    const double z2 = v * std::sin(e) + z1 * std::cos(e);
-    const double f = 1.0 / (1.0 + z2 * input.perspective / 50.0);
-    if (depth)
-        *depth = z2;
-    const double scale = std::min(plot.width(), plot.height()) * input.zoom / 100.0;
-    return {plot.center().x() + x1 * f * scale, plot.center().y() - y2 * f * scale};
+    return View3D(input, plot)(u, v, w, depth);
 }
 
 double Unit(double v, double lo, double hi)
@@ -264,11 +279,12 @@ void DrawMapChart(QPainter &painter, const MapChartInput &input, const QSize &si
     std::vector<Placed> placed;
     placed.reserve(input.points.size());
     const Box3D b = BoxOf(input.points);
+    const View3D view(input, plot);
     for (std::size_t i = 0; i < input.points.size(); ++i) {
         const auto &pt = input.points[i];
         double depth = 0;
-        const QPointF at = Project(input, plot, Unit(pt.x, b.lo[0], b.hi[0]), Unit(pt.y, b.lo[1], b.hi[1]),
-                                   Unit(pt.z, b.lo[2], b.hi[2]), &depth);
+        const QPointF at = view(Unit(pt.x, b.lo[0], b.hi[0]), Unit(pt.y, b.lo[1], b.hi[1]),
+                                Unit(pt.z, b.lo[2], b.hi[2]), &depth);
         placed.push_back({at, depth, i});
     }
     std::stable_sort(placed.begin(), placed.end(),
