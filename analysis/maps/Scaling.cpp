@@ -3,6 +3,7 @@
 #include "analysis/numeric/IndexSort.h"
 #include "analysis/numeric/PowerEigen.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -410,30 +411,38 @@ double MapCorrelation(const T2dMatrix &d, const T2dMatrix &x, int extra)
 namespace
 {
 
-// Fixed notation with the given decimals, as the status texts show numbers.
-std::string Fixed(double v, int decimals)
+// Fixed notation with the given decimals and decimal point, whatever the C locale.
+std::string Fixed(double v, int decimals, char decimalPoint)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    std::string out(buf, res.ec == std::errc() ? res.ptr : buf);
+    for (char &c : out)
+        if (c == '.')
+            c = decimalPoint;
+    return out;
 }
 
 } // namespace
 
-std::string IterationStatusText(double stress, int decimals, int iteration)
+std::string IterationStatusText(double stress, int decimals, int iteration, char decimalPoint)
 {
-    return "Stress = " + Fixed(stress, decimals) + "     Iteration = " + std::to_string(iteration);
+    return "Stress = " + Fixed(stress, decimals, decimalPoint) +
+           "     Iteration = " + std::to_string(iteration);
 }
 
-std::string MapStatusText(double stress, double correlation, double seconds)
+std::string MapStatusText(double stress, double correlation, double seconds, char decimalPoint)
 {
-    const std::string r2 = correlation == -9 ? std::string() : Fixed(correlation * correlation, 4);
-    return "Stress = " + Fixed(stress, 5) + "    R\u00b2 = " + r2 + "  Time: " + Fixed(seconds, 1);
+    const std::string r2 =
+        correlation == -9 ? std::string() : Fixed(correlation * correlation, 4, decimalPoint);
+    return "Stress = " + Fixed(stress, 5, decimalPoint) + "    R\u00b2 = " + r2 +
+           "  Time: " + Fixed(seconds, 1, decimalPoint);
 }
 
-std::string SeedHistoryText(int dimensions, double stress, std::uint32_t seed)
+std::string SeedHistoryText(int dimensions, double stress, std::uint32_t seed, char decimalPoint)
 {
-    return std::to_string(dimensions) + "D - Stress: " + Fixed(stress, 8) + "  Seed: " + std::to_string(seed);
+    return std::to_string(dimensions) + "D - Stress: " + Fixed(stress, 8, decimalPoint) +
+           "  Seed: " + std::to_string(seed);
 }
 
 void RotateMapPoint(double degrees, double &x, double &y)

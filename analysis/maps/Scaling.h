@@ -98,12 +98,13 @@ double MapDistance(const T2dMatrix &x, int i, int j);
 // pairs (0, 0); -9 when undefined.
 double MapCorrelation(const T2dMatrix &d, const T2dMatrix &x, int extra);
 
+// The status texts, numbers in fixed notation with the given decimal point.
 // "Stress = " with decimals digits, "     Iteration = " and the iteration.
-std::string IterationStatusText(double stress, int decimals, int iteration);
+std::string IterationStatusText(double stress, int decimals, int iteration, char decimalPoint = '.');
 // "Stress = s    R² = r  Time: t" (r empty when the correlation is undefined, i.e. -9).
-std::string MapStatusText(double stress, double correlation, double seconds);
+std::string MapStatusText(double stress, double correlation, double seconds, char decimalPoint = '.');
 // "2D - Stress: s  Seed: n" (or "3D - ...").
-std::string SeedHistoryText(int dimensions, double stress, std::uint32_t seed);
+std::string SeedHistoryText(int dimensions, double stress, std::uint32_t seed, char decimalPoint = '.');
 
 // A point turned by the knob's angle (degrees): (x cos t + y sin t, y cos t - x sin t).
 void RotateMapPoint(double degrees, double &x, double &y);

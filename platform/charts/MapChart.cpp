@@ -114,7 +114,7 @@ void DrawLabel(QPainter &p, const MapChartStyle &style, const QPointF &at, doubl
         p.setPen(QPen(Qt::gray, 1));
         p.drawLine(QPointF(at.x(), at.y() - r), QPointF(at.x(), box.bottom()));
     }
-    p.setPen(Qt::black);
+    p.setPen(style.labelColour);
     p.drawText(box, Qt::AlignCenter, text);
 }
 

@@ -42,6 +42,7 @@ struct MapChartStyle {
     bool labelFrame = false;
     int labelGap = 10; // pixels between a point and its label
     QFont labelFont;
+    QColor labelColour = Qt::black;
     bool wallsVisible = false;
     bool wallTransparent = false;
     bool wallDark3D = false;

@@ -350,6 +350,9 @@ TEST(ScalingTexts, StatusAndSeedLines)
     EXPECT_EQ(MapStatusText(0, -9, 0), "Stress = 0.00000    R\u00b2 =   Time: 0.0");
     EXPECT_EQ(SeedHistoryText(2, 0.25, 4711), "2D - Stress: 0.25000000  Seed: 4711");
     EXPECT_EQ(SeedHistoryText(3, 0.125, 0), "3D - Stress: 0.12500000  Seed: 0");
+    // The decimal point is the one asked for, whatever the C locale says.
+    EXPECT_EQ(SeedHistoryText(3, 0.125, 0, ','), "3D - Stress: 0,12500000  Seed: 0");
+    EXPECT_EQ(MapStatusText(0.5, 0.5, 1.25, ','), "Stress = 0,50000    R\u00b2 = 0,2500  Time: 1,2");
     // A single item and a collapsed map have no correlation.
     T2dMatrix d(3, 3), x(3, 2);
     d.SetItem(1, 2, 0.5);
