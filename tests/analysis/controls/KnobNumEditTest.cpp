@@ -6,6 +6,7 @@
 #include "analysis/controls/ui/Knob.h"
 #include "analysis/controls/ui/NewLabel.h"
 #include "analysis/controls/ui/NumEdit.h"
+#include "support/GrabUtil.h"
 
 #include <QLabel>
 #include <QTest>
@@ -129,6 +130,7 @@ TEST(KnobWidget, KeysMouseAndSpring)
     QTest::keyClick(knob, Qt::Key_Up);
     EXPECT_EQ(knob->Position(), 350);
     EXPECT_EQ(changes, 6);
+    testutil::grabIfAsked(form, QStringLiteral("knob"));
 
     // A drag from the top of the dial to its right-hand side: the position follows the mouse.
     const int c = knob->width() / 2;
