@@ -374,6 +374,17 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
     </message>
 </context>
 <context>
+    <name>MapChart</name>
+    <message>
+        <source>3D Multidimensional Scaling</source>
+        <translation>Positionnement multidimensionnel 3D</translation>
+    </message>
+    <message>
+        <source>2D Multidimensional Scaling</source>
+        <translation>Positionnement multidimensionnel 2D</translation>
+    </message>
+</context>
+<context>
     <name>NewProject</name>
     <message>
         <source>Variable name already exists</source>

@@ -1,0 +1,1 @@
+#include "analysis/controls/ui/NewLabel.h"
