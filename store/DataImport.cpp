@@ -3,6 +3,7 @@
 #include "analysis/numeric/Missing.h"
 #include "platform/conversion/DelimitedReader.h"
 #include "platform/conversion/SpssReader.h"
+#include "platform/conversion/WorkbookReader.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/FieldDef.h"
@@ -22,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <array>
 #include <charconv>
@@ -764,6 +766,28 @@ bool ImportSpssFile(const QString &dataFile, const QString &projectBase)
         throw;
     }
     return true;
+}
+
+// ---- workbooks ----
+
+bool ImportWorkbookSheet(const WorkbookSheet &sheet, int firstRow, int firstColumn, int lastRow,
+                         int lastColumn, const QString &projectBase)
+{
+    const QString folder = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
+    QTemporaryDir dir(QDir(folder).filePath(QStringLiteral("sheet-XXXXXX")));
+    if (!dir.isValid()) {
+        ImportFailed = true;
+        throw AppError(QCoreApplication::translate("DataImport", "Cannot create a temporary folder in %1.")
+                           .arg(QDir::toNativeSeparators(folder)));
+    }
+    const QString tabFile = dir.filePath(QStringLiteral("Excel.TAB"));
+    try {
+        WriteWorkbookTabFile(sheet, firstRow, firstColumn, lastRow, lastColumn, tabFile);
+    } catch (const AppError &) {
+        ImportFailed = true;
+        throw;
+    }
+    return ImportTabFile(tabFile, false, projectBase);
 }
 
 } // namespace corvanel

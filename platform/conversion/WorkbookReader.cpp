@@ -25,10 +25,11 @@ namespace corvanel
 namespace
 {
 
-QString tr(const char *text)
+// The messages of the workbook reader.
+class WorkbookMessages
 {
-    return QCoreApplication::translate("Workbook", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(WorkbookMessages)
+};
 
 const WorkbookCell EmptyCell;
 
@@ -48,7 +49,8 @@ class ZipArchive
         int error = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
         if (!m_zip)
-            throw WorkbookError(tr("%1 is damaged or is not a workbook.").arg(QFileInfo(path).fileName()));
+            throw WorkbookError(
+                WorkbookMessages::tr("%1 is damaged or is not a workbook.").arg(QFileInfo(path).fileName()));
     }
     ~ZipArchive() { zip_discard(m_zip); }
     ZipArchive(const ZipArchive &) = delete;
@@ -92,13 +94,14 @@ class ZipArchive
 
     WorkbookError damaged() const
     {
-        return WorkbookError(tr("%1 is damaged or is not a workbook.").arg(QFileInfo(m_path).fileName()));
+        return WorkbookError(
+            WorkbookMessages::tr("%1 is damaged or is not a workbook.").arg(QFileInfo(m_path).fileName()));
     }
 
   private:
     WorkbookError tooLarge(const QString &name) const
     {
-        return WorkbookError(tr("%1 cannot be read: its part %2 is larger than %3 MB.")
+        return WorkbookError(WorkbookMessages::tr("%1 cannot be read: its part %2 is larger than %3 MB.")
                                  .arg(QFileInfo(m_path).fileName(), name)
                                  .arg(Workbook::MaxEntrySize / (1024 * 1024)));
     }
@@ -117,7 +120,7 @@ void setCell(WorkbookSheet &sheet, qint64 &cells, int row, int column, WorkbookC
     if (std::size_t(column) >= r.size()) {
         cells += qint64(column) + 1 - qint64(r.size());
         if (cells > MaxSheetCells)
-            throw WorkbookError(tr("The sheet %1 holds too many cells.").arg(sheet.name));
+            throw WorkbookError(WorkbookMessages::tr("The sheet %1 holds too many cells.").arg(sheet.name));
         r.resize(std::size_t(column) + 1);
     }
     r[std::size_t(column)] = std::move(cell);
@@ -241,7 +244,7 @@ QString resolveTarget(const QString &target)
     return QDir::cleanPath(QStringLiteral("xl/") + target);
 }
 
-Workbook readXlsx(const QString &path)
+Workbook readXlsx(const QString &path, int rowLimit)
 {
     ZipArchive zip(path);
     Workbook book;
@@ -338,6 +341,10 @@ Workbook readXlsx(const QString &path)
                 bool ok = false;
                 const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
                 row = ok ? r - 1 : row + 1;
+                if (rowLimit >= 0 && row >= rowLimit) {
+                    book.limited = true;
+                    break;
+                }
                 continue;
             }
             if (xml.name() != QLatin1String("c"))
@@ -501,7 +508,7 @@ QString readOdsText(QXmlStreamReader &xml)
     return text;
 }
 
-Workbook readOds(const QString &path)
+Workbook readOds(const QString &path, int rowLimit)
 {
     ZipArchive zip(path);
     Workbook book;
@@ -516,8 +523,10 @@ Workbook readOds(const QString &path)
         xml.readNext();
         if (xml.isEndElement()) {
             if (sheet && xml.name() == QLatin1String("table-row")) {
+                if (rowLimit >= 0 && row + rowRepeat > rowLimit && !rowCells.empty())
+                    book.limited = true;
                 if (!rowCells.empty()) {
-                    const int repeat = std::min(rowRepeat, MaxRows - row);
+                    const int repeat = std::min(rowRepeat, (rowLimit >= 0 ? rowLimit : MaxRows) - row);
                     for (int k = 0; k < repeat; ++k)
                         for (const auto &[c, cell] : rowCells) {
                             WorkbookCell copy = cell;
@@ -588,14 +597,14 @@ Workbook readOds(const QString &path)
 
 // ---- xls ----
 
-Workbook readXls(const QString &path)
+Workbook readXls(const QString &path, int rowLimit)
 {
     const void *handle = nullptr;
     const QString file = QFileInfo(path).fileName();
     if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
         if (handle)
             freexl_close(handle);
-        throw WorkbookError(tr("%1 is damaged or is not a workbook.").arg(file));
+        throw WorkbookError(WorkbookMessages::tr("%1 is damaged or is not a workbook.").arg(file));
     }
     std::unique_ptr<const void, int (*)(const void *)> guard(handle, &freexl_close);
     Workbook book;
@@ -604,7 +613,7 @@ Workbook readXls(const QString &path)
         book.date1904 = info == FREEXL_BIFF_DATEMODE_1904;
     unsigned int count = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        throw WorkbookError(tr("%1 is damaged or is not a workbook.").arg(file));
+        throw WorkbookError(WorkbookMessages::tr("%1 is damaged or is not a workbook.").arg(file));
     for (unsigned short s = 0; s < count; ++s) {
         WorkbookSheet sheet;
         const char *name = nullptr;
@@ -614,8 +623,12 @@ Workbook readXls(const QString &path)
         unsigned short columns = 0;
         if (freexl_select_active_worksheet(handle, s) != FREEXL_OK ||
             freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-            throw WorkbookError(tr("%1 is damaged or is not a workbook.").arg(file));
+            throw WorkbookError(WorkbookMessages::tr("%1 is damaged or is not a workbook.").arg(file));
         qint64 cells = 0;
+        if (rowLimit >= 0 && rows > unsigned(rowLimit)) {
+            rows = unsigned(rowLimit);
+            book.limited = true;
+        }
         for (unsigned int r = 0; r < rows; ++r)
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue v;
@@ -681,18 +694,19 @@ const WorkbookCell &WorkbookSheet::cell(int row, int column) const
     return std::size_t(column) < r.size() ? r[std::size_t(column)] : EmptyCell;
 }
 
-Workbook Workbook::read(const QString &path)
+Workbook Workbook::read(const QString &path, int rowLimit)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (!QFileInfo(path).isFile())
-        throw WorkbookError(tr("%1 cannot be opened.").arg(QFileInfo(path).fileName()));
+        throw WorkbookError(WorkbookMessages::tr("%1 cannot be opened.").arg(QFileInfo(path).fileName()));
     if (ext == QLatin1String("xlsx") || ext == QLatin1String("xlsm"))
-        return readXlsx(path);
+        return readXlsx(path, rowLimit);
     if (ext == QLatin1String("ods"))
-        return readOds(path);
+        return readOds(path, rowLimit);
     if (ext == QLatin1String("xls"))
-        return readXls(path);
-    throw WorkbookError(tr("%1 cannot be read on this system.").arg(QFileInfo(path).fileName()));
+        return readXls(path, rowLimit);
+    throw WorkbookError(
+        WorkbookMessages::tr("%1 cannot be read on this system.").arg(QFileInfo(path).fileName()));
 }
 
 QString WorkbookCellText(const WorkbookCell &cell)
@@ -733,7 +747,7 @@ void WriteWorkbookTabFile(const WorkbookSheet &sheet, int firstRow, int firstCol
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw AppError(tr("Cannot write %1.").arg(QDir::toNativeSeparators(path)));
+        throw AppError(WorkbookMessages::tr("Cannot write %1.").arg(QDir::toNativeSeparators(path)));
     QByteArray out("\xEF\xBB\xBF");
     QString line;
     for (int r = firstRow; r <= lastRow; ++r) {
@@ -754,12 +768,12 @@ void WriteWorkbookTabFile(const WorkbookSheet &sheet, int firstRow, int firstCol
         out += "\r\n";
         if (out.size() > (1 << 20)) {
             if (file.write(out) != out.size())
-                throw AppError(tr("Cannot write %1.").arg(QDir::toNativeSeparators(path)));
+                throw AppError(WorkbookMessages::tr("Cannot write %1.").arg(QDir::toNativeSeparators(path)));
             out.clear();
         }
     }
     if (file.write(out) != out.size() || !file.commit())
-        throw AppError(tr("Cannot write %1.").arg(QDir::toNativeSeparators(path)));
+        throw AppError(WorkbookMessages::tr("Cannot write %1.").arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace corvanel

@@ -46,13 +46,15 @@ class Workbook
 {
   public:
     // Reads the workbook at path, the format chosen by the extension (.xlsx, .xlsm, .ods,
-    // .xls). Throws WorkbookError.
-    static Workbook read(const QString &path);
+    // .xls). With a row limit (a preview), each sheet holds only its first rowLimit rows and
+    // the reading of a sheet stops there. Throws WorkbookError.
+    static Workbook read(const QString &path, int rowLimit = -1);
     // The largest inflated size of one entry of a zip workbook.
     static constexpr qint64 MaxEntrySize = qint64(512) * 1024 * 1024;
 
     std::vector<WorkbookSheet> sheets;
     bool date1904 = false;
+    bool limited = false; // some sheet had rows beyond the row limit
 };
 
 // The text a grid shows for a cell, and the intermediate tab file holds: numbers with "." and

@@ -197,3 +197,23 @@ TEST(Workbook, TabFileOfARangeKeepsLineBreaksAndTabs)
     EXPECT_EQ(testutil::readBytes(path), QByteArray("\xEF\xBB\xBF"
                                                     "\"said \"\"yes\"\"\nthen left\"\r\n"));
 }
+
+TEST(Workbook, APreviewReadsTheFirstRowsOnly)
+{
+    for (const char *file : {"book_lo.xlsx", "book.ods", "book.xls"}) {
+        SCOPED_TRACE(file);
+        const QString path = fixture(QString::fromUtf8(file));
+        const Workbook whole = Workbook::read(path);
+        EXPECT_FALSE(whole.limited);
+        const Workbook preview = Workbook::read(path, 3);
+        EXPECT_TRUE(preview.limited);
+        ASSERT_EQ(preview.sheets.size(), whole.sheets.size());
+        for (std::size_t s = 0; s < whole.sheets.size(); ++s) {
+            EXPECT_EQ(preview.sheets[s].rowCount(), 3);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < whole.sheets[s].columnCount(); ++c)
+                    EXPECT_EQ(WorkbookCellText(preview.sheets[s].cell(r, c)),
+                              WorkbookCellText(whole.sheets[s].cell(r, c)));
+        }
+    }
+}
