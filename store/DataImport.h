@@ -80,4 +80,10 @@ bool ImportSpssFile(const QString &dataFile, const QString &projectBase);
 bool ImportWorkbookSheet(const WorkbookSheet &sheet, int firstRow, int firstColumn, int lastRow,
                          int lastColumn, const QString &projectBase);
 
+// Turns a dBase table (.dbf, with its .fpt memo file) into the case table of the project
+// projectBase + ".DBF": a copy of the table in a private temporary folder is read by our table
+// engine (the source is never opened for writing) and written as a tab-delimited file that
+// ImportTabFile reads, its deleted records left out. Same results as ImportTabFile.
+bool ImportDbfFile(const QString &dataFile, const QString &projectBase);
+
 } // namespace corvanel

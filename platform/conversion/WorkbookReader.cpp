@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QIODevice>
 #include <QLocale>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -41,6 +42,43 @@ constexpr int MaxRows = 1048576;
 
 // ---- zip ----
 
+// One entry of a zip archive read as it inflates, so that a sheet is parsed row by row without
+// being held whole. The inflated size is capped: past the cap the reading fails.
+class ZipEntryDevice : public QIODevice
+{
+  public:
+    explicit ZipEntryDevice(zip_file_t *file) : m_file(file) { QIODevice::open(QIODevice::ReadOnly); }
+    ~ZipEntryDevice() override { zip_fclose(m_file); }
+    bool isSequential() const override { return true; }
+    bool tooLarge() const { return m_tooLarge; }
+    bool failed() const { return m_failed; }
+
+  protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_tooLarge || m_failed)
+            return -1;
+        const zip_int64_t got = zip_fread(m_file, data, zip_uint64_t(maxSize));
+        if (got < 0) {
+            m_failed = true;
+            return -1;
+        }
+        m_total += got;
+        if (m_total > Workbook::MaxEntrySize) {
+            m_tooLarge = true;
+            return -1;
+        }
+        return got;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+  private:
+    zip_file_t *m_file;
+    qint64 m_total = 0;
+    bool m_tooLarge = false;
+    bool m_failed = false;
+};
+
 class ZipArchive
 {
   public:
@@ -61,8 +99,8 @@ class ZipArchive
         return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
     }
 
-    // The whole entry, inflated; its size capped.
-    QByteArray read(const QString &name) const
+    // The entry as a device, its announced size checked first.
+    std::unique_ptr<ZipEntryDevice> open(const QString &name) const
     {
         const QByteArray n = name.toUtf8();
         zip_stat_t st;
@@ -71,25 +109,21 @@ class ZipArchive
             throw damaged();
         if ((st.valid & ZIP_STAT_SIZE) && st.size > quint64(Workbook::MaxEntrySize))
             throw tooLarge(name);
-        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(m_zip, n.constData(), 0),
-                                                                &zip_fclose);
+        zip_file_t *file = zip_fopen(m_zip, n.constData(), 0);
         if (!file)
             throw damaged();
-        QByteArray data;
-        char buffer[65536];
-        for (;;) {
-            const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
-            if (got < 0)
-                throw damaged();
-            if (got == 0)
-                break;
-            if (data.size() + got > Workbook::MaxEntrySize)
-                throw tooLarge(name);
-            data.append(buffer, qsizetype(got));
-        }
-        if ((st.valid & ZIP_STAT_SIZE) && quint64(data.size()) != st.size)
+        auto device = std::make_unique<ZipEntryDevice>(file);
+        device->setObjectName(name);
+        return device;
+    }
+
+    // Throws when the reading of an entry went wrong.
+    void check(const QXmlStreamReader &xml, const ZipEntryDevice &device) const
+    {
+        if (device.tooLarge())
+            throw tooLarge(device.objectName());
+        if (device.failed() || xml.hasError())
             throw damaged();
-        return data;
     }
 
     WorkbookError damaged() const
@@ -124,14 +158,6 @@ void setCell(WorkbookSheet &sheet, qint64 &cells, int row, int column, WorkbookC
         r.resize(std::size_t(column) + 1);
     }
     r[std::size_t(column)] = std::move(cell);
-}
-
-void checkXml(const QXmlStreamReader &xml, const ZipArchive &zip)
-{
-    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        throw zip.damaged();
-    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-        throw zip.damaged();
 }
 
 // ---- xlsx ----
@@ -256,7 +282,8 @@ Workbook readXlsx(const QString &path, int rowLimit)
     };
     std::vector<SheetRef> refs;
     {
-        QXmlStreamReader xml(zip.read(QStringLiteral("xl/workbook.xml")));
+        const auto in = zip.open(QStringLiteral("xl/workbook.xml"));
+        QXmlStreamReader xml(in.get());
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement())
@@ -273,36 +300,39 @@ Workbook readXlsx(const QString &path, int rowLimit)
                 refs.push_back(ref);
             }
         }
-        checkXml(xml, zip);
+        zip.check(xml, *in);
     }
     QHash<QString, QString> targets;
     {
-        QXmlStreamReader xml(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
+        const auto in = zip.open(QStringLiteral("xl/_rels/workbook.xml.rels"));
+        QXmlStreamReader xml(in.get());
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
                 targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
                                resolveTarget(xml.attributes().value(QLatin1String("Target")).toString()));
         }
-        checkXml(xml, zip);
+        zip.check(xml, *in);
     }
 
     // Shared strings.
     std::vector<QString> shared;
     if (zip.contains(QStringLiteral("xl/sharedStrings.xml"))) {
-        QXmlStreamReader xml(zip.read(QStringLiteral("xl/sharedStrings.xml")));
+        const auto in = zip.open(QStringLiteral("xl/sharedStrings.xml"));
+        QXmlStreamReader xml(in.get());
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("si"))
                 shared.push_back(readRichText(xml));
         }
-        checkXml(xml, zip);
+        zip.check(xml, *in);
     }
 
     // Styles: which cell formats show dates.
     std::vector<bool> dateStyle;
     if (zip.contains(QStringLiteral("xl/styles.xml"))) {
-        QXmlStreamReader xml(zip.read(QStringLiteral("xl/styles.xml")));
+        const auto in = zip.open(QStringLiteral("xl/styles.xml"));
+        QXmlStreamReader xml(in.get());
         QHash<int, QString> formats;
         bool inCellXfs = false;
         while (!xml.atEnd()) {
@@ -321,7 +351,7 @@ Workbook readXlsx(const QString &path, int rowLimit)
                 inCellXfs = false;
             }
         }
-        checkXml(xml, zip);
+        zip.check(xml, *in);
     }
 
     for (const SheetRef &ref : refs) {
@@ -330,7 +360,8 @@ Workbook readXlsx(const QString &path, int rowLimit)
         const QString target = targets.value(ref.relation);
         if (target.isEmpty() || !zip.contains(target))
             throw zip.damaged();
-        QXmlStreamReader xml(zip.read(target));
+        const auto in = zip.open(target);
+        QXmlStreamReader xml(in.get());
         qint64 cells = 0;
         int row = -1;
         while (!xml.atEnd()) {
@@ -429,7 +460,7 @@ Workbook readXlsx(const QString &path, int rowLimit)
             if (cell.kind != WorkbookCell::Empty)
                 setCell(sheet, cells, cellRow, column, std::move(cell));
         }
-        checkXml(xml, zip);
+        zip.check(xml, *in);
         book.sheets.push_back(std::move(sheet));
     }
     if (book.sheets.empty())
@@ -512,7 +543,8 @@ Workbook readOds(const QString &path, int rowLimit)
 {
     ZipArchive zip(path);
     Workbook book;
-    QXmlStreamReader xml(zip.read(QStringLiteral("content.xml")));
+    const auto in = zip.open(QStringLiteral("content.xml"));
+    QXmlStreamReader xml(in.get());
     WorkbookSheet *sheet = nullptr;
     qint64 cells = 0;
     int row = 0;
@@ -589,7 +621,7 @@ Workbook readOds(const QString &path, int rowLimit)
             column += repeat;
         }
     }
-    checkXml(xml, zip);
+    zip.check(xml, *in);
     if (book.sheets.empty())
         throw zip.damaged();
     return book;

@@ -664,3 +664,47 @@ TEST_F(DataImport, AWorkbookRangeTakesItsRowsAndColumnsOnly)
     // No temporary file is left behind beside the project.
     EXPECT_EQ(entries().filter(QStringLiteral(".TAB"), Qt::CaseInsensitive), QStringList());
 }
+
+// ---- dBase tables written by python3-dbf ----
+
+TEST_F(DataImport, DbaseTablesMatchWhatDbfreadReads)
+{
+    struct Case {
+        const char *file;
+        const char *fields; // the fields the import makes
+    };
+    const Case cases[] = {
+        {"people.dbf", "NAME,C,5;AGE,I,4;SCORE,B,8;BORN,D,8;ACTIVE,C,5;NOTE,C,15"},
+        {"plain.dbf", "CODE,C,2;AMOUNT,B,8;DAY,D,8"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString source =
+            testutil::fixturePath(QStringLiteral("workbooks/") + QString::fromUtf8(c.file));
+        const QByteArray before = testutil::readBytes(source);
+        const QString name = QFileInfo(source).completeBaseName();
+        ASSERT_TRUE(ImportDbfFile(source, base(name)));
+        EXPECT_EQ(testutil::readBytes(source), before) << "the source is left as it was";
+        const DbfReading dbf = readWithDbfread(base(name) + QStringLiteral(".DBF"));
+        EXPECT_EQ(dbf.fields.join(QLatin1Char(';')).toStdString(), c.fields);
+        // The source as dbfread reads it, deleted records left out, values as text.
+        const QJsonValue ref = runPython(QStringLiteral(R"(
+import dbfread, json, sys, datetime
+t = dbfread.DBF(sys.argv[1], encoding='cp1252')
+def text(x):
+    if x is None: return ''
+    if isinstance(x, bool): return 'True' if x else 'False'
+    if isinstance(x, datetime.date): return x.isoformat()
+    return str(x)
+print(json.dumps({'v': [[text(r[f.name]) for f in t.fields] for r in t]}))
+)"),
+                                         {source});
+        const QJsonArray rows = ref.toArray();
+        ASSERT_EQ(dbf.rows.size(), rows.size());
+        ASSERT_GT(rows.size(), 0);
+        for (int r = 0; r < rows.size(); ++r)
+            for (int j = 0; j < dbf.fields.size(); ++j)
+                expectSame(dbf.fields.at(j), dbf.rows.at(r).at(j), rows.at(r).toArray().at(j).toString(),
+                           r + 1);
+    }
+}

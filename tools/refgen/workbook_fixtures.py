@@ -136,3 +136,28 @@ ref["formulas_and_booleans"] = [
     for s in plain.worksheets]
 with open(os.path.join(OUT, "book_ref.json"), "w") as f:
     json.dump(ref, f, ensure_ascii=False)
+
+# dBase tables written by python3-dbf: a Visual FoxPro table with a memo file and a deleted
+# record, and a dBase III table.
+import dbf  # noqa: E402
+
+for name, kind, spec in [
+    ("people.dbf", "vfp", "NAME C(20); AGE N(3,0); SCORE N(8,3); BORN D; ACTIVE L; NOTE M"),
+    ("plain.dbf", "db3", "CODE C(5); AMOUNT N(10,2); DAY D"),
+]:
+    path = os.path.join(OUT, name)
+    for old in [path, path[:-4] + ".fpt", path[:-4] + ".FPT"]:
+        if os.path.exists(old):
+            os.remove(old)
+    t = dbf.Table(path, spec, dbf_type=kind, codepage="cp1252")
+    t.open(dbf.READ_WRITE)
+    if kind == "vfp":
+        t.append(("Smith", 34, 2.5, datetime.date(1990, 3, 12), True, "plain note"))
+        t.append(("Dupré", 41, -0.125, datetime.date(1983, 11, 2), False, "two\r\nlines, été"))
+        t.append(("Gone", 1, 1, None, None, "deleted"))
+        t.append(("Lee", None, None, None, None, ""))
+        dbf.delete(t[2])
+    else:
+        t.append(("A1", 12.5, datetime.date(2001, 1, 31)))
+        t.append(("B2", -3, None))
+    t.close()

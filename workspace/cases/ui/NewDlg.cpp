@@ -194,6 +194,9 @@ bool TNewDlg::importDataFile(const QString &dataFile)
                                            form.lastColumn, base);
             break;
         }
+        case ImportReader::ConversionEngine:
+            done = ImportDbfFile(dataFile, base);
+            break;
         case ImportReader::Unreadable:
             ShowErrorBox(QFileInfo(dataFile).fileName() + tr(" cannot be read on this system."));
             return false;
