@@ -316,6 +316,14 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
         <source>Cannot create a temporary folder in %1.</source>
         <translation>Impossible de créer un dossier temporaire dans %1.</translation>
     </message>
+    <message>
+        <source>Cannot read %1.</source>
+        <translation>Impossible de lire %1.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation>Impossible d'écrire %1.</translation>
+    </message>
 </context>
 <context>
     <name>GridWriter</name>
@@ -671,7 +679,7 @@ Voulez-vous le remplacer ?</translation>
     <name>WorkbookMessages</name>
     <message>
         <source>%1 is damaged or is not a workbook.</source>
-        <translation>%1 est endommagé ou n'est pas un classeur.</translation>
+        <translation>%1 est endommagé ou n&apos;est pas un classeur.</translation>
     </message>
     <message>
         <source>%1 cannot be read: its part %2 is larger than %3 MB.</source>
@@ -691,7 +699,7 @@ Voulez-vous le remplacer ?</translation>
     </message>
     <message>
         <source>Cannot write %1.</source>
-        <translation>Impossible d'écrire %1.</translation>
+        <translation>Impossible d&apos;écrire %1.</translation>
     </message>
 </context>
 <context>
