@@ -3,6 +3,7 @@
 #include "analysis/numeric/Missing.h"
 #include "platform/conversion/DelimitedReader.h"
 #include "platform/conversion/SpssReader.h"
+#include "platform/conversion/WorkbookReader.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/FieldDef.h"
@@ -20,8 +21,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <array>
 #include <charconv>
@@ -764,6 +768,125 @@ bool ImportSpssFile(const QString &dataFile, const QString &projectBase)
         throw;
     }
     return true;
+}
+
+// ---- workbooks ----
+
+bool ImportWorkbookSheet(const WorkbookSheet &sheet, int firstRow, int firstColumn, int lastRow,
+                         int lastColumn, const QString &projectBase)
+{
+    const QString folder = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
+    QTemporaryDir dir(QDir(folder).filePath(QStringLiteral("sheet-XXXXXX")));
+    if (!dir.isValid()) {
+        ImportFailed = true;
+        throw AppError(QCoreApplication::translate("DataImport", "Cannot create a temporary folder in %1.")
+                           .arg(QDir::toNativeSeparators(folder)));
+    }
+    const QString tabFile = dir.filePath(QStringLiteral("Excel.TAB"));
+    try {
+        WriteWorkbookTabFile(sheet, firstRow, firstColumn, lastRow, lastColumn, tabFile);
+    } catch (const AppError &) {
+        ImportFailed = true;
+        throw;
+    }
+    return ImportTabFile(tabFile, false, projectBase);
+}
+
+// ---- dBase tables ----
+
+bool ImportDbfFile(const QString &dataFile, const QString &projectBase)
+{
+    const QString folder = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
+    QTemporaryDir dir(QDir(folder).filePath(QStringLiteral("dbf-XXXXXX")));
+    if (!dir.isValid()) {
+        ImportFailed = true;
+        throw AppError(QCoreApplication::translate("DataImport", "Cannot create a temporary folder in %1.")
+                           .arg(QDir::toNativeSeparators(folder)));
+    }
+    // The table and its memo file copied aside.
+    const QFileInfo source(dataFile);
+    const QString copy = dir.filePath(QStringLiteral("SOURCE.DBF"));
+    if (!QFile::copy(dataFile, copy)) {
+        ImportFailed = true;
+        throw AppError(QCoreApplication::translate("DataImport", "Cannot read %1.")
+                           .arg(QDir::toNativeSeparators(dataFile)));
+    }
+    for (const QString &name : source.absoluteDir().entryList(QDir::Files))
+        if (QFileInfo(name).completeBaseName() == source.completeBaseName() &&
+            QFileInfo(name).suffix().compare(QLatin1String("FPT"), Qt::CaseInsensitive) == 0)
+            QFile::copy(source.absoluteDir().filePath(name), dir.filePath(QStringLiteral("SOURCE.FPT")));
+
+    const QString tabFile = dir.filePath(QStringLiteral("Table.TAB"));
+    try {
+        DbfTable table;
+        table.setFileName(copy);
+        table.open();
+        QSaveFile out(tabFile);
+        if (!out.open(QIODevice::WriteOnly))
+            throw AppError(QCoreApplication::translate("DataImport", "Cannot write %1.").arg(tabFile));
+        const auto field = [](QString text) {
+            if (text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('"')) ||
+                text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+                return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                       QLatin1Char('"');
+            return text;
+        };
+        QStringList line;
+        for (const FieldDef &f : table.fields())
+            line << field(f.name);
+        QByteArray bytes = "\xEF\xBB\xBF" + line.join(QLatin1Char('\t')).toUtf8() + "\r\n";
+        for (table.first(); !table.eof(); table.next()) {
+            if (table.isDeleted())
+                continue;
+            line.clear();
+            for (int j = 0; j < table.fieldCount(); ++j) {
+                const FieldDef &f = table.field(j);
+                QString text;
+                if (!table.isNull(j)) {
+                    const QVariant v = table.value(j);
+                    switch (f.type) {
+                    case FieldType::SmallInt:
+                    case FieldType::Integer:
+                    case FieldType::Float: {
+                        const double d = v.toDouble();
+                        const bool missing =
+                            d == MissingDouble || (f.type != FieldType::Float && d == MissingInteger);
+                        if (!missing && v.isValid())
+                            text = QString::number(d, 'g', QLocale::FloatingPointShortest);
+                        break;
+                    }
+                    case FieldType::Boolean:
+                        text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+                        break;
+                    case FieldType::Date:
+                        text = v.toDate().toString(Qt::ISODate);
+                        break;
+                    case FieldType::DateTime:
+                        text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                        break;
+                    case FieldType::Blob:
+                    case FieldType::Memo:
+                        text = table.memoText(j);
+                        break;
+                    default:
+                        text = table.text(j);
+                        while (text.endsWith(QLatin1Char(' ')))
+                            text.chop(1);
+                        break;
+                    }
+                }
+                line << field(text);
+            }
+            bytes += line.join(QLatin1Char('\t')).toUtf8() + "\r\n";
+        }
+        table.close();
+        if (out.write(bytes) != bytes.size() || !out.commit())
+            throw AppError(QCoreApplication::translate("DataImport", "Cannot write %1.").arg(tabFile));
+    } catch (const AppError &) {
+        ImportFailed = true;
+        throw;
+    }
+    return ImportTabFile(tabFile, false, projectBase);
 }
 
 } // namespace corvanel

@@ -17,6 +17,7 @@ namespace corvanel
 {
 
 class DbfTable;
+struct WorkbookSheet;
 
 // Set when an import ended without a project, so that none is opened. The new-project window
 // clears it before an import.
@@ -70,5 +71,19 @@ bool ImportTabFile(const QString &dataFile, bool convertAccents, const QString &
 // Turns an SPSS file into the case table of the project projectBase + ".DBF", with variable
 // labels as descriptions and value labels as label lines. Same results as ImportTabFile.
 bool ImportSpssFile(const QString &dataFile, const QString &projectBase);
+
+// Turns rows firstRow..lastRow and columns firstColumn..lastColumn (from 0, inclusive) of a
+// workbook sheet into the case table of the project projectBase + ".DBF": the cells are
+// written to a tab-delimited file in a private temporary folder (numbers with ".", dates as
+// "yyyy-MM-dd", a line break in a cell kept) which ImportTabFile reads without accent
+// conversion; the file is removed in every case. Same results as ImportTabFile.
+bool ImportWorkbookSheet(const WorkbookSheet &sheet, int firstRow, int firstColumn, int lastRow,
+                         int lastColumn, const QString &projectBase);
+
+// Turns a dBase table (.dbf, with its .fpt memo file) into the case table of the project
+// projectBase + ".DBF": a copy of the table in a private temporary folder is read by our table
+// engine (the source is never opened for writing) and written as a tab-delimited file that
+// ImportTabFile reads, its deleted records left out. Same results as ImportTabFile.
+bool ImportDbfFile(const QString &dataFile, const QString &projectBase);
 
 } // namespace corvanel

@@ -231,15 +231,18 @@ ImportReader ImportReaderFor(const QString &dataFile)
         return ImportReader::Spss;
     if (ext == QLatin1String(".TAB") || ext == QLatin1String(".CSV") || ext == QLatin1String(".DAT"))
         return ImportReader::Delimited;
-    if (ext == QLatin1String(".XLS"))
+    if (ext == QLatin1String(".XLS") || ext == QLatin1String(".XLSX") || ext == QLatin1String(".XLSM") ||
+        ext == QLatin1String(".ODS"))
         return ImportReader::Excel;
-    static const QStringList converted = {
+    if (ext == QLatin1String(".DBF"))
+        return ImportReader::ConversionEngine;
+    static const QStringList unreadable = {
         QStringLiteral(".WKS"), QStringLiteral(".WK1"), QStringLiteral(".WK3"), QStringLiteral(".WK4"),
         QStringLiteral(".WK5"), QStringLiteral(".WB1"), QStringLiteral(".WB2"), QStringLiteral(".WQ1"),
-        QStringLiteral(".WQ2"), QStringLiteral(".WR1"), QStringLiteral(".WR3"), QStringLiteral(".DB"),
-        QStringLiteral(".DBF")};
-    if (converted.contains(ext))
-        return ImportReader::ConversionEngine;
+        QStringLiteral(".WQ2"), QStringLiteral(".WR1"), QStringLiteral(".WR3"), QStringLiteral(".WRK"),
+        QStringLiteral(".DB")};
+    if (unreadable.contains(ext))
+        return ImportReader::Unreadable;
     if (ext == QLatin1String(".MMO"))
         return ImportReader::NotYetAvailable;
     return ImportReader::Unknown;

@@ -94,8 +94,18 @@ void CreateBlankProjectFiles(const QString &dataFile, const std::vector<Variable
 
 // ---- the other ways to a new project ----
 
-// The readers an imported data file goes to, by its extension.
-enum class ImportReader { Access, Spss, Delimited, Excel, ConversionEngine, NotYetAvailable, Unknown };
+// The readers an imported data file goes to, by its extension. Unreadable: a spreadsheet or
+// database format no library on this system reads (Lotus, Quattro, Symphony, Paradox).
+enum class ImportReader {
+    Access,
+    Spss,
+    Delimited,
+    Excel,
+    ConversionEngine,
+    Unreadable,
+    NotYetAvailable,
+    Unknown
+};
 ImportReader ImportReaderFor(const QString &dataFile);
 // The base (path without extension) of an imported project: in the file name every character
 // other than a letter, a digit or "_" becomes "_".

@@ -312,6 +312,18 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
         <source>Number of variables:</source>
         <translation>Nombre de variables :</translation>
     </message>
+    <message>
+        <source>Cannot create a temporary folder in %1.</source>
+        <translation>Impossible de créer un dossier temporaire dans %1.</translation>
+    </message>
+    <message>
+        <source>Cannot read %1.</source>
+        <translation>Impossible de lire %1.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation>Impossible d&apos;écrire %1.</translation>
+    </message>
 </context>
 <context>
     <name>ExportDelimited</name>
@@ -714,6 +726,33 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Calendar</source>
         <translation>Calendrier</translation>
+    </message>
+</context>
+<context>
+    <name>WorkbookMessages</name>
+    <message>
+        <source>%1 is damaged or is not a workbook.</source>
+        <translation>%1 est endommagé ou n&apos;est pas un classeur.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: its part %2 is larger than %3 MB.</source>
+        <translation>%1 ne peut pas être lu : sa partie %2 dépasse %3 Mo.</translation>
+    </message>
+    <message>
+        <source>The sheet %1 holds too many cells.</source>
+        <translation>La feuille %1 contient trop de cellules.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened.</source>
+        <translation>%1 ne peut pas être ouvert.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read on this system.</source>
+        <translation>%1 ne peut pas être lu sur ce système.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation>Impossible d&apos;écrire %1.</translation>
     </message>
 </context>
 <context>
@@ -2357,6 +2396,49 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TImportExcelForm</name>
+    <message>
+        <source>Import </source>
+        <translation>Importer </translation>
+    </message>
+    <message>
+        <source>Sheet:</source>
+        <translation>Feuille :</translation>
+    </message>
+    <message>
+        <source>Range:</source>
+        <translation>Plage :</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tout</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Plage</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>&lt;&lt; Preview</source>
+        <translation>&lt;&lt; Aperçu</translation>
+    </message>
+    <message>
+        <source>Preview &gt;&gt;</source>
+        <translation>Aperçu &gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Not a valid range</source>
+        <translation>Plage non valide</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TIntro</name>
     <message>
         <source>Version </source>
@@ -3263,18 +3345,6 @@ Voulez-vous le remplacer ?</translation>
         <translation>MS Access (*.mdb)</translation>
     </message>
     <message>
-        <source>Paradox (*.db)</source>
-        <translation>Paradox (*.db)</translation>
-    </message>
-    <message>
-        <source>MS Excel (*.xls)</source>
-        <translation>MS Excel (*.xls)</translation>
-    </message>
-    <message>
-        <source>Lotus 1-2-3 (*.wk?)</source>
-        <translation>Lotus 1-2-3 (*.wk?)</translation>
-    </message>
-    <message>
         <source>Tab delimited (*.tab)</source>
         <translation>Délimité par tabulations (*.tab)</translation>
     </message>
@@ -3321,6 +3391,18 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Its path is the setting &quot;%1&quot; of the section [Programs] in %2.</source>
         <translation>Son chemin est le paramètre « %1 » de la section [Programs] de %2.</translation>
+    </message>
+    <message>
+        <source>MS Excel (*.xls *.xlsx)</source>
+        <translation>MS Excel (*.xls *.xlsx)</translation>
+    </message>
+    <message>
+        <source>OpenDocument spreadsheet (*.ods)</source>
+        <translation>Classeur OpenDocument (*.ods)</translation>
+    </message>
+    <message>
+        <source> cannot be read on this system.</source>
+        <translation> ne peut pas être lu sur ce système.</translation>
     </message>
 </context>
 <context>

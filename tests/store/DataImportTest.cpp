@@ -1,6 +1,7 @@
 #include "store/DataImport.h"
 
 #include "analysis/numeric/Missing.h"
+#include "platform/conversion/WorkbookReader.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/DbfTable.h"
 #include "store/DataModule.h"
@@ -580,4 +581,130 @@ TEST_F(DataImport, SpssLabelsBecomeTheDictionary)
     // Nothing of the staging is left beside the project.
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("Study.DBF"), QStringLiteral("Study.FPT"),
                                       QStringLiteral("Study.STR"), QStringLiteral("Study.VLB")}));
+}
+
+// ---- workbooks written by openpyxl and LibreOffice ----
+
+namespace
+{
+
+// The used cells of a workbook's sheets as openpyxl read them (tools/refgen/workbook_fixtures.py):
+// per sheet, the texts by row and column.
+std::vector<std::map<std::pair<int, int>, QString>> workbookReference(const char *workbook)
+{
+    const QByteArray json =
+        testutil::readBytes(testutil::fixturePath(QStringLiteral("workbooks/book_ref.json")));
+    std::vector<std::map<std::pair<int, int>, QString>> sheets;
+    for (const QJsonValue &s :
+         QJsonDocument::fromJson(json).object().value(QLatin1String(workbook)).toArray()) {
+        sheets.emplace_back();
+        for (const QJsonValue &c : s.toObject().value(QLatin1String("cells")).toArray())
+            sheets.back()[{c.toArray().at(0).toInt(), c.toArray().at(1).toInt()}] =
+                c.toArray().at(2).toString();
+    }
+    return sheets;
+}
+
+} // namespace
+
+TEST_F(DataImport, WorkbookSheetsMatchWhatOpenpyxlReads)
+{
+    struct Case {
+        const char *file;
+        const char *reference;
+        const char *active; // the field the Booleans make
+    };
+    const Case cases[] = {
+        {"book_lo.xlsx", "book_lo.xlsx", "ACTIVE,C,5"},
+        {"book.ods", "book_lo.xlsx", "ACTIVE,I,4"}, // LibreOffice writes Booleans as numbers
+        {"book1904.xlsx", "book1904.xlsx", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString name = QString::fromUtf8(c.file).replace(QLatin1Char('.'), QLatin1Char('_'));
+        const Workbook book =
+            Workbook::read(testutil::fixturePath(QStringLiteral("workbooks/") + QString::fromUtf8(c.file)));
+        const WorkbookSheet &sheet = book.sheets.at(0);
+        ASSERT_TRUE(
+            ImportWorkbookSheet(sheet, 0, 0, sheet.rowCount() - 1, sheet.columnCount() - 1, base(name)));
+        EXPECT_FALSE(ImportFailed);
+        const DbfReading dbf = readWithDbfread(base(name) + QStringLiteral(".DBF"));
+        const auto ref = workbookReference(c.reference).at(0);
+        if (c.active) {
+            EXPECT_EQ(
+                dbf.fields.join(QLatin1Char(';')),
+                QStringLiteral("ID,C,2;NAME,C,11;AGE,I,4;SCORE,B,8;BORN,D,8;%1;TOTAL,B,8;VAR8,C,2;NOTE,C,20;"
+                               "SEEN,C,19")
+                    .arg(QString::fromUtf8(c.active)));
+        } else {
+            EXPECT_EQ(dbf.fields.join(QLatin1Char(';')), QStringLiteral("WHEN,D,8;N,I,4"));
+        }
+        // Every row below the names is a case, the empty row too.
+        ASSERT_EQ(dbf.rows.size(), sheet.rowCount() - 1);
+        for (int r = 0; r < dbf.rows.size(); ++r)
+            for (int j = 0; j < dbf.fields.size(); ++j) {
+                QString expected = ref.count({r + 1, j}) ? ref.at({r + 1, j}) : QString();
+                if (dbf.fields.at(j).startsWith(QLatin1String("ACTIVE,I")) && !expected.isEmpty())
+                    expected = expected == QLatin1String("True") ? QStringLiteral("1") : QStringLiteral("0");
+                expectSame(dbf.fields.at(j), dbf.rows.at(r).at(j), expected, r + 1);
+            }
+    }
+}
+
+TEST_F(DataImport, AWorkbookRangeTakesItsRowsAndColumnsOnly)
+{
+    const Workbook book = Workbook::read(testutil::fixturePath(QStringLiteral("workbooks/book.ods")));
+    // B1:C3 of the second sheet: names from row 1, two cases, columns B and C.
+    ASSERT_TRUE(ImportWorkbookSheet(book.sheets.at(1), 0, 1, 2, 2, base()));
+    const DbfReading dbf = readWithDbfread(base() + QStringLiteral(".DBF"));
+    EXPECT_EQ(dbf.fields.join(QLatin1Char(';')), QStringLiteral("B1,C,2;C1,C,2"));
+    ASSERT_EQ(dbf.rows.size(), 2);
+    EXPECT_EQ(dbf.rows.at(0), (QJsonArray{QStringLiteral("B2"), QStringLiteral("C2")}));
+    EXPECT_EQ(dbf.rows.at(1), (QJsonArray{QStringLiteral("B3"), QStringLiteral("C3")}));
+    // No temporary file is left behind beside the project.
+    EXPECT_EQ(entries().filter(QStringLiteral(".TAB"), Qt::CaseInsensitive), QStringList());
+}
+
+// ---- dBase tables written by python3-dbf ----
+
+TEST_F(DataImport, DbaseTablesMatchWhatDbfreadReads)
+{
+    struct Case {
+        const char *file;
+        const char *fields; // the fields the import makes
+    };
+    const Case cases[] = {
+        {"people.dbf", "NAME,C,5;AGE,I,4;SCORE,B,8;BORN,D,8;ACTIVE,C,5;NOTE,C,15"},
+        {"plain.dbf", "CODE,C,2;AMOUNT,B,8;DAY,D,8"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString source =
+            testutil::fixturePath(QStringLiteral("workbooks/") + QString::fromUtf8(c.file));
+        const QByteArray before = testutil::readBytes(source);
+        const QString name = QFileInfo(source).completeBaseName();
+        ASSERT_TRUE(ImportDbfFile(source, base(name)));
+        EXPECT_EQ(testutil::readBytes(source), before) << "the source is left as it was";
+        const DbfReading dbf = readWithDbfread(base(name) + QStringLiteral(".DBF"));
+        EXPECT_EQ(dbf.fields.join(QLatin1Char(';')).toStdString(), c.fields);
+        // The source as dbfread reads it, deleted records left out, values as text.
+        const QJsonValue ref = runPython(QStringLiteral(R"(
+import dbfread, json, sys, datetime
+t = dbfread.DBF(sys.argv[1], encoding='cp1252')
+def text(x):
+    if x is None: return ''
+    if isinstance(x, bool): return 'True' if x else 'False'
+    if isinstance(x, datetime.date): return x.isoformat()
+    return str(x)
+print(json.dumps({'v': [[text(r[f.name]) for f in t.fields] for r in t]}))
+)"),
+                                         {source});
+        const QJsonArray rows = ref.toArray();
+        ASSERT_EQ(dbf.rows.size(), rows.size());
+        ASSERT_GT(rows.size(), 0);
+        for (int r = 0; r < rows.size(); ++r)
+            for (int j = 0; j < dbf.fields.size(); ++j)
+                expectSame(dbf.fields.at(j), dbf.rows.at(r).at(j), rows.at(r).toArray().at(j).toString(),
+                           r + 1);
+    }
 }

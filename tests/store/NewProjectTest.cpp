@@ -171,11 +171,24 @@ TEST(NewProjectRows, ImportBaseAndReaders)
               QStringLiteral("My_data"));
     EXPECT_EQ(QFileInfo(ImportProjectBase(QStringLiteral("/p/été-1.lpj"))).fileName(),
               QStringLiteral("_t__1"));
-    EXPECT_EQ(ImportReaderFor(QStringLiteral("x.wk3")), ImportReader::ConversionEngine);
-    EXPECT_EQ(ImportReaderFor(QStringLiteral("x.sav")), ImportReader::Spss);
-    EXPECT_EQ(ImportReaderFor(QStringLiteral("x.Csv")), ImportReader::Delimited);
-    EXPECT_EQ(ImportReaderFor(QStringLiteral("x.mmo")), ImportReader::NotYetAvailable);
-    EXPECT_EQ(ImportReaderFor(QStringLiteral("x.txt")), ImportReader::Unknown);
+    // By the extension only, in any letter case.
+    const std::pair<const char *, ImportReader> cases[] = {
+        {"x.wk3", ImportReader::Unreadable},
+        {"x.WQ1", ImportReader::Unreadable},
+        {"x.db", ImportReader::Unreadable},
+        {"x.dbf", ImportReader::ConversionEngine},
+        {"x.sav", ImportReader::Spss},
+        {"x.Csv", ImportReader::Delimited},
+        {"x.xls", ImportReader::Excel},
+        {"x.XLSX", ImportReader::Excel},
+        {"x.ods", ImportReader::Excel},
+        {"x.mdb", ImportReader::Access},
+        {"x.mmo", ImportReader::NotYetAvailable},
+        {"x.txt", ImportReader::Unknown},
+        {"x.xls.txt", ImportReader::Unknown},
+    };
+    for (const auto &[file, reader] : cases)
+        EXPECT_EQ(ImportReaderFor(QString::fromLatin1(file)), reader) << file;
 }
 
 TEST_F(NewProjectFiles, CreatedProjectReopensWithEveryDefinition)

@@ -9,6 +9,7 @@
 #include "store/NewProject.h"
 #include "store/ProjectStaging.h"
 #include "store/Prompts.h"
+#include "workspace/cases/ui/ImportExcelForm.h"
 #include "workspace/cases/ui/NewFileForm.h"
 
 #include <QDir>
@@ -141,10 +142,10 @@ void TNewDlg::ImportFile()
     const QString filter =
         tr("All data format") +
         QStringLiteral(
-            " (*.mdb *.db *.xls *.wk? *.tab *.csv *.dat *.sav *.zsav *.por *.MDB *.DB *.XLS *.WK? *.TAB "
-            "*.CSV *.DAT *.SAV *.ZSAV *.POR);;") +
-        tr("MS Access (*.mdb)") + QStringLiteral(";;") + tr("Paradox (*.db)") + QStringLiteral(";;") +
-        tr("MS Excel (*.xls)") + QStringLiteral(";;") + tr("Lotus 1-2-3 (*.wk?)") + QStringLiteral(";;") +
+            " (*.mdb *.xls *.xlsx *.ods *.tab *.csv *.dat *.sav *.zsav *.por *.dbf *.MDB *.XLS *.XLSX "
+            "*.ODS *.TAB *.CSV *.DAT *.SAV *.ZSAV *.POR *.DBF);;") +
+        tr("MS Access (*.mdb)") + QStringLiteral(";;") + tr("MS Excel (*.xls *.xlsx)") +
+        QStringLiteral(";;") + tr("OpenDocument spreadsheet (*.ods)") + QStringLiteral(";;") +
         tr("Tab delimited (*.tab)") + QStringLiteral(";;") + tr("Comma delimited (*.csv)") +
         QStringLiteral(";;") + tr("SPSS for Windows (*.sav *.zsav *.por)") + QStringLiteral(";;") +
         tr("dBase (*.dbf)");
@@ -185,6 +186,27 @@ bool TNewDlg::importDataFile(const QString &dataFile)
         case ImportReader::Delimited:
             done = ImportTabFile(dataFile, false, base);
             break;
+        case ImportReader::Excel: {
+            TImportExcelForm form(this);
+            form.LoadXLS(dataFile);
+            if (form.exec() != QDialog::Accepted)
+                return false;
+            // The window shows the first rows of a large workbook only: the import reads it whole.
+            const Workbook book = form.workbook().limited ? Workbook::read(dataFile) : form.workbook();
+            const WorkbookSheet &sheet = book.sheets.at(std::size_t(form.chosenSheet()));
+            if (form.all)
+                done = ImportWorkbookSheet(sheet, 0, 0, sheet.rowCount() - 1, sheet.columnCount() - 1, base);
+            else
+                done = ImportWorkbookSheet(sheet, form.firstRow, form.firstColumn, form.lastRow,
+                                           form.lastColumn, base);
+            break;
+        }
+        case ImportReader::ConversionEngine:
+            done = ImportDbfFile(dataFile, base);
+            break;
+        case ImportReader::Unreadable:
+            ShowErrorBox(QFileInfo(dataFile).fileName() + tr(" cannot be read on this system."));
+            return false;
         case ImportReader::Unknown:
             ShowErrorBox(tr("Unknow file extension"));
             return false;

@@ -10,11 +10,13 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "workspace/cases/ui/ImportExcelForm.h"
 #include "workspace/cases/ui/NewDlg.h"
 #include "workspace/cases/ui/NewRecordDlg.h"
 #include "workspace/cases/ui/VariablesGrid.h"
 #include "workspace/main/ui/Main.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -24,10 +26,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -428,10 +433,21 @@ TEST_F(VariableDefinitionsWindow, ImportStopsWhereTheUserSaysNo)
          {QStringLiteral("Unknow file extension")},
          {}},
         {"reader still to come",
-         {dir.filePath(QStringLiteral("book.xls")), dir.filePath(QStringLiteral("B.lpj"))},
+         {dir.filePath(QStringLiteral("notes.mmo")), dir.filePath(QStringLiteral("B.lpj"))},
          {},
          {},
          {QStringLiteral("Not available yet!")}},
+        {"format no library reads",
+         {dir.filePath(QStringLiteral("old.wk1")), dir.filePath(QStringLiteral("L.lpj"))},
+         {},
+         {QStringLiteral("old.wk1 cannot be read on this system.")},
+         {}},
+        {"truncated workbook",
+         {testutil::fixturePath(QStringLiteral("workbooks/truncated.xlsx")),
+          dir.filePath(QStringLiteral("T.lpj"))},
+         {},
+         {QStringLiteral("truncated.xlsx is damaged or is not a workbook.")},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,6 +468,10 @@ TEST_F(VariableDefinitionsWindow, ImportStopsWhereTheUserSaysNo)
         EXPECT_TRUE(ProjectFileName.isEmpty());
     }
     EXPECT_EQ(testutil::readBytes(old), before);
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList(QStringList{QStringLiteral("T.*"), QStringLiteral("L.*")}, QDir::Files)
+                    .isEmpty())
+        << "nothing is made for a refused file";
 }
 
 TEST_F(VariableDefinitionsWindow, CancelInTheProgressWindowStopsTheImportAndMakesNothing)
@@ -496,4 +516,95 @@ TEST_F(VariableDefinitionsWindow, CancelInTheProgressWindowStopsTheImportAndMake
     EXPECT_EQ(testutil::readBytes(old), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QStringList{QStringLiteral("Survey.*")}, QDir::Files),
               QStringList{QStringLiteral("Survey.DBF")});
+}
+
+// ---- workbooks ----
+
+TEST_F(VariableDefinitionsWindow, WorkbookWindowShowsASheetPerPageAndRefusesABadRange)
+{
+    TImportExcelForm form;
+    form.LoadXLS(testutil::fixturePath(QStringLiteral("workbooks/book.ods")));
+    form.show();
+    ASSERT_EQ(form.PageList->count(), 2);
+    EXPECT_EQ(form.PageList->itemText(0), QStringLiteral("Survey"));
+    EXPECT_EQ(form.PageList->itemText(1), QStringLiteral("Second"));
+    EXPECT_EQ(form.PageControl1->tabText(1), QStringLiteral("Second"));
+    EXPECT_FALSE(form.PageControl1->isVisible()) << "the preview starts folded";
+    EXPECT_FALSE(form.edRange->isVisible());
+    EXPECT_EQ(form.PreviewBtn->text(), QStringLiteral("Preview >>"));
+
+    QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);
+    EXPECT_TRUE(form.PageControl1->isVisible());
+    EXPECT_EQ(form.PreviewBtn->text(), QStringLiteral("<< Preview"));
+    // The second sheet chosen from the list shows its page; its grid is headed by letters and
+    // numbers and holds the cells.
+    form.PageList->setFocus();
+    QTest::keyClick(form.PageList, Qt::Key_Down);
+    EXPECT_EQ(form.PageControl1->currentIndex(), 1);
+    auto *grid = form.PageControl1->currentWidget()->findChild<QTableView *>(QStringLiteral("Grid1"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("B"));
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("3"));
+    EXPECT_EQ(grid->model()->index(2, 1).data().toString(), QStringLiteral("B3"));
+    EXPECT_EQ(grid->model()->columnCount(), 5);
+    testutil::grabIfAsked(form, QStringLiteral("import-workbook"));
+
+    // "Range" shows the edit; it takes capitals, digits and ":" only.
+    QTest::mouseClick(form.rbRange, Qt::LeftButton);
+    EXPECT_TRUE(form.edRange->isVisible());
+    QTest::keyClicks(form.edRange, QStringLiteral("a1;"));
+    EXPECT_EQ(form.edRange->text(), QStringLiteral("1"));
+    form.edRange->clear();
+    QTest::keyClicks(form.edRange, QStringLiteral("A1"));
+    QTest::mouseClick(form.OkBtn, Qt::LeftButton);
+    EXPECT_EQ(prompts->messages, QStringList{QStringLiteral("Not a valid range")});
+    EXPECT_TRUE(form.isVisible()) << "the window stays open";
+    form.edRange->clear();
+    QTest::keyClicks(form.edRange, QStringLiteral("B2:C3"));
+    QTest::mouseClick(form.OkBtn, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.chosenSheet(), 1);
+    EXPECT_FALSE(form.all);
+    EXPECT_EQ((std::array{form.firstRow, form.firstColumn, form.lastRow, form.lastColumn}),
+              (std::array{1, 1, 2, 2}));
+}
+
+TEST_F(VariableDefinitionsWindow, ASheetRangeOfALibreOfficeWorkbookBecomesAProject)
+{
+    // As a user would: the import button, the workbook, the project's name, then the sheet and
+    // the range in the workbook window.
+    TNewDlg d;
+    d.show();
+    prompts->fileAnswers = {testutil::fixturePath(QStringLiteral("workbooks/book.ods")),
+                            dir.filePath(QStringLiteral("Sheet range.lpj"))};
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TImportExcelForm *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(form);
+        shown = true;
+        QTest::mouseClick(form->PreviewBtn, Qt::LeftButton);
+        form->PageList->setFocus();
+        QTest::keyClick(form->PageList, Qt::Key_Down);
+        QTest::mouseClick(form->rbRange, Qt::LeftButton);
+        QTest::keyClicks(form->edRange, QStringLiteral("B1:D3"));
+        testutil::grabIfAsked(*form, QStringLiteral("import-workbook-range"));
+        QTest::mouseClick(form->OkBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(d.ImportBtn, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QFileInfo(ProjectFileName).fileName(), QStringLiteral("Sheet_range.DBF"));
+    ASSERT_TRUE(DM.Table1.isOpen());
+    // Names from row 1 (B1, C1, D1), cases from rows 2 and 3.
+    ASSERT_EQ(DM.Table1.fieldCount(), 3);
+    EXPECT_EQ(DM.Table1.fieldNames().value(0), QStringLiteral("B1"));
+    EXPECT_EQ(DM.Table1.fieldNames().value(2), QStringLiteral("D1"));
+    ASSERT_EQ(DM.Table1.recordCount(), 2);
+    DM.Table1.first();
+    EXPECT_EQ(DM.Table1.value(0).toString(), QStringLiteral("B2"));
+    DM.Table1.last();
+    EXPECT_EQ(DM.Table1.value(2).toString(), QStringLiteral("D3"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QStringList{QStringLiteral("*.TAB")}, QDir::Files), QStringList())
+        << "no tab file is left beside the project";
 }
