@@ -42,7 +42,7 @@ namespace corvanel
 namespace
 {
 
-const char *const FileFilter = QT_TRANSLATE_NOOP(
+const char *const DocumentFileFilter = QT_TRANSLATE_NOOP(
     "corvanel::DocumentCommands", "Rich text (*.rtf);;Text (*.txt);;HTML (*.htm *.html);;All files (*)");
 
 bool isHtml(const QString &path)
@@ -257,7 +257,7 @@ void DocumentCommands::install()
                           m_main.TextList->currentText() + QStringLiteral("?")))
             return;
         const QString path =
-            Prompts::instance().openFileName(tr("Import document"), ProjectFolder, tr(FileFilter));
+            Prompts::instance().openFileName(tr("Import document"), ProjectFolder, tr(DocumentFileFilter));
         if (path.isEmpty())
             return;
         ImportDocumentFile(*memo, path, !m_main.Document().isDocument());
@@ -265,7 +265,7 @@ void DocumentCommands::install()
     });
     on({"ExportDoc1", "ExportDoc2"}, [this, memo] {
         const QString path =
-            Prompts::instance().saveFileName(tr("Export document"), ProjectFolder, tr(FileFilter));
+            Prompts::instance().saveFileName(tr("Export document"), ProjectFolder, tr(DocumentFileFilter));
         if (!path.isEmpty())
             ExportDocumentFile(*memo, path);
     });
