@@ -17,7 +17,7 @@ PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev googletest libbenchmark-dev clang-format
-  python3-dbfread python3-dbf python3-numpy python3-scipy python3-openpyxl
+  python3-dbfread python3-dbf python3-numpy python3-scipy python3-sklearn python3-openpyxl
   python3-nltk python3-statsmodels
   clang libclang-rt-14-dev libfuzzer-14-dev
   libreoffice-writer-nogui libreoffice-calc-nogui
