@@ -22,7 +22,7 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev libfuzzer-14-dev
   libreoffice-writer-nogui libreoffice-calc-nogui
   poppler-utils hunspell
-  pspp python3-pandas python3-sklearn
+  pspp python3-pandas
   locales tzdata
 )
 if [ "${1:-}" = "--tests" ]; then
