@@ -7,12 +7,12 @@
 #include "store/Globals.h"
 #include "store/VariableDictionary.h"
 #include "store/ui/FormState.h"
-#include "workspace/codebook/ui/CheckListEdit.h"
 #include "workspace/codebook/CodeBook.h"
+#include "workspace/codebook/ui/CheckListEdit.h"
 #include "workspace/codebook/ui/SelectTreeForm.h"
 #include "workspace/main/ui/Main.h"
-#include "workspace/program/MainState.h"
 #include "workspace/output/ResultTable.h"
+#include "workspace/program/MainState.h"
 #include "workspace/retrieval/ui/RetrievalWindow.h"
 
 #include <QApplication>
