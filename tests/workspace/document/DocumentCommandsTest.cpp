@@ -821,8 +821,11 @@ TEST_F(DocumentCommandsUi, BulletsMakeAListThatLibreOfficeReadsAndThatSurvivesSa
         rtf.write(memo().saveRtf());
         rtf.close();
         const QString out = dir.filePath("out");
-        run("soffice",
-            {"--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", out, rtf.fileName()});
+        // A profile of its own, so that another LibreOffice running at the same time (the suite's
+        // second pass) does not take the conversion over.
+        const QString profile = QUrl::fromLocalFile(dir.filePath("bullets-profile")).toString();
+        run("soffice", {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                        "txt:Text (encoded):UTF8", "--outdir", out, rtf.fileName()});
         QFile txt(out + "/bullets.txt");
         ASSERT_TRUE(txt.open(QIODevice::ReadOnly)) << "LibreOffice wrote no text";
         const QStringList lines = foldedLines(QString::fromUtf8(txt.readAll()));
