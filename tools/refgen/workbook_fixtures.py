@@ -141,7 +141,7 @@ with open(os.path.join(OUT, "book_ref.json"), "w") as f:
 # record, and a dBase III table.
 import dbf  # noqa: E402
 
-for name, kind, spec in [
+for name, kind, fields in [
     ("people.dbf", "vfp", "NAME C(20); AGE N(3,0); SCORE N(8,3); BORN D; ACTIVE L; NOTE M"),
     ("plain.dbf", "db3", "CODE C(5); AMOUNT N(10,2); DAY D"),
 ]:
@@ -149,7 +149,7 @@ for name, kind, spec in [
     for old in [path, path[:-4] + ".fpt", path[:-4] + ".FPT"]:
         if os.path.exists(old):
             os.remove(old)
-    t = dbf.Table(path, spec, dbf_type=kind, codepage="cp1252")
+    t = dbf.Table(path, fields, dbf_type=kind, codepage="cp1252")
     t.open(dbf.READ_WRITE)
     if kind == "vfp":
         t.append(("Smith", 34, 2.5, datetime.date(1990, 3, 12), True, "plain note"))
