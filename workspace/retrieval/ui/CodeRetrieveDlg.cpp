@@ -15,7 +15,6 @@
 #include "workspace/codebook/ui/CheckListEdit.h"
 #include "workspace/codebook/ui/SelectTreeForm.h"
 #include "workspace/main/ui/Main.h"
-#include "workspace/output/ResultTable.h"
 #include "workspace/program/MainState.h"
 #include "workspace/retrieval/HitModel.h"
 #include "workspace/retrieval/ui/CodingRetrievalReport.h"
@@ -740,23 +739,15 @@ void TCodeRetrieveDlg::SaveBtnClick()
 {
     if (!Main)
         return;
-    ungrouped([this] {
-        ResultTable table;
-        FillResultTable(table, *Hits, Hits->hitsInOrder(), {0, m_keyColumn});
-        table.setDateColumn(6, CodingDateFormat()); // the "Date" column: date cells in a workbook
-        Main->SaveTableToDisk(true, tr("Code listing"), table);
-    });
+    // Column 6 is "Date": date cells in a workbook.
+    ungrouped([this] { SaveHitsTable(*Hits, {0, m_keyColumn}, tr("Code listing"), 6); });
 }
 
 void TCodeRetrieveDlg::PrintBtnClick()
 {
     if (!Main)
         return;
-    ungrouped([this] {
-        ResultTable table;
-        FillResultTable(table, *Hits, Hits->hitsInOrder(), {0, m_keyColumn});
-        Main->PrintTheGrid(tr("List of retrieved segments"), table);
-    });
+    ungrouped([this] { PrintHitsTable(*Hits, {0, m_keyColumn}, tr("List of retrieved segments")); });
 }
 
 void TCodeRetrieveDlg::ReportBtnClick()

@@ -15,6 +15,7 @@
 #include "workspace/coding/CodingName.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ResultTable.h"
+#include "workspace/retrieval/CodingRetrieval.h"
 #include "workspace/retrieval/HitModel.h"
 
 #include <QApplication>
@@ -223,6 +224,26 @@ void FillResultTable(ResultTable &table, const HitModel &hits, const std::vector
         table.setRow(row++, hits.hit(h));
     for (int c = 0; c < headers.size(); ++c)
         table.setColumnHidden(c, hiddenColumns.contains(c));
+}
+
+void SaveHitsTable(const HitModel &hits, const QSet<int> &hiddenColumns, const QString &title, int dateColumn)
+{
+    if (!Main)
+        return;
+    ResultTable table;
+    FillResultTable(table, hits, hits.hitsInOrder(), hiddenColumns);
+    if (dateColumn >= 0)
+        table.setDateColumn(dateColumn, CodingDateFormat());
+    Main->SaveTableToDisk(true, title, table);
+}
+
+void PrintHitsTable(const HitModel &hits, const QSet<int> &hiddenColumns, const QString &title)
+{
+    if (!Main)
+        return;
+    ResultTable table;
+    FillResultTable(table, hits, hits.hitsInOrder(), hiddenColumns);
+    Main->PrintTheGrid(title, table);
 }
 
 bool ShowHitDocument(int recNo, const QString &variable)

@@ -66,6 +66,12 @@ class THitGrid : public QTreeView
 void FillResultTable(ResultTable &table, const HitModel &hits, const std::vector<int> &order,
                      const QSet<int> &hiddenColumns);
 
+// The hits in the order shown, saved or printed through the main window's output services under
+// title; dateColumn (when not -1) holds coding dates, written as date cells in a workbook.
+void SaveHitsTable(const HitModel &hits, const QSet<int> &hiddenColumns, const QString &title,
+                   int dateColumn = -1);
+void PrintHitsTable(const HitModel &hits, const QSet<int> &hiddenColumns, const QString &title);
+
 // Moves the main window to a record and shows a document variable; true when the document
 // editor shows that variable of that record.
 bool ShowHitDocument(int recNo, const QString &variable);

@@ -14,7 +14,6 @@
 #include "workspace/codebook/ui/CheckListEdit.h"
 #include "workspace/codebook/ui/SelectTreeForm.h"
 #include "workspace/main/ui/Main.h"
-#include "workspace/output/ResultTable.h"
 #include "workspace/retrieval/HitModel.h"
 #include "workspace/retrieval/ui/RetrievalWindow.h"
 
@@ -681,20 +680,12 @@ void TSearchDlg::DelBtnClick()
 
 void TSearchDlg::SaveBtn2Click()
 {
-    if (!Main)
-        return;
-    ResultTable table;
-    FillResultTable(table, *Hits, Hits->hitsInOrder(), {0});
-    Main->SaveTableToDisk(true, tr("Text retrieval listing"), table);
+    SaveHitsTable(*Hits, {0}, tr("Text retrieval listing"));
 }
 
 void TSearchDlg::PrintBtn2Click()
 {
-    if (!Main)
-        return;
-    ResultTable table;
-    FillResultTable(table, *Hits, Hits->hitsInOrder(), {0});
-    Main->PrintTheGrid(tr("List of retrieved text segments"), table);
+    PrintHitsTable(*Hits, {0}, tr("List of retrieved text segments"));
 }
 
 void TSearchDlg::isMultiLinesClick()

@@ -9,7 +9,6 @@
 #include "store/Prompts.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
 #include "workspace/main/ui/Main.h"
-#include "workspace/output/ResultTable.h"
 #include "workspace/retrieval/HitModel.h"
 #include "workspace/retrieval/ui/RetrievalWindow.h"
 
@@ -533,20 +532,12 @@ void TSegmentationDlg::DelBtnClick()
 
 void TSegmentationDlg::SaveBtnClick()
 {
-    if (!Main)
-        return;
-    ResultTable table;
-    FillResultTable(table, *Hits, Hits->hitsInOrder(), {0});
-    Main->SaveTableToDisk(true, tr("Retrieved section listing"), table);
+    SaveHitsTable(*Hits, {0}, tr("Retrieved section listing"));
 }
 
 void TSegmentationDlg::PrintBtnClick()
 {
-    if (!Main)
-        return;
-    ResultTable table;
-    FillResultTable(table, *Hits, Hits->hitsInOrder(), {0});
-    Main->PrintTheGrid(tr("List of retrieved sections"), table);
+    PrintHitsTable(*Hits, {0}, tr("List of retrieved sections"));
 }
 
 void TSegmentationDlg::isMultiLinesClick()
