@@ -1259,6 +1259,18 @@ Voulez-vous le remplacer ?</translation>
         <source>P value</source>
         <translation>Valeur p</translation>
     </message>
+    <message>
+        <source>Chart</source>
+        <translation>Graphique</translation>
+    </message>
+    <message>
+        <source>Correspondence</source>
+        <translation>Correspondances</translation>
+    </message>
+    <message>
+        <source>Heatmap</source>
+        <translation>Carte thermique</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TCodeListDlg</name>

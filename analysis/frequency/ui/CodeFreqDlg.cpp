@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -31,6 +32,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <map>
+
 namespace corvanel
 {
 
@@ -38,6 +42,18 @@ QPointer<TCodeFreqDlg> CodeFreqDlg;
 
 namespace
 {
+
+std::map<FreqHandOver, FreqHandOverFunction> &handOvers()
+{
+    static std::map<FreqHandOver, FreqHandOverFunction> installed;
+    return installed;
+}
+
+bool handOverInstalled(FreqHandOver which)
+{
+    const auto it = handOvers().find(which);
+    return it != handOvers().end() && it->second;
+}
 
 // The header of a group: the variable's display text of the value.
 GroupHeaderFunction headerOf(const QString &fieldName)
@@ -129,6 +145,12 @@ TCodeFreqDlg::TCodeFreqDlg(QWidget *parent) : QDialog(parent)
     statusLayout->addWidget(CancelBtn);
     StatusBar->hide();
 
+    ChartBtn = new QPushButton(tr("Chart"), this);
+    ChartBtn->setObjectName(QStringLiteral("ChartBtn"));
+    PCOBtn = new QPushButton(tr("Correspondence"), this);
+    PCOBtn->setObjectName(QStringLiteral("PCOBtn"));
+    HeatBtn = new QPushButton(tr("Heatmap"), this);
+    HeatBtn->setObjectName(QStringLiteral("HeatBtn"));
     SaveBtn = new QPushButton(tr("Save"), this);
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
     PrintBtn = new QPushButton(tr("Print"), this);
@@ -162,6 +184,9 @@ TCodeFreqDlg::TCodeFreqDlg(QWidget *parent) : QDialog(parent)
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(RunBtn);
     buttons->addStretch(1);
+    buttons->addWidget(ChartBtn);
+    buttons->addWidget(PCOBtn);
+    buttons->addWidget(HeatBtn);
     buttons->addWidget(SaveBtn);
     buttons->addWidget(PrintBtn);
     buttons->addWidget(SpeedButton1);
@@ -202,6 +227,9 @@ TCodeFreqDlg::TCodeFreqDlg(QWidget *parent) : QDialog(parent)
         if (Main)
             Main->PrintTheGrid(tableTitle(), *m_grid);
     });
+    connect(ChartBtn, &QPushButton::clicked, this, [this] { handOver(FreqHandOver::Chart); });
+    connect(PCOBtn, &QPushButton::clicked, this, [this] { handOver(FreqHandOver::Correspondence); });
+    connect(HeatBtn, &QPushButton::clicked, this, [this] { handOver(FreqHandOver::HeatMap); });
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::close);
     CodeFrequencyNeedsRefresh = true;
     CodeFreqDlg = this;
@@ -313,6 +341,11 @@ void TCodeFreqDlg::UpdateButtons()
     const bool rows = m_hasTable && !m_table.codes.isEmpty();
     SaveBtn->setEnabled(rows);
     PrintBtn->setEnabled(rows);
+    const bool chart = rows && VarList->currentIndex() > 0 && !m_table.byCase;
+    const bool wide = chart && m_table.codes.size() >= 2 && m_table.groups.size() >= 2;
+    ChartBtn->setEnabled(chart && handOverInstalled(FreqHandOver::Chart));
+    PCOBtn->setEnabled(wide && handOverInstalled(FreqHandOver::Correspondence));
+    HeatBtn->setEnabled(wide && handOverInstalled(FreqHandOver::HeatMap));
     QPalette p = CodesList->palette();
     p.setColor(QPalette::ButtonText, CodeSelected->isChecked() ? QColor(Qt::black) : QColor(Qt::gray));
     CodesList->setPalette(p);
@@ -387,6 +420,34 @@ void TCodeFreqDlg::RunClick()
     RunBtn->setEnabled(false);
     showTable();
     UpdateButtons();
+}
+
+void SetFreqHandOver(FreqHandOver which, FreqHandOverFunction open)
+{
+    handOvers()[which] = std::move(open);
+}
+
+void TCodeFreqDlg::handOver(FreqHandOver which)
+{
+    const auto it = handOvers().find(which);
+    if (it == handOvers().end() || !it->second || !m_hasTable || m_running)
+        return;
+    const FreqHandOverFunction open = it->second; // a copy: the window may replace the hook
+    open(*this);
+}
+
+QList<int> TCodeFreqDlg::selectedCodeRows() const
+{
+    QList<int> rows;
+    if (!m_hasTable || !CrossGrid->selectionModel())
+        return rows;
+    for (const QModelIndex &index : CrossGrid->selectionModel()->selectedRows()) {
+        const int row = index.row() - 1; // row 0 holds the headers
+        if (row >= 0 && row < int(m_table.codes.size()))
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void TCodeFreqDlg::showTable()

@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -25,6 +27,13 @@ namespace corvanel
 
 class ResultTable;
 class TCheckListEdit;
+class TCodeFreqDlg;
+
+// The windows that open from the table's chart, correspondence and heat-map buttons sit above
+// this one and plug in here; a button whose window is not installed stays disabled.
+enum class FreqHandOver { Chart, Correspondence, HeatMap };
+using FreqHandOverFunction = std::function<void(TCodeFreqDlg &)>;
+void SetFreqHandOver(FreqHandOver which, FreqHandOverFunction open);
 
 class TCodeFreqDlg : public QDialog
 {
@@ -50,6 +59,9 @@ class TCodeFreqDlg : public QDialog
     QWidget *StatusBar = nullptr;
     QProgressBar *Gauge1 = nullptr;
     QPushButton *CancelBtn = nullptr;
+    QPushButton *ChartBtn = nullptr; // chart of the selected rows
+    QPushButton *PCOBtn = nullptr;   // correspondence plot
+    QPushButton *HeatBtn = nullptr;  // heat map
     QPushButton *SaveBtn = nullptr;
     QPushButton *PrintBtn = nullptr;
     QPushButton *SpeedButton1 = nullptr; // Close
@@ -61,6 +73,9 @@ class TCodeFreqDlg : public QDialog
     void RunClick();
     // The statistic columns of the current table.
     void StatListChange();
+
+    // The code rows selected in the grid (table rows, from 0), in table order.
+    QList<int> selectedCodeRows() const;
 
     ResultTable *grid() const { return m_grid; }
     const FrequencyTable &table() const { return m_table; }
@@ -80,6 +95,7 @@ class TCodeFreqDlg : public QDialog
     void showTable();
     void settingChanged();
     void pick();
+    void handOver(FreqHandOver which);
 
     ResultTable *m_grid = nullptr;
     FrequencyTable m_table;

@@ -219,6 +219,54 @@ TEST_F(FrequencyWindows, TabulatesByAVariableAndAddsAStatistic)
     EXPECT_FALSE(dlg->RunBtn->isEnabled());
 }
 
+// The chart, correspondence and heat-map buttons hand the table over to windows installed above
+// this one; without them they stay disabled, and they follow the table's shape.
+TEST_F(FrequencyWindows, HandsTheTableOverToTheWindowsAbove)
+{
+    ASSERT_TRUE(main->ExecuteCommand("Codestatistics1"));
+    QCoreApplication::processEvents();
+    TCodeFreqDlg *dlg = CodeFreqDlg;
+    ASSERT_NE(dlg, nullptr);
+    choose(dlg->VarList, QStringLiteral("GENDER"));
+    QTest::mouseClick(dlg->RunBtn, Qt::LeftButton);
+    ASSERT_TRUE(dlg->hasTable());
+    ASSERT_GE(dlg->table().codes.size(), 2);
+    ASSERT_GE(dlg->table().groups.size(), 2u);
+    for (QPushButton *b : {dlg->ChartBtn, dlg->PCOBtn, dlg->HeatBtn})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+    QList<std::pair<FreqHandOver, QList<int>>> calls;
+    for (FreqHandOver which : {FreqHandOver::Chart, FreqHandOver::Correspondence, FreqHandOver::HeatMap})
+        SetFreqHandOver(which, [&calls, which](TCodeFreqDlg &from) {
+            calls.append({which, from.selectedCodeRows()});
+        });
+    dlg->UpdateButtons();
+    for (QPushButton *b : {dlg->ChartBtn, dlg->PCOBtn, dlg->HeatBtn})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+
+    // Rows picked with the mouse (the first row holds the headers), then the buttons.
+    QTableView *view = dlg->CrossGrid;
+    auto rowCentre = [view](int row) { return view->visualRect(view->model()->index(row, 0)).center(); };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(1));
+    QTest::mouseClick(dlg->ChartBtn, Qt::LeftButton);
+    QTest::mouseClick(dlg->PCOBtn, Qt::LeftButton);
+    QTest::mouseClick(dlg->HeatBtn, Qt::LeftButton);
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0].first, FreqHandOver::Chart);
+    EXPECT_EQ(calls[0].second, (QList<int>{0, 1}));
+    EXPECT_EQ(calls[1].first, FreqHandOver::Correspondence);
+    EXPECT_EQ(calls[2].first, FreqHandOver::HeatMap);
+
+    // "<cases>" chosen: no chart of cases, nor a map or heat map.
+    choose(dlg->VarList, QStringLiteral("<cases>"));
+    for (QPushButton *b : {dlg->ChartBtn, dlg->PCOBtn, dlg->HeatBtn})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+    for (FreqHandOver which : {FreqHandOver::Chart, FreqHandOver::Correspondence, FreqHandOver::HeatMap})
+        SetFreqHandOver(which, nullptr);
+}
+
 TEST_F(FrequencyWindows, CodeListCountsOnceAndShowsAgain)
 {
     const auto counts = countByCode();
