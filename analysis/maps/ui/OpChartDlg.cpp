@@ -50,6 +50,7 @@ TOpChartDlg::TOpChartDlg(TMapView *chart1, TMapView *chart2, QWidget *parent)
     setObjectName(QStringLiteral("OpChartDlg"));
     setWindowTitle(tr("Chart Options"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(480, 300);
     pickFont = [this](QFont &font, QColor &) {
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, font, this);
