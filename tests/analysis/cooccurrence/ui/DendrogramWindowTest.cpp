@@ -390,6 +390,13 @@ TEST_F(CoocWindow, MapsRotateZoomAnimateAndKeepTheirOptions)
             EXPECT_EQ(pt.colour, PaletteColor(membership[std::size_t(i)]));
             EXPECT_GT(ColourNear(shot, t.toPixel(pt.x, pt.y), pt.colour), 0) << pt.label.toStdString();
         }
+        // Saved as a picture through the output services: the chart as the screen shows it.
+        prompts->fileAnswers.push_back(dir.filePath("map.png"));
+        QTest::mouseClick(w->SaveChart2, Qt::LeftButton);
+        const QImage saved(dir.filePath("map.png"));
+        ASSERT_EQ(saved.size(), w->Chart1->size());
+        for (const MapChartPoint &pt : w->Chart1->input().points)
+            EXPECT_GT(ColourNear(saved, t.toPixel(pt.x, pt.y), pt.colour), 0) << pt.label.toStdString();
         // The view is the largest radius with a tenth around it.
         const QRectF view = w->Chart1->input().view;
         EXPECT_NEAR(view.left(), -view.right(), 1e-12);
