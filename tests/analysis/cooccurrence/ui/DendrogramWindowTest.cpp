@@ -29,12 +29,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -397,6 +400,13 @@ TEST_F(CoocWindow, MapsRotateZoomAnimateAndKeepTheirOptions)
         ASSERT_EQ(saved.size(), w->Chart1->size());
         for (const MapChartPoint &pt : w->Chart1->input().points)
             EXPECT_GT(ColourNear(saved, t.toPixel(pt.x, pt.y), pt.colour), 0) << pt.label.toStdString();
+        // Copied to the clipboard on white, as a bitmap or as a vector picture.
+        w->CopyChart2->menu()->findChild<QAction *>("CopyBitmap2")->trigger();
+        const QImage copied = QApplication::clipboard()->image();
+        ASSERT_EQ(copied.size(), w->Chart1->size());
+        EXPECT_EQ(copied.pixelColor(2, 2), QColor(Qt::white));
+        w->CopyChart2->menu()->findChild<QAction *>("CopyMetafile2")->trigger();
+        EXPECT_TRUE(QApplication::clipboard()->mimeData()->data("image/svg+xml").contains("<svg"));
         // The view is the largest radius with a tenth around it.
         const QRectF view = w->Chart1->input().view;
         EXPECT_NEAR(view.left(), -view.right(), 1e-12);
