@@ -2174,6 +2174,118 @@ Voulez-vous le remplacer ?</translation>
         <source>Cluster Analysis Statistics</source>
         <translation>Statistiques de la classification</translation>
     </message>
+    <message>
+        <source>Code:</source>
+        <translation>Code :</translation>
+    </message>
+    <message>
+        <source>Case:</source>
+        <translation>Cas :</translation>
+    </message>
+    <message>
+        <source>Multidimensional scaling options</source>
+        <translation>Options du positionnement multidimensionnel</translation>
+    </message>
+    <message>
+        <source>Real time animation</source>
+        <translation>Animation en temps réel</translation>
+    </message>
+    <message>
+        <source>Classical scaling</source>
+        <translation>Positionnement classique</translation>
+    </message>
+    <message>
+        <source>Randomized location</source>
+        <translation>Position aléatoire</translation>
+    </message>
+    <message>
+        <source>Seed:</source>
+        <translation>Graine :</translation>
+    </message>
+    <message>
+        <source>RSQ optimization</source>
+        <translation>Optimisation du RSQ</translation>
+    </message>
+    <message>
+        <source>Isotonic regression</source>
+        <translation>Régression isotonique</translation>
+    </message>
+    <message>
+        <source>Tolerance:</source>
+        <translation>Tolérance :</translation>
+    </message>
+    <message>
+        <source>Maximum Iterations:</source>
+        <translation>Itérations maximum :</translation>
+    </message>
+    <message>
+        <source>Initial configuration:</source>
+        <translation>Configuration initiale :</translation>
+    </message>
+    <message>
+        <source>Chart options</source>
+        <translation>Options du graphique</translation>
+    </message>
+    <message>
+        <source>Zoom Reset</source>
+        <translation>Zoom initial</translation>
+    </message>
+    <message>
+        <source>New random location</source>
+        <translation>Nouvelle position aléatoire</translation>
+    </message>
+    <message>
+        <source>Copy to clipboard</source>
+        <translation>Copier dans le presse-papiers</translation>
+    </message>
+    <message>
+        <source>Copy as bitmap</source>
+        <translation>Copier en bitmap</translation>
+    </message>
+    <message>
+        <source>Copy as Metafile</source>
+        <translation>Copier en métafichier</translation>
+    </message>
+    <message>
+        <source>Show walls</source>
+        <translation>Afficher les parois</translation>
+    </message>
+    <message>
+        <source>Flip axes</source>
+        <translation>Permuter les axes</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Pivoter</translation>
+    </message>
+    <message>
+        <source>Animated rotation</source>
+        <translation>Rotation animée</translation>
+    </message>
+    <message>
+        <source>Copy as metafile</source>
+        <translation>Copier en métafichier</translation>
+    </message>
+    <message>
+        <source>Save proximity table</source>
+        <translation>Enregistrer la table de proximité</translation>
+    </message>
+    <message>
+        <source>Print proximity table</source>
+        <translation>Imprimer la table de proximité</translation>
+    </message>
+    <message>
+        <source>Graph</source>
+        <translation>Graphique</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>Co-occurrences with </source>
+        <translation>Cooccurrences avec </translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TEditCodeDlg</name>
@@ -3672,6 +3784,145 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>White</source>
         <translation>Blanc</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TOpChartDlg</name>
+    <message>
+        <source>Chart Options</source>
+        <translation>Options du graphique</translation>
+    </message>
+    <message>
+        <source>View Data Points</source>
+        <translation>Afficher les points</translation>
+    </message>
+    <message>
+        <source>Square</source>
+        <translation>Carré</translation>
+    </message>
+    <message>
+        <source>Circle</source>
+        <translation>Cercle</translation>
+    </message>
+    <message>
+        <source>Triangle</source>
+        <translation>Triangle</translation>
+    </message>
+    <message>
+        <source>Down Triangle</source>
+        <translation>Triangle inversé</translation>
+    </message>
+    <message>
+        <source>Cross</source>
+        <translation>Croix</translation>
+    </message>
+    <message>
+        <source>Diagonal cross</source>
+        <translation>Croix diagonale</translation>
+    </message>
+    <message>
+        <source>Diamond</source>
+        <translation>Losange</translation>
+    </message>
+    <message>
+        <source>Small dot</source>
+        <translation>Petit point</translation>
+    </message>
+    <message>
+        <source>Shadow</source>
+        <translation>Ombre</translation>
+    </message>
+    <message>
+        <source>Style:</source>
+        <translation>Style :</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Taille :</translation>
+    </message>
+    <message>
+        <source>Data Points</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>Transparent label</source>
+        <translation>Étiquette transparente</translation>
+    </message>
+    <message>
+        <source>Border</source>
+        <translation>Bordure</translation>
+    </message>
+    <message>
+        <source>Font...</source>
+        <translation>Police...</translation>
+    </message>
+    <message>
+        <source>Background:</source>
+        <translation>Fond :</translation>
+    </message>
+    <message>
+        <source>Vertical gap:</source>
+        <translation>Écart vertical :</translation>
+    </message>
+    <message>
+        <source>Data Labels</source>
+        <translation>Étiquettes</translation>
+    </message>
+    <message>
+        <source>Walls visible</source>
+        <translation>Parois visibles</translation>
+    </message>
+    <message>
+        <source>Transparent</source>
+        <translation>Transparent</translation>
+    </message>
+    <message>
+        <source>Dark 3D</source>
+        <translation>3D sombre</translation>
+    </message>
+    <message>
+        <source>Background color:</source>
+        <translation>Couleur de fond :</translation>
+    </message>
+    <message>
+        <source>Walls &amp;&amp; Frame</source>
+        <translation>Parois &amp;&amp; cadre</translation>
+    </message>
+    <message>
+        <source>Show Title</source>
+        <translation>Afficher le titre</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Save chart setting</source>
+        <translation>Enregistrer les réglages du graphique</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Close dialog</source>
+        <translation>Fermer la fenêtre</translation>
+    </message>
+    <message>
+        <source>Error in OpChartDlg.FormCreate</source>
+        <translation>Erreur dans OpChartDlg.FormCreate</translation>
+    </message>
+    <message>
+        <source>&amp;Other</source>
+        <translation>&amp;Autre...</translation>
+    </message>
+    <message>
+        <source>The chart settings could not be written to %1.</source>
+        <translation>Les réglages du graphique n&apos;ont pas pu être écrits dans %1.</translation>
     </message>
 </context>
 <context>

@@ -190,13 +190,15 @@ double Unit(double v, double lo, double hi)
 void DrawWalls(QPainter &p, const MapChartInput &input, const QRectF &plot)
 {
     const MapChartStyle &s = input.style;
+    if (!s.wallsVisible)
+        return;
     auto at = [&](double u, double v, double w) { return Project(input, plot, u, v, w, nullptr); };
     const QPolygonF back({at(-0.5, -0.5, 0.5), at(0.5, -0.5, 0.5), at(0.5, 0.5, 0.5), at(-0.5, 0.5, 0.5)});
     const QPolygonF left(
         {at(-0.5, -0.5, -0.5), at(-0.5, -0.5, 0.5), at(-0.5, 0.5, 0.5), at(-0.5, 0.5, -0.5)});
     const QPolygonF bottom(
         {at(-0.5, -0.5, -0.5), at(0.5, -0.5, -0.5), at(0.5, -0.5, 0.5), at(-0.5, -0.5, 0.5)});
-    const bool fill = s.wallsVisible && !s.wallTransparent;
+    const bool fill = !s.wallTransparent;
     const QColor side = s.wallDark3D ? QColor(0xC0, 0xC0, 0xC0) : QColor(0xE0, 0xE0, 0xE0);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(fill ? QBrush(side) : QBrush(Qt::NoBrush));
@@ -292,8 +294,10 @@ void DrawMapChart(QPainter &painter, const MapChartInput &input, const QSize &si
     for (const Placed &pl : placed) {
         const auto &pt = input.points[pl.index];
         if (s.pointsVisible) {
-            if (s.shadow)
-                DrawPointer(painter, s.pointStyle, pl.at + QPointF(2, 2), r, pt.colour.darker(250));
+            if (s.shadow) {
+                const double off = s.depth > 0 ? s.depth : 2;
+                DrawPointer(painter, s.pointStyle, pl.at + QPointF(off, off), r, pt.colour.darker(250));
+            }
             DrawPointer(painter, s.pointStyle, pl.at, r, pt.colour);
         }
         DrawLabel(painter, s, pl.at, r, pt.label);

@@ -37,6 +37,7 @@ struct MapChartStyle {
     MapPointStyle pointStyle = MapPointStyle::DownTriangle;
     bool shadow = false; // a dark copy of each point behind it
     int pointSize = 3;   // half the point's width in pixels
+    int depth = 0;       // 3D: the points' depth in pixels (the shadow's offset; 0 gives 2)
     bool labelsTransparent = true;
     QColor labelBack{0xFF, 0xFF, 0xAA};
     bool labelFrame = false;

@@ -1,7 +1,16 @@
 #include "analysis/cooccurrence/ui/Dendrogram.h"
 
 #include "analysis/controls/ui/ImagePlus.h"
+#include "analysis/controls/ui/Knob.h"
+#include "analysis/controls/ui/NumEdit.h"
+#include "analysis/cooccurrence/Proximity.h"
 #include "analysis/cooccurrence/ui/CoocWalk.h"
+#include "analysis/maps/ChartOptions.h"
+#include "analysis/maps/MapRun.h"
+#include "analysis/maps/ui/MapView.h"
+#include "analysis/maps/ui/OpChartDlg.h"
+#include "platform/charts/ChartData.h"
+#include "platform/charts/Palette.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/FieldDef.h"
@@ -19,26 +28,42 @@
 #include "workspace/retrieval/ui/RetrievalWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+#include <thread>
 
 namespace corvanel
 {
@@ -87,17 +112,21 @@ TDendrogram::TDendrogram(QWidget *parent) : QDialog(parent), m_statistics(std::m
     layout->addWidget(OvcNotebook1, 1);
     auto *options = new QWidget;
     auto *tree = new QWidget;
+    auto *map2D = new QWidget;
+    auto *map3D = new QWidget;
+    auto *proximity = new QWidget;
     auto *stats = new QWidget;
     OvcNotebook1->addTab(options, tr("Options"));
     OvcNotebook1->addTab(tree, tr("Dendrogram"));
-    // The scaling maps and the proximity page are not offered yet.
-    for (const QString &caption : {tr("2D Map"), tr("3D Map"), tr("Proximity")}) {
-        OvcNotebook1->addTab(new QWidget, caption);
-        OvcNotebook1->setTabEnabled(OvcNotebook1->count() - 1, false);
-    }
+    OvcNotebook1->addTab(map2D, tr("2D Map"));
+    OvcNotebook1->addTab(map3D, tr("3D Map"));
+    OvcNotebook1->addTab(proximity, tr("Proximity"));
     OvcNotebook1->addTab(stats, tr("Statistics"));
     buildOptionsPage(options);
     buildDendrogramPage(tree);
+    buildMap2DPage(map2D);
+    buildMap3DPage(map3D);
+    buildProximityPage(proximity);
     buildStatisticsPage(stats);
 
     auto *status = new QHBoxLayout;
@@ -114,9 +143,15 @@ TDendrogram::TDendrogram(QWidget *parent) : QDialog(parent), m_statistics(std::m
     status->addWidget(InfoPanel, 1);
     layout->addLayout(status);
 
+    m_random.SeedFromClock();
     readSettings();
+    ToleranceValueChange();
+    UpdateSeedControls();
     connect(OvcNotebook1, &QTabWidget::currentChanged, this,
             [this](int page) { OvcNotebook1PageChanged(page); });
+    // The chart options dialog applies the kept chart settings as it is made.
+    OpChartDlg = new TOpChartDlg(Chart1, Chart2, this);
+    m_keptChartColour = Chart2->style().background;
 }
 
 TDendrogram::~TDendrogram()
@@ -186,6 +221,7 @@ void TDendrogram::buildOptionsPage(QWidget *page)
     kp->addWidget(DList, 0, 1);
     grid->addWidget(casesPanel, r++, 0, 1, 3);
     casesPanel->hide();
+    buildScalingOptions(page, grid, r++);
     grid->setRowStretch(r, 1);
     grid->setColumnStretch(1, 1);
 
@@ -302,7 +338,8 @@ void TDendrogram::readSettings()
 {
     const IniFile ini(ProgramIniFile, IniEncoding::Utf8);
     const QSignalBlocker b1(ClusterWord), b2(ClusterRecords), b3(OccIndicator), b4(Coefficient), b5(DList),
-        b6(WindowWord), b7(Leaves), b8(FontSize);
+        b6(WindowWord), b7(Leaves), b8(FontSize), b9(Animation), b10(MaxIterations), b11(ToleranceValue),
+        b12(Classic), b13(RandomLocation);
     const QString s = QString::fromLatin1(Section);
     const bool codes = ini.readBool(s, QStringLiteral("CODES"), true);
     (codes ? ClusterWord : ClusterRecords)->setChecked(true);
@@ -315,10 +352,10 @@ void TDendrogram::readSettings()
     CoefficientInUse = coefficient + 1;
     DList->setCurrentIndex(std::clamp(ini.readInteger(s, QStringLiteral("Data type"), 1), 0, 3));
     WindowWord->setValue(ini.readInteger(s, QStringLiteral("NbPar"), 5));
-    m_animation = ini.readBool(s, QStringLiteral("Animation"), false);
-    m_iterations = ini.readInteger(s, QStringLiteral("Iterations"), 500);
-    m_tolerance = ini.readInteger(s, QStringLiteral("Tolerance"), 6);
-    m_classical = ini.readBool(s, QStringLiteral("Classical scaling"), true);
+    Animation->setChecked(ini.readBool(s, QStringLiteral("Animation"), false));
+    MaxIterations->setValue(ini.readInteger(s, QStringLiteral("Iterations"), 500));
+    ToleranceValue->setValue(ini.readInteger(s, QStringLiteral("Tolerance"), 6));
+    (ini.readBool(s, QStringLiteral("Classical scaling"), true) ? Classic : RandomLocation)->setChecked(true);
     Leaves->setCurrentIndex(std::clamp(ini.readInteger(s, QStringLiteral("Leaves"), 0), 0, 1));
     FontSize->setValue(ini.readInteger(s, QStringLiteral("Font Size"), 9));
     ClusterRecordsClick();
@@ -335,10 +372,10 @@ void TDendrogram::writeSettings()
     ini.writeInteger(s, QStringLiteral("Coefficient"), Coefficient->currentIndex());
     ini.writeInteger(s, QStringLiteral("Data type"), DList->currentIndex());
     ini.writeInteger(s, QStringLiteral("NbPar"), WindowWord->value());
-    ini.writeBool(s, QStringLiteral("Animation"), m_animation);
-    ini.writeInteger(s, QStringLiteral("Iterations"), m_iterations);
-    ini.writeInteger(s, QStringLiteral("Tolerance"), m_tolerance);
-    ini.writeBool(s, QStringLiteral("Classical scaling"), m_classical);
+    ini.writeBool(s, QStringLiteral("Animation"), Animation->isChecked());
+    ini.writeInteger(s, QStringLiteral("Iterations"), MaxIterations->value());
+    ini.writeInteger(s, QStringLiteral("Tolerance"), ToleranceValue->value());
+    ini.writeBool(s, QStringLiteral("Classical scaling"), Classic->isChecked());
     ini.writeInteger(s, QStringLiteral("Leaves"), Leaves->currentIndex());
     ini.writeInteger(s, QStringLiteral("Font Size"), FontSize->value());
 }
@@ -378,7 +415,10 @@ void TDendrogram::ClusterRecordsClick()
     findChild<QWidget *>(QStringLiteral("CasesPanel"))->setVisible(!codes);
     MatrixType->setVisible(codes);
     findChild<QWidget *>(QStringLiteral("MatrixLabel"))->setVisible(codes);
-    SimilarityReady = false;
+    TheWordLabel->setText(codes ? tr("Code:") : tr("Case:"));
+    CoocGrid->setHorizontalHeaderItem(
+        0, new QTableWidgetItem(codes ? QStringLiteral("CODE") : QStringLiteral("CASE")));
+    clearReady();
 }
 
 void TDendrogram::OccIndicatorChange()
@@ -386,7 +426,7 @@ void TDendrogram::OccIndicatorChange()
     const bool window = OccIndicator->currentIndex() == int(CoocIndicator::ParagraphWindow);
     WindowWord->setVisible(window);
     findChild<QWidget *>(QStringLiteral("WindowLabel"))->setVisible(window);
-    SimilarityReady = false;
+    clearReady();
 }
 
 void TDendrogram::CoefficientChange()
@@ -399,12 +439,21 @@ void TDendrogram::CoefficientChange()
     } else {
         CoefficientInUse = Coefficient->currentIndex() + 1;
     }
+    clearReady();
+}
+
+void TDendrogram::clearReady()
+{
     SimilarityReady = false;
+    ScalingDataReady = false;
+    Map2DReady = false;
+    Map3DReady = false;
 }
 
 void TDendrogram::ResetAll()
 {
-    SimilarityReady = false;
+    clearReady();
+    UpdateSeedControls();
 }
 
 int TDendrogram::checkedCodeCount() const
@@ -438,11 +487,35 @@ void TDendrogram::OvcNotebook1PageChanged(int page)
         guarded([&] { done = compute(); });
         if (!done || !SimilarityReady)
             return;
+        LoadScalingData();
     }
-    if (page == DendrogramPage)
+    switch (page) {
+    case DendrogramPage:
         PaintDendrogram(false);
-    else if (page == StatisticsPage)
+        break;
+    case Map2DPage:
+    case Map3DPage: {
+        const bool flat = page == Map2DPage;
+        InfoPanel->setText(flat ? m_status2D : m_status3D);
+        {
+            QSpinBox *spin = flat ? NbCluster1 : NbCluster2;
+            const QSignalBlocker block(spin);
+            spin->setValue(std::max(1, ClusterCount));
+        }
+        if (!(flat ? Map2DReady : Map3DReady))
+            RunMds(flat ? 2 : 3);
+        (flat ? Map2DReady : Map3DReady) = true;
+        break;
+    }
+    case ProximityPage:
+        TheWordListChange();
+        break;
+    case StatisticsPage:
         MatrixTypeChange();
+        break;
+    default:
+        break;
+    }
 }
 
 bool TDendrogram::compute()
@@ -570,6 +643,8 @@ void TDendrogram::PaintDendrogram(bool fromSpinEdit)
         ClusterCount = NbCluster3->value();
     }
     DefaultClusterCount = ClusterCount;
+    if (m_outcome)
+        m_membership = AssignClusters(m_outcome->tree, ClusterCount);
     DisplayTree();
 }
 
@@ -672,6 +747,7 @@ void TDendrogram::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape) {
         // Esc stops a computation; it does not close the window.
         AbortRequested = true;
+        m_abortScaling = true;
         event->accept();
         return;
     }
@@ -680,6 +756,12 @@ void TDendrogram::keyPressEvent(QKeyEvent *event)
 
 void TDendrogram::closeEvent(QCloseEvent *event)
 {
+    if (ScalingRunning) {
+        // A map is being computed: the window stays.
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
     if (m_computing) {
         // Closing waits for the computation: Esc stops it first.
         AbortRequested = true;
@@ -688,8 +770,821 @@ void TDendrogram::closeEvent(QCloseEvent *event)
         return;
     }
     RecordWalkBusy = false;
+    Timer1->stop();
+    m_dissimilarities.reset();
+    m_map2D.reset();
+    m_map3D.reset();
+    ScalingDataReady = false;
+    Map2DReady = false;
+    Map3DReady = false;
     SaveFormState(this);
     QDialog::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scaling options
+
+void TDendrogram::buildScalingOptions(QWidget *page, QGridLayout *grid, int row)
+{
+    auto *box = named(new QGroupBox(tr("Multidimensional scaling options"), page), "ScalingGroup");
+    auto *g = new QGridLayout(box);
+    Animation = named(new QCheckBox(tr("Real time animation"), box), "Animation");
+    ToleranceValue = named(new QSpinBox(box), "ToleranceValue");
+    ToleranceValue->setRange(2, 9);
+    ToleranceValue->setValue(6);
+    ToleranceV = named(new QLineEdit(box), "ToleranceV");
+    ToleranceV->setReadOnly(true);
+    MaxIterations = named(new QSpinBox(box), "MaxIterations");
+    MaxIterations->setRange(0, 10000);
+    MaxIterations->setSingleStep(50);
+    MaxIterations->setValue(500);
+    Classic = named(new QRadioButton(tr("Classical scaling"), box), "Classic");
+    RandomLocation = named(new QRadioButton(tr("Randomized location"), box), "RandomLocation");
+    RandomLocation->setChecked(true);
+    RandomSeed = named(new TNumEdit(box), "RandomSeed");
+    RandomSeed->Rules().integerOnly = true;
+    RandomSeed->Rules().positiveOnly = true;
+    auto *seedLabel = named(new QLabel(tr("Seed:"), box), "SeedLabel");
+    SeedHistory = named(new QListWidget(box), "SeedHistory");
+    SeedHistory->setSortingEnabled(true);
+    SeedHistory->setMaximumHeight(80);
+    OptRSQ = named(new QCheckBox(tr("RSQ optimization"), box), "OptRSQ");
+    NewAlgorithm = named(new QCheckBox(tr("Isotonic regression"), box), "NewAlgorithm");
+    OptRSQ->hide();
+    NewAlgorithm->hide();
+    g->addWidget(Animation, 0, 0, 1, 2);
+    g->addWidget(new QLabel(tr("Tolerance:"), box), 1, 0);
+    g->addWidget(ToleranceValue, 1, 1);
+    g->addWidget(ToleranceV, 1, 2);
+    g->addWidget(new QLabel(tr("Maximum Iterations:"), box), 2, 0);
+    g->addWidget(MaxIterations, 2, 1);
+    g->addWidget(new QLabel(tr("Initial configuration:"), box), 0, 3);
+    g->addWidget(Classic, 1, 3);
+    g->addWidget(RandomLocation, 2, 3);
+    g->addWidget(seedLabel, 3, 3);
+    g->addWidget(RandomSeed, 3, 4);
+    g->addWidget(SeedHistory, 4, 3, 1, 2);
+    g->setColumnStretch(4, 1);
+    grid->addWidget(box, row, 0, 1, 3);
+
+    connect(ToleranceValue, &QSpinBox::valueChanged, this, [this] { ToleranceValueChange(); });
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{Classic, RandomLocation, Animation})
+        connect(b, &QAbstractButton::clicked, this, [this] { ResetMDSAnalysis(); });
+    connect(SeedHistory, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        // A past run's seed goes back into "Seed:".
+        const QString text = item->text();
+        const int at = int(text.lastIndexOf(QStringLiteral("Seed: ")));
+        if (at >= 0)
+            RandomSeed->setText(text.mid(at + 6).trimmed());
+    });
+}
+
+void TDendrogram::ToleranceValueChange()
+{
+    ToleranceV->setText(
+        QString::fromStdString(FormatTolerance(ToleranceValue->value(), systemDecimalPoint())));
+    Map2DReady = false;
+    Map3DReady = false;
+}
+
+void TDendrogram::ResetMDSAnalysis()
+{
+    Map2DReady = false;
+    Map3DReady = false;
+    UpdateSeedControls();
+}
+
+void TDendrogram::UpdateSeedControls()
+{
+    SeedHistory->setCurrentRow(-1);
+    SeedHistory->clearSelection();
+    const bool random = RandomLocation->isChecked();
+    RandomSeed->setEnabled(random);
+    findChild<QWidget *>(QStringLiteral("SeedLabel"))->setEnabled(random);
+    SeedHistory->setEnabled(random);
+    Shuffle2->setVisible(random);
+    Shuffle3->setVisible(random);
+}
+
+void TDendrogram::AddSeedHistory(const QString &line)
+{
+    if (line.isEmpty() || Classic->isChecked())
+        return;
+    if (!SeedHistory->findItems(line, Qt::MatchExactly).isEmpty())
+        return;
+    SeedHistory->addItem(line);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Map pages
+
+namespace
+{
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, bool checkable = false)
+{
+    auto *b = named(new QToolButton(parent), name);
+    b->setText(text);
+    b->setCheckable(checkable);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+} // namespace
+
+void TDendrogram::buildMap2DPage(QWidget *page)
+{
+    auto *v = new QVBoxLayout(page);
+    auto *bar = new QHBoxLayout;
+    NbCluster1 = named(new QSpinBox(page), "NbCluster1");
+    NbCluster1->setRange(1, 100);
+    auto *clusters = named(new QLabel(tr("No. clusters:"), page), "NbClusterLabel1");
+    Wheel1 = named(new TKnob(page), "Wheel1");
+    Wheel1->SetMax(359);
+    Wheel1->SetPosition(180);
+    Wheel1->setFixedSize(40, 40);
+    auto *wheelLabel = named(new QLabel(page), "Wheel1Label");
+    Wheel1->SetPositionLabel(wheelLabel);
+    SpeedButton2 = toolButton(page, "SpeedButton2", tr("Chart options"));
+    Zoom2DBtn = toolButton(page, "Zoom2DBtn", tr("Zoom In"), true);
+    ZoomOut2 = toolButton(page, "ZoomOut2", tr("Zoom Reset"));
+    Shuffle2 = toolButton(page, "Shuffle2", tr("New random location"));
+    CopyChart2 = toolButton(page, "CopyChart2", tr("Copy to clipboard"));
+    SaveChart2 = named(new QPushButton(tr("Save"), page), "SaveChart2");
+    BitBtn3 = named(new QPushButton(tr("Print"), page), "BitBtn3");
+    BitBtn1 = named(new QPushButton(tr("Close"), page), "BitBtn1");
+    bar->addWidget(clusters);
+    bar->addWidget(NbCluster1);
+    bar->addWidget(Wheel1);
+    bar->addWidget(wheelLabel);
+    bar->addWidget(SpeedButton2);
+    bar->addWidget(Zoom2DBtn);
+    bar->addWidget(ZoomOut2);
+    bar->addWidget(Shuffle2);
+    bar->addStretch(1);
+    bar->addWidget(CopyChart2);
+    bar->addWidget(SaveChart2);
+    bar->addWidget(BitBtn3);
+    bar->addWidget(BitBtn1);
+    v->addLayout(bar);
+    Chart1 = named(new TMapView(false, page), "Chart1");
+    Chart1->setStyle(DefaultChartStyle(QStringLiteral("Chart1")));
+    v->addWidget(Chart1, 1);
+
+    connect(NbCluster1, &QSpinBox::valueChanged, this, [this](int value) { NbClusterChange(value); });
+    Wheel1->OnChange = [this] { DisplayMDS(); };
+    connect(Zoom2DBtn, &QToolButton::toggled, this, [this](bool down) {
+        MapRotateMode = false;
+        Chart1->setZoomAllowed(down);
+    });
+    connect(ZoomOut2, &QToolButton::clicked, this, [this] { ZoomMap2DToExtent(); });
+    Chart1->OnZoom = [this] {
+        // A band drawn to the upper left returns to the whole map.
+        if (Chart1->input().view.isEmpty())
+            ZoomMap2DToExtent();
+    };
+    connect(Shuffle2, &QToolButton::clicked, this, [this] {
+        Map2DReady = false;
+        RunMds(2);
+        Map2DReady = true;
+    });
+    connect(SpeedButton2, &QToolButton::clicked, this,
+            [this] { OpChartDlg->Edit(QStringLiteral("Chart1")); });
+    auto *copyMenu = new QMenu(CopyChart2);
+    copyMenu->addAction(tr("Copy as bitmap"), this, [this] { copyChart(2, false); })
+        ->setObjectName(QStringLiteral("CopyBitmap2"));
+    copyMenu->addAction(tr("Copy as Metafile"), this, [this] { copyChart(2, true); })
+        ->setObjectName(QStringLiteral("CopyMetafile2"));
+    CopyChart2->setMenu(copyMenu);
+    CopyChart2->setPopupMode(QToolButton::InstantPopup);
+    connect(SaveChart2, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            if (Main && Map2DReady) {
+                ChartData data;
+                data.title = Chart1->style().title.split(QLatin1Char('\n'));
+                Main->SaveChartToDisk(Chart1, data);
+            }
+        });
+    });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            if (Main && Map2DReady)
+                Main->PrintGraphic(mapPicture(2));
+        });
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { CloseDlg(); });
+}
+
+void TDendrogram::buildMap3DPage(QWidget *page)
+{
+    auto *v = new QVBoxLayout(page);
+    auto *bar = new QHBoxLayout;
+    auto *bar2 = new QHBoxLayout;
+    NbCluster2 = named(new QSpinBox(page), "NbCluster2");
+    NbCluster2->setRange(1, 100);
+    auto *clusters = named(new QLabel(tr("No. clusters:"), page), "NbClusterLabel2");
+    Wheel2 = named(new TKnob(page), "Wheel2");
+    Wheel2->SetMax(359);
+    Wheel2->SetPosition(180);
+    Wheel2->setFixedSize(40, 40);
+    auto *wheelLabel = named(new QLabel(page), "Wheel2Label");
+    Wheel2->SetPositionLabel(wheelLabel);
+    ViewWalls = toolButton(page, "ViewWalls", tr("Show walls"), true);
+    ViewWalls->setChecked(true);
+    FlipAxes = toolButton(page, "FlipAxes", tr("Flip axes"));
+    RotateBtn = toolButton(page, "RotateBtn", tr("Rotate"), true);
+    AnimateBtn = toolButton(page, "AnimateBtn", tr("Animated rotation"), true);
+    SpeedButton1 = toolButton(page, "SpeedButton1", tr("Chart options"));
+    Zoom3DBtn = toolButton(page, "Zoom3DBtn", tr("Zoom In"), true);
+    ZoomOut3 = toolButton(page, "ZoomOut3", tr("Zoom Reset"));
+    Shuffle3 = toolButton(page, "Shuffle3", tr("New random location"));
+    CopyChart = toolButton(page, "CopyChart", tr("Copy to clipboard"));
+    SaveChart3 = named(new QPushButton(tr("Save"), page), "SaveChart3");
+    BitBtn2 = named(new QPushButton(tr("Print"), page), "BitBtn2");
+    BitBtn4 = named(new QPushButton(tr("Close"), page), "BitBtn4");
+    bar->addWidget(clusters);
+    bar->addWidget(NbCluster2);
+    bar->addWidget(Wheel2);
+    bar->addWidget(wheelLabel);
+    bar->addWidget(ViewWalls);
+    bar->addWidget(FlipAxes);
+    bar->addWidget(RotateBtn);
+    bar->addWidget(AnimateBtn);
+    bar->addStretch(1);
+    bar2->addWidget(SpeedButton1);
+    bar2->addWidget(Zoom3DBtn);
+    bar2->addWidget(ZoomOut3);
+    bar2->addWidget(Shuffle3);
+    bar2->addStretch(1);
+    bar2->addWidget(CopyChart);
+    bar2->addWidget(SaveChart3);
+    bar2->addWidget(BitBtn2);
+    bar2->addWidget(BitBtn4);
+    v->addLayout(bar);
+    v->addLayout(bar2);
+    Chart2 = named(new TMapView(true, page), "Chart2");
+    Chart2->setStyle(DefaultChartStyle(QStringLiteral("Chart2")));
+    v->addWidget(Chart2, 1);
+    RotateBtn->setChecked(true);
+    MapRotateMode = true;
+    Chart2->setRotateMode(true);
+    Timer1 = named(new QTimer(this), "Timer1");
+    Timer1->setInterval(100);
+
+    connect(NbCluster2, &QSpinBox::valueChanged, this, [this](int value) { NbClusterChange(value); });
+    Wheel2->OnChange = [this] {
+        if (Map3DReady)
+            DisplayMDS();
+    };
+    connect(ViewWalls, &QToolButton::clicked, this, [this] { ViewWallsClick(); });
+    connect(FlipAxes, &QToolButton::clicked, this, [this] { FlipAxesClick(); });
+    connect(RotateBtn, &QToolButton::toggled, this, [this](bool down) {
+        MapRotateMode = down;
+        if (down) {
+            const QSignalBlocker block(Zoom3DBtn);
+            Zoom3DBtn->setChecked(false);
+        }
+        Chart2->setRotateMode(down);
+    });
+    connect(Zoom3DBtn, &QToolButton::toggled, this, [this](bool down) {
+        MapRotateMode = false;
+        {
+            const QSignalBlocker block(RotateBtn);
+            RotateBtn->setChecked(false);
+        }
+        Chart2->setRotateMode(false);
+        Chart2->setZoomAllowed(down);
+    });
+    connect(ZoomOut3, &QToolButton::clicked, this, [this] {
+        // Back to the chart's first view, the zooming state kept.
+        Chart2->setRotation(336, 343);
+        Chart2->setZoomPercent(73);
+        Chart2->setZoomAllowed(Zoom3DBtn->isChecked());
+        m_animation.rebase(Chart2->rotation(), Chart2->elevation());
+    });
+    Chart2->OnDragEnd = [this] { m_animation.rebase(Chart2->rotation(), Chart2->elevation()); };
+    connect(AnimateBtn, &QToolButton::toggled, this, [this](bool down) {
+        if (down) {
+            m_animation.start(Chart2->rotation(), Chart2->elevation());
+            Timer1->start();
+        } else {
+            Timer1->stop();
+        }
+    });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(Shuffle3, &QToolButton::clicked, this, [this] {
+        Map3DReady = false;
+        RunMds(3);
+        Map3DReady = true;
+    });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { OpChartDlg->Edit(QStringLiteral("Chart2")); });
+    auto *copyMenu = new QMenu(CopyChart);
+    copyMenu->addAction(tr("Copy as bitmap"), this, [this] { copyChart(3, false); })
+        ->setObjectName(QStringLiteral("CopyBitmap3"));
+    copyMenu->addAction(tr("Copy as metafile"), this, [this] { copyChart(3, true); })
+        ->setObjectName(QStringLiteral("CopyMetafile3"));
+    CopyChart->setMenu(copyMenu);
+    CopyChart->setPopupMode(QToolButton::InstantPopup);
+    connect(SaveChart3, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            if (Main && Map3DReady) {
+                ChartData data;
+                data.title = Chart2->style().title.split(QLatin1Char('\n'));
+                Main->SaveChartToDisk(Chart2, data);
+            }
+        });
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            if (Main && Map3DReady)
+                Main->PrintGraphic(mapPicture(3));
+        });
+    });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { CloseDlg(); });
+}
+
+void TDendrogram::LoadScalingData()
+{
+    SeedHistory->clear();
+    UpdateSeedControls();
+    const SimilarityResult &r = m_outcome->result;
+    const int n = r.n;
+    m_dissimilarities = std::make_unique<T2dMatrix>(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const double v = std::abs(1.0 - double(r.sim(i, j)));
+            m_dissimilarities->SetItem(i + 1, j + 1, v);
+            m_dissimilarities->SetItem(j + 1, i + 1, v);
+        }
+    m_map2D.reset();
+    m_map3D.reset();
+    m_status2D.clear();
+    m_status3D.clear();
+    ClusterCount = DefaultClusterCount;
+    for (QSpinBox *spin : {NbCluster1, NbCluster2, NbCluster3}) {
+        const QSignalBlocker block(spin);
+        spin->setMaximum(std::max(1, n));
+    }
+    {
+        const QSignalBlocker block(NbCluster1);
+        NbCluster1->setValue(std::max(1, ClusterCount));
+    }
+    m_membership = AssignClusters(m_outcome->tree, std::max(1, ClusterCount));
+    {
+        const QSignalBlocker block(TheWordList);
+        TheWordList->clear();
+        QStringList names = r.items;
+        names.sort(Qt::CaseInsensitive);
+        TheWordList->addItems(names);
+        TheWordList->setCurrentIndex(-1);
+    }
+    ScalingDataReady = true;
+}
+
+void TDendrogram::SetMapControlsEnabled(bool on)
+{
+    OvcNotebook1->tabBar()->setEnabled(on);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             Zoom2DBtn, ZoomOut2, Shuffle2, Zoom3DBtn, ZoomOut3, Shuffle3, NbCluster1, NbCluster2, CopyChart2,
+             SaveChart2, BitBtn3, BitBtn1, CopyChart, SaveChart3, BitBtn2, BitBtn4, RotateBtn, FlipAxes})
+        w->setEnabled(on);
+    Wheel1->setVisible(on);
+    Wheel2->setVisible(on);
+    for (const char *name : {"NbClusterLabel1", "NbClusterLabel2"})
+        findChild<QWidget *>(QString::fromLatin1(name))->setEnabled(on);
+    {
+        const QSignalBlocker block(RotateBtn);
+        RotateBtn->setChecked(false);
+    }
+    Chart2->setRotateMode(false);
+    MapRotateMode = false;
+}
+
+void TDendrogram::RunMds(int dimensions)
+{
+    if (!ScalingDataReady || !m_dissimilarities || ScalingRunning)
+        return;
+    AbortRequested = false;
+    m_abortScaling = false;
+    SetMapControlsEnabled(false);
+    ScalingRunning = true;
+    m_random.SeedFromClock();
+    setFocus();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int n = m_dissimilarities->Rows();
+    std::unique_ptr<T2dMatrix> &map = dimensions == 2 ? m_map2D : m_map3D;
+    map = std::make_unique<T2dMatrix>(n, dimensions);
+    (dimensions == 2 ? Map2DReady : Map3DReady) = true;
+
+    MapRunOptions o;
+    o.dimensions = dimensions;
+    o.classical = Classic->isChecked();
+    const QString seedText = RandomSeed->text().trimmed();
+    if (!seedText.isEmpty() && seedText != QLatin1String("-")) {
+        o.seedGiven = true;
+        o.seed = std::uint32_t(static_cast<std::int64_t>(Round(RandomSeed->Value())));
+    }
+    o.maxIterations = MaxIterations->value();
+    o.toleranceExponent = ToleranceValue->value();
+    o.mode = NewAlgorithm->isChecked() ? ScalingMode::NonMetric : ScalingMode::Metric;
+    o.decimalPoint = systemDecimalPoint();
+    const bool animate = Animation->isChecked();
+    const int decimals = o.toleranceExponent;
+    const char point = o.decimalPoint;
+
+    // The worker sends copies of the configuration; the window shows them as they come.
+    MdsHooks hooks;
+    hooks.abort = &m_abortScaling;
+    hooks.progress = [this, animate, dimensions, decimals, point](int iteration, double stress,
+                                                                  const T2dMatrix &x) {
+        const bool redraw = animate || iteration == 0 || iteration % 25 == 0;
+        const bool status = iteration > 0 && (animate || iteration % 5 == 0);
+        if (!redraw && !status)
+            return;
+        std::vector<double> cells;
+        if (redraw) {
+            cells.reserve(std::size_t(x.Rows()) * x.Cols());
+            for (int i = 1; i <= x.Rows(); ++i)
+                for (int k = 1; k <= x.Cols(); ++k)
+                    cells.push_back(x.GetItem(i, k));
+        }
+        const QString text =
+            status ? QString::fromStdString(IterationStatusText(stress, decimals, iteration, point))
+                   : QString();
+        QMetaObject::invokeMethod(
+            this,
+            [this, dimensions, cells = std::move(cells), text] {
+                T2dMatrix *m = (dimensions == 2 ? m_map2D : m_map3D).get();
+                if (!cells.empty() && m && std::size_t(m->Rows()) * m->Cols() == cells.size()) {
+                    std::size_t c = 0;
+                    for (int i = 1; i <= m->Rows(); ++i)
+                        for (int k = 1; k <= m->Cols(); ++k)
+                            m->SetItem(i, k, cells[c++]);
+                    DisplayMDS();
+                }
+                if (!text.isEmpty())
+                    InfoPanel->setText(text);
+            },
+            Qt::QueuedConnection);
+    };
+    MapRunResult result;
+    std::exception_ptr error;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            result = RunScalingMap(*m_dissimilarities, o, m_random, hooks);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+
+    if (!error) {
+        map = std::make_unique<T2dMatrix>(std::move(result.configuration));
+        m_lastStress = result.stress;
+        m_lastSeed = result.seed;
+        const QString status = QString::fromStdString(result.status);
+        (dimensions == 2 ? m_status2D : m_status3D) = status;
+        DisplayMDS();
+        InfoPanel->setText(status);
+        AddSeedHistory(QString::fromStdString(result.seedLine));
+    }
+    SetMapControlsEnabled(true);
+    QApplication::restoreOverrideCursor();
+    ScalingRunning = false;
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            ShowErrorBox(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+        }
+    }
+}
+
+void TDendrogram::DisplayMDS()
+{
+    if (m_displaying || !m_outcome)
+        return;
+    m_displaying = true;
+    const QStringList &names = m_outcome->result.items;
+    auto colour = [this](int i) {
+        return PaletteColor(i < int(m_membership.size()) ? m_membership[std::size_t(i)] : 1);
+    };
+    if (m_map2D) {
+        std::vector<MapChartPoint> points;
+        const double t = Wheel1->Position();
+        for (int i = 0; i < m_map2D->Rows(); ++i) {
+            double x = m_map2D->GetItem(i + 1, 1), y = m_map2D->GetItem(i + 1, 2);
+            RotateMapPoint(t, x, y);
+            points.push_back({x, y, 0, names.value(i), colour(i)});
+        }
+        Chart1->setPoints(std::move(points));
+    }
+    if (m_map3D) {
+        std::vector<MapChartPoint> points;
+        const double t = Wheel2->Position();
+        for (int i = 0; i < m_map3D->Rows(); ++i) {
+            double x = m_map3D->GetItem(i + 1, 1), y = m_map3D->GetItem(i + 1, 2);
+            const double z = m_map3D->GetItem(i + 1, 3);
+            RotateMapPoint(t, x, y);
+            points.push_back(
+                {double(Round(100 * x)), 100 * y, double(Round(100 * z)), names.value(i), colour(i)});
+        }
+        Chart2->setPoints(std::move(points));
+    }
+    if (Map2DReady)
+        ZoomMap2DToExtent();
+    m_displaying = false;
+}
+
+void TDendrogram::ZoomMap2DToExtent()
+{
+    if (!m_map2D)
+        return;
+    double r = 0;
+    for (int i = 1; i <= m_map2D->Rows(); ++i)
+        r = std::max(r, std::hypot(m_map2D->GetItem(i, 1), m_map2D->GetItem(i, 2)));
+    if (r > 0)
+        Chart1->setView(QRectF(QPointF(-1.1 * r, -1.1 * r), QPointF(1.1 * r, 1.1 * r)));
+}
+
+void TDendrogram::NbClusterChange(int value)
+{
+    if (!SimilarityReady || !m_outcome)
+        return;
+    ClusterCount = DefaultClusterCount = value;
+    m_membership = AssignClusters(m_outcome->tree, value);
+    DisplayMDS();
+}
+
+void TDendrogram::FlipAxesClick()
+{
+    if (!m_map3D)
+        return;
+    const double t = Wheel2->Position();
+    for (int i = 1; i <= m_map3D->Rows(); ++i) {
+        double x = m_map3D->GetItem(i, 1), y = m_map3D->GetItem(i, 2);
+        const double z = m_map3D->GetItem(i, 3);
+        RotateMapPoint(t, x, y);
+        m_map3D->SetItem(i, 1, y);
+        m_map3D->SetItem(i, 2, z);
+        m_map3D->SetItem(i, 3, x);
+    }
+    Wheel2->SetPosition(181);
+    DisplayMDS();
+}
+
+void TDendrogram::ViewWallsClick()
+{
+    MapChartStyle s = Chart2->style();
+    const bool down = ViewWalls->isChecked();
+    s.wallsVisible = down;
+    if (down) {
+        s.background = m_keptChartColour;
+    } else {
+        m_keptChartColour = s.background;
+        s.background = Qt::white;
+    }
+    Chart2->setStyle(s);
+}
+
+void TDendrogram::Timer1Timer()
+{
+    if (Chart2->dragging() || OvcNotebook1->currentIndex() != Map3DPage)
+        return;
+    m_animation.tick([] { return QRandomGenerator::global()->bounded(2) == 0; });
+    Chart2->setRotation(m_animation.rotation(), m_animation.elevation());
+}
+
+QImage TDendrogram::mapPicture(int dimensions) const
+{
+    TMapView *chart = dimensions == 2 ? Chart1 : Chart2;
+    MapChartInput in = chart->input();
+    in.style.background = Qt::white;
+    return RenderMapChart(in, chart->size());
+}
+
+void TDendrogram::copyChart(int dimensions, bool vector)
+{
+    const QImage picture = mapPicture(dimensions);
+    if (!vector) {
+        QApplication::clipboard()->setImage(picture);
+        return;
+    }
+    TMapView *chart = dimensions == 2 ? Chart1 : Chart2;
+    MapChartInput in = chart->input();
+    in.style.background = Qt::white;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(chart->size());
+    svg.setViewBox(QRect(QPoint(0, 0), chart->size()));
+    {
+        QPainter p(&svg);
+        DrawMapChart(p, in, chart->size());
+    }
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("image/svg+xml"), buffer.data());
+    data->setImageData(picture);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Proximity page
+
+namespace
+{
+
+// The scale above the proximity graph: ticks from 1.0 on the left to 0.0 on the right.
+class ProximityScale : public QWidget
+{
+  public:
+    ProximityScale(QListWidget *list, QSpinBox *scale, QWidget *parent)
+        : QWidget(parent), m_list(list), m_scale(scale)
+    {
+        setMinimumHeight(34);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        p.setPen(palette().windowText().color());
+        p.drawLine(0, height() - 1, width(), height() - 1);
+        const QFontMetrics fm(m_list->font());
+        const int blank = fm.horizontalAdvance(QLatin1Char(' '));
+        const int left = m_list->frameWidth() + 2 - m_list->horizontalScrollBar()->value();
+        p.setFont(m_list->font());
+        for (int i = 0; i <= 10; ++i) {
+            const int x = left + ProximityTickOffset(i, m_scale->value(), blank);
+            p.drawLine(x, fm.height() + 2, x, height());
+            const QString label = QString::number(1 - 0.1 * i, 'f', 1);
+            const int w = fm.horizontalAdvance(label);
+            p.drawText(QRect(x - w / 2, 2, w, fm.height()), Qt::AlignCenter, label);
+        }
+    }
+
+  private:
+    QListWidget *m_list;
+    QSpinBox *m_scale;
+};
+
+} // namespace
+
+void TDendrogram::buildProximityPage(QWidget *page)
+{
+    auto *v = new QVBoxLayout(page);
+    auto *bar = new QHBoxLayout;
+    TheWordLabel = named(new QLabel(tr("Code:"), page), "TheWordLabel");
+    TheWordList = named(new QComboBox(page), "TheWordList");
+    TheWordList->setMinimumWidth(220);
+    SaveBtn = named(new QPushButton(tr("Save proximity table"), page), "SaveBtn");
+    PrintBtn = named(new QPushButton(tr("Print proximity table"), page), "PrintBtn");
+    BitBtn11 = named(new QPushButton(tr("Close"), page), "BitBtn11");
+    bar->addWidget(TheWordLabel);
+    bar->addWidget(TheWordList);
+    bar->addStretch(1);
+    bar->addWidget(SaveBtn);
+    bar->addWidget(PrintBtn);
+    bar->addWidget(BitBtn11);
+    v->addLayout(bar);
+    Notebook2 = named(new QTabWidget(page), "Notebook2");
+    auto *graph = new QWidget;
+    auto *gv = new QVBoxLayout(graph);
+    ScaleMult = named(new QSpinBox(graph), "ScaleMult");
+    ScaleMult->setRange(60, 300);
+    ScaleMult->setSingleStep(5);
+    ScaleMult->setValue(120);
+    CoocMemo = named(new QListWidget(graph), "CoocMemo");
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(13);
+    arial.setBold(true);
+    CoocMemo->setFont(arial);
+    CoocScale = named(new ProximityScale(CoocMemo, ScaleMult, graph), "CoocScale");
+    auto *scaleRow = new QHBoxLayout;
+    scaleRow->addWidget(CoocScale, 1);
+    scaleRow->addWidget(ScaleMult);
+    gv->addLayout(scaleRow);
+    gv->addWidget(CoocMemo, 1);
+    CoocGrid = named(new QTableWidget(graph), "CoocGrid");
+    CoocGrid->setColumnCount(6);
+    CoocGrid->setHorizontalHeaderLabels({QStringLiteral("CODE"), QStringLiteral("CO-OCCURS"),
+                                         QStringLiteral("DO NOT"), QStringLiteral("IS ABSENT"), QString(),
+                                         QString()});
+    CoocGrid->verticalHeader()->hide();
+    CoocGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Notebook2->addTab(graph, tr("Graph"));
+    Notebook2->addTab(CoocGrid, tr("Table"));
+    v->addWidget(Notebook2, 1);
+    SaveBtn->hide();
+    PrintBtn->hide();
+
+    connect(TheWordList, &QComboBox::currentIndexChanged, this, [this] { TheWordListChange(); });
+    connect(ScaleMult, &QSpinBox::valueChanged, this, [this] { TheWordListChange(); });
+    connect(Notebook2, &QTabWidget::currentChanged, this, [this](int tab) {
+        SaveBtn->setVisible(tab == 1);
+        PrintBtn->setVisible(tab == 1);
+        CoocScale->update();
+    });
+    connect(CoocMemo->horizontalScrollBar(), &QScrollBar::valueChanged, CoocScale,
+            qOverload<>(&QWidget::update));
+    connect(CoocMemo, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        const int at = TheWordList->findText(item->text().trimmed());
+        if (at >= 0)
+            TheWordList->setCurrentIndex(at);
+    });
+    connect(CoocGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (column != 0 || !CoocGrid->item(row, 0))
+            return;
+        const int at = TheWordList->findText(CoocGrid->item(row, 0)->text());
+        if (at >= 0)
+            TheWordList->setCurrentIndex(at);
+    });
+    connect(SaveBtn, &QPushButton::clicked, this, [this] { guarded([this] { SaveProximity(); }); });
+    connect(PrintBtn, &QPushButton::clicked, this, [this] { guarded([this] { PrintProximity(); }); });
+    connect(BitBtn11, &QPushButton::clicked, this, [this] { CloseDlg(); });
+}
+
+void TDendrogram::TheWordListChange()
+{
+    if (!SimilarityReady || !m_outcome)
+        return;
+    if (TheWordList->currentIndex() < 0 && TheWordList->count() > 0) {
+        const QSignalBlocker block(TheWordList);
+        TheWordList->setCurrentIndex(0);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SimilarityResult &r = m_outcome->result;
+    const QString chosen = TheWordList->currentText();
+    const int q = int(r.items.indexOf(chosen));
+    const std::vector<ProximityRow> rows = ProximityRows(r, q, QLatin1Char(systemDecimalPoint()));
+    CoocGrid->clearContents();
+    CoocGrid->setHorizontalHeaderLabels(
+        {r.cases ? QStringLiteral("CASE") : QStringLiteral("CODE"), QStringLiteral("CO-OCCURS"),
+         QStringLiteral("DO NOT"), QStringLiteral("IS ABSENT"),
+         r.cases ? QStringLiteral("SIMILARITY") : ProximityIndexHeader(Coefficient->currentText()),
+         QString()});
+    CoocGrid->setRowCount(std::max(1, int(rows.size())));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const ProximityRow &row = rows[std::size_t(i)];
+        const QString cells[6] = {row.name,     row.cooccurs,       row.doNot,
+                                  row.isAbsent, row.similarityText, row.bar};
+        for (int c = 0; c < 6; ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            if (c < 5)
+                item->setTextAlignment(Qt::AlignCenter);
+            CoocGrid->setItem(i, c, item);
+        }
+    }
+    for (int c = 1; c <= 3; ++c)
+        CoocGrid->setColumnHidden(c, r.cases);
+    QFont bullets(QStringLiteral("MS Sans Serif"));
+    bullets.setBold(true);
+    for (int i = 0; i < CoocGrid->rowCount(); ++i)
+        if (QTableWidgetItem *item = CoocGrid->item(i, 5))
+            item->setFont(bullets);
+    CoocGrid->resizeColumnsToContents();
+    for (int c = 0; c < 6; ++c)
+        CoocGrid->setColumnWidth(c, CoocGrid->columnWidth(c) + 3 + (c == 4 ? 15 : 0));
+    CoocMemo->clear();
+    CoocMemo->addItems(ProximityGraphLines(chosen, rows, ScaleMult->value()));
+    CoocScale->update();
+    QApplication::restoreOverrideCursor();
+}
+
+std::unique_ptr<ResultTable> TDendrogram::proximityTable() const
+{
+    auto result = std::make_unique<ResultTable>(CoocGrid->rowCount() + 1, 6);
+    ResultTable &table = *result;
+    for (int c = 0; c < 6; ++c) {
+        const QTableWidgetItem *h = CoocGrid->horizontalHeaderItem(c);
+        table.setCell(0, c, h ? h->text() : QString());
+        for (int r = 0; r < CoocGrid->rowCount(); ++r)
+            if (const QTableWidgetItem *item = CoocGrid->item(r, c))
+                table.setCell(r + 1, c, item->text());
+    }
+    return result;
+}
+
+void TDendrogram::SaveProximity()
+{
+    if (!Main || !SimilarityReady)
+        return;
+    Main->SaveTableToDisk(true, tr("Co-occurrences with ") + TheWordList->currentText(), *proximityTable());
+}
+
+void TDendrogram::PrintProximity()
+{
+    if (!Main || !SimilarityReady)
+        return;
+    Main->PrintTheGrid(tr("Co-occurrences with ") + TheWordList->currentText() + QStringLiteral("\n"),
+                       *proximityTable());
 }
 
 } // namespace corvanel

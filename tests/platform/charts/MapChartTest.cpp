@@ -183,6 +183,16 @@ TEST(MapChart3D, BoxIsProjectedWithWalls)
     in.style.wallTransparent = true;
     image = RenderMapChart(in, size);
     EXPECT_LT(CountColour(image, image.rect(), Qt::white), 10);
+    // Hidden walls draw nothing, not even their edges.
+    in.style.wallsVisible = false;
+    in.style.wallTransparent = false;
+    in.style.labelFont = QFont(QStringLiteral("DejaVu Sans"), 1);
+    for (auto &pt : in.points)
+        pt.label.clear();
+    image = RenderMapChart(in, size);
+    EXPECT_LT(CountColour(image, image.rect(), Qt::white), 10);
+    EXPECT_EQ(CountColour(image, image.rect(), QColor(0xC0, 0xC0, 0xC0)), 0);
+    EXPECT_LT(CountColour(image, image.rect(), Qt::black), 10);
 }
 
 TEST(MapChartPictures, LabelledMapsOfTwentyItems)

@@ -4,8 +4,15 @@
 // two-codes check, Esc, and the settings kept between openings.
 
 #include "analysis/controls/ui/ImagePlus.h"
+#include "analysis/controls/ui/Knob.h"
+#include "analysis/controls/ui/NumEdit.h"
+#include "analysis/cooccurrence/Proximity.h"
 #include "analysis/cooccurrence/ui/CooccurrenceCommands.h"
 #include "analysis/cooccurrence/ui/Dendrogram.h"
+#include "analysis/maps/ChartOptions.h"
+#include "analysis/maps/MapRun.h"
+#include "analysis/maps/ui/MapView.h"
+#include "analysis/maps/ui/OpChartDlg.h"
 #include "platform/charts/Palette.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/DbfTable.h"
@@ -21,9 +28,17 @@
 #include "workspace/program/UiLanguage.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,9 +46,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -148,7 +165,7 @@ TEST_F(CoocWindow, AllCodesDendrogramThreeClustersAndStatisticsSaved)
         EXPECT_EQ(w->OvcNotebook1->currentIndex(), 0);
         EXPECT_EQ(w->MemoList->checkedTexts(), QStringList{"INTERVIEW"});
         EXPECT_EQ(w->CodeList1->checkedTexts().size(), 6) << "every code checked";
-        EXPECT_FALSE(w->OvcNotebook1->isTabEnabled(TDendrogram::Map2DPage));
+        EXPECT_TRUE(w->OvcNotebook1->isTabEnabled(TDendrogram::Map2DPage));
         testutil::grabIfAsked(*w, "cooccurrence-options");
 
         clickTab(w, TDendrogram::DendrogramPage);
@@ -286,4 +303,292 @@ TEST_F(CoocWindow, CasesTwoCodesCheckEscAndSettings)
             EXPECT_EQ(w->CoefficientInUse, c.inForce) << c.saved;
         });
     }
+}
+
+namespace
+{
+
+// Runs an action on the chart options dialog as soon as it shows (it is modal over the window).
+void whenOptionsShow(const std::function<void(TOpChartDlg *)> &action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto *d = qobject_cast<TOpChartDlg *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(d);
+            QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+        }
+    });
+    timer->start();
+}
+
+void drag(QWidget *w, QPoint from, QPoint to)
+{
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    const QPoint mid = (from + to) / 2;
+    QMouseEvent move1(QEvent::MouseMove, mid, w->mapToGlobal(mid), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &move1);
+    QMouseEvent move2(QEvent::MouseMove, to, w->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &move2);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+}
+
+// The pixels of a picture in a small square around a point that have the colour.
+int ColourNear(const QImage &image, QPointF at, const QColor &colour)
+{
+    int count = 0;
+    for (int y = int(at.y()) - 2; y <= int(at.y()) + 2; ++y)
+        for (int x = int(at.x()) - 2; x <= int(at.x()) + 2; ++x)
+            if (image.rect().contains(x, y) && image.pixelColor(x, y) == colour)
+                ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(CoocWindow, MapsRotateZoomAnimateAndKeepTheirOptions)
+{
+    open([&](TDendrogram *w) {
+        w->resize(1000, 700);
+        // A randomized start from a chosen seed, so the map can be computed again here.
+        QTest::mouseClick(w->RandomLocation, Qt::LeftButton);
+        EXPECT_TRUE(w->RandomSeed->isEnabled());
+        w->RandomSeed->setFocus();
+        QTest::keyClicks(w->RandomSeed, "12345");
+        testutil::grabIfAsked(*w, "cooccurrence-options");
+
+        clickTab(w, TDendrogram::Map2DPage);
+        ASSERT_TRUE(w->Map2DReady);
+        ASSERT_TRUE(w->Map2D() && w->Dissimilarities());
+        EXPECT_FALSE(w->ScalingRunning);
+        EXPECT_TRUE(w->OvcNotebook1->tabBar()->isEnabled()) << "the controls come back after the run";
+        const int n = w->outcome()->result.n;
+        ASSERT_EQ(w->Map2D()->Rows(), n);
+        // The same run by the engine alone lands on the same map.
+        MapRunOptions o;
+        o.seedGiven = true;
+        o.seed = 12345;
+        o.decimalPoint = QLocale().decimalPoint().at(0).toLatin1(); // the window writes the user's
+        MapRandom rng;
+        const MapRunResult expected = RunScalingMap(*w->Dissimilarities(), o, rng);
+        for (int i = 1; i <= n; ++i)
+            for (int k = 1; k <= 2; ++k)
+                EXPECT_EQ(w->Map2D()->GetItem(i, k), expected.configuration.GetItem(i, k));
+        EXPECT_TRUE(w->InfoPanel->text().startsWith("Stress = ")) << w->InfoPanel->text().toStdString();
+        ASSERT_EQ(w->SeedHistory->count(), 1);
+        EXPECT_EQ(w->SeedHistory->item(0)->text(), QString::fromStdString(expected.seedLine));
+
+        // Each item is a point of its cluster's colour, where the chart puts it.
+        typeInto(w->NbCluster1, 3);
+        EXPECT_EQ(ClusterCount, 3);
+        const std::vector<int> membership = AssignClusters(w->outcome()->tree, 3);
+        QImage shot = w->Chart1->grab().toImage();
+        MapTransform2D t = LayoutMap2D(w->Chart1->input(), w->Chart1->size());
+        ASSERT_EQ(int(w->Chart1->input().points.size()), n);
+        for (int i = 0; i < n; ++i) {
+            const MapChartPoint &pt = w->Chart1->input().points[std::size_t(i)];
+            EXPECT_EQ(pt.label, w->outcome()->result.items[i]);
+            EXPECT_EQ(pt.colour, PaletteColor(membership[std::size_t(i)]));
+            EXPECT_GT(ColourNear(shot, t.toPixel(pt.x, pt.y), pt.colour), 0) << pt.label.toStdString();
+        }
+        // Saved as a picture through the output services: the chart as the screen shows it.
+        prompts->fileAnswers.push_back(dir.filePath("map.png"));
+        QTest::mouseClick(w->SaveChart2, Qt::LeftButton);
+        const QImage saved(dir.filePath("map.png"));
+        ASSERT_EQ(saved.size(), w->Chart1->size());
+        for (const MapChartPoint &pt : w->Chart1->input().points)
+            EXPECT_GT(ColourNear(saved, t.toPixel(pt.x, pt.y), pt.colour), 0) << pt.label.toStdString();
+        // Copied to the clipboard on white, as a bitmap or as a vector picture.
+        w->CopyChart2->menu()->findChild<QAction *>("CopyBitmap2")->trigger();
+        const QImage copied = QApplication::clipboard()->image();
+        ASSERT_EQ(copied.size(), w->Chart1->size());
+        EXPECT_EQ(copied.pixelColor(2, 2), QColor(Qt::white));
+        w->CopyChart2->menu()->findChild<QAction *>("CopyMetafile2")->trigger();
+        EXPECT_TRUE(QApplication::clipboard()->mimeData()->data("image/svg+xml").contains("<svg"));
+        // The view is the largest radius with a tenth around it.
+        const QRectF view = w->Chart1->input().view;
+        EXPECT_NEAR(view.left(), -view.right(), 1e-12);
+        testutil::grabIfAsked(*w, "cooccurrence-map2d");
+
+        // The knob, turned with the mouse to the right-hand horizontal (287 degrees), turns the
+        // points and keeps the scale.
+        QTest::mouseClick(w->Wheel1, Qt::LeftButton, {},
+                          QPoint(w->Wheel1->width() - 2, w->Wheel1->height() / 2));
+        EXPECT_EQ(w->Wheel1->Position(), 287);
+        for (int i = 0; i < n; ++i) {
+            double x = w->Map2D()->GetItem(i + 1, 1), y = w->Map2D()->GetItem(i + 1, 2);
+            RotateMapPoint(287, x, y);
+            EXPECT_NEAR(w->Chart1->input().points[std::size_t(i)].x, x, 1e-12);
+            EXPECT_NEAR(w->Chart1->input().points[std::size_t(i)].y, y, 1e-12);
+        }
+        EXPECT_EQ(w->Chart1->input().view, view);
+
+        // A rubber band to the lower right zooms into it; "Zoom Reset" returns.
+        QTest::mouseClick(w->Zoom2DBtn, Qt::LeftButton);
+        ASSERT_TRUE(w->Chart1->zoomAllowed());
+        t = LayoutMap2D(w->Chart1->input(), w->Chart1->size());
+        const QPoint a(t.plot.left() + 40, t.plot.top() + 30), b(t.plot.center().toPoint());
+        drag(w->Chart1, a, b);
+        const QRectF zoomed = w->Chart1->input().view;
+        EXPECT_NEAR(zoomed.left(), t.toValue(a).x(), 1e-9);
+        EXPECT_NEAR(zoomed.bottom(), t.toValue(a).y(), 1e-9);
+        EXPECT_NEAR(zoomed.right(), t.toValue(b).x(), 1e-9);
+        QTest::mouseClick(w->ZoomOut2, Qt::LeftButton);
+        EXPECT_EQ(w->Chart1->input().view, view);
+
+        // The 3D map: dragged while "Rotate" is down, animated, axes flipped.
+        clickTab(w, TDendrogram::Map3DPage);
+        ASSERT_TRUE(w->Map3DReady && w->Map3D());
+        EXPECT_EQ(w->Map3D()->Cols(), 3);
+        EXPECT_EQ(w->SeedHistory->count(), 2);
+        ASSERT_EQ(int(w->Chart2->input().points.size()), n);
+        const MapChartPoint &p0 = w->Chart2->input().points[0];
+        {
+            double x = w->Map3D()->GetItem(1, 1), y = w->Map3D()->GetItem(1, 2);
+            RotateMapPoint(180, x, y);
+            EXPECT_EQ(p0.x, std::round(100 * x));
+            EXPECT_NEAR(p0.y, 100 * y, 1e-9);
+            EXPECT_EQ(p0.z, std::round(100 * w->Map3D()->GetItem(1, 3)));
+        }
+        if (!w->RotateBtn->isChecked())
+            QTest::mouseClick(w->RotateBtn, Qt::LeftButton);
+        ASSERT_TRUE(w->MapRotateMode);
+        const int r0 = w->Chart2->rotation(), e0 = w->Chart2->elevation();
+        const QSize cs = w->Chart2->size();
+        drag(w->Chart2, QPoint(cs.width() / 4, cs.height() / 2), QPoint(cs.width() / 2, cs.height() / 4));
+        EXPECT_EQ(w->Chart2->rotation(), r0 + 25);
+        EXPECT_EQ(w->Chart2->elevation(), e0 + 25);
+        testutil::grabIfAsked(*w, "cooccurrence-map3d");
+
+        QTest::mouseClick(w->AnimateBtn, Qt::LeftButton);
+        for (int i = 0; i < 100 && w->animation().rotationStep() == 0; ++i)
+            QTest::qWait(20);
+        EXPECT_NE(w->animation().rotationStep(), 0);
+        EXPECT_EQ(w->Chart2->rotation(), w->animation().rotation());
+        EXPECT_EQ(w->animation().rotation() - w->animation().rotationStep(), r0 + 25)
+            << "turns about the dragged view";
+        QTest::mouseClick(w->AnimateBtn, Qt::LeftButton);
+
+        std::vector<double> before;
+        for (int i = 1; i <= n; ++i)
+            for (int k = 1; k <= 3; ++k)
+                before.push_back(w->Map3D()->GetItem(i, k));
+        QTest::mouseClick(w->FlipAxes, Qt::LeftButton);
+        EXPECT_EQ(w->Wheel2->Position(), 181);
+        for (int i = 0; i < n; ++i) {
+            double x = before[std::size_t(3 * i)], y = before[std::size_t(3 * i + 1)];
+            RotateMapPoint(180, x, y);
+            EXPECT_NEAR(w->Map3D()->GetItem(i + 1, 1), y, 1e-12);
+            EXPECT_NEAR(w->Map3D()->GetItem(i + 1, 2), before[std::size_t(3 * i + 2)], 1e-12);
+            EXPECT_NEAR(w->Map3D()->GetItem(i + 1, 3), x, 1e-12);
+        }
+        // Walls off: the chart turns white; on again: its colour comes back.
+        const QColor colour = w->Chart2->style().background;
+        QTest::mouseClick(w->ViewWalls, Qt::LeftButton);
+        EXPECT_FALSE(w->Chart2->style().wallsVisible);
+        EXPECT_EQ(w->Chart2->style().background, QColor(Qt::white));
+        QTest::mouseClick(w->ViewWalls, Qt::LeftButton);
+        EXPECT_EQ(w->Chart2->style().background, colour);
+
+        // Chart options: circles of size 8, bold labels, a title; applied at once.
+        clickTab(w, TDendrogram::Map2DPage);
+        whenOptionsShow([&](TOpChartDlg *d) {
+            EXPECT_EQ(d->windowTitle(), "Chart Options");
+            EXPECT_EQ(d->ChartSection, "Chart1");
+            EXPECT_EQ(d->PointStyle->currentText(), "Down Triangle");
+            d->PointStyle->setCurrentIndex(d->PointStyle->findText("Circle"));
+            EXPECT_EQ(w->Chart1->style().pointStyle, MapPointStyle::Circle) << "applied at once";
+            d->PointerSize->setFocus();
+            d->PointerSize->selectAll();
+            QTest::keyClicks(d->PointerSize, "8");
+            d->pickFont = [](QFont &f, QColor &) {
+                f = QFont("DejaVu Sans", 10);
+                f.setBold(true);
+                return true;
+            };
+            d->PageControl1->setCurrentIndex(1);
+            QTest::mouseClick(d->ChangeMarksFont, Qt::LeftButton);
+            d->PageControl1->setCurrentIndex(3);
+            QCoreApplication::processEvents();
+            // On the box itself (a check box takes clicks on its box and text only).
+            QTest::mouseClick(d->ShowTitle, Qt::LeftButton, {}, QPoint(6, d->ShowTitle->height() / 2));
+            EXPECT_TRUE(d->ShowTitle->isChecked());
+            testutil::grabIfAsked(*d, "chart-options");
+        });
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        EXPECT_EQ(w->Chart1->style().pointSize, 8);
+        EXPECT_TRUE(w->Chart1->style().labelFont.bold());
+        EXPECT_TRUE(w->Chart1->style().showTitle);
+        // The 3D chart: size 10 gives a depth of 6.
+        clickTab(w, TDendrogram::Map3DPage);
+        whenOptionsShow([&](TOpChartDlg *d) {
+            EXPECT_EQ(d->ChartSection, "Chart2");
+            d->PointerSize->setValue(10);
+        });
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(w->Chart2->style().pointSize, 10);
+        EXPECT_EQ(w->Chart2->style().depth, 6);
+
+        // The proximity of the first item, as the engine gives it.
+        clickTab(w, TDendrogram::ProximityPage);
+        ASSERT_EQ(w->TheWordList->count(), n);
+        const QString chosen = w->TheWordList->currentText();
+        EXPECT_EQ(w->TheWordList->currentIndex(), 0);
+        const auto rows = ProximityRows(w->outcome()->result, int(w->outcome()->result.items.indexOf(chosen)),
+                                        QLocale().decimalPoint().at(0));
+        ASSERT_EQ(w->CoocMemo->count(), int(rows.size()) + 1);
+        EXPECT_EQ(w->CoocMemo->item(0)->text(), " " + chosen);
+        EXPECT_EQ(w->CoocGrid->horizontalHeaderItem(4)->text(), "Jaccard");
+        for (int i = 0; i < int(rows.size()); ++i) {
+            EXPECT_EQ(w->CoocGrid->item(i, 0)->text(), rows[std::size_t(i)].name);
+            EXPECT_EQ(w->CoocGrid->item(i, 4)->text(), rows[std::size_t(i)].similarityText);
+        }
+        testutil::grabIfAsked(*w, "cooccurrence-proximity");
+        // A double click on a name in the graph makes it the chosen item.
+        ASSERT_GE(w->CoocMemo->count(), 2);
+        const QString other = w->CoocMemo->item(1)->text().trimmed();
+        const QRect cell = w->CoocMemo->visualItemRect(w->CoocMemo->item(1));
+        QTest::mouseClick(w->CoocMemo->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(w->CoocMemo->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(w->TheWordList->currentText(), other);
+        EXPECT_EQ(w->CoocMemo->item(0)->text(), " " + other);
+        // The table tab offers save and print; the table is saved as text.
+        EXPECT_FALSE(w->SaveBtn->isVisibleTo(w));
+        w->Notebook2->setCurrentIndex(1);
+        EXPECT_TRUE(w->SaveBtn->isVisibleTo(w));
+        testutil::grabIfAsked(*w, "cooccurrence-proximity-table");
+        prompts->fileAnswers.push_back(dir.filePath("prox.csv"));
+        QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    });
+    QFile csv(dir.filePath("prox.CSV"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << "the proximity table was saved";
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.contains("CO-OCCURS")) << text.toStdString();
+    csv.close();
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join("\n").toStdString();
+
+    // Kept in the settings: the next window's charts start with them.
+    IniFile ini(ProgramIniFile, IniEncoding::Utf8);
+    EXPECT_EQ(ini.readInteger("Chart1", "Point style", -1), int(MapPointStyle::Circle));
+    EXPECT_EQ(ini.readInteger("Chart1", "Point size", -1), 8);
+    EXPECT_TRUE(ini.readString("Chart1", "Marks font", "").endsWith("\tynnn"));
+    EXPECT_EQ(ini.readInteger("Chart2", "Point size", -1), 10);
+    EXPECT_FALSE(ini.readBool("Dendrogram", "Classical scaling", true));
+    open([&](TDendrogram *w) {
+        EXPECT_EQ(w->Chart1->style().pointStyle, MapPointStyle::Circle);
+        EXPECT_EQ(w->Chart1->style().pointSize, 8);
+        EXPECT_TRUE(w->Chart1->style().labelFont.bold());
+        EXPECT_EQ(w->Chart2->style().pointSize, 10);
+        EXPECT_TRUE(w->RandomLocation->isChecked());
+        // A classical start: no seed line, no shuffle button.
+        QTest::mouseClick(w->Classic, Qt::LeftButton);
+        EXPECT_FALSE(w->RandomSeed->isEnabled());
+        EXPECT_FALSE(w->Shuffle2->isVisibleTo(w));
+        clickTab(w, TDendrogram::Map2DPage);
+        ASSERT_TRUE(w->Map2D());
+        EXPECT_EQ(w->SeedHistory->count(), 0);
+        EXPECT_TRUE(w->InfoPanel->text().contains("R\u00b2 = ")) << w->InfoPanel->text().toStdString();
+    });
 }
