@@ -78,6 +78,8 @@ bool WalkCodings(DbfTable &table, const CodingWalkOptions &options,
     if (options.progress)
         walk.setProgress(options.progress);
     walk.setStopRequest(stopNow);
+    if (options.records)
+        walk.setRecordFilter(options.records);
     const bool wantText = options.wantText;
     const bool wantWords = options.wantWords;
     walk.runParallel<AnalysisDocument>(

@@ -73,7 +73,9 @@ struct CodingWalkOptions {
     std::function<void(int recNo, int recordCount)> progress;
     std::function<bool()> stop;        // Cancel / Esc
     std::optional<CoderAccess> access; // unset: the current coder (UserRights, CoderName)
-    int eventInterval = 50;            // ms between two pumps of window events
+    // When set, only the records it accepts are read (the filter still applies).
+    std::function<bool(int recNo)> records;
+    int eventInterval = 50; // ms between two pumps of window events
 };
 
 // The codings of one stored document (thread-safe: no table, no globals).
