@@ -48,6 +48,7 @@ bool ListHeatHits(DbfTable &table, const FrequencyTable &frequencies, const Heat
         groupOf.insert(c.recNo, c.group);
     walk.fields = request.fields;
     walk.wantText = true;
+    walk.codes = codes;
     walk.records = [&records](int recNo) {
         return std::binary_search(records.begin(), records.end(), recNo);
     };
