@@ -409,6 +409,8 @@ TEST_F(HeatMapWindows, FromTheFrequencyTableToAHitInTheMainWindow)
         for (int r = 0; r < data.rows; ++r)
             borders += model->rowBorder(r);
         EXPECT_EQ(borders, 1);
+        QCoreApplication::processEvents();
+        testutil::grabIfAsked(*dlg, QStringLiteral("heatmap-multicolor"));
 
         // The other pages.
         dlg->OvcNotebook1->tabBar()->setFocus();
