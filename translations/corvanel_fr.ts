@@ -2602,6 +2602,10 @@ Voulez-vous le remplacer ?</translation>
         <source>Clustering progress of columns</source>
         <translation>Progression de la classification des colonnes</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::THeatmapScaleDlg</name>

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -225,7 +226,10 @@ QWidget *THeatMapDlg::buildHeatmapPage()
     Gauge1->setRange(0, 100);
     auto *sl = new QHBoxLayout(StatusBar);
     sl->setContentsMargins(0, 0, 0, 0);
-    sl->addWidget(Gauge1);
+    sl->addWidget(Gauge1, 1);
+    CancelBtn = named(new QPushButton(tr("Cancel"), StatusBar), "CancelBtn");
+    sl->addWidget(CancelBtn);
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { m_cancel = true; });
     StatusBar->hide();
 
     auto *controls = new QHBoxLayout;
@@ -758,17 +762,25 @@ void THeatMapDlg::ShowHits()
     std::vector<HeatHit> hits;
     HitDlg->HitsLoading = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool complete = false;
     try {
-        ListHeatHits(DM.Table1, table, request, walk, hits);
+        complete = ListHeatHits(DM.Table1, table, request, walk, hits);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         HitDlg->HitsLoading = false;
+        m_listing = false;
         StatusBar->hide();
         throw;
     }
     QApplication::restoreOverrideCursor();
     Gauge1->setValue(0);
     HitDlg->HitsLoading = false;
+    m_listing = false;
+    if (!complete) {
+        // Stopped: the hit list keeps its previous hits.
+        StatusBar->hide();
+        return;
+    }
     HitDlg->Fill(hits, table, m_freq->VarList->currentText());
     if (Main)
         Main->raise();
@@ -795,6 +807,15 @@ void THeatMapDlg::showEvent(QShowEvent *event)
     ResizeGrid();
     RedrawTree();
     RedrawTreeGroup();
+}
+
+void THeatMapDlg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_listing) {
+        m_cancel = true;
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void THeatMapDlg::hideEvent(QHideEvent *event)

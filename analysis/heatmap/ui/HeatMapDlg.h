@@ -86,6 +86,7 @@ class THeatMapDlg : public QDialog
     QPushButton *GoBtn = nullptr;        // "  &Go"
     QWidget *StatusBar = nullptr;
     QProgressBar *Gauge1 = nullptr;
+    QPushButton *CancelBtn = nullptr; // stops the listing of hits (Esc too)
     QPushButton *SaveBtn = nullptr;
     QPushButton *PrintBtn = nullptr;
     // Code Dendrogram
@@ -151,6 +152,7 @@ class THeatMapDlg : public QDialog
   protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
   private:
     QWidget *buildHeatmapPage();
@@ -172,6 +174,8 @@ class THeatMapDlg : public QDialog
     bool m_rowSideDirty = true, m_columnSideDirty = true;
     bool m_firstActivation = true;
     bool m_clustered = false;
+    bool m_listing = false; // the hits are being listed
+    bool m_cancel = false;
     ResultTable *m_word = nullptr;
     ResultTable *m_group = nullptr;
     ResultTable *m_stat = nullptr;

@@ -198,3 +198,14 @@ TEST_F(HeatHitsOnSample, OnlyTheChosenCasesAreRead)
     EXPECT_EQ(read, cases);
     EXPECT_EQ(walk.recordsVisited(), int(cases.size()));
 }
+
+TEST_F(HeatHitsOnSample, AStoppedListingSaysSo)
+{
+    const FrequencyTable t = tabulate(QStringLiteral("GENDER"));
+    CodingWalkOptions walk;
+    walk.access = everyone;
+    walk.stop = [] { return true; };
+    std::vector<HeatHit> out;
+    EXPECT_FALSE(ListHeatHits(table, t, HeatHitRequest{{0, 1}, {0, 1}, {doc}}, walk, out));
+    EXPECT_TRUE(out.empty());
+}
