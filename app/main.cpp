@@ -5,6 +5,7 @@
 #include "analysis/compute/ui/ComputeVarDlg.h"
 #include "analysis/cooccurrence/ui/CooccurrenceCommands.h"
 #include "analysis/frequency/ui/FrequencyCommands.h"
+#include "analysis/heatmap/ui/HeatmapCommands.h"
 #include "analysis/sequences/ui/CodeSequenceForm.h"
 #include "store/Globals.h"
 #include "store/ui/CaseDescForm.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     InstallRetrievalCommands(*Main);
     // The analysis windows plug their commands into the main window.
     InstallFrequencyCommands(*Main);
+    InstallHeatmapCommands(*Main);
     InstallDocumentCommands(*Main);
     InstallVariableCommands(*Main);
     InstallCooccurrenceCommands(*Main);

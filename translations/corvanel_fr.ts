@@ -2501,6 +2501,252 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::THeatMapDlg</name>
+    <message>
+        <source>Heatmap: % of cases</source>
+        <translation>Carte thermique : % des cas</translation>
+    </message>
+    <message>
+        <source>Heatmap: % of codes</source>
+        <translation>Carte thermique : % des codes</translation>
+    </message>
+    <message>
+        <source>Heatmap: % of coded words</source>
+        <translation>Carte thermique : % des mots codés</translation>
+    </message>
+    <message>
+        <source>Heatmap: % of text</source>
+        <translation>Carte thermique : % du texte</translation>
+    </message>
+    <message>
+        <source>Heatmap</source>
+        <translation>Carte thermique</translation>
+    </message>
+    <message>
+        <source>Code Dendrogram</source>
+        <translation>Dendrogramme des codes</translation>
+    </message>
+    <message>
+        <source>Group Dendrogram</source>
+        <translation>Dendrogramme des groupes</translation>
+    </message>
+    <message>
+        <source>Clustering Statistics</source>
+        <translation>Statistiques de classification</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Save to disk</source>
+        <translation>Enregistrer sur le disque</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Rows</source>
+        <translation>Lignes</translation>
+    </message>
+    <message>
+        <source>Clustering of rows</source>
+        <translation>Classification des lignes</translation>
+    </message>
+    <message>
+        <source>No. clusters:</source>
+        <translation>Nb de classes :</translation>
+    </message>
+    <message>
+        <source>Sort by:</source>
+        <translation>Trier par :</translation>
+    </message>
+    <message>
+        <source>Code name</source>
+        <translation>Nom du code</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Fréquence</translation>
+    </message>
+    <message>
+        <source>Codebook order</source>
+        <translation>Ordre du livre de codes</translation>
+    </message>
+    <message>
+        <source>Columns:</source>
+        <translation>Colonnes :</translation>
+    </message>
+    <message>
+        <source>Clustering of columns</source>
+        <translation>Classification des colonnes</translation>
+    </message>
+    <message>
+        <source>Monochrome #1</source>
+        <translation>Monochrome n° 1</translation>
+    </message>
+    <message>
+        <source>Monochome #2</source>
+        <translation>Monochrome n° 2</translation>
+    </message>
+    <message>
+        <source>Multicolor #1</source>
+        <translation>Multicolore n° 1</translation>
+    </message>
+    <message>
+        <source>Multicolor #2</source>
+        <translation>Multicolore n° 2</translation>
+    </message>
+    <message>
+        <source>Multicolor #3</source>
+        <translation>Multicolore n° 3</translation>
+    </message>
+    <message>
+        <source>Gray scale</source>
+        <translation>Niveaux de gris</translation>
+    </message>
+    <message>
+        <source>Set limits...</source>
+        <translation>Fixer les limites...</translation>
+    </message>
+    <message>
+        <source>Colors: </source>
+        <translation>Couleurs : </translation>
+    </message>
+    <message>
+        <source>Minimum:</source>
+        <translation>Minimum :</translation>
+    </message>
+    <message>
+        <source>Maximum:</source>
+        <translation>Maximum :</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Zoom avant</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>Zoom arrière</translation>
+    </message>
+    <message>
+        <source>  &amp;Go</source>
+        <translation>  &amp;Voir</translation>
+    </message>
+    <message>
+        <source>View hits for selected cells</source>
+        <translation>Voir les résultats des cellules choisies</translation>
+    </message>
+    <message>
+        <source>Show hits</source>
+        <translation>Afficher les résultats</translation>
+    </message>
+    <message>
+        <source>Agglomeration Order</source>
+        <translation>Ordre d&apos;agrégation</translation>
+    </message>
+    <message>
+        <source>Similarity Index</source>
+        <translation>Indice de similarité</translation>
+    </message>
+    <message>
+        <source>Display:</source>
+        <translation>Affichage :</translation>
+    </message>
+    <message>
+        <source>Code x Code</source>
+        <translation>Code x code</translation>
+    </message>
+    <message>
+        <source>Group x Group</source>
+        <translation>Groupe x groupe</translation>
+    </message>
+    <message>
+        <source>Clustering</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>Word by Word matrix</source>
+        <translation>Matrice code par code</translation>
+    </message>
+    <message>
+        <source>Group by Group matrix</source>
+        <translation>Matrice groupe par groupe</translation>
+    </message>
+    <message>
+        <source>Clustering statistics</source>
+        <translation>Statistiques de classification</translation>
+    </message>
+    <message>
+        <source>Code x Code co-occurrences</source>
+        <translation>Cooccurrences code x code</translation>
+    </message>
+    <message>
+        <source>Group x Group co-occurrences</source>
+        <translation>Cooccurrences groupe x groupe</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>Nœud</translation>
+    </message>
+    <message>
+        <source>Group 1</source>
+        <translation>Groupe 1</translation>
+    </message>
+    <message>
+        <source>Group 2</source>
+        <translation>Groupe 2</translation>
+    </message>
+    <message>
+        <source>Similarity</source>
+        <translation>Similarité</translation>
+    </message>
+    <message>
+        <source>Clustering progress of rows</source>
+        <translation>Progression de la classification des lignes</translation>
+    </message>
+    <message>
+        <source>Clustering progress of columns</source>
+        <translation>Progression de la classification des colonnes</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::THeatmapScaleDlg</name>
+    <message>
+        <source>Heatmap Scale Limits</source>
+        <translation>Limites de l&apos;échelle de la carte thermique</translation>
+    </message>
+    <message>
+        <source>Minimum value:</source>
+        <translation>Valeur minimale :</translation>
+    </message>
+    <message>
+        <source>Maximum value:</source>
+        <translation>Valeur maximale :</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>The minimum value must be lower than the maximum value</source>
+        <translation>La valeur minimale doit être inférieure à la valeur maximale</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::THelpWindow</name>
     <message>
         <source>Corvanel Help</source>
@@ -2517,6 +2763,69 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Forward</source>
         <translation>Suivant</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::THitDlg</name>
+    <message>
+        <source>List of hits</source>
+        <translation>Liste des résultats</translation>
+    </message>
+    <message>
+        <source>RECNO</source>
+        <translation>N° ENR</translation>
+    </message>
+    <message>
+        <source>CASE</source>
+        <translation>CAS</translation>
+    </message>
+    <message>
+        <source>VARIABLE</source>
+        <translation>VARIABLE</translation>
+    </message>
+    <message>
+        <source>CODE</source>
+        <translation>CODE</translation>
+    </message>
+    <message>
+        <source>TEXT</source>
+        <translation>TEXTE</translation>
+    </message>
+    <message>
+        <source>Multilines grid</source>
+        <translation>Grille multiligne</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Save table to disk</source>
+        <translation>Enregistrer le tableau sur le disque</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Print table</source>
+        <translation>Imprimer le tableau</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Heatmap Hits</source>
+        <translation>Résultats de la carte thermique</translation>
+    </message>
+    <message>
+        <source>Heatmap hits</source>
+        <translation>Résultats de la carte thermique</translation>
+    </message>
+    <message>
+        <source>DOCUMENT</source>
+        <translation>DOCUMENT</translation>
     </message>
 </context>
 <context>

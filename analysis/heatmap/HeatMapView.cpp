@@ -1,6 +1,7 @@
 #include "analysis/heatmap/HeatMapView.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QTransform>
 
 #include <numeric>
@@ -40,6 +41,8 @@ std::vector<int> HeatMapView::columnOrder() const
 {
     if (clusterColumns && m_columns.count() == m_data.cols)
         return HeatLeafOrder(m_columns);
+    if (m_data.plainColumnOrder.size() == std::size_t(m_data.cols))
+        return m_data.plainColumnOrder;
     std::vector<int> order(static_cast<std::size_t>(m_data.cols));
     std::iota(order.begin(), order.end(), 0);
     return order;
@@ -121,7 +124,18 @@ void PaintHeatSideTree(QPainter &painter, const DendrogramLayout &layout, int it
         painter.setWorldTransform(QTransform(0, -sx, sy, 0, target.left() - y0 * sy, target.top() + x1 * sx),
                                   true);
     }
-    DrawDendrogram(painter, layout, band);
+    // Only the brackets lie in the band. The band is shrunk to fit, so its lines are drawn with
+    // cosmetic pens: one pixel wide whatever the stretch (a scaled line would thin out of sight).
+    QPen solid(Qt::black, 1, Qt::SolidLine, Qt::FlatCap);
+    QPen dotted(QColor(192, 192, 192), 1, Qt::DotLine, Qt::FlatCap);
+    solid.setCosmetic(true);
+    dotted.setCosmetic(true);
+    for (const auto &b : layout.brackets) {
+        if (!b.bounds().intersects(band))
+            continue;
+        painter.setPen(b.dotted ? dotted : solid);
+        DrawDendrogramBracket(painter, b.y1, b.y2, b.xJoin, b.x1, b.x2);
+    }
     painter.restore();
 }
 

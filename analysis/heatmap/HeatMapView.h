@@ -20,6 +20,9 @@ struct HeatMapData {
     QStringList codeNames;         // row labels
     QStringList groupLabels;       // column labels
     std::vector<int> codebookRank; // each row's position in the codebook, -1 when not in it
+    // The column order when columns are not clustered (the frequency table's shown order);
+    // empty for the table order.
+    std::vector<int> plainColumnOrder;
 };
 
 class HeatMapView

@@ -13,7 +13,7 @@ namespace corvanel
 {
 
 AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bool wantWords,
-                                      const CoderAccess &access)
+                                      const CoderAccess &access, const QSet<QString> *codes)
 {
     AnalysisDocument result;
     if (bytes.isEmpty())
@@ -27,6 +27,8 @@ AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bo
         if (!name.contains(QLatin1Char(':')))
             continue;
         const CodingNameParts parts = ParseCodeAndCoder(name);
+        if (codes && !codes->isEmpty() && !codes->contains(parts.code.toUpper()))
+            continue;
         if (!everyCoder && !CodingVisibleTo(parts, access.rights, access.coderName))
             continue;
         const auto range = doc.bookmark(name);
@@ -78,11 +80,14 @@ bool WalkCodings(DbfTable &table, const CodingWalkOptions &options,
     if (options.progress)
         walk.setProgress(options.progress);
     walk.setStopRequest(stopNow);
+    if (options.records)
+        walk.setRecordFilter(options.records);
     const bool wantText = options.wantText;
     const bool wantWords = options.wantWords;
+    const QSet<QString> codes = options.codes;
     walk.runParallel<AnalysisDocument>(
-        [&access, wantText, wantWords](const CaseDocument &d) {
-            return ReadAnalysisDocument(d.bytes, wantText, wantWords, access);
+        [&access, &codes, wantText, wantWords](const CaseDocument &d) {
+            return ReadAnalysisDocument(d.bytes, wantText, wantWords, access, &codes);
         },
         [&](const CaseDocument &d, AnalysisDocument &doc) {
             // A record is handed on whole or not at all.

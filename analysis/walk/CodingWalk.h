@@ -25,6 +25,7 @@
 //       publish();
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -73,12 +74,17 @@ struct CodingWalkOptions {
     std::function<void(int recNo, int recordCount)> progress;
     std::function<bool()> stop;        // Cancel / Esc
     std::optional<CoderAccess> access; // unset: the current coder (UserRights, CoderName)
-    int eventInterval = 50;            // ms between two pumps of window events
+    // When set, only the records it accepts are read (the filter still applies).
+    std::function<bool(int recNo)> records;
+    // When not empty, only the codings of these codes (upper case) are handed on.
+    QSet<QString> codes;
+    int eventInterval = 50; // ms between two pumps of window events
 };
 
 // The codings of one stored document (thread-safe: no table, no globals).
+// codes: when given and not empty, only the codings of these codes (upper case) are kept.
 AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bool wantWords,
-                                      const CoderAccess &access);
+                                      const CoderAccess &access, const QSet<QString> *codes = nullptr);
 
 // Walks the filtered cases (see above). Returns false when stopped early. Throws
 // CaseWalkStopped when the table changes under the walk.

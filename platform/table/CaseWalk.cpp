@@ -156,8 +156,10 @@ void CaseWalk::loop(const std::function<void(CaseDocument &&)> &take, const std:
         TableCursor cursor(m_table);
         for (cursor.first(); !cursor.eof(); cursor.next()) {
             lastRecord = cursor.recNo();
-            ++m_visited;
-            for (int slot = 0; slot < m_fields.size(); ++slot) {
+            const bool wanted = !m_wanted || m_wanted(lastRecord);
+            if (wanted)
+                ++m_visited;
+            for (int slot = 0; wanted && slot < m_fields.size(); ++slot) {
                 CaseDocument doc;
                 doc.recNo = lastRecord;
                 doc.field = m_fields[slot];

@@ -75,6 +75,8 @@ class CaseWalk
     void setStopRequest(std::function<bool()> stop) { m_stop = std::move(stop); }
     // Worker threads of runParallel: 0 (default) for one per core, 1 parses on the calling thread.
     void setThreads(int threads) { m_threads = threads; }
+    // When set, only the records it accepts are handed on; the others' documents are not read.
+    void setRecordFilter(std::function<bool(int recNo)> wanted) { m_wanted = std::move(wanted); }
 
     // Visits every chosen document on the calling thread.
     void run(const std::function<void(const CaseDocument &)> &visit);
@@ -115,6 +117,7 @@ class CaseWalk
     int m_threads = 0;
     std::function<void(int, int)> m_progress;
     std::function<bool()> m_stop;
+    std::function<bool(int)> m_wanted;
     quint64 m_revision = 0;
     int m_visited = 0;
     bool m_stoppedEarly = false;

@@ -165,3 +165,33 @@ TEST(HeatMapPicture, BordersSideTreesAndRowOrder)
     if (!qEnvironmentVariableIsEmpty("CORVANEL_GRAB_DIR"))
         place(view, scale).image.save(qEnvironmentVariable("CORVANEL_GRAB_DIR") + "/heatmap_picture.png");
 }
+
+// The trees are shrunk into their bands; their joins must still show: in the group tree above
+// the grid a join runs across at least the distance of two neighbouring columns, in the code
+// tree beside it down at least the distance of two neighbouring rows.
+TEST(HeatMapPicture, SideTreesKeepTheirJoinsWhenShrunk)
+{
+    HeatMapView view;
+    ASSERT_TRUE(view.run(smallTable()));
+    const HeatScale scale{0, 40};
+    const Placed p = place(view, scale);
+    const auto ink = [&](int x, int y) { return p.image.pixel(x, y) != qRgb(255, 255, 255); };
+    const QRect top(p.origin.x() + p.grid.labelWidth, 0, p.grid.columns * p.grid.columnWidth,
+                    HeatMapView::TopTreeHeight);
+    int across = 0;
+    for (int y = top.top(); y <= top.bottom(); ++y)
+        for (int x = top.left(), run = 0; x <= top.right(); ++x) {
+            run = ink(x, y) ? run + 1 : 0;
+            across = std::max(across, run);
+        }
+    EXPECT_GE(across, p.grid.columnWidth);
+    const QRect left(0, p.origin.y() + p.grid.headerHeight, HeatMapView::LeftTreeWidth,
+                     p.grid.rows * p.grid.rowHeight);
+    int down = 0;
+    for (int x = left.left(); x <= left.right(); ++x)
+        for (int y = left.top(), run = 0; y <= left.bottom(); ++y) {
+            run = ink(x, y) ? run + 1 : 0;
+            down = std::max(down, run);
+        }
+    EXPECT_GE(down, p.grid.rowHeight);
+}

@@ -123,6 +123,31 @@ TEST(CodingWalkSegments, DropCodingsTheCoderMayNotSee)
     }
 }
 
+TEST(CodingWalkSegments, KeepOnlyTheChosenCodes)
+{
+    const QMap<QString, QString> names{{"J", codingName("J", "jean")},
+                                       {"M", codingName("Mood", "Marie")},
+                                       {"K", codingName("mood", "Paul")}};
+    const QByteArray rtf = markedRtf(QStringLiteral("{J}a{/J} {M}b{/M} {K}c{/K}"), names);
+    struct Case {
+        QSet<QString> chosen;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {{}, {"J", "Mood", "mood"}},  // none chosen: every code
+        {{"MOOD"}, {"Mood", "mood"}}, // compared without regard to case
+        {{"J", "NOSUCH"}, {"J"}},
+        {{"NOSUCH"}, {}},
+    };
+    for (const Case &c : cases) {
+        const AnalysisDocument d = ReadAnalysisDocument(rtf, true, false, everyone, &c.chosen);
+        QStringList codes;
+        for (const AnalysisSegment &s : d.segments)
+            codes.append(s.code);
+        EXPECT_EQ(codes, c.codes) << QStringList(c.chosen.values()).join(',').toStdString();
+    }
+}
+
 // A table of 30 cases with two document fields; the odd cases have a second document.
 class CodingWalkTable : public ::testing::Test
 {
