@@ -795,29 +795,59 @@ bool ImportWorkbookSheet(const WorkbookSheet &sheet, int firstRow, int firstColu
 
 // ---- dBase tables ----
 
-bool ImportDbfFile(const QString &dataFile, const QString &projectBase)
+int ImportFormatCode(const QString &fileName)
 {
+    const QString s = fileName.toUpper();
+    const auto has = [&s](const char *t) { return s.contains(QLatin1String(t)); };
+    if (has(".DBF"))
+        return 6;
+    if (has(".XLS"))
+        return 7;
+    if (has(".WKS") || has(".WK1"))
+        return 0;
+    if (has(".WK3") || has(".WK4") || has(".WK5"))
+        return 1;
+    if (has(".DB"))
+        return 10;
+    if (has(".WB") || has(".WQ"))
+        return 11;
+    if (has(".WR1") || has(".WRK"))
+        return 15;
+    if (has(".TAB") || has(".CSV"))
+        return 18;
+    return -1;
+}
+
+bool ConvertWithDataFileEngine(const QString &dataFile, const QString &tabFile)
+{
+    // Of the engine's input formats, this system converts dBase tables (the workbooks have a
+    // window of their own; Lotus, Quattro and Paradox files no library here reads).
+    const int code = ImportFormatCode(dataFile);
+    if (code != 6 || QFileInfo(dataFile).suffix().compare(QLatin1String("DBF"), Qt::CaseInsensitive) != 0) {
+        ShowErrorBox(QCoreApplication::translate("DataImport", "Could not open input_file ") +
+                     QString::number(code < 0 ? code : ConversionUnknownFormat));
+        return false;
+    }
     const QString folder = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
     QTemporaryDir dir(QDir(folder).filePath(QStringLiteral("dbf-XXXXXX")));
     if (!dir.isValid()) {
-        ImportFailed = true;
-        throw AppError(QCoreApplication::translate("DataImport", "Cannot create a temporary folder in %1.")
-                           .arg(QDir::toNativeSeparators(folder)));
+        ShowErrorBox(QCoreApplication::translate("DataImport", "Cannot create a temporary folder in %1.")
+                         .arg(QDir::toNativeSeparators(folder)));
+        return false;
     }
     // The table and its memo file copied aside.
     const QFileInfo source(dataFile);
     const QString copy = dir.filePath(QStringLiteral("SOURCE.DBF"));
     if (!QFile::copy(dataFile, copy)) {
-        ImportFailed = true;
-        throw AppError(QCoreApplication::translate("DataImport", "Cannot read %1.")
-                           .arg(QDir::toNativeSeparators(dataFile)));
+        ShowErrorBox(QCoreApplication::translate("DataImport", "Cannot read %1.")
+                         .arg(QDir::toNativeSeparators(dataFile)));
+        return false;
     }
     for (const QString &name : source.absoluteDir().entryList(QDir::Files))
         if (QFileInfo(name).completeBaseName() == source.completeBaseName() &&
             QFileInfo(name).suffix().compare(QLatin1String("FPT"), Qt::CaseInsensitive) == 0)
             QFile::copy(source.absoluteDir().filePath(name), dir.filePath(QStringLiteral("SOURCE.FPT")));
 
-    const QString tabFile = dir.filePath(QStringLiteral("Table.TAB"));
     try {
         DbfTable table;
         table.setFileName(copy);
@@ -883,9 +913,21 @@ bool ImportDbfFile(const QString &dataFile, const QString &projectBase)
         table.close();
         if (out.write(bytes) != bytes.size() || !out.commit())
             throw AppError(QCoreApplication::translate("DataImport", "Cannot write %1.").arg(tabFile));
-    } catch (const AppError &) {
+    } catch (const AppError &e) {
+        ShowErrorBox(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool ImportDbfFile(const QString &dataFile, const QString &projectBase)
+{
+    const QString folder = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
+    QTemporaryDir dir(QDir(folder).filePath(QStringLiteral("tab-XXXXXX")));
+    const QString tabFile = dir.filePath(QStringLiteral("Table.TAB"));
+    if (!dir.isValid() || !ConvertWithDataFileEngine(dataFile, tabFile)) {
         ImportFailed = true;
-        throw;
+        return false;
     }
     return ImportTabFile(tabFile, false, projectBase);
 }

@@ -86,6 +86,16 @@ bool ImportWorkbookSheet(const WorkbookSheet &sheet, int firstRow, int firstColu
 // ImportTabFile reads, its deleted records left out. Same results as ImportTabFile.
 bool ImportDbfFile(const QString &dataFile, const QString &projectBase);
 
+// The conversion engine's format code of a file name (the upper-cased name searched in a fixed
+// order, the first match wins): ".DBF" 6, ".XLS" 7, ".WKS"/".WK1" 0, ".WK3"-".WK5" 1, ".DB" 10,
+// ".WB"/".WQ" 11, ".WR1"/".WRK" 15, ".TAB"/".CSV" 18, else -1.
+int ImportFormatCode(const QString &fileName);
+// Converts a file of the engine's formats into a tab-delimited file (UTF-8 with a byte-order
+// mark, names on the first line, deleted records left out). This system converts dBase tables
+// (through a copy read by our table engine); other codes show "Could not open input_file "
+// with the code. Failures go to the error box; false then.
+bool ConvertWithDataFileEngine(const QString &dataFile, const QString &tabFile);
+
 // ---- Access databases ----
 
 // The field an Access column becomes: type letter ('C', 'I', 'B', 'D', 'L', 'T'; 0 when the

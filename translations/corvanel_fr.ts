@@ -379,6 +379,10 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
         <source>Memo values longer than %1 bytes were cut: %2.</source>
         <translation>Mémos de plus de %1 octets coupés : %2.</translation>
     </message>
+    <message>
+        <source>Could not open input_file </source>
+        <translation>Impossible d&apos;ouvrir le fichier d&apos;entrée </translation>
+    </message>
 </context>
 <context>
     <name>ExportData</name>
