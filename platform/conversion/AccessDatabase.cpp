@@ -9,8 +9,10 @@
 
 #include <mdbtools.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace corvanel
 {
@@ -174,7 +176,18 @@ bool AccessDatabase::next(std::vector<AccessValue> &values)
             h.buffers[i][0] = '\0';
             h.lengths[i] = 0;
         }
-    if (!mdb_fetch_row(h.table))
+    // The library writes numbers with the C library, which follows the user's locale once the
+    // application has set it ("0,15"): the row is read under the C numeric locale.
+    bool fetched;
+    {
+        std::string saved;
+        if (const char *old = std::setlocale(LC_NUMERIC, nullptr))
+            saved = old;
+        std::setlocale(LC_NUMERIC, "C");
+        fetched = mdb_fetch_row(h.table) != 0;
+        std::setlocale(LC_NUMERIC, saved.empty() ? "C" : saved.c_str());
+    }
+    if (!fetched)
         return false;
     values.assign(h.columns.size(), AccessValue());
     for (std::size_t i = 0; i < h.columns.size(); ++i) {

@@ -25,8 +25,8 @@ struct Text {
 } // namespace
 
 // The library formats numbers with the C library, which follows the user's locale once the
-// application has set it: "0,125" would not read back. Rows are written out while later ones
-// come in, so the C numeric locale holds for the workbook's whole life.
+// application has set it: "0,125" would not read back. The C numeric locale holds for the
+// workbook's whole life, from its start to its close.
 struct XlsxWriter::NumericCLocale {
     std::string saved;
     NumericCLocale()
@@ -82,7 +82,6 @@ XlsxWriter::XlsxWriter(const QString &tempFolder) : m_locale(std::make_unique<Nu
     m_tmpdir = QFile::encodeName(m_work->path());
     lxw_workbook_options options{};
     options.tmpdir = m_tmpdir.data();
-    options.constant_memory = LXW_TRUE; // rows go to disk as they are written
     m_book = workbook_new_opt(m_target.constData(), &options);
     if (!m_book)
         throw XlsxWriteError(Text::tr("The workbook cannot be started in %1.").arg(base));
