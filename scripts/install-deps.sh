@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   libpng-dev libjpeg-dev libzip-dev
   libhunspell-dev hunspell-en-us hunspell-fr
-  libfreexl-dev libxlsxwriter-dev mdbtools-dev libreadstat-dev
+  libfreexl-dev libxlsxwriter-dev mdbtools-dev libmdb3 libreadstat-dev
   python3
 )
 TEST_PACKAGES=(
@@ -21,7 +21,7 @@ TEST_PACKAGES=(
   python3-nltk python3-statsmodels
   clang libclang-rt-14-dev libfuzzer-14-dev
   libreoffice-writer-nogui libreoffice-calc-nogui
-  poppler-utils hunspell
+  poppler-utils hunspell mdbtools
   pspp python3-pandas
   locales tzdata
 )

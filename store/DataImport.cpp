@@ -1,6 +1,7 @@
 #include "store/DataImport.h"
 
 #include "analysis/numeric/Missing.h"
+#include "platform/conversion/AccessDatabase.h"
 #include "platform/conversion/DelimitedReader.h"
 #include "platform/conversion/SpssReader.h"
 #include "platform/conversion/WorkbookReader.h"
@@ -794,29 +795,59 @@ bool ImportWorkbookSheet(const WorkbookSheet &sheet, int firstRow, int firstColu
 
 // ---- dBase tables ----
 
-bool ImportDbfFile(const QString &dataFile, const QString &projectBase)
+int ImportFormatCode(const QString &fileName)
 {
+    const QString s = fileName.toUpper();
+    const auto has = [&s](const char *t) { return s.contains(QLatin1String(t)); };
+    if (has(".DBF"))
+        return 6;
+    if (has(".XLS"))
+        return 7;
+    if (has(".WKS") || has(".WK1"))
+        return 0;
+    if (has(".WK3") || has(".WK4") || has(".WK5"))
+        return 1;
+    if (has(".DB"))
+        return 10;
+    if (has(".WB") || has(".WQ"))
+        return 11;
+    if (has(".WR1") || has(".WRK"))
+        return 15;
+    if (has(".TAB") || has(".CSV"))
+        return 18;
+    return -1;
+}
+
+bool ConvertWithDataFileEngine(const QString &dataFile, const QString &tabFile)
+{
+    // Of the engine's input formats, this system converts dBase tables (the workbooks have a
+    // window of their own; Lotus, Quattro and Paradox files no library here reads).
+    const int code = ImportFormatCode(dataFile);
+    if (code != 6 || QFileInfo(dataFile).suffix().compare(QLatin1String("DBF"), Qt::CaseInsensitive) != 0) {
+        ShowErrorBox(QCoreApplication::translate("DataImport", "Could not open input_file ") +
+                     QString::number(code < 0 ? code : ConversionUnknownFormat));
+        return false;
+    }
     const QString folder = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
     QTemporaryDir dir(QDir(folder).filePath(QStringLiteral("dbf-XXXXXX")));
     if (!dir.isValid()) {
-        ImportFailed = true;
-        throw AppError(QCoreApplication::translate("DataImport", "Cannot create a temporary folder in %1.")
-                           .arg(QDir::toNativeSeparators(folder)));
+        ShowErrorBox(QCoreApplication::translate("DataImport", "Cannot create a temporary folder in %1.")
+                         .arg(QDir::toNativeSeparators(folder)));
+        return false;
     }
     // The table and its memo file copied aside.
     const QFileInfo source(dataFile);
     const QString copy = dir.filePath(QStringLiteral("SOURCE.DBF"));
     if (!QFile::copy(dataFile, copy)) {
-        ImportFailed = true;
-        throw AppError(QCoreApplication::translate("DataImport", "Cannot read %1.")
-                           .arg(QDir::toNativeSeparators(dataFile)));
+        ShowErrorBox(QCoreApplication::translate("DataImport", "Cannot read %1.")
+                         .arg(QDir::toNativeSeparators(dataFile)));
+        return false;
     }
     for (const QString &name : source.absoluteDir().entryList(QDir::Files))
         if (QFileInfo(name).completeBaseName() == source.completeBaseName() &&
             QFileInfo(name).suffix().compare(QLatin1String("FPT"), Qt::CaseInsensitive) == 0)
             QFile::copy(source.absoluteDir().filePath(name), dir.filePath(QStringLiteral("SOURCE.FPT")));
 
-    const QString tabFile = dir.filePath(QStringLiteral("Table.TAB"));
     try {
         DbfTable table;
         table.setFileName(copy);
@@ -882,11 +913,259 @@ bool ImportDbfFile(const QString &dataFile, const QString &projectBase)
         table.close();
         if (out.write(bytes) != bytes.size() || !out.commit())
             throw AppError(QCoreApplication::translate("DataImport", "Cannot write %1.").arg(tabFile));
+    } catch (const AppError &e) {
+        ShowErrorBox(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool ImportDbfFile(const QString &dataFile, const QString &projectBase)
+{
+    const QString folder = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
+    QTemporaryDir dir(QDir(folder).filePath(QStringLiteral("tab-XXXXXX")));
+    const QString tabFile = dir.filePath(QStringLiteral("Table.TAB"));
+    if (!dir.isValid() || !ConvertWithDataFileEngine(dataFile, tabFile)) {
+        ImportFailed = true;
+        return false;
+    }
+    return ImportTabFile(tabFile, false, projectBase);
+}
+
+// ---- Access databases ----
+
+AccessFieldPlan AccessFieldFor(int typeCode, int size)
+{
+    AccessFieldPlan p;
+    switch (typeCode) {
+    case AccessBoolean:
+        p.type = 'L';
+        p.length = 1;
+        break;
+    case AccessByte:
+    case AccessInteger:
+    case AccessLong:
+        p.type = 'I';
+        p.length = 4;
+        break;
+    case AccessCurrency:
+    case AccessSingle:
+    case AccessDouble:
+    case AccessDecimal:
+        p.type = 'B';
+        p.length = 8;
+        p.displayDecimals = 2;
+        break;
+    case AccessDate:
+        p.type = 'D';
+        p.length = 8;
+        break;
+    case AccessText:
+        if (size > 254) {
+            p.type = 'T';
+            p.length = 10;
+        } else {
+            p.type = 'C';
+            p.length = std::max(1, size);
+        }
+        break;
+    case AccessMemo:
+        p.type = 'T';
+        p.length = 10;
+        break;
+    case AccessOle:
+    case AccessGuid:
+    case AccessBinary:
+        break;
+    default:
+        p.unknown = true;
+        break;
+    }
+    return p;
+}
+
+QString AccessVariableName(const QString &raw)
+{
+    QString name = raw.toUpper();
+    const auto isLetter = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    qsizetype first = 0;
+    while (first < name.size() && !isLetter(name.at(first)))
+        ++first;
+    if (first == name.size())
+        return QString(); // no letter: the caller gives the fallback name
+    name = name.mid(first) + name.left(first);
+    for (QChar &c : name)
+        if (!isLetter(c) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            c = QLatin1Char('_');
+    return name.left(10);
+}
+
+bool ImportAccessTable(const QString &databaseFile, const QString &tableName, const QString &projectBase)
+{
+    ImportScope scope; // clears AbortRequested first
+    SetProgressTask(QCoreApplication::translate("DataImport", "Reading definition"));
+    ClearVarList();
+    std::unique_ptr<AccessDatabase> db;
+    try {
+        db = std::make_unique<AccessDatabase>(databaseFile);
+        db->openTable(tableName);
     } catch (const AppError &) {
         ImportFailed = true;
         throw;
     }
-    return ImportTabFile(tabFile, false, projectBase);
+    const std::vector<AccessColumn> &columns = db->columns();
+
+    // The fields: fixed names, the type map; columns left out keep no field.
+    struct Source {
+        int column;
+        PlannedField field;
+    };
+    std::vector<Source> sources;
+    QStringList names;
+    QStringList unknown;
+    for (int j = 0; j < int(columns.size()); ++j) {
+        const AccessColumn &c = columns[std::size_t(j)];
+        const AccessFieldPlan plan = AccessFieldFor(c.type, c.size);
+        if (plan.unknown)
+            unknown << c.name + QCoreApplication::translate("DataImport", "  Data type unrecognized: ") +
+                           QString::number(c.type);
+        if (!plan.type)
+            continue;
+        QString name = AccessVariableName(c.name);
+        if (!validNewName(name, names))
+            name = fallbackName(j + 1, names);
+        names << name;
+        PlannedField f;
+        f.name = name;
+        f.type = plan.type;
+        f.length = plan.length;
+        f.displayDecimals = plan.displayDecimals;
+        f.description = c.name;
+        sources.push_back({j, f});
+        SetProgressAnalysis(QString::number(sources.size()));
+    }
+    refuseColumnCount(databaseFile, qsizetype(sources.size()));
+    if (!unknown.isEmpty())
+        Prompts::instance().messageBox(unknown.join(QLatin1Char('\n')));
+    if (sources.empty()) {
+        ImportFailed = true;
+        throw AppError(
+            QCoreApplication::translate("DataImport", "The table %1 holds no column that can be imported.")
+                .arg(tableName));
+    }
+
+    // First pass: texts the project's code page cannot hold.
+    SetProgressTask(QCoreApplication::translate("DataImport", "First pass"));
+    UnstorableTexts unstorable;
+    std::vector<AccessValue> values;
+    Ticker ticker;
+    qint64 records = 0;
+    while (db->next(values)) {
+        ++records;
+        for (const Source &s : sources)
+            if (s.field.type == 'C' && !values[std::size_t(s.column)].missing &&
+                !cp1252::canEncode(values[std::size_t(s.column)].text))
+                unstorable.add(values[std::size_t(s.column)].text);
+        if (!ticker.tick(records)) {
+            ImportFailed = true;
+            throw ImportCancelled(cancelledMessage(0, std::max(records, db->rowCount())));
+        }
+    }
+    if (!unstorable.confirm()) {
+        ImportFailed = true;
+        return false;
+    }
+
+    std::vector<PlannedField> fields;
+    for (const Source &s : sources)
+        fields.push_back(s.field);
+    qint64 refused = 0;
+    QString firstRefusal;
+    SetProgressTask(QCoreApplication::translate("DataImport", "Creating data file"));
+    const auto fill = [&](DbfTable &table) {
+        SetProgressTask(QCoreApplication::translate("DataImport", "Importing data"));
+        db->openTable(tableName); // from the first row again, the cut memos counted afresh
+        qint64 done = 0;
+        while (db->next(values)) {
+            table.append();
+            try {
+                for (int k = 0; k < int(sources.size()); ++k) {
+                    const Source &s = sources[std::size_t(k)];
+                    const AccessValue &v = values[std::size_t(s.column)];
+                    switch (s.field.type) {
+                    case 'I': {
+                        bool ok = false;
+                        const qlonglong n = QLocale::c().toLongLong(v.text, &ok);
+                        if (!v.missing && (!ok || n < -2147483647LL || n > 2147483647LL))
+                            throw AppError(
+                                QCoreApplication::translate("DataImport", "%1 is not a whole number")
+                                    .arg(v.text.left(40)));
+                        table.setValue(k, v.missing ? MissingInteger : int(n));
+                        break;
+                    }
+                    case 'B': {
+                        bool ok = false;
+                        const double d = QLocale::c().toDouble(v.text, &ok);
+                        if (!v.missing && !ok)
+                            throw AppError(QCoreApplication::translate("DataImport", "%1 is not a number")
+                                               .arg(v.text.left(40)));
+                        table.setValue(k, v.missing ? MissingDouble : d);
+                        break;
+                    }
+                    case 'L':
+                        if (!v.missing)
+                            table.setValue(k, v.text != QLatin1String("0"));
+                        break;
+                    case 'D':
+                        if (!v.missing) {
+                            const QDate d = QDate::fromString(v.text.left(10), QStringLiteral("yyyy-MM-dd"));
+                            if (!d.isValid())
+                                throw AppError(QCoreApplication::translate("DataImport", "%1 is not a date")
+                                                   .arg(v.text.left(40)));
+                            table.setValue(k, d);
+                        }
+                        break;
+                    case 'T':
+                        if (!v.missing && !v.text.isEmpty())
+                            StoreDocumentText(table, k, v.text);
+                        break;
+                    default:
+                        if (!v.missing && !v.text.isEmpty())
+                            table.setValue(k, ansiText(v.text));
+                        break;
+                    }
+                }
+                table.post();
+            } catch (const AppError &e) {
+                table.cancel();
+                if (refused++ == 0)
+                    firstRefusal = QCoreApplication::translate("DataImport", "row %1: %2")
+                                       .arg(done + 1)
+                                       .arg(e.message());
+            }
+            ++done;
+            if (!ticker.tick(done))
+                throw ImportCancelled(cancelledMessage(done, records));
+        }
+        SetProgressCases(QString::number(done));
+    };
+    try {
+        writeProject(projectBase, fields, fill);
+    } catch (...) {
+        ImportFailed = true;
+        throw;
+    }
+    if (refused > 0)
+        Prompts::instance().messageBox(
+            QCoreApplication::translate("DataImport", "Rows that could not be copied: %1 (first: %2).")
+                .arg(refused)
+                .arg(firstRefusal));
+    if (db->cutMemos() > 0)
+        Prompts::instance().messageBox(
+            QCoreApplication::translate("DataImport", "Memo values longer than %1 bytes were cut: %2.")
+                .arg(AccessDatabase::MemoBindSize)
+                .arg(db->cutMemos()));
+    return true;
 }
 
 } // namespace corvanel

@@ -86,4 +86,40 @@ bool ImportWorkbookSheet(const WorkbookSheet &sheet, int firstRow, int firstColu
 // ImportTabFile reads, its deleted records left out. Same results as ImportTabFile.
 bool ImportDbfFile(const QString &dataFile, const QString &projectBase);
 
+// The conversion engine's format code of a file name (the upper-cased name searched in a fixed
+// order, the first match wins): ".DBF" 6, ".XLS" 7, ".WKS"/".WK1" 0, ".WK3"-".WK5" 1, ".DB" 10,
+// ".WB"/".WQ" 11, ".WR1"/".WRK" 15, ".TAB"/".CSV" 18, else -1.
+int ImportFormatCode(const QString &fileName);
+// Converts a file of the engine's formats into a tab-delimited file (UTF-8 with a byte-order
+// mark, names on the first line, deleted records left out). This system converts dBase tables
+// (through a copy read by our table engine); other codes show "Could not open input_file "
+// with the code. Failures go to the error box; false then.
+bool ConvertWithDataFileEngine(const QString &dataFile, const QString &tabFile);
+
+// ---- Access databases ----
+
+// The field an Access column becomes: type letter ('C', 'I', 'B', 'D', 'L', 'T'; 0 when the
+// column is left out), length and the dictionary's decimals. Yes/no "L"; byte, integer and long
+// "I"; currency, single, double and decimal a double shown with 2 decimals; date "D"; text "C"
+// with its size, or a document ("T") above 254 characters; memo a document; long binary,
+// OLE and GUID left out, as is any unknown type (unknown then tells why).
+struct AccessFieldPlan {
+    char type = 0;
+    int length = 0;
+    int displayDecimals = 0;
+    bool unknown = false;
+};
+AccessFieldPlan AccessFieldFor(int typeCode, int size);
+
+// The variable name of an Access column: upper-cased, its leading characters moved to its end
+// until it begins with a letter A to Z, every later character other than a letter or a digit
+// made "_", cut to 10 characters. '' when the name holds no letter A to Z.
+QString AccessVariableName(const QString &name);
+
+// Copies a table of an Access database into the case table of the project projectBase +
+// ".DBF" through the type map, memos into documents through StoreDocumentText. Rows the table
+// refuses are counted and reported, memos longer than the reader holds too; columns of an
+// unknown type are named in a message. Same results as ImportTabFile.
+bool ImportAccessTable(const QString &databaseFile, const QString &tableName, const QString &projectBase);
+
 } // namespace corvanel

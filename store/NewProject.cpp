@@ -225,7 +225,7 @@ void CreateBlankProjectFiles(const QString &dataFile, const std::vector<Variable
 ImportReader ImportReaderFor(const QString &dataFile)
 {
     const QString ext = QLatin1Char('.') + QFileInfo(dataFile).suffix().toUpper();
-    if (ext == QLatin1String(".MDB"))
+    if (ext == QLatin1String(".MDB") || ext == QLatin1String(".ACCDB"))
         return ImportReader::Access;
     if (ext == QLatin1String(".SAV") || ext == QLatin1String(".ZSAV") || ext == QLatin1String(".POR"))
         return ImportReader::Spss;

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
+    <name>AccessDatabase</name>
+    <message>
+        <source>The file %1 cannot be read.</source>
+        <translation>Le fichier %1 ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <source>The file %1 is not an Access database.</source>
+        <translation>Le fichier %1 n&apos;est pas une base de données Access.</translation>
+    </message>
+    <message>
+        <source>The file %1 is not an Access database or is damaged.</source>
+        <translation>Le fichier %1 n&apos;est pas une base de données Access ou il est endommagé.</translation>
+    </message>
+    <message>
+        <source>The database %1 has no table %2.</source>
+        <translation>La base de données %1 n&apos;a pas de table %2.</translation>
+    </message>
+    <message>
+        <source>The table %1 of %2 cannot be read.</source>
+        <translation>La table %1 de %2 ne peut pas être lue.</translation>
+    </message>
+</context>
+<context>
     <name>CaseWalk</name>
     <message>
         <source>The case table was changed during the search; the search was stopped.</source>
@@ -323,6 +346,117 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
     <message>
         <source>Cannot write %1.</source>
         <translation>Impossible d&apos;écrire %1.</translation>
+    </message>
+    <message>
+        <source>Could not open input_file </source>
+        <translation>Impossible d&apos;ouvrir le fichier d&apos;entrée </translation>
+    </message>
+    <message>
+        <source>  Data type unrecognized: </source>
+        <translation>  Type de données non reconnu : </translation>
+    </message>
+    <message>
+        <source>The table %1 holds no column that can be imported.</source>
+        <translation>La table %1 ne contient aucune colonne importable.</translation>
+    </message>
+    <message>
+        <source>%1 is not a whole number</source>
+        <translation>%1 n&apos;est pas un nombre entier</translation>
+    </message>
+    <message>
+        <source>%1 is not a number</source>
+        <translation>%1 n&apos;est pas un nombre</translation>
+    </message>
+    <message>
+        <source>%1 is not a date</source>
+        <translation>%1 n&apos;est pas une date</translation>
+    </message>
+    <message>
+        <source>row %1: %2</source>
+        <translation>ligne %1 : %2</translation>
+    </message>
+    <message>
+        <source>Rows that could not be copied: %1 (first: %2).</source>
+        <translation>Lignes qui n&apos;ont pas pu être copiées : %1 (première : %2).</translation>
+    </message>
+    <message>
+        <source>Memo values longer than %1 bytes were cut: %2.</source>
+        <translation>Mémos de plus de %1 octets coupés : %2.</translation>
+    </message>
+</context>
+<context>
+    <name>ExportData</name>
+    <message>
+        <source>A workbook sheet holds at most %1 columns.</source>
+        <translation>Une feuille de classeur contient au plus %1 colonnes.</translation>
+    </message>
+    <message>
+        <source>A workbook sheet holds at most %1 rows.</source>
+        <translation>Une feuille de classeur contient au plus %1 lignes.</translation>
+    </message>
+    <message>
+        <source>Cannot write in the folder %1.</source>
+        <translation>Impossible d&apos;écrire dans le dossier %1.</translation>
+    </message>
+    <message>
+        <source>The value &quot;%1&quot; does not fit the field %2.</source>
+        <translation>La valeur « %1 » ne convient pas au champ %2.</translation>
+    </message>
+    <message>
+        <source>Cannot write the file %1.</source>
+        <translation>Impossible d&apos;écrire le fichier %1.</translation>
+    </message>
+    <message>
+        <source>Corvanel project (*.LPJ)</source>
+        <translation>Projet Corvanel (*.LPJ)</translation>
+    </message>
+    <message>
+        <source>xBase (*.DBF)</source>
+        <translation>xBase (*.DBF)</translation>
+    </message>
+    <message>
+        <source>Excel (*.XLSX)</source>
+        <translation>Excel (*.XLSX)</translation>
+    </message>
+    <message>
+        <source>Comma delimited (*.CSV)</source>
+        <translation>Délimité par des virgules (*.CSV)</translation>
+    </message>
+    <message>
+        <source>Tab delimite (*.TAB)</source>
+        <translation>Délimité par des tabulations (*.TAB)</translation>
+    </message>
+    <message>
+        <source>Could not open file </source>
+        <translation>Impossible d&apos;ouvrir le fichier </translation>
+    </message>
+    <message>
+        <source>Could not open output file </source>
+        <translation>Impossible d&apos;ouvrir le fichier de sortie </translation>
+    </message>
+    <message>
+        <source>Error transferring records </source>
+        <translation>Erreur lors du transfert des enregistrements </translation>
+    </message>
+    <message>
+        <source>A project cannot be exported onto itself.</source>
+        <translation>Un projet ne peut pas être exporté sur lui-même.</translation>
+    </message>
+    <message>
+        <source>The format of %1 cannot be written on this system.</source>
+        <translation>Le format de %1 ne peut pas être écrit sur ce système.</translation>
+    </message>
+    <message>
+        <source>File extension unknown!</source>
+        <translation>Extension de fichier inconnue !</translation>
+    </message>
+    <message>
+        <source>Exporting file</source>
+        <translation>Exportation du fichier</translation>
+    </message>
+    <message>
+        <source>Texts longer than a workbook cell holds (32,767 characters) were cut: %1.</source>
+        <translation>Textes plus longs qu&apos;une cellule de classeur (32 767 caractères) coupés : %1.</translation>
     </message>
 </context>
 <context>
@@ -753,6 +887,45 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Cannot write %1.</source>
         <translation>Impossible d&apos;écrire %1.</translation>
+    </message>
+</context>
+<context>
+    <name>XlsxWriter</name>
+    <message>
+        <source>The workbook cannot be started in %1.</source>
+        <translation>Le classeur ne peut pas être commencé dans %1.</translation>
+    </message>
+    <message>
+        <source>The workbook cannot hold %1: %2</source>
+        <translation>Le classeur ne peut pas contenir %1 : %2</translation>
+    </message>
+    <message>
+        <source>The workbook cannot hold the number format %1.</source>
+        <translation>Le classeur ne peut pas contenir le format de nombre %1.</translation>
+    </message>
+    <message>
+        <source>the width of column %1</source>
+        <translation>la largeur de la colonne %1</translation>
+    </message>
+    <message>
+        <source>the text of row %1</source>
+        <translation>le texte de la ligne %1</translation>
+    </message>
+    <message>
+        <source>the number of row %1</source>
+        <translation>le nombre de la ligne %1</translation>
+    </message>
+    <message>
+        <source>the value of row %1</source>
+        <translation>la valeur de la ligne %1</translation>
+    </message>
+    <message>
+        <source>the date of row %1</source>
+        <translation>la date de la ligne %1</translation>
+    </message>
+    <message>
+        <source>Cannot write the file %1.</source>
+        <translation>Impossible d&apos;écrire le fichier %1.</translation>
     </message>
 </context>
 <context>
@@ -2829,6 +3002,41 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>corvanel::TImportAccessDlg</name>
+    <message>
+        <source>Import MS Access file</source>
+        <translation>Importer un fichier MS Access</translation>
+    </message>
+    <message>
+        <source>Filename:</source>
+        <translation>Nom du fichier :</translation>
+    </message>
+    <message>
+        <source>Table name:</source>
+        <translation>Nom de la table :</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Preview &lt;&lt;</source>
+        <translation>Aperçu &lt;&lt;</translation>
+    </message>
+    <message>
+        <source>Preview &gt;&gt;</source>
+        <translation>Aperçu &gt;&gt;</translation>
+    </message>
+    <message>
+        <source>MS Access</source>
+        <translation>MS Access</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TImportExcelForm</name>
     <message>
         <source>Import </source>
@@ -3738,6 +3946,10 @@ Voulez-vous le remplacer ?</translation>
         <source>The folder already holds these files of the archive: %1. Do you want to overwrite them?</source>
         <translation>Le dossier contient déjà ces fichiers de l’archive : %1. Voulez-vous les écraser ?</translation>
     </message>
+    <message>
+        <source>Export Data</source>
+        <translation>Exporter les données</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TNewDlg</name>
@@ -3772,10 +3984,6 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>All data format</source>
         <translation>Tous les formats de données</translation>
-    </message>
-    <message>
-        <source>MS Access (*.mdb)</source>
-        <translation>MS Access (*.mdb)</translation>
     </message>
     <message>
         <source>Tab delimited (*.tab)</source>
@@ -3836,6 +4044,10 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source> cannot be read on this system.</source>
         <translation> ne peut pas être lu sur ce système.</translation>
+    </message>
+    <message>
+        <source>MS Access (*.mdb *.accdb)</source>
+        <translation>MS Access (*.mdb *.accdb)</translation>
     </message>
 </context>
 <context>

@@ -46,7 +46,7 @@ QHash<QString, CommandState> ComputeCommandStates(const MainViewContext &c)
     const bool p = c.projectOpen;
 
     // Project
-    enable("ExportData", p);
+    enable("ExportData", p && c.right(14));
     enable("Notes1", p);
     enable("ProjectProperties", p && c.right(1));
     enable("Reopen1", c.recentProjects);

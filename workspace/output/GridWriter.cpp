@@ -1,5 +1,6 @@
 #include "workspace/output/GridWriter.h"
 
+#include "platform/conversion/XlsxWriter.h"
 #include "store/Globals.h"
 #include "workspace/output/ResultTable.h"
 
@@ -12,11 +13,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
-#include <xlsxwriter.h>
-
-#include <clocale>
 #include <memory>
-#include <string>
 
 namespace corvanel
 {
@@ -40,18 +37,6 @@ QString normalized(const QString &text)
 QByteArray withByteOrderMark(const QString &text)
 {
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
-}
-
-// Workbooks read "_xHHHH_" in a text as the escape of the character HHHH: a literal one is
-// written with its underscore escaped ("_x005F_"), so that it reads back as typed.
-QString escapeXlsxText(const QString &text)
-{
-    static const QRegularExpression escape(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
-    if (!text.contains(QLatin1String("_x")))
-        return text;
-    QString out = text;
-    out.replace(escape, QStringLiteral("_x005F_\\1"));
-    return out;
 }
 
 // The date a cell of a date column shows; invalid when the text is not a date of that format.
@@ -187,94 +172,43 @@ bool CellAsNumber(const QString &text, double &value, QString &numberFormat)
 void SaveGridAsXlsx(const ResultTable &grid, const QString &fileName)
 {
     const std::vector<int> shown = grid.visibleColumns();
-    if (grid.rows() > LXW_ROW_MAX || qsizetype(shown.size()) > LXW_COL_MAX)
+    if (grid.rows() > XlsxWriter::MaxRows || qsizetype(shown.size()) > XlsxWriter::MaxColumns)
         throw GridWriteError(
             QCoreApplication::translate("GridWriter", "The table is too large for an Excel workbook."));
-
-    const QString base = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
-    QTemporaryDir work(QDir(base).filePath(QStringLiteral("xlsx-XXXXXX")));
-    if (!work.isValid())
-        throw GridWriteError(
-            QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
-    const QByteArray target = QFile::encodeName(work.filePath(QStringLiteral("table.xlsx")));
-    QByteArray tmpdir = QFile::encodeName(work.path());
-
-    // The workbook library writes its numbers with the C library's formatting, which follows
-    // the user's locale once the application has set it: "0,125" would not read back.
-    struct NumericCLocale {
-        std::string saved;
-        NumericCLocale()
-        {
-            if (const char *old = std::setlocale(LC_NUMERIC, nullptr))
-                saved = old;
-            std::setlocale(LC_NUMERIC, "C");
-        }
-        ~NumericCLocale() { std::setlocale(LC_NUMERIC, saved.empty() ? "C" : saved.c_str()); }
-    } numericLocale;
-
-    lxw_workbook_options options{};
-    options.tmpdir = tmpdir.data();
-    lxw_workbook *book = workbook_new_opt(target.constData(), &options);
-    if (!book)
-        throw GridWriteError(
-            QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format *header = workbook_add_format(book);
-    format_set_bold(header);
-    QHash<QString, lxw_format *> numberFormats;
-    lxw_format *dateFormat = workbook_add_format(book);
-    if (dateFormat)
-        format_set_num_format(dateFormat, "yyyy-mm-dd");
-    bool failed = !sheet || !header || !dateFormat;
     std::vector<QString> dateFormats;
     for (int c : shown)
         dateFormats.push_back(grid.dateFormat(c));
-    bool tooLong = false;
-
-    for (int r = 0; r < grid.rows() && !failed; ++r) {
-        for (size_t i = 0; i < shown.size() && !failed; ++i) {
-            const int c = shown[i];
-            const QString text = normalized(grid.cell(r, c));
-            if (text.isEmpty())
-                continue;
-            const bool fixed = r < grid.fixedRows() || c < grid.fixedColumns();
-            double value = 0;
-            QString format;
-            lxw_error e;
-            const QDate date = fixed || dateFormats[i].isEmpty() ? QDate() : cellDate(text, dateFormats[i]);
-            if (date.isValid()) {
-                lxw_datetime when{date.year(), date.month(), date.day(), 0, 0, 0};
-                e = worksheet_write_datetime(sheet, lxw_row_t(r), lxw_col_t(i), &when, dateFormat);
-            } else if (!fixed && CellAsNumber(text, value, format)) {
-                lxw_format *&f = numberFormats[format];
-                if (!f) {
-                    f = workbook_add_format(book);
-                    format_set_num_format(f, format.toUtf8().constData());
-                }
-                e = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(i), value, f);
-            } else {
-                e = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(i),
-                                           escapeXlsxText(text).toUtf8().constData(),
-                                           fixed ? header : nullptr);
+    try {
+        XlsxWriter book(TempFolder);
+        for (int r = 0; r < grid.rows(); ++r) {
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const int c = shown[i];
+                const QString text = normalized(grid.cell(r, c));
+                if (text.isEmpty())
+                    continue;
+                const bool fixed = r < grid.fixedRows() || c < grid.fixedColumns();
+                double value = 0;
+                QString format;
+                const QDate date =
+                    fixed || dateFormats[i].isEmpty() ? QDate() : cellDate(text, dateFormats[i]);
+                if (date.isValid())
+                    book.writeDate(r, int(i), date);
+                else if (!fixed && CellAsNumber(text, value, format))
+                    book.writeNumber(r, int(i), value, format);
+                else
+                    book.writeText(r, int(i), text, fixed);
+                if (book.cutTexts() > 0)
+                    throw GridWriteError(QCoreApplication::translate(
+                        "GridWriter",
+                        "A cell holds more text than an Excel workbook can hold; save the table in another "
+                        "format."));
             }
-            failed = e != LXW_NO_ERROR;
-            tooLong = e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED;
         }
+        book.finish(fileName);
+    } catch (const XlsxWriteError &) {
+        throw GridWriteError(
+            QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
     }
-    const lxw_error closed = workbook_close(book); // frees the workbook in every case
-    if (tooLong)
-        throw GridWriteError(QCoreApplication::translate(
-            "GridWriter",
-            "A cell holds more text than an Excel workbook can hold; save the table in another format."));
-    if (failed || closed != LXW_NO_ERROR)
-        throw GridWriteError(
-            QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
-
-    QFile written(QFile::decodeName(target));
-    if (!written.open(QIODevice::ReadOnly))
-        throw GridWriteError(
-            QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
-    writeAtomically(fileName, written.readAll());
 }
 
 void SaveGrid(const ResultTable &grid, const QString &fileName, TableFormat format)

@@ -70,6 +70,8 @@ TEST(CommandStates, RightsTable)
         {"no 14", {14}, "CaseDescriptor", true, false},
         {"no 14", {14}, "Add1", false, false},
         {"no 14", {14}, "RunLexorn", false, false},
+        {"no 14", {14}, "ExportData", true, false},
+        {"all rights", {}, "ExportData", true, true},
         // character 5 '0': no Codes menu, no coding bar or margin, coding analyses disabled
         {"no 5", {5}, "CodeMenu", false, true},
         {"no 5", {5}, "Viewcodebar1", false, true},

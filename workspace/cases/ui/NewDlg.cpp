@@ -9,6 +9,7 @@
 #include "store/NewProject.h"
 #include "store/ProjectStaging.h"
 #include "store/Prompts.h"
+#include "workspace/cases/ui/ImportAccessDlg.h"
 #include "workspace/cases/ui/ImportExcelForm.h"
 #include "workspace/cases/ui/NewFileForm.h"
 
@@ -141,10 +142,10 @@ void TNewDlg::ImportFile()
     bool imported = false;
     const QString filter =
         tr("All data format") +
-        QStringLiteral(
-            " (*.mdb *.xls *.xlsx *.ods *.tab *.csv *.dat *.sav *.zsav *.por *.dbf *.MDB *.XLS *.XLSX "
-            "*.ODS *.TAB *.CSV *.DAT *.SAV *.ZSAV *.POR *.DBF);;") +
-        tr("MS Access (*.mdb)") + QStringLiteral(";;") + tr("MS Excel (*.xls *.xlsx)") +
+        QStringLiteral(" (*.mdb *.accdb *.xls *.xlsx *.ods *.tab *.csv *.dat *.sav *.zsav *.por *.dbf *.MDB "
+                       "*.ACCDB *.XLS "
+                       "*.XLSX *.ODS *.TAB *.CSV *.DAT *.SAV *.ZSAV *.POR *.DBF);;") +
+        tr("MS Access (*.mdb *.accdb)") + QStringLiteral(";;") + tr("MS Excel (*.xls *.xlsx)") +
         QStringLiteral(";;") + tr("OpenDocument spreadsheet (*.ods)") + QStringLiteral(";;") +
         tr("Tab delimited (*.tab)") + QStringLiteral(";;") + tr("Comma delimited (*.csv)") +
         QStringLiteral(";;") + tr("SPSS for Windows (*.sav *.zsav *.por)") + QStringLiteral(";;") +
@@ -199,6 +200,14 @@ bool TNewDlg::importDataFile(const QString &dataFile)
             else
                 done = ImportWorkbookSheet(sheet, form.firstRow, form.firstColumn, form.lastRow,
                                            form.lastColumn, base);
+            break;
+        }
+        case ImportReader::Access: {
+            TImportAccessDlg dialog(this);
+            dialog.setFileName(dataFile);
+            if (dialog.exec() != QDialog::Accepted || dialog.tableName().isEmpty())
+                return false;
+            done = ImportAccessTable(dialog.fileName(), dialog.tableName(), base);
             break;
         }
         case ImportReader::ConversionEngine:

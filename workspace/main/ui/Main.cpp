@@ -482,6 +482,7 @@ void TMain::buildCommands()
     wire("Notes1", &TMain::Notes1Click);
     wire("BackupCmd", &TMain::BackupCmdClick);
     wire("RestoreCmd", &TMain::RestoreCmdClick);
+    wire("ExportData", &TMain::ExportDataClick);
     Command(QStringLiteral("Leavemenu1"))->setEnabled(true); // closes the popup, nothing else
     Command(QStringLiteral("Reopen1"))->setEnabled(false);   // until the list has an entry
 }

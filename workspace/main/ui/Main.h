@@ -215,6 +215,9 @@ class TMain : public QMainWindow
     // for a backup through BackupCmdClick and reads BackupMade.
     void BackupCmdClick();
     void RestoreCmdClick();
+    // Project > Export...: the case table (through the case filter) as delimited text, a new
+    // project, an .xlsx workbook or an xBase table, chosen by the name's extension.
+    void ExportDataClick();
     bool BackupMade = false; // cleared when a backup starts, set when its archive was written
     // When path names a case table (".dbf"): writes the default project settings file beside
     // it unless one exists, and makes path that file.
