@@ -190,21 +190,28 @@ void sequencesAndCompute(int cases)
     job.codes = codes;
     job.targets = targets;
     job.statistic = ComputeStatistic::Frequency;
+    double restructureTime = 0, walkTime = 0;
     job.addFields = [&] {
+        QElapsedTimer part;
+        part.start();
         QString defs;
         for (const QString &n : targets)
             defs += n + QStringLiteral(",DOUBLE,8,0;");
         table.close();
         table.restructure(defs, QString(), QString());
         table.open();
+        restructureTime = seconds(part);
     };
     job.walk = [&](const std::function<void(AnalysisDocument &&)> &sink) {
+        QElapsedTimer part;
+        part.start();
         CodingWalkOptions w;
         w.fields = {table.fieldIndex(QStringLiteral("INTERVIEW"))};
         w.access = everyone;
         w.wantWords = true;
         w.eventInterval = 0;
         WalkCodings(table, w, sink);
+        walkTime = seconds(part);
     };
     t.restart();
     const ComputePlan plan = PlanComputedVariables(table, targets);
@@ -227,6 +234,8 @@ void sequencesAndCompute(int cases)
         "compute: 20 codes over %d cases: %.3f s; pack %.3f s + walk %.3f s = %.3f s; ratio %.2f (aim "
         "<= 1)\n",
         written, compute, pack, walk, pack + walk, compute / (pack + walk));
+    std::printf("compute: of which fields added %.3f s, walk %.3f s, values written %.3f s\n",
+                restructureTime, walkTime, compute - restructureTime - walkTime);
 }
 
 } // namespace
