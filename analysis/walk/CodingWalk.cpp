@@ -40,22 +40,43 @@ class PartTexts
     std::vector<QString> m_texts;
 };
 
-// CountWords of the plain text of any range of a document's positions, from one pass over the
-// document. The plain text leaves out objects (marks, pictures) and turns paragraph, cell and
-// line ends into characters that are no word characters, so a range's words are the runs of
-// word characters among its positions other than objects: the runs that start inside the range,
+// IsWordChar of the ASCII characters, looked up.
+constexpr auto AsciiWord = [] {
+    std::array<bool, 128> word{};
+    for (int c = 0; c < 128; ++c)
+        word[std::size_t(c)] =
+            (c >= '0' && c <= '9') || c == '$' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return word;
+}();
+
+bool WordUnit(QChar c)
+{
+    return c.unicode() < 128 ? AsciiWord[c.unicode()] : IsWordChar(c);
+}
+
+// CountWords of the plain text of a range of a document's positions, read from the positions
+// themselves. The plain text leaves out objects (marks, pictures) and turns paragraph, cell and
+// line ends into characters that are no word characters, so the words are the runs of word
+// characters among the positions other than objects.
+int CountRangeWords(QStringView units)
+{
+    int count = 0;
+    bool inWord = false;
+    for (const QChar c : units) {
+        if (c.unicode() == RtfScanner::ObjectChar)
+            continue;
+        const bool w = WordUnit(c);
+        count += w && !inWord;
+        inWord = w;
+    }
+    return count;
+}
+
+// The same count for any range, from one pass over the whole document (for documents whose
+// codings together are much longer than the document): the runs that start inside the range,
 // plus one when the range begins inside a run.
 class RangeWords
 {
-    // IsWordChar of the ASCII characters, looked up.
-    static constexpr auto AsciiWord = [] {
-        std::array<bool, 128> word{};
-        for (int c = 0; c < 128; ++c)
-            word[std::size_t(c)] =
-                (c >= '0' && c <= '9') || c == '$' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        return word;
-    }();
-
   public:
     explicit RangeWords(QStringView units) : m_kind(std::size_t(units.size())), m_starts(m_kind.size() + 1, 0)
     {
@@ -64,7 +85,7 @@ class RangeWords
             const QChar c = units[i];
             Kind kind = Object;
             if (c.unicode() != RtfScanner::ObjectChar) {
-                const bool w = c.unicode() < 128 ? AsciiWord[c.unicode()] : IsWordChar(c);
+                const bool w = WordUnit(c);
                 kind = !w ? Other : inWord ? WordGoesOn : WordStarts;
                 inWord = w;
             }
@@ -107,9 +128,23 @@ AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bo
     const bool everyCoder = MaySeeOtherCoders(access.rights);
     const auto skipped = [&doc](int pos) { return doc.isObject(pos) || doc.isHidden(pos); };
     PartTexts codes, coders;
+    // Coded ranges much longer together than the document are counted from one pass over the
+    // document, others from their own positions.
     std::optional<RangeWords> words;
-    if (wantWords)
-        words.emplace(doc.positionText());
+    if (wantWords) {
+        qint64 coded = 0;
+        doc.forEachBookmark(
+            [&coded](const QString &, const BookmarkRange &r) { coded += r.end - r.innerStart(); });
+        if (coded > 2 * qint64(doc.length()))
+            words.emplace(doc.positionText());
+    }
+    const auto rangeWords = [&](const BookmarkRange &r) {
+        if (words)
+            return words->count(r.innerStart(), r.end);
+        const int from = std::clamp(r.innerStart(), 0, doc.length());
+        const int to = std::clamp(r.end, from, doc.length());
+        return CountRangeWords(QStringView(doc.positionText()).sliced(from, to - from));
+    };
     result.segments.reserve(std::size_t(doc.bookmarkCount()));
     doc.forEachBookmark([&](const QString &name, const BookmarkRange &range) {
         // The code and coder as ParseCodeAndCoder finds them, read in place.
@@ -159,8 +194,8 @@ AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bo
         s.endPos = end;
         s.startPara = doc.paragraphAt(start);
         s.endPara = doc.paragraphAt(end > start ? end - 1 : start);
-        if (words)
-            s.words = words->count(range.innerStart(), range.end);
+        if (wantWords)
+            s.words = rangeWords(range);
         if (wantText)
             s.text = doc.plainText(range.innerStart(), range.innerLength());
         result.segments.push_back(std::move(s));

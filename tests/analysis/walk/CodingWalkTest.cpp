@@ -84,6 +84,9 @@ TEST(CodingWalkSegments, WordsAreCountWordsOfTheCodedText)
         markedRtf(QStringLiteral("th{A}ree fo{N}{/N}ur $5 {B}caf\u00e9 na\u00efve{/A} \u00e7a{/B} x"), names),
         markedRtf(QStringLiteral("{A}one\ntwo\n\nthree{/A}{B}{/B} {C}4{/C}5"), names),
         markedRtf(QStringLiteral("{A}{B}{C}\u00c9t\u00e9, 1999 -- \u00bfqu\u00e9?{/C}{/B} ok{/A}"), names),
+        // Codings that together are much longer than the document (counted another way).
+        markedRtf(QStringLiteral("al{A}{B}{C}pha be{N}{/N}ta\ngamma 1999 d\u00e9j\u00e0{/C} x{/B}y{/A}z"),
+                  names),
         // A picture inside a word, a tab, a line break, a table's cells.
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard " + start(a) +
             "wo{\\pict\\pngblip 89504e47}rd\\tab x" + start(b) + "y\\line z" + end(a) +
