@@ -77,18 +77,26 @@ void agreement(int cases)
         data.addDocument(d);
     std::printf("agreement: collection of %d documents x %d codings: %.3f s (%zu segments)\n", cases, 150,
                 seconds(t), data.segments().size());
-    double worst = 0;
+    // The first table comes with the window's opening; every later one is a change of
+    // criterion or statistic.
+    double first = -1, worst = 0;
     for (int c = 0; c < 4; ++c)
         for (int s = 0; s < 3; ++s) {
             t.restart();
             const AgreementTable table =
                 ComputeAgreementTable(data, AgreementCriterion(c), AgreementStatisticKind(s));
             const double took = seconds(t);
-            worst = std::max(worst, took);
+            if (first < 0)
+                first = took;
+            else
+                worst = std::max(worst, took);
             std::printf("agreement: criterion %d statistic %d: %.4f s (%zu case rows, total %.3f)\n", c, s,
                         took, table.caseRows.size(), table.total.statistic);
         }
-    std::printf("agreement: slowest change of criterion or statistic: %.4f s (aim < 0.2 s)\n", worst);
+    std::printf("agreement: first table after the collection: %.4f s\n", first);
+    std::printf(
+        "agreement: slowest change of criterion or statistic: %.4f s; ratio to the aim %.2f (aim < 0.2 s)\n",
+        worst, worst / 0.2);
 }
 
 QString codeName(int i)
