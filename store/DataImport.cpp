@@ -253,22 +253,34 @@ double ParseImportNumber(const QString &text)
     return v;
 }
 
-bool IsImportNumber(const QString &text)
+namespace
 {
-    const QString t = text.trimmed();
+
+// IsImportNumber's rule on a trimmed text, with the number read once (into d).
+bool importNumber(const QString &t, double &d)
+{
     if (t.isEmpty())
         return false;
     const QChar first = t.at(0);
     if (!(first == QLatin1Char(',') || first == QLatin1Char('-') || first == QLatin1Char('.') ||
           first.isDigit()))
         return false;
-    if (ParseImportNumber(t) == MissingDouble)
+    d = ParseImportNumber(t);
+    if (d == MissingDouble)
         return false;
     // "01234": a code whose leading zero matters.
     const qsizetype digits = t.startsWith(QLatin1Char('-')) ? 1 : 0;
     if (t.size() > digits + 1 && t.at(digits) == QLatin1Char('0') && t.at(digits + 1).isDigit())
         return false;
     return true;
+}
+
+} // namespace
+
+bool IsImportNumber(const QString &text)
+{
+    double d = 0;
+    return importNumber(text.trimmed(), d);
 }
 
 bool ParseImportDate(const QString &text, QDate &date)
@@ -296,7 +308,39 @@ bool ParseImportDate(const QString &text, QDate &date)
     };
     int n[3];
     int len[3];
-    if (parts(t, QLatin1Char('-'), n, len) && len[0] == 4) {
+    // The ISO form "yyyy-m-d" is read without a list of parts: most dates of a file take this
+    // path, value after value.
+    bool ascii = true;
+    for (const QChar c : t)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        int part = 0;
+        n[0] = n[1] = n[2] = 0;
+        len[0] = len[1] = len[2] = 0;
+        bool shaped = true;
+        for (const QChar c : t) {
+            const char16_t u = c.unicode();
+            if (u == u'-') {
+                if (++part > 2) {
+                    shaped = false;
+                    break;
+                }
+            } else if (u >= u'0' && u <= u'9') {
+                n[part] = n[part] * 10 + (u - u'0');
+                ++len[part];
+            } else {
+                shaped = false;
+                break;
+            }
+        }
+        shaped = shaped && part == 2;
+        for (int i = 0; i < 3; ++i)
+            shaped = shaped && len[i] >= 1 && len[i] <= 4;
+        if (shaped && len[0] == 4) {
+            date = QDate(n[0], n[1], n[2]);
+            return date.isValid();
+        }
+    } else if (parts(t, QLatin1Char('-'), n, len) && len[0] == 4) {
         date = QDate(n[0], n[1], n[2]);
         return date.isValid();
     }
@@ -453,10 +497,10 @@ bool ImportTabFile(const QString &dataFile, bool convertAccents, const QString &
                 continue;
             s.any = true;
             if (s.number) {
-                if (!IsImportNumber(t)) {
+                double d = MissingDouble;
+                if (!importNumber(t, d)) {
                     s.number = false;
                 } else {
-                    const double d = ParseImportNumber(t);
                     if (d != std::floor(d) || d < -2147483647.0 || d > 2147483647.0 || d == MissingInteger)
                         s.integer = false;
                     const qsizetype dot = t.lastIndexOf(QLatin1Char('.'));

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
-#include <unordered_map>
 
 namespace corvanel
 {
@@ -261,71 +260,74 @@ AgreementTable ComputeAgreementTable(const AgreementData &data, AgreementCriteri
     const int coders = int(data.coders().size());
     std::vector<PairWeights> weights(static_cast<std::size_t>(codeCount));
     if (criterion != AgreementCriterion::Overlap) {
-        // The cases in the order of their record numbers as text ("10" before "2"), as the
-        // list's keys "record number, tab, code" sort; codes are already in their sorted order.
-        std::vector<std::pair<QString, int>> byText;
-        byText.reserve(data.m_cases.size());
-        for (const auto &[recNo, totals] : data.m_cases)
-            byText.emplace_back(QString::number(recNo), recNo);
-        std::sort(byText.begin(), byText.end());
-        std::unordered_map<int, int> rank;
-        rank.reserve(byText.size());
-        for (std::size_t i = 0; i < byText.size(); ++i)
-            rank.emplace(byText[i].second, int(i));
+        // First the weights, summed in the order of the stored cases and codes; each case's
+        // stretch of entries is noted on the way.
+        struct CaseRun {
+            QString key; // the record number as text
+            int recNo = 0;
+            const AgreementData::CaseTotals *totals = nullptr;
+            std::map<std::pair<int, int>, CaseCodeData>::const_iterator first;
+            std::size_t firstIndex = 0;
+            std::size_t count = 0;
+        };
+        std::vector<CaseRun> runs;
+        runs.reserve(data.m_cases.size());
+        std::vector<PairWeights> entryWeights;
+        entryWeights.reserve(data.m_caseCodes.size());
         const double caseCount = double(data.m_cases.size());
         std::vector<int> recordsOfCode(std::size_t(codeCount), 0);
-        std::vector<std::pair<int, std::size_t>> order;
-        order.reserve(data.m_caseCodes.size());
-        table.caseRows.reserve(data.m_caseCodes.size());
-        int lastRec = -1;
-        int lastRank = 0;
-        const AgreementData::CaseTotals *totals = nullptr;
-        for (const auto &[key, stored] : data.m_caseCodes) {
-            if (key.first != lastRec) {
-                lastRec = key.first;
-                totals = &data.m_cases.at(key.first);
-                lastRank = rank.at(key.first);
-            }
+        for (auto it = data.m_caseCodes.cbegin(); it != data.m_caseCodes.cend(); ++it) {
+            const auto &[key, stored] = *it;
+            if (runs.empty() || runs.back().recNo != key.first)
+                runs.push_back({QString::number(key.first), key.first, &data.m_cases.at(key.first), it,
+                                entryWeights.size(), 0});
+            CaseRun &run = runs.back();
+            ++run.count;
             CaseCodeData record = stored;
-            record.coders = totals->coders;
-            record.documentWords = totals->words;
+            record.coders = run.totals->coders;
             const PairWeights w = CasePairs(record, criterion, coders);
+            entryWeights.push_back(w);
             PairWeights &sum = weights[std::size_t(key.second)];
             sum.absent += w.absent;
             sum.present += w.present;
             sum.disagree += w.disagree;
             ++recordsOfCode[std::size_t(key.second)];
-
-            AgreementCaseRow row;
-            row.recNo = key.first;
-            row.code = key.second;
-            row.percent = Percent(w.absent + w.present, w.disagree);
-            for (int c = 0; c < MaxAgreementCoders; ++c) {
-                double &v = row.values[std::size_t(c)];
-                v = MissingDouble;
-                if (c >= coders || !(record.coders & (1u << c)))
-                    continue;
-                const int count = record.counts[std::size_t(c)];
-                if (criterion == AgreementCriterion::Presence)
-                    v = count > 0 ? 1 : 0;
-                else if (criterion == AgreementCriterion::Frequency)
-                    v = count;
-                else if (record.documentWords > 0)
-                    v = double(record.words[std::size_t(c)]) / record.documentWords * 100;
-            }
-            order.emplace_back(lastRank, table.caseRows.size());
-            table.caseRows.push_back(row);
         }
         // A case without any coding of the code agrees once on its absence.
         for (int c = 0; c < codeCount; ++c)
             weights[std::size_t(c)].absent += caseCount - recordsOfCode[std::size_t(c)];
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        std::vector<AgreementCaseRow> sorted;
-        sorted.reserve(order.size());
-        for (const auto &o : order)
-            sorted.push_back(table.caseRows[o.second]);
-        table.caseRows = std::move(sorted);
+
+        // Then the list: the cases in the order of their record numbers as text ("10" before
+        // "2"), as the list's keys "record number, tab, code" sort; codes are already in their
+        // sorted order within a case.
+        std::sort(runs.begin(), runs.end(), [](const CaseRun &a, const CaseRun &b) { return a.key < b.key; });
+        table.caseRows.reserve(data.m_caseCodes.size());
+        for (const CaseRun &run : runs) {
+            auto it = run.first;
+            for (std::size_t k = 0; k < run.count; ++k, ++it) {
+                const auto &[key, stored] = *it;
+                const PairWeights &w = entryWeights[run.firstIndex + k];
+                AgreementCaseRow &row = table.caseRows.emplace_back();
+                row.recNo = key.first;
+                row.code = key.second;
+                row.percent = Percent(w.absent + w.present, w.disagree);
+                const std::uint32_t present = run.totals->coders;
+                const int documentWords = run.totals->words;
+                for (int c = 0; c < MaxAgreementCoders; ++c) {
+                    double &v = row.values[std::size_t(c)];
+                    v = MissingDouble;
+                    if (c >= coders || !(present & (1u << c)))
+                        continue;
+                    const int count = stored.counts[std::size_t(c)];
+                    if (criterion == AgreementCriterion::Presence)
+                        v = count > 0 ? 1 : 0;
+                    else if (criterion == AgreementCriterion::Frequency)
+                        v = count;
+                    else if (documentWords > 0)
+                        v = double(stored.words[std::size_t(c)]) / documentWords * 100;
+                }
+            }
+        }
     } else {
         for (int c = 0; c < codeCount; ++c)
             weights[std::size_t(c)] = {0, data.agree(c), data.disagree(c)};

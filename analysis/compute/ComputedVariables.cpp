@@ -51,6 +51,17 @@ void CaseCodeCounter::reset()
     m_words = 0;
 }
 
+const std::vector<int> *CaseCodeCounter::places(const QString &code)
+{
+    const auto seen = m_seen.constFind(code);
+    if (seen != m_seen.cend())
+        return *seen;
+    const auto it = m_codeIndex.find(code.toUpper());
+    const std::vector<int> *found = it == m_codeIndex.end() ? nullptr : &it->second;
+    m_seen.insert(code, found);
+    return found;
+}
+
 void CaseCodeCounter::addDocument(const AnalysisDocument &document)
 {
     m_words += document.words;
@@ -58,10 +69,10 @@ void CaseCodeCounter::addDocument(const AnalysisDocument &document)
     for (const AnalysisSegment &s : document.segments) {
         if (!s.name.contains(QLatin1Char(':')))
             continue;
-        const auto it = m_codeIndex.find(s.code.toUpper());
-        if (it == m_codeIndex.end())
+        const std::vector<int> *found = places(s.code);
+        if (!found)
             continue;
-        for (int place : it->second)
+        for (int place : *found)
             m_counts[std::size_t(place)] += byWords ? s.words : 1;
     }
 }

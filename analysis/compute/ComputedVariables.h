@@ -10,6 +10,7 @@
 
 #include "analysis/walk/CodingWalk.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,8 @@ class CaseCodeCounter
   public:
     // codes: the chosen codes (compared without regard to case).
     CaseCodeCounter(const QStringList &codes, ComputeStatistic statistic);
+    CaseCodeCounter(const CaseCodeCounter &) = delete; // m_seen points into m_codeIndex
+    CaseCodeCounter &operator=(const CaseCodeCounter &) = delete;
     // Starts a new case.
     void reset();
     // Adds one document of the case (codings the coder may not see already dropped; the words
@@ -44,7 +47,12 @@ class CaseCodeCounter
     std::vector<double> values() const;
 
   private:
+    const std::vector<int> *places(const QString &code);
+
     std::map<QString, std::vector<int>> m_codeIndex; // upper-case code -> places
+    // The codes met so far as written -> their places (nullptr: not a chosen code), so that a
+    // code is upper-cased once and not at every coding.
+    QHash<QString, const std::vector<int> *> m_seen;
     ComputeStatistic m_statistic;
     std::vector<long long> m_counts;
     long long m_words = 0;

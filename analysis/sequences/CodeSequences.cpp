@@ -96,10 +96,29 @@ bool CodeSequenceSearch::allowedSecond(const QString &code) const
 
 int CodeSequenceSearch::codeId(const QString &code)
 {
-    const auto [it, added] = m_codeIds.emplace(code, int(m_codes.size()));
-    if (added)
-        m_codes.push_back(code);
-    return it->second;
+    const auto it = m_codeIds.constFind(code);
+    if (it != m_codeIds.cend())
+        return *it;
+    const int id = int(m_codes.size());
+    m_codeIds.insert(code, id);
+    m_codes.push_back(code);
+    return id;
+}
+
+int CodeSequenceSearch::frequency(const QString &code) const
+{
+    return m_counts.value(code, 0);
+}
+
+const std::map<QString, int> &CodeSequenceSearch::codeFrequencies() const
+{
+    if (m_frequencyDirty) {
+        m_frequency.clear();
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+            m_frequency.emplace(it.key(), it.value());
+        m_frequencyDirty = false;
+    }
+    return m_frequency;
 }
 
 void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const DocumentGaps *gaps)
@@ -127,14 +146,17 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
 
     for (std::size_t i = 0; i < n; ++i) {
         const AnalysisSegment &a = segs[i];
-        ++m_frequency[a.code];
+        ++m_counts[a.code];
+        m_frequencyDirty = true;
         if (!allowedFirst(a.code))
             continue;
         const int r = m_options.canOverlap ? a.startPos : a.endPos;
         auto it = std::upper_bound(byStart.begin(), byStart.end(), r,
                                    [&](int value, std::size_t k) { return value < segs[k].startPos; });
-        // Ends of the segments passed so far (all start after r), for the code distance.
-        std::priority_queue<int, std::vector<int>, std::greater<int>> ends;
+        // Ends of the segments passed so far (all start after r), for the code distance: a
+        // heap with the smallest end on top.
+        std::vector<int> &ends = m_ends;
+        ends.clear();
         int between = 0;
         for (; it != byStart.end(); ++it) {
             const AnalysisSegment &b = segs[*it];
@@ -150,12 +172,14 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
                 distance = b.startPara - a.endPara;
                 break;
             case SequenceSeparator::Codes:
-                while (!ends.empty() && ends.top() < b.startPos) {
-                    ends.pop();
+                while (!ends.empty() && ends.front() < b.startPos) {
+                    std::pop_heap(ends.begin(), ends.end(), std::greater<int>());
+                    ends.pop_back();
                     ++between;
                 }
                 distance = between;
-                ends.push(b.endPos);
+                ends.push_back(b.endPos);
+                std::push_heap(ends.begin(), ends.end(), std::greater<int>());
                 break;
             }
             // Every distance grows with the second segment's start: none further on is nearer.
@@ -172,9 +196,9 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
 int CodeSequenceSearch::secondCodeTotal() const
 {
     int total = 0;
-    for (const auto &[code, count] : m_frequency)
-        if (allowedSecond(code))
-            total += count;
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        if (allowedSecond(it.key()))
+            total += it.value();
     return total;
 }
 
@@ -204,30 +228,41 @@ std::vector<SequencePair> CodeSequenceSearch::pairs() const
         std::vector<int> firsts, seconds;
     };
     const std::size_t codes = m_codes.size();
-    std::map<std::size_t, Counts> byPair;
+    // The pairs by key a * codes + b: in a table of every pair when the codes are not too
+    // many, else in a map; both are read in the order of their keys.
+    const bool dense = codes <= 256;
+    std::vector<Counts> table(dense ? codes * codes : 0);
+    std::map<std::size_t, Counts> sparse;
     std::vector<int> events(codes, 0);
     for (const SequenceHit &h : m_hits) {
         const std::size_t a = std::size_t(m_segments[std::size_t(h.first)].code);
         const std::size_t b = std::size_t(m_segments[std::size_t(h.second)].code);
-        Counts &c = byPair[a * codes + b];
+        Counts &c = dense ? table[a * codes + b] : sparse[a * codes + b];
         c.firsts.push_back(h.first);
         c.seconds.push_back(h.second);
         ++events[a];
+    }
+    std::vector<std::pair<std::size_t, Counts *>> byPair;
+    if (dense) {
+        for (std::size_t k = 0; k < table.size(); ++k)
+            if (!table[k].firsts.empty())
+                byPair.emplace_back(k, &table[k]);
+    } else {
+        for (auto &[k, c] : sparse)
+            byPair.emplace_back(k, &c);
     }
     const auto distinct = [](std::vector<int> &v) {
         std::sort(v.begin(), v.end());
         return int(std::unique(v.begin(), v.end()) - v.begin());
     };
     const int total = secondCodeTotal();
-    const auto frequency = [&](const QString &code) {
-        const auto it = m_frequency.find(code);
-        return it == m_frequency.end() ? 0 : it->second;
-    };
+    const auto frequency = [&](const QString &code) { return this->frequency(code); };
     const auto percent = [](double part, double whole) {
         return whole > 0 ? part / whole * 100 : MissingDouble;
     };
     std::vector<SequencePair> result;
-    for (auto &[key, counts] : byPair) {
+    for (auto &[key, pairCounts] : byPair) {
+        Counts &counts = *pairCounts;
         SequencePair row;
         row.codeA = m_codes[key / codes];
         row.codeB = m_codes[key % codes];

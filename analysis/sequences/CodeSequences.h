@@ -10,6 +10,7 @@
 
 #include "analysis/walk/CodingWalk.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringView>
@@ -100,7 +101,7 @@ class CodeSequenceSearch
     const std::vector<SequenceSegment> &segments() const { return m_segments; }
     const QString &code(int index) const { return m_codes[std::size_t(index)]; }
     // Segments of each code over all documents read (every segment, whatever the chosen codes).
-    const std::map<QString, int> &codeFrequencies() const { return m_frequency; }
+    const std::map<QString, int> &codeFrequencies() const;
     int secondCodeTotal() const;
 
   private:
@@ -109,9 +110,14 @@ class CodeSequenceSearch
     int codeId(const QString &code);
 
     SequenceOptions m_options;
-    std::map<QString, int> m_frequency;
+    int frequency(const QString &code) const;
+
+    QHash<QString, int> m_counts;               // segments of each code
+    mutable std::map<QString, int> m_frequency; // m_counts in code order, made when asked
+    mutable bool m_frequencyDirty = false;
     std::vector<QString> m_codes;
-    std::map<QString, int> m_codeIds;
+    QHash<QString, int> m_codeIds;
+    std::vector<int> m_ends; // the heap of segment ends of one search
     std::vector<SequenceSegment> m_segments;
     std::vector<SequenceHit> m_hits;
 };

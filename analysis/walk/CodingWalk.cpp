@@ -8,9 +8,113 @@
 #include "workspace/coding/CodingName.h"
 
 #include <QByteArray>
+#include <QStringView>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
 
 namespace corvanel
 {
+
+namespace
+{
+
+// The codes and coders of one document's codings, each text held once: the segments of a
+// document share the strings of the codes and coders they repeat, so a document of fifty
+// codings over a few codes makes a few strings rather than a hundred.
+class PartTexts
+{
+  public:
+    QString take(QStringView text)
+    {
+        for (const QString &known : m_texts)
+            if (known.size() == text.size() && known.isNull() == text.isNull() && QStringView(known) == text)
+                return known;
+        m_texts.push_back(text.toString());
+        return m_texts.back();
+    }
+
+  private:
+    std::vector<QString> m_texts;
+};
+
+// IsWordChar of the ASCII characters, looked up.
+constexpr auto AsciiWord = [] {
+    std::array<bool, 128> word{};
+    for (int c = 0; c < 128; ++c)
+        word[std::size_t(c)] =
+            (c >= '0' && c <= '9') || c == '$' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return word;
+}();
+
+bool WordUnit(QChar c)
+{
+    return c.unicode() < 128 ? AsciiWord[c.unicode()] : IsWordChar(c);
+}
+
+// CountWords of the plain text of a range of a document's positions, read from the positions
+// themselves. The plain text leaves out objects (marks, pictures) and turns paragraph, cell and
+// line ends into characters that are no word characters, so the words are the runs of word
+// characters among the positions other than objects.
+int CountRangeWords(QStringView units)
+{
+    int count = 0;
+    bool inWord = false;
+    for (const QChar c : units) {
+        if (c.unicode() == RtfScanner::ObjectChar)
+            continue;
+        const bool w = WordUnit(c);
+        count += w && !inWord;
+        inWord = w;
+    }
+    return count;
+}
+
+// The same count for any range, from one pass over the whole document (for documents whose
+// codings together are much longer than the document): the runs that start inside the range,
+// plus one when the range begins inside a run.
+class RangeWords
+{
+  public:
+    explicit RangeWords(QStringView units) : m_kind(std::size_t(units.size())), m_starts(m_kind.size() + 1, 0)
+    {
+        bool inWord = false;
+        for (qsizetype i = 0; i < units.size(); ++i) {
+            const QChar c = units[i];
+            Kind kind = Object;
+            if (c.unicode() != RtfScanner::ObjectChar) {
+                const bool w = WordUnit(c);
+                kind = !w ? Other : inWord ? WordGoesOn : WordStarts;
+                inWord = w;
+            }
+            m_kind[std::size_t(i)] = kind;
+            m_starts[std::size_t(i) + 1] = m_starts[std::size_t(i)] + (kind == WordStarts ? 1 : 0);
+        }
+    }
+    // Words of the positions [from, to).
+    int count(int from, int to) const
+    {
+        const int n = int(m_kind.size());
+        from = std::clamp(from, 0, n);
+        to = std::clamp(to, from, n);
+        int words = m_starts[std::size_t(to)] - m_starts[std::size_t(from)];
+        int first = from;
+        while (first < to && m_kind[std::size_t(first)] == Object)
+            ++first;
+        if (first < to && m_kind[std::size_t(first)] == WordGoesOn)
+            ++words;
+        return words;
+    }
+
+  private:
+    enum Kind : unsigned char { Object, Other, WordStarts, WordGoesOn };
+    std::vector<Kind> m_kind;
+    std::vector<int> m_starts; // m_starts[p]: runs that start before p
+};
+
+} // namespace
 
 AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bool wantWords,
                                       const CoderAccess &access, const QSet<QString> *codes)
@@ -21,26 +125,67 @@ AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bo
     const BookmarkDoc doc(bytes);
     if (wantWords)
         result.words = doc.wordCount();
-    const QStringList names = doc.bookmarkNames();
     const bool everyCoder = MaySeeOtherCoders(access.rights);
-    for (const QString &name : names) {
-        if (!name.contains(QLatin1Char(':')))
-            continue;
-        const CodingNameParts parts = ParseCodeAndCoder(name);
-        if (codes && !codes->isEmpty() && !codes->contains(parts.code.toUpper()))
-            continue;
-        if (!everyCoder && !CodingVisibleTo(parts, access.rights, access.coderName))
-            continue;
-        const auto range = doc.bookmark(name);
-        if (!range)
-            continue;
+    const auto skipped = [&doc](int pos) { return doc.isObject(pos) || doc.isHidden(pos); };
+    PartTexts codeTexts, coderTexts;
+    // Coded ranges much longer together than the document are counted from one pass over the
+    // document, others from their own positions.
+    std::optional<RangeWords> words;
+    if (wantWords) {
+        qint64 coded = 0;
+        doc.forEachBookmark(
+            [&coded](const QString &, const BookmarkRange &r) { coded += r.end - r.innerStart(); });
+        if (coded > 2 * qint64(doc.length()))
+            words.emplace(doc.positionText());
+    }
+    const auto rangeWords = [&](const BookmarkRange &r) {
+        if (words)
+            return words->count(r.innerStart(), r.end);
+        const int from = std::clamp(r.innerStart(), 0, doc.length());
+        const int to = std::clamp(r.end, from, doc.length());
+        return CountRangeWords(QStringView(doc.positionText()).sliced(from, to - from));
+    };
+    result.segments.reserve(std::size_t(doc.bookmarkCount()));
+    doc.forEachBookmark([&](const QString &name, const BookmarkRange &range) {
+        // The code and coder as ParseCodeAndCoder finds them, read in place.
+        const qsizetype mark = name.indexOf(CodingCommentMark);
+        QStringView head = mark >= 0 ? QStringView(name).left(mark) : QStringView(name);
+        const qsizetype colon = head.indexOf(u':');
+        if (colon < 0 && !name.contains(QLatin1Char(':')))
+            return;
+        QStringView code, coder;
+        bool hasAmpersand = false, hasPercent = false;
+        if (colon >= 0) {
+            code = head.left(colon);
+            head = head.mid(colon + 1);
+        }
+        if (const qsizetype amp = head.indexOf(u'&'); amp >= 0) {
+            hasAmpersand = true;
+            head = head.mid(amp + 1);
+        }
+        if (const qsizetype percent = head.indexOf(u'%'); percent >= 0) {
+            hasPercent = true;
+            coder = head.left(percent);
+        }
+        if (codes && !codes->isEmpty() && !codes->contains(code.toString().toUpper()))
+            return;
         AnalysisSegment s;
+        s.code = codeTexts.take(code);
+        s.coder = coderTexts.take(coder);
+        if (!everyCoder) {
+            CodingNameParts parts;
+            parts.code = s.code;
+            parts.coder = s.coder;
+            parts.hasColon = colon >= 0;
+            parts.hasAmpersand = hasAmpersand;
+            parts.hasPercent = hasPercent;
+            parts.hasCommentMark = mark >= 0;
+            if (!CodingVisibleTo(parts, access.rights, access.coderName))
+                return;
+        }
         s.name = name;
-        s.code = parts.code;
-        s.coder = parts.coder;
-        s.selStart = range->innerStart();
-        s.selEnd = range->end;
-        const auto skipped = [&doc](int pos) { return doc.isObject(pos) || doc.isHidden(pos); };
+        s.selStart = range.innerStart();
+        s.selEnd = range.end;
         int start = s.selStart;
         int end = s.selEnd;
         while (start < end && skipped(start))
@@ -51,15 +196,12 @@ AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bo
         s.endPos = end;
         s.startPara = doc.paragraphAt(start);
         s.endPara = doc.paragraphAt(end > start ? end - 1 : start);
-        if (wantText || wantWords) {
-            const QString text = doc.plainText(range->innerStart(), range->innerLength());
-            if (wantWords)
-                s.words = CountWords(text);
-            if (wantText)
-                s.text = text;
-        }
+        if (wantWords)
+            s.words = rangeWords(range);
+        if (wantText)
+            s.text = doc.plainText(range.innerStart(), range.innerLength());
         result.segments.push_back(std::move(s));
-    }
+    });
     return result;
 }
 

@@ -77,18 +77,26 @@ void agreement(int cases)
         data.addDocument(d);
     std::printf("agreement: collection of %d documents x %d codings: %.3f s (%zu segments)\n", cases, 150,
                 seconds(t), data.segments().size());
-    double worst = 0;
+    // The first table comes with the window's opening; every later one is a change of
+    // criterion or statistic.
+    double first = -1, worst = 0;
     for (int c = 0; c < 4; ++c)
         for (int s = 0; s < 3; ++s) {
             t.restart();
             const AgreementTable table =
                 ComputeAgreementTable(data, AgreementCriterion(c), AgreementStatisticKind(s));
             const double took = seconds(t);
-            worst = std::max(worst, took);
+            if (first < 0)
+                first = took;
+            else
+                worst = std::max(worst, took);
             std::printf("agreement: criterion %d statistic %d: %.4f s (%zu case rows, total %.3f)\n", c, s,
                         took, table.caseRows.size(), table.total.statistic);
         }
-    std::printf("agreement: slowest change of criterion or statistic: %.4f s (aim < 0.2 s)\n", worst);
+    std::printf("agreement: first table after the collection: %.4f s\n", first);
+    std::printf(
+        "agreement: slowest change of criterion or statistic: %.4f s; ratio to the aim %.2f (aim < 0.2 s)\n",
+        worst, worst / 0.2);
 }
 
 QString codeName(int i)
@@ -190,21 +198,28 @@ void sequencesAndCompute(int cases)
     job.codes = codes;
     job.targets = targets;
     job.statistic = ComputeStatistic::Frequency;
+    double restructureTime = 0, walkTime = 0;
     job.addFields = [&] {
+        QElapsedTimer part;
+        part.start();
         QString defs;
         for (const QString &n : targets)
             defs += n + QStringLiteral(",DOUBLE,8,0;");
         table.close();
         table.restructure(defs, QString(), QString());
         table.open();
+        restructureTime = seconds(part);
     };
     job.walk = [&](const std::function<void(AnalysisDocument &&)> &sink) {
+        QElapsedTimer part;
+        part.start();
         CodingWalkOptions w;
         w.fields = {table.fieldIndex(QStringLiteral("INTERVIEW"))};
         w.access = everyone;
         w.wantWords = true;
         w.eventInterval = 0;
         WalkCodings(table, w, sink);
+        walkTime = seconds(part);
     };
     t.restart();
     const ComputePlan plan = PlanComputedVariables(table, targets);
@@ -227,6 +242,8 @@ void sequencesAndCompute(int cases)
         "compute: 20 codes over %d cases: %.3f s; pack %.3f s + walk %.3f s = %.3f s; ratio %.2f (aim "
         "<= 1)\n",
         written, compute, pack, walk, pack + walk, compute / (pack + walk));
+    std::printf("compute: of which fields added %.3f s, walk %.3f s, values written %.3f s\n",
+                restructureTime, walkTime, compute - restructureTime - walkTime);
 }
 
 } // namespace

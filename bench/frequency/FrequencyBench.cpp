@@ -27,7 +27,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
+#include <thread>
 
 using namespace corvanel;
 
@@ -234,6 +237,70 @@ void BM_ByCaseDisplayOpens(benchmark::State &state)
 }
 BENCHMARK(BM_ByCaseDisplayOpens)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The listing and the walk, each timed in turns several times in one run; the best wall and
+// process CPU times of each are compared with the aim (the walk at most 1.2 times the listing).
+void compareWalkWithListing()
+{
+    Project &p = project();
+    const auto cpuNow = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    };
+    struct Best {
+        double wall = 1e300, cpu = 1e300;
+    };
+    const auto timed = [&](Best &best, const std::function<void()> &work) {
+        QElapsedTimer clock;
+        const double cpu0 = cpuNow();
+        clock.start();
+        work();
+        best.wall = std::min(best.wall, clock.nsecsElapsed() / 1e6);
+        best.cpu = std::min(best.cpu, cpuNow() - cpu0);
+    };
+    const auto listing = [&p] {
+        std::int64_t sum = 0;
+        CaseWalk walk(p.table);
+        walk.setFields({p.docField});
+        walk.runParallel<std::int64_t>(
+            [](const CaseDocument &d) {
+                const BookmarkDoc doc(d.bytes);
+                std::int64_t s = 0;
+                for (const QString &name : doc.bookmarkNames()) {
+                    const auto r = doc.bookmark(name);
+                    s +=
+                        r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end) + name.size();
+                }
+                return s;
+            },
+            [&sum](const CaseDocument &, std::int64_t &s) { sum += s; });
+        benchmark::DoNotOptimize(sum);
+    };
+    const auto walk = [&p](bool words) {
+        CodingWalkOptions o = allCoders();
+        o.fields = {p.docField};
+        o.wantWords = words;
+        int segments = 0;
+        WalkCodings(p.table, o, [&segments](AnalysisDocument &&d) { segments += int(d.segments.size()); });
+        benchmark::DoNotOptimize(segments);
+    };
+    Best base, plain, words;
+    for (int run = 0; run < 7; ++run) {
+        timed(base, listing);
+        timed(plain, [&] { walk(false); });
+        timed(words, [&] { walk(true); });
+    }
+    std::printf("walk against the bookmark listing (best of 7 turns each, %u cores):\n",
+                std::thread::hardware_concurrency());
+    std::printf("  listing:           wall %7.1f ms   cpu %7.1f ms\n", base.wall, base.cpu);
+    std::printf(
+        "  walk:              wall %7.1f ms   cpu %7.1f ms   ratio wall %.2f  cpu %.2f (aim <= 1.2)\n",
+        plain.wall, plain.cpu, plain.wall / base.wall, plain.cpu / base.cpu);
+    std::printf(
+        "  walk, word counts: wall %7.1f ms   cpu %7.1f ms   ratio wall %.2f  cpu %.2f (aim <= 1.2)\n",
+        words.wall, words.cpu, words.wall / base.wall, words.cpu / base.cpu);
+}
+
 // Our ordinal, rank and chi-square measures against scipy's on the same cases, in one run.
 void compareWithScipy()
 {
@@ -286,6 +353,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    compareWalkWithListing();
     compareWithScipy();
     benchmark::Shutdown();
     return 0;

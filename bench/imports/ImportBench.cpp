@@ -1,7 +1,7 @@
 // Times the imports on large files and, in the same run, the outside tools on the same files:
 // a delimited file of 200,000 rows x 25 columns (about 100 MB) against pandas.read_csv, and an
 // SPSS file of 100,000 cases x 100 variables written by PSPP against pspp-convert to CSV.
-// Usage: bench_imports [rows] [cases]   (needs /usr/bin/python3 with pandas, pspp, pspp-convert)
+// Usage: bench_imports [rows] [cases] [turns]   (needs /usr/bin/python3 with pandas, pspp, pspp-convert)
 
 #include "store/DataImport.h"
 #include "store/Globals.h"
@@ -16,7 +16,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace corvanel;
 
@@ -93,6 +95,14 @@ double run(const QString &program, const QStringList &args, QByteArray *out = nu
     return t.elapsed() / 1000.0;
 }
 
+// The CPU time of this process, in seconds.
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -107,24 +117,42 @@ int main(int argc, char **argv)
     const QString csv = dir.filePath(QStringLiteral("big.csv"));
     writeDelimited(csv, rows);
     std::printf("delimited file: %d rows x 25 columns, %.1f MB\n", rows, QFileInfo(csv).size() / 1e6);
-    QByteArray pandasOut;
-    const double pandasWall =
-        run(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import pandas,sys,time\nt=time.perf_counter()\nd=pandas.read_csv(sys.argv[1])\n"
-                            "print(time.perf_counter()-t, len(d))"),
-             csv},
-            &pandasOut);
-    const double pandas = pandasWall < 0 ? -1 : pandasOut.split(' ').value(0).toDouble();
-    QElapsedTimer t;
-    t.start();
-    ImportTabFile(csv, false, dir.filePath(QStringLiteral("Big")));
-    const double ours = t.elapsed() / 1000.0;
-    std::printf("  ImportTabFile (table and dictionary written): %.2f s\n", ours);
-    std::printf("  pandas.read_csv (in memory only):              %.2f s (rows read: %s)\n", pandas,
-                pandasOut.split(' ').value(1).trimmed().constData());
-    if (pandas > 0)
-        std::printf("  ratio import / pandas: %.2f (asked: at most 2)\n", ours / pandas);
+    // Each side several times in turn; the best wall and CPU times of each are compared.
+    const int turns = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    double pandasWall = 1e300, pandasCpu = 1e300, oursWall = 1e300, oursCpu = 1e300;
+    QByteArray rowsRead = "?";
+    for (int turn = 0; turn < turns; ++turn) {
+        QByteArray pandasOut;
+        if (run(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import pandas,sys,time\nt=time.perf_counter()\nc=time.process_time()\n"
+                                "d=pandas.read_csv(sys.argv[1])\n"
+                                "print(time.perf_counter()-t, time.process_time()-c, len(d))"),
+                 csv},
+                &pandasOut) >= 0) {
+            const QList<QByteArray> parts = pandasOut.trimmed().split(' ');
+            pandasWall = std::min(pandasWall, parts.value(0).toDouble());
+            pandasCpu = std::min(pandasCpu, parts.value(1).toDouble());
+            rowsRead = parts.value(2);
+        }
+        const QString project = dir.filePath(QStringLiteral("Big%1").arg(turn));
+        QElapsedTimer t;
+        const double cpu0 = cpuSeconds();
+        t.start();
+        ImportTabFile(csv, false, project);
+        oursWall = std::min(oursWall, t.elapsed() / 1000.0);
+        oursCpu = std::min(oursCpu, cpuSeconds() - cpu0);
+        for (const char *ext : {".DBF", ".FPT", ".STR", ".VLB"})
+            QFile::remove(project + QLatin1String(ext));
+    }
+    std::printf("  best of %d turns each:\n", turns);
+    std::printf("  ImportTabFile (table and dictionary written): wall %.2f s  cpu %.2f s\n", oursWall,
+                oursCpu);
+    std::printf("  pandas.read_csv (in memory only):              wall %.2f s  cpu %.2f s (rows read: %s)\n",
+                pandasWall, pandasCpu, rowsRead.constData());
+    if (pandasWall < 1e300)
+        std::printf("  ratio import / pandas: wall %.2f  cpu %.2f (asked: at most 2)\n",
+                    oursWall / pandasWall, oursCpu / pandasCpu);
     QFile::remove(csv);
 
     // ---- SPSS ----
@@ -151,7 +179,8 @@ int main(int argc, char **argv)
     std::printf("SPSS file: %d cases x 100 variables, %.1f MB (compressed)\n", cases,
                 QFileInfo(sav).size() / 1e6);
     const double pspp = run(QStringLiteral("pspp-convert"), {sav, dir.filePath(QStringLiteral("big.csv"))});
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     ImportSpssFile(sav, dir.filePath(QStringLiteral("Spss")));
     const double spss = t.elapsed() / 1000.0;
     std::printf("  ImportSpssFile (table and dictionary written): %.2f s\n", spss);

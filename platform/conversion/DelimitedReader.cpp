@@ -134,11 +134,29 @@ void DelimitedReader::close()
     m_size = 0;
 }
 
-QString DelimitedReader::decode(const char *p, qsizetype n) const
+void DelimitedReader::decode(const char *p, qsizetype n, QString &out) const
 {
-    if (m_utf8)
-        return QString::fromUtf8(p, n);
-    return cp1252::decode(QByteArrayView(p, n));
+    // Most values are plain ASCII: widened into the string's own buffer, which the next record
+    // reuses, instead of a new string per value.
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    qsizetype i = 0;
+    while (i < n && u[i] < 0x80)
+        ++i;
+    if (i == n) {
+        out.resize(n);
+        char16_t *d = reinterpret_cast<char16_t *>(out.data());
+        for (qsizetype k = 0; k < n; ++k)
+            d[k] = char16_t(u[k]);
+        return;
+    }
+    if (m_utf8) {
+        out = QString::fromUtf8(p, n);
+        return;
+    }
+    out.resize(n);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype k = 0; k < n; ++k)
+        d[k] = cp1252::toUnicode(u[k]);
 }
 
 bool DelimitedReader::nextRecord(std::vector<QString> &fields)
@@ -146,9 +164,18 @@ bool DelimitedReader::nextRecord(std::vector<QString> &fields)
     const char *data = m_data;
     const qint64 end = m_size;
     qint64 pos = m_pos;
+    // The strings of the previous record keep their buffers: a value is decoded into the
+    // string of its place, and the list is cut to the record's fields at the end.
+    std::size_t count = 0;
+    const auto nextValue = [&]() -> QString & {
+        if (count == fields.size())
+            fields.emplace_back();
+        return fields[count++];
+    };
     for (;;) {
-        fields.clear();
+        count = 0;
         if (pos >= end) {
+            fields.clear();
             m_pos = pos;
             return false;
         }
@@ -188,19 +215,18 @@ bool DelimitedReader::nextRecord(std::vector<QString> &fields)
         const bool trim = sep != '\t' || !m_options.tabOnly;
         const std::size_t limit = m_columns.empty() ? std::size_t(-1) : m_columns.size();
         bool overflow = false;
-        QByteArray quotedValue;
+        QByteArray &quotedValue = m_quoted;
         bool lineEnd = false;
         while (!lineEnd) {
             // One field.
             if (trim)
                 while (pos < end && (data[pos] == ' ' || (blanks && data[pos] == '\t')))
                     ++pos;
-            QString value;
             bool atLineEnd = pos >= end || data[pos] == '\r' || data[pos] == '\n';
-            if (blanks && atLineEnd && !fields.empty())
+            if (blanks && atLineEnd && count > 0)
                 break; // blanks at the end of a blank-separated line
             if (pos < end && data[pos] == '"') {
-                quotedValue.clear();
+                quotedValue.resize(0); // keeps its buffer
                 ++pos;
                 for (;;) {
                     const qint64 from = pos;
@@ -230,7 +256,10 @@ bool DelimitedReader::nextRecord(std::vector<QString> &fields)
                     while (to > from && data[to - 1] == ' ')
                         --to;
                 quotedValue.append(data + from, to - from);
-                value = decode(quotedValue.constData(), quotedValue.size());
+                if (count < limit)
+                    decode(quotedValue.constData(), quotedValue.size(), nextValue());
+                else
+                    overflow = true;
             } else {
                 const qint64 from = pos;
                 while (pos < end && data[pos] != sep && data[pos] != '\r' && data[pos] != '\n' &&
@@ -240,12 +269,11 @@ bool DelimitedReader::nextRecord(std::vector<QString> &fields)
                 if (trim)
                     while (to > from && data[to - 1] == ' ')
                         --to;
-                value = decode(data + from, to - from);
+                if (count < limit)
+                    decode(data + from, to - from, nextValue());
+                else
+                    overflow = true;
             }
-            if (fields.size() < limit)
-                fields.push_back(std::move(value));
-            else
-                overflow = true;
             // After the field: a separator, a line end or the end of the file.
             if (pos >= end) {
                 lineEnd = true;
@@ -268,6 +296,7 @@ bool DelimitedReader::nextRecord(std::vector<QString> &fields)
                 }
             }
         }
+        fields.resize(count);
         if (overflow && m_countOverflow) {
             if (m_overflowRecords == 0)
                 m_firstOverflowLine = m_recordLine;
@@ -288,7 +317,8 @@ int DelimitedReader::transfer(std::vector<ConversionValue> &values)
     for (std::size_t i = 0; i < values.size(); ++i) {
         ConversionValue &v = values[i];
         if (i < m_fields.size()) {
-            v.text = std::move(m_fields[i]);
+            // Swapped, not moved: the reader decodes the next record into the buffer given back.
+            v.text.swap(m_fields[i]);
             v.missing = false;
         } else {
             v.text.clear();

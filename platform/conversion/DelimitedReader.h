@@ -46,7 +46,7 @@ class DelimitedReader : public DataFileReader
     bool nextRecord(std::vector<QString> &fields);
 
   private:
-    QString decode(const char *p, qsizetype n) const;
+    void decode(const char *p, qsizetype n, QString &out) const;
     DelimitedOptions m_options;
     QFile m_file;
     QByteArray m_buffer; // when the file cannot be mapped
@@ -60,6 +60,7 @@ class DelimitedReader : public DataFileReader
     char m_separator = ',';
     std::vector<ConversionColumn> m_columns;
     std::vector<QString> m_fields;
+    QByteArray m_quoted; // a quoted value's bytes
     qint64 m_overflowRecords = 0;
     qint64 m_firstOverflowLine = 0;
     bool m_countOverflow = true;

@@ -226,18 +226,27 @@ int BookmarkDoc::countWords(QStringView units, const std::vector<int> &markPosit
     int count = 0;
     bool inWord = false;
     std::size_t nextMark = 0;
-    for (qsizetype i = 0, n = units.size(); i < n; ++i) {
-        if (nextMark < markPositions.size() && markPositions[nextMark] == i) {
+    const char16_t *u = reinterpret_cast<const char16_t *>(units.utf16());
+    for (qsizetype i = 0, n = units.size(); i < n;) {
+        // The stretch up to the next mark (a mark does not split a word).
+        while (nextMark < markPositions.size() && markPositions[nextMark] < i)
             ++nextMark;
-            continue; // a mark does not split a word
+        const qsizetype stop =
+            nextMark < markPositions.size() ? std::min<qsizetype>(markPositions[nextMark], n) : n;
+        for (; i < stop; ++i) {
+            const char16_t c = u[i];
+            // The position model's own units all lie above U+2027.
+            const bool wordChar =
+                c >= 65 && (c < 0x2028 || (c != RtfScanner::ObjectChar && c != RtfScanner::ParagraphEnd &&
+                                           c != RtfScanner::LineBreak && c != RtfScanner::CellStart &&
+                                           c != RtfScanner::TableEnd));
+            count += wordChar && !inWord;
+            inWord = wordChar;
         }
-        const char16_t c = units[i].unicode();
-        const bool wordChar = c >= 65 && c != RtfScanner::ObjectChar && c != RtfScanner::ParagraphEnd &&
-                              c != RtfScanner::LineBreak && c != RtfScanner::CellStart &&
-                              c != RtfScanner::TableEnd;
-        if (wordChar && !inWord)
-            ++count;
-        inWord = wordChar;
+        if (i < n && nextMark < markPositions.size() && markPositions[nextMark] == i) {
+            ++nextMark;
+            ++i;
+        }
     }
     return count;
 }

@@ -74,6 +74,18 @@ class BookmarkDoc
     // ---- bookmarks
     // Names of the bookmarks in the order of their start marks, each name once.
     QStringList bookmarkNames() const;
+    // Calls visit(name, range) for every bookmark in the order of bookmarkNames(), without a
+    // look-up by name (what a walk over every bookmark of many documents wants).
+    template <typename Visit> void forEachBookmark(Visit &&visit) const
+    {
+        for (const Entry &e : m_entries) {
+            BookmarkRange r;
+            r.start = m_scan.marks[std::size_t(e.startMark)].pos;
+            r.end = e.endMark >= 0 ? m_scan.marks[std::size_t(e.endMark)].pos : length();
+            visit(e.name, r);
+        }
+    }
+    int bookmarkCount() const { return int(m_entries.size()); }
     bool hasBookmark(const QString &name) const;
     std::optional<BookmarkRange> bookmark(const QString &name) const;
     // Plain text of a bookmark's inner range ("" when there is no such bookmark).

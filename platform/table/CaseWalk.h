@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace corvanel
@@ -143,13 +144,32 @@ void CaseWalk::runParallel(const std::function<R(const CaseDocument &)> &parse,
     };
     std::deque<Slot> queue;
     const std::size_t maxInFlight = std::size_t(threadCount()) * 8;
+    // Merged results go back to the workers in batches to be destroyed there: what a parse
+    // allocated is freed by the threads that allocate, and the merging thread, which every
+    // result passes, does not spend its time freeing them.
+    using Spent = std::vector<std::shared_ptr<std::optional<R>>>;
+    auto spent = std::make_shared<Spent>();
+    const auto dropSpent = [&]() {
+        if (spent->empty())
+            return;
+        auto job = std::make_shared<Job>();
+        job->work = [batch = std::move(spent)]() { batch->clear(); };
+        spent = std::make_shared<Spent>();
+        startJob(job);
+    };
     const auto mergeFront = [&]() {
         Slot s = std::move(queue.front());
         queue.pop_front();
         waitFront(s.job);
+        s.job->work = nullptr; // done: the result is held by the slot alone
         if (s.job->error)
             std::rethrow_exception(s.job->error);
         merge(s.job->doc, **s.result);
+        if constexpr (!std::is_trivially_destructible_v<R>) {
+            spent->push_back(std::move(s.result));
+            if (spent->size() >= 16)
+                dropSpent();
+        }
     };
     const auto drainDone = [&]() {
         while (!queue.empty()) {
@@ -178,6 +198,7 @@ void CaseWalk::runParallel(const std::function<R(const CaseDocument &)> &parse,
             drainDone);
         while (!queue.empty())
             mergeFront();
+        dropSpent();
     } catch (...) {
         // No worker may outlive the walk's functions.
         for (Slot &s : queue)

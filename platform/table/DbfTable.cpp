@@ -14,6 +14,7 @@
 #include <QTime>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1635,9 +1636,29 @@ void DbfTable::writeBytes(qint64 offset, const char *data, qsizetype size)
         throw TableError(QStringLiteral("Cannot write the table %1: %2").arg(m_path, fileio::lastError()));
 }
 
+namespace
+{
+
+// The date of the header's last update. QDate::currentDate() reads the time zone each time (a
+// file system look-up when TZ is not set), several microseconds that a long run of posts (an
+// import, a restructure) would pay per record: the date is taken again once a second.
+QDate headerDate()
+{
+    thread_local QDate date;
+    thread_local std::chrono::steady_clock::time_point taken;
+    const auto now = std::chrono::steady_clock::now();
+    if (!date.isValid() || now - taken >= std::chrono::seconds(1)) {
+        date = QDate::currentDate();
+        taken = now;
+    }
+    return date;
+}
+
+} // namespace
+
 void DbfTable::writeHeaderCounts()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = headerDate();
     char h[7];
     h[0] = char(today.year() - 1900);
     h[1] = char(today.month());

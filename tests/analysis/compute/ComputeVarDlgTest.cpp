@@ -132,3 +132,47 @@ TEST_F(TwoCoderProject, ComputedVariableNamesAndRefusals)
     EXPECT_EQ(prompts->errors[0], "Can't store values in AGE");
     EXPECT_EQ(DM.Table1.fieldCount(), fields);
 }
+
+TEST_F(TwoCoderProject, AFailedRestructureLeavesTheTableAsItWas)
+{
+    DbfTable &t = DM.Table1;
+    const QFileInfo table(t.fileName());
+    const QString folder = table.absolutePath() + '/';
+    const QString base = table.completeBaseName();
+    const QStringList files{table.fileName(), folder + base + ".FPT", folder + base + ".STR"};
+    std::vector<QByteArray> before;
+    for (const QString &f : files)
+        before.push_back(testutil::readBytes(f));
+    const int fields = t.fieldCount();
+    const int records = t.recordCount();
+    const int variables = int(VarList.size());
+    // A folder where the restructure writes its new table: the table cannot be rebuilt.
+    ASSERT_TRUE(QDir(folder).mkdir(base + "~rs." + table.suffix()));
+
+    prompts->yesNoAnswers = {1};
+    compute(1, {"Work"}, "workfreq");
+    EXPECT_TRUE(main->ExecuteCommand("Compute1"));
+    ASSERT_EQ(prompts->questions.size(), 1);
+    EXPECT_EQ(prompts->errors.size(), 1);
+
+    // Open again as it was: no new field, no new variable, not one byte changed.
+    ASSERT_TRUE(t.isOpen());
+    EXPECT_EQ(t.fieldCount(), fields);
+    EXPECT_EQ(t.recordCount(), records);
+    EXPECT_LT(t.fieldIndex("WORKFREQ"), 0);
+    EXPECT_EQ(int(VarList.size()), variables);
+    EXPECT_FALSE(FindVariable("WORKFREQ"));
+    EXPECT_FALSE(t.controlsDisabled());
+    for (qsizetype i = 0; i < files.size(); ++i)
+        EXPECT_EQ(testutil::readBytes(files[i]), before[std::size_t(i)]) << files[i].toStdString();
+
+    // With the way clear the same request goes through.
+    ASSERT_TRUE(QDir(folder).rmdir(base + "~rs." + table.suffix()));
+    prompts->questions.clear();
+    prompts->errors.clear();
+    prompts->yesNoAnswers = {1};
+    compute(1, {"Work"}, "workfreq");
+    EXPECT_TRUE(main->ExecuteCommand("Compute1"));
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+    EXPECT_GE(DM.Table1.fieldIndex("WORKFREQ"), 0);
+}

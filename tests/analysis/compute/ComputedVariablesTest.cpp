@@ -102,3 +102,61 @@ TEST(ComputedVariablesTest, PlanCreatesReplacesOrRefuses)
         EXPECT_EQ(plan.tooMany, c.tooMany) << c.targets.join(",").toStdString();
     }
 }
+
+TEST(ComputedVariablesTest, AFailingVariableIsReportedOncePerVariable)
+{
+    // Five cases, one deleted; the job asks for three variables but the table only gets two of
+    // them, so the third cannot be stored in any case: one report with the count of the cases
+    // written, while the other variables are filled as usual.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CASES.DBF");
+    DbfTable::createFromDefinitions(path, "NAME,C,20,0;");
+    DbfTable table;
+    table.setFileName(path);
+    table.open();
+    for (int i = 1; i <= 5; ++i) {
+        table.append();
+        table.setValue(0, QStringLiteral("case %1").arg(i));
+        table.post();
+    }
+    table.go(4);
+    table.deleteRecord();
+
+    ComputeJob job;
+    job.codes = {"Work", "Family", "Leisure"};
+    job.targets = {"CV1", "CV2", "CV3"};
+    job.statistic = ComputeStatistic::Frequency;
+    job.addFields = [&table] {
+        table.close();
+        table.restructure("CV1,DOUBLE,8,0;CV2,DOUBLE,8,0;", QString(), QString());
+        table.open();
+    };
+    job.walk = [](const std::function<void(AnalysisDocument &&)> &sink) {
+        AnalysisDocument first =
+            Doc(10, {Seg("Work:1&ann%1", 1), Seg("Work:1&ann%2", 1), Seg("Leisure:1&a%3", 1)});
+        first.recNo = 1;
+        sink(std::move(first));
+        AnalysisDocument third = Doc(10, {Seg("Family:1&ann%1", 1)});
+        third.recNo = 3;
+        sink(std::move(third));
+    };
+    std::vector<std::pair<QString, int>> reports;
+    job.storeFailed = [&reports](const QString &name, int cases) { reports.emplace_back(name, cases); };
+    const ComputePlan plan = PlanComputedVariables(table, job.targets);
+    ASSERT_EQ(plan.create, (QStringList{"CV1", "CV2", "CV3"}));
+    EXPECT_EQ(ComputeVariablesInTable(table, plan, job), 4);
+    EXPECT_EQ(reports, (std::vector<std::pair<QString, int>>{{"CV3", 4}}));
+
+    // The variables that could be stored hold every case's counts (a case without codings 0).
+    const int cv1 = table.fieldIndex("CV1");
+    const int cv2 = table.fieldIndex("CV2");
+    ASSERT_GE(cv1, 0);
+    ASSERT_GE(cv2, 0);
+    const std::map<int, std::pair<double, double>> expected{
+        {1, {2, 0}}, {2, {0, 0}}, {3, {0, 1}}, {5, {0, 0}}};
+    for (const auto &[recNo, values] : expected) {
+        table.go(recNo);
+        EXPECT_EQ(table.value(cv1).toDouble(), values.first) << recNo;
+        EXPECT_EQ(table.value(cv2).toDouble(), values.second) << recNo;
+    }
+}

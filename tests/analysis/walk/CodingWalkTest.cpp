@@ -4,8 +4,10 @@
 
 #include "analysis/walk/CodingWalk.h"
 
+#include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/DbfTable.h"
 #include "store/Globals.h"
+#include "store/TextHelpers.h"
 #include "store/Users.h"
 #include "workspace/retrieval/RetrievalDocs.h"
 
@@ -66,6 +68,40 @@ TEST(CodingWalkSegments, FollowTheEditorPositions)
         EXPECT_EQ(s->startPara, c.startPara);
         EXPECT_EQ(s->endPara, c.endPara);
         EXPECT_EQ(s->text, QString::fromLatin1(c.text));
+    }
+}
+
+// A coding's words are CountWords of its plain text, whatever the coded range holds: marks
+// inside words, pictures, tabs, line and paragraph breaks, table cells, digits, "$", letters
+// beyond ASCII, a start or an end inside a word.
+TEST(CodingWalkSegments, WordsAreCountWordsOfTheCodedText)
+{
+    const QString a = codingName("A"), b = codingName("B"), c = codingName("C");
+    const QMap<QString, QString> names{{"A", a}, {"B", b}, {"C", c}, {"N", QStringLiteral("note")}};
+    const auto start = [](const QString &n) { return RtfWriter::bookmarkGroup(n, true); };
+    const auto end = [](const QString &n) { return RtfWriter::bookmarkGroup(n, false); };
+    const std::vector<QByteArray> documents{
+        markedRtf(QStringLiteral("th{A}ree fo{N}{/N}ur $5 {B}caf\u00e9 na\u00efve{/A} \u00e7a{/B} x"), names),
+        markedRtf(QStringLiteral("{A}one\ntwo\n\nthree{/A}{B}{/B} {C}4{/C}5"), names),
+        markedRtf(QStringLiteral("{A}{B}{C}\u00c9t\u00e9, 1999 -- \u00bfqu\u00e9?{/C}{/B} ok{/A}"), names),
+        // Codings that together are much longer than the document (counted another way).
+        markedRtf(QStringLiteral("al{A}{B}{C}pha be{N}{/N}ta\ngamma 1999 d\u00e9j\u00e0{/C} x{/B}y{/A}z"),
+                  names),
+        // A picture inside a word, a tab, a line break, a table's cells.
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard " + start(a) +
+            "wo{\\pict\\pngblip 89504e47}rd\\tab x" + start(b) + "y\\line z" + end(a) +
+            " w\\par\\trowd\\cellx1000\\cellx2000\\intbl on" + start(c) + "e\\cell two\\cell" + end(b) +
+            "\\row\\pard th" + end(c) + "ree\\par}",
+    };
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const BookmarkDoc doc(documents[i]);
+        const AnalysisDocument d = ReadAnalysisDocument(documents[i], true, true, everyone);
+        ASSERT_FALSE(d.segments.empty()) << i;
+        for (const AnalysisSegment &s : d.segments) {
+            EXPECT_EQ(s.words, CountWords(doc.bookmarkText(s.name))) << i << " " << s.code.toStdString();
+            EXPECT_EQ(s.text, doc.bookmarkText(s.name)) << i << " " << s.code.toStdString();
+        }
+        EXPECT_EQ(d.words, doc.wordCount()) << i;
     }
 }
 

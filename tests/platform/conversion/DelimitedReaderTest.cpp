@@ -152,3 +152,36 @@ TEST(DelimitedReader, Utf8Validation)
     for (const auto &[bytes, valid] : cases)
         EXPECT_EQ(IsValidUtf8(bytes.constData(), bytes.size()), valid) << bytes.toHex().toStdString();
 }
+
+// The reader decodes each record into the strings of the previous one: values a caller keeps
+// stay as they were read, whatever the next records hold (longer, shorter, fewer fields,
+// quoted, beyond ASCII, in either encoding).
+TEST(DelimitedReader, KeptValuesOutliveTheNextRecords)
+{
+    const QByteArray utf8 =
+        "name,town\r\nAlexandra,\"K\xc3\xb6ln, Nord\"\r\nBo,Ulm\r\nChristophe\r\n\"\xc3\xa9t\xc3\xa9\",x\r\n";
+    QByteArray cp1252 = utf8;
+    cp1252.replace("\xc3\xb6", "\xf6").replace("\xc3\xa9", "\xe9");
+    const std::vector<std::vector<QString>> expected{{"name", "town"},
+                                                     {"Alexandra", "K\u00f6ln, Nord"},
+                                                     {"Bo", "Ulm"},
+                                                     {"Christophe"},
+                                                     {"\u00e9t\u00e9", "x"}};
+    for (const QByteArray &bytes : std::vector<QByteArray>{utf8, cp1252}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.csv"));
+        ASSERT_TRUE(testutil::writeBytes(path, bytes));
+        DelimitedReader reader;
+        ASSERT_EQ(reader.open(path), ConversionOk);
+        std::vector<std::vector<QString>> kept;
+        std::vector<ConversionValue> values;
+        while (reader.transfer(values) == ConversionOk) {
+            std::vector<QString> record;
+            for (const ConversionValue &v : values)
+                if (!v.missing)
+                    record.push_back(v.text);
+            kept.push_back(record);
+        }
+        EXPECT_EQ(kept, expected) << (bytes == utf8 ? "UTF-8" : "cp1252");
+    }
+}
