@@ -97,6 +97,8 @@ SegmentExportResult ExportSegmentProject(const DbfTable &cases, const QString &d
         int docRec = -1, docField = -1;
         BookmarkDoc doc;
         int docWords = 0;
+        int addedRec = -1;
+        QList<QVariant> addedValues;
         const int total = int(source.rows.size());
         int done = 0;
         for (const SegmentExportRow &r : source.rows) {
@@ -136,15 +138,20 @@ SegmentExportResult ExportSegmentProject(const DbfTable &cases, const QString &d
             if (docWords > 0)
                 rec.wordShare = 100.0 * rec.words / docWords;
             rec.comment = parts.comment;
-            rec.added.reserve(addedFields.size());
-            for (int f : addedFields) {
-                if (f < 0)
-                    rec.added.append(QVariant());
-                else if (cases.field(f).isMemo())
-                    rec.added.append(cases.memoAt(record, r.recNo, f));
-                else
-                    rec.added.append(cases.valueAt(record, r.recNo, f));
+            // The added values of a case are read once for all its hits.
+            if (r.recNo != addedRec) {
+                addedValues.clear();
+                for (int f : addedFields) {
+                    if (f < 0)
+                        addedValues.append(QVariant());
+                    else if (cases.field(f).isMemo())
+                        addedValues.append(cases.memoAt(record, r.recNo, f));
+                    else
+                        addedValues.append(cases.valueAt(record, r.recNo, f));
+                }
+                addedRec = r.recNo;
             }
+            rec.added = addedValues;
             writer.append(rec);
         }
         result.records = writer.count();

@@ -45,7 +45,10 @@ struct SegmentRecord {
 // The definition text of the table ("CATEGORY,I,4,0;CODE,I,4,0;...").
 QString SegmentTableDefinitions(SegmentTableForm form, const QList<SegmentAddedVariable> &added = {});
 
-// Creates the table at path (over an existing one) and appends records to it.
+// Creates the table at path (over an existing one) and appends records to it. The table is new
+// and nobody else holds it, so the records and memos are gathered in memory and written in large
+// pieces, the header's counts last (by close()); a table whose layout holds a field kind this
+// writer does not know is written record by record through the table engine.
 class SegmentTableWriter
 {
   public:
@@ -60,11 +63,26 @@ class SegmentTableWriter
     void close();
 
   private:
-    DbfTable m_table;
+    QList<QVariant> valuesOf(const SegmentRecord &record) const;
+    void encode(char *out, const FieldDef &field, const QVariant &value);
+    void flush();
+
+    DbfTable m_table; // the engine's path only
+    bool m_direct = false;
+    QString m_path, m_memoPath;
+    QList<FieldDef> m_fields;
+    int m_headerLength = 0;
+    int m_recordLength = 0;
+    int m_blockSize = 64;
+    quint32 m_nextBlock = 0;
+    QByteArray m_records, m_memos;
+    qint64 m_recordsWritten = 0;    // bytes of records already in the file
+    quint32 m_memoFlushedBlock = 0; // the first block not yet in the memo file
     SegmentTableForm m_form;
     int m_count = 0;
     int m_firstAdded = 0;
     int m_addedCount = 0;
+    bool m_closed = false;
 };
 
 // One block of a label file: the variable's name and its lines.
@@ -78,8 +96,8 @@ QStringList NumberedLabelLines(const QStringList &texts);
 // empty line; cp1252, CR LF.
 QByteArray SegmentLabelBytes(const QList<SegmentLabelBlock> &blocks);
 
-// Distinct texts sorted ascending, duplicates compared without case dropped (the first spelling
-// met stays).
+// Distinct texts sorted ascending (compared without case), duplicates compared without case
+// dropped (the first spelling met stays).
 QStringList DistinctSortedLabels(const QStringList &texts);
 // Positions (from 1) of texts in a label list, compared without case; 0 for a text that is not
 // there.

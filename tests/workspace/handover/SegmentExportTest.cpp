@@ -9,6 +9,7 @@
 #include "platform/text/AppError.h"
 #include "platform/text/Cp1252.h"
 #include "store/Globals.h"
+#include "store/TextHelpers.h"
 #include "support/TestUtil.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/retrieval/CodingRetrieval.h"
@@ -121,6 +122,23 @@ TEST_F(SampleSegments, ProjectOfHitsReadsBackByAnotherReader)
     const QString fault =
         check(target, rows, {"AGE", "GENDER", "REGION", "INTERVDATE", "EMPLOYED", "INCOME"});
     EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+
+    // The program's own table engine reads it as well (the project opens in the program).
+    DbfTable back;
+    back.setFileName(target);
+    back.open();
+    ASSERT_EQ(back.recordCount(), int(rows.size()));
+    for (int rec = 1; rec <= back.recordCount(); ++rec) {
+        back.go(rec);
+        const QString segment = cp1252::decode(back.blob(back.fieldIndex("SEGMENT")));
+        EXPECT_EQ(back.value("NBWORDS").toInt(), CountWords(segment)) << rec;
+        const int source = rows[std::size_t(rec - 1)].recNo;
+        EXPECT_EQ(back.value("AGE"),
+                  table.valueAt(table.recordData(source), source, table.fieldIndex("AGE")));
+        EXPECT_EQ(back.value("EMPLOYED"),
+                  table.valueAt(table.recordData(source), source, table.fieldIndex("EMPLOYED")));
+    }
+    back.close();
 
     // The label blocks of the codes list every code of the window's list, used or not; the added
     // variable's labels follow as the dictionary holds them.

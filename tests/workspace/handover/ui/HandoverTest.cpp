@@ -372,6 +372,7 @@ TEST_F(Handover, RetrievedSegmentsBecomeAProject)
     QTest::mouseClick(dlg->RunBtn, Qt::LeftButton);
     const int hits = dlg->Hits->hitCount();
     ASSERT_GT(hits, 2);
+    testutil::grabIfAsked(*dlg, "code-retrieval-export");
     ASSERT_TRUE(dlg->ExportBtn->isVisible());
     ASSERT_TRUE(dlg->ExportBtn->isEnabled());
     dlg->Hits->removeHit(0);
