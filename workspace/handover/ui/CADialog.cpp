@@ -331,16 +331,18 @@ void TCADialog::handOver(const ContentHandoverChoice &c)
         }
         if (start) {
             QWidget *top = Main ? static_cast<QWidget *>(Main) : window();
+            const Qt::WindowStates shown = top->windowState();
             top->showMinimized();
             // A failure to start is not reported: the program was found above.
             RunAndWait(SiblingProgramPath(SiblingProgram::ContentAnalysis),
                        ContentAnalysisArguments(c, tablePath), ProgramFolder);
-            top->showNormal();
+            top->setWindowState(shown);
+            // The temporary table goes with every companion, its settings file too.
             if (SegmentForm(c))
-                DeleteProjectFiles(SegmentTableName, true);
+                DeleteProjectFiles(SegmentTableName, false);
             WriteHandoverEnd(lpj);
         } else if (SegmentForm(c) && QFile::exists(SegmentTableName)) {
-            DeleteProjectFiles(SegmentTableName, true);
+            DeleteProjectFiles(SegmentTableName, false);
         }
     } catch (...) {
         failure = std::current_exception();

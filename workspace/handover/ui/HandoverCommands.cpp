@@ -41,9 +41,10 @@ void RunStatisticsProgram(TMain &main)
         table.closeIndexes();
         table.close();
         IndexFileName.clear();
+        const Qt::WindowStates shown = main.windowState();
         main.showMinimized();
         RunAndWait(SiblingProgramPath(SiblingProgram::Statistics), {ProjectFileName}, ProgramFolder);
-        main.showNormal();
+        main.setWindowState(shown);
     } catch (...) {
         failure = std::current_exception();
     }

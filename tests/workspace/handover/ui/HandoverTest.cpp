@@ -242,6 +242,8 @@ TEST_F(Handover, CodedSegmentsOfChosenCodesGoToTheContentAnalysisProgram)
     EXPECT_FALSE(after.contains("Corvanel.")) << after.toStdString();
     EXPECT_TRUE(after.contains("OPTIONS.From Numbrix=1"));
     EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_TRUE(QDir(TempFolder).entryList(QDir::Files).isEmpty())
+        << QDir(TempFolder).entryList().join(' ').toStdString();
     EXPECT_TRUE(DM.Table1.isOpen());
 }
 
