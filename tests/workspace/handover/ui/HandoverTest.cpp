@@ -360,6 +360,7 @@ TEST_F(Handover, StatisticsProgramAddsAFieldThatTheVariablesGridShows)
             shown = true;
             ASSERT_NE(grid->item(row, 1), nullptr);
             EXPECT_EQ(grid->item(row, 1)->text().trimmed(), QString::number(first * 10));
+            grid->scrollToItem(grid->item(row, 0));
         }
     EXPECT_TRUE(shown);
     testutil::grabIfAsked(*main, "statistics-field-added");
