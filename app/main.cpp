@@ -13,6 +13,7 @@
 #include "store/ui/WidgetPrompts.h"
 #include "workspace/cases/ui/SimpleQuery.h"
 #include "workspace/document/ui/DocumentCommands.h"
+#include "workspace/handover/ui/HandoverCommands.h"
 #include "workspace/main/ui/Application.h"
 #include "workspace/main/ui/IntroScreen.h"
 #include "workspace/program/ui/Intro.h"
@@ -69,6 +70,8 @@ int main(int argc, char **argv)
     Progress2->installAsDisplay();
     SearchDlg = new TSearchDlg(Main);
     CodeRetrieveDlg = new TCodeRetrieveDlg(Main);
+    // The hand-overs to the sibling programs and the retrieval window's export of its hits.
+    InstallHandoverCommands(*Main);
     IntroScreen = new TIntroScreen(Main);
     InstallSequenceCommands(*Main);
     SettingDlg = new TSettingDlg(Main);

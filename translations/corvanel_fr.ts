@@ -490,6 +490,29 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
     </message>
 </context>
 <context>
+    <name>HandoverCommands</name>
+    <message>
+        <source>Save As</source>
+        <translation>Enregistrer sous</translation>
+    </message>
+    <message>
+        <source>Project file</source>
+        <translation>Fichier de projet</translation>
+    </message>
+    <message>
+        <source>Cannot create a project with the current project name.</source>
+        <translation>Impossible de créer un projet portant le nom du projet ouvert.</translation>
+    </message>
+    <message>
+        <source>The project %1 exists (%2). Its files will be replaced. Continue?</source>
+        <translation>Le projet %1 existe (%2). Ses fichiers seront remplacés. Continuer ?</translation>
+    </message>
+    <message>
+        <source>%1 coded segment(s) were no longer found in their documents and were left out.</source>
+        <translation>%1 segment(s) codé(s) introuvable(s) dans leur document ont été omis.</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>The settings file %1 exists but cannot be read; it is not written over, and the change is not saved.</source>
@@ -701,6 +724,15 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source> cases</source>
         <translation> cas</translation>
+    </message>
+</context>
+<context>
+    <name>SiblingPrograms</name>
+    <message>
+        <source>The program %1 was not found at %2.
+Set its path with the key &quot;%3&quot; of the section [OPTIONS] in the program settings file %4.</source>
+        <translation>Le programme %1 est introuvable à l’emplacement %2.
+Indiquez son chemin avec la clé &quot;%3&quot; de la section [OPTIONS] du fichier de paramètres du programme %4.</translation>
     </message>
 </context>
 <context>
@@ -1293,6 +1325,65 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TCADialog</name>
+    <message>
+        <source>Content Analysis</source>
+        <translation>Analyse de contenu</translation>
+    </message>
+    <message>
+        <source>Text to analyze:</source>
+        <translation>Texte à analyser :</translation>
+    </message>
+    <message>
+        <source>Variables:</source>
+        <translation>Variables :</translation>
+    </message>
+    <message>
+        <source>All text </source>
+        <translation>Tout le texte </translation>
+    </message>
+    <message>
+        <source>Coded segments:</source>
+        <translation>Segments codés :</translation>
+    </message>
+    <message>
+        <source>is</source>
+        <translation>est</translation>
+    </message>
+    <message>
+        <source>is not</source>
+        <translation>n&apos;est pas</translation>
+    </message>
+    <message>
+        <source>In relation with:</source>
+        <translation>En relation avec :</translation>
+    </message>
+    <message>
+        <source>Nothing - descriptive analysis only</source>
+        <translation>Rien - analyse descriptive seulement</translation>
+    </message>
+    <message>
+        <source>Assigned codes or category</source>
+        <translation>Codes ou catégorie attribués</translation>
+    </message>
+    <message>
+        <source>Other variables (nominal, numeric, date, logical)</source>
+        <translation>Autres variables (nominales, numériques, dates, logiques)</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>No segments! Can&apos;t perform the analysis.</source>
+        <translation>Aucun segment ! L’analyse est impossible.</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include "store/Users.h"
 #include "workspace/main/MainCommands.h"
 #include "workspace/main/ui/SplitterWnd.h"
+#include "workspace/program/SiblingPrograms.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -98,7 +99,7 @@ MainViewContext TMain::ViewContext() const
             c.logonRequired = false;
         }
     }
-    c.statisticsProgramExists = QFileInfo::exists(ProgramFolder + QStringLiteral("Numbrixw.exe"));
+    c.statisticsProgramExists = SiblingProgramExists(SiblingProgram::Statistics);
     if (const auto *editor = findChild<RichEditor *>(QStringLiteral("TheMemo"))) {
         c.hasSelection = editor->textCursor().hasSelection();
         c.canUndo = editor->document()->isUndoAvailable();

@@ -1,0 +1,184 @@
+#include "workspace/handover/SegmentExport.h"
+
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/table/DbfTable.h"
+#include "platform/text/AppError.h"
+#include "platform/text/AtomicFile.h"
+#include "platform/text/DateSerial.h"
+#include "store/CurrentProject.h"
+#include "store/FileHelpers.h"
+#include "store/ProjectStaging.h"
+#include "store/TextHelpers.h"
+#include "workspace/retrieval/CodingRetrieval.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace corvanel
+{
+
+bool ParseHitKey(const QString &key, SegmentExportRow &row)
+{
+    const int a = key.indexOf(QLatin1Char('\t'));
+    const int b = a < 0 ? -1 : key.indexOf(QLatin1Char('\t'), a + 1);
+    if (b < 0)
+        return false;
+    bool ok = false;
+    row.recNo = QStringView(key).left(a).toInt(&ok);
+    row.variable = key.mid(a + 1, b - a - 1);
+    row.bookmark = key.mid(b + 1);
+    return ok && row.recNo > 0;
+}
+
+QString SegmentProjectDataFile(const QString &chosenName)
+{
+    const QFileInfo fi(chosenName);
+    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".DBF"));
+}
+
+bool IsOpenProjectTable(const QString &dataFile, const QString &openProject)
+{
+    if (openProject.isEmpty())
+        return false;
+    if (QString::compare(QFileInfo(dataFile).absoluteFilePath(), QFileInfo(openProject).absoluteFilePath(),
+                         Qt::CaseInsensitive) == 0)
+        return true;
+    // Another spelling of the same file (a link, a folder reached two ways, the extension in
+    // another case on a file system that ignores it).
+    const QString a = QFileInfo(ProjectDataFile(dataFile)).canonicalFilePath();
+    return !a.isEmpty() && a == QFileInfo(openProject).canonicalFilePath();
+}
+
+QStringList ExistingProjectFiles(const QString &dataFile)
+{
+    QStringList found;
+    const QDir folder = QFileInfo(dataFile).absoluteDir();
+    for (const QString &name : ProjectFileNames(dataFile, true))
+        if (QFileInfo::exists(folder.filePath(name)))
+            found.append(name);
+    return found;
+}
+
+SegmentExportResult ExportSegmentProject(const DbfTable &cases, const QString &dataFile,
+                                         const SegmentExportSource &source,
+                                         const std::function<void(int, int)> &progress)
+{
+    // Labels from the hit rows: distinct, sorted, compared without case.
+    QStringList categoryTexts, caseTexts, coderTexts;
+    categoryTexts.reserve(qsizetype(source.rows.size()));
+    caseTexts.reserve(qsizetype(source.rows.size()));
+    coderTexts.reserve(qsizetype(source.rows.size()));
+    for (const SegmentExportRow &r : source.rows) {
+        categoryTexts.append(r.category);
+        caseTexts.append(r.caseDescription);
+        coderTexts.append(r.coder);
+    }
+    const QStringList categories = DistinctSortedLabels(categoryTexts);
+    const QStringList caseLabels = DistinctSortedLabels(caseTexts);
+    const QStringList coders = DistinctSortedLabels(coderTexts);
+    categoryTexts.clear();
+    caseTexts.clear();
+    coderTexts.clear();
+    const LabelPositions categoryAt(categories), caseAt(caseLabels), coderAt(coders), codeAt(source.codes),
+        variableAt(source.documentVariables);
+
+    QList<int> addedFields;
+    for (const SegmentAddedVariable &v : source.added)
+        addedFields.append(cases.fieldIndex(v.name));
+
+    ProjectStaging staging(dataFile);
+    const QString base = QFileInfo(dataFile).completeBaseName();
+    SegmentExportResult result;
+    {
+        SegmentTableWriter writer(staging.stagedDataFile(), SegmentTableForm::Project, source.added);
+        // The hits of one document follow each other: its document is read once.
+        int docRec = -1, docField = -1;
+        BookmarkDoc doc;
+        int docWords = 0;
+        int addedRec = -1;
+        QList<QVariant> addedValues;
+        const int total = int(source.rows.size());
+        int done = 0;
+        for (const SegmentExportRow &r : source.rows) {
+            if (progress && (done % 500) == 0)
+                progress(done, total);
+            ++done;
+            const int field = cases.fieldIndex(r.variable);
+            if (field < 0 || r.recNo < 1 || r.recNo > cases.recordCount()) {
+                ++result.missing;
+                continue;
+            }
+            const char *record = cases.recordData(r.recNo);
+            if (r.recNo != docRec || field != docField) {
+                doc.load(cases.memoAt(record, r.recNo, field));
+                docWords = doc.wordCount();
+                docRec = r.recNo;
+                docField = field;
+            }
+            if (!doc.selectBookmark(r.bookmark)) {
+                ++result.missing;
+                continue;
+            }
+            const CodingNameParts parts = ParseCodingName(r.bookmark);
+            SegmentRecord rec;
+            rec.category = categoryAt(r.category);
+            rec.code = codeAt(parts.code);
+            rec.caseNumber = caseAt(r.caseDescription);
+            rec.coder = coderAt(parts.coder);
+            bool dayOk = false;
+            const int day = parts.day.toInt(&dayOk);
+            if (dayOk)
+                rec.codeDate = SerialToDate(day);
+            rec.textVariable = variableAt(r.variable);
+            rec.segment = doc.selectedText();
+            rec.words = CountWords(rec.segment);
+            // A document without words gives no share: the field stays empty.
+            if (docWords > 0)
+                rec.wordShare = 100.0 * rec.words / docWords;
+            rec.comment = parts.comment;
+            // The added values of a case are read once for all its hits.
+            if (r.recNo != addedRec) {
+                addedValues.clear();
+                for (int f : addedFields) {
+                    if (f < 0)
+                        addedValues.append(QVariant());
+                    else if (cases.field(f).isMemo())
+                        addedValues.append(cases.memoAt(record, r.recNo, f));
+                    else
+                        addedValues.append(cases.valueAt(record, r.recNo, f));
+                }
+                addedRec = r.recNo;
+            }
+            rec.added = addedValues;
+            writer.append(rec);
+        }
+        result.records = writer.count();
+        writer.close();
+        if (progress)
+            progress(total, total);
+    }
+
+    QList<SegmentLabelBlock> blocks{
+        {QStringLiteral("CATEGORY"), NumberedLabelLines(categories)},
+        {QStringLiteral("CODE"), NumberedLabelLines(source.codes)},
+        {QStringLiteral("CASE"), NumberedLabelLines(caseLabels)},
+        {QStringLiteral("CODER"), NumberedLabelLines(coders)},
+        {QStringLiteral("TEXTVAR"), NumberedLabelLines(source.documentVariables)},
+    };
+    for (const SegmentAddedVariable &v : source.added)
+        blocks.append({v.name, v.labelLines});
+    QString why;
+    if (!ReplaceFileAtomically(staging.stagedPath(base + QStringLiteral(".VLB")), SegmentLabelBytes(blocks),
+                               &why))
+        throw AppError(why);
+    const QString lpj = base + QStringLiteral(".lpj");
+    if (!ReplaceFileAtomically(staging.stagedPath(lpj), DefaultProjectSettings(), &why))
+        throw AppError(why);
+    staging.commit();
+    result.projectFile = QFileInfo(dataFile).dir().filePath(lpj);
+    return result;
+}
+
+} // namespace corvanel

@@ -1,0 +1,387 @@
+#include "workspace/handover/SegmentTable.h"
+
+#include "platform/table/FieldDef.h"
+#include "platform/table/TableError.h"
+#include "platform/text/Cp1252.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace corvanel
+{
+
+namespace
+{
+
+QString addedDefinition(const SegmentAddedVariable &v)
+{
+    switch (static_cast<FieldType>(v.fieldType)) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+        return QStringLiteral("I,4,0");
+    case FieldType::Boolean:
+        return QStringLiteral("L,10,1");
+    case FieldType::Float:
+        return QStringLiteral("DOUBLE,10,1");
+    case FieldType::Date:
+    case FieldType::DateTime:
+        // A date-time keeps its day, as the coding date does.
+        return QStringLiteral("D,10,0");
+    case FieldType::Blob:
+        return QStringLiteral("BINARY,10,0");
+    case FieldType::Memo:
+        return QStringLiteral("MEMO,10,0");
+    default:
+        return QStringLiteral("C,%1,0").arg(std::clamp(v.length, 1, 254));
+    }
+}
+
+} // namespace
+
+QString SegmentTableDefinitions(SegmentTableForm form, const QList<SegmentAddedVariable> &added)
+{
+    const QString integer = QStringLiteral(",I,4,0;");
+    QString d = QStringLiteral("CATEGORY") + integer + QStringLiteral("CODE") + integer +
+                QStringLiteral("CASE") + integer;
+    if (form == SegmentTableForm::ContentAnalysis)
+        return d + QStringLiteral("TEXTVAR") + integer + QStringLiteral("SEGMENT,BINARY,10,0;");
+    d += QStringLiteral("CODER") + integer + QStringLiteral("CODEDATE,D,10,0;") + QStringLiteral("TEXTVAR") +
+         integer + QStringLiteral("NBWORDS") + integer + QStringLiteral("PCTWORDS,DOUBLE,10,1;") +
+         QStringLiteral("SEGMENT,BINARY,10,0;COMMENT,BINARY,10,0;");
+    for (const SegmentAddedVariable &v : added)
+        d += v.name + QLatin1Char(',') + addedDefinition(v) + QLatin1Char(';');
+    return d;
+}
+
+SegmentTableWriter::SegmentTableWriter(const QString &path, SegmentTableForm form,
+                                       const QList<SegmentAddedVariable> &added)
+    : m_path(path), m_form(form)
+{
+    DbfTable::createFromDefinitions(path, SegmentTableDefinitions(form, added));
+    m_table.setFileName(path);
+    m_table.open();
+    m_fields = m_table.fields();
+    m_memoPath = m_table.memoFileName();
+    m_firstAdded = form == SegmentTableForm::Project ? 10 : int(m_fields.size());
+    m_addedCount = form == SegmentTableForm::Project ? int(added.size()) : 0;
+
+    // The layout the direct path writes: the fields one after the other behind the deletion
+    // flag, of the kinds below, memos in a memo file with block pointers of four bytes.
+    int length = 1;
+    bool known = !m_memoPath.isEmpty();
+    for (const FieldDef &f : m_fields) {
+        length += f.length;
+        switch (f.dbfType) {
+        case 'I':
+            known = known && f.length == 4;
+            break;
+        case 'B':
+            known = known && f.length == 8;
+            break;
+        case 'D':
+            known = known && f.length == 8;
+            break;
+        case 'L':
+            known = known && f.length == 1;
+            break;
+        case 'C':
+            break;
+        case 'M':
+            known = known && f.length == 4 && f.isMemo();
+            break;
+        default:
+            known = false;
+        }
+    }
+    QFile dbf(path), memo(m_memoPath);
+    if (known && dbf.open(QIODevice::ReadOnly) && memo.open(QIODevice::ReadOnly)) {
+        const QByteArray h = dbf.read(32), mh = memo.read(8);
+        if (h.size() == 32 && mh.size() == 8) {
+            const auto le16 = [&](int at) { return int(uchar(h[at])) | int(uchar(h[at + 1])) << 8; };
+            m_headerLength = le16(8);
+            m_recordLength = le16(10);
+            m_nextBlock = quint32(uchar(mh[0])) << 24 | quint32(uchar(mh[1])) << 16 |
+                          quint32(uchar(mh[2])) << 8 | quint32(uchar(mh[3]));
+            m_blockSize = int(uchar(mh[6])) << 8 | int(uchar(mh[7]));
+            m_memoFlushedBlock = m_nextBlock;
+            m_direct = m_recordLength == length && m_blockSize > 0 && m_table.recordCount() == 0;
+        }
+    }
+    if (m_direct)
+        m_table.close();
+}
+
+SegmentTableWriter::~SegmentTableWriter()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+QList<QVariant> SegmentTableWriter::valuesOf(const SegmentRecord &r) const
+{
+    QList<QVariant> v;
+    v.reserve(m_fields.size());
+    v << r.category << r.code << r.caseNumber;
+    if (m_form == SegmentTableForm::ContentAnalysis) {
+        // The segment's plain text as the document field's bytes (the code page of the table).
+        v << r.textVariable << QVariant(cp1252::encode(r.segment));
+        return v;
+    }
+    v << r.coder << (r.codeDate.isValid() ? QVariant(r.codeDate) : QVariant()) << r.textVariable << r.words
+      << r.wordShare << QVariant(cp1252::encode(r.segment)) << QVariant(cp1252::encode(r.comment));
+    for (int i = 0; i < m_addedCount; ++i) {
+        const QVariant value = r.added.value(i);
+        v << (value.typeId() == QMetaType::QDateTime ? QVariant(value.toDateTime().date()) : value);
+    }
+    return v;
+}
+
+void SegmentTableWriter::encode(char *p, const FieldDef &f, const QVariant &value)
+{
+    const bool empty = !value.isValid() || value.isNull() ||
+                       (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+    const auto number = [&]() {
+        bool ok = true;
+        const double d =
+            value.typeId() == QMetaType::Bool ? (value.toBool() ? 1.0 : 0.0) : value.toDouble(&ok);
+        if (!ok)
+            throw TableError(
+                QStringLiteral("\"%1\" is not a valid value for the field %2").arg(value.toString(), f.name));
+        return d;
+    };
+    switch (f.dbfType) {
+    case 'I': {
+        qint32 v = 0;
+        if (!empty) {
+            const double d = number();
+            if (!(d >= -2147483648.0 && d <= 2147483647.0))
+                throw TableError(QStringLiteral("The value %1 does not fit the field %2").arg(d).arg(f.name));
+            v = qint32(std::nearbyint(d));
+        }
+        const quint32 u = quint32(v);
+        for (int i = 0; i < 4; ++i)
+            p[i] = char((u >> (8 * i)) & 0xFF);
+        return;
+    }
+    case 'B': {
+        const double d = empty ? 0.0 : number();
+        std::memcpy(p, &d, 8);
+        return;
+    }
+    case 'D': {
+        std::memset(p, ' ', 8);
+        const QDate date = value.toDate();
+        if (!empty && date.isValid()) {
+            const QByteArray t = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+            if (t.size() == 8)
+                std::memcpy(p, t.constData(), 8);
+        }
+        return;
+    }
+    case 'L':
+        *p = empty ? ' ' : (value.toBool() ? 'T' : 'F');
+        return;
+    case 'C': {
+        std::memset(p, ' ', size_t(f.length));
+        if (empty)
+            return;
+        const QString text =
+            value.typeId() == QMetaType::QByteArray ? cp1252::decode(value.toByteArray()) : value.toString();
+        if (!cp1252::canEncode(text))
+            throw TableError(QStringLiteral("The field %1 cannot hold the characters %2")
+                                 .arg(f.name, cp1252::unencodableCharacters(text)));
+        const QByteArray bytes = cp1252::encode(text).left(f.length);
+        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+        return;
+    }
+    case 'M': {
+        const QByteArray data =
+            value.typeId() == QMetaType::QByteArray ? value.toByteArray() : cp1252::encode(value.toString());
+        quint32 block = 0;
+        if (!data.isEmpty()) {
+            // A memo block: its kind (0 binary, 1 text) and length, big-endian, then the data,
+            // padded to whole blocks.
+            block = m_nextBlock;
+            const quint32 kind = f.type == FieldType::Blob ? 0u : 1u;
+            const quint32 size = quint32(data.size());
+            char head[8];
+            for (int i = 0; i < 4; ++i) {
+                head[i] = char((kind >> (24 - 8 * i)) & 0xFF);
+                head[4 + i] = char((size >> (24 - 8 * i)) & 0xFF);
+            }
+            const qint64 bytes = 8 + data.size();
+            const qint64 blocks = (bytes + m_blockSize - 1) / m_blockSize;
+            if (qint64(m_nextBlock) + blocks > 0xFFFFFFFFLL)
+                throw TableError(QStringLiteral("The memo file %1 is full").arg(m_memoPath));
+            m_memos.append(head, 8);
+            m_memos.append(data);
+            m_memos.append(QByteArray(qsizetype(blocks * m_blockSize - bytes), '\0'));
+            m_nextBlock += quint32(blocks);
+        }
+        for (int i = 0; i < 4; ++i)
+            p[i] = char((block >> (8 * i)) & 0xFF);
+        return;
+    }
+    default:
+        throw TableError(QStringLiteral("The field %1 cannot be written").arg(f.name));
+    }
+}
+
+void SegmentTableWriter::append(const SegmentRecord &r)
+{
+    const QList<QVariant> values = valuesOf(r);
+    if (!m_direct) {
+        DbfTable &t = m_table;
+        t.append();
+        try {
+            for (int f = 0; f < m_fields.size(); ++f) {
+                const QVariant &v = values.at(f);
+                if (m_fields.at(f).isMemo())
+                    t.setBlob(f, v.typeId() == QMetaType::QByteArray ? v.toByteArray()
+                                                                     : cp1252::encode(v.toString()));
+                else
+                    t.setValue(f, v);
+            }
+            t.post();
+        } catch (...) {
+            t.cancel();
+            throw;
+        }
+        ++m_count;
+        return;
+    }
+    // The record is built aside, so a value that fails leaves neither record nor memo behind.
+    const qsizetype memoSize = m_memos.size();
+    const quint32 nextBlock = m_nextBlock;
+    QByteArray record(m_recordLength, ' ');
+    try {
+        for (int f = 0; f < m_fields.size(); ++f)
+            encode(record.data() + m_fields.at(f).offset, m_fields.at(f), values.at(f));
+    } catch (...) {
+        m_memos.truncate(memoSize);
+        m_nextBlock = nextBlock;
+        throw;
+    }
+    m_records.append(record);
+    ++m_count;
+    if (m_records.size() + m_memos.size() > (8 << 20))
+        flush();
+}
+
+void SegmentTableWriter::flush()
+{
+    const auto writeAt = [](const QString &path, qint64 offset, const QByteArray &bytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) || !file.seek(offset) || file.write(bytes) != bytes.size())
+            throw TableError(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
+    };
+    // Memos first: the records that point to them follow.
+    if (!m_memos.isEmpty()) {
+        writeAt(m_memoPath, qint64(m_memoFlushedBlock) * m_blockSize, m_memos);
+        m_memoFlushedBlock = m_nextBlock;
+        m_memos.clear();
+    }
+    if (!m_records.isEmpty()) {
+        writeAt(m_path, m_headerLength + m_recordsWritten, m_records);
+        m_recordsWritten += m_records.size();
+        m_records.clear();
+    }
+}
+
+void SegmentTableWriter::close()
+{
+    if (!m_direct) {
+        if (m_table.isOpen())
+            m_table.close();
+        return;
+    }
+    if (m_closed)
+        return;
+    m_closed = true;
+    flush();
+    QFile dbf(m_path);
+    QFile memo(m_memoPath);
+    if (!dbf.open(QIODevice::ReadWrite) || !memo.open(QIODevice::ReadWrite))
+        throw TableError(QStringLiteral("Cannot write the file %1").arg(m_path));
+    // The end-of-file mark, then the header's date and record count; the memo file's next
+    // free block.
+    dbf.seek(m_headerLength + m_recordsWritten);
+    dbf.write("\x1A", 1);
+    dbf.resize(m_headerLength + m_recordsWritten + 1);
+    const QDate today = QDate::currentDate();
+    char h[7];
+    h[0] = char(today.year() - 1900);
+    h[1] = char(today.month());
+    h[2] = char(today.day());
+    for (int i = 0; i < 4; ++i)
+        h[3 + i] = char((quint32(m_count) >> (8 * i)) & 0xFF);
+    dbf.seek(1);
+    dbf.write(h, 7);
+    char next[4];
+    for (int i = 0; i < 4; ++i)
+        next[i] = char((m_nextBlock >> (24 - 8 * i)) & 0xFF);
+    memo.seek(0);
+    memo.write(next, 4);
+    if (!dbf.flush() || !memo.flush())
+        throw TableError(QStringLiteral("Cannot write the file %1").arg(m_path));
+}
+
+QStringList NumberedLabelLines(const QStringList &texts)
+{
+    QStringList lines;
+    lines.reserve(texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        lines.append(QString::number(i + 1) + QStringLiteral(" = '") + texts.at(i) + QLatin1Char('\''));
+    return lines;
+}
+
+QByteArray SegmentLabelBytes(const QList<SegmentLabelBlock> &blocks)
+{
+    QString out;
+    for (const SegmentLabelBlock &b : blocks) {
+        out += b.name + QLatin1Char('\t') + QString::number(b.lines.size()) + QStringLiteral("\r\n");
+        for (const QString &line : b.lines)
+            out += line + QStringLiteral("\r\n");
+    }
+    out += QStringLiteral("\r\n");
+    return cp1252::encode(out);
+}
+
+QStringList DistinctSortedLabels(const QStringList &texts)
+{
+    // Duplicates go first (the first spelling met stays), then the few texts left are sorted.
+    QSet<QString> seen;
+    QStringList distinct;
+    for (const QString &t : texts)
+        if (!seen.contains(t.toCaseFolded())) {
+            seen.insert(t.toCaseFolded());
+            distinct.append(t);
+        }
+    std::stable_sort(distinct.begin(), distinct.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return distinct;
+}
+
+LabelPositions::LabelPositions(const QStringList &labels)
+{
+    m_positions.reserve(labels.size());
+    for (int i = 0; i < labels.size(); ++i) {
+        const QString key = labels.at(i).toCaseFolded();
+        if (!m_positions.contains(key)) // the first of two spellings keeps its place
+            m_positions.insert(key, i + 1);
+    }
+}
+
+int LabelPositions::operator()(const QString &text) const
+{
+    return m_positions.value(text.toCaseFolded(), 0);
+}
+
+} // namespace corvanel
