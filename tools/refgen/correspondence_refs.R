@@ -6,7 +6,7 @@
 #     eig,<sv^2 of every dimension>
 #     pct,<inertia share of every dimension, in percent>
 #     col,<group>,<standard coordinates (colcoord) on the first min(3, dims) dimensions>
-#     row,<code>,<standard coordinates (rowcoord) on the same dimensions>
+#     row,<code number or name>,<standard coordinates (rowcoord) on the same dimensions>
 # Signs are ca's own; the tests compare one sign per axis.
 #     Rscript tools/refgen/correspondence_refs.R
 suppressMessages(library(ca))
@@ -16,7 +16,7 @@ here <- dirname(normalizePath(sub("^--file=", "", args[grep("^--file=", args)]))
 out <- file.path(here, "..", "..", "tests", "fixtures", "correspondence")
 dir.create(out, showWarnings = FALSE, recursive = TRUE)
 
-write_ref <- function(name, tab) {
+write_ref <- function(name, tab, names = NULL) {
   res <- ca(tab)
   dims <- min(3, length(res$sv))
   lines <- c(paste(nrow(tab), ncol(tab), sep = ","))
@@ -27,7 +27,10 @@ write_ref <- function(name, tab) {
   cc <- as.matrix(res$colcoord)[, seq_len(dims), drop = FALSE]
   rc <- as.matrix(res$rowcoord)[, seq_len(dims), drop = FALSE]
   for (g in seq_len(ncol(tab))) lines <- c(lines, paste(c("col", g, fmt(cc[g, ])), collapse = ","))
-  for (c in seq_len(nrow(tab))) lines <- c(lines, paste(c("row", c, fmt(rc[c, ])), collapse = ","))
+  for (c in seq_len(nrow(tab))) {
+    id <- if (is.null(names)) c else names[c]
+    lines <- c(lines, paste(c("row", id, fmt(rc[c, ])), collapse = ","))
+  }
   writeLines(lines, file.path(out, paste0("ca_", name, ".csv")))
 }
 
@@ -39,3 +42,10 @@ write_ref("codes_3x5", draw(3, 5, 12))
 write_ref("codes_2x2", matrix(c(10, 3, 4, 12), nrow = 2))
 write_ref("codes_12x7", draw(12, 7, 40))
 write_ref("codes_7x7", draw(7, 7, 9))
+
+# The sample project's code frequency by EDUCATION (tests/fixtures/frequency/sample_counts.csv,
+# made by frequency_refs.py from the project's own files): rows named by their code.
+counts <- read.csv(file.path(here, "..", "..", "tests", "fixtures", "frequency", "sample_counts.csv"))
+edu <- counts[counts$variable == "EDUCATION" & counts$mode == "frequency", ]
+tab <- xtabs(count ~ code + group, data = edu)
+write_ref("sample_education", unclass(tab), rownames(tab))

@@ -33,8 +33,8 @@ TEST(FreqChart, ValueAxisRule)
     struct Row {
         double largest, maximum, increment;
     };
-    const Row rows[] = {{1.5, 1.65, 0.2}, {4, 4.4, 0.5}, {50, 55, 6}, {0, 1, 0.2}, {2, 2.2, 0.5},
-                        {5, 5.5, 1},      {100, 110, 11}};
+    const Row rows[] = {{1.5, 1.65, 0.2}, {4, 4.4, 0.5}, {50, 55, 6},   {0, 1, 0.2},
+                        {2, 2.2, 0.5},    {5, 5.5, 1},   {100, 110, 11}};
     for (const Row &r : rows) {
         ChartAxis a;
         FitValueAxis(a, r.largest);
