@@ -13,11 +13,6 @@ namespace corvanel
 namespace
 {
 
-QString trCa(const char *text)
-{
-    return QCoreApplication::translate("Correspondence", text);
-}
-
 double hypotenuse(double a, double b)
 {
     return std::hypot(a, b);
@@ -117,7 +112,8 @@ void TridiagonalQL(std::vector<double> &d, std::vector<double> &e, Matrix &z)
             }
             if (m != l) {
                 if (iter++ == 30)
-                    throw CorrespondenceError(trCa("too many iterations"));
+                    throw CorrespondenceError(
+                        QCoreApplication::translate("Correspondence", "too many iterations"));
                 double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
                 double r = hypotenuse(g, 1.0);
                 g = d[m] - d[l] + e[l] / (g + SignTransfer(g, r));
@@ -180,7 +176,8 @@ CorrespondencePass CorrespondenceAnalysisPass(const Matrix &table, int axes)
     for (double r : rowMass)
         total += r;
     if (!(total > 0))
-        throw CorrespondenceError(trCa("The table holds no counts."));
+        throw CorrespondenceError(
+            QCoreApplication::translate("Correspondence", "The table holds no counts."));
     for (double &c : colMass)
         c /= total;
     for (double &r : rowMass)
@@ -273,18 +270,23 @@ CorrespondenceResult RunCorrespondence(const Matrix &table, const QStringList &c
     const int rows = int(table.size());
     const int cols = rows > 0 ? int(table[0].size()) : 0;
     if (rows < 2 || cols < 2)
-        throw CorrespondenceError(trCa("Correspondence analysis needs at least two codes and two groups."));
+        throw CorrespondenceError(QCoreApplication::translate(
+            "Correspondence", "Correspondence analysis needs at least two codes and two groups."));
     for (int i = 0; i < rows; ++i) {
         double sum = 0;
         for (int j = 0; j < cols; ++j) {
             if (table[i][j] < 0 || !std::isfinite(table[i][j]))
-                throw CorrespondenceError(trCa("The code \"%1\" has a count that is not a positive number.")
-                                              .arg(codeLabels.value(i)));
+                throw CorrespondenceError(
+                    QCoreApplication::translate("Correspondence",
+                                                "The code \"%1\" has a count that is not a positive number.")
+                        .arg(codeLabels.value(i)));
             sum += table[i][j];
         }
         if (sum <= 0)
             throw CorrespondenceError(
-                trCa("The code \"%1\" has no count in any group; remove it to run the analysis.")
+                QCoreApplication::translate(
+                    "Correspondence",
+                    "The code \"%1\" has no count in any group; remove it to run the analysis.")
                     .arg(codeLabels.value(i)));
     }
     for (int j = 0; j < cols; ++j) {
@@ -293,7 +295,9 @@ CorrespondenceResult RunCorrespondence(const Matrix &table, const QStringList &c
             sum += table[i][j];
         if (sum <= 0)
             throw CorrespondenceError(
-                trCa("The group \"%1\" has no count for any code; remove it to run the analysis.")
+                QCoreApplication::translate(
+                    "Correspondence",
+                    "The group \"%1\" has no count for any code; remove it to run the analysis.")
                     .arg(groupLabels.value(j)));
     }
 

@@ -110,40 +110,42 @@ Qt::PenStyle gridPen(int style)
     }
 }
 
-void drawMarker(QPainter &p, LineMarker marker, const QPointF &c, double r, const QColor &colour)
+// The markers of one series, pen and brush set once.
+void drawMarkers(QPainter &p, LineMarker marker, const QPolygonF &points, double r, const QColor &colour)
 {
+    if (marker == LineMarker::Cross || marker == LineMarker::DiagonalCross || marker == LineMarker::Star) {
+        p.setPen(QPen(colour, marker == LineMarker::Star ? 1.5 : 2));
+        p.setBrush(Qt::NoBrush);
+        QVector<QLineF> strokes;
+        for (const QPointF &c : points) {
+            if (marker != LineMarker::DiagonalCross) {
+                strokes.append(QLineF(c.x() - r, c.y(), c.x() + r, c.y()));
+                strokes.append(QLineF(c.x(), c.y() - r, c.x(), c.y() + r));
+            }
+            if (marker != LineMarker::Cross) {
+                strokes.append(QLineF(c.x() - r, c.y() - r, c.x() + r, c.y() + r));
+                strokes.append(QLineF(c.x() - r, c.y() + r, c.x() + r, c.y() - r));
+            }
+        }
+        p.drawLines(strokes);
+        return;
+    }
     p.setPen(QPen(colour.darker(150), 1));
     p.setBrush(colour);
-    switch (marker) {
-    case LineMarker::Rectangle:
-        p.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
-        break;
-    case LineMarker::Triangle:
-        p.drawPolygon(QPolygonF{{c.x(), c.y() - r}, {c.x() + r, c.y() + r}, {c.x() - r, c.y() + r}});
-        break;
-    case LineMarker::DownTriangle:
-        p.drawPolygon(QPolygonF{{c.x(), c.y() + r}, {c.x() + r, c.y() - r}, {c.x() - r, c.y() - r}});
-        break;
-    case LineMarker::Cross:
-        p.setPen(QPen(colour, 2));
-        p.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
-        p.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
-        break;
-    case LineMarker::DiagonalCross:
-        p.setPen(QPen(colour, 2));
-        p.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() + r));
-        p.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r));
-        break;
-    case LineMarker::Star:
-        p.setPen(QPen(colour, 1.5));
-        p.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
-        p.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
-        p.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() + r));
-        p.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r));
-        break;
-    case LineMarker::Circle:
-        p.drawEllipse(c, r, r);
-        break;
+    if (marker == LineMarker::Rectangle) {
+        QVector<QRectF> boxes;
+        for (const QPointF &c : points)
+            boxes.append(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+        p.drawRects(boxes);
+        return;
+    }
+    for (const QPointF &c : points) {
+        if (marker == LineMarker::Circle)
+            p.drawEllipse(c, r, r);
+        else if (marker == LineMarker::Triangle)
+            p.drawPolygon(QPolygonF{{c.x(), c.y() - r}, {c.x() + r, c.y() + r}, {c.x() - r, c.y() + r}});
+        else
+            p.drawPolygon(QPolygonF{{c.x(), c.y() + r}, {c.x() + r, c.y() - r}, {c.x() - r, c.y() - r}});
     }
 }
 
@@ -467,8 +469,9 @@ void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size)
     }
 
     // Series.
-    p.setClipRect(QRectF(f.left(), std::min(f.top(), f.top() + d.y()) - 1, f.width() + std::abs(d.x()) + 1,
-                         f.height() + std::abs(d.y()) + 2));
+    p.setClipRect((QRectF(f.left(), std::min(f.top(), f.top() + d.y()) - 1, f.width() + std::abs(d.x()) + 1,
+                          f.height() + std::abs(d.y()) + 2))
+                      .toAlignedRect());
     const int n = int(shown.size());
     if (chart.kind == ChartKind::Bar) {
         const int widthPercent = chart.view3D.barWidthPercent;
@@ -477,6 +480,8 @@ void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size)
                 const int si = shown[std::size_t(row)];
                 const ChartSeries &s = chart.series[std::size_t(si)];
                 const QColor c = SeriesColor(chart, si);
+                const QPen edge(c.darker(160), 1);
+                const QBrush topBrush(c.lighter(125)), sideBrush(c.darker(130)), frontBrush(c);
                 const QPointF off = l.rowOffset(row);
                 const QPointF deep = d / double(std::max(1, l.rows)) *
                                      (std::clamp(chart.view3D.barDepthPercent, 1, 100) / 100.0);
@@ -493,18 +498,18 @@ void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size)
                         p.setBrush(QColor(0x60, 0x60, 0x60));
                         p.drawRect(r.translated(3, -3));
                     }
-                    p.setPen(QPen(c.darker(160), 1));
-                    p.setBrush(c.lighter(125));
+                    p.setPen(edge);
+                    p.setBrush(topBrush);
                     p.drawPolygon(
                         QPolygonF{r.topLeft(), r.topLeft() + deep, r.topRight() + deep, r.topRight()});
-                    p.setBrush(c.darker(130));
+                    p.setBrush(sideBrush);
                     if (deep.x() >= 0)
                         p.drawPolygon(QPolygonF{r.topRight(), r.topRight() + deep, r.bottomRight() + deep,
                                                 r.bottomRight()});
                     else
                         p.drawPolygon(QPolygonF{r.topLeft(), r.topLeft() + deep, r.bottomLeft() + deep,
                                                 r.bottomLeft()});
-                    p.setBrush(c);
+                    p.setBrush(frontBrush);
                     p.drawRect(r);
                 }
             }
@@ -530,7 +535,9 @@ void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size)
             }
         }
     } else {
-        p.setRenderHint(QPainter::Antialiasing, true);
+        // Lines are drawn segment by segment and without antialiasing: a stroke of a long wide
+        // polyline, or antialiased wide segments, cost a hundred times more on the raster engine.
+        p.setRenderHint(QPainter::Antialiasing, false);
         for (int row = three ? n - 1 : 0; three ? row >= 0 : row < n; row += three ? -1 : 1) {
             const int si = shown[std::size_t(row)];
             const ChartSeries &s = chart.series[std::size_t(si)];
@@ -549,11 +556,20 @@ void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size)
                     p.drawPolygon(QPolygonF{a, b, b + deep, a + deep});
                 }
             } else {
-                p.setPen(QPen(c, 2));
+                // Two pixels wide: two one-pixel strokes, one pixel apart (the one-pixel pen has the
+                // raster engine's fast path, a wider pen goes through its stroker).
+                p.setPen(QPen(c, 1));
                 p.setBrush(Qt::NoBrush);
-                p.drawPolyline(line);
-                for (const QPointF &pt : line)
-                    drawMarker(p, LineMarkerOf(si), pt, 3, c);
+                QVector<QLineF> segments;
+                segments.reserve(line.size());
+                for (int k = 0; k + 1 < line.size(); ++k)
+                    segments.append(QLineF(line[k], line[k + 1]));
+                p.drawLines(segments);
+                for (QLineF &segment : segments)
+                    segment.translate(std::abs(segment.dy()) > std::abs(segment.dx()) ? QPointF(1, 0)
+                                                                                      : QPointF(0, 1));
+                p.drawLines(segments);
+                drawMarkers(p, LineMarkerOf(si), line, 3, c);
             }
         }
         p.setRenderHint(QPainter::Antialiasing, false);
