@@ -38,8 +38,8 @@ struct ChartPoint {
 struct ChartSeries {
     QString title;
     QColor color; // invalid: the automatic colour of its position
-    bool visible = true;
     std::vector<ChartPoint> points;
+    bool visible = true; // shown in the chart and its legend
 
     bool operator==(const ChartSeries &) const = default;
 };

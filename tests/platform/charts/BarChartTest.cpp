@@ -43,8 +43,8 @@ ChartData twoSeries()
     c.leftAxis.maximum = 10;
     c.leftAxis.increment = 2;
     c.bottomAxis.title = QStringLiteral("REGION");
-    c.series = {{QStringLiteral("A"), QColor(200, 0, 0), true, {{"North", 10}, {"South", 5}, {"East", 2.5}}},
-                {QStringLiteral("B"), QColor(0, 0, 200), true, {{"North", 4}, {"South", 0}, {"East", 7.5}}}};
+    c.series = {{QStringLiteral("A"), QColor(200, 0, 0), {{"North", 10}, {"South", 5}, {"East", 2.5}}},
+                {QStringLiteral("B"), QColor(0, 0, 200), {{"North", 4}, {"South", 0}, {"East", 7.5}}}};
     return c;
 }
 
