@@ -2,6 +2,8 @@
 
 #include "platform/charts/BarChart.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,8 +16,12 @@ double ChartCellValue(const QString &text)
     const int percent = int(t.indexOf(QLatin1Char('%')));
     if (percent >= 0)
         t.remove(percent, 1);
+    t = t.trimmed();
+    // The table writes its numbers in the user's locale (a comma decimal in German).
     bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
+    double v = QLocale::c().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale().toDouble(t, &ok);
     return ok && std::isfinite(v) ? v : 0.0;
 }
 

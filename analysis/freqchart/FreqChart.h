@@ -13,7 +13,8 @@
 namespace corvanel
 {
 
-// A cell's text charted as a number: the text without its first "%", 0 when empty or not a number.
+// A cell's text charted as a number: the text without its first "%" read with a decimal point or
+// in the user's locale (as the table writes it), 0 when empty or not a number.
 double ChartCellValue(const QString &text);
 
 // The value axis for a largest value: 0 to 1.1 x largest, in steps of 0.2 below 2, 0.5 below 5,

@@ -17,6 +17,12 @@ using namespace corvanel;
 namespace
 {
 
+// A number of a fixture: always with a decimal point, whatever the locale.
+double number(const std::string &text)
+{
+    return QByteArray::fromStdString(text).toDouble();
+}
+
 struct Reference {
     Matrix table;
     std::vector<double> eigenvalues, percentages;
@@ -45,7 +51,7 @@ Reference readReference(const std::string &name)
     for (int i = 0; i < r && std::getline(in, line); ++i) {
         std::vector<double> row;
         for (const auto &f : splitCsv(line))
-            row.push_back(std::stod(f));
+            row.push_back(number(f));
         ref.table.push_back(row);
     }
     while (std::getline(in, line)) {
@@ -53,7 +59,7 @@ Reference readReference(const std::string &name)
         std::vector<double> v;
         const std::size_t from = f[0] == "eig" || f[0] == "pct" ? 1 : 2;
         for (std::size_t k = from; k < f.size(); ++k)
-            v.push_back(std::stod(f[k]));
+            v.push_back(number(f[k]));
         if (f[0] == "eig")
             ref.eigenvalues = v;
         else if (f[0] == "pct")

@@ -5,6 +5,7 @@
 #include "analysis/freqchart/FreqChart.h"
 #include "platform/charts/BarChart.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace corvanel;
@@ -51,6 +52,12 @@ TEST(FreqChart, RowsBecomeSeriesOfTheGroups)
     EXPECT_EQ(ChartCellValue(QString()), 0);
     EXPECT_EQ(ChartCellValue(QStringLiteral("7")), 7);
     EXPECT_EQ(ChartCellValue(QStringLiteral("x")), 0);
+    // A comma decimal, as the table writes it under a German locale.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(ChartCellValue(QStringLiteral("12,5%")), 12.5);
+    EXPECT_EQ(ChartCellValue(QStringLiteral("0.25")), 0.25);
+    QLocale::setDefault(previous);
 
     const ChartData c = BuildFrequencyChart(threeByTwo());
     EXPECT_EQ(c.title, QStringList{QStringLiteral("Column percent of Code frequency by GENDER")});

@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +56,12 @@ using namespace corvanel;
 
 namespace
 {
+
+// A number of a fixture: always with a decimal point, whatever the locale.
+double number(const std::string &text)
+{
+    return QByteArray::fromStdString(text).toDouble();
+}
 
 void onNextDialog(const std::function<void(QDialog *)> &action)
 {
@@ -193,10 +200,13 @@ TEST_F(ChartWindows, ChartsRowsAsBarsAndLinesIn2DAnd3DAndKeepsItsFile)
                 QString text = g.cell(s + 1, p + 1);
                 EXPECT_TRUE(text.endsWith(QLatin1Char('%')));
                 text.chop(1);
-                EXPECT_DOUBLE_EQ(pt.value, text.toDouble());
+                bool ok = false;
+                EXPECT_DOUBLE_EQ(pt.value, QLocale().toDouble(text, &ok)); // the table's own locale
+                EXPECT_TRUE(ok) << text.toStdString();
                 largest = std::max(largest, pt.value);
             }
         }
+        EXPECT_GT(largest, 0);
         EXPECT_NEAR(c.leftAxis.maximum, 1.1 * largest, 1e-9);
         EXPECT_TRUE(FormatAxisValue(10, c.leftAxis.valueFormat).endsWith(QLatin1Char('%')));
         EXPECT_FALSE(c.view3D.enabled);
@@ -299,10 +309,10 @@ SampleReference readSampleReference()
             f.push_back(field);
         if (f.size() > 1 && f[0] == "eig")
             for (std::size_t k = 1; k < f.size(); ++k)
-                ref.eigenvalues.push_back(std::stod(f[k]));
+                ref.eigenvalues.push_back(number(f[k]));
         if (f.size() > 2 && f[0] == "row")
             for (std::size_t k = 2; k < f.size(); ++k)
-                ref.codes[QString::fromStdString(f[1])].push_back(std::stod(f[k]));
+                ref.codes[QString::fromStdString(f[1])].push_back(number(f[k]));
     }
     return ref;
 }
