@@ -4,6 +4,8 @@
 #include "analysis/agreement/ui/CoderStat.h"
 #include "analysis/compute/ui/ComputeVarDlg.h"
 #include "analysis/cooccurrence/ui/CooccurrenceCommands.h"
+#include "analysis/correspondence/ui/CorrespondenceCommands.h"
+#include "analysis/freqchart/ui/FreqChartCommands.h"
 #include "analysis/frequency/ui/FrequencyCommands.h"
 #include "analysis/heatmap/ui/HeatmapCommands.h"
 #include "analysis/sequences/ui/CodeSequenceForm.h"
@@ -51,6 +53,8 @@ int main(int argc, char **argv)
     InstallDocumentCommands(*Main);
     InstallVariableCommands(*Main);
     InstallCooccurrenceCommands(*Main);
+    InstallFreqChartCommands(*Main);
+    InstallCorrespondenceCommands(*Main);
     // The splash window; a failure to show it is ignored.
     auto *splash = new TIntro;
     try {

@@ -23,6 +23,7 @@ TEST_PACKAGES=(
   libreoffice-writer-nogui libreoffice-calc-nogui
   poppler-utils hunspell mdbtools
   pspp python3-pandas
+  r-base-core r-cran-ca
   locales tzdata
 )
 if [ "${1:-}" = "--tests" ]; then

@@ -270,6 +270,33 @@
     </message>
 </context>
 <context>
+    <name>Correspondence</name>
+    <message>
+        <source>too many iterations</source>
+        <translation>trop d&apos;itérations</translation>
+    </message>
+    <message>
+        <source>The table holds no counts.</source>
+        <translation>Le tableau ne contient aucun effectif.</translation>
+    </message>
+    <message>
+        <source>Correspondence analysis needs at least two codes and two groups.</source>
+        <translation>L&apos;analyse des correspondances demande au moins deux codes et deux groupes.</translation>
+    </message>
+    <message>
+        <source>The code &quot;%1&quot; has a count that is not a positive number.</source>
+        <translation>Le code « %1 » a un effectif qui n&apos;est pas un nombre positif.</translation>
+    </message>
+    <message>
+        <source>The code &quot;%1&quot; has no count in any group; remove it to run the analysis.</source>
+        <translation>Le code « %1 » n&apos;a d&apos;effectif dans aucun groupe ; retirez-le pour lancer l&apos;analyse.</translation>
+    </message>
+    <message>
+        <source>The group &quot;%1&quot; has no count for any code; remove it to run the analysis.</source>
+        <translation>Le groupe « %1 » n&apos;a d&apos;effectif pour aucun code ; retirez-le pour lancer l&apos;analyse.</translation>
+    </message>
+</context>
+<context>
     <name>DataImport</name>
     <message>
         <source>The file %1 has %2 columns; a project holds at most %3 variables. Nothing was imported.</source>
@@ -1439,6 +1466,176 @@ Indiquez son chemin avec la clé &quot;%3&quot; de la section [OPTIONS] du fichi
     <message>
         <source>The project settings file %1 cannot be written.</source>
         <translation>Le fichier de paramètres du projet %1 ne peut pas être écrit.</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TChartEditor</name>
+    <message>
+        <source>Edit descriptive chart</source>
+        <translation>Modifier le graphique descriptif</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Séries</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>Couleur</translation>
+    </message>
+    <message>
+        <source>Colour...</source>
+        <translation>Couleur...</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titre</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TChartOptions</name>
+    <message>
+        <source>Chart options</source>
+        <translation>Options du graphique</translation>
+    </message>
+    <message>
+        <source>Grid</source>
+        <translation>Grille</translation>
+    </message>
+    <message>
+        <source>Solid line</source>
+        <translation>Trait plein</translation>
+    </message>
+    <message>
+        <source>Dashed line</source>
+        <translation>Tirets</translation>
+    </message>
+    <message>
+        <source>Dotted line </source>
+        <translation>Pointillés </translation>
+    </message>
+    <message>
+        <source>Dash dot</source>
+        <translation>Tiret point</translation>
+    </message>
+    <message>
+        <source>Dash dash dot</source>
+        <translation>Tiret tiret point</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Increment</source>
+        <translation>Pas</translation>
+    </message>
+    <message>
+        <source>Left Axis</source>
+        <translation>Axe gauche</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>Haut</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>Bas</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Gauche</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Droite</translation>
+    </message>
+    <message>
+        <source>From Left:</source>
+        <translation>Depuis la gauche :</translation>
+    </message>
+    <message>
+        <source>Legend</source>
+        <translation>Légende</translation>
+    </message>
+    <message>
+        <source>&amp;Top</source>
+        <translation>&amp;Haut</translation>
+    </message>
+    <message>
+        <source>&amp;Bottom</source>
+        <translation>&amp;Bas</translation>
+    </message>
+    <message>
+        <source>&amp;Left</source>
+        <translation>&amp;Gauche</translation>
+    </message>
+    <message>
+        <source>&amp;Right</source>
+        <translation>&amp;Droite</translation>
+    </message>
+    <message>
+        <source>Titles</source>
+        <translation>Titres</translation>
+    </message>
+    <message>
+        <source>Orthogonal</source>
+        <translation>Orthogonal</translation>
+    </message>
+    <message>
+        <source>Bar shadow</source>
+        <translation>Ombre des barres</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Perspective</source>
+        <translation>Perspective</translation>
+    </message>
+    <message>
+        <source>3D %</source>
+        <translation>3D %</translation>
+    </message>
+    <message>
+        <source>Bar width %</source>
+        <translation>Largeur des barres %</translation>
+    </message>
+    <message>
+        <source>Bar depth %</source>
+        <translation>Profondeur des barres %</translation>
+    </message>
+    <message>
+        <source>3D View</source>
+        <translation>Vue 3D</translation>
+    </message>
+    <message>
+        <source>Advance chart editing</source>
+        <translation>Édition avancée du graphique</translation>
+    </message>
+    <message>
+        <source>Close window</source>
+        <translation>Fermer la fenêtre</translation>
+    </message>
+    <message>
+        <source>From Top:</source>
+        <translation>Depuis le haut :</translation>
     </message>
 </context>
 <context>
@@ -2762,6 +2959,65 @@ Indiquez son chemin avec la clé &quot;%3&quot; de la section [OPTIONS] du fichi
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TGraphDlg</name>
+    <message>
+        <source>Chart</source>
+        <translation>Graphique</translation>
+    </message>
+    <message>
+        <source>Barchart</source>
+        <translation>Histogramme</translation>
+    </message>
+    <message>
+        <source>Line chart</source>
+        <translation>Courbes</translation>
+    </message>
+    <message>
+        <source>3D View</source>
+        <translation>Vue 3D</translation>
+    </message>
+    <message>
+        <source>Exchange variables</source>
+        <translation>Échanger les variables</translation>
+    </message>
+    <message>
+        <source>Edit chart</source>
+        <translation>Modifier le graphique</translation>
+    </message>
+    <message>
+        <source>Copy to clipboard</source>
+        <translation>Copier dans le presse-papiers</translation>
+    </message>
+    <message>
+        <source>Copy as bitmap</source>
+        <translation>Copier en bitmap</translation>
+    </message>
+    <message>
+        <source>Copy as Metafile</source>
+        <translation>Copier en métafichier</translation>
+    </message>
+    <message>
+        <source>Save chart</source>
+        <translation>Enregistrer le graphique</translation>
+    </message>
+    <message>
+        <source>Open chart</source>
+        <translation>Ouvrir un graphique</translation>
+    </message>
+    <message>
+        <source>Print chart</source>
+        <translation>Imprimer le graphique</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Please select rows to chart</source>
+        <translation>Veuillez sélectionner les lignes à représenter</translation>
     </message>
 </context>
 <context>
@@ -4598,6 +4854,117 @@ Indiquez son chemin avec la clé &quot;%3&quot; de la section [OPTIONS] du fichi
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TPcoDLG</name>
+    <message>
+        <source>Correspondence Analysis</source>
+        <translation>Analyse des correspondances</translation>
+    </message>
+    <message>
+        <source>Copy as bitmap</source>
+        <translation>Copier en bitmap</translation>
+    </message>
+    <message>
+        <source>Copy as Metafile</source>
+        <translation>Copier en métafichier</translation>
+    </message>
+    <message>
+        <source>Codes</source>
+        <translation>Codes</translation>
+    </message>
+    <message>
+        <source>Groups</source>
+        <translation>Groupes</translation>
+    </message>
+    <message>
+        <source>Plot:</source>
+        <translation>Tracer :</translation>
+    </message>
+    <message>
+        <source>Axis 1 vs Axis 2</source>
+        <translation>Axe 1 et axe 2</translation>
+    </message>
+    <message>
+        <source>Axis 1 vs Axis 3</source>
+        <translation>Axe 1 et axe 3</translation>
+    </message>
+    <message>
+        <source>Axis 2 vs Axis 3</source>
+        <translation>Axe 2 et axe 3</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Agrandir</translation>
+    </message>
+    <message>
+        <source>Zoom Reset</source>
+        <translation>Zoom initial</translation>
+    </message>
+    <message>
+        <source>Copy to clipboard</source>
+        <translation>Copier dans le presse-papiers</translation>
+    </message>
+    <message>
+        <source>Save chart</source>
+        <translation>Enregistrer le graphique</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>2D Map</source>
+        <translation>Carte 2D</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Tourner</translation>
+    </message>
+    <message>
+        <source>Animated rotation</source>
+        <translation>Rotation animée</translation>
+    </message>
+    <message>
+        <source>Show walls</source>
+        <translation>Afficher les parois</translation>
+    </message>
+    <message>
+        <source>3D Map</source>
+        <translation>Carte 3D</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistiques</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Élément</translation>
+    </message>
+    <message>
+        <source>Axis 1</source>
+        <translation>Axe 1</translation>
+    </message>
+    <message>
+        <source>Axis 2</source>
+        <translation>Axe 2</translation>
+    </message>
+    <message>
+        <source>Axis 3</source>
+        <translation>Axe 3</translation>
+    </message>
+    <message>
+        <source>pause in routine TQLI</source>
+        <translation>pause dans la routine TQLI</translation>
     </message>
 </context>
 <context>

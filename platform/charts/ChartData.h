@@ -39,6 +39,7 @@ struct ChartSeries {
     QString title;
     QColor color; // invalid: the automatic colour of its position
     std::vector<ChartPoint> points;
+    bool visible = true; // shown in the chart and its legend
 
     bool operator==(const ChartSeries &) const = default;
 };
@@ -51,6 +52,11 @@ struct ChartView3D {
     int perspective = 25;
     int zoom = 73;
     bool orthogonal = false;
+    // Bar charts: a dark copy of each bar behind it, the bar's share of its slot and its share
+    // of its depth row, in percent.
+    bool barShadow = false;
+    int barWidthPercent = 70;
+    int barDepthPercent = 100;
 
     bool operator==(const ChartView3D &) const = default;
 };

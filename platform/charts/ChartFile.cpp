@@ -57,6 +57,7 @@ QByteArray ChartToBytes(const ChartData &c)
             points.append(QJsonObject{{"label", p.label}, {"value", finite(p.value)}});
         series.append(QJsonObject{{"title", s.title},
                                   {"color", s.color.isValid() ? s.color.name(QColor::HexRgb) : QString()},
+                                  {"visible", s.visible},
                                   {"points", points}});
     }
     const ChartView3D &v = c.view3D;
@@ -76,7 +77,10 @@ QByteArray ChartToBytes(const ChartData &c)
                                             {"rotation", v.rotation},
                                             {"perspective", v.perspective},
                                             {"zoom", v.zoom},
-                                            {"orthogonal", v.orthogonal}}},
+                                            {"orthogonal", v.orthogonal},
+                                            {"barShadow", v.barShadow},
+                                            {"barWidthPercent", v.barWidthPercent},
+                                            {"barDepthPercent", v.barDepthPercent}}},
                      {"series", series}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -119,10 +123,14 @@ ChartData ChartFromBytes(const QByteArray &bytes)
     c.view3D.perspective = v.value("perspective").toInt(d.perspective);
     c.view3D.zoom = v.value("zoom").toInt(d.zoom);
     c.view3D.orthogonal = v.value("orthogonal").toBool(d.orthogonal);
+    c.view3D.barShadow = v.value("barShadow").toBool(d.barShadow);
+    c.view3D.barWidthPercent = v.value("barWidthPercent").toInt(d.barWidthPercent);
+    c.view3D.barDepthPercent = v.value("barDepthPercent").toInt(d.barDepthPercent);
     for (const QJsonValue &sv : root.value("series").toArray()) {
         const QJsonObject so = sv.toObject();
         ChartSeries s;
         s.title = so.value("title").toString();
+        s.visible = so.value("visible").toBool(true);
         const QString color = so.value("color").toString();
         if (!color.isEmpty())
             s.color = QColor::fromString(color);

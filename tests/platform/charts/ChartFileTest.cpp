@@ -27,8 +27,12 @@ ChartData sampleChart()
     c.legendAlignment = LegendAlignment::Right;
     c.legendOffset = 10;
     c.view3D = {true, 40, 350, 10, 30, 80, true};
+    c.view3D.barShadow = true;
+    c.view3D.barWidthPercent = 55;
+    c.view3D.barDepthPercent = 80;
     ChartSeries a{"Anger", QColor(200, 10, 30), {{"Female", 42.5}, {"Male", -1.66e308}}};
     ChartSeries b{"Joy \"quoted\"", QColor(), {{"Female", 0.125}, {"", 3}}};
+    b.visible = false;
     c.series = {a, b};
     return c;
 }

@@ -1,0 +1,109 @@
+#pragma once
+// The correspondence analysis window ("Correspondence Analysis"): the analysis of the code
+// frequency window's table, run at the first activation, shown as a 2D map on a chosen pair of
+// axes, a 3D map turned by hand or animated, and the statistics page with the eigenvalue and
+// coordinate tables.
+
+#include "analysis/correspondence/Correspondence.h"
+
+#include <QDialog>
+#include <QPoint>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace corvanel
+{
+
+class MapView;
+class TCodeFreqDlg;
+
+class TPcoDLG : public QDialog
+{
+    Q_OBJECT
+  public:
+    explicit TPcoDLG(QWidget *parent = nullptr);
+    ~TPcoDLG() override;
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *Page2D = nullptr;
+    QWidget *Page3D = nullptr;
+    QWidget *PageStats = nullptr;
+    // 2D page
+    MapView *Chart1 = nullptr;
+    QCheckBox *Codes2D = nullptr;
+    QCheckBox *Groups2D = nullptr;
+    QLabel *PlotLabel = nullptr;
+    QComboBox *WhichAxis = nullptr;
+    QToolButton *Zoom2DBtn = nullptr;
+    QPushButton *Resize2D = nullptr;
+    QPushButton *CopyChart = nullptr;
+    QPushButton *SpeedButton2 = nullptr; // save the 2D map
+    QPushButton *BitBtn3 = nullptr;      // print the 2D map
+    QPushButton *OKBtn = nullptr;
+    // 3D page
+    MapView *Chart2 = nullptr;
+    QCheckBox *Codes3D = nullptr;
+    QCheckBox *Groups3D = nullptr;
+    QToolButton *RotateBtn = nullptr;
+    QToolButton *AnimateBtn = nullptr;
+    QToolButton *CheckBox1 = nullptr; // Show walls
+    QToolButton *Zoom3DBtn = nullptr;
+    QPushButton *BitBtn5 = nullptr; // Zoom Reset
+    QPushButton *CopyChart2 = nullptr;
+    QPushButton *SpeedButton1 = nullptr; // save the 3D map
+    QPushButton *BitBtn2 = nullptr;      // print the 3D map
+    QPushButton *BitBtn1 = nullptr;      // Close
+    QTimer *Timer1 = nullptr;
+    // statistics page
+    QPlainTextEdit *Memo1 = nullptr;
+    QPushButton *SaveStats = nullptr;
+    QPushButton *PrintDendo = nullptr;
+    QPushButton *BitBtn4 = nullptr; // Close
+    QMenu *CopyMenu = nullptr;
+
+    // The run (also at the first activation); false when it was refused or failed.
+    bool Button1Click();
+    void Redraw2D();
+    void Redraw3D();
+    void Rescale2D();
+    void Timer1Timer();
+
+    const CorrespondenceResult &result() const { return m_result; }
+    int axisCount() const { return m_result.axisCount; }
+
+  protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    MapView *shownMap() const;
+    void copyMap(bool svg);
+    void printMap(MapView *map);
+    void saveMap(MapView *map);
+
+    CorrespondenceResult m_result;
+    QStringList m_codeLabels, m_groupLabels;
+    bool m_firstActivation = true;
+    double m_range2D[4] = {0, 0, 0, 0}; // min x, max x, min y, max y
+    // rotation state
+    bool m_dragging = false;
+    QPoint m_pressAt;
+    QPoint m_zoomFrom;
+    double m_pressRotation = 0, m_pressElevation = 0;
+    int m_rotationOffset = 0, m_elevationOffset = 0, m_rotationLimit = 13;
+    int m_rotationDirection = -1, m_elevationDirection = -1;
+};
+
+// The correspondence analysis of the code frequency window's table (its correspondence button).
+void PCOBtnClick(TCodeFreqDlg &from);
+
+} // namespace corvanel

@@ -1,0 +1,40 @@
+#pragma once
+// The series editor of a chart ("Edit descriptive chart"): the chart's title, and each series'
+// title, colour and visibility; series can be deleted. Works on a copy that result() returns.
+
+#include "platform/charts/ChartData.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace corvanel
+{
+
+class TChartEditor : public QDialog
+{
+    Q_OBJECT
+  public:
+    TChartEditor(const ChartData &chart, QWidget *parent = nullptr);
+
+    QLineEdit *ChartTitle = nullptr;
+    QTableWidget *SeriesList = nullptr; // title, visible (check), colour
+    QPushButton *ColorBtn = nullptr;
+    QPushButton *DeleteBtn = nullptr;
+    QPushButton *OKBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+
+    ChartData result() const;
+    // The colour of the current series (the colour dialog's answer in the program).
+    void setCurrentColor(const QColor &colour);
+    void deleteCurrent();
+
+  private:
+    void fill();
+
+    ChartData m_chart;
+};
+
+} // namespace corvanel

@@ -1,0 +1,299 @@
+#include "analysis/freqchart/ui/ChartOptionsDlg.h"
+
+#include "analysis/controls/ui/NumEdit.h"
+#include "store/ui/FormState.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace corvanel
+{
+
+namespace
+{
+
+QSpinBox *percentBox(QWidget *parent, const char *name, int from)
+{
+    auto *box = new QSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(from, 100);
+    return box;
+}
+
+// A title's lines joined by CR, as the chart keeps them; shown with CR LF line breaks.
+QString memoText(const QString &title)
+{
+    QString t = title;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    return t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+QString titleText(const QPlainTextEdit *memo)
+{
+    return memo->toPlainText().split(QLatin1Char('\n')).join(QLatin1Char('\r'));
+}
+
+} // namespace
+
+TChartOptions::TChartOptions(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ChartOptions"));
+    setWindowTitle(tr("Chart options"));
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+
+    // Left axis.
+    auto *axisPage = new QWidget;
+    auto *axisForm = new QFormLayout(axisPage);
+    MinX = new TNumEdit(axisPage);
+    MinX->setObjectName(QStringLiteral("MinX"));
+    MaxX = new TNumEdit(axisPage);
+    MaxX->setObjectName(QStringLiteral("MaxX"));
+    GapX = new TNumEdit(axisPage);
+    GapX->setObjectName(QStringLiteral("GapX"));
+    GapX->Rules().positiveOnly = true;
+    VertGrid = new QCheckBox(tr("Grid"), axisPage);
+    VertGrid->setObjectName(QStringLiteral("VertGrid"));
+    GridStyleX = new QComboBox(axisPage);
+    GridStyleX->setObjectName(QStringLiteral("GridStyleX"));
+    GridStyleX->addItems(
+        {tr("Solid line"), tr("Dashed line"), tr("Dotted line "), tr("Dash dot"), tr("Dash dash dot")});
+    axisForm->addRow(tr("Minimum"), MinX);
+    axisForm->addRow(tr("Maximum"), MaxX);
+    axisForm->addRow(tr("Increment"), GapX);
+    axisForm->addRow(VertGrid, GridStyleX);
+    Pages->addTab(axisPage, tr("Left Axis"));
+
+    // Legend.
+    auto *legendPage = new QWidget;
+    auto *legendLayout = new QVBoxLayout(legendPage);
+    LegendTop = new QRadioButton(tr("Top"), legendPage);
+    LegendTop->setObjectName(QStringLiteral("LegendTop"));
+    LegendBottom = new QRadioButton(tr("Bottom"), legendPage);
+    LegendBottom->setObjectName(QStringLiteral("LegendBottom"));
+    LegendLeft = new QRadioButton(tr("Left"), legendPage);
+    LegendLeft->setObjectName(QStringLiteral("LegendLeft"));
+    LegendRight = new QRadioButton(tr("Right"), legendPage);
+    LegendRight->setObjectName(QStringLiteral("LegendRight"));
+    TopPosLabel = new QLabel(tr("From Left:"), legendPage);
+    TopPosLabel->setObjectName(QStringLiteral("TopPosLabel"));
+    TopPos = new QSpinBox(legendPage);
+    TopPos->setObjectName(QStringLiteral("TopPos"));
+    TopPos->setRange(-1000, 1000);
+    for (QRadioButton *b : {LegendTop, LegendBottom, LegendLeft, LegendRight})
+        legendLayout->addWidget(b);
+    auto *offset = new QHBoxLayout;
+    offset->addWidget(TopPosLabel);
+    offset->addWidget(TopPos);
+    legendLayout->addLayout(offset);
+    legendLayout->addStretch(1);
+    Pages->addTab(legendPage, tr("Legend"));
+
+    // Titles.
+    auto *titlePage = new QWidget;
+    auto *titleLayout = new QVBoxLayout(titlePage);
+    auto *titleButtons = new QHBoxLayout;
+    TitleTop = new QPushButton(tr("&Top"), titlePage);
+    TitleTop->setObjectName(QStringLiteral("TitleTop"));
+    TitleBottom = new QPushButton(tr("&Bottom"), titlePage);
+    TitleBottom->setObjectName(QStringLiteral("TitleBottom"));
+    TitleLeft = new QPushButton(tr("&Left"), titlePage);
+    TitleLeft->setObjectName(QStringLiteral("TitleLeft"));
+    TitleRight = new QPushButton(tr("&Right"), titlePage);
+    TitleRight->setObjectName(QStringLiteral("TitleRight"));
+    for (QPushButton *b : {TitleTop, TitleBottom, TitleLeft, TitleRight})
+        titleButtons->addWidget(b);
+    titleLayout->addLayout(titleButtons);
+    TopTitle = new QPlainTextEdit(titlePage);
+    TopTitle->setObjectName(QStringLiteral("TopTitle"));
+    BottomTitle = new QPlainTextEdit(titlePage);
+    BottomTitle->setObjectName(QStringLiteral("BottomTitle"));
+    LeftTitle = new QPlainTextEdit(titlePage);
+    LeftTitle->setObjectName(QStringLiteral("LeftTitle"));
+    RightTitle = new QPlainTextEdit(titlePage);
+    RightTitle->setObjectName(QStringLiteral("RightTitle"));
+    for (QPlainTextEdit *m : {TopTitle, BottomTitle, LeftTitle, RightTitle})
+        titleLayout->addWidget(m);
+    Pages->addTab(titlePage, tr("Titles"));
+
+    // 3D view.
+    View3DPage = new QWidget;
+    auto *viewForm = new QFormLayout(View3DPage);
+    Zoom = percentBox(View3DPage, "Zoom", 1);
+    Perspective = percentBox(View3DPage, "Perspective", 0);
+    Depth = percentBox(View3DPage, "Depth", 1);
+    Orthogonal = new QCheckBox(tr("Orthogonal"), View3DPage);
+    Orthogonal->setObjectName(QStringLiteral("Orthogonal"));
+    BarShadow = new QCheckBox(tr("Bar shadow"), View3DPage);
+    BarShadow->setObjectName(QStringLiteral("BarShadow"));
+    BarWidth = percentBox(View3DPage, "BarWidth", 1);
+    BarDepth = percentBox(View3DPage, "BarDepth", 1);
+    viewForm->addRow(tr("Zoom"), Zoom);
+    viewForm->addRow(tr("Perspective"), Perspective);
+    viewForm->addRow(tr("3D %"), Depth);
+    viewForm->addRow(Orthogonal);
+    viewForm->addRow(BarShadow);
+    viewForm->addRow(tr("Bar width %"), BarWidth);
+    viewForm->addRow(tr("Bar depth %"), BarDepth);
+    Pages->addTab(View3DPage, tr("3D View"));
+
+    AdvanceBtn = new QPushButton(tr("Advance chart editing"), this);
+    AdvanceBtn->setObjectName(QStringLiteral("AdvanceBtn"));
+    CloseBtn = new QPushButton(tr("Close window"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(AdvanceBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(CloseBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Pages, 1);
+    layout->addLayout(buttons);
+
+    connect(AdvanceBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { done(1); });
+    for (TNumEdit *e : {MinX, MaxX, GapX})
+        connect(e, &QLineEdit::textEdited, this, &TChartOptions::ApplyChartConfig);
+    connect(VertGrid, &QCheckBox::toggled, this, &TChartOptions::ApplyChartConfig);
+    connect(GridStyleX, &QComboBox::currentIndexChanged, this, &TChartOptions::ApplyChartConfig);
+    for (QRadioButton *b : {LegendTop, LegendBottom, LegendLeft, LegendRight})
+        connect(b, &QRadioButton::clicked, this, [this, b] { legendClicked(b); });
+    connect(TopPos, &QSpinBox::valueChanged, this, &TChartOptions::ApplyChartConfig);
+    for (QPlainTextEdit *m : {TopTitle, BottomTitle, LeftTitle, RightTitle})
+        connect(m, &QPlainTextEdit::textChanged, this, &TChartOptions::ApplyChartConfig);
+    connect(TitleTop, &QPushButton::clicked, this, [this] { showTitle(0); });
+    connect(TitleBottom, &QPushButton::clicked, this, [this] { showTitle(1); });
+    connect(TitleLeft, &QPushButton::clicked, this, [this] { showTitle(2); });
+    connect(TitleRight, &QPushButton::clicked, this, [this] { showTitle(3); });
+    for (QSpinBox *s : {Zoom, Perspective, Depth, BarWidth, BarDepth})
+        connect(s, &QSpinBox::valueChanged, this, &TChartOptions::ApplyChartConfig);
+    for (QCheckBox *c : {Orthogonal, BarShadow})
+        connect(c, &QCheckBox::toggled, this, &TChartOptions::ApplyChartConfig);
+    showTitle(0);
+}
+
+void TChartOptions::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    RestoreFormState(this);
+}
+
+void TChartOptions::done(int result)
+{
+    SaveFormState(this);
+    QDialog::done(result);
+}
+
+void TChartOptions::showTitle(int which)
+{
+    const QPlainTextEdit *memos[] = {TopTitle, BottomTitle, LeftTitle, RightTitle};
+    for (int i = 0; i < 4; ++i)
+        const_cast<QPlainTextEdit *>(memos[i])->setVisible(i == which);
+}
+
+void TChartOptions::legendClicked(QRadioButton *button)
+{
+    const bool row = button == LegendTop || button == LegendBottom;
+    m_suspended = true;
+    TopPosLabel->setText(row ? tr("From Left:") : tr("From Top:"));
+    TopPos->setValue(row ? 0 : 10);
+    m_suspended = false;
+    ApplyChartConfig();
+}
+
+void TChartOptions::SetChartConfig(ChartData *chart, std::function<void()> changed)
+{
+    m_chart = chart;
+    m_changed = std::move(changed);
+    if (!chart)
+        return;
+    m_suspended = true;
+    TopTitle->setPlainText(chart->title.join(QLatin1Char('\n')));
+    LeftTitle->setPlainText(memoText(chart->leftAxis.title));
+    RightTitle->setPlainText(memoText(chart->rightAxis.title));
+    BottomTitle->setPlainText(memoText(chart->bottomAxis.title));
+    switch (chart->legendAlignment) {
+    case LegendAlignment::Top:
+        LegendTop->setChecked(true);
+        break;
+    case LegendAlignment::Bottom:
+        LegendBottom->setChecked(true);
+        break;
+    case LegendAlignment::Left:
+        LegendLeft->setChecked(true);
+        break;
+    case LegendAlignment::Right:
+        LegendRight->setChecked(true);
+        break;
+    }
+    const bool row =
+        chart->legendAlignment == LegendAlignment::Top || chart->legendAlignment == LegendAlignment::Bottom;
+    TopPosLabel->setText(row ? tr("From Left:") : tr("From Top:"));
+    TopPos->setValue(chart->legendOffset);
+    MinX->SetValue(chart->leftAxis.minimum);
+    MaxX->SetValue(chart->leftAxis.maximum);
+    GapX->SetValue(chart->leftAxis.increment);
+    VertGrid->setChecked(chart->leftAxis.grid);
+    GridStyleX->setCurrentIndex(std::clamp(chart->leftAxis.gridStyle, 0, 4));
+    const ChartView3D &v = chart->view3D;
+    View3DPage->setEnabled(v.enabled);
+    Zoom->setValue(v.zoom);
+    Perspective->setValue(v.perspective);
+    Depth->setValue(v.depthPercent);
+    Orthogonal->setChecked(v.orthogonal);
+    const bool bars = chart->kind == ChartKind::Bar;
+    BarShadow->setVisible(bars);
+    BarWidth->setVisible(bars);
+    BarDepth->setVisible(bars);
+    BarShadow->setChecked(v.barShadow);
+    BarWidth->setValue(v.barWidthPercent);
+    BarDepth->setValue(v.barDepthPercent);
+    m_suspended = false;
+}
+
+void TChartOptions::ApplyChartConfig()
+{
+    if (m_suspended || !m_chart)
+        return;
+    ChartData &c = *m_chart;
+    c.title = TopTitle->toPlainText().split(QLatin1Char('\n'));
+    c.leftAxis.title = titleText(LeftTitle);
+    c.rightAxis.title = titleText(RightTitle);
+    c.bottomAxis.title = titleText(BottomTitle);
+    c.leftAxis.automatic = false;
+    c.leftAxis.minimum = MinX->Value();
+    c.leftAxis.maximum = MaxX->Value();
+    c.leftAxis.increment = GapX->Value();
+    c.leftAxis.grid = VertGrid->isChecked();
+    c.leftAxis.gridStyle = GridStyleX->currentIndex();
+    if (LegendRight->isChecked())
+        c.legendAlignment = LegendAlignment::Right;
+    else if (LegendTop->isChecked())
+        c.legendAlignment = LegendAlignment::Top;
+    else if (LegendLeft->isChecked())
+        c.legendAlignment = LegendAlignment::Left;
+    else
+        c.legendAlignment = LegendAlignment::Bottom;
+    c.legendOffset = TopPos->value();
+    if (c.view3D.enabled) {
+        c.view3D.zoom = Zoom->value();
+        c.view3D.perspective = Perspective->value();
+        c.view3D.depthPercent = Depth->value();
+        c.view3D.orthogonal = Orthogonal->isChecked();
+        c.view3D.barShadow = BarShadow->isChecked();
+        c.view3D.barWidthPercent = BarWidth->value();
+        c.view3D.barDepthPercent = BarDepth->value();
+    }
+    if (m_changed)
+        m_changed();
+}
+
+} // namespace corvanel

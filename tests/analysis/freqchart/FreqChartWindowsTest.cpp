@@ -1,0 +1,433 @@
+// The frequency chart and the correspondence analysis opened from the code frequency window on
+// a copy of the sample project, driven as a user would: chart three codes, switch to lines and
+// 3D, turn the chart with the mouse, exchange codes and groups, set options, save the chart file
+// and open it again; run the correspondence analysis and compare it with R's ca on the same
+// table, then use its maps.
+
+#include "analysis/controls/ui/NumEdit.h"
+#include "analysis/correspondence/ui/CorrespondenceCommands.h"
+#include "analysis/correspondence/ui/MapView.h"
+#include "analysis/correspondence/ui/PcoDlg.h"
+#include "analysis/freqchart/ui/BarChartView.h"
+#include "analysis/freqchart/ui/ChartOptionsDlg.h"
+#include "analysis/freqchart/ui/FreqChartCommands.h"
+#include "analysis/freqchart/ui/GraphDlg.h"
+#include "analysis/frequency/ui/CodeFreqDlg.h"
+#include "analysis/frequency/ui/FrequencyCommands.h"
+#include "platform/charts/BarChart.h"
+#include "platform/charts/ChartFile.h"
+#include "store/DataModule.h"
+#include "store/Globals.h"
+#include "store/Users.h"
+#include "store/ui/CaseDescForm.h"
+#include "support/GrabUtil.h"
+#include "support/PromptsScript.h"
+#include "support/TestUtil.h"
+#include "workspace/main/ui/Main.h"
+#include "workspace/output/ResultTable.h"
+#include "workspace/program/UiLanguage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+using namespace corvanel;
+
+namespace
+{
+
+// A number of a fixture: always with a decimal point, whatever the locale.
+double number(const std::string &text)
+{
+    return QByteArray::fromStdString(text).toDouble();
+}
+
+void onNextDialog(const std::function<void(QDialog *)> &action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        }
+    });
+    timer->start();
+}
+
+void choose(QComboBox *box, const QString &text)
+{
+    const int at = box->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < at; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentText(), text);
+}
+
+// A drag with the left button, in steps, as the mouse would move.
+void drag(QWidget *w, QPoint from, QPoint to)
+{
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(w, from + (to - from) * i / 4);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+class ChartWindows : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    testutil::PromptsScript prompts;
+    std::unique_ptr<TMain> main;
+    TCodeFreqDlg *freq = nullptr;
+
+    void SetUp() override
+    {
+        ProgramIniFile = dir.filePath("CORVANEL.INI");
+        ProgramFolder = dir.path() + "/";
+        ProjectFolder = dir.path() + "/";
+        FirstActivation = true;
+        CoderName = QStringLiteral("None");
+        UserRights = AllRights;
+        UiLanguage::setTranslationFolder(":/i18n");
+        UiLanguage::activate(UiLanguage::English);
+        ASSERT_TRUE(testutil::writeBytes(ProgramIniFile, "[SECURITY]\r\nHash iterations=1000\r\n"));
+        const QString from = QStringLiteral(CORVANEL_SAMPLES "/Sample/");
+        for (const char *f : {"SAMPLE.dbf", "SAMPLE.FPT", "SAMPLE.STR", "SAMPLE.VLB", "SAMPLE.lpj"})
+            ASSERT_TRUE(QFile::copy(from + f, dir.filePath(f)));
+        main = std::make_unique<TMain>();
+        Main = main.get();
+        InstallFrequencyCommands(*main);
+        InstallFreqChartCommands(*main);
+        InstallCorrespondenceCommands(*main);
+        CaseDescForm = new TCaseDescForm(main.get());
+        main->resize(1000, 700);
+        main->show();
+        main->FormActivate();
+        QCoreApplication::processEvents();
+        main->OpenTheFile(dir.filePath("SAMPLE.lpj"));
+        ASSERT_TRUE(DM.Table1.isOpen());
+        ASSERT_TRUE(main->ExecuteCommand("Codestatistics1"));
+        QCoreApplication::processEvents();
+        freq = CodeFreqDlg;
+        ASSERT_NE(freq, nullptr);
+    }
+    void TearDown() override
+    {
+        if (CodeFreqDlg)
+            delete CodeFreqDlg.data();
+        if (main)
+            main->close();
+        main.reset();
+        Main = nullptr;
+        CaseDescForm = nullptr;
+        ProjectFileName.clear();
+        ProgramIniFile.clear();
+        QCoreApplication::processEvents();
+    }
+
+    void tabulate(const QString &variable, const QString &display)
+    {
+        choose(freq->VarList, variable);
+        QTest::mouseClick(freq->RunBtn, Qt::LeftButton);
+        ASSERT_TRUE(freq->hasTable());
+        choose(freq->DisplayList, display);
+    }
+    void selectRows(std::initializer_list<int> rows)
+    {
+        QTableView *view = freq->CrossGrid;
+        bool first = true;
+        for (int row : rows) {
+            const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
+                              at);
+            first = false;
+        }
+    }
+};
+
+TEST_F(ChartWindows, ChartsRowsAsBarsAndLinesIn2DAnd3DAndKeepsItsFile)
+{
+    tabulate(QStringLiteral("EDUCATION"), QStringLiteral("Column percent"));
+    ASSERT_TRUE(freq->ChartBtn->isEnabled());
+    // Nothing selected: the user is told.
+    QTest::mouseClick(freq->ChartBtn, Qt::LeftButton);
+    EXPECT_EQ(prompts->messages.value(0), QStringLiteral("Please select rows to chart"));
+
+    const ResultTable &g = *freq->grid();
+    ASSERT_GE(g.rows(), 4);
+    selectRows({1, 2, 3});
+    const QString chartFile = dir.filePath(QStringLiteral("education.LXX"));
+    bool checked = false;
+    onNextDialog([&](QDialog *d) {
+        auto *dlg = qobject_cast<TGraphDlg *>(d);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Chart"));
+        const ChartData &c = dlg->chart();
+        EXPECT_EQ(c.title, QStringList{QStringLiteral("Column percent of Code frequency by EDUCATION")});
+        ASSERT_EQ(c.series.size(), 3u);
+        double largest = 0;
+        for (int s = 0; s < 3; ++s) {
+            EXPECT_EQ(c.series[std::size_t(s)].title, g.cell(s + 1, 0));
+            ASSERT_EQ(int(c.series[std::size_t(s)].points.size()), GroupColumnCount);
+            for (int p = 0; p < GroupColumnCount; ++p) {
+                const ChartPoint &pt = c.series[std::size_t(s)].points[std::size_t(p)];
+                EXPECT_EQ(pt.label, g.cell(0, p + 1));
+                QString text = g.cell(s + 1, p + 1);
+                EXPECT_TRUE(text.endsWith(QLatin1Char('%')));
+                text.chop(1);
+                bool ok = false;
+                EXPECT_DOUBLE_EQ(pt.value, QLocale().toDouble(text, &ok)); // the table's own locale
+                EXPECT_TRUE(ok) << text.toStdString();
+                largest = std::max(largest, pt.value);
+            }
+        }
+        EXPECT_GT(largest, 0);
+        EXPECT_NEAR(c.leftAxis.maximum, 1.1 * largest, 1e-9);
+        EXPECT_TRUE(FormatAxisValue(10, c.leftAxis.valueFormat).endsWith(QLatin1Char('%')));
+        EXPECT_FALSE(c.view3D.enabled);
+        // The first bar of the first series stands in the picture with its colour.
+        const QImage picture = dlg->BarChart->grab().toImage();
+        const BarChartLayout l = LayoutBarChart(c, dlg->BarChart->size());
+        const QRectF bar = l.barRect(0, 3, 0, c.series[0].points[0].value, c.view3D.barWidthPercent);
+        if (bar.height() > 4) {
+            EXPECT_EQ(picture.pixel(bar.center().toPoint()) & 0xFFFFFF, SeriesColor(c, 0).rgb() & 0xFFFFFF);
+        }
+        testutil::grabIfAsked(*dlg, QStringLiteral("frequency-chart-bars"));
+
+        // Lines, then 3D.
+        QTest::mouseClick(dlg->AsLineChart, Qt::LeftButton);
+        EXPECT_EQ(dlg->chart().kind, ChartKind::Line);
+        EXPECT_NEAR(dlg->chart().bottomAxis.minimum, -std::min(1.0, 0.025 * (GroupColumnCount - 1)), 1e-12);
+        QTest::mouseClick(dlg->View3Dbtn, Qt::LeftButton);
+        EXPECT_TRUE(dlg->chart().view3D.enabled);
+        // Dragged a quarter of the width to the right and a fifth of the height up.
+        const QSize size = dlg->BarChart->size();
+        const QPoint from(size.width() / 2, size.height() / 2);
+        const QPoint to = from + QPoint(size.width() / 4, -size.height() / 5);
+        drag(dlg->BarChart, from, to);
+        EXPECT_EQ(dlg->chart().view3D.rotation,
+                  341 + int(std::lround(double(to.x() - from.x()) / size.width() * 100)));
+        EXPECT_EQ(dlg->chart().view3D.elevation,
+                  344 + int(std::lround(double(from.y() - to.y()) / size.height() * 100)));
+        testutil::grabIfAsked(*dlg, QStringLiteral("frequency-chart-lines-3d"));
+
+        // Options: the left axis maximum typed, the legend moved to the right, then closed.
+        onNextDialog([&](QDialog *o) {
+            auto *options = qobject_cast<TChartOptions *>(o);
+            ASSERT_NE(options, nullptr);
+            EXPECT_EQ(options->windowTitle(), QStringLiteral("Chart options"));
+            EXPECT_TRUE(options->View3DPage->isEnabled());
+            options->MaxX->setFocus();
+            options->MaxX->selectAll();
+            QTest::keyClicks(options->MaxX, QStringLiteral("120"));
+            QTest::mouseClick(options->LegendRight, Qt::LeftButton);
+            EXPECT_EQ(options->TopPos->value(), 10);
+            testutil::grabIfAsked(*options, QStringLiteral("frequency-chart-options"));
+            QTest::mouseClick(options->CloseBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(dlg->SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(dlg->chart().leftAxis.maximum, 120);
+        EXPECT_EQ(dlg->chart().legendAlignment, LegendAlignment::Right);
+        EXPECT_EQ(dlg->chart().legendOffset, 10);
+
+        // Saved as a chart file, exchanged, then opened again: the saved chart comes back.
+        const ChartData saved = dlg->chart();
+        prompts->fileAnswers = {chartFile};
+        QTest::mouseClick(dlg->SpeedButton2, Qt::LeftButton);
+        ASSERT_TRUE(QFile::exists(chartFile)) << prompts->errors.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(LoadChartFile(chartFile), saved);
+        QTest::mouseClick(dlg->Switch, Qt::LeftButton);
+        EXPECT_EQ(int(dlg->chart().series.size()), GroupColumnCount);
+        EXPECT_EQ(dlg->chart().series[0].points.size(), 3u);
+        EXPECT_EQ(dlg->chart().rightAxis.title, QStringLiteral("EDUCATION"));
+        prompts->fileAnswers = {chartFile};
+        QTest::mouseClick(dlg->SpeedButton4, Qt::LeftButton);
+        EXPECT_EQ(dlg->chart(), saved);
+        EXPECT_TRUE(dlg->AsLineChart->isChecked());
+        checked = true;
+        QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(freq->ChartBtn, Qt::LeftButton);
+    EXPECT_TRUE(checked);
+
+    // The line choice is kept for the next chart.
+    bool again = false;
+    onNextDialog([&](QDialog *d) {
+        auto *dlg = qobject_cast<TGraphDlg *>(d);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(dlg->AsLineChart->isChecked());
+        EXPECT_EQ(dlg->chart().kind, ChartKind::Line);
+        EXPECT_FALSE(dlg->chart().view3D.enabled);
+        again = true;
+        QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(freq->ChartBtn, Qt::LeftButton);
+    EXPECT_TRUE(again);
+}
+
+// R's ca on the sample's code frequency by EDUCATION (tools/refgen/correspondence_refs.R).
+struct SampleReference {
+    std::vector<double> eigenvalues;
+    std::map<QString, std::vector<double>> codes;
+};
+
+SampleReference readSampleReference()
+{
+    SampleReference ref;
+    std::ifstream in(std::string(CORVANEL_FIXTURES) + "/correspondence/ca_sample_education.csv");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream s(line);
+        std::string field;
+        while (std::getline(s, field, ','))
+            f.push_back(field);
+        if (f.size() > 1 && f[0] == "eig")
+            for (std::size_t k = 1; k < f.size(); ++k)
+                ref.eigenvalues.push_back(number(f[k]));
+        if (f.size() > 2 && f[0] == "row")
+            for (std::size_t k = 2; k < f.size(); ++k)
+                ref.codes[QString::fromStdString(f[1])].push_back(number(f[k]));
+    }
+    return ref;
+}
+
+TEST_F(ChartWindows, CorrespondenceAnalysisAgreesWithRAndDrawsItsMaps)
+{
+    tabulate(QStringLiteral("EDUCATION"), QStringLiteral("Count"));
+    ASSERT_TRUE(freq->PCOBtn->isEnabled());
+    const SampleReference ref = readSampleReference();
+    ASSERT_EQ(ref.eigenvalues.size(), 2u);
+    bool checked = false;
+    onNextDialog([&](QDialog *d) {
+        auto *dlg = qobject_cast<TPcoDLG *>(d);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("CORRESPONDENCE ANALYSIS: Code frequency"));
+        const CorrespondenceResult &r = dlg->result();
+        EXPECT_EQ(r.axisCount, 2);
+        ASSERT_EQ(r.eigenvalues.size(), 2u);
+        for (std::size_t k = 0; k < 2; ++k)
+            EXPECT_NEAR(r.eigenvalues[k], ref.eigenvalues[k], 1e-12);
+        // Code coordinates by name, one sign per axis.
+        for (int a = 0; a < 2; ++a) {
+            double dot = 0;
+            for (int c = 0; c < int(TableCodeNames.size()); ++c)
+                dot += r.codeCoordinates[std::size_t(c)][std::size_t(a)] *
+                       ref.codes.at(TableCodeNames[c])[std::size_t(a)];
+            for (int c = 0; c < int(TableCodeNames.size()); ++c)
+                EXPECT_NEAR(r.codeCoordinates[std::size_t(c)][std::size_t(a)],
+                            (dot < 0 ? -1 : 1) * ref.codes.at(TableCodeNames[c])[std::size_t(a)], 1e-9);
+        }
+        // Two axes: no 3D page and no choice of axes; the statistics page shows the tables.
+        EXPECT_FALSE(dlg->PageControl1->isTabVisible(dlg->PageControl1->indexOf(dlg->Page3D)));
+        EXPECT_FALSE(dlg->WhichAxis->isVisible());
+        const QString stats = dlg->Memo1->toPlainText();
+        EXPECT_TRUE(stats.contains(QStringLiteral("EIGENVALUES")));
+        EXPECT_TRUE(stats.contains(QString::asprintf("%12.3f", ref.eigenvalues[0])));
+        EXPECT_TRUE(stats.contains(QStringLiteral("WORDS/CATEGORIES COORDINATES")));
+
+        // The 2D map holds every code and group; unchecking "Codes" leaves the groups.
+        const int codes = int(TableCodeNames.size()), groups = int(TableGroupValues.size());
+        EXPECT_EQ(int(dlg->Chart1->input.points.size()), codes + groups);
+        const QRectF view = dlg->Chart1->input.view;
+        EXPECT_TRUE(view.contains(QPointF(0, 0)));
+        testutil::grabIfAsked(*dlg, QStringLiteral("correspondence-map"));
+        QTest::mouseClick(dlg->Codes2D, Qt::LeftButton);
+        EXPECT_EQ(int(dlg->Chart1->input.points.size()), groups);
+        QTest::mouseClick(dlg->Codes2D, Qt::LeftButton);
+        EXPECT_EQ(int(dlg->Chart1->input.points.size()), codes + groups);
+        // Zoom In: a dragged rectangle becomes the view; Zoom Reset brings the whole map back.
+        QTest::mouseClick(dlg->Zoom2DBtn, Qt::LeftButton);
+        const QSize size = dlg->Chart1->size();
+        drag(dlg->Chart1, QPoint(size.width() / 4, size.height() / 4),
+             QPoint(size.width() / 2, size.height() / 2));
+        EXPECT_LT(dlg->Chart1->input.view.width(), view.width() / 2);
+        QTest::mouseClick(dlg->Resize2D, Qt::LeftButton);
+        EXPECT_EQ(dlg->Chart1->input.view, view);
+        dlg->PageControl1->setCurrentWidget(dlg->PageStats);
+        testutil::grabIfAsked(*dlg, QStringLiteral("correspondence-statistics"));
+        checked = true;
+        QTest::mouseClick(dlg->BitBtn4, Qt::LeftButton);
+    });
+    QTest::mouseClick(freq->PCOBtn, Qt::LeftButton);
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(ChartWindows, CorrespondenceMapIn3DTurnsByHandAndByItself)
+{
+    // Code frequency by case gives no map; by AGE the table has enough groups for three axes.
+    tabulate(QStringLiteral("AGE"), QStringLiteral("Count"));
+    ASSERT_GE(TableCodeNames.size(), 4);
+    ASSERT_GE(TableGroupValues.size(), 4);
+    bool checked = false;
+    onNextDialog([&](QDialog *d) {
+        auto *dlg = qobject_cast<TPcoDLG *>(d);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_EQ(dlg->axisCount(), 3);
+        EXPECT_TRUE(dlg->PageControl1->isTabVisible(dlg->PageControl1->indexOf(dlg->Page3D)));
+        EXPECT_TRUE(dlg->WhichAxis->isVisible());
+        // Axis 2 vs Axis 3 puts each code at its second and third coordinates.
+        choose(dlg->WhichAxis, QStringLiteral("Axis 2 vs Axis 3"));
+        const MapChartPoint &first = dlg->Chart1->input.points.at(0);
+        EXPECT_DOUBLE_EQ(first.x, dlg->result().codeCoordinates[0][1]);
+        EXPECT_DOUBLE_EQ(first.y, dlg->result().codeCoordinates[0][2]);
+
+        dlg->PageControl1->setCurrentWidget(dlg->Page3D);
+        MapView *map = dlg->Chart2;
+        const double rotation = map->input.rotation, elevation = map->input.elevation;
+        const QSize size = map->size();
+        const QPoint from(size.width() / 2, size.height() / 2),
+            to = from + QPoint(-size.width() / 5, size.height() / 10);
+        drag(map, from, to);
+        EXPECT_EQ(map->input.rotation, rotation + std::round(double(to.x() - from.x()) / size.width() * 100));
+        EXPECT_EQ(map->input.elevation,
+                  elevation + std::round(double(from.y() - to.y()) / size.height() * 100));
+        // Codes unchecked: their labels go, the scaling stays.
+        const auto before = map->input.points.size();
+        QTest::mouseClick(dlg->Codes3D, Qt::LeftButton);
+        EXPECT_EQ(map->input.points.size(), before);
+        EXPECT_TRUE(map->input.points.front().label.isEmpty());
+        QTest::mouseClick(dlg->Codes3D, Qt::LeftButton);
+        testutil::grabIfAsked(*dlg, QStringLiteral("correspondence-3d"));
+        // Animated: each tick moves rotation and elevation one step from where they were.
+        QTest::mouseClick(dlg->AnimateBtn, Qt::LeftButton);
+        const double r0 = map->input.rotation, e0 = map->input.elevation;
+        for (int i = 0; i < 5; ++i)
+            dlg->Timer1Timer();
+        EXPECT_EQ(std::abs(map->input.rotation - r0), 5);
+        EXPECT_EQ(std::abs(map->input.elevation - e0), 5);
+        QTest::mouseClick(dlg->AnimateBtn, Qt::LeftButton);
+        EXPECT_FALSE(dlg->Timer1->isActive());
+        checked = true;
+        QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+    });
+    QTest::mouseClick(freq->PCOBtn, Qt::LeftButton);
+    EXPECT_TRUE(checked);
+}
+
+} // namespace
