@@ -194,6 +194,22 @@ QStringList RecoverProjectStaging(const QString &folderPath)
     return done;
 }
 
+QStringList RecoverProjectStagings(const QStringList &projectFiles)
+{
+    QStringList folders;
+    for (const QString &file : projectFiles) {
+        if (file.isEmpty())
+            continue;
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!folders.contains(folder) && QFileInfo(folder).isDir())
+            folders << folder;
+    }
+    QStringList done;
+    for (const QString &folder : std::as_const(folders))
+        done << RecoverProjectStaging(folder);
+    return done;
+}
+
 void ProjectStaging::commit()
 {
     const QDir dir(folder());

@@ -27,6 +27,10 @@ QStringList ProjectFileNames(const QString &dataFile, bool withProjectFile = tru
 // Returns the data files of the projects it settled. Called before a project of the folder is
 // opened.
 QStringList RecoverProjectStaging(const QString &folderPath);
+// The same for the folders of several projects' files (each folder once): at program start, for
+// the recent projects and the project named on the command line, before their files are looked
+// for. Returns the data files of the projects it settled.
+QStringList RecoverProjectStagings(const QStringList &projectFiles);
 // Test hook: called after the journal of a commit is written and after each move.
 void SetStagingStepHook(std::function<void()> hook);
 

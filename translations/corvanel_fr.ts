@@ -1140,6 +1140,18 @@ Indiquez son chemin avec la clé &quot;%3&quot; de la section [OPTIONS] du fichi
         <source>An operation that was interrupted (%1) has been finished: %2 documents completed.</source>
         <translation>Une opération qui avait été interrompue (%1) a été terminée : %2 documents complétés.</translation>
     </message>
+    <message>
+        <source>Compacting the file of the documents</source>
+        <translation>Compactage du fichier des documents</translation>
+    </message>
+    <message>
+        <source>removing the codings of %1</source>
+        <translation>suppression des codages de %1</translation>
+    </message>
+    <message>
+        <source>giving the codings of %1 the code %2</source>
+        <translation>attribution du code %2 aux codages de %1</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::CurrentProject</name>

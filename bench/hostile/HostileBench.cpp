@@ -6,22 +6,28 @@
 //   - a 10,000-character term over a 1 MB word (matched directly, and refused by the search);
 //   - 40,000 nested parentheses in a search expression (refused);
 //   - sentence search over one paragraph of 200 KB;
-//   - section retrieval over one document of 20,000 sections.
+//   - section retrieval over one document of 20,000 sections;
+//   - the code margin's layout of 1,000 and 20,000 codings over one passage.
 #include "platform/richtext/RtfWriter.h"
 #include "store/TextHelpers.h"
 #include "store/Users.h"
 #include "workspace/codebook/CodeBook.h"
+#include "workspace/coding/MarginLayout.h"
 #include "workspace/retrieval/SectionRetrieval.h"
 #include "workspace/retrieval/TextRetrieval.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <random>
+#include <vector>
 
 using namespace corvanel;
 
@@ -144,6 +150,35 @@ int main(int argc, char **argv)
         c.end = SectionEnd::String;
         measure("section retrieval, one document of 20,000 sections",
                 [&] { return QStringLiteral("%1 sections").arg(FindSections(rtf, c).size()); });
+    }
+    // k codings over one passage of 40 paragraphs: all over the same lines, or each from some
+    // paragraph of the passage to a later one.
+    for (const bool same : {true, false}) {
+        for (const int k : {1000, 20000}) {
+            std::mt19937 random{static_cast<unsigned>(k)};
+            std::vector<CodingExtent> extents;
+            for (int i = 0; i < k; ++i) {
+                const int first = same ? 0 : int(random() % 40);
+                const int last = same ? 39 : first + int(random() % unsigned(40 - first));
+                CodingExtent e;
+                e.name = QStringLiteral("Code%1:46000&Ann%%1").arg(i);
+                e.startTopTwips = first * 20 * MarginTwipsPerPixel;
+                e.endTopTwips = last * 20 * MarginTwipsPerPixel;
+                e.endHeightTwips = 20 * MarginTwipsPerPixel;
+                extents.push_back(e);
+            }
+            const QByteArray what = QStringLiteral("code margin, %1 codings over one passage (%2)")
+                                        .arg(QLocale(QLocale::English).toString(k),
+                                             same ? QStringLiteral("same lines") : QStringLiteral("varied"))
+                                        .toUtf8();
+            measure(what.constData(), [&] {
+                const auto marks = LayoutSegments(extents, 14, MarginColours(), HiddenCodeSet(), false);
+                int lowest = 0;
+                for (const SegmentMark &m : marks)
+                    lowest = std::max(lowest, m.labelY);
+                return QStringLiteral("%1 marks, lowest label at %2 px").arg(marks.size()).arg(lowest);
+            });
+        }
     }
     return 0;
 }

@@ -1744,6 +1744,41 @@ void DbfTable::deleteRecord()
 
 void DbfTable::pack()
 {
+    rewrite(true);
+}
+
+double DbfTable::memoDeadShare() const
+{
+    if (!isOpen() || !m_memo || m_memo->kind() != MemoFile::Kind::Fpt)
+        return 0;
+    const quint32 used = m_memo->usedBlocks();
+    const quint32 header = quint32((512 + m_memo->blockSize() - 1) / m_memo->blockSize());
+    if (used <= header)
+        return 0;
+    quint64 live = 0;
+    for (quint32 r = 0; r < m_count; ++r) {
+        const char *rec = m_data.constData() + qint64(r) * m_recLen;
+        for (const FieldDef &f : std::as_const(m_fields))
+            if (f.isMemo())
+                live += m_memo->blocksAt(memoPointer(rec, f, int(r) + 1));
+    }
+    const quint64 data = used - header;
+    return live >= data ? 0.0 : double(data - live) / double(used);
+}
+
+void DbfTable::compactMemo()
+{
+    requireOpen();
+    if (!m_memo || m_memo->kind() != MemoFile::Kind::Fpt)
+        return;
+    const int current = m_cur;
+    rewrite(false);
+    if (current > 0 && current <= int(m_count))
+        go(current);
+}
+
+void DbfTable::rewrite(bool dropDeleted)
+{
     requireOpen();
     browseMode();
     if (m_readOnly)
@@ -1768,7 +1803,7 @@ void DbfTable::pack()
         }
         for (quint32 r = 0; r < m_count; ++r) {
             const char *rec = m_data.constData() + qint64(r) * m_recLen;
-            if (rec[0] == '*')
+            if (dropDeleted && rec[0] == '*')
                 continue;
             kept.append(rec, m_recLen);
             ++n;

@@ -117,6 +117,13 @@ class DbfTable
     // files fails half-way the table is closed (the next open finishes the swap) and the error
     // is thrown.
     void pack();
+    // The share (0 to 1) of an FPT memo file's blocks that no record points to any more: memos
+    // replaced by later posts. 0 without an FPT memo file.
+    double memoDeadShare() const;
+    // Writes the FPT memo file anew with only the memos the records point to (deleted records'
+    // included), swapped in as pack() does; the records, their numbers and the current record
+    // stay. Nothing to do without an FPT memo file. Throws as pack() does.
+    void compactMemo();
 
     // ---- values of the current record (the edit buffer while editing) ----
     bool isNull(int field) const;
@@ -252,6 +259,8 @@ class DbfTable
     void writeHeaderCounts();
     QByteArray blankRecord() const;
     void storeValue(char *record, const FieldDef &f, const QVariant &value);
+    // pack() (without deleted records) and compactMemo() (every record kept).
+    void rewrite(bool dropDeleted);
     void setMemoPointer(char *record, const FieldDef &f, quint32 block) const;
     quint32 memoPointer(const char *record, const FieldDef &f, int recNo) const;
     void rebuildIndex();

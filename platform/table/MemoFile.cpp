@@ -192,6 +192,22 @@ QByteArray MemoFile::read(quint32 block, bool *binary) const
     return out;
 }
 
+quint32 MemoFile::blocksAt(quint32 block) const
+{
+    if (block == 0)
+        return 0;
+    const qint64 start = qint64(block) * m_blockSize;
+    if (m_kind != Kind::Fpt)
+        return 1; // a DBT memo tells its length only by its end mark
+    unsigned char h[8];
+    if (start + 8 > m_size || !preadAll(m_fd, h, 8, start))
+        throw TableError(QStringLiteral("The memo file %1 is damaged: a memo at block %2 lies past its end")
+                             .arg(m_path)
+                             .arg(block));
+    const qint64 length = qint64(be32(h + 4));
+    return quint32(qMin<qint64>((8 + length + m_blockSize - 1) / m_blockSize, 0xFFFFFFFFLL));
+}
+
 quint32 MemoFile::append(const QByteArray &data, bool binary)
 {
     if (data.isEmpty())

@@ -38,6 +38,12 @@ class MemoFile
     // The memo that starts at a block (0 gives an empty memo). binary (optional) tells whether
     // the memo was stored as binary data. Throws TableError for a block past the end.
     QByteArray read(quint32 block, bool *binary = nullptr) const;
+    // The blocks the memo that starts at a block takes, its header with its data (0 for block 0;
+    // 1 in a DBT file, whose memos tell their length only by an end mark). Throws TableError for a block past
+    // the end.
+    quint32 blocksAt(quint32 block) const;
+    // The blocks of the file handed out so far, the header's included.
+    quint32 usedBlocks() const { return m_nextFree; }
     // Appends a memo and returns its first block (0 for empty data, nothing written).
     quint32 append(const QByteArray &data, bool binary);
 

@@ -5,6 +5,7 @@
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
 #include "platform/text/AtomicFile.h"
+#include "store/Progress.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/program/MainState.h"
 
@@ -300,7 +301,31 @@ WalkResult CaseDocumentWalk::run(const Treat &treat, bool store)
     } catch (...) {
         // the table stays where the walk left it
     }
+    if (store && result.documentsChanged > 0)
+        result.compacted = CompactMemoFileIfMostlyDead(m_table);
     return result;
+}
+
+bool CompactMemoFileIfMostlyDead(DbfTable &table)
+{
+    bool shown = false;
+    try {
+        if (!table.isOpen() || table.memoDeadShare() <= 0.5)
+            return false;
+        ShowProgress(true);
+        shown = true;
+        SetProgressTask(
+            QCoreApplication::translate("corvanel::CodeOperations", "Compacting the file of the documents"));
+        table.compactMemo();
+    } catch (...) {
+        // The documents are stored; the file stays as large as it was (or, when the swap of the
+        // files stopped half-way, the next open of the table finishes it).
+        if (shown)
+            ShowProgress(false);
+        return false;
+    }
+    ShowProgress(false);
+    return true;
 }
 
 // ---- one document
@@ -499,12 +524,20 @@ void CollectLostCodes(const BookmarkDoc &doc, const QSet<QString> &known, QMap<Q
 WalkResult FastChangeCodes(DbfTable &table, const QString &oldCode, const QString &newCode,
                            const WalkProgress &progress)
 {
+    // Called alone (not by an operation that wrote its own journal), the change is journalled
+    // as one of its own.
+    std::optional<OperationJournal> journal;
+    if (!OperationJournal::active() && table.isOpen() && !oldCode.isEmpty() && oldCode != newCode)
+        journal.emplace(table, QStringLiteral("codes"), QStringList{oldCode, newCode});
     CaseDocumentWalk walk(table);
     walk.setProgress(progress);
     walk.setParallel(true);
-    return walk.run([&](BookmarkDoc &doc, QByteArray &out) {
+    const WalkResult r = walk.run([&](BookmarkDoc &doc, QByteArray &out) {
         return patchPlanned(doc, PlanCodeChanges(doc, oldCode, newCode), out);
     });
+    if (journal)
+        journal->remove();
+    return r;
 }
 
 namespace
@@ -523,7 +556,7 @@ WalkResult ChangeCoders(DbfTable &table, const QStringList &changes, const WalkP
         return nothing;
     }
     std::optional<OperationJournal> journal;
-    if (!OperationJournal::active())
+    if (!OperationJournal::active() && table.isOpen())
         journal.emplace(table, QStringLiteral("coders"), changes);
     const WalkResult r = changeCodersWalk(table, final, progress);
     if (journal)
@@ -548,7 +581,7 @@ WalkResult changeCodersWalk(DbfTable &table, const QHash<QString, QString> &fina
 WalkResult ClearAllCodings(DbfTable &table, const WalkProgress &progress)
 {
     std::optional<OperationJournal> journal;
-    if (!OperationJournal::active())
+    if (!OperationJournal::active() && table.isOpen())
         journal.emplace(table, QStringLiteral("clear"), QStringList());
     CaseDocumentWalk walk(table);
     walk.setProgress(progress);
@@ -793,6 +826,27 @@ QString FinishInterruptedOperation(DbfTable &table, CodebookPort &codebook, bool
                         codebook.removeCode(c);
             what = QCoreApplication::translate("corvanel::CodeOperations", "deleting the codes %1")
                        .arg(args.join(QStringLiteral(", ")));
+        } else if (op == QLatin1String("codes") && args.size() == 2 && !args.at(0).isEmpty()) {
+            // A change made alone: its caller had not brought the codebook into line yet. A new
+            // code the codebook lacks is added beside the first changed code it holds, so that
+            // no coding is left without its code.
+            journal.emplace(table, op, args, done);
+            r = FastChangeCodes(table, args.at(0), args.at(1));
+            const QStringList changed = args.at(0).contains(u'|') ? args.at(0).split(u'|', Qt::SkipEmptyParts)
+                                                                  : QStringList{args.at(0)};
+            if (r.complete() && !args.at(1).isEmpty() && !has(args.at(1)) && codebook.copyCode) {
+                for (const QString &c : changed)
+                    if (has(c)) {
+                        codebook.copyCode(c, args.at(1));
+                        break;
+                    }
+            }
+            what = args.at(1).isEmpty()
+                       ? QCoreApplication::translate("corvanel::CodeOperations", "removing the codings of %1")
+                             .arg(changed.join(QStringLiteral(", ")))
+                       : QCoreApplication::translate("corvanel::CodeOperations",
+                                                     "giving the codings of %1 the code %2")
+                             .arg(changed.join(QStringLiteral(", ")), args.at(1));
         } else if (op == QLatin1String("coders")) {
             journal.emplace(table, op, args, done);
             r = ChangeCoders(table, args);

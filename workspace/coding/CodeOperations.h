@@ -40,6 +40,7 @@ struct WalkResult {
     int documentsChanged = 0; // documents stored back
     int codingsChanged = 0;   // bookmarks renamed or removed
     bool cancelled = false;   // stopped by the progress callback
+    bool compacted = false;   // the memo file was written anew afterwards (see CaseDocumentWalk)
     QString error;            // the failure that stopped the walk ('' when none)
     bool complete() const { return !cancelled && error.isEmpty(); }
 };
@@ -61,7 +62,9 @@ class CaseDocumentWalk
     // Runs treat on every document that holds bookmarks; treat returns the number of bookmarks
     // it changed and leaves the new document in newBytes (or, when it leaves newBytes null, in
     // the BookmarkDoc it edited). With store, changed documents are written back (record by
-    // record); without, the walk only reads.
+    // record); without, the walk only reads. Every changed document leaves its old blocks in the
+    // memo file: once more than half of the file is such dead space, the walk ends by writing
+    // the memo file anew (the table engine's journalled swap), and says so in the progress window.
     using Treat = std::function<int(BookmarkDoc &doc, QByteArray &newBytes)>;
     WalkResult run(const Treat &treat, bool store = true);
 
@@ -71,6 +74,10 @@ class CaseDocumentWalk
     WalkProgress m_progress;
     bool m_parallel = false;
 };
+
+// Writes the table's memo file anew when more than half of it is dead space, saying so in the
+// progress window; true when it did. A failure leaves the file as it was and returns false.
+bool CompactMemoFileIfMostlyDead(DbfTable &table);
 
 // ---- the treatment of one document (plain functions a test can call on a BookmarkDoc)
 
@@ -163,12 +170,12 @@ QString CodePattern(const QStringList &codes);
 // ---- interrupted operations
 //
 // Before its walk, every operation above that changes documents (rename, merge, deletion of
-// codes, coder changes, clearing all codings) writes its intent to a journal beside the case
-// table ("<table>.WALK": the operation and its arguments), and before each record is stored it
-// notes the record with a digest of each new document. The journal goes once the codebook
-// agrees with the documents. A journal found at the next open means the program was stopped
-// in between: FinishInterruptedOperation runs the operation again, skipping the documents whose
-// digest shows them already changed, then brings the codebook into line, and removes the journal.
+// codes, a change of codes made alone, coder changes, clearing all codings) writes its intent to a journal
+// beside the case table ("<table>.WALK": the operation and its arguments), and before each record is stored
+// it notes the record with a digest of each new document. The journal goes once the codebook agrees with the
+// documents. A journal found at the next open means the program was stopped in between:
+// FinishInterruptedOperation runs the operation again, skipping the documents whose digest shows them already
+// changed, then brings the codebook into line, and removes the journal.
 
 QString OperationJournalPath(const QString &tablePath);
 // '' when there was no journal; else what was finished (or, when it could not be, why not: the

@@ -2,8 +2,12 @@
 
 #include "workspace/coding/CodingName.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace corvanel
 {
@@ -51,6 +55,57 @@ SegmentMark MakeSegmentMark(const CodingExtent &extent, int textHeight, const Ma
     return m;
 }
 
+namespace
+{
+
+// The labels of the marks placed so far, by index, for one question: the first mark from a given
+// index on whose label lies in a range. A tree of the smallest and largest label of each run of
+// marks skips every run that holds no label of the range.
+class LabelIndex
+{
+  public:
+    static constexpr size_t None = size_t(-1);
+
+    explicit LabelIndex(size_t n)
+    {
+        while (m_size < n)
+            m_size <<= 1;
+        m_low.assign(2 * m_size, std::numeric_limits<int>::max());
+        m_high.assign(2 * m_size, std::numeric_limits<int>::min());
+    }
+    void set(size_t i, int label)
+    {
+        i += m_size;
+        m_low[i] = m_high[i] = label;
+        for (i >>= 1; i > 0; i >>= 1) {
+            m_low[i] = std::min(m_low[2 * i], m_low[2 * i + 1]);
+            m_high[i] = std::max(m_high[2 * i], m_high[2 * i + 1]);
+        }
+    }
+    // The first index in [from, to) whose label lies in [low, high], or None.
+    size_t first(size_t from, size_t to, int low, int high) const
+    {
+        return from < to ? find(1, 0, m_size, from, to, low, high) : None;
+    }
+
+  private:
+    size_t find(size_t node, size_t begin, size_t end, size_t from, size_t to, int low, int high) const
+    {
+        if (end <= from || begin >= to || m_high[node] < low || m_low[node] > high)
+            return None;
+        if (end - begin == 1)
+            return begin;
+        const size_t mid = (begin + end) / 2;
+        const size_t left = find(2 * node, begin, mid, from, to, low, high);
+        return left != None ? left : find(2 * node + 1, mid, end, from, to, low, high);
+    }
+
+    size_t m_size = 1;
+    std::vector<int> m_low, m_high;
+};
+
+} // namespace
+
 void PlaceSegments(std::vector<SegmentMark> &marks, int textHeight, int from)
 {
     const size_t n = marks.size();
@@ -61,38 +116,53 @@ void PlaceSegments(std::vector<SegmentMark> &marks, int textHeight, int from)
         first.x = 5;
         first.labelY = (first.top + first.bottom) / 2 - textHeight / 2;
     }
-    // The earlier marks' places in flat arrays: the inner loop runs over every earlier mark.
-    std::vector<int> labels(n), bottoms(n), columns(n);
-    for (size_t k = 0; k < n; ++k) {
-        labels[k] = marks[k].labelY;
-        bottoms[k] = marks[k].bottom;
-        columns[k] = marks[k].x / MarginColumnWidth;
-    }
-    for (size_t i = size_t(std::max(from, 1)); i < n; ++i) {
+    const size_t placedFrom = size_t(std::max(from, 1));
+    // A column is taken for a mark when an earlier mark of that column reaches down to its top;
+    // the marks come by top, so the lowest bottom of each column tells it.
+    int columnBottom[MarginColumns];
+    std::fill(std::begin(columnBottom), std::end(columnBottom), std::numeric_limits<int>::min());
+    LabelIndex labels(n);
+    // The label of a mark meets the earlier labels in their order, one text height down for each
+    // it meets: an earlier mark that started from the same place met the same labels, so a later
+    // one goes on from where that one ended (it then meets that mark's own label too).
+    QHash<int, size_t> lastFromStart;
+    auto placed = [&](size_t k) {
+        const SegmentMark &m = marks[k];
+        labels.set(k, m.labelY);
+        const int c = m.x / MarginColumnWidth;
+        if (c >= 0 && c < MarginColumns)
+            columnBottom[c] = std::max(columnBottom[c], m.bottom);
+        if (k >= placedFrom || (k == 0 && from <= 0))
+            lastFromStart.insert((m.top + m.bottom) / 2 - textHeight / 2, k);
+    };
+    for (size_t k = 0; k < placedFrom && k < n; ++k)
+        placed(k);
+    for (size_t i = placedFrom; i < n; ++i) {
         SegmentMark &m = marks[i];
-        int label = (m.top + m.bottom) / 2 - textHeight / 2;
-        const int top = m.top;
-        bool taken[MarginColumns] = {};
-        for (size_t k = 0; k < i; ++k) {
-            const int pl = labels[k];
-            if (pl <= label && label <= pl + textHeight)
-                label += textHeight;
-            if (bottoms[k] >= top) {
-                const int c = columns[k];
-                if (c >= 0 && c < MarginColumns)
-                    taken[c] = true;
-            }
+        const int start = (m.top + m.bottom) / 2 - textHeight / 2;
+        int label = start;
+        size_t next = 0;
+        if (const auto same = lastFromStart.constFind(start);
+            textHeight >= 0 && same != lastFromStart.cend()) {
+            label = marks[*same].labelY + textHeight;
+            next = *same + 1;
+        }
+        for (;;) {
+            const size_t met = labels.first(next, i, label - textHeight, label);
+            if (met == LabelIndex::None)
+                break;
+            label += textHeight;
+            next = met + 1;
         }
         int column = MarginColumns - 1;
         for (int c = 0; c < MarginColumns - 1; ++c)
-            if (!taken[c]) {
+            if (columnBottom[c] < m.top) {
                 column = c;
                 break;
             }
         m.x = column * MarginColumnWidth + 5;
         m.labelY = label;
-        labels[i] = label;
-        columns[i] = column;
+        placed(i);
     }
 }
 

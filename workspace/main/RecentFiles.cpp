@@ -34,6 +34,17 @@ void RecentFiles::read(const IniFile &ini)
     }
 }
 
+QStringList RecentFiles::stored(const IniFile &ini)
+{
+    QStringList paths;
+    for (int key = 1; key <= MaxCount; ++key) {
+        const QString path = ini.readString(Mru, QString::number(key), QString());
+        if (!path.isEmpty())
+            paths << path;
+    }
+    return paths;
+}
+
 bool RecentFiles::write(IniFile &ini) const
 {
     bool ok = true;

@@ -26,6 +26,8 @@ class RecentFiles
     // Reads [MRU] "10" down to "1", adding each path whose file exists, so that "1" ends first
     // and vanished projects drop out.
     void read(const IniFile &ini);
+    // Every path [MRU] holds, "1" first, whether its file exists or not.
+    static QStringList stored(const IniFile &ini);
     // Writes entry i under key i+1; keys beyond the list are left as they were.
     bool write(IniFile &ini) const;
 

@@ -179,6 +179,67 @@ TEST_F(SwapFixture, CrashDuringThePackSwapIsFinishedByTheNextOpen)
     }
 }
 
+// Compacting the memo file keeps every record, the deleted ones too, with its number and last
+// memos, and the current record; the replaced memos' blocks go. A crash at each step of the swap
+// is finished by the next open.
+TEST_F(SwapFixture, CompactingTheMemoFileKeepsEveryRecordAndGivesTheDeadBlocksBack)
+{
+    auto expectAllCases = [](DbfTable &t) {
+        ASSERT_EQ(t.recordCount(), kRecords);
+        for (int r = 1; r <= kRecords; ++r) {
+            const char *data = t.recordData(r);
+            EXPECT_EQ(data[0] == '*', r == 2 || r == 4) << "record " << r;
+            EXPECT_EQ(t.memoAt(data, r, 1), document(r - 1)) << "record " << r;
+            EXPECT_EQ(t.memoAt(data, r, 2), cp1252::encode(note(r - 1))) << "record " << r;
+        }
+    };
+    QList<qsizetype> live;
+    for (int i = 0; i < kRecords; ++i)
+        live << document(i).size() << cp1252::encode(note(i)).size();
+    for (int step : {-1, 0, 1, 2}) {
+        SCOPED_TRACE(step);
+        QTemporaryDir copyDir;
+        ASSERT_TRUE(copyDir.isValid());
+        for (const QString &f : {QStringLiteral("CASES.DBF"), QStringLiteral("CASES.FPT")})
+            ASSERT_TRUE(QFile::copy(dir.filePath(f), copyDir.filePath(f)));
+        const QString copy = copyDir.filePath(QStringLiteral("CASES.DBF"));
+        const QString copyMemo = copyDir.filePath(QStringLiteral("CASES.FPT"));
+        DbfTable t;
+        t.setFileName(copy);
+        t.open();
+        // Four stores of each memo: three of every four blocks are dead.
+        const double dead = t.memoDeadShare();
+        EXPECT_GT(dead, 0.6);
+        EXPECT_LT(dead, 0.75);
+        t.go(5);
+        SwapJournal::setTestHook([step](int at) {
+            if (at == step)
+                throw SimulatedCrash();
+        });
+        if (step < 0) {
+            t.compactMemo();
+            SwapJournal::setTestHook({});
+            EXPECT_EQ(t.recNo(), 5);
+            EXPECT_EQ(t.text(0), QStringLiteral("case 4"));
+            EXPECT_EQ(t.memoDeadShare(), 0.0);
+            expectAllCases(t);
+            t.close();
+        } else {
+            EXPECT_THROW(t.compactMemo(), SimulatedCrash);
+            SwapJournal::setTestHook({});
+            EXPECT_FALSE(t.isOpen());
+        }
+        t.open();
+        expectAllCases(t);
+        EXPECT_EQ(t.memoDeadShare(), 0.0);
+        t.close();
+        EXPECT_EQ(QFileInfo(copyMemo).size(), compactSize(live));
+        QStringList files = QDir(copyDir.path()).entryList(QDir::Files);
+        files.sort();
+        EXPECT_EQ(files, (QStringList{QStringLiteral("CASES.DBF"), QStringLiteral("CASES.FPT")}));
+    }
+}
+
 TEST_F(SwapFixture, CrashDuringTheRestructureSwapIsFinishedByTheNextOpen)
 {
     SwapJournal::setTestHook([](int at) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace corvanel;
 
 namespace
@@ -188,3 +191,93 @@ TEST(MarginHitTest, LabelBracketAndCommentZone)
 }
 
 } // namespace
+
+namespace
+{
+
+// The placing as first written: every mark looks at every earlier one. The reference for the
+// faster one, which must give the very same layout.
+void PlaceSegmentsOneByOne(std::vector<SegmentMark> &marks, int textHeight, int from)
+{
+    const size_t n = marks.size();
+    if (n == 0)
+        return;
+    if (from <= 0) {
+        marks.front().x = 5;
+        marks.front().labelY = (marks.front().top + marks.front().bottom) / 2 - textHeight / 2;
+    }
+    for (size_t i = size_t(std::max(from, 1)); i < n; ++i) {
+        SegmentMark &m = marks[i];
+        int label = (m.top + m.bottom) / 2 - textHeight / 2;
+        bool taken[corvanel::MarginColumns] = {};
+        for (size_t k = 0; k < i; ++k) {
+            if (marks[k].labelY <= label && label <= marks[k].labelY + textHeight)
+                label += textHeight;
+            const int c = marks[k].x / MarginColumnWidth;
+            if (marks[k].bottom >= m.top && c >= 0 && c < corvanel::MarginColumns)
+                taken[c] = true;
+        }
+        int column = corvanel::MarginColumns - 1;
+        for (int c = 0; c < corvanel::MarginColumns - 1; ++c)
+            if (!taken[c]) {
+                column = c;
+                break;
+            }
+        m.x = column * MarginColumnWidth + 5;
+        m.labelY = label;
+    }
+}
+
+} // namespace
+
+// Random sets of overlapping codings (few distinct extents, so that many share a start, and many
+// distinct ones; short and long; text heights that divide the spans or not), laid out whole and
+// from a middle mark on: the same columns and labels as the reference, mark for mark.
+TEST(MarginLayout, FastPlacingGivesTheLayoutOfTheOneByOnePlacing)
+{
+    std::mt19937 random(20261213);
+    struct Shape {
+        int count, paragraphs, maxSpan, textHeight;
+    };
+    const Shape shapes[] = {{40, 3, 2, 14}, {300, 5, 4, 14}, {300, 60, 30, 13}, {500, 400, 400, 14},
+                            {800, 2, 2, 1}, {200, 20, 5, 0}, {250, 30, 10, 29}};
+    for (const Shape &shape : shapes) {
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(testing::Message() << shape.count << " codings, round " << round);
+            std::vector<SegmentMark> marks;
+            for (int i = 0; i < shape.count; ++i) {
+                const int first = int(random() % unsigned(shape.paragraphs));
+                const int span = 1 + int(random() % unsigned(shape.maxSpan));
+                CodingExtent e = Ext(Name(QString("C%1").arg(i)), first * 17, first * 17 + span * 17);
+                marks.push_back(MakeSegmentMark(e, shape.textHeight, MarginColours(), false));
+            }
+            std::stable_sort(marks.begin(), marks.end(),
+                             [](const SegmentMark &a, const SegmentMark &b) { return a.top < b.top; });
+            std::vector<SegmentMark> reference = marks;
+            PlaceSegmentsOneByOne(reference, shape.textHeight, 0);
+            std::vector<SegmentMark> fast = marks;
+            PlaceSegments(fast, shape.textHeight, 0);
+            int stacked = 0;
+            for (size_t i = 0; i < marks.size(); ++i) {
+                ASSERT_EQ(fast[i].x, reference[i].x) << i;
+                ASSERT_EQ(fast[i].labelY, reference[i].labelY) << i;
+                stacked = std::max(stacked, reference[i].labelY - reference[i].top);
+            }
+            EXPECT_GT(stacked, shape.textHeight); // labels did move down
+            // From a middle mark on, the earlier ones as placed.
+            const int from = shape.count / 2;
+            std::vector<SegmentMark> partReference = reference, partFast = reference;
+            for (size_t i = size_t(from); i < marks.size(); ++i) {
+                partReference[i].x = partFast[i].x = 5;
+                partReference[i].labelY = partFast[i].labelY = 0;
+            }
+            PlaceSegmentsOneByOne(partReference, shape.textHeight, from);
+            PlaceSegments(partFast, shape.textHeight, from);
+            for (size_t i = 0; i < marks.size(); ++i) {
+                ASSERT_EQ(partFast[i].x, partReference[i].x) << i;
+                ASSERT_EQ(partFast[i].labelY, partReference[i].labelY) << i;
+                ASSERT_EQ(partFast[i].labelY, reference[i].labelY) << i;
+            }
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
 #include "store/Guard.h"
+#include "store/ProjectStaging.h"
 #include "store/Prompts.h"
 #include "store/TextHelpers.h"
 #include "store/Users.h"
@@ -635,6 +636,16 @@ void TMain::applyFirstActivationSettings()
     Pane1->SetPaneSize(options.pane[0]);
     Pane2->SetPaneSize(options.pane[1]);
     Pane3->SetPaneSize(options.pane[2]);
+
+    // A new project that a stopped run was moving into the folder of a recent project, of the
+    // project named on the command line or of the project folder is settled first: the old
+    // project or the new one is back whole before those files are looked for.
+    QStringList known = RecentFiles::stored(ini);
+    if (!m_commandLine.isEmpty())
+        known << QFileInfo(QDir::current(), m_commandLine).absoluteFilePath();
+    if (!options.projectFolder.isEmpty())
+        known << QDir(options.projectFolder).filePath(QStringLiteral("."));
+    RecoverProjectStagings(known);
 
     m_recent.clear();
     m_recent.read(ini);

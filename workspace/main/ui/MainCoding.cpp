@@ -439,7 +439,8 @@ void TMain::layoutMargin(bool rebuild)
     if (!s.coloursBuilt) {
         s.colours.clear();
         if (s.byCoder) {
-            const CoderList list = ReadCoderList(ProjectFileName, ReadSecuritySettings().scrambleKey);
+            const CoderList list =
+                ReadCoderList(ProjectCompanion(QStringLiteral("lpj")), ReadSecuritySettings().scrambleKey);
             if (list.entries.size() >= 2)
                 for (const CoderEntry &e : list.entries)
                     s.colours.add(e.name, CoderColourValue(e));

@@ -13,6 +13,7 @@
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
+#include "store/Progress.h"
 #include "support/PromptsScript.h"
 #include "workspace/coding/CodeOpsTestUtil.h"
 
@@ -104,6 +105,33 @@ class CodebookWalks : public ::testing::Test
     CodebookPort port;
     int saves = 0;
 };
+
+// Every rename stores each document anew and leaves its old blocks behind; once more than half
+// of the memo file is dead the walk writes it anew (and says so), so ten renames keep it near its
+// size instead of growing it tenfold, with every coding where it was.
+TEST_F(CodebookWalks, RenamesDoNotGrowTheMemoFileWithoutBound)
+{
+    const QString fpt = table.memoFileName();
+    const QList<QStringList> before = codingsByRecord(table);
+    const qint64 size = QFileInfo(fpt).size();
+    int compactions = 0;
+    for (int i = 0; i < 10; ++i) {
+        const bool there = i % 2 == 0;
+        const WalkResult r = RenameCodeEverywhere(table, port, there ? "A" : "Zeta", there ? "Zeta" : "A");
+        ASSERT_TRUE(r.complete());
+        EXPECT_EQ(r.documentsChanged, 12);
+        if (r.compacted) {
+            ++compactions;
+            EXPECT_TRUE(CurrentProgressTask().startsWith("Compacting"))
+                << CurrentProgressTask().toStdString();
+        }
+        EXPECT_LE(table.memoDeadShare(), 0.5);
+        EXPECT_LE(QFileInfo(fpt).size(), 2 * size + 1024) << "after rename " << i + 1;
+    }
+    EXPECT_GE(compactions, 3);
+    EXPECT_EQ(codingsByRecord(table), before);
+    EXPECT_EQ(book.codeNames(), (QStringList{"A", "B", "AB"}));
+}
 
 TEST_F(CodebookWalks, MergeMovesEveryCodingAndTheCodebookFollowsOnlyAWholeWalk)
 {
@@ -333,6 +361,12 @@ TEST_F(KilledOperations, EveryStepOfEveryOperationEndsWholeAtTheNextOpen)
              return ChangeCoders(t, {"Ann\tTmp", "Bob\tAnn", "Tmp\tBob"});
          }},
         {"clear", [](DbfTable &t, CodebookPort &) { return ClearAllCodings(t); }},
+        // The change of codes alone, as the main window's FastChangeCodes makes it.
+        {"change codes", [](DbfTable &t, CodebookPort &) { return FastChangeCodes(t, "B", "AB"); }},
+        {"remove codes",
+         [](DbfTable &t, CodebookPort &) {
+             return FastChangeCodes(t, CodePattern({"A", "AB"}), QString());
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,6 +388,23 @@ TEST_F(KilledOperations, EveryStepOfEveryOperationEndsWholeAtTheNextOpen)
             ASSERT_LT(k, 200);
         }
         EXPECT_GT(kills, 3);
+    }
+}
+
+// A change of codes made alone to a name the codebook lacks: stopped at any step, the next open
+// finishes it and lists the new code with the old one's attributes.
+TEST_F(KilledOperations, AChangeOfCodesAloneToANewNameListsTheNewCodeAtTheNextOpen)
+{
+    const Operation op = [](DbfTable &t, CodebookPort &) { return FastChangeCodes(t, "A", "Alpha"); };
+    for (int k : {1, 2, 5}) {
+        SCOPED_TRACE(k);
+        restore();
+        ASSERT_TRUE(runKilledAt(op, k));
+        const State st = reopen();
+        EXPECT_TRUE(st.codebook.contains("\\Alpha\tabout a\t0-101\tx\t255\tF"))
+            << st.codebook.join("|").toStdString();
+        for (const QByteArray &doc : st.documents)
+            EXPECT_FALSE(doc.contains("bkmkstart A:")) << doc.toStdString();
     }
 }
 

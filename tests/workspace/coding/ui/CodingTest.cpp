@@ -28,6 +28,7 @@
 #include <QDrag>
 #include <QFile>
 #include <QLocale>
+#include <QMap>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
@@ -505,6 +506,30 @@ TEST_F(Coding, PressSelectsASecondPressOpensThePopupWhoseCommandsChangeTheCoding
         EXPECT_EQ(s.colour, 255);
     main->Command("Bycode3")->trigger();
     EXPECT_TRUE(main->Command("Bycode2")->isChecked());
+}
+
+// "By coder" takes each coder's colour from the project's coder list; a coder the list lacks is
+// red.
+TEST_F(Coding, ByCoderColoursComeFromTheProjectsCoderList)
+{
+    CoderList list;
+    list.entries = {{"Ann", "", PadRights("1"), "65280"}, {"Bob", "", PadRights("1"), "16711680"}};
+    WriteCoderList(lpj, list, ReadSecuritySettings());
+    plainDocument();
+    for (auto [coder, text] :
+         {std::pair{"Ann", "Alpha"}, std::pair{"Bob", "Second"}, std::pair{"Cy", "Third"}}) {
+        select(text);
+        main->AddBookmark(NewCodingString("Work", 46000, coder, 7), false);
+    }
+    main->Command("Bycoder1")->trigger();
+    QMap<QString, qint32> colours;
+    for (const SegmentMark &m : main->SegmentMarks())
+        colours.insert(ColourKey(m.name, true), m.colour);
+    EXPECT_EQ(colours, (QMap<QString, qint32>{{"Ann", 65280}, {"Bob", 16711680}, {"Cy", 255}}));
+    main->Command("Bycode3")->trigger();
+    const qint32 work = main->Codes->findCode("Work")->Data;
+    for (const SegmentMark &m : main->SegmentMarks())
+        EXPECT_EQ(m.colour, work);
 }
 
 TEST_F(Coding, TheMarginScrollsWithTheEditorAndHides)

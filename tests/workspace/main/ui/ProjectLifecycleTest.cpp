@@ -7,6 +7,7 @@
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
+#include "store/ProjectStaging.h"
 #include "store/Users.h"
 #include "store/VariableDictionary.h"
 #include "store/ui/CaseDescForm.h"
@@ -34,8 +35,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace corvanel;
 
@@ -182,6 +187,54 @@ TEST_F(ProjectLifecycle, RecentProjectsReopenAndAreWrittenAtOnce)
     const IniFile settings(ProgramIniFile);
     EXPECT_EQ(settings.readString("MRU", "1", ""), a);
     EXPECT_EQ(settings.readString("MRU", "2", ""), b);
+}
+
+// A run stopped while it replaced a project (its old files all set aside, no new file in yet)
+// leaves neither table nor settings file where they were: the next start puts the project back
+// before it reads the recent list and the command line, so both still find it.
+TEST_F(ProjectLifecycle, AtStartAProjectLeftAsideByAStoppedReplacementIsBackAndOpens)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
+    const QString a = makeProject("A.dbf", "[OPTIONS]\r\n");
+    const QString b = makeProject("sub/B.dbf", "[OPTIONS]\r\n");
+    for (const QString &lpj : {a, b}) {
+        const QString table = CompanionFile(lpj, "dbf");
+        const int oldFiles = int(ProjectFileNames(table, true).size());
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int steps = 0;
+            SetStagingStepHook([&] {
+                if (++steps == 1 + oldFiles) // the journal, then each old file set aside
+                    ::kill(::getpid(), SIGKILL);
+            });
+            try {
+                ProjectStaging staging(table);
+                DbfTable::createFromDefinitions(staging.stagedDataFile(), QStringLiteral("NEW,N,4,0;"));
+                staging.commit();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        ASSERT_FALSE(QFileInfo::exists(lpj));
+        ASSERT_FALSE(QFileInfo::exists(table));
+    }
+    {
+        IniFile ini(ProgramIniFile);
+        ASSERT_TRUE(ini.writeString("MRU", "1", a));
+    }
+    start(b);
+    EXPECT_EQ(ProjectFileName, dir.filePath("sub/B.dbf"));
+    EXPECT_EQ(main->RecentList().paths(), (QStringList{b, a}));
+    EXPECT_EQ(DM.Table1.fieldNames(), (QStringList{"AGE", "NAME", "INTERVIEW"})); // the old project
+    for (const QString &folder : {dir.path(), dir.filePath("sub")})
+        EXPECT_TRUE(QDir(folder).entryList({".corvanel-*"}, QDir::Dirs | QDir::Hidden).isEmpty())
+            << folder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(a));
 }
 
 TEST_F(ProjectLifecycle, AFailedOpenShowsWhyAndLeavesNoProject)
