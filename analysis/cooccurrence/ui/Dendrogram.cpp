@@ -969,7 +969,7 @@ void TDendrogram::buildMap2DPage(QWidget *page)
     connect(BitBtn3, &QPushButton::clicked, this, [this] {
         guarded([this] {
             if (Main && Map2DReady)
-                Main->PrintGraphic(mapPicture(2));
+                Main->PrintPreviewGraphic(mapPicture(2));
         });
     });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { CloseDlg(); });
@@ -1098,7 +1098,7 @@ void TDendrogram::buildMap3DPage(QWidget *page)
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
         guarded([this] {
             if (Main && Map3DReady)
-                Main->PrintGraphic(mapPicture(3));
+                Main->PrintPreviewGraphic(mapPicture(3));
         });
     });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { CloseDlg(); });

@@ -455,7 +455,7 @@ void TPcoDLG::copyMap(bool svg)
 void TPcoDLG::printMap(MapView *map)
 {
     if (Main)
-        Main->PrintGraphic(map->picture());
+        Main->PrintPreviewGraphic(map->picture());
 }
 
 void TPcoDLG::saveMap(MapView *map)

@@ -261,7 +261,7 @@ void TGraphDlg::HelpBtnClick()
         p.scale(2, 2);
         DrawBarChart(p, BarChart->data(), BarChart->size());
     }
-    Main->PrintGraphic(picture);
+    Main->PrintPreviewGraphic(picture);
 }
 
 bool TGraphDlg::eventFilter(QObject *watched, QEvent *event)

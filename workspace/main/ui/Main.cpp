@@ -859,6 +859,11 @@ void TMain::PrintGraphic(const QImage &picture)
     ProgramOutput().PrintGraphic(picture);
 }
 
+void TMain::PrintPreviewGraphic(const QImage &picture)
+{
+    ProgramOutput().PrintPreviewGraphic(picture);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The codebook and the code tree
 

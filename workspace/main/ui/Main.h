@@ -230,6 +230,7 @@ class TMain : public QMainWindow
     void SaveChartToDisk(QWidget *chart, const ChartData &data); // output services
     void SavePicture(const QImage &picture);                     // output services
     void PrintGraphic(const QImage &picture);                    // output services
+    void PrintPreviewGraphic(const QImage &picture);             // output services
     // Gives unused heap memory back to the system.
     void RefreshMemoryUsage();
     // Code operations across the project: walks over every case with the status bar's progress

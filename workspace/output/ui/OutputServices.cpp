@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSvgGenerator>
@@ -245,6 +246,42 @@ bool PrintPicture(QPrinter &printer, const QImage &picture)
     return painter.end();
 }
 
+QRect PreviewChartRect(int pageWidth, int pageHeight, double ratio)
+{
+    const auto round = [](double v) { return int(std::nearbyint(v)); };
+    const int marginX = round(pageWidth * 0.05);
+    const int marginY = round(pageHeight * 0.05);
+    const int width = pageWidth - 2 * marginX;
+    const int height = pageHeight - 2 * marginY;
+    if (width <= 0 || height <= 0 || !(ratio > 0))
+        return {};
+    int w = width;
+    int h = round(width / ratio);
+    if (h > height) {
+        h = height;
+        w = round(height * ratio);
+    }
+    return QRect(marginX + (width - w) / 2, marginY + (height - h) / 2, w, h);
+}
+
+void PaintPreviewPage(QPrinter &printer, const QImage &picture)
+{
+    if (picture.isNull() || picture.height() <= 0)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    const double ratio = double(picture.width()) / double(picture.height());
+    // The margins are shares of the sheet; the painter starts at the printable area's corner.
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect printable = printer.pageRect(QPrinter::DevicePixel).toRect();
+    const QRect target = PreviewChartRect(paper.width(), paper.height(), ratio)
+                             .translated(paper.topLeft() - printable.topLeft());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, picture);
+    painter.end();
+}
+
 int FilterIndexOfName(const QList<FileFilter> &filters, const QString &fileName)
 {
     const QString extension = FileExtension(fileName);
@@ -295,6 +332,16 @@ bool WidgetOutputDialogs::printDialog(QPrinter &printer)
     if (!windowedPrompts())
         return false;
     QPrintDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool WidgetOutputDialogs::printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint)
+{
+    if (!windowedPrompts())
+        return false;
+    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paint](QPrinter *target) { paint(*target); });
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -438,6 +485,16 @@ void OutputServices::PrintGraphic(const QImage &picture)
     if (!m_dialogs->printDialog(*m_printer))
         return;
     PrintPicture(*m_printer, picture);
+}
+
+void OutputServices::PrintPreviewGraphic(const QImage &picture)
+{
+    QCoreApplication::processEvents();
+    if (picture.isNull())
+        return;
+    m_printer->setPageOrientation(picture.width() > picture.height() ? QPageLayout::Landscape
+                                                                     : QPageLayout::Portrait);
+    m_dialogs->printPreview(*m_printer, [&picture](QPrinter &target) { PaintPreviewPage(target, picture); });
 }
 
 QPrinter &ProgramPrinter()

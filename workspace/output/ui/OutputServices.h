@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QImage;
@@ -68,6 +69,11 @@ QRect PrintGraphicRect(int pageWidth, int pageHeight, double ratio);
 // Landscape for a picture wider than high, else portrait; then the picture stretched into
 // PrintGraphicRect. False when the printer cannot start.
 bool PrintPicture(QPrinter &printer, const QImage &picture);
+// The rectangle a chart of the given width/height ratio takes in a print preview: margins of
+// 5 % of the page on each side, the chart as large as the ratio lets it be inside them, centred.
+QRect PreviewChartRect(int pageWidth, int pageHeight, double ratio);
+// The picture drawn into PreviewChartRect of the sheet on the printer's first page.
+void PaintPreviewPage(QPrinter &printer, const QImage &picture);
 
 // A file picker answer: '' when cancelled; the filter chosen, from 1.
 struct SaveChoice {
@@ -85,6 +91,15 @@ class OutputDialogs
                                 int initialFilter) = 0;
     // The print dialog on the printer; false when cancelled.
     virtual bool printDialog(QPrinter &printer) = 0;
+    // A print preview whose pages paint draws; true when printed. Without a preview window the
+    // print dialog stands for it and the pages go straight to the printer.
+    virtual bool printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint)
+    {
+        if (!printDialog(printer))
+            return false;
+        paint(printer);
+        return true;
+    }
 };
 
 // Qt's file dialog and print dialog while the windowed Prompts service is installed. Under
@@ -97,6 +112,7 @@ class WidgetOutputDialogs : public OutputDialogs
     SaveChoice saveFile(const QString &caption, const QString &folder, const QList<FileFilter> &filters,
                         bool overwritePrompt, int initialFilter) override;
     bool printDialog(QPrinter &printer) override;
+    bool printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint) override;
 };
 
 // The filter (from 1) whose masks match the file name's extension without regard to case;
@@ -120,6 +136,8 @@ class OutputServices
     void SaveChartToDisk(QWidget *chart, const ChartData &data);
     void SavePicture(const QImage &picture);
     void PrintGraphic(const QImage &picture);
+    // A chart's picture in the print preview (margins of 5 % on each side), printed from there.
+    void PrintPreviewGraphic(const QImage &picture);
 
     // The initial folder of the dialogs: "Output folder" of [OPTIONS] in the program settings.
     QString outputFolder() const;

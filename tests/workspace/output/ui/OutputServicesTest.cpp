@@ -134,6 +134,50 @@ TEST(OutputFilters, PrintRectangleFollowsThePageAndTheRatio)
     EXPECT_EQ(r.height(), 242);
 }
 
+// A chart in the print preview keeps its shape inside margins of 5 % on each side.
+TEST(PreviewChartRect, KeepsTheRatioInsideFivePercentMargins)
+{
+    struct Case {
+        int width, height;
+        double ratio;
+        QRect expected;
+    } cases[] = {
+        {1000, 800, 2.0, QRect(50, 175, 900, 450)}, // wide: as wide as the margins allow
+        {1000, 800, 0.5, QRect(320, 40, 360, 720)}, // tall: as high as the margins allow
+        {1000, 800, 1.25, QRect(50, 40, 900, 720)}, // the page's own shape fills it
+        {1000, 800, 0.0, QRect()},                  // no picture, nothing
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PreviewChartRect(c.width, c.height, c.ratio), c.expected) << c.ratio;
+}
+
+TEST_F(OutputServicesTest, PreviewedChartPrintsOnItsPageWhenAccepted)
+{
+    QImage chart(400, 200, QImage::Format_RGB32);
+    chart.fill(Qt::red);
+    prints.push_back(true);
+    services->PrintPreviewGraphic(chart);
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    // The page as poppler draws it: the red chart 90 % of the page wide, half as high, centred.
+    run("pdftoppm", {"-r", "30", "-png", "-singlefile", path("print.pdf"), path("page")});
+    const QImage page(path("page.png"));
+    ASSERT_FALSE(page.isNull());
+    QRect red;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                red |= QRect(x, y, 1, 1);
+        }
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_GT(page.width(), page.height());
+    EXPECT_NEAR(red.left(), page.width() * 0.05, 2);
+    EXPECT_NEAR(red.width(), page.width() * 0.9, 3);
+    EXPECT_NEAR(red.height(), red.width() / 2.0, 3);
+    EXPECT_NEAR(red.center().y(), page.height() / 2.0, 2);
+}
+
 TEST_F(OutputServicesTest, DisabledSaveAsksNothing)
 {
     services->SaveTableToDisk(false, "Save table", table);
@@ -199,8 +243,9 @@ TEST_F(OutputServicesTest, CancelledDialogsWriteAndPrintNothing)
     QLabel chart("chart");
     services->SaveChartToDisk(&chart, ChartData{});
     services->PrintGraphic(QImage(4, 4, QImage::Format_RGB32));
+    services->PrintPreviewGraphic(QImage(4, 4, QImage::Format_RGB32));
     EXPECT_EQ(asked.size(), 3u);
-    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(printDialogs, 2);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"settings.ini"});
 }
 
