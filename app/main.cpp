@@ -14,6 +14,7 @@
 #include "workspace/document/ui/DocumentCommands.h"
 #include "workspace/main/ui/Application.h"
 #include "workspace/main/ui/IntroScreen.h"
+#include "workspace/merge/ui/MergeCommands.h"
 #include "workspace/program/ui/Intro.h"
 #include "workspace/program/ui/SettingDlg.h"
 #include "workspace/program/ui/UseHTMLHelp.h"
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     InstallFrequencyCommands(*Main);
     InstallDocumentCommands(*Main);
     InstallVariableCommands(*Main);
+    InstallMergeCommands(*Main);
     InstallCooccurrenceCommands(*Main);
     // The splash window; a failure to show it is ignored.
     auto *splash = new TIntro;
