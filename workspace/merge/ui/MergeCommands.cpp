@@ -27,7 +27,6 @@ QString mergeText(const char *text)
 {
     return QCoreApplication::translate("corvanel::TMergeDlg", text);
 }
-#define MERGE_TEXT(text) QT_TRANSLATE_NOOP("corvanel::TMergeDlg", text)
 
 MergeHooks mainHooks(TMain *main)
 {
@@ -113,7 +112,8 @@ void merge2Click(TMain *main)
     if (file.isEmpty())
         return;
     if (IsSameProjectFile(file, ProjectFileName)) {
-        Prompts::instance().messageBox(mergeText(MERGE_TEXT("Cannot merge a file to itself!")));
+        Prompts::instance().messageBox(
+            mergeText(QT_TRANSLATE_NOOP("corvanel::TMergeDlg", "Cannot merge a file to itself!")));
         return;
     }
     const int remembered = DM.Table1.recNo();
@@ -134,8 +134,8 @@ void merge2Click(TMain *main)
         return;
     }
     if (!dlg.HasCommonDocument()) {
-        Prompts::instance().messageBox(
-            mergeText(MERGE_TEXT("Cannot merge this file! No matching document variable.")));
+        Prompts::instance().messageBox(mergeText(QT_TRANSLATE_NOOP(
+            "corvanel::TMergeDlg", "Cannot merge this file! No matching document variable.")));
         backToCase();
         return;
     }
@@ -196,12 +196,12 @@ QString MergeResultText(const ProjectMerge &m)
         if (count > 0)
             text += QStringLiteral("  ") + QString::number(count) + mergeText(what) + QStringLiteral("\r\n");
     };
-    line(m.MergedVariableCount, MERGE_TEXT(" new variable(s)"));
-    line(m.ImportedCaseCount, MERGE_TEXT(" new case(s)"));
+    line(m.MergedVariableCount, QT_TRANSLATE_NOOP("corvanel::TMergeDlg", " new variable(s)"));
+    line(m.ImportedCaseCount, QT_TRANSLATE_NOOP("corvanel::TMergeDlg", " new case(s)"));
     if (!text.isEmpty())
         text += QStringLiteral("\r\n");
-    line(m.AddedCodingCount, MERGE_TEXT(" new coded segment(s)"));
-    line(m.UnmatchedCodingCount, MERGE_TEXT(" unmatched coded segment(s)"));
+    line(m.AddedCodingCount, QT_TRANSLATE_NOOP("corvanel::TMergeDlg", " new coded segment(s)"));
+    line(m.UnmatchedCodingCount, QT_TRANSLATE_NOOP("corvanel::TMergeDlg", " unmatched coded segment(s)"));
     return text;
 }
 
