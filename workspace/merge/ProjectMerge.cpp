@@ -263,6 +263,7 @@ MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc)
     m_lettersBefore.resize(std::size_t(n) + 1);
     m_positions.reserve(std::size_t(n));
     m_letters.reserve(n);
+    m_text.reserve(n);
     int free = 0;
     for (int p = 0; p < n; ++p) {
         m_freeBefore[std::size_t(p)] = free;
@@ -272,6 +273,8 @@ MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc)
         ++free;
         m_positions.push_back(p);
         const QChar c = units[p];
+        m_text +=
+            RtfScanner::endsBlock(c.unicode()) || c.unicode() == RtfScanner::LineBreak ? QChar(u'\n') : c;
         if (isLetter(c))
             m_letters += c.toUpper();
     }
@@ -294,6 +297,19 @@ QStringView MarkFreeIndex::lettersOf(int start, int length) const
     const int a = lettersBefore(start);
     const int b = lettersBefore(start + length);
     return QStringView(m_letters).mid(a, b - a);
+}
+
+FindMatch MarkFreeIndex::find(QStringView needle, int fromFree) const
+{
+    FindMatch m;
+    if (needle.isEmpty() || fromFree < 0)
+        return m;
+    const qsizetype k = QStringView(m_text).indexOf(needle, fromFree, Qt::CaseSensitive);
+    if (k < 0)
+        return m;
+    m.start = positionOf(int(k));
+    m.length = positionOf(int(k + needle.size() - 1)) + 1 - m.start;
+    return m;
 }
 
 // ---------------------------------------------------------------- placing one coding
@@ -375,8 +391,8 @@ bool windowMatch(const PlaceContext &c, int &outStart, int &outLength)
 
 } // namespace
 
-Placement PlaceCoding(const BookmarkDoc &source, const QString &name, const BookmarkDoc &target,
-                      const MarkFreeIndex &targetIndex)
+Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceIndex, const QString &name,
+                      const BookmarkDoc &target, const MarkFreeIndex &targetIndex)
 {
     Placement result;
     const auto range = source.bookmark(name);
@@ -386,11 +402,7 @@ Placement PlaceCoding(const BookmarkDoc &source, const QString &name, const Book
     const int innerLength = std::max(0, std::min(range->innerLength(), source.length() - innerStart));
     PlaceContext c{target, targetIndex, unitsWithoutMarks(source, innerStart, innerLength), {}, 0};
     c.L = LettersOnly(c.S);
-    int free = 0;
-    for (int p = 0; p < innerStart; ++p)
-        free += source.isMark(p) ? 0 : 1;
-    c.P = free;
-    const FindOptions exact{true, false};
+    c.P = sourceIndex.freeAt(innerStart);
 
     // 1. The text itself, without its leading non-letters, near its old place.
     const QString first = WithoutLeadingNonLetters(c.S);
@@ -398,7 +410,7 @@ Placement PlaceCoding(const BookmarkDoc &source, const QString &name, const Book
         const QString needle = needleOf(first);
         int from = 0;
         for (;;) {
-            const FindMatch m = target.find(needle, from, exact);
+            const FindMatch m = targetIndex.find(needle, from);
             if (!m.found())
                 break;
             const int d = distance(c, m.start);
@@ -409,7 +421,7 @@ Placement PlaceCoding(const BookmarkDoc &source, const QString &name, const Book
                 return result;
             }
             result.notSure.push_back({targetIndex.freeAt(m.start), int(first.size())});
-            from = m.start + 1;
+            from = targetIndex.freeAt(m.start) + 1;
         }
     }
     // 2. Its first ten characters, grown letter by letter.
@@ -419,7 +431,7 @@ Placement PlaceCoding(const BookmarkDoc &source, const QString &name, const Book
             const QString needle = needleOf(head);
             int from = 0;
             for (;;) {
-                const FindMatch m = target.find(needle, from, exact);
+                const FindMatch m = targetIndex.find(needle, from);
                 if (!m.found())
                     break;
                 int length = 0;
@@ -429,7 +441,7 @@ Placement PlaceCoding(const BookmarkDoc &source, const QString &name, const Book
                     result.length = length;
                     return result;
                 }
-                from = m.start + 1;
+                from = targetIndex.freeAt(m.start) + 1;
             }
         }
     }
@@ -657,12 +669,13 @@ void ProjectMerge::placeCodings(int ownRec, int otherRec, const QStringList &doc
             continue;
         BookmarkDoc target(own.memoAt(own.recordData(ownRec), ownRec, wf));
         const MarkFreeIndex index(target);
+        const MarkFreeIndex sourceIndex(source);
         std::vector<BookmarkDoc::NewBookmark> adds;
         std::vector<std::pair<QString, std::pair<int, int>>> notSure; // name, free start and length
         for (const QString &name : names) {
             if (target.hasBookmark(name))
                 continue;
-            const Placement p = PlaceCoding(source, name, target, index);
+            const Placement p = PlaceCoding(source, sourceIndex, name, target, index);
             for (const auto &far : p.notSure)
                 notSure.push_back({name, far});
             if (p.placed()) {

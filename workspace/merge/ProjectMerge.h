@@ -74,8 +74,13 @@ class MarkFreeIndex
     const QString &letters() const { return m_letters; }
     int lettersBefore(int pos) const { return m_lettersBefore[std::size_t(pos)]; }
     QStringView lettersOf(int start, int length) const;
+    // The first exact match of a needle (paragraph ends and line breaks given as line feeds) at a
+    // mark-free index from `from` on: its start position and the positions it covers, marks inside
+    // it included. Not found: start -1.
+    FindMatch find(QStringView needle, int fromFree) const;
 
   private:
+    QString m_text;                   // the units without marks, block ends and line breaks as "\n"
     std::vector<int> m_freeBefore;    // size length + 1
     std::vector<int> m_positions;     // mark-free index -> position
     std::vector<int> m_lettersBefore; // size length + 1
@@ -96,8 +101,8 @@ struct Placement {
 // Where the coding `name` of source goes in target: the exact text near its old place, then its
 // first ten characters grown letter by letter (GrowMatch), then a window around its old place
 // (WindowMatch).
-Placement PlaceCoding(const BookmarkDoc &source, const QString &name, const BookmarkDoc &target,
-                      const MarkFreeIndex &targetIndex);
+Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceIndex, const QString &name,
+                      const BookmarkDoc &target, const MarkFreeIndex &targetIndex);
 
 // ---- the merge
 // One row of the result grids: the shown columns, then the hidden key (record number, tab,

@@ -221,7 +221,7 @@ TEST(MergePlacement, FindsTheSameLettersOrGivesUp)
         for (int i = 0; i < c.marksBefore; ++i)
             target.addBookmark(QString("Other:1&B%%1").arg(i), 0, 3);
         const MarkFreeIndex index(target);
-        const Placement p = PlaceCoding(source, "Code:1&A%1", target, index);
+        const Placement p = PlaceCoding(source, MarkFreeIndex(source), "Code:1&A%1", target, index);
         EXPECT_EQ(p.step, c.step);
         EXPECT_EQ(int(p.notSure.size()), c.notSure);
         if (c.step != PlacementStep::None) {
