@@ -391,3 +391,35 @@ TEST_F(ProjectMergeTest, AFailureOrACancelAnywhereLeavesTheProjectByteIdentical)
             EXPECT_TRUE(before.count(name)) << "left behind: " << name.toStdString();
     }
 }
+
+TEST_F(ProjectMergeTest, AppendedCasesTakeThisProjectsCodeOfEachLabel)
+{
+    // AGE is labelled in both projects: "Senior" is 1 here and 51 there; "Young" is new here.
+    const QString a = QFileInfo(own).absolutePath(), b = QFileInfo(other).absolutePath();
+    ASSERT_TRUE(testutil::writeBytes(a + "/PROJA.VLB", "AGE\t1\r\n1 = 'Senior'\r\n\r\n"));
+    QByteArray vlb = testutil::readBytes(b + "/PROJB.VLB");
+    vlb += "AGE\t2\r\n51 = 'Senior'\r\n34 = 'Young'\r\n\r\n";
+    ASSERT_TRUE(testutil::writeBytes(b + "/PROJB.VLB", vlb));
+    LoadValueLabels();
+    ProjectMerge merge(other);
+    merge.ReadFileInfo();
+    merge.CheckForMatches({"NAME"}, {"INTERVIEW"});
+    MergeOptions o;
+    o.DocVars = {"INTERVIEW"};
+    o.ImportUnmatchedCases = true; // no new variables: REGION's labels stay out
+    merge.DoMerge(o, hooks());
+    EXPECT_EQ(merge.ImportedCaseCount, 1);
+    EXPECT_EQ(merge.MergedVariableCount, 0);
+    DbfTable &t = DM.Table1;
+    t.go(4);
+    EXPECT_EQ(t.text("NAME").trimmed(), "Erik");
+    EXPECT_EQ(t.value("AGE").toInt(), 1); // "Senior" by this project's code
+    t.go(1);
+    EXPECT_EQ(t.value("AGE").toInt(), 34); // a paired case keeps its value
+    EXPECT_EQ(VarList[VariableIndex("AGE")]->Labels, (QStringList{"1 = 'Senior'", "2 = 'Young'"}));
+    EXPECT_EQ(testutil::readBytes(a + "/PROJA.VLB"), "AGE\t2\r\n1 = 'Senior'\r\n2 = 'Young'\r\n\r\n");
+    EXPECT_EQ(t.fieldIndex("REGION"), -1);
+    // Erik's document travels whole, with his coding.
+    const BookmarkDoc doc(t.memoAt(t.recordData(4), 4, t.fieldIndex("INTERVIEW")));
+    EXPECT_TRUE(doc.hasBookmark(NewCodingString("Work", 46002, "Bob", 29)));
+}

@@ -103,6 +103,9 @@ bool assignCoding(TMain *main, const QString &name)
 
 void merge2Click(TMain *main)
 {
+    // An unsaved edit of the shown document goes into the table first: the merge rewrites the
+    // documents there.
+    main->PostDocument();
     TMergeDlg dlg(main);
     TMergedHitDlg hits(main);
     const QString filter = TMain::tr(" Corvanel project file") +
