@@ -1,6 +1,8 @@
 #pragma once
 // Plugs the merge command (Project > Maintenance > Merge...) into the main window.
 
+#include <QString>
+
 namespace corvanel
 {
 

@@ -105,6 +105,7 @@ TMergeDlg::TMergeDlg(QWidget *parent) : QDialog(parent)
                                           ImportCoding, ImportCases, ImportVariables})
         secondLayout->addWidget(w);
     secondLayout->addWidget(NewVarGroup, 1);
+    secondLayout->addStretch(1);
     secondLayout->addWidget(BackupBox);
     Pages->addWidget(second);
 

@@ -95,7 +95,11 @@ void TMergedHitDlg::retranslateUi()
     setWindowTitle(tr("Merge result"));
     PageControl->setTabText(0, tr("Coding added"));
     PageControl->setTabText(1, tr("Coding not found"));
-    PageControl->setTabText(2, tr("Not sure (%1)").arg(std::max(0, NotSureGrid->rowCount() - 1)));
+    int notSure = 0;
+    for (int r = 1; r < NotSureGrid->rowCount(); ++r)
+        notSure +=
+            NotSureGrid->item(r, NameColumn) && !NotSureGrid->item(r, NameColumn)->text().isEmpty() ? 1 : 0;
+    PageControl->setTabText(2, tr("Not sure (%1)").arg(notSure));
     for (QCheckBox *b : {FoundMultiline, NotFoundMultiline, NotSureMultiline})
         b->setText(tr("Multiline cells"));
     AssignBtn->setText(tr("Assign code to text"));

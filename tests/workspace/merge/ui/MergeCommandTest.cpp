@@ -7,6 +7,7 @@
 #include "platform/table/DbfTable.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
+#include "store/Users.h"
 #include "store/ui/CaseDescForm.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
@@ -69,6 +70,10 @@ void checkItem(QListWidget *list, const QString &text)
 }
 
 constexpr int EveCases = 5;
+// A passage of the first interview as the sample has it and as Eve's copy has it.
+const QString Ours =
+    "The pay is not much, but it is regular, and in North that already counts for something.";
+const QString Theirs = "The pay is not much, but it is regular, and in North that still counts for a lot.";
 
 class MergeCommand : public ::testing::Test
 {
@@ -130,6 +135,17 @@ class MergeCommand : public ::testing::Test
         QCoreApplication::processEvents();
     }
 
+    // The codings of the open sample project, every case together.
+    static int sampleCodings()
+    {
+        DbfTable &t = DM.Table1;
+        const int f = t.fieldIndex("INTERVIEW");
+        int n = 0;
+        for (int rec = 1; rec <= t.recordCount(); ++rec)
+            n += int(BookmarkDoc(t.memoAt(t.recordData(rec), rec, f)).bookmarkNames().size());
+        return n;
+    }
+
     // Eve codes the first interviews again: the same passages as None.
     void codeAsSecondCoder(const QString &path)
     {
@@ -152,8 +168,14 @@ class MergeCommand : public ::testing::Test
                 doc.addBookmark(eve, r.innerStart(), r.innerLength());
                 ++eveCodings;
             }
+            QByteArray bytes = doc.bytes();
+            if (rec == 1) {
+                // Eve's copy of the first interview says something else in one of her passages.
+                ASSERT_GT(bytes.count("already counts for something"), 0);
+                bytes.replace("already counts for something", "still counts for a lot");
+            }
             t.edit();
-            t.setBlob(field, doc.bytes());
+            t.setBlob(field, bytes);
             t.post();
         }
         t.close();
@@ -180,30 +202,45 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
         testutil::grabIfAsked(*w, "merge-variables");
         QTest::mouseClick(w->NextBtn, Qt::LeftButton);
         EXPECT_EQ(w->Pages->currentIndex(), 1);
-        EXPECT_EQ(w->CodingResult->text(), QString("%1 new codings (0 existing codings)").arg(eveCodings));
+        EXPECT_EQ(w->CodingResult->text(),
+                  QString("%1 new codings (%2 existing codings)").arg(eveCodings).arg(sampleCodings()));
         EXPECT_EQ(w->CaseResult->text(), "0 new case (20 existing cases)");
         EXPECT_FALSE(w->MergeBtn->isEnabled());
         EXPECT_FALSE(w->ImportCases->isEnabled());
-        QTest::mouseClick(w->ImportCoding, Qt::LeftButton);
+        QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
         ASSERT_TRUE(w->MergeBtn->isEnabled());
         testutil::grabIfAsked(*w, "merge-match");
         onNext<TMergedHitDlg>([&](TMergedHitDlg *hits) {
             sawResult = true;
             EXPECT_EQ(hits->windowTitle(), "Merge result");
             EXPECT_TRUE(hits->PageControl->isTabEnabled(0));
-            EXPECT_EQ(hits->PageControl->currentIndex(), 0);
-            // Selecting a row shows its case and selects the coding in the document.
-            QTableWidget *g = hits->FoundGrid;
-            ASSERT_GT(g->rowCount(), 1);
-            const QString name = g->item(1, 9)->text();
-            const int rec = g->item(1, 8)->text().section('\t', 0, 0).toInt();
-            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(1, 1)).center());
-            EXPECT_EQ(DM.Table1.recNo(), rec);
-            EXPECT_FALSE(main->TheMemo->textCursor().selectedText().isEmpty());
-            const auto r = main->TheMemo->bookmark(name);
-            ASSERT_TRUE(r.has_value());
-            EXPECT_EQ(main->TheMemo->selectionStart(), r->innerStart());
+            EXPECT_TRUE(hits->PageControl->isTabEnabled(1));
+            // Far occurrences met before a near one are listed as not sure, each with its code.
+            int notSure = 0;
+            for (int r = 1; r < hits->NotSureGrid->rowCount(); ++r)
+                notSure += hits->NotSureGrid->item(r, 9)->text().isEmpty() ? 0 : 1;
+            EXPECT_EQ(hits->PageControl->isTabEnabled(2), notSure > 0);
+            EXPECT_EQ(hits->PageControl->tabText(2), QString("Not sure (%1)").arg(notSure));
             testutil::grabIfAsked(*hits, "merge-result");
+
+            // The passage Eve rewrote: its row shows the place it had in her copy; the user
+            // selects the passage here and assigns the coding to it.
+            hits->PageControl->setCurrentIndex(1);
+            QTableWidget *n = hits->NotFoundGrid;
+            ASSERT_EQ(n->rowCount(), 2);
+            const QString lost = n->item(1, 9)->text();
+            EXPECT_TRUE(lost.contains("&Eve%"));
+            EXPECT_EQ(n->item(1, 4)->text(), Theirs);
+            QTest::mouseClick(n->viewport(), Qt::LeftButton, {}, n->visualItemRect(n->item(1, 1)).center());
+            EXPECT_EQ(DM.Table1.recNo(), n->item(1, 8)->text().section('\t', 0, 0).toInt());
+            testutil::grabIfAsked(*hits, "merge-not-found");
+            const int at = int(main->TheMemo->toPlainText().indexOf(Ours));
+            ASSERT_GE(at, 0);
+            main->TheMemo->setSelection(at, int(Ours.size()));
+            QTest::mouseClick(hits->AssignBtn, Qt::LeftButton);
+            EXPECT_TRUE(main->TheMemo->bookmark(lost).has_value());
+            EXPECT_FALSE(hits->PageControl->isTabEnabled(1));
+            EXPECT_EQ(hits->PageControl->currentIndex(), 0);
             QTest::mouseClick(hits->CloseBtn, Qt::LeftButton);
         });
         QTest::mouseClick(w->MergeBtn, Qt::LeftButton);
@@ -213,7 +250,8 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
     EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
     ASSERT_EQ(prompts->messages.size(), 1);
     EXPECT_EQ(prompts->messages[0],
-              QString("MERGE RESULTS\r\n\r\n  %1 new coded segment(s)\r\n").arg(eveCodings));
+              QString("MERGE RESULTS\r\n\r\n  %1 new coded segment(s)\r\n  1 unmatched coded segment(s)\r\n")
+                  .arg(eveCodings - 1));
     EXPECT_EQ(DM.Table1.recNo(), current);
 
     // Every coding of Eve is in the sample now, around the same text as in her copy.
@@ -229,8 +267,11 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
             if (!name.contains("&Eve%"))
                 continue;
             ASSERT_TRUE(mine.hasBookmark(name)) << name.toStdString();
-            EXPECT_EQ(mine.bookmarkText(name), hers.bookmarkText(name)) << name.toStdString();
             ++found;
+            if (hers.bookmarkText(name) == Theirs) // placed by hand on this project's text
+                EXPECT_EQ(mine.bookmarkText(name), Ours);
+            else
+                EXPECT_EQ(mine.bookmarkText(name), hers.bookmarkText(name)) << name.toStdString();
         }
     }
     EXPECT_EQ(found, eveCodings);
@@ -247,7 +288,10 @@ TEST_F(MergeCommand, ItselfAndACancelChangeNothing)
     prompts->fileAnswers = {secondLpj};
     onNext<TMergeDlg>([&](TMergeDlg *w) {
         checkItem(w->DocVar, "INTERVIEW");
+        checkItem(w->MatchVar, "NAME");
         QTest::mouseClick(w->NextBtn, Qt::LeftButton);
+        QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
+        EXPECT_TRUE(w->MergeBtn->isEnabled());
         QTest::mouseClick(w->CancelBtn, Qt::LeftButton);
     });
     EXPECT_TRUE(main->ExecuteCommand("Merge2"));
