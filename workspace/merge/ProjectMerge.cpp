@@ -19,7 +19,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace corvanel
 {
@@ -37,7 +41,60 @@ void step(const char *name)
 
 bool isLetter(QChar c)
 {
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return (u | 0x20) >= 'a' && (u | 0x20) <= 'z';
     return c.isLetter();
+}
+
+QChar upper(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return u >= 'a' && u <= 'z' ? QChar(char16_t(u - 32)) : c;
+    return c.toUpper();
+}
+
+// A mark is an object unit; only those are looked up.
+bool isMarkAt(const BookmarkDoc &doc, const QString &units, int pos)
+{
+    return units[pos].unicode() == RtfScanner::ObjectChar && doc.isMark(pos);
+}
+
+// Runs f over every item on the cores of the machine; results in item order. The first
+// exception of a worker is thrown again here.
+template <typename In, typename Out, typename F>
+void parallelMap(const std::vector<In> &in, std::vector<Out> &out, F f)
+{
+    out.clear();
+    out.resize(in.size());
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr error;
+    std::mutex lock;
+    const auto work = [&] {
+        for (;;) {
+            const std::size_t i = next++;
+            if (i >= in.size())
+                return;
+            try {
+                out[i] = f(in[i]);
+            } catch (...) {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (!error)
+                    error = std::current_exception();
+            }
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>(cores, in.size());
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 bool deletedRecord(const DbfTable &t, int recNo)
@@ -147,7 +204,7 @@ QString unitsWithoutMarks(const BookmarkDoc &doc, int start, int length)
     s.reserve(length);
     const QString &units = doc.positionText();
     for (int p = start; p < start + length; ++p)
-        if (!doc.isMark(p))
+        if (!isMarkAt(doc, units, p))
             s += units[p];
     return s;
 }
@@ -172,7 +229,7 @@ QString LettersOnly(QStringView text)
     s.reserve(text.size());
     for (QChar c : text)
         if (isLetter(c))
-            s += c.toUpper();
+            s += upper(c);
     return s;
 }
 
@@ -268,7 +325,7 @@ MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc)
     for (int p = 0; p < n; ++p) {
         m_freeBefore[std::size_t(p)] = free;
         m_lettersBefore[std::size_t(p)] = int(m_letters.size());
-        if (doc.isMark(p))
+        if (isMarkAt(doc, units, p))
             continue;
         ++free;
         m_positions.push_back(p);
@@ -276,7 +333,7 @@ MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc)
         m_text +=
             RtfScanner::endsBlock(c.unicode()) || c.unicode() == RtfScanner::LineBreak ? QChar(u'\n') : c;
         if (isLetter(c))
-            m_letters += c.toUpper();
+            m_letters += upper(c);
     }
     m_freeBefore[std::size_t(n)] = free;
     m_lettersBefore[std::size_t(n)] = int(m_letters.size());
@@ -341,9 +398,9 @@ bool growMatch(const PlaceContext &c, int start, int &outLength)
     while (k < c.L.size() && pos < n) {
         const QChar u = units[pos];
         ++pos;
-        if (c.target.isMark(pos - 1) || !isLetter(u))
+        if (!isLetter(u) || isMarkAt(c.target, units, pos - 1))
             continue;
-        if (u.toUpper() != c.L[k])
+        if (upper(u) != c.L[k])
             return false;
         ++k;
     }
@@ -481,21 +538,71 @@ const MergeFileInfo &ProjectMerge::ReadFileInfo()
     return m_info;
 }
 
-QString ProjectMerge::caseKey(const DbfTable &table, int recNo, const QList<int> &matchFields,
-                              const QList<int> &docFields, QStringList *names) const
+namespace
 {
-    const char *record = table.recordData(recNo);
+
+struct KeyJob {
+    int recNo = 0;
+    QString prefix; // the matching variables' part of the key
+    std::vector<QByteArray> documents;
+};
+
+struct KeyResult {
     QString key;
-    for (int f : matchFields)
-        key += QLatin1Char('\t') + tabletext::valueText(table.valueAt(record, recNo, f));
-    for (int f : docFields) {
-        const BookmarkDoc doc(table.memoAt(record, recNo, f));
-        key += QLatin1Char('\t') + NormalizeKeyText(doc.plainText(0, std::min(doc.length(), 400)).left(400));
-        if (names)
-            *names += doc.bookmarkNames();
+    QStringList names;
+};
+
+KeyResult keyOf(const KeyJob &job)
+{
+    KeyResult r{job.prefix, {}};
+    for (const QByteArray &bytes : job.documents) {
+        const BookmarkDoc doc(bytes);
+        r.key +=
+            QLatin1Char('\t') + NormalizeKeyText(doc.plainText(0, std::min(doc.length(), 400)).left(400));
+        r.names += doc.bookmarkNames();
     }
-    return key;
+    return r;
 }
+
+// The keys of every case of a table (deleted records left out), in record order, parsed on
+// every core; progress from `from` to `to` per cent.
+void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStringList &docVars,
+               const std::function<void(int)> &progress, int from, int to,
+               const std::function<void(int recNo, const KeyResult &)> &take)
+{
+    QList<int> matchFields, docFields;
+    for (const QString &n : matchVars)
+        if (table.fieldIndex(n) >= 0)
+            matchFields << table.fieldIndex(n);
+    for (const QString &n : docVars)
+        if (table.fieldIndex(n) >= 0)
+            docFields << table.fieldIndex(n);
+    const int count = table.recordCount();
+    constexpr int Batch = 512;
+    for (int first = 1; first <= count; first += Batch) {
+        std::vector<KeyJob> jobs;
+        for (int rec = first; rec < first + Batch && rec <= count; ++rec) {
+            if (deletedRecord(table, rec))
+                continue;
+            KeyJob job;
+            job.recNo = rec;
+            const char *record = table.recordData(rec);
+            for (int f : matchFields)
+                job.prefix += QLatin1Char('\t') + tabletext::valueText(table.valueAt(record, rec, f));
+            for (int f : docFields)
+                job.documents.push_back(table.memoAt(record, rec, f));
+            jobs.push_back(std::move(job));
+        }
+        std::vector<KeyResult> results;
+        parallelMap(jobs, results, keyOf);
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            take(jobs[i].recNo, results[i]);
+        if (progress)
+            progress(from + (to - from) * std::min(count, first + Batch - 1) / std::max(1, count));
+    }
+}
+
+} // namespace
 
 void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringList &docVars,
                                    const std::function<void(int)> &progress)
@@ -507,58 +614,35 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     NewCodingCount = ExistingCodingCount = NewCaseCount = ExistingCaseCount = 0;
     m_keyMatchVars = matchVars;
     m_keyDocVars = docVars;
-    const auto fieldsOf = [](const DbfTable &t, const QStringList &names) {
-        QList<int> fields;
-        for (const QString &n : names)
-            if (t.fieldIndex(n) >= 0)
-                fields << t.fieldIndex(n);
-        return fields;
-    };
-    DbfTable &own = DM.Table1;
-    DbfTable &other = DM.Table2;
     QSet<QString> existing;
-    const int ownCount = own.recordCount();
-    for (int rec = 1; rec <= ownCount; ++rec) {
-        if (progress && (rec % 64 == 0 || rec == ownCount))
-            progress(50 * rec / std::max(1, ownCount));
-        if (deletedRecord(own, rec))
-            continue;
-        QStringList names;
-        const QString key = caseKey(own, rec, fieldsOf(own, matchVars), fieldsOf(own, docVars), &names);
-        for (const QString &n : names)
+    tableKeys(DM.Table1, matchVars, docVars, progress, 0, 50, [&](int rec, const KeyResult &r) {
+        for (const QString &n : r.names)
             existing.insert(n);
-        if (ProjectCaseKeys.contains(key))
+        if (ProjectCaseKeys.contains(r.key))
             IdenticalKeys = true;
         else
-            ProjectCaseKeys.insert(key, rec);
-    }
+            ProjectCaseKeys.insert(r.key, rec);
+    });
     if (IdenticalKeys)
         return;
-    const int otherCount = other.recordCount();
-    for (int rec = 1; rec <= otherCount; ++rec) {
-        if (progress && (rec % 64 == 0 || rec == otherCount))
-            progress(50 + 50 * rec / std::max(1, otherCount));
-        if (deletedRecord(other, rec))
-            continue;
-        QStringList names;
-        const QString key = caseKey(other, rec, fieldsOf(other, matchVars), fieldsOf(other, docVars), &names);
-        for (const QString &n : names) {
+    tableKeys(DM.Table2, matchVars, docVars, progress, 50, 100, [&](int rec, const KeyResult &r) {
+        for (const QString &n : r.names) {
             if (existing.contains(n))
                 ++ExistingCodingCount;
             else
                 ++NewCodingCount;
         }
-        if (MergedCaseKeys.contains(key)) {
+        if (MergedCaseKeys.contains(r.key)) {
             IdenticalKeys = true;
-            continue;
+            return;
         }
-        MergedCaseKeys.insert(key, rec);
-        m_otherKeyOf.insert(rec, key);
-        if (ProjectCaseKeys.contains(key))
+        MergedCaseKeys.insert(r.key, rec);
+        m_otherKeyOf.insert(rec, r.key);
+        if (ProjectCaseKeys.contains(r.key))
             ++ExistingCaseCount;
         else
             ++NewCaseCount;
-    }
+    });
 }
 
 void ProjectMerge::mergeLabels(const QStringList &newVars, QStringList &conversions)
@@ -654,100 +738,139 @@ void ProjectMerge::addNewVariables(const QStringList &newVars, QStringList &adde
     LoadValueLabels();
 }
 
-void ProjectMerge::placeCodings(int ownRec, int otherRec, const QStringList &docVars, const MergeHooks &hooks)
+namespace
+{
+
+// One paired document: the other project's bytes and this project's.
+struct DocumentJob {
+    int ownRec = 0;
+    int ownField = -1;
+    QString variable;
+    QByteArray source, target;
+};
+
+// A coding placed, not placed, or a match too far from its old place: name, text, start, length.
+struct PlacedRow {
+    QString name, text;
+    int start = 0, length = 0;
+};
+
+struct DocumentResult {
+    QByteArray bytes; // the document with the placed codings ('' when none was placed)
+    std::vector<PlacedRow> found, notFound, notSure;
+};
+
+QString cleanText(const QString &text)
+{
+    QString clean;
+    CountWords(text, &clean);
+    return clean;
+}
+
+// Places every coding of the other document that this one lacks (no table, no window: runs on
+// a worker thread).
+DocumentResult placeDocument(const DocumentJob &job)
+{
+    DocumentResult result;
+    const BookmarkDoc source(job.source);
+    const QStringList names = source.bookmarkNames();
+    if (names.isEmpty())
+        return result;
+    BookmarkDoc target(job.target);
+    const MarkFreeIndex index(target);
+    const MarkFreeIndex sourceIndex(source);
+    std::vector<BookmarkDoc::NewBookmark> adds;
+    std::vector<std::pair<QString, std::pair<int, int>>> notSure; // name, mark-free start and length
+    for (const QString &name : names) {
+        if (target.hasBookmark(name))
+            continue;
+        const Placement p = PlaceCoding(source, sourceIndex, name, target, index);
+        for (const auto &far : p.notSure)
+            notSure.push_back({name, far});
+        if (p.placed()) {
+            adds.push_back({name, p.start, p.length});
+            continue;
+        }
+        const auto r = source.bookmark(name);
+        result.notFound.push_back(
+            {name, cleanText(source.bookmarkText(name)), r ? r->innerStart() : 0, r ? r->innerLength() : 0});
+    }
+    if (!adds.empty()) {
+        target.addBookmarks(adds);
+        result.bytes = target.bytes();
+    }
+    for (const auto &a : adds) {
+        const auto r = target.bookmark(a.name);
+        result.found.push_back({a.name, cleanText(target.bookmarkText(a.name)), r ? r->innerStart() : 0,
+                                r ? r->innerLength() : 0});
+    }
+    if (!notSure.empty()) {
+        const MarkFreeIndex now(target);
+        for (const auto &[name, far] : notSure) {
+            const int s = now.positionOf(far.first);
+            const int e = now.positionOf(far.first + far.second);
+            result.notSure.push_back({name, cleanText(target.plainText(s, e - s)), s, e - s});
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+void ProjectMerge::placeBatch(const std::vector<std::pair<int, int>> &pairs, const QStringList &docVars,
+                              const MergeHooks &hooks)
 {
     DbfTable &own = DM.Table1;
     const DbfTable &other = DM.Table2;
-    for (const QString &var : docVars) {
-        const int of = other.fieldIndex(var);
-        const int wf = own.fieldIndex(var);
-        if (of < 0 || wf < 0)
-            continue;
-        const BookmarkDoc source(other.memoAt(other.recordData(otherRec), otherRec, of));
-        const QStringList names = source.bookmarkNames();
-        if (names.isEmpty())
-            continue;
-        BookmarkDoc target(own.memoAt(own.recordData(ownRec), ownRec, wf));
-        const MarkFreeIndex index(target);
-        const MarkFreeIndex sourceIndex(source);
-        std::vector<BookmarkDoc::NewBookmark> adds;
-        std::vector<std::pair<QString, std::pair<int, int>>> notSure; // name, free start and length
-        for (const QString &name : names) {
-            if (target.hasBookmark(name))
+    std::vector<DocumentJob> jobs;
+    for (const auto &[ownRec, otherRec] : pairs)
+        for (const QString &var : docVars) {
+            const int of = other.fieldIndex(var);
+            const int wf = own.fieldIndex(var);
+            if (of < 0 || wf < 0)
                 continue;
-            const Placement p = PlaceCoding(source, sourceIndex, name, target, index);
-            for (const auto &far : p.notSure)
-                notSure.push_back({name, far});
-            if (p.placed()) {
-                adds.push_back({name, p.start, p.length});
-                continue;
-            }
-            const auto r = source.bookmark(name);
-            MergeRow row;
-            hooks.CodeInfo(name, row.Code, row.Date, row.Coder, row.Comment);
-            row.Category = hooks.CategoryOfCode ? hooks.CategoryOfCode(row.Code) : QString();
-            row.Case = hooks.CaseDescription ? hooks.CaseDescription(ownRec) : QString();
-            row.Variable = own.field(wf).name;
-            QString clean;
-            CountWords(source.bookmarkText(name), &clean);
-            row.Text = clean;
-            row.Key = QStringLiteral("%1\t%2\t%3\t%4")
-                          .arg(ownRec)
-                          .arg(r ? r->innerStart() : 0)
-                          .arg(r ? r->innerLength() : 0)
-                          .arg(row.Variable);
-            row.Name = name;
-            NotFoundRows.push_back(row);
-            ++UnmatchedCodingCount;
+            jobs.push_back({ownRec, wf, own.field(wf).name,
+                            other.memoAt(other.recordData(otherRec), otherRec, of),
+                            own.memoAt(own.recordData(ownRec), ownRec, wf)});
         }
-        if (!adds.empty()) {
-            target.addBookmarks(adds);
-            own.go(ownRec);
+    std::vector<DocumentResult> results;
+    parallelMap(jobs, results, placeDocument);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const DocumentJob &job = jobs[i];
+        const DocumentResult &r = results[i];
+        if (!r.bytes.isEmpty()) {
+            step("case");
+            own.go(job.ownRec);
             own.edit();
-            own.setBlob(wf, target.bytes());
+            own.setBlob(job.ownField, r.bytes);
             own.post();
         }
-        const QString desc = hooks.CaseDescription && (!adds.empty() || !notSure.empty())
-                                 ? hooks.CaseDescription(ownRec)
-                                 : QString();
-        for (const auto &a : adds) {
-            const auto r = target.bookmark(a.name);
-            MergeRow row;
-            hooks.CodeInfo(a.name, row.Code, row.Date, row.Coder, row.Comment);
-            row.Category = hooks.CategoryOfCode ? hooks.CategoryOfCode(row.Code) : QString();
-            row.Case = desc;
-            row.Variable = own.field(wf).name;
-            QString clean;
-            CountWords(target.bookmarkText(a.name), &clean);
-            row.Text = clean;
-            row.Key = QStringLiteral("%1\t%2\t%3\t%4")
-                          .arg(ownRec)
-                          .arg(r ? r->innerStart() : 0)
-                          .arg(r ? r->innerLength() : 0)
-                          .arg(row.Variable);
-            row.Name = a.name;
-            FoundRows.push_back(row);
-            ++AddedCodingCount;
-        }
-        if (!notSure.empty()) {
-            const MarkFreeIndex now(target);
-            for (const auto &[name, far] : notSure) {
+        if (r.found.empty() && r.notFound.empty() && r.notSure.empty())
+            continue;
+        const QString desc = hooks.CaseDescription ? hooks.CaseDescription(job.ownRec) : QString();
+        const auto rowsOf = [&](const std::vector<PlacedRow> &placed, std::vector<MergeRow> &rows) {
+            for (const PlacedRow &p : placed) {
                 MergeRow row;
-                hooks.CodeInfo(name, row.Code, row.Date, row.Coder, row.Comment);
+                hooks.CodeInfo(p.name, row.Code, row.Date, row.Coder, row.Comment);
                 row.Category = hooks.CategoryOfCode ? hooks.CategoryOfCode(row.Code) : QString();
                 row.Case = desc;
-                row.Variable = own.field(wf).name;
-                const int s = now.positionOf(far.first);
-                const int e = now.positionOf(far.first + far.second);
-                QString clean;
-                CountWords(target.plainText(s, e - s), &clean);
-                row.Text = clean;
-                row.Key = QStringLiteral("%1\t%2\t%3\t%4").arg(ownRec).arg(s).arg(e - s).arg(row.Variable);
-                row.Name = name;
-                NotSureRows.push_back(row);
-                ++NotSureCount;
+                row.Variable = job.variable;
+                row.Text = p.text;
+                row.Key = QStringLiteral("%1\t%2\t%3\t%4")
+                              .arg(job.ownRec)
+                              .arg(p.start)
+                              .arg(p.length)
+                              .arg(job.variable);
+                row.Name = p.name;
+                rows.push_back(std::move(row));
             }
-        }
+        };
+        rowsOf(r.found, FoundRows);
+        rowsOf(r.notFound, NotFoundRows);
+        rowsOf(r.notSure, NotSureRows);
+        AddedCodingCount += int(r.found.size());
+        UnmatchedCodingCount += int(r.notFound.size());
+        NotSureCount += int(r.notSure.size());
     }
 }
 
@@ -812,6 +935,14 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     DbfTable &own = DM.Table1;
     const DbfTable &other = DM.Table2;
     const int otherCount = other.recordCount();
+    // Paired documents are placed in batches on every core; the table is read and written here.
+    constexpr int Batch = 256;
+    std::vector<std::pair<int, int>> pairs;
+    const auto flush = [&] {
+        if (!pairs.empty() && options.ImportCoding)
+            placeBatch(pairs, options.DocVars, hooks);
+        pairs.clear();
+    };
     for (int rec = 1; rec <= otherCount; ++rec) {
         if (hooks.Progress && hooks.Progress(100 * (rec - 1) / std::max(1, otherCount)))
             throw MergeCancelled();
@@ -829,12 +960,14 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
                     copyValue(own, own.fieldIndex(name), other, rec, other.fieldIndex(name));
                 own.post();
             }
-            if (options.ImportCoding)
-                placeCodings(ownRec, rec, options.DocVars, hooks);
+            pairs.push_back({ownRec, rec});
+            if (int(pairs.size()) >= Batch)
+                flush();
         } else if (options.ImportUnmatchedCases) {
             appendCase(rec, conversions);
         }
     }
+    flush();
     if (hooks.Progress)
         hooks.Progress(100);
     DM.Table2.close();

@@ -180,11 +180,11 @@ class ProjectMerge
     QStringList SkippedTypeConflicts;
 
   private:
-    QString caseKey(const DbfTable &table, int recNo, const QList<int> &matchFields,
-                    const QList<int> &docFields, QStringList *names) const;
     void mergeLabels(const QStringList &newVars, QStringList &conversions);
     void addNewVariables(const QStringList &newVars, QStringList &added);
-    void placeCodings(int ownRec, int otherRec, const QStringList &docVars, const MergeHooks &hooks);
+    // Places the codings of paired cases (this project's record, the other's) and posts them.
+    void placeBatch(const std::vector<std::pair<int, int>> &pairs, const QStringList &docVars,
+                    const MergeHooks &hooks);
     void appendCase(int otherRec, const QStringList &conversions);
 
     MergeFileInfo m_info;
