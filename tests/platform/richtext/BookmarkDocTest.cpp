@@ -120,6 +120,31 @@ TEST(BookmarkDocTest, AddThenDeleteRestoresTheBytesAtEveryPosition)
     }
 }
 
+TEST(BookmarkDocTest, ManyBookmarksInOnePatchAsOneByOne)
+{
+    // Bookmarks given together (meeting, nested, empty, at the ends) take the same texts as when
+    // added one by one; a refused one leaves the document as it was.
+    for (const QString &file : rttest::corpus()) {
+        const QByteArray original = rttest::fixture(file);
+        BookmarkDoc base(original);
+        const int n = base.length();
+        if (n < 6)
+            continue;
+        const std::vector<BookmarkDoc::NewBookmark> adds = {{"a", 0, 2}, {"b", 2, 2},     {"c", 1, 3},
+                                                            {"d", 3, 0}, {"e", n - 2, 2}, {"f", 0, n}};
+        BookmarkDoc together(original);
+        together.addBookmarks(adds);
+        for (const auto &b : adds)
+            EXPECT_EQ(together.bookmarkText(b.name), base.plainText(b.start, b.length))
+                << file.toStdString() << " " << b.name.toStdString();
+        EXPECT_EQ(together.bookmarkNames().size(), base.bookmarkNames().size() + adds.size());
+        BookmarkDoc refused(original);
+        EXPECT_ANY_THROW(refused.addBookmarks({{"x", 0, 1}, {"x", 1, 1}}));
+        EXPECT_ANY_THROW(refused.addBookmarks({{"y", 0, 1}, {"z", n, 1}}));
+        EXPECT_EQ(refused.bytes(), original);
+    }
+}
+
 TEST(BookmarkDocTest, EditsKeepUnknownGroupsByteForByte)
 {
     const QByteArray original = rttest::fixture("hidden_field.rtf");
