@@ -4,6 +4,7 @@
 #include "platform/text/AppError.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
+#include "store/Progress.h"
 #include "store/Prompts.h"
 
 #include <QCheckBox>
@@ -276,8 +277,13 @@ void TMergeDlg::MergeClick()
     }
     QString failure;
     bool cancelled = false;
+    // The progress window's Cancel stops the merge; the project then goes back as it was.
+    AbortRequested = false;
+    SetProgressTask(tr("Merge"));
+    ShowProgress(true);
     try {
         m_merge->DoMerge(options(), Hooks);
+        ShowProgress(false);
         accept();
         return;
     } catch (const MergeCancelled &) {
@@ -287,6 +293,7 @@ void TMergeDlg::MergeClick()
     } catch (const std::exception &e) {
         failure = QString::fromLocal8Bit(e.what());
     }
+    ShowProgress(false);
     // Back to the project as it was before the merge.
     try {
         snapshot->restore();
