@@ -5,6 +5,7 @@
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/table/DbfTable.h"
+#include "platform/text/AppError.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
 #include "store/Users.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace corvanel;
@@ -299,4 +301,38 @@ TEST_F(MergeCommand, ItselfAndACancelChangeNothing)
     EXPECT_TRUE(DM.Table1.isOpen());
     EXPECT_FALSE(DM.Table2.isOpen());
     EXPECT_TRUE(testutil::readBytes(dir.filePath("SAMPLE.FPT")) == before);
+}
+
+TEST_F(MergeCommand, AFailureMidwayPutsTheProjectBackAndSaysSo)
+{
+    const QStringList files = {"SAMPLE.dbf", "SAMPLE.FPT", "SAMPLE.lpj", "SAMPLE.STR", "SAMPLE.VLB"};
+    std::map<QString, QByteArray> before;
+    for (const QString &f : files)
+        before[f] = testutil::readBytes(dir.filePath(f));
+    int cases = 0;
+    SetMergeStepHook([&cases](const char *step) {
+        if (QByteArray(step) == "case" && ++cases == 3)
+            throw AppError("The disk is full");
+    });
+    prompts->fileAnswers = {secondLpj};
+    onNext<TMergeDlg>([&](TMergeDlg *w) {
+        checkItem(w->DocVar, "INTERVIEW");
+        checkItem(w->MatchVar, "NAME");
+        QTest::mouseClick(w->NextBtn, Qt::LeftButton);
+        QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
+        QTest::mouseClick(w->MergeBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(main->ExecuteCommand("Merge2"));
+    SetMergeStepHook({});
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors[0].startsWith("The projects could not be merged"));
+    EXPECT_TRUE(prompts->errors[0].endsWith("The disk is full"));
+    EXPECT_TRUE(prompts->messages.isEmpty()); // no "MERGE RESULTS"
+    EXPECT_TRUE(DM.Table1.isOpen());
+    for (const QString &f : files)
+        EXPECT_TRUE(testutil::readBytes(dir.filePath(f)) == before[f]) << f.toStdString();
+    // The project works on: its codings are those it had.
+    const BookmarkDoc doc(DM.Table1.memoAt(DM.Table1.recordData(1), 1, DM.Table1.fieldIndex("INTERVIEW")));
+    for (const QString &name : doc.bookmarkNames())
+        EXPECT_FALSE(name.contains("&Eve%"));
 }
