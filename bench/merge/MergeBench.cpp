@@ -107,7 +107,8 @@ int main(int argc, char **argv)
     DM.Table1.close();
 
     std::printf("cases %d: %d pairs, %d codings placed, %d not placed, %d not sure\n", records,
-                merge.ExistingCaseCount, merge.AddedCodingCount, merge.UnmatchedCodingCount, merge.NotSureCount);
+                merge.ExistingCaseCount, merge.AddedCodingCount, merge.UnmatchedCodingCount,
+                merge.NotSureCount);
     std::printf("pack of one project: %.2f s\n", packSeconds);
     std::printf("merge: %.2f s (snapshot %.2f s, keys %.2f s, placing and posting %.2f s)\n", mergeSeconds,
                 snapshotSeconds, keysSeconds, mergeSeconds - snapshotSeconds - keysSeconds);
