@@ -130,8 +130,9 @@ TEST(BookmarkDocTest, ManyBookmarksInOnePatchAsOneByOne)
         const int n = base.length();
         if (n < 6)
             continue;
-        const std::vector<BookmarkDoc::NewBookmark> adds = {{"a", 0, 2}, {"b", 2, 2},     {"c", 1, 3},
-                                                            {"d", 3, 0}, {"e", n - 2, 2}, {"f", 0, n}};
+        const std::vector<BookmarkDoc::NewBookmark> adds = {{"added a", 0, 2},     {"added b", 2, 2},
+                                                            {"added c", 1, 3},     {"added d", 3, 0},
+                                                            {"added e", n - 2, 2}, {"added f", 0, n}};
         BookmarkDoc together(original);
         together.addBookmarks(adds);
         for (const auto &b : adds)
@@ -139,8 +140,8 @@ TEST(BookmarkDocTest, ManyBookmarksInOnePatchAsOneByOne)
                 << file.toStdString() << " " << b.name.toStdString();
         EXPECT_EQ(together.bookmarkNames().size(), base.bookmarkNames().size() + adds.size());
         BookmarkDoc refused(original);
-        EXPECT_ANY_THROW(refused.addBookmarks({{"x", 0, 1}, {"x", 1, 1}}));
-        EXPECT_ANY_THROW(refused.addBookmarks({{"y", 0, 1}, {"z", n, 1}}));
+        EXPECT_ANY_THROW(refused.addBookmarks({{"added x", 0, 1}, {"added x", 1, 1}}));
+        EXPECT_ANY_THROW(refused.addBookmarks({{"added y", 0, 1}, {"added z", n, 1}}));
         EXPECT_EQ(refused.bytes(), original);
     }
 }
