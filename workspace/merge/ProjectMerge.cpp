@@ -753,6 +753,7 @@ struct DocumentJob {
 struct PlacedRow {
     QString name, text;
     int start = 0, length = 0;
+    QString key; // record, start, length and variable, tab-separated
 };
 
 struct DocumentResult {
@@ -792,8 +793,11 @@ DocumentResult placeDocument(const DocumentJob &job)
             continue;
         }
         const auto r = source.bookmark(name);
-        result.notFound.push_back(
-            {name, cleanText(source.bookmarkText(name)), r ? r->innerStart() : 0, r ? r->innerLength() : 0});
+        result.notFound.push_back({name,
+                                   cleanText(source.bookmarkText(name)),
+                                   r ? r->innerStart() : 0,
+                                   r ? r->innerLength() : 0,
+                                   {}});
     }
     if (!adds.empty()) {
         target.addBookmarks(adds);
@@ -801,43 +805,79 @@ DocumentResult placeDocument(const DocumentJob &job)
     }
     for (const auto &a : adds) {
         const auto r = target.bookmark(a.name);
-        result.found.push_back({a.name, cleanText(target.bookmarkText(a.name)), r ? r->innerStart() : 0,
-                                r ? r->innerLength() : 0});
+        result.found.push_back({a.name,
+                                cleanText(target.bookmarkText(a.name)),
+                                r ? r->innerStart() : 0,
+                                r ? r->innerLength() : 0,
+                                {}});
     }
     if (!notSure.empty()) {
         const MarkFreeIndex now(target);
         for (const auto &[name, far] : notSure) {
             const int s = now.positionOf(far.first);
             const int e = now.positionOf(far.first + far.second);
-            result.notSure.push_back({name, cleanText(target.plainText(s, e - s)), s, e - s});
+            result.notSure.push_back({name, cleanText(target.plainText(s, e - s)), s, e - s, {}});
         }
     }
+    for (auto *rows : {&result.found, &result.notFound, &result.notSure})
+        for (PlacedRow &p : *rows)
+            p.key =
+                QStringLiteral("%1\t%2\t%3\t%4").arg(job.ownRec).arg(p.start).arg(p.length).arg(job.variable);
     return result;
 }
 
 } // namespace
 
-void ProjectMerge::placeBatch(const std::vector<std::pair<int, int>> &pairs, const QStringList &docVars,
-                              const MergeHooks &hooks)
-{
-    DbfTable &own = DM.Table1;
-    const DbfTable &other = DM.Table2;
+struct ProjectMerge::PlacingBatch {
     std::vector<DocumentJob> jobs;
+    std::vector<DocumentResult> results;
+    std::exception_ptr error;
+    std::thread worker;
+
+    ~PlacingBatch()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+std::unique_ptr<ProjectMerge::PlacingBatch>
+ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QStringList &docVars)
+{
+    const DbfTable &own = DM.Table1;
+    const DbfTable &other = DM.Table2;
+    auto batch = std::make_unique<PlacingBatch>();
     for (const auto &[ownRec, otherRec] : pairs)
         for (const QString &var : docVars) {
             const int of = other.fieldIndex(var);
             const int wf = own.fieldIndex(var);
             if (of < 0 || wf < 0)
                 continue;
-            jobs.push_back({ownRec, wf, own.field(wf).name,
-                            other.memoAt(other.recordData(otherRec), otherRec, of),
-                            own.memoAt(own.recordData(ownRec), ownRec, wf)});
+            batch->jobs.push_back({ownRec, wf, own.field(wf).name,
+                                   other.memoAt(other.recordData(otherRec), otherRec, of),
+                                   own.memoAt(own.recordData(ownRec), ownRec, wf)});
         }
-    std::vector<DocumentResult> results;
-    parallelMap(jobs, results, placeDocument);
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const DocumentJob &job = jobs[i];
-        const DocumentResult &r = results[i];
+    // The workers only read the bytes copied above; the tables stay with this thread.
+    PlacingBatch *b = batch.get();
+    b->worker = std::thread([b] {
+        try {
+            parallelMap(b->jobs, b->results, placeDocument);
+        } catch (...) {
+            b->error = std::current_exception();
+        }
+    });
+    return batch;
+}
+
+void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
+{
+    batch.worker.join();
+    if (batch.error)
+        std::rethrow_exception(batch.error);
+    DbfTable &own = DM.Table1;
+    for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
+        const DocumentJob &job = batch.jobs[i];
+        DocumentResult &r = batch.results[i];
         if (!r.bytes.isEmpty()) {
             step("case");
             own.go(job.ownRec);
@@ -848,20 +888,16 @@ void ProjectMerge::placeBatch(const std::vector<std::pair<int, int>> &pairs, con
         if (r.found.empty() && r.notFound.empty() && r.notSure.empty())
             continue;
         const QString desc = hooks.CaseDescription ? hooks.CaseDescription(job.ownRec) : QString();
-        const auto rowsOf = [&](const std::vector<PlacedRow> &placed, std::vector<MergeRow> &rows) {
-            for (const PlacedRow &p : placed) {
+        const auto rowsOf = [&](std::vector<PlacedRow> &placed, std::vector<MergeRow> &rows) {
+            for (PlacedRow &p : placed) {
                 MergeRow row;
                 hooks.CodeInfo(p.name, row.Code, row.Date, row.Coder, row.Comment);
                 row.Category = hooks.CategoryOfCode ? hooks.CategoryOfCode(row.Code) : QString();
                 row.Case = desc;
                 row.Variable = job.variable;
-                row.Text = p.text;
-                row.Key = QStringLiteral("%1\t%2\t%3\t%4")
-                              .arg(job.ownRec)
-                              .arg(p.start)
-                              .arg(p.length)
-                              .arg(job.variable);
-                row.Name = p.name;
+                row.Text = std::move(p.text);
+                row.Key = std::move(p.key);
+                row.Name = std::move(p.name);
                 rows.push_back(std::move(row));
             }
         };
@@ -936,12 +972,18 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     const DbfTable &other = DM.Table2;
     const int otherCount = other.recordCount();
     // Paired documents are placed in batches on every core; the table is read and written here.
+    // While one batch is placed, the one before it is posted.
     constexpr int Batch = 256;
     std::vector<std::pair<int, int>> pairs;
+    std::unique_ptr<PlacingBatch> running;
     const auto flush = [&] {
+        std::unique_ptr<PlacingBatch> next;
         if (!pairs.empty() && options.ImportCoding)
-            placeBatch(pairs, options.DocVars, hooks);
+            next = startBatch(pairs, options.DocVars);
         pairs.clear();
+        if (running)
+            finishBatch(*running, hooks);
+        running = std::move(next);
     };
     for (int rec = 1; rec <= otherCount; ++rec) {
         if (hooks.Progress && hooks.Progress(100 * (rec - 1) / std::max(1, otherCount)))
@@ -968,6 +1010,9 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
         }
     }
     flush();
+    if (running)
+        finishBatch(*running, hooks);
+    running.reset();
     if (hooks.Progress)
         hooks.Progress(100);
     DM.Table2.close();

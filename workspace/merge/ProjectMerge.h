@@ -182,9 +182,13 @@ class ProjectMerge
   private:
     void mergeLabels(const QStringList &newVars, QStringList &conversions);
     void addNewVariables(const QStringList &newVars, QStringList &added);
-    // Places the codings of paired cases (this project's record, the other's) and posts them.
-    void placeBatch(const std::vector<std::pair<int, int>> &pairs, const QStringList &docVars,
-                    const MergeHooks &hooks);
+    // A batch of paired cases (this project's record, the other's) whose codings are placed on
+    // worker threads while the previous batch is posted here.
+    struct PlacingBatch;
+    std::unique_ptr<PlacingBatch> startBatch(const std::vector<std::pair<int, int>> &pairs,
+                                             const QStringList &docVars);
+    // Waits for a batch's placings, posts its documents and adds its rows.
+    void finishBatch(PlacingBatch &batch, const MergeHooks &hooks);
     void appendCase(int otherRec, const QStringList &conversions);
 
     MergeFileInfo m_info;
