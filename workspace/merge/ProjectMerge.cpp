@@ -579,8 +579,31 @@ void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStrin
             docFields << table.fieldIndex(n);
     const int count = table.recordCount();
     constexpr int Batch = 512;
-    for (int first = 1; first <= count; first += Batch) {
+    // One batch is parsed on the workers while the one before it is taken here.
+    struct Parsing {
         std::vector<KeyJob> jobs;
+        std::vector<KeyResult> results;
+        std::exception_ptr error;
+        std::thread worker;
+        int last = 0;
+        ~Parsing()
+        {
+            if (worker.joinable())
+                worker.join();
+        }
+    };
+    const auto finish = [&](Parsing &p) {
+        p.worker.join();
+        if (p.error)
+            std::rethrow_exception(p.error);
+        for (std::size_t i = 0; i < p.jobs.size(); ++i)
+            take(p.jobs[i].recNo, p.results[i]);
+        if (progress)
+            progress(from + (to - from) * p.last / std::max(1, count));
+    };
+    std::unique_ptr<Parsing> running;
+    for (int first = 1; first <= count; first += Batch) {
+        auto next = std::make_unique<Parsing>();
         for (int rec = first; rec < first + Batch && rec <= count; ++rec) {
             if (deletedRecord(table, rec))
                 continue;
@@ -591,15 +614,23 @@ void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStrin
                 job.prefix += QLatin1Char('\t') + tabletext::valueText(table.valueAt(record, rec, f));
             for (int f : docFields)
                 job.documents.push_back(table.memoAt(record, rec, f));
-            jobs.push_back(std::move(job));
+            next->jobs.push_back(std::move(job));
         }
-        std::vector<KeyResult> results;
-        parallelMap(jobs, results, keyOf);
-        for (std::size_t i = 0; i < jobs.size(); ++i)
-            take(jobs[i].recNo, results[i]);
-        if (progress)
-            progress(from + (to - from) * std::min(count, first + Batch - 1) / std::max(1, count));
+        next->last = std::min(count, first + Batch - 1);
+        Parsing *p = next.get();
+        p->worker = std::thread([p] {
+            try {
+                parallelMap(p->jobs, p->results, keyOf);
+            } catch (...) {
+                p->error = std::current_exception();
+            }
+        });
+        if (running)
+            finish(*running);
+        running = std::move(next);
     }
+    if (running)
+        finish(*running);
 }
 
 } // namespace
