@@ -906,6 +906,7 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
     if (batch.error)
         std::rethrow_exception(batch.error);
     DbfTable &own = DM.Table1;
+    MergeRow last; // the code, date, coder, comment and category of the last coding named
     for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
         const DocumentJob &job = batch.jobs[i];
         DocumentResult &r = batch.results[i];
@@ -922,8 +923,15 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
         const auto rowsOf = [&](std::vector<PlacedRow> &placed, std::vector<MergeRow> &rows) {
             for (PlacedRow &p : placed) {
                 MergeRow row;
-                hooks.CodeInfo(p.name, row.Code, row.Date, row.Coder, row.Comment);
-                row.Category = hooks.CategoryOfCode ? hooks.CategoryOfCode(row.Code) : QString();
+                if (!p.name.isEmpty() &&
+                    p.name == last.Name) { // the far matches of one coding come one after another
+                    row = last;
+                } else {
+                    hooks.CodeInfo(p.name, row.Code, row.Date, row.Coder, row.Comment);
+                    row.Category = hooks.CategoryOfCode ? hooks.CategoryOfCode(row.Code) : QString();
+                    last = row;
+                    last.Name = p.name;
+                }
                 row.Case = desc;
                 row.Variable = job.variable;
                 row.Text = std::move(p.text);
