@@ -1006,6 +1006,8 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     NotFoundRows.clear();
     NotSureRows.clear();
     SkippedTypeConflicts.clear();
+    if (options.ImportCoding)
+        FoundRows.reserve(std::size_t(std::max(0, NewCodingCount)));
     // 6. Every case of the other project.
     DbfTable &own = DM.Table1;
     const DbfTable &other = DM.Table2;
