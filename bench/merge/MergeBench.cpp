@@ -92,6 +92,7 @@ int main(int argc, char **argv)
         coder = p.coder;
         comment = p.comment;
     };
+    hooks.CodeInfoOnAnyThread = true;
     MergeOptions options;
     options.DocVars = {QStringLiteral("INTERVIEW")};
     options.ImportCoding = true;

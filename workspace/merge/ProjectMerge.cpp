@@ -784,7 +784,9 @@ struct DocumentJob {
 struct PlacedRow {
     QString name, text;
     int start = 0, length = 0;
-    QString key; // record, start, length and variable, tab-separated
+    QString key;          // record, start, length and variable, tab-separated
+    bool hasInfo = false; // the parts of the name below were filled on the worker
+    QString code, date, coder, comment;
 };
 
 struct DocumentResult {
@@ -828,6 +830,11 @@ DocumentResult placeDocument(const DocumentJob &job)
                                    cleanText(source.bookmarkText(name)),
                                    r ? r->innerStart() : 0,
                                    r ? r->innerLength() : 0,
+                                   {},
+                                   false,
+                                   {},
+                                   {},
+                                   {},
                                    {}});
     }
     if (!adds.empty()) {
@@ -840,6 +847,11 @@ DocumentResult placeDocument(const DocumentJob &job)
                                 cleanText(target.bookmarkText(a.name)),
                                 r ? r->innerStart() : 0,
                                 r ? r->innerLength() : 0,
+                                {},
+                                false,
+                                {},
+                                {},
+                                {},
                                 {}});
     }
     if (!notSure.empty()) {
@@ -847,7 +859,8 @@ DocumentResult placeDocument(const DocumentJob &job)
         for (const auto &[name, far] : notSure) {
             const int s = now.positionOf(far.first);
             const int e = now.positionOf(far.first + far.second);
-            result.notSure.push_back({name, cleanText(target.plainText(s, e - s)), s, e - s, {}});
+            result.notSure.push_back(
+                {name, cleanText(target.plainText(s, e - s)), s, e - s, {}, false, {}, {}, {}, {}});
         }
     }
     for (auto *rows : {&result.found, &result.notFound, &result.notSure})
@@ -873,7 +886,8 @@ struct ProjectMerge::PlacingBatch {
 };
 
 std::unique_ptr<ProjectMerge::PlacingBatch>
-ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QStringList &docVars)
+ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QStringList &docVars,
+                         const MergeHooks &hooks)
 {
     const DbfTable &own = DM.Table1;
     const DbfTable &other = DM.Table2;
@@ -890,9 +904,20 @@ ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QS
         }
     // The workers only read the bytes copied above; the tables stay with this thread.
     PlacingBatch *b = batch.get();
-    b->worker = std::thread([b] {
+    using CodeInfoFn = std::function<void(const QString &, QString &, QString &, QString &, QString &)>;
+    const CodeInfoFn codeInfo = hooks.CodeInfoOnAnyThread ? hooks.CodeInfo : CodeInfoFn();
+    b->worker = std::thread([b, codeInfo] {
         try {
-            parallelMap(b->jobs, b->results, placeDocument);
+            parallelMap(b->jobs, b->results, [&codeInfo](const DocumentJob &job) {
+                DocumentResult r = placeDocument(job);
+                if (codeInfo)
+                    for (auto *rows : {&r.found, &r.notFound, &r.notSure})
+                        for (PlacedRow &p : *rows) {
+                            codeInfo(p.name, p.code, p.date, p.coder, p.comment);
+                            p.hasInfo = true;
+                        }
+                return r;
+            });
         } catch (...) {
             b->error = std::current_exception();
         }
@@ -907,6 +932,15 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
         std::rethrow_exception(batch.error);
     DbfTable &own = DM.Table1;
     MergeRow last; // the code, date, coder, comment and category of the last coding named
+    // The code tree does not change while codings are placed: each code's category is asked once.
+    const auto categoryOf = [&](const QString &code) {
+        if (!hooks.CategoryOfCode)
+            return QString();
+        auto it = m_categoryOf.constFind(code);
+        if (it == m_categoryOf.constEnd())
+            it = m_categoryOf.insert(code, hooks.CategoryOfCode(code));
+        return *it;
+    };
     for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
         const DocumentJob &job = batch.jobs[i];
         DocumentResult &r = batch.results[i];
@@ -923,12 +957,17 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
         const auto rowsOf = [&](std::vector<PlacedRow> &placed, std::vector<MergeRow> &rows) {
             for (PlacedRow &p : placed) {
                 MergeRow row;
-                if (!p.name.isEmpty() &&
-                    p.name == last.Name) { // the far matches of one coding come one after another
-                    row = last;
+                if (p.hasInfo) {
+                    row.Code = std::move(p.code);
+                    row.Date = std::move(p.date);
+                    row.Coder = std::move(p.coder);
+                    row.Comment = std::move(p.comment);
+                    row.Category = categoryOf(row.Code);
+                } else if (!p.name.isEmpty() && p.name == last.Name) {
+                    row = last; // the far matches of one coding come one after another
                 } else {
                     hooks.CodeInfo(p.name, row.Code, row.Date, row.Coder, row.Comment);
-                    row.Category = hooks.CategoryOfCode ? hooks.CategoryOfCode(row.Code) : QString();
+                    row.Category = categoryOf(row.Code);
                     last = row;
                     last.Name = p.name;
                 }
@@ -1006,6 +1045,7 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     NotFoundRows.clear();
     NotSureRows.clear();
     SkippedTypeConflicts.clear();
+    m_categoryOf.clear();
     if (options.ImportCoding)
         FoundRows.reserve(std::size_t(std::max(0, NewCodingCount)));
     // 6. Every case of the other project.
@@ -1020,7 +1060,7 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     const auto flush = [&] {
         std::unique_ptr<PlacingBatch> next;
         if (!pairs.empty() && options.ImportCoding)
-            next = startBatch(pairs, options.DocVars);
+            next = startBatch(pairs, options.DocVars, hooks);
         pairs.clear();
         if (running)
             finishBatch(*running, hooks);

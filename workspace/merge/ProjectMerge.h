@@ -133,6 +133,8 @@ struct MergeHooks {
     // The parts of a coding's name as the main window shows them.
     std::function<void(const QString &name, QString &code, QString &date, QString &coder, QString &comment)>
         CodeInfo;
+    // CodeInfo reads nothing but the name, so the workers may call it.
+    bool CodeInfoOnAnyThread = false;
     // Progress in per cent; returns true when the user asked to stop.
     std::function<bool(int percent)> Progress;
 };
@@ -186,14 +188,15 @@ class ProjectMerge
     // worker threads while the previous batch is posted here.
     struct PlacingBatch;
     std::unique_ptr<PlacingBatch> startBatch(const std::vector<std::pair<int, int>> &pairs,
-                                             const QStringList &docVars);
+                                             const QStringList &docVars, const MergeHooks &hooks);
     // Waits for a batch's placings, posts its documents and adds its rows.
     void finishBatch(PlacingBatch &batch, const MergeHooks &hooks);
     void appendCase(int otherRec, const QStringList &conversions);
 
     MergeFileInfo m_info;
     QStringList m_keyMatchVars, m_keyDocVars;
-    QHash<int, QString> m_otherKeyOf; // record number of the other project -> its key (first cases)
+    QHash<QString, QString> m_categoryOf; // code -> category, while the merge runs
+    QHash<int, QString> m_otherKeyOf;     // record number of the other project -> its key (first cases)
 };
 
 // The open project's files kept aside before a merge writes anything, put back whole when the
