@@ -18,6 +18,7 @@
 #include "workspace/handover/ui/HandoverCommands.h"
 #include "workspace/main/ui/Application.h"
 #include "workspace/main/ui/IntroScreen.h"
+#include "workspace/merge/ui/MergeCommands.h"
 #include "workspace/program/ui/Intro.h"
 #include "workspace/program/ui/SettingDlg.h"
 #include "workspace/program/ui/UseHTMLHelp.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
     InstallHeatmapCommands(*Main);
     InstallDocumentCommands(*Main);
     InstallVariableCommands(*Main);
+    InstallMergeCommands(*Main);
     InstallCooccurrenceCommands(*Main);
     InstallFreqChartCommands(*Main);
     InstallCorrespondenceCommands(*Main);

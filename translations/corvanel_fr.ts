@@ -4311,6 +4311,204 @@ Indiquez son chemin avec la clé &quot;%3&quot; de la section [OPTIONS] du fichi
     </message>
 </context>
 <context>
+    <name>corvanel::TMergeDlg</name>
+    <message>
+        <source>Merge Projects</source>
+        <translation>Fusionner des projets</translation>
+    </message>
+    <message>
+        <source>Documents to match:</source>
+        <translation>Documents à apparier :</translation>
+    </message>
+    <message>
+        <source>Other matching variables:</source>
+        <translation>Autres variables d&apos;appariement :</translation>
+    </message>
+    <message>
+        <source>Match result</source>
+        <translation>Résultat de l&apos;appariement</translation>
+    </message>
+    <message>
+        <source>Import coding</source>
+        <translation>Importer le codage</translation>
+    </message>
+    <message>
+        <source>Import unmatched cases</source>
+        <translation>Importer les cas non appariés</translation>
+    </message>
+    <message>
+        <source>Import selected variables</source>
+        <translation>Importer les variables choisies</translation>
+    </message>
+    <message>
+        <source>New variables:</source>
+        <translation>Nouvelles variables :</translation>
+    </message>
+    <message>
+        <source>Create a backup of the current project</source>
+        <translation>Créer une sauvegarde du projet courant</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Précédent</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Suivant</translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation>Fusionner</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Variables of the same name but of another type are not merged: %1</source>
+        <translation>Les variables de même nom mais d&apos;un autre type ne sont pas fusionnées : %1</translation>
+    </message>
+    <message>
+        <source>Error! Identical keys!</source>
+        <translation>Erreur ! Clés identiques !</translation>
+    </message>
+    <message>
+        <source> new coding</source>
+        <translation> nouveau codage</translation>
+    </message>
+    <message>
+        <source> new codings</source>
+        <translation> nouveaux codages</translation>
+    </message>
+    <message>
+        <source> existing coding</source>
+        <translation> codage existant</translation>
+    </message>
+    <message>
+        <source> existing codings</source>
+        <translation> codages existants</translation>
+    </message>
+    <message>
+        <source> new case</source>
+        <translation> nouveau cas</translation>
+    </message>
+    <message>
+        <source> new cases</source>
+        <translation> nouveaux cas</translation>
+    </message>
+    <message>
+        <source> existing case</source>
+        <translation> cas existant</translation>
+    </message>
+    <message>
+        <source> existing cases</source>
+        <translation> cas existants</translation>
+    </message>
+    <message>
+        <source> new variable</source>
+        <translation> nouvelle variable</translation>
+    </message>
+    <message>
+        <source> news variables</source>
+        <translation> nouvelles variables</translation>
+    </message>
+    <message>
+        <source>The projects could not be merged; the open project is as it was before the merge.
+
+%1</source>
+        <translation>Les projets n&apos;ont pas pu être fusionnés ; le projet ouvert est tel qu&apos;il était avant la fusion.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Cannot merge a file to itself!</source>
+        <translation>Impossible de fusionner un fichier avec lui-même !</translation>
+    </message>
+    <message>
+        <source>Cannot merge this file! No matching document variable.</source>
+        <translation>Impossible de fusionner ce fichier ! Aucune variable document correspondante.</translation>
+    </message>
+    <message>
+        <source> new variable(s)</source>
+        <translation> nouvelle(s) variable(s)</translation>
+    </message>
+    <message>
+        <source> new case(s)</source>
+        <translation> nouveau(x) cas</translation>
+    </message>
+    <message>
+        <source> new coded segment(s)</source>
+        <translation> nouveau(x) segment(s) codé(s)</translation>
+    </message>
+    <message>
+        <source> unmatched coded segment(s)</source>
+        <translation> segment(s) codé(s) non apparié(s)</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TMergedHitDlg</name>
+    <message>
+        <source>Merge result</source>
+        <translation>Résultat de la fusion</translation>
+    </message>
+    <message>
+        <source>Coding added</source>
+        <translation>Codage ajouté</translation>
+    </message>
+    <message>
+        <source>Coding not found</source>
+        <translation>Codage introuvable</translation>
+    </message>
+    <message>
+        <source>Not sure (%1)</source>
+        <translation>Incertains (%1)</translation>
+    </message>
+    <message>
+        <source>Multiline cells</source>
+        <translation>Cellules multilignes</translation>
+    </message>
+    <message>
+        <source>Assign code to text</source>
+        <translation>Attribuer le code au texte</translation>
+    </message>
+    <message>
+        <source>Close dialog</source>
+        <translation>Fermer la fenêtre</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Case</source>
+        <translation>Cas</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Texte</translation>
+    </message>
+    <message>
+        <source>Coder</source>
+        <translation>Codeur</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commentaire</translation>
+    </message>
+</context>
+<context>
     <name>corvanel::TNewDlg</name>
     <message>
         <source>Create a new project</source>

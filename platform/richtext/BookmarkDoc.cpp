@@ -2,7 +2,10 @@
 
 #include "platform/richtext/RtfWriter.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <map>
 
 namespace corvanel
 {
@@ -384,6 +387,51 @@ void BookmarkDoc::addBookmark(const QString &name, int start, int length)
     }
     m_selStart = start + 1;
     m_selLength = length;
+}
+
+void BookmarkDoc::addBookmarks(const std::vector<NewBookmark> &bookmarks)
+{
+    if (bookmarks.empty())
+        return;
+    QSet<QString> names;
+    std::vector<QString> texts;
+    for (const NewBookmark &b : bookmarks) {
+        checkNewName(b.name, hasBookmark(b.name) || names.contains(b.name));
+        names.insert(b.name);
+        if (b.start < 0 || b.length < 0 || b.start + b.length > length())
+            throw RtfError(
+                QStringLiteral("The range %1, %2 lies outside the document.").arg(b.start).arg(b.length));
+        texts.push_back(plainText(b.start, b.length));
+    }
+    const QByteArray before = m_bytes;
+    const bool wasModified = m_modified;
+    ensureRtf();
+    ensureOffsets();
+    // Per byte offset: the ends that go there, then the starts.
+    std::map<int, std::pair<QByteArray, QByteArray>> inserts;
+    for (const NewBookmark &b : bookmarks) {
+        const int at = insertOffsetBefore(b.start);
+        const int after = b.length == 0 ? at : insertOffsetAfter(b.start + b.length - 1);
+        inserts[at].second += RtfWriter::bookmarkGroup(b.name, true);
+        if (b.length == 0)
+            inserts[at].second += RtfWriter::bookmarkGroup(b.name, false);
+        else
+            inserts[after].first += RtfWriter::bookmarkGroup(b.name, false);
+    }
+    std::vector<std::pair<std::pair<int, int>, QByteArray>> edits;
+    for (const auto &[offset, groups] : inserts)
+        edits.push_back({{offset, offset}, groups.first + groups.second});
+    patch(std::move(edits));
+    for (std::size_t i = 0; i < bookmarks.size(); ++i) {
+        const Entry *e = entry(bookmarks[i].name);
+        if (!e || e->endMark < 0 || bookmarkText(bookmarks[i].name) != texts[i]) {
+            m_bytes = before;
+            m_modified = wasModified;
+            rescan(false);
+            throw RtfError(QStringLiteral("The bookmark \"%1\" could not be placed in this document.")
+                               .arg(bookmarks[i].name));
+        }
+    }
 }
 
 bool BookmarkDoc::renameBookmark(const QString &oldName, const QString &newName)

@@ -151,6 +151,16 @@ class BookmarkDoc
     // its end mark position start + length + 1. Throws RtfError for an empty or existing name or a
     // range outside the document.
     void addBookmark(const QString &name, int start, int length);
+    // Adds several bookmarks in one patch, each around length positions from start in the document
+    // as it is before the call (so many codings go into a long document at the cost of one). Where
+    // marks meet at one place, ends go before starts. Throws RtfError, leaving the document as it
+    // was, when a name is refused or repeated or a range lies outside the document.
+    struct NewBookmark {
+        QString name;
+        int start = 0;
+        int length = 0;
+    };
+    void addBookmarks(const std::vector<NewBookmark> &bookmarks);
     // Adds a bookmark around the selection (an empty selection gives an empty bookmark).
     void addBookmarkAroundSelection(const QString &name) { addBookmark(name, m_selStart, m_selLength); }
     // Gives a bookmark a new name over the same text; false when there is no bookmark oldName.

@@ -552,28 +552,49 @@ QString DbfTable::memoFileName() const
 
 // ---------------------------------------------------------------- open and close
 
+void DbfTable::openReadOnly()
+{
+    if (isOpen())
+        return;
+    m_forceReadOnly = true;
+    try {
+        open();
+    } catch (...) {
+        m_forceReadOnly = false;
+        throw;
+    }
+    m_forceReadOnly = false;
+}
+
 void DbfTable::open()
 {
     if (isOpen())
         return;
     if (m_path.isEmpty())
         throw TableError(QStringLiteral("No table name given"));
-    SwapJournal::recover(m_path); // a swap of the table's files that a crash interrupted
     const QByteArray native = QFile::encodeName(m_path);
-    m_readOnly = false;
-    int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    int fd = -1;
+    if (m_forceReadOnly) {
         fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
         m_readOnly = true;
+    } else {
+        SwapJournal::recover(m_path); // a swap of the table's files that a crash interrupted
+        m_readOnly = false;
+        fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+            fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            m_readOnly = true;
+        }
     }
     if (fd < 0)
         throw TableError(QStringLiteral("Cannot open the table %1: %2").arg(m_path, fileio::lastError()));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, (m_forceReadOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         ::close(fd);
         throw TableError(QStringLiteral("The table %1 is in use").arg(m_path));
     }
     m_fd = fd;
-    removeLeftoverFiles();
+    if (!m_forceReadOnly)
+        removeLeftoverFiles();
     try {
         readFile();
     } catch (...) {

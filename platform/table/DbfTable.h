@@ -72,6 +72,10 @@ class DbfTable
 
     // Opens exclusively. Throws TableError when the file is missing, damaged or in use.
     void open();
+    // Opens for reading only, sharing the lock with other readers: nothing of the table, its memo
+    // file or an unfinished swap is written. Throws TableError like open(); a table another handle
+    // holds exclusively is "in use".
+    void openReadOnly();
     void close(); // posts a pending edit first; closes the index too
     bool isOpen() const { return m_fd >= 0; }
     bool active() const { return isOpen(); }
@@ -207,6 +211,7 @@ class DbfTable
     QString m_warning;
     int m_fd = -1;
     bool m_readOnly = false;
+    bool m_forceReadOnly = false;
     unsigned char m_version = 0x30;
     int m_headerLen = 0;
     int m_recLen = 0;

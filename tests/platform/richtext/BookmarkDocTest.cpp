@@ -120,6 +120,32 @@ TEST(BookmarkDocTest, AddThenDeleteRestoresTheBytesAtEveryPosition)
     }
 }
 
+TEST(BookmarkDocTest, ManyBookmarksInOnePatchAsOneByOne)
+{
+    // Bookmarks given together (meeting, nested, empty, at the ends) take the same texts as when
+    // added one by one; a refused one leaves the document as it was.
+    for (const QString &file : rttest::corpus()) {
+        const QByteArray original = rttest::fixture(file);
+        BookmarkDoc base(original);
+        const int n = base.length();
+        if (n < 6)
+            continue;
+        const std::vector<BookmarkDoc::NewBookmark> adds = {{"added a", 0, 2},     {"added b", 2, 2},
+                                                            {"added c", 1, 3},     {"added d", 3, 0},
+                                                            {"added e", n - 2, 2}, {"added f", 0, n}};
+        BookmarkDoc together(original);
+        together.addBookmarks(adds);
+        for (const auto &b : adds)
+            EXPECT_EQ(together.bookmarkText(b.name), base.plainText(b.start, b.length))
+                << file.toStdString() << " " << b.name.toStdString();
+        EXPECT_EQ(together.bookmarkNames().size(), base.bookmarkNames().size() + adds.size());
+        BookmarkDoc refused(original);
+        EXPECT_ANY_THROW(refused.addBookmarks({{"added x", 0, 1}, {"added x", 1, 1}}));
+        EXPECT_ANY_THROW(refused.addBookmarks({{"added y", 0, 1}, {"added z", n, 1}}));
+        EXPECT_EQ(refused.bytes(), original);
+    }
+}
+
 TEST(BookmarkDocTest, EditsKeepUnknownGroupsByteForByte)
 {
     const QByteArray original = rttest::fixture("hidden_field.rtf");

@@ -245,6 +245,39 @@ TEST_F(TableFixture, SecondOpenReportsTheTableInUse)
     EXPECT_NO_THROW(b.open());
 }
 
+TEST_F(TableFixture, ReadOnlyOpensShareTheTableAndWriteNothing)
+{
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        fill(t);
+        t.close();
+    }
+    const QString memo = dir.filePath(QStringLiteral("CASES.FPT"));
+    const auto bytes = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray table = bytes(path), memos = bytes(memo);
+    DbfTable a, b, writer;
+    for (DbfTable *t : {&a, &b, &writer})
+        t->setFileName(path);
+    a.openReadOnly();
+    b.openReadOnly(); // readers share the table
+    EXPECT_TRUE(a.readOnly());
+    EXPECT_EQ(namesInOrder(a), namesInOrder(b));
+    EXPECT_ANY_THROW(a.edit());
+    EXPECT_ANY_THROW(writer.open()); // a writer waits for the readers
+    a.close();
+    b.close();
+    EXPECT_EQ(bytes(path), table);
+    EXPECT_EQ(bytes(memo), memos);
+    writer.open();
+    EXPECT_ANY_THROW(a.openReadOnly()); // and a reader for the writer
+    writer.close();
+}
+
 TEST_F(TableFixture, CreateAndCopyOverATableInUseAreRefusedAndLeaveItWhole)
 {
     DbfTable held;

@@ -1,0 +1,118 @@
+// The merge of two projects of the same documents coded differently, against the table engine's
+// pack of one of them. Both projects hold N cases (10,000 by default; the first argument gives
+// another number) with a 10 KB document of 50 codings each; the other project's documents carry
+// the same text with codings of other names, so every coding is placed again. The merge is timed
+// as the merge command runs it: the snapshot of the open project, the keys of both projects,
+// and the merge with its placing and posting of every document. Prints both times and the ratio.
+
+#include "bench/common/RtfDocGen.h"
+#include "bench/generator/CaseTableGenerator.h"
+#include "platform/table/DbfTable.h"
+#include "store/DataModule.h"
+#include "store/Globals.h"
+#include "store/VariableDictionary.h"
+#include "workspace/coding/CodingName.h"
+#include "workspace/merge/ProjectMerge.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace corvanel;
+
+namespace
+{
+
+QString generate(const QString &folder, const QString &name, int records, bool renamed)
+{
+    bench::GeneratorOptions options;
+    options.records = records;
+    options.documentSize = 10 * 1024;
+    options.tableName = name;
+    return bench::GenerateCaseTable(folder, options, [renamed](int recNo, int size, std::mt19937 &) {
+        bench::RtfDocOptions o;
+        o.seed = std::uint64_t(recNo);
+        o.approxBytes = size;
+        o.codings = 50;
+        QByteArray rtf = bench::generateCodedRtf(o);
+        if (renamed) // the same text, codings of other names
+            rtf.replace("\\bkmkstart ", "\\bkmkstart B").replace("\\bkmkend ", "\\bkmkend B");
+        return rtf;
+    });
+}
+
+void copyProject(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &f : QDir(from).entryList(QDir::Files)) {
+        QFile::remove(to + "/" + f);
+        QFile::copy(from + "/" + f, to + "/" + f);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int records = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10000;
+    QTemporaryDir dir;
+    TempFolder = dir.filePath("tmp") + "/";
+    QDir().mkpath(TempFolder);
+    std::printf("generating two projects of %d cases x 10 KB, 50 codings each...\n", records);
+    std::fflush(stdout);
+    const QString ownSource = generate(dir.filePath("own"), "OWN.DBF", records, false);
+    const QString otherTable = generate(dir.filePath("other"), "OTHER.DBF", records, true);
+
+    // The pack of one project.
+    copyProject(dir.filePath("own"), dir.filePath("pack"));
+    DbfTable packed;
+    packed.setFileName(dir.filePath("pack/OWN.DBF"));
+    packed.open();
+    QElapsedTimer timer;
+    timer.start();
+    packed.pack();
+    const double packSeconds = timer.nsecsElapsed() / 1e9;
+    packed.close();
+
+    // The merge.
+    copyProject(dir.filePath("own"), dir.filePath("merge"));
+    ProjectFileName = dir.filePath("merge/OWN.DBF");
+    OpenCaseTableFile(ProjectFileName);
+    LoadStructure();
+    MergeHooks hooks;
+    hooks.CodeInfo = [](const QString &name, QString &code, QString &date, QString &coder, QString &comment) {
+        const CodingNameParts p = ParseCodingString(name);
+        code = p.code;
+        date = p.day;
+        coder = p.coder;
+        comment = p.comment;
+    };
+    hooks.CodeInfoOnAnyThread = true;
+    MergeOptions options;
+    options.DocVars = {QStringLiteral("INTERVIEW")};
+    options.ImportCoding = true;
+    timer.restart();
+    MergeSnapshot snapshot(ProjectFileName);
+    const double snapshotSeconds = timer.nsecsElapsed() / 1e9;
+    ProjectMerge merge(otherTable);
+    merge.ReadFileInfo();
+    merge.CheckForMatches({}, options.DocVars);
+    const double keysSeconds = timer.nsecsElapsed() / 1e9 - snapshotSeconds;
+    merge.DoMerge(options, hooks);
+    const double mergeSeconds = timer.nsecsElapsed() / 1e9;
+    DM.Table1.close();
+
+    std::printf("cases %d: %d pairs, %d codings placed, %d not placed, %d not sure\n", records,
+                merge.ExistingCaseCount, merge.AddedCodingCount, merge.UnmatchedCodingCount,
+                merge.NotSureCount);
+    std::printf("pack of one project: %.2f s\n", packSeconds);
+    std::printf("merge: %.2f s (snapshot %.2f s, keys %.2f s, placing and posting %.2f s)\n", mergeSeconds,
+                snapshotSeconds, keysSeconds, mergeSeconds - snapshotSeconds - keysSeconds);
+    std::printf("merge / pack: %.2f (asked: at most 3)\n", mergeSeconds / packSeconds);
+    return 0;
+}

@@ -1,0 +1,338 @@
+// The merge command driven as a user would: a copy of the sample project coded again by a second
+// coder ("Eve") is merged back into the sample; the match result, the "MERGE RESULTS" message and
+// the result window.
+
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RichEditor.h"
+#include "platform/table/DbfTable.h"
+#include "platform/text/AppError.h"
+#include "store/DataModule.h"
+#include "store/Globals.h"
+#include "store/Users.h"
+#include "store/ui/CaseDescForm.h"
+#include "support/GrabUtil.h"
+#include "support/PromptsScript.h"
+#include "support/TestUtil.h"
+#include "workspace/coding/CodingName.h"
+#include "workspace/main/ui/Main.h"
+#include "workspace/merge/ui/MergeCommands.h"
+#include "workspace/merge/ui/MergeDlg.h"
+#include "workspace/merge/ui/MergedHitDlg.h"
+#include "workspace/program/UiLanguage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace corvanel;
+
+namespace
+{
+
+// Runs an action on the next modal window of type T as soon as it shows.
+template <typename T> void onNext(const std::function<void(T *)> &action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(w);
+        }
+    });
+    timer->start();
+}
+
+void checkItem(QListWidget *list, const QString &text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    list->setFocus();
+    list->setCurrentItem(found[0]);
+    QTest::keyClick(list->viewport(), Qt::Key_Space);
+    if (found[0]->checkState() != Qt::Checked) // the style toggles on Select instead
+        QTest::keyClick(list->viewport(), Qt::Key_Select);
+    ASSERT_EQ(found[0]->checkState(), Qt::Checked);
+}
+
+constexpr int EveCases = 5;
+// A passage of the first interview as the sample has it and as Eve's copy has it.
+const QString Ours =
+    "The pay is not much, but it is regular, and in North that already counts for something.";
+const QString Theirs = "The pay is not much, but it is regular, and in North that still counts for a lot.";
+
+class MergeCommand : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    testutil::PromptsScript prompts;
+    std::unique_ptr<TMain> main;
+    QString lpj, secondLpj;
+    int eveCodings = 0;
+
+    void SetUp() override
+    {
+        ProgramIniFile = dir.filePath("CORVANEL.INI");
+        ProgramFolder = dir.path() + "/";
+        ProjectFolder = dir.path() + "/";
+        QDir(dir.path()).mkpath("tmp");
+        TempFolder = dir.filePath("tmp") + "/";
+        FirstActivation = true;
+        CoderName = QStringLiteral("None");
+        UserRights = AllRights;
+        UiLanguage::setTranslationFolder(":/i18n");
+        UiLanguage::activate(UiLanguage::English);
+        ASSERT_TRUE(testutil::writeBytes(ProgramIniFile, "[SECURITY]\r\nHash iterations=1000\r\n"));
+        const QString from = QStringLiteral(CORVANEL_SAMPLES "/Sample/");
+        QDir(dir.path()).mkpath("second");
+        for (const char *f : {"SAMPLE.dbf", "SAMPLE.FPT", "SAMPLE.STR", "SAMPLE.VLB", "SAMPLE.lpj"}) {
+            ASSERT_TRUE(QFile::copy(from + f, dir.filePath(f)));
+            ASSERT_TRUE(QFile::copy(from + f, dir.filePath(QString("second/") + f)));
+            for (const QString &p : {dir.filePath(f), dir.filePath(QString("second/") + f)})
+                QFile(p).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        lpj = dir.filePath("SAMPLE.lpj");
+        secondLpj = dir.filePath("second/SAMPLE.lpj");
+        codeAsSecondCoder(dir.filePath("second/SAMPLE.dbf"));
+
+        main = std::make_unique<TMain>();
+        Main = main.get();
+        CaseDescForm = new TCaseDescForm(main.get());
+        InstallMergeCommands(*main);
+        main->resize(1000, 700);
+        main->show();
+        main->FormActivate();
+        QCoreApplication::processEvents();
+        main->OpenTheFile(lpj);
+        ASSERT_TRUE(DM.Table1.isOpen());
+    }
+
+    void TearDown() override
+    {
+        if (main)
+            main->close();
+        main.reset();
+        Main = nullptr;
+        CaseDescForm = nullptr;
+        ProjectFileName.clear();
+        ProgramIniFile.clear();
+        TempFolder.clear();
+        UserRights = AllRights;
+        QCoreApplication::processEvents();
+    }
+
+    // The codings of the open sample project, every case together.
+    static int sampleCodings()
+    {
+        DbfTable &t = DM.Table1;
+        const int f = t.fieldIndex("INTERVIEW");
+        int n = 0;
+        for (int rec = 1; rec <= t.recordCount(); ++rec)
+            n += int(BookmarkDoc(t.memoAt(t.recordData(rec), rec, f)).bookmarkNames().size());
+        return n;
+    }
+
+    // Eve codes the first interviews again: the same passages as None.
+    void codeAsSecondCoder(const QString &path)
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        const int field = t.fieldIndex("INTERVIEW");
+        for (int rec = 1; rec <= EveCases; ++rec) {
+            t.go(rec);
+            BookmarkDoc doc(t.blob(field));
+            int n = 0;
+            const QStringList names = doc.bookmarkNames();
+            for (const QString &name : names) {
+                const CodingNameParts parts = ParseCodingString(name);
+                if (!parts.hasColon)
+                    continue;
+                const BookmarkRange r = *doc.bookmark(name);
+                const QString eve =
+                    NewCodingString(parts.code, 46001, QStringLiteral("Eve"), 100 * rec + n++);
+                doc.addBookmark(eve, r.innerStart(), r.innerLength());
+                ++eveCodings;
+            }
+            QByteArray bytes = doc.bytes();
+            if (rec == 1) {
+                // Eve's copy of the first interview says something else in one of her passages.
+                ASSERT_GT(bytes.count("already counts for something"), 0);
+                bytes.replace("already counts for something", "still counts for a lot");
+            }
+            t.edit();
+            t.setBlob(field, bytes);
+            t.post();
+        }
+        t.close();
+    }
+};
+
+} // namespace
+
+TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
+{
+    ASSERT_GT(eveCodings, 5);
+    DM.Table1.go(3);
+    main->ReadRecord(false);
+    const int current = DM.Table1.recNo();
+    prompts->fileAnswers = {secondLpj};
+    bool sawResult = false;
+    onNext<TMergeDlg>([&](TMergeDlg *w) {
+        EXPECT_EQ(w->windowTitle(), "Merge Projects");
+        EXPECT_FALSE(w->NextBtn->isEnabled());
+        EXPECT_FALSE(w->MergeBtn->isVisible());
+        checkItem(w->DocVar, "INTERVIEW");
+        checkItem(w->MatchVar, "NAME");
+        ASSERT_TRUE(w->NextBtn->isEnabled());
+        testutil::grabIfAsked(*w, "merge-variables");
+        QTest::mouseClick(w->NextBtn, Qt::LeftButton);
+        EXPECT_EQ(w->Pages->currentIndex(), 1);
+        EXPECT_EQ(w->CodingResult->text(),
+                  QString("%1 new codings (%2 existing codings)").arg(eveCodings).arg(sampleCodings()));
+        EXPECT_EQ(w->CaseResult->text(), "0 new case (20 existing cases)");
+        EXPECT_FALSE(w->MergeBtn->isEnabled());
+        EXPECT_FALSE(w->ImportCases->isEnabled());
+        QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
+        ASSERT_TRUE(w->MergeBtn->isEnabled());
+        testutil::grabIfAsked(*w, "merge-match");
+        onNext<TMergedHitDlg>([&](TMergedHitDlg *hits) {
+            sawResult = true;
+            EXPECT_EQ(hits->windowTitle(), "Merge result");
+            EXPECT_TRUE(hits->PageControl->isTabEnabled(0));
+            EXPECT_TRUE(hits->PageControl->isTabEnabled(1));
+            // Far occurrences met before a near one are listed as not sure, each with its code.
+            int notSure = 0;
+            for (int r = 1; r < hits->NotSureGrid->rowCount(); ++r)
+                notSure += hits->NotSureGrid->item(r, 9)->text().isEmpty() ? 0 : 1;
+            EXPECT_EQ(hits->PageControl->isTabEnabled(2), notSure > 0);
+            EXPECT_EQ(hits->PageControl->tabText(2), QString("Not sure (%1)").arg(notSure));
+            testutil::grabIfAsked(*hits, "merge-result");
+
+            // The passage Eve rewrote: its row shows the place it had in her copy; the user
+            // selects the passage here and assigns the coding to it.
+            hits->PageControl->setCurrentIndex(1);
+            QTableWidget *n = hits->NotFoundGrid;
+            ASSERT_EQ(n->rowCount(), 2);
+            const QString lost = n->item(1, 9)->text();
+            EXPECT_TRUE(lost.contains("&Eve%"));
+            EXPECT_EQ(n->item(1, 4)->text(), Theirs);
+            QTest::mouseClick(n->viewport(), Qt::LeftButton, {}, n->visualItemRect(n->item(1, 1)).center());
+            EXPECT_EQ(DM.Table1.recNo(), n->item(1, 8)->text().section('\t', 0, 0).toInt());
+            testutil::grabIfAsked(*hits, "merge-not-found");
+            const int at = int(main->TheMemo->toPlainText().indexOf(Ours));
+            ASSERT_GE(at, 0);
+            main->TheMemo->setSelection(at, int(Ours.size()));
+            QTest::mouseClick(hits->AssignBtn, Qt::LeftButton);
+            EXPECT_TRUE(main->TheMemo->bookmark(lost).has_value());
+            EXPECT_FALSE(hits->PageControl->isTabEnabled(1));
+            EXPECT_EQ(hits->PageControl->currentIndex(), 0);
+            QTest::mouseClick(hits->CloseBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->MergeBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(main->ExecuteCommand("Merge2"));
+    EXPECT_TRUE(sawResult);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_EQ(prompts->messages[0],
+              QString("MERGE RESULTS\r\n\r\n  %1 new coded segment(s)\r\n  1 unmatched coded segment(s)\r\n")
+                  .arg(eveCodings - 1));
+    EXPECT_EQ(DM.Table1.recNo(), current);
+
+    // Every coding of Eve is in the sample now, around the same text as in her copy.
+    DbfTable theirs;
+    theirs.setFileName(dir.filePath("second/SAMPLE.dbf"));
+    theirs.openReadOnly();
+    const int f = DM.Table1.fieldIndex("INTERVIEW");
+    int found = 0;
+    for (int rec = 1; rec <= EveCases; ++rec) {
+        const BookmarkDoc mine(DM.Table1.memoAt(DM.Table1.recordData(rec), rec, f));
+        const BookmarkDoc hers(theirs.memoAt(theirs.recordData(rec), rec, f));
+        for (const QString &name : hers.bookmarkNames()) {
+            if (!name.contains("&Eve%"))
+                continue;
+            ASSERT_TRUE(mine.hasBookmark(name)) << name.toStdString();
+            ++found;
+            if (hers.bookmarkText(name) == Theirs) // placed by hand on this project's text
+                EXPECT_EQ(mine.bookmarkText(name), Ours);
+            else
+                EXPECT_EQ(mine.bookmarkText(name), hers.bookmarkText(name)) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(found, eveCodings);
+}
+
+TEST_F(MergeCommand, ItselfAndACancelChangeNothing)
+{
+    const QByteArray before = testutil::readBytes(dir.filePath("SAMPLE.FPT"));
+    prompts->fileAnswers = {lpj};
+    EXPECT_TRUE(main->ExecuteCommand("Merge2"));
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_EQ(prompts->messages[0], "Cannot merge a file to itself!");
+
+    prompts->fileAnswers = {secondLpj};
+    onNext<TMergeDlg>([&](TMergeDlg *w) {
+        checkItem(w->DocVar, "INTERVIEW");
+        checkItem(w->MatchVar, "NAME");
+        QTest::mouseClick(w->NextBtn, Qt::LeftButton);
+        QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
+        EXPECT_TRUE(w->MergeBtn->isEnabled());
+        QTest::mouseClick(w->CancelBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(main->ExecuteCommand("Merge2"));
+    EXPECT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(DM.Table1.isOpen());
+    EXPECT_FALSE(DM.Table2.isOpen());
+    EXPECT_TRUE(testutil::readBytes(dir.filePath("SAMPLE.FPT")) == before);
+}
+
+TEST_F(MergeCommand, AFailureMidwayPutsTheProjectBackAndSaysSo)
+{
+    const QStringList files = {"SAMPLE.dbf", "SAMPLE.FPT", "SAMPLE.lpj", "SAMPLE.STR", "SAMPLE.VLB"};
+    std::map<QString, QByteArray> before;
+    for (const QString &f : files)
+        before[f] = testutil::readBytes(dir.filePath(f));
+    int cases = 0;
+    SetMergeStepHook([&cases](const char *step) {
+        if (QByteArray(step) == "case" && ++cases == 3)
+            throw AppError("The disk is full");
+    });
+    prompts->fileAnswers = {secondLpj};
+    onNext<TMergeDlg>([&](TMergeDlg *w) {
+        checkItem(w->DocVar, "INTERVIEW");
+        checkItem(w->MatchVar, "NAME");
+        QTest::mouseClick(w->NextBtn, Qt::LeftButton);
+        QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
+        QTest::mouseClick(w->MergeBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(main->ExecuteCommand("Merge2"));
+    SetMergeStepHook({});
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors[0].startsWith("The projects could not be merged"));
+    EXPECT_TRUE(prompts->errors[0].endsWith("The disk is full"));
+    EXPECT_TRUE(prompts->messages.isEmpty()); // no "MERGE RESULTS"
+    EXPECT_TRUE(DM.Table1.isOpen());
+    for (const QString &f : files)
+        EXPECT_TRUE(testutil::readBytes(dir.filePath(f)) == before[f]) << f.toStdString();
+    // The project works on: its codings are those it had.
+    const BookmarkDoc doc(DM.Table1.memoAt(DM.Table1.recordData(1), 1, DM.Table1.fieldIndex("INTERVIEW")));
+    for (const QString &name : doc.bookmarkNames())
+        EXPECT_FALSE(name.contains("&Eve%"));
+}

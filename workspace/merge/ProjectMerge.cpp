@@ -1,0 +1,1133 @@
+#include "workspace/merge/ProjectMerge.h"
+
+#include "platform/richtext/RtfScanner.h"
+#include "platform/table/DbfTable.h"
+#include "platform/text/AppError.h"
+#include "platform/text/CodePage.h"
+#include "store/DataModule.h"
+#include "store/FileHelpers.h"
+#include "store/Globals.h"
+#include "store/ProjectStaging.h"
+#include "store/TextHelpers.h"
+#include "store/ValueLabels.h"
+#include "store/VariableDictionary.h"
+#include "workspace/coding/CodingName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace corvanel
+{
+
+namespace
+{
+
+std::function<void(const char *)> g_stepHook;
+
+void step(const char *name)
+{
+    if (g_stepHook)
+        g_stepHook(name);
+}
+
+bool isLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return (u | 0x20) >= 'a' && (u | 0x20) <= 'z';
+    return c.isLetter();
+}
+
+QChar upper(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return u >= 'a' && u <= 'z' ? QChar(char16_t(u - 32)) : c;
+    return c.toUpper();
+}
+
+// A mark is an object unit; only those are looked up.
+bool isMarkAt(const BookmarkDoc &doc, const QString &units, int pos)
+{
+    return units[pos].unicode() == RtfScanner::ObjectChar && doc.isMark(pos);
+}
+
+// Runs f over every item on the cores of the machine; results in item order. The first
+// exception of a worker is thrown again here.
+template <typename In, typename Out, typename F>
+void parallelMap(const std::vector<In> &in, std::vector<Out> &out, F f)
+{
+    out.clear();
+    out.resize(in.size());
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr error;
+    std::mutex lock;
+    const auto work = [&] {
+        for (;;) {
+            const std::size_t i = next++;
+            if (i >= in.size())
+                return;
+            try {
+                out[i] = f(in[i]);
+            } catch (...) {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (!error)
+                    error = std::current_exception();
+            }
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>(cores, in.size());
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+bool deletedRecord(const DbfTable &t, int recNo)
+{
+    return t.recordData(recNo)[0] == '*';
+}
+
+QByteArray readFileBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// The lines of a small cp1252 project file (CR LF or LF), without a last empty line.
+QStringList readLines(const QString &path)
+{
+    const QString text = CodePage::ansi().decode(readFileBytes(path));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void writeLines(const QString &path, const QStringList &lines)
+{
+    QString text;
+    for (const QString &l : lines)
+        text += l + QStringLiteral("\r\n");
+    QByteArray bytes;
+    QChar bad;
+    if (!CodePage::ansi().encode(text, bytes, &bad))
+        throw AppError(
+            QStringLiteral("%1 cannot hold the character %2").arg(QDir::toNativeSeparators(path), bad));
+    if (!WriteFileAtomically(path, bytes))
+        throw AppError(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(path)));
+}
+
+// The restructure definition of a new variable by its type in the other table; '' for none.
+void addDefinitionFor(const FieldDef &f)
+{
+    switch (f.type) {
+    case FieldType::String:
+        AddFieldDefinition(f.name, QStringLiteral("C"), f.length, 0);
+        break;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+        AddFieldDefinition(f.name, QStringLiteral("I"), 4, 0);
+        break;
+    case FieldType::Boolean:
+        AddFieldDefinition(f.name, QStringLiteral("L"), 1, 0);
+        break;
+    case FieldType::Float:
+        AddFieldDefinition(f.name, QStringLiteral("B"), 10, 1);
+        break;
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        AddFieldDefinition(f.name, QStringLiteral("D"), 10, 0);
+        break;
+    case FieldType::Blob:
+    case FieldType::Memo:
+        AddFieldDefinition(f.name, QStringLiteral("T"), 10, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// Copies a value of the other table's current record into a field of the record being edited:
+// documents and memos as bytes, date-times as dates, a missing value left as the field holds it.
+void copyValue(DbfTable &to, int toField, const DbfTable &from, int fromRec, int fromField)
+{
+    const char *record = from.recordData(fromRec);
+    const FieldDef &target = to.field(toField);
+    const FieldDef &source = from.field(fromField);
+    if (target.isMemo()) {
+        if (source.isMemo())
+            to.setBlob(toField, from.memoAt(record, fromRec, fromField));
+        else
+            to.setText(toField, tabletext::valueText(from.valueAt(record, fromRec, fromField)));
+        return;
+    }
+    if (source.isMemo()) {
+        to.setText(toField, CodePage::ansi().decode(from.memoAt(record, fromRec, fromField)));
+        return;
+    }
+    const QVariant v = from.valueAt(record, fromRec, fromField);
+    if (!v.isValid() || v.isNull())
+        return;
+    if (v.typeId() == QMetaType::QDateTime && target.type == FieldType::Date)
+        to.setValue(toField, v.toDateTime().date());
+    else if (target.type == source.type)
+        to.setValue(toField, v);
+    else
+        to.setText(toField, tabletext::valueText(v));
+}
+
+// The text of a range of a document as units, marks left out.
+QString unitsWithoutMarks(const BookmarkDoc &doc, int start, int length)
+{
+    QString s;
+    s.reserve(length);
+    const QString &units = doc.positionText();
+    for (int p = start; p < start + length; ++p)
+        if (!isMarkAt(doc, units, p))
+            s += units[p];
+    return s;
+}
+
+// A unit text as a search needle: paragraph ends and line breaks become line feeds.
+QString needleOf(QStringView units)
+{
+    QString s = units.toString();
+    for (QChar &c : s)
+        if (RtfScanner::endsBlock(c.unicode()) || c.unicode() == RtfScanner::LineBreak)
+            c = QLatin1Char('\n');
+    return s;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- text rules
+
+QString LettersOnly(QStringView text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text)
+        if (isLetter(c))
+            s += upper(c);
+    return s;
+}
+
+QString NormalizeKeyText(QStringView text)
+{
+    return LettersOnly(text).left(200);
+}
+
+int TrailingNonLetters(QStringView text)
+{
+    int n = 0;
+    for (qsizetype i = text.size() - 1; i >= 0 && !isLetter(text[i]); --i)
+        ++n;
+    return n;
+}
+
+QString WithoutLeadingNonLetters(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && !isLetter(text[i]))
+        ++i;
+    return text.mid(i).toString();
+}
+
+QString PluralText(int count, const QString &singular, const QString &plural)
+{
+    return count < 2 ? singular : plural;
+}
+
+QString MergeTableFile(const QString &chosenFile)
+{
+    return CompanionFile(chosenFile, QStringLiteral("dbf"));
+}
+
+bool IsSameProjectFile(const QString &chosenFile, const QString &projectTable)
+{
+    if (projectTable.isEmpty())
+        return false;
+    const QString table = MergeTableFile(chosenFile);
+    const QString a = QFileInfo(table).canonicalFilePath();
+    const QString b = QFileInfo(projectTable).canonicalFilePath();
+    if (!a.isEmpty() && a == b)
+        return true;
+    return QFileInfo(table).absoluteFilePath().compare(QFileInfo(projectTable).absoluteFilePath(),
+                                                       Qt::CaseInsensitive) == 0;
+}
+
+// ---------------------------------------------------------------- variables of both tables
+
+MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other)
+{
+    MergeFileInfo info;
+    for (const FieldDef &f : other.fields()) {
+        const int here = own.fieldIndex(f.name);
+        if (here < 0) {
+            info.NewVar << f.name;
+            continue;
+        }
+        const FieldDef &g = own.field(here);
+        if (f.type == FieldType::Blob) {
+            info.HasCommonDocument = true;
+            if (g.type == FieldType::Blob)
+                info.DocVar << g.name;
+            else
+                info.TypeConflicts << g.name;
+            continue;
+        }
+        if (f.isMemo() || g.isMemo()) {
+            if (f.type != g.type)
+                info.TypeConflicts << g.name;
+            continue; // a memo present in both is not offered
+        }
+        if (f.type == g.type)
+            info.MatchVar << g.name;
+        else
+            info.TypeConflicts << g.name;
+    }
+    return info;
+}
+
+// ---------------------------------------------------------------- mark-free positions
+
+MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc)
+{
+    const int n = doc.length();
+    const QString &units = doc.positionText();
+    m_freeBefore.resize(std::size_t(n) + 1);
+    m_lettersBefore.resize(std::size_t(n) + 1);
+    m_positions.reserve(std::size_t(n));
+    m_letters.reserve(n);
+    m_text.reserve(n);
+    int free = 0;
+    for (int p = 0; p < n; ++p) {
+        m_freeBefore[std::size_t(p)] = free;
+        m_lettersBefore[std::size_t(p)] = int(m_letters.size());
+        if (isMarkAt(doc, units, p))
+            continue;
+        ++free;
+        m_positions.push_back(p);
+        const QChar c = units[p];
+        m_text +=
+            RtfScanner::endsBlock(c.unicode()) || c.unicode() == RtfScanner::LineBreak ? QChar(u'\n') : c;
+        if (isLetter(c))
+            m_letters += upper(c);
+    }
+    m_freeBefore[std::size_t(n)] = free;
+    m_lettersBefore[std::size_t(n)] = int(m_letters.size());
+    m_positions.push_back(n);
+}
+
+int MarkFreeIndex::positionOf(int freeIndex) const
+{
+    if (freeIndex < 0)
+        return 0;
+    if (freeIndex >= int(m_positions.size()))
+        return m_positions.back();
+    return m_positions[std::size_t(freeIndex)];
+}
+
+QStringView MarkFreeIndex::lettersOf(int start, int length) const
+{
+    const int a = lettersBefore(start);
+    const int b = lettersBefore(start + length);
+    return QStringView(m_letters).mid(a, b - a);
+}
+
+FindMatch MarkFreeIndex::find(QStringView needle, int fromFree) const
+{
+    FindMatch m;
+    if (needle.isEmpty() || fromFree < 0)
+        return m;
+    const qsizetype k = QStringView(m_text).indexOf(needle, fromFree, Qt::CaseSensitive);
+    if (k < 0)
+        return m;
+    m.start = positionOf(int(k));
+    m.length = positionOf(int(k + needle.size() - 1)) + 1 - m.start;
+    return m;
+}
+
+// ---------------------------------------------------------------- placing one coding
+
+namespace
+{
+
+struct PlaceContext {
+    const BookmarkDoc &target;
+    const MarkFreeIndex &index;
+    QString S; // the coded text as units, marks left out
+    QString L; // its letters
+    int P = 0; // mark-free start of the coding in the other document
+};
+
+int distance(const PlaceContext &c, int pos)
+{
+    return std::abs(c.index.freeAt(pos) - c.P);
+}
+
+// GrowMatch from a match's start: the selection grows one position at a time while its letters
+// begin L and differ from it, then takes the non-letters that end S.
+bool growMatch(const PlaceContext &c, int start, int &outLength)
+{
+    const QString &units = c.target.positionText();
+    const int n = c.target.length();
+    int pos = start;
+    int k = 0;
+    while (k < c.L.size() && pos < n) {
+        const QChar u = units[pos];
+        ++pos;
+        if (!isLetter(u) || isMarkAt(c.target, units, pos - 1))
+            continue;
+        if (upper(u) != c.L[k])
+            return false;
+        ++k;
+    }
+    if (k != c.L.size())
+        return false;
+    int length = std::min(pos - start + TrailingNonLetters(c.S), n - start);
+    if (c.index.lettersOf(start, length) != QStringView(c.L))
+        return false;
+    if (distance(c, start) >= 30)
+        return false;
+    outLength = length;
+    return true;
+}
+
+// WindowMatch: a window around the old place, narrowed to the letters of S.
+bool windowMatch(const PlaceContext &c, int &outStart, int &outLength)
+{
+    if (c.L.size() < 20)
+        return false;
+    const int n = c.target.length();
+    const QStringView L(c.L);
+    int a = c.index.positionOf(std::max(0, c.P - 30));
+    int len = std::min(int(c.S.size()) + 60, n - a);
+    const auto contains = [&](int s, int l) { return l >= 0 && c.index.lettersOf(s, l).contains(L); };
+    if (len <= 0 || !contains(a, len))
+        return false;
+    while (len > 0 && contains(a + 1, len - 1)) {
+        ++a;
+        --len;
+    }
+    // The letters beyond L at the end (counted on the last selection that failed, one letter
+    // short at its start, so the cut never reaches into L).
+    const int lastFailing = len > 0 ? int(c.index.lettersOf(a + 1, len - 1).size()) : 0;
+    const int extra = lastFailing - int(L.size());
+    if (extra > 0 && contains(a, len - extra))
+        len -= extra;
+    while (len > 0 && contains(a, len - 1))
+        --len;
+    if (!contains(a, len))
+        return false;
+    outStart = a;
+    outLength = len;
+    return true;
+}
+
+} // namespace
+
+Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceIndex, const QString &name,
+                      const BookmarkDoc &target, const MarkFreeIndex &targetIndex)
+{
+    Placement result;
+    const auto range = source.bookmark(name);
+    if (!range)
+        return result;
+    const int innerStart = std::min(range->innerStart(), source.length());
+    const int innerLength = std::max(0, std::min(range->innerLength(), source.length() - innerStart));
+    PlaceContext c{target, targetIndex, unitsWithoutMarks(source, innerStart, innerLength), {}, 0};
+    c.L = LettersOnly(c.S);
+    c.P = sourceIndex.freeAt(innerStart);
+
+    // 1. The text itself, without its leading non-letters, near its old place.
+    const QString first = WithoutLeadingNonLetters(c.S);
+    if (!first.isEmpty()) {
+        const QString needle = needleOf(first);
+        int from = 0;
+        for (;;) {
+            const FindMatch m = targetIndex.find(needle, from);
+            if (!m.found())
+                break;
+            const int d = distance(c, m.start);
+            if (d < c.S.size() || d < 30) {
+                result.step = PlacementStep::ExactText;
+                result.start = m.start;
+                result.length = m.length;
+                return result;
+            }
+            result.notSure.push_back({targetIndex.freeAt(m.start), int(first.size())});
+            from = targetIndex.freeAt(m.start) + 1;
+        }
+    }
+    // 2. Its first ten characters, grown letter by letter.
+    if (c.S.size() > 10) {
+        const QString head = WithoutLeadingNonLetters(QStringView(c.S).left(10));
+        if (!head.isEmpty()) {
+            const QString needle = needleOf(head);
+            int from = 0;
+            for (;;) {
+                const FindMatch m = targetIndex.find(needle, from);
+                if (!m.found())
+                    break;
+                int length = 0;
+                if (growMatch(c, m.start, length)) {
+                    result.step = PlacementStep::GrowMatch;
+                    result.start = m.start;
+                    result.length = length;
+                    return result;
+                }
+                from = targetIndex.freeAt(m.start) + 1;
+            }
+        }
+    }
+    // 3. A window around the old place.
+    int start = 0, length = 0;
+    if (windowMatch(c, start, length)) {
+        result.step = PlacementStep::WindowMatch;
+        result.start = start;
+        result.length = length;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- the merge
+
+void SetMergeStepHook(std::function<void(const char *step)> hook)
+{
+    g_stepHook = std::move(hook);
+}
+
+ProjectMerge::ProjectMerge(const QString &otherFile) : MergeFileName(otherFile) {}
+
+ProjectMerge::~ProjectMerge()
+{
+    try {
+        DM.Table2.close();
+    } catch (...) {
+    }
+}
+
+const MergeFileInfo &ProjectMerge::ReadFileInfo()
+{
+    DM.Table2.close();
+    DM.Table2.setFileName(MergeTableFile(MergeFileName));
+    DM.Table2.openReadOnly();
+    m_info = ReadMergeFileInfo(DM.Table1, DM.Table2);
+    return m_info;
+}
+
+namespace
+{
+
+struct KeyJob {
+    int recNo = 0;
+    QString prefix; // the matching variables' part of the key
+    std::vector<QByteArray> documents;
+};
+
+struct KeyResult {
+    QString key;
+    QStringList names;
+};
+
+KeyResult keyOf(const KeyJob &job)
+{
+    KeyResult r{job.prefix, {}};
+    for (const QByteArray &bytes : job.documents) {
+        const BookmarkDoc doc(bytes);
+        r.key +=
+            QLatin1Char('\t') + NormalizeKeyText(doc.plainText(0, std::min(doc.length(), 400)).left(400));
+        r.names += doc.bookmarkNames();
+    }
+    return r;
+}
+
+// The keys of every case of a table (deleted records left out), in record order, parsed on
+// every core; progress from `from` to `to` per cent.
+void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStringList &docVars,
+               const std::function<void(int)> &progress, int from, int to,
+               const std::function<void(int recNo, const KeyResult &)> &take)
+{
+    QList<int> matchFields, docFields;
+    for (const QString &n : matchVars)
+        if (table.fieldIndex(n) >= 0)
+            matchFields << table.fieldIndex(n);
+    for (const QString &n : docVars)
+        if (table.fieldIndex(n) >= 0)
+            docFields << table.fieldIndex(n);
+    const int count = table.recordCount();
+    constexpr int Batch = 512;
+    // One batch is parsed on the workers while the one before it is taken here.
+    struct Parsing {
+        std::vector<KeyJob> jobs;
+        std::vector<KeyResult> results;
+        std::exception_ptr error;
+        std::thread worker;
+        int last = 0;
+        ~Parsing()
+        {
+            if (worker.joinable())
+                worker.join();
+        }
+    };
+    const auto finish = [&](Parsing &p) {
+        p.worker.join();
+        if (p.error)
+            std::rethrow_exception(p.error);
+        for (std::size_t i = 0; i < p.jobs.size(); ++i)
+            take(p.jobs[i].recNo, p.results[i]);
+        if (progress)
+            progress(from + (to - from) * p.last / std::max(1, count));
+    };
+    std::unique_ptr<Parsing> running;
+    for (int first = 1; first <= count; first += Batch) {
+        auto next = std::make_unique<Parsing>();
+        for (int rec = first; rec < first + Batch && rec <= count; ++rec) {
+            if (deletedRecord(table, rec))
+                continue;
+            KeyJob job;
+            job.recNo = rec;
+            const char *record = table.recordData(rec);
+            for (int f : matchFields)
+                job.prefix += QLatin1Char('\t') + tabletext::valueText(table.valueAt(record, rec, f));
+            for (int f : docFields)
+                job.documents.push_back(table.memoAt(record, rec, f));
+            next->jobs.push_back(std::move(job));
+        }
+        next->last = std::min(count, first + Batch - 1);
+        Parsing *p = next.get();
+        p->worker = std::thread([p] {
+            try {
+                parallelMap(p->jobs, p->results, keyOf);
+            } catch (...) {
+                p->error = std::current_exception();
+            }
+        });
+        if (running)
+            finish(*running);
+        running = std::move(next);
+    }
+    if (running)
+        finish(*running);
+}
+
+} // namespace
+
+void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringList &docVars,
+                                   const std::function<void(int)> &progress)
+{
+    ProjectCaseKeys.clear();
+    MergedCaseKeys.clear();
+    m_otherKeyOf.clear();
+    IdenticalKeys = false;
+    NewCodingCount = ExistingCodingCount = NewCaseCount = ExistingCaseCount = 0;
+    m_keyMatchVars = matchVars;
+    m_keyDocVars = docVars;
+    QSet<QString> existing;
+    tableKeys(DM.Table1, matchVars, docVars, progress, 0, 50, [&](int rec, const KeyResult &r) {
+        for (const QString &n : r.names)
+            existing.insert(n);
+        if (ProjectCaseKeys.contains(r.key))
+            IdenticalKeys = true;
+        else
+            ProjectCaseKeys.insert(r.key, rec);
+    });
+    if (IdenticalKeys)
+        return;
+    tableKeys(DM.Table2, matchVars, docVars, progress, 50, 100, [&](int rec, const KeyResult &r) {
+        for (const QString &n : r.names) {
+            if (existing.contains(n))
+                ++ExistingCodingCount;
+            else
+                ++NewCodingCount;
+        }
+        if (MergedCaseKeys.contains(r.key)) {
+            IdenticalKeys = true;
+            return;
+        }
+        MergedCaseKeys.insert(r.key, rec);
+        m_otherKeyOf.insert(rec, r.key);
+        if (ProjectCaseKeys.contains(r.key))
+            ++ExistingCaseCount;
+        else
+            ++NewCaseCount;
+    });
+}
+
+void ProjectMerge::mergeLabels(const QStringList &newVars, QStringList &conversions)
+{
+    const QString vlb = CompanionFile(MergeTableFile(MergeFileName), QStringLiteral("VLB"));
+    if (!QFileInfo::exists(vlb))
+        return;
+    QString variable;
+    for (const QString &line : readLines(vlb)) {
+        if (line.contains(QLatin1Char('\t'))) {
+            variable = GetTabField(line, 1);
+            continue;
+        }
+        const int index = VariableIndex(variable);
+        if (variable.isEmpty() || index < 0 || newVars.contains(variable, Qt::CaseInsensitive))
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        QString label = line.mid(eq + 1).trimmed();
+        if (label.size() > 2) {
+            if (label.startsWith(QLatin1Char('\'')))
+                label.remove(0, 1);
+            if (label.endsWith(QLatin1Char('\'')))
+                label.chop(1);
+        }
+        const QString oldCode = line.left(eq).trimmed();
+        QString newCode = LabelToValue(index, label);
+        if (newCode == label) // unknown here
+            newCode = AddValueLabel(index, label);
+        if (newCode != oldCode)
+            conversions << variable + QLatin1Char('\t') + oldCode + QLatin1Char('\t') + newCode;
+    }
+    if (!conversions.isEmpty())
+        SaveValueLabels();
+}
+
+void ProjectMerge::addNewVariables(const QStringList &newVars, QStringList &added)
+{
+    const DbfTable &other = DM.Table2;
+    ClearFieldDefinitions();
+    for (const QString &name : newVars) {
+        const int f = other.fieldIndex(name);
+        if (f < 0)
+            continue;
+        const QString before = FieldDefinitions();
+        addDefinitionFor(other.field(f));
+        if (FieldDefinitions() != before)
+            added << other.field(f).name;
+    }
+    if (added.isEmpty())
+        return;
+    // The other project's dictionary and label lines of the new variables.
+    const QString otherTable = MergeTableFile(MergeFileName);
+    const QString ownStr = CompanionFile(ProjectFileName, QStringLiteral("STR"));
+    const QString otherStr = CompanionFile(otherTable, QStringLiteral("STR"));
+    const QString ownVlb = CompanionFile(ProjectFileName, QStringLiteral("VLB"));
+    const QString otherVlb = CompanionFile(otherTable, QStringLiteral("VLB"));
+    const auto isNew = [&added](const QString &name) { return added.contains(name, Qt::CaseInsensitive); };
+    QStringList strLines, vlbLines;
+    if (QFileInfo::exists(otherStr)) {
+        strLines = readLines(ownStr);
+        const QStringList lines = readLines(otherStr);
+        if (strLines.isEmpty() && !lines.isEmpty())
+            strLines << lines.first(); // the dictionary's header line
+        for (int i = 1; i < lines.size(); ++i)
+            if (isNew(GetTabField(lines[i], 1)))
+                strLines << lines[i];
+    }
+    if (QFileInfo::exists(otherVlb)) {
+        vlbLines = readLines(ownVlb);
+        const QStringList lines = readLines(otherVlb);
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!lines[i].contains(QLatin1Char('\t')))
+                continue;
+            const int count = GetTabField(lines[i], 2).trimmed().toInt();
+            if (!isNew(GetTabField(lines[i], 1)))
+                continue;
+            vlbLines << lines[i];
+            for (int k = 1; k <= count && i + k < lines.size(); ++k)
+                vlbLines << lines[i + k];
+            vlbLines << QString();
+        }
+    }
+    AddFieldsToProject();
+    if (!DM.Table1.isOpen())
+        DM.Table1.open();
+    if (QFileInfo::exists(otherStr))
+        writeLines(ownStr, strLines);
+    if (QFileInfo::exists(otherVlb))
+        writeLines(ownVlb, vlbLines);
+    LoadStructure();
+    LoadValueLabels();
+}
+
+namespace
+{
+
+// One paired document: the other project's bytes and this project's.
+struct DocumentJob {
+    int ownRec = 0;
+    int ownField = -1;
+    QString variable;
+    QByteArray source, target;
+};
+
+// A coding placed, not placed, or a match too far from its old place: name, text, start, length.
+struct PlacedRow {
+    QString name, text;
+    int start = 0, length = 0;
+    QString key;          // record, start, length and variable, tab-separated
+    bool hasInfo = false; // the parts of the name below were filled on the worker
+    QString code, date, coder, comment;
+};
+
+struct DocumentResult {
+    QByteArray bytes; // the document with the placed codings ('' when none was placed)
+    std::vector<PlacedRow> found, notFound, notSure;
+};
+
+QString cleanText(const QString &text)
+{
+    QString clean;
+    CountWords(text, &clean);
+    return clean;
+}
+
+// Places every coding of the other document that this one lacks (no table, no window: runs on
+// a worker thread).
+DocumentResult placeDocument(const DocumentJob &job)
+{
+    DocumentResult result;
+    const BookmarkDoc source(job.source);
+    const QStringList names = source.bookmarkNames();
+    if (names.isEmpty())
+        return result;
+    BookmarkDoc target(job.target);
+    const MarkFreeIndex index(target);
+    const MarkFreeIndex sourceIndex(source);
+    std::vector<BookmarkDoc::NewBookmark> adds;
+    std::vector<std::pair<QString, std::pair<int, int>>> notSure; // name, mark-free start and length
+    for (const QString &name : names) {
+        if (target.hasBookmark(name))
+            continue;
+        const Placement p = PlaceCoding(source, sourceIndex, name, target, index);
+        for (const auto &far : p.notSure)
+            notSure.push_back({name, far});
+        if (p.placed()) {
+            adds.push_back({name, p.start, p.length});
+            continue;
+        }
+        const auto r = source.bookmark(name);
+        result.notFound.push_back({name,
+                                   cleanText(source.bookmarkText(name)),
+                                   r ? r->innerStart() : 0,
+                                   r ? r->innerLength() : 0,
+                                   {},
+                                   false,
+                                   {},
+                                   {},
+                                   {},
+                                   {}});
+    }
+    if (!adds.empty()) {
+        target.addBookmarks(adds);
+        result.bytes = target.bytes();
+    }
+    for (const auto &a : adds) {
+        const auto r = target.bookmark(a.name);
+        result.found.push_back({a.name,
+                                cleanText(target.bookmarkText(a.name)),
+                                r ? r->innerStart() : 0,
+                                r ? r->innerLength() : 0,
+                                {},
+                                false,
+                                {},
+                                {},
+                                {},
+                                {}});
+    }
+    if (!notSure.empty()) {
+        const MarkFreeIndex now(target);
+        for (const auto &[name, far] : notSure) {
+            const int s = now.positionOf(far.first);
+            const int e = now.positionOf(far.first + far.second);
+            result.notSure.push_back(
+                {name, cleanText(target.plainText(s, e - s)), s, e - s, {}, false, {}, {}, {}, {}});
+        }
+    }
+    for (auto *rows : {&result.found, &result.notFound, &result.notSure})
+        for (PlacedRow &p : *rows)
+            p.key =
+                QStringLiteral("%1\t%2\t%3\t%4").arg(job.ownRec).arg(p.start).arg(p.length).arg(job.variable);
+    return result;
+}
+
+} // namespace
+
+struct ProjectMerge::PlacingBatch {
+    std::vector<DocumentJob> jobs;
+    std::vector<DocumentResult> results;
+    std::exception_ptr error;
+    std::thread worker;
+
+    ~PlacingBatch()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+std::unique_ptr<ProjectMerge::PlacingBatch>
+ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QStringList &docVars,
+                         const MergeHooks &hooks)
+{
+    const DbfTable &own = DM.Table1;
+    const DbfTable &other = DM.Table2;
+    auto batch = std::make_unique<PlacingBatch>();
+    for (const auto &[ownRec, otherRec] : pairs)
+        for (const QString &var : docVars) {
+            const int of = other.fieldIndex(var);
+            const int wf = own.fieldIndex(var);
+            if (of < 0 || wf < 0)
+                continue;
+            batch->jobs.push_back({ownRec, wf, own.field(wf).name,
+                                   other.memoAt(other.recordData(otherRec), otherRec, of),
+                                   own.memoAt(own.recordData(ownRec), ownRec, wf)});
+        }
+    // The workers only read the bytes copied above; the tables stay with this thread.
+    PlacingBatch *b = batch.get();
+    using CodeInfoFn = std::function<void(const QString &, QString &, QString &, QString &, QString &)>;
+    const CodeInfoFn codeInfo = hooks.CodeInfoOnAnyThread ? hooks.CodeInfo : CodeInfoFn();
+    b->worker = std::thread([b, codeInfo] {
+        try {
+            parallelMap(b->jobs, b->results, [&codeInfo](const DocumentJob &job) {
+                DocumentResult r = placeDocument(job);
+                if (codeInfo)
+                    for (auto *rows : {&r.found, &r.notFound, &r.notSure})
+                        for (PlacedRow &p : *rows) {
+                            codeInfo(p.name, p.code, p.date, p.coder, p.comment);
+                            p.hasInfo = true;
+                        }
+                return r;
+            });
+        } catch (...) {
+            b->error = std::current_exception();
+        }
+    });
+    return batch;
+}
+
+void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
+{
+    batch.worker.join();
+    if (batch.error)
+        std::rethrow_exception(batch.error);
+    DbfTable &own = DM.Table1;
+    MergeRow last; // the code, date, coder, comment and category of the last coding named
+    // The code tree does not change while codings are placed: each code's category is asked once.
+    const auto categoryOf = [&](const QString &code) {
+        if (!hooks.CategoryOfCode)
+            return QString();
+        auto it = m_categoryOf.constFind(code);
+        if (it == m_categoryOf.constEnd())
+            it = m_categoryOf.insert(code, hooks.CategoryOfCode(code));
+        return *it;
+    };
+    for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
+        const DocumentJob &job = batch.jobs[i];
+        DocumentResult &r = batch.results[i];
+        if (!r.bytes.isEmpty()) {
+            step("case");
+            own.go(job.ownRec);
+            own.edit();
+            own.setBlob(job.ownField, r.bytes);
+            own.post();
+        }
+        if (r.found.empty() && r.notFound.empty() && r.notSure.empty())
+            continue;
+        const QString desc = hooks.CaseDescription ? hooks.CaseDescription(job.ownRec) : QString();
+        const auto rowsOf = [&](std::vector<PlacedRow> &placed, std::vector<MergeRow> &rows) {
+            for (PlacedRow &p : placed) {
+                MergeRow row;
+                if (p.hasInfo) {
+                    row.Code = std::move(p.code);
+                    row.Date = std::move(p.date);
+                    row.Coder = std::move(p.coder);
+                    row.Comment = std::move(p.comment);
+                    row.Category = categoryOf(row.Code);
+                } else if (!p.name.isEmpty() && p.name == last.Name) {
+                    row = last; // the far matches of one coding come one after another
+                } else {
+                    hooks.CodeInfo(p.name, row.Code, row.Date, row.Coder, row.Comment);
+                    row.Category = categoryOf(row.Code);
+                    last = row;
+                    last.Name = p.name;
+                }
+                row.Case = desc;
+                row.Variable = job.variable;
+                row.Text = std::move(p.text);
+                row.Key = std::move(p.key);
+                row.Name = std::move(p.name);
+                rows.push_back(std::move(row));
+            }
+        };
+        rowsOf(r.found, FoundRows);
+        rowsOf(r.notFound, NotFoundRows);
+        rowsOf(r.notSure, NotSureRows);
+        AddedCodingCount += int(r.found.size());
+        UnmatchedCodingCount += int(r.notFound.size());
+        NotSureCount += int(r.notSure.size());
+    }
+}
+
+void ProjectMerge::appendCase(int otherRec, const QStringList &conversions)
+{
+    DbfTable &own = DM.Table1;
+    const DbfTable &other = DM.Table2;
+    own.append();
+    for (int f = 0; f < own.fieldCount(); ++f) {
+        const QString name = own.field(f).name;
+        const int of = other.fieldIndex(name);
+        if (of < 0)
+            continue;
+        if (m_info.TypeConflicts.contains(name, Qt::CaseInsensitive)) {
+            if (!SkippedTypeConflicts.contains(name))
+                SkippedTypeConflicts << name;
+            continue;
+        }
+        copyValue(own, f, other, otherRec, of);
+        const QString prefix = name + QLatin1Char('\t');
+        if (conversions.isEmpty() || own.field(f).isMemo())
+            continue;
+        const QString value =
+            tabletext::valueText(other.valueAt(other.recordData(otherRec), otherRec, of)).trimmed();
+        const QString line = prefix + value + QLatin1Char('\t');
+        for (const QString &c : conversions)
+            if (c.startsWith(line, Qt::CaseInsensitive)) {
+                own.setText(f, GetTabField(c, 3));
+                break;
+            }
+    }
+    own.post();
+    ++ImportedCaseCount;
+}
+
+void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
+{
+    if (!DM.Table2.isOpen())
+        ReadFileInfo();
+    // 2. The codebook.
+    step("codebook");
+    if (hooks.MergeCodebook)
+        hooks.MergeCodebook(MergeFileName);
+    // 3. Value conversions of the labels of unpaired cases.
+    step("labels");
+    QStringList conversions;
+    if (options.ImportUnmatchedCases)
+        mergeLabels(options.NewVars, conversions);
+    // 4. New variables.
+    step("variables");
+    QStringList added;
+    if (!options.NewVars.isEmpty())
+        addNewVariables(options.NewVars, added);
+    // 5. Counters and grids.
+    MergedVariableCount = int(added.size());
+    ImportedCaseCount = AddedCodingCount = UnmatchedCodingCount = NotSureCount = 0;
+    FoundRows.clear();
+    NotFoundRows.clear();
+    NotSureRows.clear();
+    SkippedTypeConflicts.clear();
+    m_categoryOf.clear();
+    if (options.ImportCoding)
+        FoundRows.reserve(std::size_t(std::max(0, NewCodingCount)));
+    // 6. Every case of the other project.
+    DbfTable &own = DM.Table1;
+    const DbfTable &other = DM.Table2;
+    const int otherCount = other.recordCount();
+    // Paired documents are placed in batches on every core; the table is read and written here.
+    // While one batch is placed, the one before it is posted.
+    constexpr int Batch = 256;
+    std::vector<std::pair<int, int>> pairs;
+    std::unique_ptr<PlacingBatch> running;
+    const auto flush = [&] {
+        std::unique_ptr<PlacingBatch> next;
+        if (!pairs.empty() && options.ImportCoding)
+            next = startBatch(pairs, options.DocVars, hooks);
+        pairs.clear();
+        if (running)
+            finishBatch(*running, hooks);
+        running = std::move(next);
+    };
+    for (int rec = 1; rec <= otherCount; ++rec) {
+        if (hooks.Progress && hooks.Progress(100 * (rec - 1) / std::max(1, otherCount)))
+            throw MergeCancelled();
+        const auto k = m_otherKeyOf.constFind(rec);
+        if (k == m_otherKeyOf.constEnd())
+            continue; // deleted, or its key repeated an earlier case's
+        step("case");
+        const auto paired = ProjectCaseKeys.constFind(*k);
+        if (paired != ProjectCaseKeys.constEnd()) {
+            const int ownRec = *paired;
+            if (!added.isEmpty()) {
+                own.go(ownRec);
+                own.edit();
+                for (const QString &name : added)
+                    copyValue(own, own.fieldIndex(name), other, rec, other.fieldIndex(name));
+                own.post();
+            }
+            pairs.push_back({ownRec, rec});
+            if (int(pairs.size()) >= Batch)
+                flush();
+        } else if (options.ImportUnmatchedCases) {
+            appendCase(rec, conversions);
+        }
+    }
+    flush();
+    if (running)
+        finishBatch(*running, hooks);
+    running.reset();
+    if (hooks.Progress)
+        hooks.Progress(100);
+    DM.Table2.close();
+}
+
+// ---------------------------------------------------------------- snapshot
+
+MergeSnapshot::MergeSnapshot(const QString &dataFile) : m_dataFile(dataFile)
+{
+    const QString base = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
+    m_dir = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("merge-XXXXXX")));
+    if (!m_dir->isValid())
+        throw AppError(
+            QStringLiteral("Cannot create a temporary folder in %1").arg(QDir::toNativeSeparators(base)));
+    const QDir folder = QFileInfo(dataFile).absoluteDir();
+    m_files = ProjectFileNames(dataFile, true);
+    for (const QString &name : m_files)
+        if (!QFile::copy(folder.filePath(name), m_dir->filePath(name)))
+            throw AppError(QStringLiteral("Cannot keep a copy of %1")
+                               .arg(QDir::toNativeSeparators(folder.filePath(name))));
+}
+
+MergeSnapshot::~MergeSnapshot() = default;
+
+void MergeSnapshot::restore()
+{
+    DM.Table2.close();
+    DM.Table1.closeIndexes();
+    DM.Table1.close();
+    ProjectStaging staging(m_dataFile);
+    for (const QString &name : m_files)
+        if (!QFile::copy(m_dir->filePath(name), staging.stagedPath(name)))
+            throw AppError(QStringLiteral("Cannot put back %1").arg(name));
+    staging.commit();
+}
+
+} // namespace corvanel

@@ -1,0 +1,223 @@
+#pragma once
+// The merge of another project into the open one, without any window: the variables the two
+// case tables share, the case keys and the counts of the match, and the merge itself (codebook,
+// value labels, new variables, codings placed again in the paired documents, unpaired cases
+// appended). The open project's table is DM.Table1; the other project's table is DM.Table2,
+// opened read-only. Documents are read and rewritten as bytes through BookmarkDoc; no widget
+// is made per document.
+//
+// Positions are compared without coding marks: a passage preceded by codings stands two
+// positions further on for each of them, so a coded passage of the other document and its
+// match here are compared by their places in the text alone.
+
+#include "platform/richtext/BookmarkDoc.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTemporaryDir;
+
+namespace corvanel
+{
+
+class DbfTable;
+
+// ---- text rules of the keys and the placements
+// Capital letters only (letters upper-cased, everything else dropped), at most 200.
+QString NormalizeKeyText(QStringView text);
+// The letters of a text, upper-cased, nothing else.
+QString LettersOnly(QStringView text);
+// The length of the run of non-letters that ends a text (0 for an empty text).
+int TrailingNonLetters(QStringView text);
+// The text with its leading non-letters removed.
+QString WithoutLeadingNonLetters(QStringView text);
+// The singular text when count is below 2, else the plural.
+QString PluralText(int count, const QString &singular, const QString &plural);
+
+// The other project's case table: the chosen file with its extension changed to ".dbf" (an
+// existing companion spelled in another letter case is found).
+QString MergeTableFile(const QString &chosenFile);
+// True when the chosen file's case table is the open project's table (one file by canonical
+// path, or the same path without regard to case).
+bool IsSameProjectFile(const QString &chosenFile, const QString &projectTable);
+
+// ---- the variables both tables offer
+struct MergeFileInfo {
+    QStringList DocVar;   // document fields of the same name in both tables
+    QStringList MatchVar; // fields of the same name and type, neither document nor memo
+    QStringList NewVar;   // fields of the other table that this one lacks
+    // Fields of the same name and another type (shown to the user, never emptied silently).
+    QStringList TypeConflicts;
+    bool HasCommonDocument = false;
+};
+MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other);
+
+// ---- placing one coding
+// The text of a document seen without its marks: letters and positions by mark-free index.
+class MarkFreeIndex
+{
+  public:
+    explicit MarkFreeIndex(const BookmarkDoc &doc);
+    // Mark-free index of a position (the number of non-mark positions before it).
+    int freeAt(int pos) const { return m_freeBefore[std::size_t(pos)]; }
+    // The position of a mark-free index (the document's length past the end).
+    int positionOf(int freeIndex) const;
+    // Upper-cased letters of the whole document, and the number of letters before a position.
+    const QString &letters() const { return m_letters; }
+    int lettersBefore(int pos) const { return m_lettersBefore[std::size_t(pos)]; }
+    QStringView lettersOf(int start, int length) const;
+    // The first exact match of a needle (paragraph ends and line breaks given as line feeds) at a
+    // mark-free index from `from` on: its start position and the positions it covers, marks inside
+    // it included. Not found: start -1.
+    FindMatch find(QStringView needle, int fromFree) const;
+
+  private:
+    QString m_text;                   // the units without marks, block ends and line breaks as "\n"
+    std::vector<int> m_freeBefore;    // size length + 1
+    std::vector<int> m_positions;     // mark-free index -> position
+    std::vector<int> m_lettersBefore; // size length + 1
+    QString m_letters;
+};
+
+enum class PlacementStep { None, ExactText, GrowMatch, WindowMatch };
+
+struct Placement {
+    PlacementStep step = PlacementStep::None;
+    int start = -1; // selection in the target document (positions), when placed
+    int length = 0;
+    // Mark-free starts and lengths of the exact matches that lay too far from the old place.
+    std::vector<std::pair<int, int>> notSure;
+    bool placed() const { return step != PlacementStep::None; }
+};
+
+// Where the coding `name` of source goes in target: the exact text near its old place, then its
+// first ten characters grown letter by letter (GrowMatch), then a window around its old place
+// (WindowMatch).
+Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceIndex, const QString &name,
+                      const BookmarkDoc &target, const MarkFreeIndex &targetIndex);
+
+// ---- the merge
+// One row of the result grids: the shown columns, then the hidden key (record number, tab,
+// start, tab, length, tab, document variable) and the coding's name.
+struct MergeRow {
+    QString Category, Code, Case, Variable, Text, Coder, Date, Comment, Key, Name;
+    QStringList cells() const
+    {
+        return {Category, Code, Case, Variable, Text, Coder, Date, Comment, Key, Name};
+    }
+};
+
+struct MergeOptions {
+    QStringList MatchVars; // checked MatchVar items, in list order
+    QStringList DocVars;   // checked DocVar items, in list order
+    QStringList NewVars;   // the new variables to import (none unless "Import selected variables")
+    bool ImportCoding = false;
+    bool ImportUnmatchedCases = false;
+};
+
+struct MergeHooks {
+    // Merges the other project's codebook into this one and saves it.
+    std::function<void(const QString &otherFile)> MergeCodebook;
+    // The category of a code ('' when the code tree has none).
+    std::function<QString(const QString &code)> CategoryOfCode;
+    // The description of a case of this project (the record is current).
+    std::function<QString(int recNo)> CaseDescription;
+    // The parts of a coding's name as the main window shows them.
+    std::function<void(const QString &name, QString &code, QString &date, QString &coder, QString &comment)>
+        CodeInfo;
+    // CodeInfo reads nothing but the name, so the workers may call it.
+    bool CodeInfoOnAnyThread = false;
+    // Progress in per cent; returns true when the user asked to stop.
+    std::function<bool(int percent)> Progress;
+};
+
+// The merge was stopped by the user.
+class MergeCancelled : public std::exception
+{
+  public:
+    const char *what() const noexcept override { return "merge cancelled"; }
+};
+
+// A test hook called as the merge passes its steps ("codebook", "labels", "variables", "case"):
+// a throw there stands for a failure at that point.
+void SetMergeStepHook(std::function<void(const char *step)> hook);
+
+class ProjectMerge
+{
+  public:
+    // otherFile: the chosen file of the other project; its table goes on DM.Table2.
+    explicit ProjectMerge(const QString &otherFile);
+    ~ProjectMerge(); // closes DM.Table2
+    ProjectMerge(const ProjectMerge &) = delete;
+    ProjectMerge &operator=(const ProjectMerge &) = delete;
+
+    QString MergeFileName;
+    // Opens the other table read-only and lists the variables (ReadFileInfo). Throws TableError.
+    const MergeFileInfo &ReadFileInfo();
+    const MergeFileInfo &Info() const { return m_info; }
+
+    // Builds the keys of both projects and counts (CheckForMatches). progress: 0..100.
+    void CheckForMatches(const QStringList &matchVars, const QStringList &docVars,
+                         const std::function<void(int percent)> &progress = {});
+    bool IdenticalKeys = false;
+    int NewCodingCount = 0, ExistingCodingCount = 0, NewCaseCount = 0, ExistingCaseCount = 0;
+    // Sorted keys with their record numbers (a repeated key kept once, for its first case).
+    QMap<QString, int> ProjectCaseKeys, MergedCaseKeys;
+
+    // Merges (DoMerge). Writes into the open project as the steps go; the caller keeps a
+    // snapshot (MergeSnapshot) to put the project back when this throws.
+    void DoMerge(const MergeOptions &options, const MergeHooks &hooks);
+    int MergedVariableCount = 0, ImportedCaseCount = 0, AddedCodingCount = 0, UnmatchedCodingCount = 0;
+    int NotSureCount = 0;
+    std::vector<MergeRow> FoundRows, NotFoundRows, NotSureRows;
+    // Fields of the same name and another type that were left out of appended cases.
+    QStringList SkippedTypeConflicts;
+
+  private:
+    void mergeLabels(const QStringList &newVars, QStringList &conversions);
+    void addNewVariables(const QStringList &newVars, QStringList &added);
+    // A batch of paired cases (this project's record, the other's) whose codings are placed on
+    // worker threads while the previous batch is posted here.
+    struct PlacingBatch;
+    std::unique_ptr<PlacingBatch> startBatch(const std::vector<std::pair<int, int>> &pairs,
+                                             const QStringList &docVars, const MergeHooks &hooks);
+    // Waits for a batch's placings, posts its documents and adds its rows.
+    void finishBatch(PlacingBatch &batch, const MergeHooks &hooks);
+    void appendCase(int otherRec, const QStringList &conversions);
+
+    MergeFileInfo m_info;
+    QStringList m_keyMatchVars, m_keyDocVars;
+    QHash<QString, QString> m_categoryOf; // code -> category, while the merge runs
+    QHash<int, QString> m_otherKeyOf;     // record number of the other project -> its key (first cases)
+};
+
+// The open project's files kept aside before a merge writes anything, put back whole when the
+// merge fails or is cancelled.
+class MergeSnapshot
+{
+  public:
+    // Copies every file of the project whose case table is dataFile into a private folder.
+    // Throws AppError when a file cannot be copied.
+    explicit MergeSnapshot(const QString &dataFile);
+    ~MergeSnapshot();
+    MergeSnapshot(const MergeSnapshot &) = delete;
+    MergeSnapshot &operator=(const MergeSnapshot &) = delete;
+    // Puts the project's files back as they were (files made since go); DM.Table1 is closed
+    // first and left closed. Throws AppError when the files cannot be put back.
+    void restore();
+
+  private:
+    QString m_dataFile;
+    QStringList m_files;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+} // namespace corvanel
