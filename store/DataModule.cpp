@@ -83,37 +83,6 @@ void ChangeFieldDefinition(const QString &tableFile, const QString &oldName, con
                           oldName + QLatin1Char(',') + newName + QLatin1Char(',') + definition);
 }
 
-namespace
-{
-
-// New number fields of the cases already in the table hold the missing value, not a 0 that
-// would pass for an entered value.
-void MarkAddedNumbersMissing(const QString &tableFile, const QList<FieldSpec> &added)
-{
-    DbfTable t;
-    t.setFileName(tableFile);
-    t.open();
-    std::vector<std::pair<int, QVariant>> missing;
-    for (const FieldSpec &f : added) {
-        if (f.type == FieldType::Integer)
-            missing.emplace_back(t.fieldIndex(f.name), QVariant(MissingInteger));
-        else if (f.type == FieldType::Float)
-            missing.emplace_back(t.fieldIndex(f.name), QVariant(MissingDouble));
-    }
-    if (!missing.empty()) {
-        for (int r = 1; r <= t.recordCount(); ++r) {
-            t.go(r);
-            t.edit();
-            for (const auto &[field, value] : missing)
-                t.setValue(field, value);
-            t.post();
-        }
-    }
-    t.close();
-}
-
-} // namespace
-
 void AddFieldsToProject()
 {
     DataModuleHooks &h = DM.Hooks;
@@ -126,9 +95,18 @@ void AddFieldsToProject()
         if (h.SetBusyCursor)
             h.SetBusyCursor(true);
         try {
-            const QList<FieldSpec> added = ParseFieldDefinitions(g_fieldDefinitions);
-            DM.Table1.restructure(g_fieldDefinitions, QString(), QString());
-            MarkAddedNumbersMissing(DM.Table1.fileName(), added);
+            // New number fields of the cases already in the table hold the missing value, not
+            // a 0 that would pass for an entered value.
+            QList<QVariant> values;
+            for (const FieldSpec &f : ParseFieldDefinitions(g_fieldDefinitions)) {
+                if (f.type == FieldType::Integer)
+                    values.append(QVariant(MissingInteger));
+                else if (f.type == FieldType::Float)
+                    values.append(QVariant(MissingDouble));
+                else
+                    values.append(QVariant());
+            }
+            DM.Table1.restructure(g_fieldDefinitions, QString(), QString(), values);
         } catch (...) {
             if (h.SetBusyCursor)
                 h.SetBusyCursor(false);

@@ -94,6 +94,7 @@ void AgreementData::addDocument(const AnalysisDocument &document)
     const int n = std::popcount(coderSet);
     if (n < 2)
         return;
+    m_flat.valid = false;
 
     // Overlap groups: a location joins the group of the first earlier location (in document
     // order) that overlaps it by at least the threshold. The sweep over the locations sorted by
@@ -206,6 +207,44 @@ std::vector<int> AgreementData::cases() const
     return result;
 }
 
+const AgreementData::FlatEntries &AgreementData::flat() const
+{
+    if (m_flat.valid)
+        return m_flat;
+    FlatEntries flat;
+    flat.keys.reserve(m_caseCodes.size());
+    flat.entries.reserve(m_caseCodes.size());
+    flat.recordsOfCode.assign(std::size_t(m_codes.size()), 0);
+    struct Run {
+        QString key; // the record number as text
+        CaseStretch stretch;
+    };
+    std::vector<Run> runs;
+    runs.reserve(m_cases.size());
+    const CaseTotals *totals = nullptr;
+    for (const auto &[key, stored] : m_caseCodes) {
+        if (runs.empty() || flat.keys[runs.back().stretch.first].first != key.first) {
+            runs.push_back({QString::number(key.first), {flat.entries.size(), 0}});
+            totals = &m_cases.at(key.first);
+        }
+        ++runs.back().stretch.count;
+        CaseCodeData &entry = flat.entries.emplace_back(stored);
+        entry.coders = totals->coders;
+        entry.documentWords = totals->words;
+        flat.keys.push_back(key);
+        ++flat.recordsOfCode[std::size_t(key.second)];
+    }
+    // The case list runs in the order of the record numbers as text ("10" before "2"), as its
+    // keys "record number, tab, code" sort; codes are already in their sorted order within a case.
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.key < b.key; });
+    flat.listOrder.reserve(runs.size());
+    for (const Run &run : runs)
+        flat.listOrder.push_back(run.stretch);
+    flat.valid = true;
+    m_flat = std::move(flat);
+    return m_flat;
+}
+
 namespace
 {
 
@@ -260,59 +299,35 @@ AgreementTable ComputeAgreementTable(const AgreementData &data, AgreementCriteri
     const int coders = int(data.coders().size());
     std::vector<PairWeights> weights(static_cast<std::size_t>(codeCount));
     if (criterion != AgreementCriterion::Overlap) {
-        // First the weights, summed in the order of the stored cases and codes; each case's
-        // stretch of entries is noted on the way.
-        struct CaseRun {
-            QString key; // the record number as text
-            int recNo = 0;
-            const AgreementData::CaseTotals *totals = nullptr;
-            std::map<std::pair<int, int>, CaseCodeData>::const_iterator first;
-            std::size_t firstIndex = 0;
-            std::size_t count = 0;
-        };
-        std::vector<CaseRun> runs;
-        runs.reserve(data.m_cases.size());
-        std::vector<PairWeights> entryWeights;
-        entryWeights.reserve(data.m_caseCodes.size());
+        const AgreementData::FlatEntries &flat = data.flat();
+        // First the weights, summed in the order of the stored cases and codes.
+        std::vector<PairWeights> entryWeights(flat.entries.size());
         const double caseCount = double(data.m_cases.size());
-        std::vector<int> recordsOfCode(std::size_t(codeCount), 0);
-        for (auto it = data.m_caseCodes.cbegin(); it != data.m_caseCodes.cend(); ++it) {
-            const auto &[key, stored] = *it;
-            if (runs.empty() || runs.back().recNo != key.first)
-                runs.push_back({QString::number(key.first), key.first, &data.m_cases.at(key.first), it,
-                                entryWeights.size(), 0});
-            CaseRun &run = runs.back();
-            ++run.count;
-            CaseCodeData record = stored;
-            record.coders = run.totals->coders;
-            const PairWeights w = CasePairs(record, criterion, coders);
-            entryWeights.push_back(w);
-            PairWeights &sum = weights[std::size_t(key.second)];
+        for (std::size_t k = 0; k < flat.entries.size(); ++k) {
+            const PairWeights w = CasePairs(flat.entries[k], criterion, coders);
+            entryWeights[k] = w;
+            PairWeights &sum = weights[std::size_t(flat.keys[k].second)];
             sum.absent += w.absent;
             sum.present += w.present;
             sum.disagree += w.disagree;
-            ++recordsOfCode[std::size_t(key.second)];
         }
         // A case without any coding of the code agrees once on its absence.
         for (int c = 0; c < codeCount; ++c)
-            weights[std::size_t(c)].absent += caseCount - recordsOfCode[std::size_t(c)];
+            weights[std::size_t(c)].absent += caseCount - flat.recordsOfCode[std::size_t(c)];
 
-        // Then the list: the cases in the order of their record numbers as text ("10" before
-        // "2"), as the list's keys "record number, tab, code" sort; codes are already in their
-        // sorted order within a case.
-        std::sort(runs.begin(), runs.end(), [](const CaseRun &a, const CaseRun &b) { return a.key < b.key; });
-        table.caseRows.reserve(data.m_caseCodes.size());
-        for (const CaseRun &run : runs) {
-            auto it = run.first;
-            for (std::size_t k = 0; k < run.count; ++k, ++it) {
-                const auto &[key, stored] = *it;
-                const PairWeights &w = entryWeights[run.firstIndex + k];
-                AgreementCaseRow &row = table.caseRows.emplace_back();
-                row.recNo = key.first;
-                row.code = key.second;
+        // Then the list, case by case in the list's order.
+        table.caseRows.resize(flat.entries.size());
+        std::size_t r = 0;
+        for (const AgreementData::CaseStretch &stretch : flat.listOrder) {
+            for (std::size_t k = stretch.first; k < stretch.first + stretch.count; ++k, ++r) {
+                const CaseCodeData &stored = flat.entries[k];
+                const PairWeights &w = entryWeights[k];
+                AgreementCaseRow &row = table.caseRows[r];
+                row.recNo = flat.keys[k].first;
+                row.code = flat.keys[k].second;
                 row.percent = Percent(w.absent + w.present, w.disagree);
-                const std::uint32_t present = run.totals->coders;
-                const int documentWords = run.totals->words;
+                const std::uint32_t present = stored.coders;
+                const int documentWords = stored.documentWords;
                 for (int c = 0; c < MaxAgreementCoders; ++c) {
                     double &v = row.values[std::size_t(c)];
                     v = MissingDouble;

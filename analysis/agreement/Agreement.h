@@ -109,6 +109,25 @@ class AgreementData
     };
     std::map<int, CaseTotals> m_cases;
     int m_groupCounter = 0;
+
+    // The case-code entries as one flat list, made once after the collection so that every
+    // table is a sweep over it: entries in the order of record number and code (the order the
+    // weights are summed in), with the case's coders and words filled in; the stretches of the
+    // cases in the order of their record numbers as text (the order of the case list); and the
+    // number of cases each code was recorded in.
+    struct CaseStretch {
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
+    struct FlatEntries {
+        bool valid = false;
+        std::vector<std::pair<int, int>> keys;
+        std::vector<CaseCodeData> entries;
+        std::vector<CaseStretch> listOrder;
+        std::vector<int> recordsOfCode;
+    };
+    const FlatEntries &flat() const;
+    mutable FlatEntries m_flat;
 };
 
 // One line of the agreement table.

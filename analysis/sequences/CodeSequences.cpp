@@ -102,20 +102,25 @@ int CodeSequenceSearch::codeId(const QString &code)
     const int id = int(m_codes.size());
     m_codeIds.insert(code, id);
     m_codes.push_back(code);
+    m_counts.push_back(0);
+    m_isFirst.push_back(allowedFirst(code));
+    m_isSecond.push_back(allowedSecond(code));
     return id;
 }
 
 int CodeSequenceSearch::frequency(const QString &code) const
 {
-    return m_counts.value(code, 0);
+    const auto it = m_codeIds.constFind(code);
+    return it == m_codeIds.cend() ? 0 : m_counts[std::size_t(*it)];
 }
 
 const std::map<QString, int> &CodeSequenceSearch::codeFrequencies() const
 {
     if (m_frequencyDirty) {
         m_frequency.clear();
-        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
-            m_frequency.emplace(it.key(), it.value());
+        for (std::size_t id = 0; id < m_codes.size(); ++id)
+            if (m_counts[id] > 0)
+                m_frequency.emplace(m_codes[id], m_counts[id]);
         m_frequencyDirty = false;
     }
     return m_frequency;
@@ -132,6 +137,14 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
     static const DocumentGaps noGaps;
     const DocumentGaps &g = gaps ? *gaps : noGaps;
     const SequenceSeparator type = m_options.separatorType;
+    // The code of every segment as a number, looked up once.
+    std::vector<int> ids(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        ids[k] = codeId(segs[k].code);
+        ++m_counts[std::size_t(ids[k])];
+    }
+    if (n > 0)
+        m_frequencyDirty = true;
     // Each segment of the document is stored once, when it first takes part in a pair.
     std::vector<int> stored(n, -1);
     const auto keep = [&](std::size_t k) {
@@ -139,16 +152,14 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
             const AnalysisSegment &s = segs[k];
             stored[k] = int(m_segments.size());
             m_segments.push_back(
-                {document.recNo, document.field, codeId(s.code), s.startPos, s.endPos, s.name, s.text});
+                {document.recNo, document.field, ids[k], s.startPos, s.endPos, s.name, s.text});
         }
         return stored[k];
     };
 
     for (std::size_t i = 0; i < n; ++i) {
         const AnalysisSegment &a = segs[i];
-        ++m_counts[a.code];
-        m_frequencyDirty = true;
-        if (!allowedFirst(a.code))
+        if (!m_isFirst[std::size_t(ids[i])])
             continue;
         const int r = m_options.canOverlap ? a.startPos : a.endPos;
         auto it = std::upper_bound(byStart.begin(), byStart.end(), r,
@@ -185,7 +196,7 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
             // Every distance grows with the second segment's start: none further on is nearer.
             if (m_options.maximum && distance > m_options.separators)
                 break;
-            if (!allowedSecond(b.code))
+            if (!m_isSecond[std::size_t(ids[*it])])
                 continue;
             const int first = keep(i);
             m_hits.push_back({first, keep(*it)});
@@ -196,9 +207,9 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
 int CodeSequenceSearch::secondCodeTotal() const
 {
     int total = 0;
-    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
-        if (allowedSecond(it.key()))
-            total += it.value();
+    for (std::size_t id = 0; id < m_codes.size(); ++id)
+        if (m_isSecond[id])
+            total += m_counts[id];
     return total;
 }
 

@@ -112,12 +112,14 @@ class CodeSequenceSearch
     SequenceOptions m_options;
     int frequency(const QString &code) const;
 
-    QHash<QString, int> m_counts;               // segments of each code
+    std::vector<int> m_counts;                  // segments of each code, by code number
     mutable std::map<QString, int> m_frequency; // m_counts in code order, made when asked
     mutable bool m_frequencyDirty = false;
     std::vector<QString> m_codes;
     QHash<QString, int> m_codeIds;
-    std::vector<int> m_ends; // the heap of segment ends of one search
+    std::vector<char> m_isFirst;  // by code number: a chosen first code
+    std::vector<char> m_isSecond; // by code number: a chosen second code
+    std::vector<int> m_ends;      // the heap of segment ends of one search
     std::vector<SequenceSegment> m_segments;
     std::vector<SequenceHit> m_hits;
 };

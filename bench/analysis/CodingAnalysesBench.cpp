@@ -10,6 +10,7 @@
 // Run: bench_coding_analyses [cases]
 #include "analysis/agreement/Agreement.h"
 #include "analysis/compute/ComputedVariables.h"
+#include "analysis/numeric/Missing.h"
 #include "analysis/sequences/CodeSequences.h"
 #include "analysis/walk/CodingWalk.h"
 #include "bench/common/RtfDocGen.h"
@@ -203,10 +204,13 @@ void sequencesAndCompute(int cases)
         QElapsedTimer part;
         part.start();
         QString defs;
-        for (const QString &n : targets)
+        QList<QVariant> missing; // as the program adds number fields: missing in every case
+        for (const QString &n : targets) {
             defs += n + QStringLiteral(",DOUBLE,8,0;");
+            missing.append(QVariant(MissingDouble));
+        }
         table.close();
-        table.restructure(defs, QString(), QString());
+        table.restructure(defs, QString(), QString(), missing);
         table.open();
         restructureTime = seconds(part);
     };

@@ -2089,7 +2089,8 @@ void DbfTable::copyTo(const QString &path) const
     dst.close();
 }
 
-void DbfTable::restructure(const QString &add, const QString &del, const QString &change)
+void DbfTable::restructure(const QString &add, const QString &del, const QString &change,
+                           const QList<QVariant> &addedValues)
 {
     if (isOpen())
         throw TableError(QStringLiteral("Cannot perform this operation on an open dataset"));
@@ -2129,10 +2130,14 @@ void DbfTable::restructure(const QString &add, const QString &del, const QString
             throw TableError(QStringLiteral("Invalid field name \"%1\"").arg(s.name));
         specs[i] = s;
     }
+    std::vector<std::pair<int, QVariant>> initial; // added field, its value in every record
     for (const FieldSpec &s : ParseFieldDefinitions(add)) {
+        const QVariant v = addedValues.value(qsizetype(initial.size()));
         specs.append(s);
         from.push_back(-1);
+        initial.emplace_back(int(from.size()) - 1, v);
     }
+    std::erase_if(initial, [](const auto &e) { return !e.second.isValid() || e.second.isNull(); });
 
     const QString tmp = sibling(m_path, QStringLiteral("~rs"));
     const QString tmpMemo = withExtension(tmp, QStringLiteral("FPT"));
@@ -2145,10 +2150,36 @@ void DbfTable::restructure(const QString &add, const QString &del, const QString
         DbfTable dst;
         dst.setFileName(tmp);
         dst.open();
+        // A field kept as it was (same kind, size and code page, no null or varchar flags) is
+        // copied as its record bytes; the others go through their values.
+        struct RawField {
+            int srcOffset;
+            int dstOffset;
+            int length;
+        };
+        std::vector<RawField> raw;
+        std::vector<int> byValue = from;
+        for (int i = 0; i < int(from.size()); ++i) {
+            const int s = from[size_t(i)];
+            if (s < 0)
+                continue;
+            const FieldDef &sf = src.field(s);
+            const FieldDef &df = dst.field(i);
+            if (sf.isMemo() || sf.type != df.type || sf.dbfType != df.dbfType || sf.length != df.length ||
+                sf.decimals != df.decimals || sf.flags != df.flags || sf.nullBit >= 0 || sf.varBit >= 0 ||
+                df.nullBit >= 0 || df.varBit >= 0 || &src.codePage() != &dst.codePage())
+                continue;
+            raw.push_back({sf.offset, df.offset, sf.length});
+            byValue[size_t(i)] = -1;
+        }
         for (int r = 1; r <= src.recordCount(); ++r) {
             const char *rec = src.recordData(r);
             dst.append();
-            copyRecordValues(src, rec, r, dst, from);
+            for (const RawField &f : raw)
+                std::memcpy(dst.m_buf.data() + f.dstOffset, rec + f.srcOffset, size_t(f.length));
+            copyRecordValues(src, rec, r, dst, byValue);
+            for (const auto &[field, value] : initial)
+                dst.setValue(field, value);
             dst.post();
             if (rec[0] == '*') {
                 char flag = '*';

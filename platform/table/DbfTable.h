@@ -182,7 +182,11 @@ class DbfTable
     // new table is written beside the old one and swapped in. An empty or invalid new name, an
     // unknown field or type fails the whole restructure and leaves the table as it was. Throws
     // TableError; on an open table "Cannot perform this operation on an open dataset".
-    void restructure(const QString &add, const QString &del, const QString &change);
+    // addedValues: the values the added fields take in every record, in the order of add (a
+    // missing or invalid entry leaves its field empty). Fields kept as they were are copied as
+    // their bytes.
+    void restructure(const QString &add, const QString &del, const QString &change,
+                     const QList<QVariant> &addedValues = {});
 
     // ---- callbacks ----
     void setAfterScroll(std::function<void()> callback) { m_afterScroll = std::move(callback); }

@@ -733,6 +733,72 @@ TEST_F(TableFixture, RestructureCarriesDataAcrossRenamesTypeChangesAddsAndDelete
     EXPECT_EQ(t.field(0).name, QStringLiteral("YEARS"));
 }
 
+TEST_F(TableFixture, RestructureKeepsUnchangedFieldsByteForByteWithMemosDeletionsAndAddedValues)
+{
+    // Every kind of field of the fixture, a deleted record, memos, and a field deleted before
+    // most of them so that they move within the record.
+    std::vector<std::vector<QByteArray>> before; // per record, per field
+    QList<FieldDef> oldFields;
+    std::vector<QByteArray> docs;
+    QStringList notes;
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        fill(t);
+        t.go(3);
+        t.deleteRecord();
+        oldFields = [&] {
+            QList<FieldDef> f;
+            for (int i = 0; i < t.fieldCount(); ++i)
+                f.append(t.field(i));
+            return f;
+        }();
+        for (int r = 1; r <= t.recordCount(); ++r) {
+            const char *rec = t.recordData(r);
+            std::vector<QByteArray> fields;
+            for (const FieldDef &f : oldFields)
+                fields.emplace_back(rec + f.offset, f.length);
+            before.push_back(std::move(fields));
+            t.go(r);
+            docs.push_back(t.blob(2));
+            notes << t.text(6);
+        }
+        t.close();
+        t.restructure(QStringLiteral("FILLED,DOUBLE,8,0;EMPTY,DOUBLE,8,0;WORD,C,6,0;"), QStringLiteral("AGE"),
+                      {}, {QVariant(-1.5), QVariant(), QStringLiteral("same")});
+    }
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    ASSERT_EQ(t.recordCount(), 4);
+    ASSERT_EQ(t.fieldCount(), 9);
+    int moved = 0;
+    for (int r = 1; r <= 4; ++r) {
+        SCOPED_TRACE(r);
+        t.go(r);
+        EXPECT_EQ(t.isDeleted(), r == 3);
+        const char *rec = t.recordData(r);
+        for (int i = 1; i < oldFields.size(); ++i) {
+            const FieldDef &of = oldFields.at(i);
+            const FieldDef &nf = t.field(i - 1);
+            ASSERT_EQ(nf.name, of.name);
+            if (of.isMemo())
+                continue;
+            moved += nf.offset != of.offset;
+            EXPECT_EQ(QByteArray(rec + nf.offset, nf.length), before[size_t(r - 1)][size_t(i)])
+                << of.name.toStdString();
+        }
+        EXPECT_EQ(t.blob(t.fieldIndex(QStringLiteral("INTERVIEW"))), docs[size_t(r - 1)]);
+        EXPECT_EQ(t.text(t.fieldIndex(QStringLiteral("NOTES"))), notes.at(r - 1));
+        EXPECT_DOUBLE_EQ(t.value(t.fieldIndex(QStringLiteral("FILLED"))).toDouble(), -1.5);
+        // No value given: the field is as a new record has it (a binary number reads 0).
+        EXPECT_EQ(t.value(t.fieldIndex(QStringLiteral("EMPTY"))).toDouble(), 0.0);
+        EXPECT_EQ(t.text(t.fieldIndex(QStringLiteral("WORD"))), QStringLiteral("same"));
+    }
+    EXPECT_GT(moved, 0);
+}
+
 TEST_F(TableFixture, InterruptedAppendLeavesATableThatOpens)
 {
     QByteArray before;
