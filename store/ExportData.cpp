@@ -6,6 +6,7 @@
 #include "platform/table/DbfTable.h"
 #include "platform/table/FieldDef.h"
 #include "platform/text/AppError.h"
+#include "store/DataImport.h"
 #include "store/DataModule.h"
 #include "store/ExportDelimited.h"
 #include "store/FileHelpers.h"
@@ -332,25 +333,8 @@ ExportTarget ExportTargetOf(const QString &fileName)
 
 int ExportFormatCode(const QString &fileName)
 {
-    const QString s = fileName.toUpper();
-    const auto has = [&s](const char *t) { return s.contains(QLatin1String(t)); };
-    if (has(".DBF"))
-        return 6;
-    if (has(".XLS"))
-        return 7;
-    if (has(".WKS") || has(".WK1"))
-        return 0;
-    if (has(".WK3") || has(".WK4") || has(".WK5"))
-        return 1;
-    if (has(".DB"))
-        return 10;
-    if (has(".WB") || has(".WQ"))
-        return 11;
-    if (has(".WR1") || has(".WRK"))
-        return 15;
-    if (has(".TAB") || has(".CSV"))
-        return 18;
-    return -1;
+    // The conversion engine numbers its formats alike in both directions.
+    return ImportFormatCode(fileName);
 }
 
 std::vector<ExportColumn> ExportColumnsOfTable()
