@@ -231,7 +231,7 @@ TEST_F(FrequencyOnSample, CountsAgreeWithAPlainTabulation)
     }
     ASSERT_EQ(expected.size(), 6);
     CodingWalkOptions walk;
-    walk.access = CoderAccess{QStringLiteral("11111111111111111111"), QStringLiteral("None")};
+    walk.access.emplace(QStringLiteral("11111111111111111111"), QStringLiteral("None"));
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const QString variable = it.key().section(QLatin1Char('/'), 0, 0);
         FrequencyRequest r;
@@ -282,7 +282,7 @@ TEST_F(FrequencyOnSample, HonoursTheFilterAndAStopKeepsThePreviousTable)
     r.fields = {doc};
     r.groupField = table.fieldIndex(QStringLiteral("GENDER"));
     CodingWalkOptions walk;
-    walk.access = CoderAccess{QStringLiteral("11111111111111111111"), QStringLiteral("None")};
+    walk.access.emplace(QStringLiteral("11111111111111111111"), QStringLiteral("None"));
     FrequencyTable t;
     ASSERT_TRUE(TabulateCodes(
         table, r, walk, [](const QString &raw) { return raw; }, t));
@@ -342,7 +342,7 @@ TEST_F(FrequencyOnSample, CodeListTotalsAgreeWithThePlainTabulation)
     const QStringList codes = expected.keys();
     CodingWalkOptions walk;
     walk.fields = {doc};
-    walk.access = CoderAccess{QStringLiteral("11111111111111111111"), QStringLiteral("None")};
+    walk.access.emplace(QStringLiteral("11111111111111111111"), QStringLiteral("None"));
     std::vector<CodeCount> counts;
     ASSERT_TRUE(CountCodeList(table, codes + QStringList{"Nothing"}, walk, counts));
     ASSERT_EQ(counts.size(), std::size_t(codes.size() + 1));
