@@ -228,9 +228,9 @@ class DbfTarget : public ConvertTarget
             default:
                 break;
             }
-            FieldSpec spec = ParseFieldType(type, length, decimals);
-            spec.name = c.name;
-            fields.append(spec);
+            FieldSpec field = ParseFieldType(type, length, decimals);
+            field.name = c.name;
+            fields.append(field);
         }
         DbfTable::create(m_path, fields);
         m_table.setFileName(m_path);
