@@ -49,10 +49,11 @@ std::map<FreqHandOver, FreqHandOverFunction> &handOvers()
     return installed;
 }
 
-bool handOverInstalled(FreqHandOver which)
+// The window installed for a button; empty when there is none.
+FreqHandOverFunction installedHandOver(FreqHandOver which)
 {
     const auto it = handOvers().find(which);
-    return it != handOvers().end() && it->second;
+    return it != handOvers().end() ? it->second : FreqHandOverFunction();
 }
 
 // The header of a group: the variable's display text of the value.
@@ -343,9 +344,9 @@ void TCodeFreqDlg::UpdateButtons()
     PrintBtn->setEnabled(rows);
     const bool chart = rows && VarList->currentIndex() > 0 && !m_table.byCase;
     const bool wide = chart && m_table.codes.size() >= 2 && m_table.groups.size() >= 2;
-    ChartBtn->setEnabled(chart && handOverInstalled(FreqHandOver::Chart));
-    PCOBtn->setEnabled(wide && handOverInstalled(FreqHandOver::Correspondence));
-    HeatBtn->setEnabled(wide && handOverInstalled(FreqHandOver::HeatMap));
+    ChartBtn->setEnabled(chart && bool(installedHandOver(FreqHandOver::Chart)));
+    PCOBtn->setEnabled(wide && bool(installedHandOver(FreqHandOver::Correspondence)));
+    HeatBtn->setEnabled(wide && bool(installedHandOver(FreqHandOver::HeatMap)));
     QPalette p = CodesList->palette();
     p.setColor(QPalette::ButtonText, CodeSelected->isChecked() ? QColor(Qt::black) : QColor(Qt::gray));
     CodesList->setPalette(p);
@@ -429,11 +430,10 @@ void SetFreqHandOver(FreqHandOver which, FreqHandOverFunction open)
 
 void TCodeFreqDlg::handOver(FreqHandOver which)
 {
-    const auto it = handOvers().find(which);
-    if (it == handOvers().end() || !it->second || !m_hasTable || m_running)
-        return;
-    const FreqHandOverFunction open = it->second; // a copy: the window may replace the hook
-    open(*this);
+    // A copy: the window it opens may install another.
+    const FreqHandOverFunction open = installedHandOver(which);
+    if (open && m_hasTable && !m_running)
+        open(*this);
 }
 
 QList<int> TCodeFreqDlg::selectedCodeRows() const
