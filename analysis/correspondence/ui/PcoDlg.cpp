@@ -1,6 +1,7 @@
 #include "analysis/correspondence/ui/PcoDlg.h"
 
 #include "analysis/correspondence/ui/MapView.h"
+#include "analysis/freqchart/ui/ChartEditor.h"
 #include "analysis/frequency/CodeFrequency.h"
 #include "analysis/frequency/ui/CodeFreqDlg.h"
 #include "platform/charts/ChartData.h"
@@ -9,6 +10,7 @@
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ResultTable.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -26,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QSvgGenerator>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,13 +107,14 @@ TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
     CopyChart = pushButton(Page2D, "CopyChart", tr("Copy to clipboard"));
     SpeedButton2 = pushButton(Page2D, "SpeedButton2", tr("Save chart"));
     BitBtn3 = pushButton(Page2D, "BitBtn3", tr("Print"));
+    EditChartBtn = pushButton(Page2D, "EditChartBtn", tr("Edit chart"));
     OKBtn = pushButton(Page2D, "OKBtn", tr("Close"));
     auto *tools2D = new QHBoxLayout;
     for (QWidget *w :
          std::initializer_list<QWidget *>{Codes2D, Groups2D, PlotLabel, WhichAxis, Zoom2DBtn, Resize2D})
         tools2D->addWidget(w);
     tools2D->addStretch(1);
-    for (QWidget *w : std::initializer_list<QWidget *>{CopyChart, SpeedButton2, BitBtn3, OKBtn})
+    for (QWidget *w : std::initializer_list<QWidget *>{CopyChart, SpeedButton2, BitBtn3, EditChartBtn, OKBtn})
         tools2D->addWidget(w);
     auto *layout2D = new QVBoxLayout(Page2D);
     layout2D->addLayout(tools2D);
@@ -138,13 +142,15 @@ TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
     CopyChart2 = pushButton(Page3D, "CopyChart2", tr("Copy to clipboard"));
     SpeedButton1 = pushButton(Page3D, "SpeedButton1", tr("Save chart"));
     BitBtn2 = pushButton(Page3D, "BitBtn2", tr("Print"));
+    EditChartBtn2 = pushButton(Page3D, "EditChartBtn2", tr("Edit chart"));
     BitBtn1 = pushButton(Page3D, "BitBtn1", tr("Close"));
     auto *tools3D = new QHBoxLayout;
     for (QWidget *w : std::initializer_list<QWidget *>{Codes3D, Groups3D, RotateBtn, AnimateBtn, CheckBox1,
                                                        Zoom3DBtn, BitBtn5})
         tools3D->addWidget(w);
     tools3D->addStretch(1);
-    for (QWidget *w : std::initializer_list<QWidget *>{CopyChart2, SpeedButton1, BitBtn2, BitBtn1})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{CopyChart2, SpeedButton1, BitBtn2, EditChartBtn2, BitBtn1})
         tools3D->addWidget(w);
     auto *layout3D = new QVBoxLayout(Page3D);
     layout3D->addLayout(tools3D);
@@ -173,6 +179,11 @@ TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
     layoutStats->addLayout(toolsStats);
     layoutStats->addWidget(Memo1, 1);
     PageControl1->addTab(PageStats, tr("Statistics"));
+
+    for (SeriesLook *look : {m_looks2D, m_looks3D}) {
+        look[CodeSeries] = {QStringLiteral("Categories"), kCodeColour};
+        look[GroupSeries] = {QStringLiteral("Groups"), kGroupColour};
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
@@ -230,6 +241,8 @@ TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { saveMap(Chart2); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { printMap(Chart1); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { printMap(Chart2); });
+    connect(EditChartBtn, &QPushButton::clicked, this, &TPcoDLG::EditChartBtnClick);
+    connect(EditChartBtn2, &QPushButton::clicked, this, &TPcoDLG::EditChartBtn2Click);
     connect(SaveStats, &QPushButton::clicked, this, [this] {
         if (!Main)
             return;
@@ -333,7 +346,10 @@ void TPcoDLG::Redraw2D()
     Chart1->axisCount = axes;
     for (double &r : m_range2D)
         r = 0;
-    const auto add = [&](const Matrix &m, const QStringList &labels, const QColor &colour) {
+    const auto add = [&](const Matrix &m, const QStringList &labels, int series) {
+        if (!shows(Chart1, series))
+            return;
+        const QColor colour = m_looks2D[series].colour;
         for (std::size_t i = 0; i < m.size(); ++i) {
             const double x = coordinate(m, i, ax);
             double y = axes < 2 ? 0.0 : coordinate(m, i, ay);
@@ -349,9 +365,9 @@ void TPcoDLG::Redraw2D()
         }
     };
     if (Codes2D->isChecked())
-        add(m_result.codeCoordinates, m_codeLabels, kCodeColour);
+        add(m_result.codeCoordinates, m_codeLabels, CodeSeries);
     if (Groups2D->isChecked())
-        add(m_result.groupCoordinates, m_groupLabels, kGroupColour);
+        add(m_result.groupCoordinates, m_groupLabels, GroupSeries);
     Chart1->update();
 }
 
@@ -385,9 +401,11 @@ void TPcoDLG::Redraw3D()
                                  shown ? colour : QColor(Qt::transparent)});
         }
     };
-    add(m_result.codeCoordinates, m_codeLabels, kCodeColour, Codes3D->isChecked());
-    if (Groups3D->isChecked())
-        add(m_result.groupCoordinates, m_groupLabels, kGroupColour, true);
+    // Codes unchecked or hidden keep their place in the scaling without showing; the groups go.
+    add(m_result.codeCoordinates, m_codeLabels, m_looks3D[CodeSeries].colour,
+        Codes3D->isChecked() && shows(Chart2, CodeSeries));
+    if (Groups3D->isChecked() && shows(Chart2, GroupSeries))
+        add(m_result.groupCoordinates, m_groupLabels, m_looks3D[GroupSeries].colour, true);
     for (int a = 0; a < 3; ++a) {
         Chart2->axisEnds[a][0] = lo[a];
         Chart2->axisEnds[a][1] = hi[a];
@@ -462,20 +480,100 @@ void TPcoDLG::saveMap(MapView *map)
 {
     if (!Main)
         return;
-    if (map == Chart1)
-        LogUserAction(QStringLiteral("Edit PCO"));
     ChartData data;
-    data.title = QStringList{windowTitle()};
+    const MapChartStyle &style = map->input.style;
+    data.title = QStringList{style.showTitle && !style.title.isEmpty() ? style.title : windowTitle()};
     data.rightAxis.title = QStringLiteral("Categories");
-    ChartSeries codes, groups;
-    codes.title = QStringLiteral("Categories");
-    groups.title = QStringLiteral("Groups");
-    for (std::size_t i = 0; i < m_result.codeCoordinates.size(); ++i)
-        codes.points.push_back({m_codeLabels.value(int(i)), coordinate(m_result.codeCoordinates, i, 1)});
-    for (std::size_t i = 0; i < m_result.groupCoordinates.size(); ++i)
-        groups.points.push_back({m_groupLabels.value(int(i)), coordinate(m_result.groupCoordinates, i, 1)});
-    data.series = {codes, groups};
+    const SeriesLook *look = looks(map);
+    for (int series : {int(CodeSeries), int(GroupSeries)}) {
+        if (look[series].deleted)
+            continue;
+        ChartSeries s;
+        s.title = look[series].title;
+        s.color = look[series].colour;
+        s.visible = look[series].visible;
+        const Matrix &m = series == CodeSeries ? m_result.codeCoordinates : m_result.groupCoordinates;
+        const QStringList &labels = series == CodeSeries ? m_codeLabels : m_groupLabels;
+        for (std::size_t i = 0; i < m.size(); ++i)
+            s.points.push_back({labels.value(int(i)), coordinate(m, i, 1)});
+        data.series.push_back(s);
+    }
     Main->SaveChartToDisk(map, data);
+}
+
+TPcoDLG::SeriesLook *TPcoDLG::looks(const MapView *map)
+{
+    return map == Chart2 ? m_looks3D : m_looks2D;
+}
+
+const TPcoDLG::SeriesLook &TPcoDLG::seriesLook(const MapView *map, int series) const
+{
+    return (map == Chart2 ? m_looks3D : m_looks2D)[series == GroupSeries ? 1 : 0];
+}
+
+bool TPcoDLG::shows(const MapView *map, int series) const
+{
+    const SeriesLook &look = seriesLook(map, series);
+    return look.visible && !look.deleted;
+}
+
+void TPcoDLG::EditChartBtnClick()
+{
+    LogUserAction(QStringLiteral("Edit PCO"));
+    editMap(Chart1);
+}
+
+void TPcoDLG::EditChartBtn2Click()
+{
+    editMap(Chart2);
+}
+
+void TPcoDLG::editMap(MapView *map)
+{
+    SeriesLook *look = looks(map);
+    MapChartStyle &style = map->input.style;
+    ChartData chart;
+    if (style.showTitle && !style.title.isEmpty())
+        chart.title = style.title.split(QLatin1Char('\n'));
+    // The editor's rows are the series not deleted yet; which = the series of each row.
+    std::vector<int> which;
+    for (int series : {int(CodeSeries), int(GroupSeries)}) {
+        if (look[series].deleted)
+            continue;
+        ChartSeries s;
+        s.title = look[series].title;
+        s.color = look[series].colour;
+        s.visible = look[series].visible;
+        chart.series.push_back(s);
+        which.push_back(series);
+    }
+    TChartEditor editor(chart, this);
+    editor.setWindowTitle(tr("Edit chart"));
+    connect(editor.SeriesList->model(), &QAbstractItemModel::rowsAboutToBeRemoved, &editor,
+            [&which](const QModelIndex &, int first, int last) {
+                if (first >= 0 && last < int(which.size()) && first <= last)
+                    which.erase(which.begin() + first, which.begin() + last + 1);
+            });
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    const ChartData edited = editor.result();
+    for (int series : {int(CodeSeries), int(GroupSeries)})
+        if (std::find(which.begin(), which.end(), series) == which.end())
+            look[series].deleted = true;
+    for (std::size_t row = 0; row < which.size() && row < edited.series.size(); ++row) {
+        const ChartSeries &s = edited.series[row];
+        SeriesLook &l = look[which[row]];
+        l.title = s.title;
+        if (s.color.isValid())
+            l.colour = s.color;
+        l.visible = s.visible;
+    }
+    style.title = edited.title.join(QLatin1Char('\n'));
+    style.showTitle = !style.title.isEmpty();
+    if (map == Chart1)
+        Redraw2D();
+    else
+        Redraw3D();
 }
 
 bool TPcoDLG::eventFilter(QObject *watched, QEvent *event)

@@ -6,6 +6,7 @@
 
 #include "analysis/correspondence/Correspondence.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QPoint>
 
@@ -48,6 +49,7 @@ class TPcoDLG : public QDialog
     QPushButton *CopyChart = nullptr;
     QPushButton *SpeedButton2 = nullptr; // save the 2D map
     QPushButton *BitBtn3 = nullptr;      // print the 2D map
+    QPushButton *EditChartBtn = nullptr; // the series editor of the 2D map
     QPushButton *OKBtn = nullptr;
     // 3D page
     MapView *Chart2 = nullptr;
@@ -59,9 +61,10 @@ class TPcoDLG : public QDialog
     QToolButton *Zoom3DBtn = nullptr;
     QPushButton *BitBtn5 = nullptr; // Zoom Reset
     QPushButton *CopyChart2 = nullptr;
-    QPushButton *SpeedButton1 = nullptr; // save the 3D map
-    QPushButton *BitBtn2 = nullptr;      // print the 3D map
-    QPushButton *BitBtn1 = nullptr;      // Close
+    QPushButton *SpeedButton1 = nullptr;  // save the 3D map
+    QPushButton *BitBtn2 = nullptr;       // print the 3D map
+    QPushButton *EditChartBtn2 = nullptr; // the series editor of the 3D map
+    QPushButton *BitBtn1 = nullptr;       // Close
     QTimer *Timer1 = nullptr;
     // statistics page
     QPlainTextEdit *Memo1 = nullptr;
@@ -77,6 +80,21 @@ class TPcoDLG : public QDialog
     void Rescale2D();
     void Timer1Timer();
 
+    // "Edit chart": the map's title and, for each of its two series (the codes, "Categories", and
+    // the groups, "Groups"), title, colour and visibility; a deleted series leaves the map.
+    void EditChartBtnClick();
+    void EditChartBtn2Click();
+
+    // The look of one series of a map, as the editor left it.
+    struct SeriesLook {
+        QString title;
+        QColor colour;
+        bool visible = true;
+        bool deleted = false;
+    };
+    enum { CodeSeries = 0, GroupSeries = 1 };
+    const SeriesLook &seriesLook(const MapView *map, int series) const;
+
     const CorrespondenceResult &result() const { return m_result; }
     int axisCount() const { return m_result.axisCount; }
 
@@ -89,10 +107,14 @@ class TPcoDLG : public QDialog
     void copyMap(bool svg);
     void printMap(MapView *map);
     void saveMap(MapView *map);
+    void editMap(MapView *map);
+    SeriesLook *looks(const MapView *map);
+    bool shows(const MapView *map, int series) const;
 
     CorrespondenceResult m_result;
     QStringList m_codeLabels, m_groupLabels;
     bool m_firstActivation = true;
+    SeriesLook m_looks2D[2], m_looks3D[2];
     double m_range2D[4] = {0, 0, 0, 0}; // min x, max x, min y, max y
     // rotation state
     bool m_dragging = false;
