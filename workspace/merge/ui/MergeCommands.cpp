@@ -8,6 +8,9 @@
 #include "store/Progress.h"
 #include "store/Prompts.h"
 #include "workspace/codebook/CodeBook.h"
+#include "workspace/coding/SegmentCommands.h"
+#include "workspace/coding/ui/RichEditorSegments.h"
+#include "workspace/coding/ui/SegmentDialogs.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/merge/ui/MergeDlg.h"
 #include "workspace/merge/ui/MergedHitDlg.h"
@@ -102,6 +105,20 @@ bool assignCoding(TMain *main, const QString &name)
     return added;
 }
 
+// The resize window of the coding side on the shown document's selection; each press moves one
+// boundary of the selection, which the user then assigns a coding to.
+void resizeSelection(TMain *main, int top, int left)
+{
+    RichEditorSegments doc(*main->TheMemo);
+    SegmentResize model(doc);
+    TResizeDlg dlg(main);
+    dlg.adjustSize();
+    dlg.Tag = top;
+    ResizeDlgLeft = left;
+    dlg.setModel(&model, [main] { main->TheMemo->ensureCursorVisible(); });
+    dlg.exec();
+}
+
 void merge2Click(TMain *main)
 {
     // An unsaved edit of the shown document goes into the table first: the merge rewrites the
@@ -184,6 +201,7 @@ void merge2Click(TMain *main)
                 showPlace(main, key, name, isBookmark);
             };
             hits.AssignCoding = [main](const QString &name) { return assignCoding(main, name); };
+            hits.ResizeSelection = [main](int top, int left) { resizeSelection(main, top, left); };
             hits.exec();
         }
         DM.Table1.disableControls();

@@ -62,6 +62,9 @@ TMergedHitDlg::TMergedHitDlg(QWidget *parent) : QDialog(parent)
             AssignBtn = new QPushButton(w);
             AssignBtn->setObjectName(QStringLiteral("AssignBtn"));
             row->addWidget(AssignBtn);
+            ResizeBtn = new QPushButton(w);
+            ResizeBtn->setObjectName(QStringLiteral("ResizeBtn"));
+            row->addWidget(ResizeBtn);
         }
         l->addLayout(row);
         PageControl->addTab(w, QString());
@@ -81,6 +84,7 @@ TMergedHitDlg::TMergedHitDlg(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(AssignBtn, &QPushButton::clicked, this, &TMergedHitDlg::AssignClick);
+    connect(ResizeBtn, &QPushButton::clicked, this, &TMergedHitDlg::ResizeBtnClick);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
         const QTableWidget *grids[] = {FoundGrid, NotFoundGrid, NotSureGrid};
         if (index >= 0 && index < 3)
@@ -103,6 +107,7 @@ void TMergedHitDlg::retranslateUi()
     for (QCheckBox *b : {FoundMultiline, NotFoundMultiline, NotSureMultiline})
         b->setText(tr("Multiline cells"));
     AssignBtn->setText(tr("Assign code to text"));
+    ResizeBtn->setText(tr("Resize text selection"));
     CloseBtn->setText(tr("Close dialog"));
     const QStringList header = {tr("Category"), tr("Code"),  tr("Case"), tr("Variable"),
                                 tr("Text"),     tr("Coder"), tr("Date"), tr("Comment")};
@@ -201,6 +206,15 @@ void TMergedHitDlg::rowSelected(QTableWidget *grid)
     if (row < 1 || !grid->item(row, KeyColumn))
         return;
     ShowPlace(grid->item(row, KeyColumn)->text(), grid->item(row, NameColumn)->text(), grid == FoundGrid);
+}
+
+void TMergedHitDlg::ResizeBtnClick()
+{
+    if (!ResizeSelection)
+        return;
+    // Beside the button: the window's top at the button's top, its left at the button's right.
+    const QPoint at = ResizeBtn->mapToGlobal(QPoint(ResizeBtn->width(), 0));
+    ResizeSelection(at.y(), at.x());
 }
 
 void TMergedHitDlg::AssignClick()

@@ -33,6 +33,7 @@ class TMergedHitDlg : public QDialog
     QCheckBox *NotFoundMultiline = nullptr;
     QCheckBox *NotSureMultiline = nullptr;
     QPushButton *AssignBtn = nullptr; // "Assign code to text"
+    QPushButton *ResizeBtn = nullptr; // "Resize text selection"
     QPushButton *CloseBtn = nullptr;
 
     // Fills the grids from the merge's rows (a header row, then one row per coding).
@@ -42,8 +43,12 @@ class TMergedHitDlg : public QDialog
     std::function<void(const QString &key, const QString &name, bool isBookmark)> ShowPlace;
     // Adds the coding name around the current selection of the shown document; true when added.
     std::function<bool(const QString &name)> AssignCoding;
+    // Opens the resize window on the selection of the shown document, its top at the button's top
+    // and its left at the button's right edge (screen positions). Set by the merge command.
+    std::function<void(int top, int left)> ResizeSelection;
 
     void AssignClick();
+    void ResizeBtnClick();
 
   protected:
     void changeEvent(QEvent *event) override;

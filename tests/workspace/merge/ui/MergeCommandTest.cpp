@@ -14,6 +14,7 @@
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
 #include "workspace/coding/CodingName.h"
+#include "workspace/coding/ui/SegmentDialogs.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/merge/ui/MergeCommands.h"
 #include "workspace/merge/ui/MergeDlg.h"
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -238,6 +240,37 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
             testutil::grabIfAsked(*hits, "merge-not-found");
             const int at = int(main->TheMemo->toPlainText().indexOf(Ours));
             ASSERT_GE(at, 0);
+
+            // "Resize text selection" opens the resize window beside the button; its buttons move
+            // the boundaries of the editor's selection ("pay is" in the passage).
+            main->TheMemo->setSelection(at + 4, 6);
+            const auto selected = [this] { return main->TheMemo->textCursor().selectedText(); };
+            ASSERT_EQ(selected(), "pay is");
+            bool resized = false;
+            onNext<TResizeDlg>([&](TResizeDlg *r) {
+                resized = true;
+                EXPECT_EQ(r->windowTitle(), "Resize");
+                const QRect button(hits->ResizeBtn->mapToGlobal(QPoint(0, 0)), hits->ResizeBtn->size());
+                EXPECT_EQ(r->pos(), QPoint(button.right() + 1, button.top()));
+                testutil::grabWindowsIfAsked({hits, r}, "merge-resize");
+                const struct {
+                    QToolButton *button;
+                    const char *text;
+                } presses[] = {{r->EndRightBtn, "pay is "},  {r->StartRightBtn, "ay is "},
+                               {r->StartLeftBtn, "pay is "}, {r->StartLeftBtn, " pay is "},
+                               {r->EndLeftBtn, " pay is"},   {r->EndLeftBtn, " pay i"}};
+                for (const auto &press : presses) {
+                    QTest::mouseClick(press.button, Qt::LeftButton);
+                    EXPECT_EQ(selected(), press.text);
+                }
+                EXPECT_EQ(main->TheMemo->selectionStart(), at + 3);
+                EXPECT_EQ(main->TheMemo->selectionLength(), 6);
+                QTest::keyClick(r, Qt::Key_Escape);
+            });
+            QTest::mouseClick(hits->ResizeBtn, Qt::LeftButton);
+            EXPECT_TRUE(resized);
+            EXPECT_EQ(selected(), " pay i");
+            EXPECT_TRUE(hits->isVisible());
             main->TheMemo->setSelection(at, int(Ours.size()));
             QTest::mouseClick(hits->AssignBtn, Qt::LeftButton);
             EXPECT_TRUE(main->TheMemo->bookmark(lost).has_value());
