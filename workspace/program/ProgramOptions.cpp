@@ -53,6 +53,8 @@ ProgramOptions ReadProgramOptions(const IniFile &ini, int columnHeight, const QS
     o.dateBackup = ini.readBool(Options, QStringLiteral("Date Backup"), true);
     o.cycleColor = ini.readBool(Options, QStringLiteral("Cycle color"), false);
     o.displayStartup = ini.readBool(Options, QStringLiteral("Display Startup"), true);
+    o.lexornProgram = ini.readString(Options, QStringLiteral("Lexorn program"), QString());
+    o.numbrixProgram = ini.readString(Options, QStringLiteral("Numbrix program"), QString());
     return o;
 }
 

@@ -24,6 +24,8 @@ struct ProgramOptions {
     bool dateBackup = true;         // "Date Backup"
     bool cycleColor = false;        // "Cycle color"
     bool displayStartup = true;     // "Display Startup"
+    QString lexornProgram;          // "Lexorn program": the content-analysis program (empty: default)
+    QString numbrixProgram;         // "Numbrix program": the statistics program (empty: default)
 };
 
 // The values the settings window holds for the whole run (folders, precision, check boxes);

@@ -2,6 +2,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "store/Globals.h"
+#include "workspace/program/ProgramOptions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,11 +26,15 @@ QString SiblingProgramKey(SiblingProgram program)
     return SiblingProgramName(program) + QStringLiteral(" program");
 }
 
+QString DefaultSiblingProgramPath(SiblingProgram program)
+{
+    return ProgramFolder + (program == SiblingProgram::ContentAnalysis ? QStringLiteral("Lexorn.exe")
+                                                                       : QStringLiteral("Numbrixw.exe"));
+}
+
 QString SiblingProgramPath(SiblingProgram program)
 {
-    const QString fallback =
-        ProgramFolder + (program == SiblingProgram::ContentAnalysis ? QStringLiteral("Lexorn.exe")
-                                                                    : QStringLiteral("Numbrixw.exe"));
+    const QString fallback = DefaultSiblingProgramPath(program);
     if (ProgramIniFile.isEmpty())
         return fallback;
     const QString path =
@@ -42,7 +47,11 @@ bool SetSiblingProgramPath(SiblingProgram program, const QString &path)
     if (ProgramIniFile.isEmpty())
         return false;
     IniFile ini = ProgramSettingsIni();
-    return ini.writeString(Options, SiblingProgramKey(program), path);
+    if (!ini.writeString(Options, SiblingProgramKey(program), path))
+        return false;
+    (program == SiblingProgram::ContentAnalysis ? ProgramSettings.lexornProgram
+                                                : ProgramSettings.numbrixProgram) = path;
+    return true;
 }
 
 bool SiblingProgramExists(SiblingProgram program)
@@ -53,11 +62,16 @@ bool SiblingProgramExists(SiblingProgram program)
 
 QString MissingSiblingMessage(SiblingProgram program)
 {
-    return QCoreApplication::translate(
-               "SiblingPrograms", "The program %1 was not found at %2.\nSet its path with the key \"%3\" "
-                                  "of the section [OPTIONS] in the program settings file %4.")
+    // The menu command of the settings window, as the menu shows it.
+    const QString command =
+        QCoreApplication::translate("corvanel::TMain", "&Project").remove(QLatin1Char('&')) +
+        QStringLiteral(" > ") + QCoreApplication::translate("corvanel::TMain", "Program Setup...");
+    return QCoreApplication::translate("SiblingPrograms",
+                                       "The program %1 was not found at %2.\nSet its path in the program "
+                                       "settings window (%5), or with the key \"%3\" of the section "
+                                       "[OPTIONS] in the program settings file %4.")
         .arg(SiblingProgramName(program), QDir::toNativeSeparators(SiblingProgramPath(program)),
-             SiblingProgramKey(program), QDir::toNativeSeparators(ProgramIniFile));
+             SiblingProgramKey(program), QDir::toNativeSeparators(ProgramIniFile), command);
 }
 
 } // namespace corvanel

@@ -18,12 +18,15 @@ QString SiblingProgramKey(SiblingProgram program);
 // The path from the program settings file; without the key, the program folder's "Lexorn.exe"
 // or "Numbrixw.exe".
 QString SiblingProgramPath(SiblingProgram program);
-// Writes the path into the program settings file; false when it cannot be written.
+// The path used when the setting is empty: the program folder's "Lexorn.exe" or "Numbrixw.exe".
+QString DefaultSiblingProgramPath(SiblingProgram program);
+// Writes the path into the program settings file (and into ProgramSettings, which the settings
+// window shows); false when it cannot be written.
 bool SetSiblingProgramPath(SiblingProgram program, const QString &path);
 // True when the path names a file that may be run.
 bool SiblingProgramExists(SiblingProgram program);
 // The message for a program that is not there: its name, the path looked at, and where its
-// path is set.
+// path is set (the settings window, or the key of the program settings file).
 QString MissingSiblingMessage(SiblingProgram program);
 
 } // namespace corvanel

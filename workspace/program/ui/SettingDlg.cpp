@@ -6,10 +6,12 @@
 #include "store/Prompts.h"
 #include "store/ui/DialogButtons.h"
 #include "workspace/program/MainState.h"
+#include "workspace/program/SiblingPrograms.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,6 +37,8 @@ bool WriteSettingOptions(IniFile &ini, const ProgramOptions &o)
     ok = ini.writeBool(options, QStringLiteral("Date Backup"), o.dateBackup) && ok;
     ok = ini.writeBool(options, QStringLiteral("Cycle color"), o.cycleColor) && ok;
     ok = ini.writeBool(options, QStringLiteral("Display startup"), o.displayStartup) && ok;
+    ok = ini.writeString(options, QStringLiteral("Lexorn program"), o.lexornProgram) && ok;
+    ok = ini.writeString(options, QStringLiteral("Numbrix program"), o.numbrixProgram) && ok;
     return ok;
 }
 
@@ -62,23 +66,24 @@ TSettingDlg::TSettingDlg(QWidget *parent) : QDialog(parent)
     GroupBox2 = new QGroupBox(this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto *folders = new QGridLayout(GroupBox2);
-    auto folderRow = [this, folders](int row, const char *labelName, QLineEdit *&edit, const char *editName,
-                                     QPushButton *&browse, const char *browseName) {
-        auto *label = new QLabel(GroupBox2);
+    // A label, a path box and its browse button on one row of a group's grid.
+    auto pathRow = [](QGroupBox *group, QGridLayout *grid, int row, const char *labelName, QLineEdit *&edit,
+                      const char *editName, QPushButton *&browse, const char *browseName) {
+        auto *label = new QLabel(group);
         label->setObjectName(QLatin1String(labelName));
-        edit = new QLineEdit(GroupBox2);
+        edit = new QLineEdit(group);
         edit->setObjectName(QLatin1String(editName));
         edit->setMinimumWidth(280);
         label->setBuddy(edit);
-        browse = new QPushButton(QStringLiteral("..."), GroupBox2);
+        browse = new QPushButton(QStringLiteral("..."), group);
         browse->setObjectName(QLatin1String(browseName));
         browse->setFixedWidth(32);
-        folders->addWidget(label, row, 0);
-        folders->addWidget(edit, row, 1);
-        folders->addWidget(browse, row, 2);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(browse, row, 2);
     };
-    folderRow(0, "ProjectLabel", ProjectDir, "ProjectDir", ProjectDirBtn, "ProjectDirBtn");
-    folderRow(1, "OutputLabel", OutputDir, "OutputDir", OutputDirBtn, "OutputDirBtn");
+    pathRow(GroupBox2, folders, 0, "ProjectLabel", ProjectDir, "ProjectDir", ProjectDirBtn, "ProjectDirBtn");
+    pathRow(GroupBox2, folders, 1, "OutputLabel", OutputDir, "OutputDir", OutputDirBtn, "OutputDirBtn");
     layout->addWidget(GroupBox2);
 
     GroupBox3 = new QGroupBox(this);
@@ -106,6 +111,15 @@ TSettingDlg::TSettingDlg(QWidget *parent) : QDialog(parent)
     misc->addWidget(DisplayStartup);
     layout->addWidget(GroupBox3);
 
+    GroupBox4 = new QGroupBox(this);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    auto *programs = new QGridLayout(GroupBox4);
+    pathRow(GroupBox4, programs, 0, "LexornLabel", LexornProgram, "LexornProgram", LexornProgramBtn,
+            "LexornProgramBtn");
+    pathRow(GroupBox4, programs, 1, "NumbrixLabel", NumbrixProgram, "NumbrixProgram", NumbrixProgramBtn,
+            "NumbrixProgramBtn");
+    layout->addWidget(GroupBox4);
+
     layout->addStretch(1);
     layout->addLayout(MakeOkCancelRow(this, ElPopupButton1, QStringLiteral("ElPopupButton1"), ElPopupButton2,
                                       QStringLiteral("ElPopupButton2")));
@@ -113,6 +127,8 @@ TSettingDlg::TSettingDlg(QWidget *parent) : QDialog(parent)
     connect(ElPopupButton1, &QPushButton::clicked, this, &QDialog::accept);
     connect(ProjectDirBtn, &QPushButton::clicked, this, &TSettingDlg::ProjectDirBtnClick);
     connect(OutputDirBtn, &QPushButton::clicked, this, &TSettingDlg::OutputDirBtnClick);
+    connect(LexornProgramBtn, &QPushButton::clicked, this, &TSettingDlg::LexornProgramBtnClick);
+    connect(NumbrixProgramBtn, &QPushButton::clicked, this, &TSettingDlg::NumbrixProgramBtnClick);
     retranslateUi();
 }
 
@@ -136,6 +152,11 @@ void TSettingDlg::retranslateUi()
     PrecisionLabel->setText(tr("Percentage decimal places:"));
     NewColor->setText(tr("Assign next color to new code"));
     DisplayStartup->setText(tr("Display startup dialog"));
+    GroupBox4->setTitle(tr("Programs"));
+    findChild<QLabel *>(QStringLiteral("LexornLabel"))->setText(tr("Lexorn program:"));
+    findChild<QLabel *>(QStringLiteral("NumbrixLabel"))->setText(tr("Numbrix program:"));
+    LexornProgramBtn->setToolTip(tr("Browse disk for the Lexorn program"));
+    NumbrixProgramBtn->setToolTip(tr("Browse disk for the Numbrix program"));
     ElPopupButton1->setText(tr("Ok"));
     ElPopupButton2->setText(tr("Cancel"));
 }
@@ -155,6 +176,13 @@ void TSettingDlg::LoadFrom(const ProgramOptions &o)
     AddDateToBackup->setChecked(o.dateBackup);
     NewColor->setChecked(o.cycleColor);
     DisplayStartup->setChecked(o.displayStartup);
+    LexornProgram->setText(o.lexornProgram);
+    NumbrixProgram->setText(o.numbrixProgram);
+    // An empty box: the program is looked for at its default place, which the box shows greyed.
+    LexornProgram->setPlaceholderText(
+        QDir::toNativeSeparators(DefaultSiblingProgramPath(SiblingProgram::ContentAnalysis)));
+    NumbrixProgram->setPlaceholderText(
+        QDir::toNativeSeparators(DefaultSiblingProgramPath(SiblingProgram::Statistics)));
 }
 
 void TSettingDlg::StoreTo(ProgramOptions &o) const
@@ -165,6 +193,8 @@ void TSettingDlg::StoreTo(ProgramOptions &o) const
     o.dateBackup = AddDateToBackup->isChecked();
     o.cycleColor = NewColor->isChecked();
     o.displayStartup = DisplayStartup->isChecked();
+    o.lexornProgram = LexornProgram->text().trimmed();
+    o.numbrixProgram = NumbrixProgram->text().trimmed();
 }
 
 void TSettingDlg::showEvent(QShowEvent *event)
@@ -181,6 +211,8 @@ void TSettingDlg::FormActivate()
     m_snapshot.precision = Precision->value();
     m_snapshot.dateBackup = AddDateToBackup->isChecked();
     m_snapshot.cycleColor = NewColor->isChecked();
+    m_snapshot.lexornProgram = LexornProgram->text();
+    m_snapshot.numbrixProgram = NumbrixProgram->text();
 }
 
 void TSettingDlg::ElPopupButton2Click()
@@ -190,6 +222,8 @@ void TSettingDlg::ElPopupButton2Click()
     Precision->setValue(m_snapshot.precision);
     AddDateToBackup->setChecked(m_snapshot.dateBackup);
     NewColor->setChecked(m_snapshot.cycleColor);
+    LexornProgram->setText(m_snapshot.lexornProgram);
+    NumbrixProgram->setText(m_snapshot.numbrixProgram);
 }
 
 void TSettingDlg::reject()
@@ -211,6 +245,33 @@ void TSettingDlg::OutputDirBtnClick()
     const QString folder = Prompts::instance().folderName(tr("Output Folder"), OutputDir->text());
     if (!folder.isEmpty())
         OutputDir->setText(QDir::toNativeSeparators(folder));
+}
+
+namespace
+{
+
+// A program file chosen on disk, starting in the folder of the box's path (the program folder
+// when the box is empty); empty when the user cancelled.
+QString browseProgram(const QString &caption, const QString &current, const QString &allFiles)
+{
+    const QString folder = current.isEmpty() ? ProgramFolder : QFileInfo(current).absolutePath();
+    return Prompts::instance().openFileName(caption, folder, allFiles + QStringLiteral(" (*)"));
+}
+
+} // namespace
+
+void TSettingDlg::LexornProgramBtnClick()
+{
+    const QString file = browseProgram(tr("Lexorn program"), LexornProgram->text(), tr("All files"));
+    if (!file.isEmpty())
+        LexornProgram->setText(QDir::toNativeSeparators(file));
+}
+
+void TSettingDlg::NumbrixProgramBtnClick()
+{
+    const QString file = browseProgram(tr("Numbrix program"), NumbrixProgram->text(), tr("All files"));
+    if (!file.isEmpty())
+        NumbrixProgram->setText(QDir::toNativeSeparators(file));
 }
 
 } // namespace corvanel

@@ -1,7 +1,7 @@
 #pragma once
 // The program settings window ("Program settings"): default folders, backup names, percentage
-// decimals, colour cycling of new codes and the start window. It exists for the whole run; its
-// controls show the values of ProgramSettings. OK writes them to the program settings file
+// decimals, colour cycling of new codes, the start window and where the sibling programs are. It exists for
+// the whole run; its controls show the values of ProgramSettings. OK writes them to the program settings file
 // ([OPTIONS]); Cancel puts back what the window showed when it was opened, except "Display
 // startup dialog", which keeps its change for this run without being saved.
 // The folders reach the file dialogs at the next start (ApplyDialogFolders).
@@ -22,17 +22,21 @@ namespace corvanel
 
 class IniFile;
 
-// What Cancel puts back: the two folders, the precision and two of the check boxes.
+// What Cancel puts back: the two folders, the precision, two of the check boxes and the two
+// program paths.
 struct SettingsSnapshot {
     QString projectFolder;
     QString outputFolder;
+    QString lexornProgram;
+    QString numbrixProgram;
     int precision = 1;
     bool dateBackup = true;
     bool cycleColor = false;
 };
 
 // What OK writes to [OPTIONS]: "Project folder", "Output folder", "Precision", "Date Backup",
-// "Cycle color" and "Display startup". False when the file cannot be written.
+// "Cycle color", "Display startup", "Lexorn program" and "Numbrix program". False when the file
+// cannot be written.
 bool WriteSettingOptions(IniFile &ini, const ProgramOptions &options);
 
 // The initial folder of the result save dialogs (tables, charts, pictures); set with
@@ -61,6 +65,11 @@ class TSettingDlg : public QDialog
     QSpinBox *Precision = nullptr;
     QCheckBox *NewColor = nullptr;
     QCheckBox *DisplayStartup = nullptr;
+    QGroupBox *GroupBox4 = nullptr; // "Programs": the sibling programs' paths (empty: the default)
+    QLineEdit *LexornProgram = nullptr;
+    QPushButton *LexornProgramBtn = nullptr;
+    QLineEdit *NumbrixProgram = nullptr;
+    QPushButton *NumbrixProgramBtn = nullptr;
     QPushButton *ElPopupButton1 = nullptr; // Ok
     QPushButton *ElPopupButton2 = nullptr; // Cancel
 
@@ -69,10 +78,12 @@ class TSettingDlg : public QDialog
     // Copies the controls' values into options (the window keys stay as they are).
     void StoreTo(ProgramOptions &options) const;
 
-    void FormActivate();        // takes the snapshot
-    void ElPopupButton2Click(); // Cancel: the snapshot back into its controls
-    void ProjectDirBtnClick();  // browse for the project folder
-    void OutputDirBtnClick();   // browse for the output folder
+    void FormActivate();           // takes the snapshot
+    void ElPopupButton2Click();    // Cancel: the snapshot back into its controls
+    void ProjectDirBtnClick();     // browse for the project folder
+    void OutputDirBtnClick();      // browse for the output folder
+    void LexornProgramBtnClick();  // browse for the content-analysis program
+    void NumbrixProgramBtnClick(); // browse for the statistics program
     const SettingsSnapshot &Snapshot() const { return m_snapshot; }
 
   protected:

@@ -23,6 +23,7 @@
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/SiblingPrograms.h"
 #include "workspace/program/UiLanguage.h"
+#include "workspace/program/ui/SettingDlg.h"
 #include "workspace/retrieval/HitModel.h"
 #include "workspace/retrieval/ui/CodeRetrieveDlg.h"
 #include "workspace/retrieval/ui/RetrievalCommands.h"
@@ -35,6 +36,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -329,6 +331,46 @@ TEST_F(Handover, NoSegmentsStartsNothingAndAMissingProgramWritesNothing)
     // Without the program the statistics command is not offered.
     main->ApplyCommandStates();
     EXPECT_FALSE(main->Command("RunNumbrix")->isEnabled());
+}
+
+TEST_F(Handover, StatisticsProgramSetInTheSettingsWindowIsTheOneRun)
+{
+    // Set to a place where there is nothing: not offered, and the message says where to set it.
+    const QString nowhere = dir.filePath("nowhere/Numbrixw.exe");
+    ASSERT_TRUE(SetSiblingProgramPath(SiblingProgram::Statistics, nowhere));
+    main->ApplyCommandStates();
+    EXPECT_FALSE(main->Command("RunNumbrix")->isEnabled());
+    RunStatisticsProgram(*main);
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors[0].contains(
+        "Set its path in the program settings window (Project > Program Setup...)"))
+        << prompts->errors[0].toStdString();
+    prompts->errors.clear();
+
+    // The path typed into the settings window's box, then Ok.
+    const QString script = dir.filePath("sibling.py");
+    bool typed = false;
+    onNextDialog([&](QDialog *d) {
+        auto *w = qobject_cast<TSettingDlg *>(d);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->NumbrixProgram->text(), nowhere);
+        QTest::mouseClick(w->NumbrixProgram, Qt::LeftButton);
+        QTest::keyClick(w->NumbrixProgram, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->NumbrixProgram, script);
+        EXPECT_EQ(w->NumbrixProgram->text(), script);
+        typed = true;
+        QTest::mouseClick(w->ElPopupButton1, Qt::LeftButton);
+    });
+    EXPECT_TRUE(main->ExecuteCommand("Programsettings1"));
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(IniFile(ProgramIniFile).readString("OPTIONS", "Numbrix program", ""), script);
+
+    // The hand-over finds it: offered, and the program run is the script.
+    main->ApplyCommandStates();
+    ASSERT_TRUE(main->Command("RunNumbrix")->isEnabled());
+    EXPECT_TRUE(main->ExecuteCommand("RunNumbrix"));
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+    EXPECT_EQ(strings(arguments()["args"]), QStringList{ProjectFileName});
 }
 
 TEST_F(Handover, StatisticsProgramAddsAFieldThatTheVariablesGridShows)

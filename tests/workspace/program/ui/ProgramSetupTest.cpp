@@ -12,6 +12,7 @@
 #include "workspace/output/ui/OutputServices.h"
 #include "workspace/program/MainState.h"
 #include "workspace/program/ProgramOptions.h"
+#include "workspace/program/SiblingPrograms.h"
 #include "workspace/program/UiLanguage.h"
 #include "workspace/program/WebLinks.h"
 #include "workspace/program/WebUpdate.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -223,6 +225,78 @@ TEST_F(ProgramSetup, CancelPutsTheSnapshotBackAndKeepsDisplayStartupUnsaved)
     EXPECT_TRUE(ProgramSettings.cycleColor);
     EXPECT_EQ(ProjectFolder, "/p/one/");
     EXPECT_EQ(OutputFolder, "/o/one/");
+    EXPECT_TRUE(prompts->errors.isEmpty());
+}
+
+TEST_F(ProgramSetup, SiblingProgramPathsAreKeptLikeTheOtherSettings)
+{
+    QDir(dir.path()).mkpath("bin");
+    const QString lexorn = dir.filePath("bin/lexorn"), numbrix = dir.filePath("bin/numbrix");
+    for (const QString &p : {lexorn, numbrix}) {
+        ASSERT_TRUE(testutil::writeBytes(p, "#!/bin/sh\nexit 0\n"));
+        QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const auto main = start("[OPTIONS]\r\nDisplay startup=0\r\n");
+    EXPECT_FALSE(SiblingProgramExists(SiblingProgram::ContentAnalysis));
+    EXPECT_TRUE(MissingSiblingMessage(SiblingProgram::ContentAnalysis)
+                    .contains("Set its path in the program settings window (Project > Program Setup...)"));
+
+    // Typed into one box, browsed for the other, Ok: written, and that is where the programs are.
+    prompts->fileAnswers = {numbrix};
+    modal.then([&](QWidget *w) {
+        auto *dlg = static_cast<TSettingDlg *>(w);
+        // Empty boxes: the programs are looked for at their default places, which the boxes show.
+        EXPECT_TRUE(dlg->LexornProgram->text().isEmpty());
+        EXPECT_EQ(dlg->LexornProgram->placeholderText(),
+                  QDir::toNativeSeparators(ProgramFolder + "Lexorn.exe"));
+        EXPECT_EQ(dlg->NumbrixProgram->placeholderText(),
+                  QDir::toNativeSeparators(ProgramFolder + "Numbrixw.exe"));
+        QTest::mouseClick(dlg->LexornProgram, Qt::LeftButton);
+        QTest::keyClicks(dlg->LexornProgram, lexorn);
+        QTest::mouseClick(dlg->NumbrixProgramBtn, Qt::LeftButton);
+        EXPECT_EQ(dlg->NumbrixProgram->text(), numbrix);
+        testutil::grabIfAsked(*dlg, QStringLiteral("settings-programs"));
+        QTest::mouseClick(dlg->ElPopupButton1, Qt::LeftButton);
+    });
+    main->Command("Programsettings1")->trigger();
+    EXPECT_EQ(prompts->questions, QStringList{"Numbrix program"});
+    {
+        const IniFile ini(ProgramIniFile);
+        EXPECT_EQ(ini.readString("OPTIONS", "Lexorn program", ""), lexorn);
+        EXPECT_EQ(ini.readString("OPTIONS", "Numbrix program", ""), numbrix);
+    }
+    EXPECT_EQ(SiblingProgramPath(SiblingProgram::ContentAnalysis), lexorn);
+    EXPECT_EQ(SiblingProgramPath(SiblingProgram::Statistics), numbrix);
+    EXPECT_TRUE(SiblingProgramExists(SiblingProgram::ContentAnalysis));
+    EXPECT_TRUE(SiblingProgramExists(SiblingProgram::Statistics));
+
+    // Emptied, then Cancel: the box comes back and nothing is written.
+    const QByteArray before = testutil::readBytes(ProgramIniFile);
+    const auto empty = [](QLineEdit *box) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        EXPECT_TRUE(box->text().isEmpty());
+    };
+    modal.then([&](QWidget *w) {
+        auto *dlg = static_cast<TSettingDlg *>(w);
+        EXPECT_EQ(dlg->LexornProgram->text(), lexorn);
+        empty(dlg->LexornProgram);
+        QTest::mouseClick(dlg->ElPopupButton2, Qt::LeftButton);
+    });
+    main->Command("Programsettings1")->trigger();
+    EXPECT_EQ(SettingDlg->LexornProgram->text(), lexorn);
+    EXPECT_EQ(testutil::readBytes(ProgramIniFile), before);
+
+    // Emptied, then Ok: the default place again.
+    modal.then([&](QWidget *w) {
+        empty(static_cast<TSettingDlg *>(w)->LexornProgram);
+        QTest::mouseClick(static_cast<TSettingDlg *>(w)->ElPopupButton1, Qt::LeftButton);
+    });
+    main->Command("Programsettings1")->trigger();
+    EXPECT_EQ(IniFile(ProgramIniFile).readString("OPTIONS", "Lexorn program", "unset"), "");
+    EXPECT_EQ(SiblingProgramPath(SiblingProgram::ContentAnalysis), ProgramFolder + "Lexorn.exe");
+    EXPECT_EQ(SiblingProgramPath(SiblingProgram::Statistics), numbrix);
     EXPECT_TRUE(prompts->errors.isEmpty());
 }
 
