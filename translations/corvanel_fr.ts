@@ -757,9 +757,9 @@ Voulez-vous le remplacer ?</translation>
     <name>SiblingPrograms</name>
     <message>
         <source>The program %1 was not found at %2.
-Set its path with the key &quot;%3&quot; of the section [OPTIONS] in the program settings file %4.</source>
+Set its path in the program settings window (%5), or with the key &quot;%3&quot; of the section [OPTIONS] in the program settings file %4.</source>
         <translation>Le programme %1 est introuvable à l’emplacement %2.
-Indiquez son chemin avec la clé &quot;%3&quot; de la section [OPTIONS] du fichier de paramètres du programme %4.</translation>
+Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec la clé &quot;%3&quot; de la section [OPTIONS] du fichier de paramètres du programme %4.</translation>
     </message>
 </context>
 <context>
@@ -4507,6 +4507,10 @@ Indiquez son chemin avec la clé &quot;%3&quot; de la section [OPTIONS] du fichi
         <source>Comment</source>
         <translation>Commentaire</translation>
     </message>
+    <message>
+        <source>Resize text selection</source>
+        <translation>Redimensionner la sélection de texte</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TNewDlg</name>
@@ -5175,6 +5179,10 @@ Indiquez son chemin avec la clé &quot;%3&quot; de la section [OPTIONS] du fichi
     <message>
         <source>pause in routine TQLI</source>
         <translation>pause dans la routine TQLI</translation>
+    </message>
+    <message>
+        <source>Edit chart</source>
+        <translation>Modifier le graphique</translation>
     </message>
 </context>
 <context>
@@ -5893,6 +5901,38 @@ Indiquez son chemin avec la clé &quot;%3&quot; de la section [OPTIONS] du fichi
     <message>
         <source>Output Folder</source>
         <translation>Dossier des résultats</translation>
+    </message>
+    <message>
+        <source>Programs</source>
+        <translation>Programmes</translation>
+    </message>
+    <message>
+        <source>Lexorn program:</source>
+        <translation>Programme Lexorn :</translation>
+    </message>
+    <message>
+        <source>Numbrix program:</source>
+        <translation>Programme Numbrix :</translation>
+    </message>
+    <message>
+        <source>Browse disk for the Lexorn program</source>
+        <translation>Choisir le programme Lexorn sur le disque</translation>
+    </message>
+    <message>
+        <source>Browse disk for the Numbrix program</source>
+        <translation>Choisir le programme Numbrix sur le disque</translation>
+    </message>
+    <message>
+        <source>Lexorn program</source>
+        <translation>Programme Lexorn</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>Tous les fichiers</translation>
+    </message>
+    <message>
+        <source>Numbrix program</source>
+        <translation>Programme Numbrix</translation>
     </message>
 </context>
 <context>
