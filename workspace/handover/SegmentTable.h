@@ -65,7 +65,13 @@ class SegmentTableWriter
   private:
     QList<QVariant> valuesOf(const SegmentRecord &record) const;
     void encode(char *out, const FieldDef &field, const QVariant &value);
+    // The direct path's writers of the fields every record holds, without a QVariant between.
+    void appendDirect(const SegmentRecord &record);
+    void encodeMemo(char *out, bool binary, QStringView text);
+    void reserveMemo(qsizetype bytes);
     void flush();
+
+    static constexpr qsizetype FlushBytes = 8 << 20;
 
     DbfTable m_table; // the engine's path only
     bool m_direct = false;
@@ -108,7 +114,8 @@ class LabelPositions
     int operator()(const QString &text) const;
 
   private:
-    QHash<QString, int> m_positions;
+    QHash<QString, int> m_positions; // by the case-folded text
+    QHash<QString, int> m_spellings; // by the labels' own spellings
 };
 
 } // namespace corvanel
