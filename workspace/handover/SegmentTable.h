@@ -71,7 +71,9 @@ class SegmentTableWriter
     void reserveMemo(qsizetype bytes);
     void flush();
 
-    static constexpr qsizetype FlushBytes = 8 << 20;
+    // Records and memos held before they are written: small enough to stay in the cache and to
+    // touch few fresh pages, large enough for few writes.
+    static constexpr qsizetype FlushBytes = 1 << 20;
 
     DbfTable m_table; // the engine's path only
     bool m_direct = false;
