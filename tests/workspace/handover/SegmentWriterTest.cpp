@@ -149,13 +149,14 @@ TEST(SegmentTableWriter, AwkwardValuesReadBackByAnotherReader)
 
 TEST(SegmentTableWriter, ManyLargeSegmentsAcrossTheBuffers)
 {
-    // More memo bytes than the writer holds before it writes them out, in both forms.
+    // Many times the memo bytes the writer holds before it writes them out, in both forms.
     QTemporaryDir dir;
     for (const SegmentTableForm form : {SegmentTableForm::ContentAnalysis, SegmentTableForm::Project}) {
         const QString path = dir.filePath(form == SegmentTableForm::Project ? "P.DBF" : "C.DBF");
         const int records = 400;
+        // One segment alone is larger than the buffers.
         const auto segmentOf = [](int i) {
-            return QString(20000 + 37 * i, QChar(u'a' + i % 26)) + QString::number(i);
+            return QString(i == 200 ? 3000000 : 20000 + 37 * i, QChar(u'a' + i % 26)) + QString::number(i);
         };
         {
             SegmentTableWriter writer(path, form);
