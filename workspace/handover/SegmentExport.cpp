@@ -15,9 +15,53 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 namespace corvanel
 {
+
+namespace
+{
+
+// The texts of one column of the hit rows, each spelling once in the order first met (what
+// DistinctSortedLabels keeps of the whole column is among them, in the same order).
+QStringList FirstSpellings(const std::vector<SegmentExportRow> &rows, QString SegmentExportRow::*column)
+{
+    QSet<QString> seen;
+    QStringList firsts;
+    const QString *previous = nullptr;
+    for (const SegmentExportRow &r : rows) {
+        const QString &text = r.*column;
+        // The hits of one case follow each other and mostly share its texts.
+        if (previous && *previous == text)
+            continue;
+        previous = &text;
+        const qsizetype before = seen.size();
+        seen.insert(text);
+        if (seen.size() != before)
+            firsts.append(text);
+    }
+    return firsts;
+}
+
+// CountWords without a copy of the text: runs of letters, digits and "$" (control characters
+// and every other character end a word).
+int WordsOf(QStringView text)
+{
+    int count = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool w = u < 0x80 ? ((u >= u'0' && u <= u'9') || u == u'$' || (u >= u'a' && u <= u'z') ||
+                                   (u >= u'A' && u <= u'Z'))
+                                : IsWordChar(c);
+        count += w && !inWord;
+        inWord = w;
+    }
+    return count;
+}
+
+} // namespace
 
 bool ParseHitKey(const QString &key, SegmentExportRow &row)
 {
@@ -66,21 +110,11 @@ SegmentExportResult ExportSegmentProject(const DbfTable &cases, const QString &d
                                          const std::function<void(int, int)> &progress)
 {
     // Labels from the hit rows: distinct, sorted, compared without case.
-    QStringList categoryTexts, caseTexts, coderTexts;
-    categoryTexts.reserve(qsizetype(source.rows.size()));
-    caseTexts.reserve(qsizetype(source.rows.size()));
-    coderTexts.reserve(qsizetype(source.rows.size()));
-    for (const SegmentExportRow &r : source.rows) {
-        categoryTexts.append(r.category);
-        caseTexts.append(r.caseDescription);
-        coderTexts.append(r.coder);
-    }
-    const QStringList categories = DistinctSortedLabels(categoryTexts);
-    const QStringList caseLabels = DistinctSortedLabels(caseTexts);
-    const QStringList coders = DistinctSortedLabels(coderTexts);
-    categoryTexts.clear();
-    caseTexts.clear();
-    coderTexts.clear();
+    const QStringList categories =
+        DistinctSortedLabels(FirstSpellings(source.rows, &SegmentExportRow::category));
+    const QStringList caseLabels =
+        DistinctSortedLabels(FirstSpellings(source.rows, &SegmentExportRow::caseDescription));
+    const QStringList coders = DistinctSortedLabels(FirstSpellings(source.rows, &SegmentExportRow::coder));
     const LabelPositions categoryAt(categories), caseAt(caseLabels), coderAt(coders), codeAt(source.codes),
         variableAt(source.documentVariables);
 
@@ -98,6 +132,10 @@ SegmentExportResult ExportSegmentProject(const DbfTable &cases, const QString &d
         BookmarkDoc doc;
         int docWords = 0;
         int addedRec = -1;
+        QString fieldName;
+        int fieldAt = cases.fieldIndex(fieldName);
+        int lastDay = 0;
+        QDate lastDate;
         QList<QVariant> addedValues;
         const int total = int(source.rows.size());
         int done = 0;
@@ -105,7 +143,11 @@ SegmentExportResult ExportSegmentProject(const DbfTable &cases, const QString &d
             if (progress && (done % 500) == 0)
                 progress(done, total);
             ++done;
-            const int field = cases.fieldIndex(r.variable);
+            if (r.variable != fieldName) {
+                fieldName = r.variable;
+                fieldAt = cases.fieldIndex(fieldName);
+            }
+            const int field = fieldAt;
             if (field < 0 || r.recNo < 1 || r.recNo > cases.recordCount()) {
                 ++result.missing;
                 continue;
@@ -129,11 +171,16 @@ SegmentExportResult ExportSegmentProject(const DbfTable &cases, const QString &d
             rec.coder = coderAt(parts.coder);
             bool dayOk = false;
             const int day = parts.day.toInt(&dayOk);
-            if (dayOk)
-                rec.codeDate = SerialToDate(day);
+            if (dayOk) {
+                if (day != lastDay || !lastDate.isValid()) {
+                    lastDate = SerialToDate(day);
+                    lastDay = day;
+                }
+                rec.codeDate = lastDate;
+            }
             rec.textVariable = variableAt(r.variable);
             rec.segment = doc.selectedText();
-            rec.words = CountWords(rec.segment);
+            rec.words = WordsOf(rec.segment);
             // A document without words gives no share: the field stays empty.
             if (docWords > 0)
                 rec.wordShare = 100.0 * rec.words / docWords;

@@ -40,6 +40,35 @@ QString addedDefinition(const SegmentAddedVariable &v)
     }
 }
 
+void putLittle32(char *p, quint32 u)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((u >> (8 * i)) & 0xFF);
+}
+
+// A date field's eight characters "yyyyMMdd"; blanks for no date or a year of another width.
+void putDate(char *p, const QDate &date)
+{
+    std::memset(p, ' ', 8);
+    if (!date.isValid())
+        return;
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return;
+    const int digits[8] = {year / 1000, year / 100 % 10, year / 10 % 10, year % 10,
+                           month / 10,  month % 10,      day / 10,       day % 10};
+    for (int i = 0; i < 8; ++i)
+        p[i] = char('0' + digits[i]);
+}
+
+// The kinds of the fields every record holds, in their order (see SegmentTableDefinitions).
+QByteArray fixedKinds(SegmentTableForm form)
+{
+    return form == SegmentTableForm::ContentAnalysis ? QByteArrayLiteral("IIIIM")
+                                                     : QByteArrayLiteral("IIIIDIIBMM");
+}
+
 } // namespace
 
 QString SegmentTableDefinitions(SegmentTableForm form, const QList<SegmentAddedVariable> &added)
@@ -72,7 +101,10 @@ SegmentTableWriter::SegmentTableWriter(const QString &path, SegmentTableForm for
     // The layout the direct path writes: the fields one after the other behind the deletion
     // flag, of the kinds below, memos in a memo file with block pointers of four bytes.
     int length = 1;
-    bool known = !m_memoPath.isEmpty();
+    const QByteArray fixed = fixedKinds(form);
+    bool known = !m_memoPath.isEmpty() && m_fields.size() >= fixed.size();
+    for (int i = 0; known && i < fixed.size(); ++i)
+        known = m_fields.at(i).dbfType == fixed.at(i);
     for (const FieldDef &f : m_fields) {
         length += f.length;
         switch (f.dbfType) {
@@ -111,8 +143,12 @@ SegmentTableWriter::SegmentTableWriter(const QString &path, SegmentTableForm for
             m_direct = m_recordLength == length && m_blockSize > 0 && m_table.recordCount() == 0;
         }
     }
-    if (m_direct)
+    if (m_direct) {
         m_table.close();
+        // The buffers keep their room from one flush to the next.
+        m_records.reserve(FlushBytes / 4);
+        m_memos.reserve(FlushBytes);
+    }
 }
 
 SegmentTableWriter::~SegmentTableWriter()
@@ -233,45 +269,120 @@ void SegmentTableWriter::encode(char *p, const FieldDef &f, const QVariant &valu
     }
 }
 
-void SegmentTableWriter::append(const SegmentRecord &r)
+void SegmentTableWriter::reserveMemo(qsizetype bytes)
 {
-    const QList<QVariant> values = valuesOf(r);
-    if (!m_direct) {
-        DbfTable &t = m_table;
-        t.append();
-        try {
-            for (int f = 0; f < m_fields.size(); ++f) {
-                const QVariant &v = values.at(f);
-                if (m_fields.at(f).isMemo())
-                    t.setBlob(f, v.typeId() == QMetaType::QByteArray ? v.toByteArray()
-                                                                     : cp1252::encode(v.toString()));
-                else
-                    t.setValue(f, v);
-            }
-            t.post();
-        } catch (...) {
-            t.cancel();
-            throw;
+    const qsizetype needed = m_memos.size() + bytes;
+    if (needed > m_memos.capacity())
+        m_memos.reserve(std::max(needed, 2 * m_memos.capacity()));
+}
+
+void SegmentTableWriter::encodeMemo(char *p, bool binary, QStringView text)
+{
+    // As encode() writes a memo of the text's cp1252 bytes (one byte per unit).
+    quint32 block = 0;
+    if (!text.isEmpty()) {
+        const qint64 bytes = 8 + text.size();
+        const qint64 blocks = (bytes + m_blockSize - 1) / m_blockSize;
+        if (qint64(m_nextBlock) + blocks > 0xFFFFFFFFLL)
+            throw TableError(QStringLiteral("The memo file %1 is full").arg(m_memoPath));
+        const qsizetype at = m_memos.size();
+        const qsizetype size = qsizetype(blocks * m_blockSize);
+        reserveMemo(size);
+        m_memos.resize(at + size);
+        char *q = m_memos.data() + at;
+        const quint32 kind = binary ? 0u : 1u;
+        const quint32 length = quint32(text.size());
+        for (int i = 0; i < 4; ++i) {
+            q[i] = char((kind >> (24 - 8 * i)) & 0xFF);
+            q[4 + i] = char((length >> (24 - 8 * i)) & 0xFF);
         }
-        ++m_count;
-        return;
+        const char16_t *u = text.utf16();
+        char *d = q + 8;
+        for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+            const char16_t c = u[i];
+            unsigned char b = 0;
+            d[i] = c < 0x80 ? char(c) : (cp1252::fromUnicode(c, b) ? char(b) : '?');
+        }
+        std::memset(d + text.size(), 0, size_t(size - bytes));
+        block = m_nextBlock;
+        m_nextBlock += quint32(blocks);
     }
-    // The record is built aside, so a value that fails leaves neither record nor memo behind.
+    putLittle32(p, block);
+}
+
+void SegmentTableWriter::appendDirect(const SegmentRecord &r)
+{
+    // The record goes straight into the buffer; a value that fails takes back the record and
+    // its memos.
+    const qsizetype recordsSize = m_records.size();
     const qsizetype memoSize = m_memos.size();
     const quint32 nextBlock = m_nextBlock;
-    QByteArray record(m_recordLength, ' ');
+    if (recordsSize + m_recordLength > m_records.capacity())
+        m_records.reserve(std::max(recordsSize + m_recordLength, 2 * m_records.capacity()));
+    m_records.resize(recordsSize + m_recordLength);
+    char *record = m_records.data() + recordsSize;
+    std::memset(record, ' ', size_t(m_recordLength));
+    const auto at = [&](int field) { return record + m_fields.at(field).offset; };
+    const auto binary = [&](int field) { return m_fields.at(field).type == FieldType::Blob; };
     try {
-        for (int f = 0; f < m_fields.size(); ++f)
-            encode(record.data() + m_fields.at(f).offset, m_fields.at(f), values.at(f));
+        putLittle32(at(0), quint32(r.category));
+        putLittle32(at(1), quint32(r.code));
+        putLittle32(at(2), quint32(r.caseNumber));
+        if (m_form == SegmentTableForm::ContentAnalysis) {
+            putLittle32(at(3), quint32(r.textVariable));
+            encodeMemo(at(4), binary(4), r.segment);
+        } else {
+            putLittle32(at(3), quint32(r.coder));
+            putDate(at(4), r.codeDate);
+            putLittle32(at(5), quint32(r.textVariable));
+            putLittle32(at(6), quint32(r.words));
+            const QVariant &share = r.wordShare;
+            const double d = share.isValid() && !share.isNull() ? share.toDouble() : 0.0;
+            std::memcpy(at(7), &d, 8);
+            encodeMemo(at(8), binary(8), r.segment);
+            encodeMemo(at(9), binary(9), r.comment);
+            for (int i = 0; i < m_addedCount; ++i) {
+                const QVariant value = r.added.value(i);
+                encode(at(m_firstAdded + i), m_fields.at(m_firstAdded + i),
+                       value.typeId() == QMetaType::QDateTime ? QVariant(value.toDateTime().date()) : value);
+            }
+        }
     } catch (...) {
-        m_memos.truncate(memoSize);
+        m_records.resize(recordsSize);
+        m_memos.resize(memoSize);
         m_nextBlock = nextBlock;
         throw;
     }
-    m_records.append(record);
     ++m_count;
-    if (m_records.size() + m_memos.size() > (8 << 20))
+    if (m_records.size() + m_memos.size() > FlushBytes)
         flush();
+}
+
+void SegmentTableWriter::append(const SegmentRecord &r)
+{
+    if (m_direct) {
+        appendDirect(r);
+        return;
+    }
+    // The engine's path, record by record.
+    const QList<QVariant> values = valuesOf(r);
+    DbfTable &t = m_table;
+    t.append();
+    try {
+        for (int f = 0; f < m_fields.size(); ++f) {
+            const QVariant &v = values.at(f);
+            if (m_fields.at(f).isMemo())
+                t.setBlob(f, v.typeId() == QMetaType::QByteArray ? v.toByteArray()
+                                                                 : cp1252::encode(v.toString()));
+            else
+                t.setValue(f, v);
+        }
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+    ++m_count;
 }
 
 void SegmentTableWriter::flush()
@@ -285,12 +396,12 @@ void SegmentTableWriter::flush()
     if (!m_memos.isEmpty()) {
         writeAt(m_memoPath, qint64(m_memoFlushedBlock) * m_blockSize, m_memos);
         m_memoFlushedBlock = m_nextBlock;
-        m_memos.clear();
+        m_memos.resize(0);
     }
     if (!m_records.isEmpty()) {
         writeAt(m_path, m_headerLength + m_recordsWritten, m_records);
         m_recordsWritten += m_records.size();
-        m_records.clear();
+        m_records.resize(0);
     }
 }
 
@@ -355,14 +466,21 @@ QByteArray SegmentLabelBytes(const QList<SegmentLabelBlock> &blocks)
 
 QStringList DistinctSortedLabels(const QStringList &texts)
 {
-    // Duplicates go first (the first spelling met stays), then the few texts left are sorted.
-    QSet<QString> seen;
+    // Duplicates go first (the first spelling met stays), then the few texts left are sorted. A
+    // text met before in the same spelling is passed over without folding its case.
+    QSet<QString> spellings, seen;
     QStringList distinct;
-    for (const QString &t : texts)
-        if (!seen.contains(t.toCaseFolded())) {
-            seen.insert(t.toCaseFolded());
+    for (const QString &t : texts) {
+        const qsizetype before = spellings.size();
+        spellings.insert(t);
+        if (spellings.size() == before)
+            continue;
+        const QString folded = t.toCaseFolded();
+        if (!seen.contains(folded)) {
+            seen.insert(folded);
             distinct.append(t);
         }
+    }
     std::stable_sort(distinct.begin(), distinct.end(), [](const QString &a, const QString &b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
@@ -372,15 +490,23 @@ QStringList DistinctSortedLabels(const QStringList &texts)
 LabelPositions::LabelPositions(const QStringList &labels)
 {
     m_positions.reserve(labels.size());
+    m_spellings.reserve(labels.size());
     for (int i = 0; i < labels.size(); ++i) {
         const QString key = labels.at(i).toCaseFolded();
         if (!m_positions.contains(key)) // the first of two spellings keeps its place
             m_positions.insert(key, i + 1);
     }
+    for (const QString &label : labels)
+        if (!m_spellings.contains(label))
+            m_spellings.insert(label, m_positions.value(label.toCaseFolded()));
 }
 
 int LabelPositions::operator()(const QString &text) const
 {
+    // Most texts come in a label's own spelling: found without folding their case.
+    const auto spelled = m_spellings.constFind(text);
+    if (spelled != m_spellings.cend())
+        return *spelled;
     return m_positions.value(text.toCaseFolded(), 0);
 }
 

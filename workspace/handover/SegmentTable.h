@@ -65,7 +65,15 @@ class SegmentTableWriter
   private:
     QList<QVariant> valuesOf(const SegmentRecord &record) const;
     void encode(char *out, const FieldDef &field, const QVariant &value);
+    // The direct path's writers of the fields every record holds, without a QVariant between.
+    void appendDirect(const SegmentRecord &record);
+    void encodeMemo(char *out, bool binary, QStringView text);
+    void reserveMemo(qsizetype bytes);
     void flush();
+
+    // Records and memos held before they are written: small enough to stay in the cache and to
+    // touch few fresh pages, large enough for few writes.
+    static constexpr qsizetype FlushBytes = 1 << 20;
 
     DbfTable m_table; // the engine's path only
     bool m_direct = false;
@@ -108,7 +116,8 @@ class LabelPositions
     int operator()(const QString &text) const;
 
   private:
-    QHash<QString, int> m_positions;
+    QHash<QString, int> m_positions; // by the case-folded text
+    QHash<QString, int> m_spellings; // by the labels' own spellings
 };
 
 } // namespace corvanel
