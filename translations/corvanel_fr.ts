@@ -1649,6 +1649,14 @@ Indiquez son chemin avec la clé &quot;%3&quot; de la section [OPTIONS] du fichi
         <source>From Top:</source>
         <translation>Depuis le haut :</translation>
     </message>
+    <message>
+        <source>Font...</source>
+        <translation>Police...</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Police</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TCodeFreqDlg</name>
