@@ -280,8 +280,11 @@ void drawBars3D(QPainter &p, const ChartData &chart, const BarChartLayout &l, co
         const double z0 = l.rowDepth(row), z1 = z0 + rowShare;
         order.clear();
         for (int pt = 0; pt < int(s.points.size()); ++pt) {
+            // Furthest from the viewer first: by the distance to its place across, or in a parallel
+            // view (the viewer far off to the side the depth runs to) from the other end.
             const double centre = l.slotToX(pt);
-            order.emplace_back(-std::abs(k * (centre - l.eye.x()) - far.x()), pt);
+            order.emplace_back(
+                k > 0 ? -std::abs(k * (centre - l.eye.x()) - far.x()) : (far.x() < 0 ? -centre : centre), pt);
         }
         std::stable_sort(order.begin(), order.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });

@@ -185,6 +185,7 @@ TEST(BarChart3D, LeavingOutHiddenFacesChangesNoPixel)
         {"parallel", 341, 344, 0, false, false, 70, 100, 12, 15},
         {"strong", 341, 344, 100, false, false, 70, 100, 12, 15},
         {"from the left and below", 20, 10, 40, false, false, 70, 100, 12, 15},
+        {"parallel from the left and below", 20, 10, 0, false, false, 90, 100, 12, 15},
         {"orthogonal", 341, 344, 25, true, false, 70, 100, 12, 15},
         {"touching bars", 345, 340, 25, false, false, 100, 100, 10, 12},
         {"thin rows with shadows", 341, 344, 25, false, true, 60, 40, 10, 12},
@@ -212,6 +213,43 @@ TEST(BarChart3D, LeavingOutHiddenFacesChangesNoPixel)
         for (int x = 0; x < size.width(); x += 3)
             front += columnRun(culled, x, SeriesColor(c, 0));
         EXPECT_GT(front, 500) << v.name;
+    }
+}
+
+TEST(BarChart3D, ANeighbourCoversTheSideItHides)
+{
+    // Touching bars of one height: where the depth runs off to one side, each bar's side face on
+    // that side lies behind its neighbour's front, which must be painted over it.
+    ChartData c;
+    c.leftAxis.automatic = false;
+    c.leftAxis.minimum = 0;
+    c.leftAxis.maximum = 10;
+    c.leftAxis.increment = 2;
+    c.view3D.enabled = true;
+    c.view3D.barWidthPercent = 100;
+    const QColor colour(0, 120, 200);
+    c.series = {{QStringLiteral("A"), colour, {{"a", 8}, {"b", 8}, {"c", 8}, {"d", 8}}}};
+    const QSize size(560, 360);
+    struct View {
+        int rotation, perspective;
+        bool orthogonal;
+    };
+    for (const View v : {View{341, 0, false}, View{20, 0, false}, View{341, 40, false}, View{20, 40, false},
+                         View{341, 25, true}}) {
+        c.view3D.rotation = v.rotation;
+        c.view3D.perspective = v.perspective;
+        c.view3D.orthogonal = v.orthogonal;
+        const QImage image = RenderBarChart(c, size);
+        const BarChartLayout l = LayoutBarChart(c, size);
+        const bool right = l.depth.x() > 0;
+        EXPECT_EQ(right, v.rotation > 180 || v.orthogonal) << v.rotation;
+        const double y = l.valueToY(4);
+        for (int p = 1; p <= 2; ++p) {
+            const QRectF bar = l.barRect(0, 1, p, 8, 100);
+            // Three pixels inside the front face, next to the neighbour whose side runs behind it.
+            const double x = right ? bar.left() + 3 : bar.right() - 4;
+            EXPECT_EQ(at(image, x, y), rgb(colour)) << v.rotation << " " << v.perspective << " " << p;
+        }
     }
 }
 
