@@ -668,48 +668,7 @@ void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size, const 
                 p.drawLine(QPointF(f.left(), y), QPointF(f.right(), y));
             }
         }
-        p.setPen(Qt::black);
-        p.drawLine(QPointF(f.left() - 4, y), QPointF(f.left(), y));
-        p.drawText(QRectF(f.left() - m.leftLabels - 2, y - fm.height() / 2.0, m.leftLabels - 4, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, FormatAxisValue(v, la.valueFormat));
     }
-    // Axis titles, each in its font.
-    p.setPen(Qt::black);
-    p.setFont(m.leftFont);
-    if (m.leftTitle > 0)
-        drawRotatedText(p, QRectF(f.left() - m.leftLabels - m.leftTitle, f.top(), m.leftTitle, f.height()),
-                        titleLines(la.title).join(QLatin1Char('\n')), true);
-    p.setFont(m.bottomFont);
-    if (m.bottomTitle > 0)
-        p.drawText(QRectF(f.left(), f.bottom() + m.bottomLabels, f.width(), m.bottomTitle), Qt::AlignCenter,
-                   titleLines(chart.bottomAxis.title).join(QLatin1Char('\n')));
-    p.setFont(m.rightFont);
-    if (m.rightTitle > 0)
-        drawRotatedText(
-            p,
-            QRectF(size.width() - kMargin - m.rightTitle -
-                       (chart.legendAlignment == LegendAlignment::Right ? m.legendWidth + kGap : 0),
-                   f.top(), m.rightTitle, f.height()),
-            titleLines(chart.rightAxis.title).join(QLatin1Char('\n')), false);
-    p.setFont(m.font);
-
-    // Point labels under their slots.
-    const int points = PointCount(chart);
-    for (int pt = 0; pt < points; ++pt) {
-        QString label;
-        for (const ChartSeries &s : chart.series)
-            if (std::size_t(pt) < s.points.size()) {
-                label = s.points[std::size_t(pt)].label;
-                break;
-            }
-        const double x = l.slotToX(pt);
-        if (x < f.left() - 1 || x > f.right() + 1)
-            continue;
-        p.drawLine(QPointF(x, f.bottom()), QPointF(x, f.bottom() + 4));
-        const double w = std::max(l.slotWidth(), double(fm.horizontalAdvance(label) + 4));
-        p.drawText(QRectF(x - w / 2, f.bottom() + 4, w, fm.height()), Qt::AlignHCenter | Qt::AlignTop, label);
-    }
-
     // Series.
     p.setClipRect(f.united(back).adjusted(0, -1, 1, 1).toAlignedRect());
     const int n = int(shown.size());
@@ -790,6 +749,52 @@ void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size, const 
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(f.topLeft(), f.bottomLeft());
     p.drawLine(f.bottomLeft(), f.bottomRight());
+
+    // The axes' values, labels and titles over the series too, which a view from the left or
+    // from below carries out over them.
+    p.setPen(Qt::black);
+    for (double v = l.left.minimum; v <= l.left.maximum + l.left.increment * 1e-6; v += l.left.increment) {
+        const double y = l.valueToY(v);
+        p.drawLine(QPointF(f.left() - 4, y), QPointF(f.left(), y));
+        p.drawText(QRectF(f.left() - m.leftLabels - 2, y - fm.height() / 2.0, m.leftLabels - 4, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, FormatAxisValue(v, la.valueFormat));
+    }
+    // Axis titles, each in its font.
+    p.setPen(Qt::black);
+    p.setFont(m.leftFont);
+    if (m.leftTitle > 0)
+        drawRotatedText(p, QRectF(f.left() - m.leftLabels - m.leftTitle, f.top(), m.leftTitle, f.height()),
+                        titleLines(la.title).join(QLatin1Char('\n')), true);
+    p.setFont(m.bottomFont);
+    if (m.bottomTitle > 0)
+        p.drawText(QRectF(f.left(), f.bottom() + m.bottomLabels, f.width(), m.bottomTitle), Qt::AlignCenter,
+                   titleLines(chart.bottomAxis.title).join(QLatin1Char('\n')));
+    p.setFont(m.rightFont);
+    if (m.rightTitle > 0)
+        drawRotatedText(
+            p,
+            QRectF(size.width() - kMargin - m.rightTitle -
+                       (chart.legendAlignment == LegendAlignment::Right ? m.legendWidth + kGap : 0),
+                   f.top(), m.rightTitle, f.height()),
+            titleLines(chart.rightAxis.title).join(QLatin1Char('\n')), false);
+    p.setFont(m.font);
+
+    // Point labels under their slots.
+    const int points = PointCount(chart);
+    for (int pt = 0; pt < points; ++pt) {
+        QString label;
+        for (const ChartSeries &s : chart.series)
+            if (std::size_t(pt) < s.points.size()) {
+                label = s.points[std::size_t(pt)].label;
+                break;
+            }
+        const double x = l.slotToX(pt);
+        if (x < f.left() - 1 || x > f.right() + 1)
+            continue;
+        p.drawLine(QPointF(x, f.bottom()), QPointF(x, f.bottom() + 4));
+        const double w = std::max(l.slotWidth(), double(fm.horizontalAdvance(label) + 4));
+        p.drawText(QRectF(x - w / 2, f.bottom() + 4, w, fm.height()), Qt::AlignHCenter | Qt::AlignTop, label);
+    }
 
     // Legend.
     if (chart.legendVisible && !shown.empty()) {
