@@ -1649,6 +1649,14 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <source>From Top:</source>
         <translation>Depuis le haut :</translation>
     </message>
+    <message>
+        <source>Font...</source>
+        <translation>Police...</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Police</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TCodeFreqDlg</name>

@@ -1,7 +1,8 @@
 // Times of the correspondence analysis of 1,000 codes by 50 groups (goal: under 0.1 s and no
 // slower than R's ca::ca, run by tools/refgen/ca_timing.R on the same table in the same run;
 // the ratio and the eigenvalues of both are printed), then the redraw of a bar and a line chart
-// of 50 series by 100 points, in 2D and in 3D (goal: under 30 ms).
+// of 50 series by 100 points, in 2D and in 3D (goal: under 30 ms), and the 3D bars once more
+// with every face painted.
 
 #include "analysis/correspondence/Correspondence.h"
 #include "platform/charts/BarChart.h"
@@ -118,5 +119,16 @@ int main(int argc, char **argv)
             std::printf("  %-5s %s  %8.2f ms\n", kind == ChartKind::Bar ? "bars" : "lines",
                         three ? "3D" : "2D", t * 1e3);
         }
+    // The same 3D bars with every face painted, hidden or not: what leaving out the covered
+    // faces saves (the two pictures are the same).
+    chart.kind = ChartKind::Bar;
+    chart.view3D.enabled = true;
+    BarChartPaint everything;
+    everything.cullHidden = false;
+    const double all = bestOf(10, [&] {
+        QPainter p(&image);
+        DrawBarChart(p, chart, size, everything);
+    });
+    std::printf("  bars  3D, every face painted  %8.2f ms\n", all * 1e3);
     return 0;
 }

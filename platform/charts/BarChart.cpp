@@ -43,8 +43,14 @@ QFont boldFont(const QFont &base, double factor)
     return f;
 }
 
+QFont fontOf(const QString &description, const QFont &fallback)
+{
+    QFont f;
+    return !description.isEmpty() && f.fromString(description) ? f : fallback;
+}
+
 struct Measures {
-    QFont font, titleFont;
+    QFont font, titleFont, leftFont, bottomFont, rightFont;
     int titleHeight = 0, legendWidth = 0, legendHeight = 0;
     int leftTitle = 0, leftLabels = 0, bottomLabels = 0, bottomTitle = 0, rightTitle = 0;
 };
@@ -53,7 +59,10 @@ Measures measure(const ChartData &chart)
 {
     Measures m;
     m.font = QFont();
-    m.titleFont = boldFont(m.font, 1.2);
+    m.titleFont = ChartTitleFont(chart);
+    m.leftFont = AxisTitleFont(chart.leftAxis);
+    m.bottomFont = AxisTitleFont(chart.bottomAxis);
+    m.rightFont = AxisTitleFont(chart.rightAxis);
     const QFontMetrics fm(m.font), tm(m.titleFont);
     const QStringList title = chart.title;
     bool anyTitle = false;
@@ -80,7 +89,7 @@ Measures measure(const ChartData &chart)
         }
     }
     const int leftLines = int(titleLines(chart.leftAxis.title).size());
-    m.leftTitle = leftLines * fm.height() + (leftLines ? kGap : 0);
+    m.leftTitle = leftLines * QFontMetrics(m.leftFont).height() + (leftLines ? kGap : 0);
     const AxisRange r = LeftAxisRange(chart);
     int widest = 0;
     for (double v = r.minimum; v <= r.maximum + r.increment * 1e-6; v += r.increment)
@@ -88,9 +97,9 @@ Measures measure(const ChartData &chart)
     m.leftLabels = widest + kGap + 4;
     m.bottomLabels = fm.height() + kGap + 4;
     const int bottomLines = int(titleLines(chart.bottomAxis.title).size());
-    m.bottomTitle = bottomLines * fm.height() + (bottomLines ? kGap : 0);
+    m.bottomTitle = bottomLines * QFontMetrics(m.bottomFont).height() + (bottomLines ? kGap : 0);
     const int rightLines = int(titleLines(chart.rightAxis.title).size());
-    m.rightTitle = rightLines * fm.height() + (rightLines ? kGap : 0);
+    m.rightTitle = rightLines * QFontMetrics(m.rightFont).height() + (rightLines ? kGap : 0);
     return m;
 }
 
@@ -159,7 +168,223 @@ void drawRotatedText(QPainter &p, const QRectF &box, const QString &text, bool u
     p.restore();
 }
 
+// What the nearer series of a 3D chart already cover, per pixel column: one stretch of rows
+// known to be painted over later. Boxes enter it row by row, front to back; a face of a row
+// further back that lies inside it needs no painting, and a face that reaches below its top
+// needs painting only down to there. Stretches keep a pixel's margin inside the boxes, faces
+// are tested with another, so that edges and rounding never uncover a pixel.
+class Skyline
+{
+  public:
+    explicit Skyline(int width)
+        : m_top(std::size_t(std::max(0, width)), kEmpty), m_bottom(m_top.size(), -kEmpty)
+    {
+    }
+
+    // A box: its front and back faces, pixel-aligned rectangles of the screen.
+    void addBox(const QRectF &front, const QRectF &back)
+    {
+        const double left = std::min(front.left(), back.left()),
+                     right = std::max(front.right(), back.right());
+        const int from = std::max(0, int(std::ceil(left))), to = std::min(width(), int(std::floor(right)));
+        for (int x = from; x + 1 <= to; ++x) {
+            const bool inFront = front.left() <= x && x + 1 <= front.right();
+            const bool inBack = back.left() <= x && x + 1 <= back.right();
+            double top, bottom;
+            if (inFront && inBack) {
+                top = std::min(front.top(), back.top());
+                bottom = std::max(front.bottom(), back.bottom());
+            } else if (inFront) {
+                top = front.top();
+                bottom = front.bottom();
+            } else if (inBack) {
+                top = back.top();
+                bottom = back.bottom();
+            } else {
+                continue;
+            }
+            add(x, top + kMargin, bottom - kMargin);
+        }
+    }
+
+    // How far down a face spanning the columns left..right and the rows top..bottom must be
+    // painted: bottom when nothing covers it, top or less when all of it is covered.
+    double paintDownTo(double left, double right, double top, double bottom) const
+    {
+        const int from = std::max(0, int(std::floor(left)) - 1);
+        const int to = std::min(width() - 1, int(std::floor(right)) + 1);
+        if (from > to)
+            return top - 2 * kMargin; // off the picture
+        double cover = -kEmpty;
+        for (int x = from; x <= to; ++x) {
+            if (m_bottom[std::size_t(x)] < bottom + kMargin)
+                return bottom;
+            cover = std::max(cover, m_top[std::size_t(x)]);
+        }
+        return cover + kMargin;
+    }
+
+  private:
+    static constexpr double kEmpty = 1e30;
+    static constexpr double kMargin = 1.0;
+
+    int width() const { return int(m_top.size()); }
+
+    void add(int x, double top, double bottom)
+    {
+        if (bottom <= top)
+            return;
+        double &t = m_top[std::size_t(x)], &b = m_bottom[std::size_t(x)];
+        if (top <= b && bottom >= t) { // overlapping: the union is covered
+            t = std::min(t, top);
+            b = std::max(b, bottom);
+        } else if (top < t) { // apart: keep the higher stretch, the one rows further back reach
+            t = top;
+            b = bottom;
+        }
+    }
+
+    std::vector<double> m_top, m_bottom;
+};
+
+QRectF pixelRect(const QPointF &a, const QPointF &b)
+{
+    return QRectF(QPointF(std::round(std::min(a.x(), b.x())), std::round(std::min(a.y(), b.y()))),
+                  QPointF(std::round(std::max(a.x(), b.x())), std::round(std::max(a.y(), b.y()))));
+}
+
+// One face of a 3D bar as it will be painted.
+struct BarFace {
+    enum Kind : unsigned char { Shadow, Front, Top, Bottom, Side };
+    Kind kind;
+    QPointF corner[4]; // a quadrilateral; Shadow and Front use corner[0] and corner[2] as a rectangle
+};
+
+// The 3D bars: series rows back to front; in a row the bars furthest from the viewer's side
+// first, so that a bar's visible side is painted over by the neighbour that hides it. Faces
+// that look away from the viewer are never painted (the faces towards it cover them).
+void drawBars3D(QPainter &p, const ChartData &chart, const BarChartLayout &l, const std::vector<int> &shown,
+                int width, bool cull)
+{
+    const ChartView3D &v = chart.view3D;
+    const int n = int(shown.size());
+    const double k = l.perspective;
+    const QPointF far = l.depth * (1.0 + k); // the viewer's side: see BarChartLayout::project
+    const double rowShare = std::clamp(v.barDepthPercent, 1, 100) / 100.0 / std::max(1, l.rows);
+    Skyline sky(width);
+    std::vector<std::vector<BarFace>> rows(std::size_t(std::max(0, n)));
+    std::vector<std::pair<double, int>> order;
+    std::vector<std::pair<QRectF, QRectF>> boxes;
+    for (int row = 0; row < n; ++row) { // front to back: what is in front enters the skyline first
+        const ChartSeries &s = chart.series[std::size_t(shown[std::size_t(row)])];
+        const double z0 = l.rowDepth(row), z1 = z0 + rowShare;
+        order.clear();
+        for (int pt = 0; pt < int(s.points.size()); ++pt) {
+            // Furthest from the viewer first: by the distance to its place across, or in a parallel
+            // view (the viewer far off to the side the depth runs to) from the other end.
+            const double centre = l.slotToX(pt);
+            order.emplace_back(
+                k > 0 ? -std::abs(k * (centre - l.eye.x()) - far.x()) : (far.x() < 0 ? -centre : centre), pt);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::vector<BarFace> &faces = rows[std::size_t(row)];
+        boxes.clear();
+        for (const auto &[key, pt] : order) {
+            const QRectF r = l.barRect(0, 1, pt, s.points[std::size_t(pt)].value, v.barWidthPercent);
+            const QRectF front = pixelRect(l.project(r.topLeft(), z0), l.project(r.bottomRight(), z0));
+            const QRectF back = pixelRect(l.project(r.topLeft(), z1), l.project(r.bottomRight(), z1));
+            boxes.emplace_back(front, back);
+            auto push = [&](BarFace::Kind kind, QPointF a, QPointF b, QPointF c, QPointF d) {
+                if (!cull) {
+                    faces.push_back({kind, {a, b, c, d}});
+                    return;
+                }
+                const double left = std::min({a.x(), b.x(), c.x(), d.x()});
+                const double right = std::max({a.x(), b.x(), c.x(), d.x()});
+                const double top = std::min({a.y(), b.y(), c.y(), d.y()});
+                const double bottom = std::max({a.y(), b.y(), c.y(), d.y()});
+                const double upTo = sky.paintDownTo(left, right, top, bottom);
+                if (upTo <= top - 1)
+                    return; // wholly behind the nearer series
+                if (upTo < bottom) {
+                    // Cut off the covered lower part, where the cut runs below the face's top edge.
+                    const double cut = upTo + 1;
+                    if (kind == BarFace::Shadow || kind == BarFace::Front) {
+                        c.setY(std::max(a.y() + 1, std::ceil(cut)));
+                    } else if (kind == BarFace::Side && cut >= std::max(a.y(), b.y())) {
+                        c.setY(std::min(c.y(), std::ceil(cut)));
+                        d.setY(std::min(d.y(), std::ceil(cut)));
+                    }
+                }
+                faces.push_back({kind, {a, b, c, d}});
+            };
+            if (v.barShadow) {
+                const QRectF shadow = front.translated(3, -3);
+                push(BarFace::Shadow, shadow.topLeft(), shadow.topRight(), shadow.bottomRight(),
+                     shadow.bottomLeft());
+            }
+            // A face looks towards the viewer when its far edge lies beyond its near one.
+            if (k * (r.top() - l.eye.y()) > far.y())
+                push(BarFace::Top, front.topLeft(), back.topLeft(), back.topRight(), front.topRight());
+            else if (k * (r.bottom() - l.eye.y()) < far.y())
+                push(BarFace::Bottom, front.bottomLeft(), back.bottomLeft(), back.bottomRight(),
+                     front.bottomRight());
+            if (k * (r.right() - l.eye.x()) < far.x())
+                push(BarFace::Side, front.topRight(), back.topRight(), back.bottomRight(),
+                     front.bottomRight());
+            else if (k * (r.left() - l.eye.x()) > far.x())
+                push(BarFace::Side, front.topLeft(), back.topLeft(), back.bottomLeft(), front.bottomLeft());
+            push(BarFace::Front, front.topLeft(), front.topRight(), front.bottomRight(), front.bottomLeft());
+        }
+        if (cull)
+            for (const auto &[front, back] : boxes)
+                sky.addBox(front, back);
+    }
+
+    for (int row = n - 1; row >= 0; --row) {
+        const int si = shown[std::size_t(row)];
+        const QColor c = SeriesColor(chart, si);
+        const QColor edge = c.darker(160), top = c.lighter(125), side = c.darker(130);
+        const QColor shadow(0x60, 0x60, 0x60);
+        const QPen edgePen(edge, 1);
+        for (const BarFace &f : rows[std::size_t(row)]) {
+            switch (f.kind) {
+            case BarFace::Shadow:
+                p.fillRect(QRectF(f.corner[0], f.corner[2]).toRect(), shadow);
+                break;
+            case BarFace::Front: {
+                // Integer rectangles take the raster engine's plain fill: the outline, then the
+                // face inside it.
+                const QRect r = QRectF(f.corner[0], f.corner[2]).toRect();
+                p.fillRect(r, edge);
+                if (r.width() > 2 && r.height() > 2)
+                    p.fillRect(r.adjusted(1, 1, -1, -1), c);
+                break;
+            }
+            case BarFace::Top:
+            case BarFace::Bottom:
+            case BarFace::Side:
+                p.setPen(edgePen);
+                p.setBrush(f.kind == BarFace::Side ? side : top);
+                p.drawConvexPolygon(f.corner, 4);
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
+
+QFont ChartTitleFont(const ChartData &chart)
+{
+    return fontOf(chart.titleFont, boldFont(QFont(), 1.2));
+}
+
+QFont AxisTitleFont(const ChartAxis &axis)
+{
+    return fontOf(axis.titleFont, QFont());
+}
 
 LineMarker LineMarkerOf(int position)
 {
@@ -316,9 +541,20 @@ QRectF BarChartLayout::barRect(int k, int n, int p, double v, int widthPercent) 
     return QRectF(QPointF(x, std::min(top, base)), QPointF(x + each, std::max(top, base)));
 }
 
-QPointF BarChartLayout::rowOffset(int r) const
+double BarChartLayout::rowDepth(int r) const
 {
-    return depth * (double(r) / std::max(1, rows));
+    return double(r) / std::max(1, rows);
+}
+
+QPointF BarChartLayout::project(const QPointF &front, double z) const
+{
+    // The viewer at the distance 1 / perspective in front of the eye point looks at a box whose
+    // depth runs along `depth`: a point at depth z shrinks towards the eye point by 1 / (1 + kz)
+    // and moves off along the depth by the same share of z (1 + k), so that the back wall's
+    // centre lands at eye + depth whatever the perspective.
+    const double k = perspective;
+    const double shrink = 1.0 / (1.0 + k * z);
+    return eye + (front - eye) * shrink + depth * (z * (1.0 + k) * shrink);
 }
 
 BarChartLayout LayoutBarChart(const ChartData &chart, const QSize &size)
@@ -352,8 +588,7 @@ BarChartLayout LayoutBarChart(const ChartData &chart, const QSize &size)
         l.rows = std::max(1, int(visibleSeries(chart).size()));
         const double scale = std::clamp(v.zoom, 1, 200) / 73.0;
         const double length = std::min(area.width(), area.height()) * 0.45 *
-                              std::clamp(v.depthPercent, 1, 100) / 100.0 * std::min(1.0, scale) *
-                              (1 + std::clamp(v.perspective, 0, 100) / 200.0);
+                              std::clamp(v.depthPercent, 1, 100) / 100.0 * std::min(1.0, scale);
         const double turn = (360 - v.rotation) * M_PI / 180.0;
         const double tilt = (360 - v.elevation) * M_PI / 180.0;
         const double dx = v.orthogonal ? length * 0.7 : length * std::clamp(std::sin(turn) * 2.2, -1.0, 1.0);
@@ -374,6 +609,8 @@ BarChartLayout LayoutBarChart(const ChartData &chart, const QSize &size)
                            front.width() * scale, front.height() * scale);
         }
         l.plot = front;
+        l.perspective = v.orthogonal ? 0.0 : std::clamp(v.perspective, 0, 100) / 100.0;
+        l.eye = front.center();
     } else {
         l.plot = area;
     }
@@ -384,7 +621,7 @@ BarChartLayout LayoutBarChart(const ChartData &chart, const QSize &size)
     return l;
 }
 
-void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size)
+void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size, const BarChartPaint &paint)
 {
     const Measures m = measure(chart);
     const BarChartLayout l = LayoutBarChart(chart, size);
@@ -407,15 +644,15 @@ void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size)
     }
 
     const QRectF &f = l.plot;
-    const QPointF d = l.depth;
     // Walls and grid.
+    const QRectF back = three ? QRectF(l.project(f.topLeft(), 1), l.project(f.bottomRight(), 1)) : f;
     if (three) {
         p.setPen(QPen(Qt::gray, 1));
         p.setBrush(QColor(0xF0, 0xF0, 0xF0));
-        p.drawRect(f.translated(d));
+        p.drawRect(back);
         p.setBrush(QColor(0xE4, 0xE4, 0xE4));
-        p.drawPolygon(QPolygonF{f.topLeft(), f.topLeft() + d, f.bottomLeft() + d, f.bottomLeft()});
-        p.drawPolygon(QPolygonF{f.bottomLeft(), f.bottomLeft() + d, f.bottomRight() + d, f.bottomRight()});
+        p.drawPolygon(QPolygonF{f.topLeft(), back.topLeft(), back.bottomLeft(), f.bottomLeft()});
+        p.drawPolygon(QPolygonF{f.bottomLeft(), back.bottomLeft(), back.bottomRight(), f.bottomRight()});
     }
     const ChartAxis &la = chart.leftAxis;
     p.setBrush(Qt::NoBrush);
@@ -424,95 +661,21 @@ void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size)
         if (la.grid && v > l.left.minimum + l.left.increment * 1e-6) {
             p.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1, gridPen(la.gridStyle)));
             if (three) {
-                p.drawLine(QPointF(f.left(), y), QPointF(f.left(), y) + d);
-                p.drawLine(QPointF(f.left(), y) + d, QPointF(f.right(), y) + d);
+                const QPointF far = l.project(QPointF(f.left(), y), 1);
+                p.drawLine(QPointF(f.left(), y), far);
+                p.drawLine(far, QPointF(back.right(), far.y()));
             } else {
                 p.drawLine(QPointF(f.left(), y), QPointF(f.right(), y));
             }
         }
-        p.setPen(Qt::black);
-        p.drawLine(QPointF(f.left() - 4, y), QPointF(f.left(), y));
-        p.drawText(QRectF(f.left() - m.leftLabels - 2, y - fm.height() / 2.0, m.leftLabels - 4, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, FormatAxisValue(v, la.valueFormat));
     }
-    // Axis titles.
-    p.setPen(Qt::black);
-    if (m.leftTitle > 0)
-        drawRotatedText(p, QRectF(f.left() - m.leftLabels - m.leftTitle, f.top(), m.leftTitle, f.height()),
-                        titleLines(la.title).join(QLatin1Char('\n')), true);
-    if (m.bottomTitle > 0)
-        p.drawText(QRectF(f.left(), f.bottom() + m.bottomLabels, f.width(), m.bottomTitle), Qt::AlignCenter,
-                   titleLines(chart.bottomAxis.title).join(QLatin1Char('\n')));
-    if (m.rightTitle > 0)
-        drawRotatedText(
-            p,
-            QRectF(size.width() - kMargin - m.rightTitle -
-                       (chart.legendAlignment == LegendAlignment::Right ? m.legendWidth + kGap : 0),
-                   f.top(), m.rightTitle, f.height()),
-            titleLines(chart.rightAxis.title).join(QLatin1Char('\n')), false);
-
-    // Point labels under their slots.
-    const int points = PointCount(chart);
-    for (int pt = 0; pt < points; ++pt) {
-        QString label;
-        for (const ChartSeries &s : chart.series)
-            if (std::size_t(pt) < s.points.size()) {
-                label = s.points[std::size_t(pt)].label;
-                break;
-            }
-        const double x = l.slotToX(pt);
-        if (x < f.left() - 1 || x > f.right() + 1)
-            continue;
-        p.drawLine(QPointF(x, f.bottom()), QPointF(x, f.bottom() + 4));
-        const double w = std::max(l.slotWidth(), double(fm.horizontalAdvance(label) + 4));
-        p.drawText(QRectF(x - w / 2, f.bottom() + 4, w, fm.height()), Qt::AlignHCenter | Qt::AlignTop, label);
-    }
-
     // Series.
-    p.setClipRect((QRectF(f.left(), std::min(f.top(), f.top() + d.y()) - 1, f.width() + std::abs(d.x()) + 1,
-                          f.height() + std::abs(d.y()) + 2))
-                      .toAlignedRect());
+    p.setClipRect(f.united(back).adjusted(0, -1, 1, 1).toAlignedRect());
     const int n = int(shown.size());
     if (chart.kind == ChartKind::Bar) {
         const int widthPercent = chart.view3D.barWidthPercent;
         if (three) {
-            for (int row = n - 1; row >= 0; --row) {
-                const int si = shown[std::size_t(row)];
-                const ChartSeries &s = chart.series[std::size_t(si)];
-                const QColor c = SeriesColor(chart, si);
-                const QPen edge(c.darker(160), 1);
-                const QBrush topBrush(c.lighter(125)), sideBrush(c.darker(130)), frontBrush(c);
-                const QPointF off = l.rowOffset(row);
-                const QPointF deep = d / double(std::max(1, l.rows)) *
-                                     (std::clamp(chart.view3D.barDepthPercent, 1, 100) / 100.0);
-                std::vector<int> order(s.points.size());
-                for (std::size_t i = 0; i < order.size(); ++i)
-                    order[i] = int(i);
-                if (d.x() < 0)
-                    std::reverse(order.begin(), order.end());
-                for (int pt : order) {
-                    const QRectF r =
-                        l.barRect(0, 1, pt, s.points[std::size_t(pt)].value, widthPercent).translated(off);
-                    if (chart.view3D.barShadow) {
-                        p.setPen(Qt::NoPen);
-                        p.setBrush(QColor(0x60, 0x60, 0x60));
-                        p.drawRect(r.translated(3, -3));
-                    }
-                    p.setPen(edge);
-                    p.setBrush(topBrush);
-                    p.drawPolygon(
-                        QPolygonF{r.topLeft(), r.topLeft() + deep, r.topRight() + deep, r.topRight()});
-                    p.setBrush(sideBrush);
-                    if (deep.x() >= 0)
-                        p.drawPolygon(QPolygonF{r.topRight(), r.topRight() + deep, r.bottomRight() + deep,
-                                                r.bottomRight()});
-                    else
-                        p.drawPolygon(QPolygonF{r.topLeft(), r.topLeft() + deep, r.bottomLeft() + deep,
-                                                r.bottomLeft()});
-                    p.setBrush(frontBrush);
-                    p.drawRect(r);
-                }
-            }
+            drawBars3D(p, chart, l, shown, size.width(), paint.cullHidden);
         } else {
             for (int k = 0; k < n; ++k) {
                 const int si = shown[std::size_t(k)];
@@ -547,13 +710,19 @@ void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size)
                 line << QPointF(l.slotToX(pt), l.valueToY(std::clamp(s.points[std::size_t(pt)].value,
                                                                      l.left.minimum, l.left.maximum)));
             if (three) {
-                const QPointF off = l.rowOffset(row);
-                const QPointF deep = d / double(std::max(1, l.rows)) * 0.8;
+                const double z0 = l.rowDepth(row), z1 = z0 + 0.8 / std::max(1, l.rows);
+                QPolygonF nearEdge, farEdge;
+                for (const QPointF &q : line) {
+                    nearEdge << l.project(q, z0);
+                    farEdge << l.project(q, z1);
+                }
                 p.setPen(QPen(c.darker(160), 1));
+                const QColor rising = c.lighter(115);
                 for (int k = 0; k + 1 < line.size(); ++k) {
-                    const QPointF a = line[k] + off, b = line[k + 1] + off;
-                    p.setBrush(b.y() < a.y() ? c.lighter(115) : c);
-                    p.drawPolygon(QPolygonF{a, b, b + deep, a + deep});
+                    const QPointF a = nearEdge[k], b = nearEdge[k + 1];
+                    p.setBrush(b.y() < a.y() ? rising : c);
+                    const QPointF quad[4] = {a, b, farEdge[k + 1], farEdge[k]};
+                    p.drawConvexPolygon(quad, 4);
                 }
             } else {
                 // Two pixels wide: two one-pixel strokes, one pixel apart (the one-pixel pen has the
@@ -580,6 +749,52 @@ void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size)
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(f.topLeft(), f.bottomLeft());
     p.drawLine(f.bottomLeft(), f.bottomRight());
+
+    // The axes' values, labels and titles over the series too, which a view from the left or
+    // from below carries out over them.
+    p.setPen(Qt::black);
+    for (double v = l.left.minimum; v <= l.left.maximum + l.left.increment * 1e-6; v += l.left.increment) {
+        const double y = l.valueToY(v);
+        p.drawLine(QPointF(f.left() - 4, y), QPointF(f.left(), y));
+        p.drawText(QRectF(f.left() - m.leftLabels - 2, y - fm.height() / 2.0, m.leftLabels - 4, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, FormatAxisValue(v, la.valueFormat));
+    }
+    // Axis titles, each in its font.
+    p.setPen(Qt::black);
+    p.setFont(m.leftFont);
+    if (m.leftTitle > 0)
+        drawRotatedText(p, QRectF(f.left() - m.leftLabels - m.leftTitle, f.top(), m.leftTitle, f.height()),
+                        titleLines(la.title).join(QLatin1Char('\n')), true);
+    p.setFont(m.bottomFont);
+    if (m.bottomTitle > 0)
+        p.drawText(QRectF(f.left(), f.bottom() + m.bottomLabels, f.width(), m.bottomTitle), Qt::AlignCenter,
+                   titleLines(chart.bottomAxis.title).join(QLatin1Char('\n')));
+    p.setFont(m.rightFont);
+    if (m.rightTitle > 0)
+        drawRotatedText(
+            p,
+            QRectF(size.width() - kMargin - m.rightTitle -
+                       (chart.legendAlignment == LegendAlignment::Right ? m.legendWidth + kGap : 0),
+                   f.top(), m.rightTitle, f.height()),
+            titleLines(chart.rightAxis.title).join(QLatin1Char('\n')), false);
+    p.setFont(m.font);
+
+    // Point labels under their slots.
+    const int points = PointCount(chart);
+    for (int pt = 0; pt < points; ++pt) {
+        QString label;
+        for (const ChartSeries &s : chart.series)
+            if (std::size_t(pt) < s.points.size()) {
+                label = s.points[std::size_t(pt)].label;
+                break;
+            }
+        const double x = l.slotToX(pt);
+        if (x < f.left() - 1 || x > f.right() + 1)
+            continue;
+        p.drawLine(QPointF(x, f.bottom()), QPointF(x, f.bottom() + 4));
+        const double w = std::max(l.slotWidth(), double(fm.horizontalAdvance(label) + 4));
+        p.drawText(QRectF(x - w / 2, f.bottom() + 4, w, fm.height()), Qt::AlignHCenter | Qt::AlignTop, label);
+    }
 
     // Legend.
     if (chart.legendVisible && !shown.empty()) {
@@ -614,12 +829,12 @@ void DrawBarChart(QPainter &p, const ChartData &chart, const QSize &size)
     p.restore();
 }
 
-QImage RenderBarChart(const ChartData &chart, const QSize &size)
+QImage RenderBarChart(const ChartData &chart, const QSize &size, const BarChartPaint &paint)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    DrawBarChart(p, chart, size);
+    DrawBarChart(p, chart, size, paint);
     return image;
 }
 

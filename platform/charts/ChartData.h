@@ -24,6 +24,7 @@ struct ChartAxis {
     bool grid = true;
     int gridStyle = 0;   // 0 solid, 1 dashed, 2 dotted, 3 dash dot, 4 dash dot dot
     QString valueFormat; // e.g. "0.0" or "0.0%"
+    QString titleFont;   // the title's font (QFont::toString()); empty: the chart's own
 
     bool operator==(const ChartAxis &) const = default;
 };
@@ -64,6 +65,7 @@ struct ChartView3D {
 struct ChartData {
     ChartKind kind = ChartKind::Bar;
     QStringList title;    // title lines
+    QString titleFont;    // the title's font (QFont::toString()); empty: the chart's own
     ChartAxis leftAxis;   // values
     ChartAxis bottomAxis; // groups
     ChartAxis rightAxis;  // its title names the kind of series

@@ -19,9 +19,10 @@ const QString FormatName = QStringLiteral("Corvanel Chart");
 
 QJsonObject axisToJson(const ChartAxis &a)
 {
-    return QJsonObject{{"title", a.title},         {"automatic", a.automatic},    {"minimum", a.minimum},
-                       {"maximum", a.maximum},     {"increment", a.increment},    {"grid", a.grid},
-                       {"gridStyle", a.gridStyle}, {"valueFormat", a.valueFormat}};
+    return QJsonObject{
+        {"title", a.title},         {"automatic", a.automatic},     {"minimum", a.minimum},
+        {"maximum", a.maximum},     {"increment", a.increment},     {"grid", a.grid},
+        {"gridStyle", a.gridStyle}, {"valueFormat", a.valueFormat}, {"titleFont", a.titleFont}};
 }
 
 ChartAxis axisFromJson(const QJsonObject &o)
@@ -36,6 +37,7 @@ ChartAxis axisFromJson(const QJsonObject &o)
     a.grid = o.value("grid").toBool(a.grid);
     a.gridStyle = qBound(0, o.value("gridStyle").toInt(), 4);
     a.valueFormat = o.value("valueFormat").toString();
+    a.titleFont = o.value("titleFont").toString(); // files without it keep the chart's own font
     return a;
 }
 
@@ -65,6 +67,7 @@ QByteArray ChartToBytes(const ChartData &c)
                      {"version", ChartFileVersion},
                      {"kind", c.kind == ChartKind::Line ? "line" : "bar"},
                      {"title", QJsonArray::fromStringList(c.title)},
+                     {"titleFont", c.titleFont},
                      {"leftAxis", axisToJson(c.leftAxis)},
                      {"bottomAxis", axisToJson(c.bottomAxis)},
                      {"rightAxis", axisToJson(c.rightAxis)},
@@ -104,6 +107,7 @@ ChartData ChartFromBytes(const QByteArray &bytes)
     c.kind = root.value("kind").toString() == QLatin1String("line") ? ChartKind::Line : ChartKind::Bar;
     for (const QJsonValue &line : root.value("title").toArray())
         c.title.append(line.toString());
+    c.titleFont = root.value("titleFont").toString();
     c.leftAxis = axisFromJson(root.value("leftAxis").toObject());
     c.bottomAxis = axisFromJson(root.value("bottomAxis").toObject());
     c.rightAxis = axisFromJson(root.value("rightAxis").toObject());

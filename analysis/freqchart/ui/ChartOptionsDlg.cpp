@@ -1,10 +1,12 @@
 #include "analysis/freqchart/ui/ChartOptionsDlg.h"
 
 #include "analysis/controls/ui/NumEdit.h"
+#include "platform/charts/BarChart.h"
 #include "store/ui/FormState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,6 +125,17 @@ TChartOptions::TChartOptions(QWidget *parent) : QDialog(parent)
     RightTitle->setObjectName(QStringLiteral("RightTitle"));
     for (QPlainTextEdit *m : {TopTitle, BottomTitle, LeftTitle, RightTitle})
         titleLayout->addWidget(m);
+    auto *fontButtons = new QHBoxLayout;
+    const char *const fontNames[] = {"TopFont", "BottomFont", "LeftFont", "RightFont"};
+    QPushButton **fonts[] = {&TopFont, &BottomFont, &LeftFont, &RightFont};
+    for (int i = 0; i < 4; ++i) {
+        *fonts[i] = new QPushButton(tr("Font..."), titlePage);
+        (*fonts[i])->setObjectName(QLatin1String(fontNames[i]));
+        fontButtons->addWidget(*fonts[i]);
+        connect(*fonts[i], &QPushButton::clicked, this, [this, i] { chooseFont(i); });
+    }
+    fontButtons->addStretch(1);
+    titleLayout->addLayout(fontButtons);
     Pages->addTab(titlePage, tr("Titles"));
 
     // 3D view.
@@ -194,9 +207,28 @@ void TChartOptions::done(int result)
 
 void TChartOptions::showTitle(int which)
 {
-    const QPlainTextEdit *memos[] = {TopTitle, BottomTitle, LeftTitle, RightTitle};
-    for (int i = 0; i < 4; ++i)
-        const_cast<QPlainTextEdit *>(memos[i])->setVisible(i == which);
+    QPlainTextEdit *memos[] = {TopTitle, BottomTitle, LeftTitle, RightTitle};
+    QPushButton *fonts[] = {TopFont, BottomFont, LeftFont, RightFont};
+    for (int i = 0; i < 4; ++i) {
+        memos[i]->setVisible(i == which);
+        fonts[i]->setVisible(i == which);
+    }
+}
+
+void TChartOptions::chooseFont(int which)
+{
+    if (!m_chart)
+        return;
+    ChartAxis *axes[] = {nullptr, &m_chart->bottomAxis, &m_chart->leftAxis, &m_chart->rightAxis};
+    const QFont current = which == 0 ? ChartTitleFont(*m_chart) : AxisTitleFont(*axes[which]);
+    bool ok = false;
+    const QFont chosen =
+        QFontDialog::getFont(&ok, current, this, tr("Font"), QFontDialog::DontUseNativeDialog);
+    if (!ok)
+        return;
+    (which == 0 ? m_chart->titleFont : axes[which]->titleFont) = chosen.toString();
+    if (m_changed)
+        m_changed();
 }
 
 void TChartOptions::legendClicked(QRadioButton *button)

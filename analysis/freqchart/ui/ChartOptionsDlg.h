@@ -1,6 +1,6 @@
 #pragma once
 // The frequency chart's options ("Chart options"): the left axis (range, increment, grid), the
-// legend's place, the titles and the 3D view. Every change is applied to the chart at once;
+// legend's place, the titles with their fonts and the 3D view. Every change is applied to the chart at once;
 // "Advance chart editing" closes with 2 (the series editor follows), "Close window" with 1.
 
 #include "platform/charts/ChartData.h"
@@ -50,6 +50,11 @@ class TChartOptions : public QDialog
     QPlainTextEdit *BottomTitle = nullptr;
     QPlainTextEdit *LeftTitle = nullptr;
     QPlainTextEdit *RightTitle = nullptr;
+    // "Font..." of each title, shown with its memo.
+    QPushButton *TopFont = nullptr;
+    QPushButton *BottomFont = nullptr;
+    QPushButton *LeftFont = nullptr;
+    QPushButton *RightFont = nullptr;
     QWidget *View3DPage = nullptr;
     QSpinBox *Zoom = nullptr;
     QSpinBox *Perspective = nullptr;
@@ -73,6 +78,7 @@ class TChartOptions : public QDialog
   private:
     void legendClicked(QRadioButton *button);
     void showTitle(int which);
+    void chooseFont(int which);
 
     ChartData *m_chart = nullptr;
     std::function<void()> m_changed;

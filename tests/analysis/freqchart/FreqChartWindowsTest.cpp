@@ -30,7 +30,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFontDialog>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -218,6 +220,13 @@ TEST_F(ChartWindows, ChartsRowsAsBarsAndLinesIn2DAnd3DAndKeepsItsFile)
             EXPECT_EQ(picture.pixel(bar.center().toPoint()) & 0xFFFFFF, SeriesColor(c, 0).rgb() & 0xFFFFFF);
         }
         testutil::grabIfAsked(*dlg, QStringLiteral("frequency-chart-bars"));
+        // The bars in 3D, one series behind the other, and back to 2D.
+        QTest::mouseClick(dlg->View3Dbtn, Qt::LeftButton);
+        ASSERT_TRUE(dlg->chart().view3D.enabled);
+        EXPECT_NE(dlg->BarChart->grab().toImage(), picture);
+        testutil::grabIfAsked(*dlg, QStringLiteral("frequency-chart-bars-3d"));
+        QTest::mouseClick(dlg->View3Dbtn, Qt::LeftButton);
+        ASSERT_FALSE(dlg->chart().view3D.enabled);
 
         // Lines, then 3D.
         QTest::mouseClick(dlg->AsLineChart, Qt::LeftButton);
@@ -248,12 +257,67 @@ TEST_F(ChartWindows, ChartsRowsAsBarsAndLinesIn2DAnd3DAndKeepsItsFile)
             QTest::mouseClick(options->LegendRight, Qt::LeftButton);
             EXPECT_EQ(options->TopPos->value(), 10);
             testutil::grabIfAsked(*options, QStringLiteral("frequency-chart-options"));
+
+            // The 3D page's perspective typed in: the chart takes it and its picture changes.
+            const QImage before = dlg->BarChart->grab().toImage();
+            options->Pages->setCurrentWidget(options->View3DPage);
+            options->Perspective->setFocus();
+            options->Perspective->selectAll();
+            QTest::keyClicks(options->Perspective, QStringLiteral("80"));
+            EXPECT_EQ(dlg->chart().view3D.perspective, 80);
+            EXPECT_NE(dlg->BarChart->grab().toImage(), before);
+            options->Orthogonal->setFocus();
+            QTest::keyClick(options->Orthogonal, Qt::Key_Space);
+            EXPECT_TRUE(dlg->chart().view3D.orthogonal);
+            QTest::keyClick(options->Orthogonal, Qt::Key_Space);
+            EXPECT_FALSE(dlg->chart().view3D.orthogonal);
+
+            // The left title's "Font...": only its own button shows; the font dialog, found among
+            // the top-level windows, takes a larger size.
+            options->Pages->setCurrentIndex(2);
+            QTest::mouseClick(options->TitleLeft, Qt::LeftButton);
+            EXPECT_TRUE(options->LeftFont->isVisible());
+            EXPECT_FALSE(options->TopFont->isVisible());
+            QFont chosen;
+            auto pickFont = [&chosen](int pointSize) {
+                QTimer::singleShot(50, [&chosen, pointSize] {
+                    QFontDialog *fonts = nullptr;
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (auto *f = qobject_cast<QFontDialog *>(w); f && f->isVisible())
+                            fonts = f;
+                    ASSERT_NE(fonts, nullptr);
+                    EXPECT_TRUE(fonts->testOption(QFontDialog::DontUseNativeDialog));
+                    QFont larger = fonts->currentFont();
+                    larger.setPointSize(pointSize);
+                    fonts->setCurrentFont(larger);
+                    chosen = fonts->currentFont();
+                    EXPECT_EQ(chosen.pointSize(), pointSize);
+                    auto *buttons = fonts->findChild<QDialogButtonBox *>();
+                    ASSERT_NE(buttons, nullptr);
+                    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                });
+            };
+            pickFont(20);
+            QTest::mouseClick(options->LeftFont, Qt::LeftButton);
+            EXPECT_EQ(AxisTitleFont(dlg->chart().leftAxis).toString(), chosen.toString());
+            EXPECT_EQ(dlg->chart().leftAxis.titleFont, chosen.toString());
+            // The chart title's font, then the plot starts lower in the window's chart.
+            const double plotTop = LayoutBarChart(dlg->chart(), dlg->BarChart->size()).plot.top();
+            QTest::mouseClick(options->TitleTop, Qt::LeftButton);
+            EXPECT_TRUE(options->TopFont->isVisible());
+            pickFont(28);
+            QTest::mouseClick(options->TopFont, Qt::LeftButton);
+            EXPECT_EQ(ChartTitleFont(dlg->chart()).toString(), chosen.toString());
+            EXPECT_GT(LayoutBarChart(dlg->chart(), dlg->BarChart->size()).plot.top(), plotTop + 10);
+            testutil::grabIfAsked(*options, QStringLiteral("frequency-chart-options-titles"));
             QTest::mouseClick(options->CloseBtn, Qt::LeftButton);
         });
         QTest::mouseClick(dlg->SpeedButton1, Qt::LeftButton);
         EXPECT_EQ(dlg->chart().leftAxis.maximum, 120);
         EXPECT_EQ(dlg->chart().legendAlignment, LegendAlignment::Right);
         EXPECT_EQ(dlg->chart().legendOffset, 10);
+        EXPECT_FALSE(dlg->chart().titleFont.isEmpty());
+        EXPECT_FALSE(dlg->chart().leftAxis.titleFont.isEmpty());
 
         // Saved as a chart file, exchanged, then opened again: the saved chart comes back.
         const ChartData saved = dlg->chart();

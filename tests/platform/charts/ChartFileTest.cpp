@@ -24,6 +24,9 @@ ChartData sampleChart()
     c.leftAxis.valueFormat = "0.0%";
     c.bottomAxis.title = "Gender";
     c.rightAxis.title = "Categories";
+    c.titleFont = "DejaVu Serif,18,-1,5,700,1,0,0,0,0,0,0,0,0,0,1";
+    c.leftAxis.titleFont = "DejaVu Sans,12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1";
+    c.bottomAxis.titleFont = "DejaVu Sans Mono,9,-1,5,400,0,1,0,0,0,0,0,0,0,0,1";
     c.legendAlignment = LegendAlignment::Right;
     c.legendOffset = 10;
     c.view3D = {true, 40, 350, 10, 30, 80, true};
@@ -49,6 +52,26 @@ TEST(ChartFile, EveryFieldSurvivesAFile)
     EXPECT_EQ(back, chart);
     EXPECT_FALSE(back.series[1].color.isValid()); // automatic colour stays automatic
     EXPECT_TRUE(testutil::readBytes(path).contains("\"version\": 1"));
+}
+
+TEST(ChartFile, FilesWithoutTitleFontsOpenWithTheChartsOwnFonts)
+{
+    // A file written before titles had fonts of their own: no font keys at all.
+    const ChartData chart = sampleChart();
+    QByteArray bytes = ChartToBytes(chart);
+    QList<QByteArray> lines = bytes.split('\n');
+    const qsizetype before = lines.size();
+    lines.removeIf([](const QByteArray &line) { return line.contains("\"titleFont\""); });
+    ASSERT_EQ(lines.size(), before - 4); // the chart's and the three axes'
+    const ChartData back = ChartFromBytes(lines.join('\n'));
+    EXPECT_TRUE(back.titleFont.isEmpty());
+    EXPECT_TRUE(back.leftAxis.titleFont.isEmpty());
+    EXPECT_TRUE(back.bottomAxis.titleFont.isEmpty());
+    ChartData expected = chart;
+    expected.titleFont.clear();
+    expected.leftAxis.titleFont.clear();
+    expected.bottomAxis.titleFont.clear();
+    EXPECT_EQ(back, expected);
 }
 
 TEST(ChartFile, FilesThatAreNotChartsAreRefusedWithAMessage)
