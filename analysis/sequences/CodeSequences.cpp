@@ -9,9 +9,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <numeric>
 #include <set>
 #include <tuple>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace corvanel
 {
@@ -28,6 +35,50 @@ bool IsBlockUnit(char16_t c)
 }
 
 } // namespace
+
+RecordMemory::~RecordMemory()
+{
+#ifdef __linux__
+    if (m_mapped) {
+        munmap(m_data, m_bytes);
+        return;
+    }
+#endif
+    std::free(m_data);
+}
+
+void RecordMemory::grow(std::size_t bytes)
+{
+#ifdef __linux__
+    // From this size on, whole large pages.
+    constexpr std::size_t Large = std::size_t(2) << 20;
+    if (bytes >= Large) {
+        bytes = (bytes + Large - 1) / Large * Large;
+        void *grown = MAP_FAILED;
+        if (m_mapped) {
+            grown = mremap(m_data, m_bytes, bytes, MREMAP_MAYMOVE);
+        } else {
+            grown = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (grown != MAP_FAILED && m_data) {
+                std::memcpy(grown, m_data, m_bytes);
+                std::free(m_data);
+            }
+        }
+        if (grown == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(grown, bytes, MADV_HUGEPAGE); // a hint: without large pages it is plain memory
+        m_data = grown;
+        m_bytes = bytes;
+        m_mapped = true;
+        return;
+    }
+#endif
+    void *grown = std::realloc(m_data, bytes);
+    if (!grown)
+        throw std::bad_alloc();
+    m_data = grown;
+    m_bytes = bytes;
+}
 
 DocumentGaps::DocumentGaps(QStringView units)
 {

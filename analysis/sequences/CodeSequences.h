@@ -15,9 +15,9 @@
 #include <QString>
 #include <QStringView>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstddef>
 #include <map>
-#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -75,23 +75,40 @@ struct SequenceHit {
     int second = -1;
 };
 
-// A growing list of plain records kept with realloc: a long list grows in place (the C library
-// remaps large blocks rather than copying them), so its memory is touched once, not again at
-// every doubling as a vector's would be.
+// Memory for a long list of records: a block that grows in place where it can. Large blocks are
+// mapped with large pages where the system offers them, so that a list of millions of records
+// costs a few page faults rather than thousands.
+class RecordMemory
+{
+  public:
+    RecordMemory() = default;
+    ~RecordMemory();
+    RecordMemory(const RecordMemory &) = delete;
+    RecordMemory &operator=(const RecordMemory &) = delete;
+    void *data() const { return m_data; }
+    std::size_t bytes() const { return m_bytes; }
+    // Grows the block to at least bytes, keeping its content; throws std::bad_alloc.
+    void grow(std::size_t bytes);
+
+  private:
+    void *m_data = nullptr;
+    std::size_t m_bytes = 0;
+    bool m_mapped = false;
+};
+
+// A growing list of plain records (see RecordMemory).
 template <typename T> class RecordList
 {
     static_assert(std::is_trivially_copyable_v<T>);
 
   public:
-    RecordList() = default;
-    ~RecordList() { std::free(m_data); }
-    RecordList(const RecordList &) = delete;
-    RecordList &operator=(const RecordList &) = delete;
-
     void push_back(const T &record)
     {
-        if (m_size == m_capacity)
-            grow();
+        if (m_size == m_capacity) {
+            m_memory.grow(std::max<std::size_t>(256, 2 * m_capacity) * sizeof(T));
+            m_data = static_cast<T *>(m_memory.data());
+            m_capacity = m_memory.bytes() / sizeof(T);
+        }
         m_data[m_size++] = record;
     }
     std::size_t size() const { return m_size; }
@@ -101,15 +118,7 @@ template <typename T> class RecordList
     const T *end() const { return m_data + m_size; }
 
   private:
-    void grow()
-    {
-        const std::size_t capacity = m_capacity == 0 ? 256 : 2 * m_capacity;
-        void *grown = std::realloc(static_cast<void *>(m_data), capacity * sizeof(T));
-        if (!grown)
-            throw std::bad_alloc();
-        m_data = static_cast<T *>(grown);
-        m_capacity = capacity;
-    }
+    RecordMemory m_memory;
     T *m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
