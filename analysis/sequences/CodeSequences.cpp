@@ -174,27 +174,25 @@ int CodeSequenceSearch::codeIndex(const QString &code) const
     return m_codeIds.value(code, -1);
 }
 
-int CodeSequenceSearch::newPair(int first, int second)
-{
-    PairCounts c;
-    c.first = first;
-    c.second = second;
-    m_pairs.push_back(c);
-    return int(m_pairs.size());
-}
-
-void CodeSequenceSearch::growPairSlots()
+void CodeSequenceSearch::growDense()
 {
     const int codes = std::min(int(m_codes.size()), DenseCodes);
     if (codes <= m_stride)
         return;
     const int stride = std::min(std::max(codes, 2 * m_stride), DenseCodes);
-    std::vector<int> grown(std::size_t(stride) * std::size_t(stride), 0);
+    std::vector<PairCounts> grown(std::size_t(stride) * std::size_t(stride));
     for (int a = 0; a < m_stride; ++a)
-        std::copy_n(m_pairSlots.begin() + std::ptrdiff_t(a) * m_stride, m_stride,
+        std::copy_n(m_dense.begin() + std::ptrdiff_t(a) * m_stride, m_stride,
                     grown.begin() + std::ptrdiff_t(a) * stride);
-    m_pairSlots = std::move(grown);
+    m_dense = std::move(grown);
     m_stride = stride;
+}
+
+const CodeSequenceSearch::PairCounts &CodeSequenceSearch::countsOf(int first, int second) const
+{
+    if (first < DenseCodes && second < DenseCodes)
+        return m_dense[std::size_t(first) * std::size_t(m_stride) + std::size_t(second)];
+    return m_sparse[std::size_t(m_sparseIndex.value((quint64(quint32(first)) << 32) | quint32(second))) - 1];
 }
 
 const std::map<QString, int> &CodeSequenceSearch::codeFrequencies() const
@@ -239,7 +237,7 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
         ids[k] = id;
         ++m_counts[std::size_t(id)];
     }
-    growPairSlots();
+    growDense();
     // The segments in the order of their starts (as the walk gives them, mostly).
     std::vector<int> &byStart = m_order;
     byStart.resize(n);
@@ -275,7 +273,7 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
         if (!m_isFirst[std::size_t(codeA)])
             continue;
         const int serial = m_serial + int(i);
-        int *row = codeA < DenseCodes ? m_pairSlots.data() + std::ptrdiff_t(codeA) * m_stride : nullptr;
+        PairCounts *row = codeA < DenseCodes ? m_dense.data() + std::ptrdiff_t(codeA) * m_stride : nullptr;
         const int r = m_options.canOverlap ? a.startPos : a.endPos;
         auto it = std::upper_bound(byStart.begin(), byStart.end(), r,
                                    [&](int value, int k) { return value < segs[std::size_t(k)].startPos; });
@@ -315,26 +313,33 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
             const int codeB = ids[j];
             if (!m_isSecond[std::size_t(codeB)])
                 continue;
-            int *slot = row && codeB < DenseCodes
-                            ? row + codeB
-                            : &m_pairMap[(quint64(quint32(codeA)) << 32) | quint32(codeB)];
-            if (*slot == 0)
-                *slot = newPair(codeA, codeB);
-            const int pair = *slot - 1;
-            PairCounts &counts = m_pairs[std::size_t(pair)];
-            if (counts.lastFirst != serial) {
-                counts.lastFirst = serial;
-                ++counts.firsts;
+            const quint64 key = (quint64(quint32(codeA)) << 32) | quint32(codeB);
+            PairCounts *counts = nullptr;
+            if (row && codeB < DenseCodes) {
+                counts = row + codeB;
+            } else {
+                int &index = m_sparseIndex[key];
+                if (index == 0) {
+                    m_sparse.emplace_back();
+                    index = int(m_sparse.size());
+                }
+                counts = &m_sparse[std::size_t(index) - 1];
+            }
+            if (counts->firsts == 0)
+                m_found.emplace_back(codeA, codeB);
+            if (counts->lastFirst != serial) {
+                counts->lastFirst = serial;
+                ++counts->firsts;
             }
             // A second segment counts once for each pair, however many first segments it
             // follows: the pairs it was counted for are listed with it.
             int link = m_secondHead[j];
-            while (link >= 0 && m_secondLinks[std::size_t(link)].first != pair)
+            while (link >= 0 && m_secondLinks[std::size_t(link)].first != key)
                 link = m_secondLinks[std::size_t(link)].second;
             if (link < 0) {
-                m_secondLinks.emplace_back(pair, m_secondHead[j]);
+                m_secondLinks.emplace_back(key, m_secondHead[j]);
                 m_secondHead[j] = int(m_secondLinks.size()) - 1;
-                ++counts.seconds;
+                ++counts->seconds;
             }
             ++m_events[std::size_t(codeA)];
             const int first = keep(i);
@@ -379,16 +384,17 @@ std::vector<SequencePair> CodeSequenceSearch::pairs() const
         return whole > 0 ? part / whole * 100 : MissingDouble;
     };
     std::vector<SequencePair> result;
-    result.reserve(m_pairs.size());
-    for (const PairCounts &counts : m_pairs) {
+    result.reserve(m_found.size());
+    for (const auto &[first, second] : m_found) {
+        const PairCounts &counts = countsOf(first, second);
         SequencePair row;
-        row.codeA = m_codes[std::size_t(counts.first)];
-        row.codeB = m_codes[std::size_t(counts.second)];
-        row.freqA = m_counts[std::size_t(counts.first)];
-        row.freqB = m_counts[std::size_t(counts.second)];
+        row.codeA = m_codes[std::size_t(first)];
+        row.codeB = m_codes[std::size_t(second)];
+        row.freqA = m_counts[std::size_t(first)];
+        row.freqB = m_counts[std::size_t(second)];
         row.freqBgivenA = counts.firsts;
         row.freqAgivenB = counts.seconds;
-        row.firstCodeEvents = m_events[std::size_t(counts.first)];
+        row.firstCodeEvents = m_events[std::size_t(first)];
         row.percentOfA = percent(row.freqBgivenA, row.freqA);
         row.percentOfB = percent(row.freqAgivenB, row.freqB);
         row.percentEvents = percent(row.freqAgivenB, row.firstCodeEvents);
@@ -420,10 +426,10 @@ std::vector<SequencePair> CodeSequenceSearch::pairs() const
     std::vector<std::size_t> keys(result.size());
     std::iota(keys.begin(), keys.end(), std::size_t(0));
     std::sort(keys.begin(), keys.end(), [&](std::size_t a, std::size_t b) {
-        const PairCounts &x = m_pairs[a];
-        const PairCounts &y = m_pairs[b];
-        return std::make_tuple(rank[std::size_t(x.first)], rank[std::size_t(x.second)], x.first, x.second) <
-               std::make_tuple(rank[std::size_t(y.first)], rank[std::size_t(y.second)], y.first, y.second);
+        const auto &[xa, xb] = m_found[a];
+        const auto &[ya, yb] = m_found[b];
+        return std::make_tuple(rank[std::size_t(xa)], rank[std::size_t(xb)], xa, xb) <
+               std::make_tuple(rank[std::size_t(ya)], rank[std::size_t(yb)], ya, yb);
     });
     std::vector<SequencePair> sorted;
     sorted.reserve(result.size());

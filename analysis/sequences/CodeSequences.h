@@ -165,17 +165,16 @@ class CodeSequenceSearch
   private:
     // The counts of one pair of codes, kept while the documents are read.
     struct PairCounts {
-        int first = -1, second = -1; // code numbers
-        int firsts = 0;              // distinct first segments
-        int seconds = 0;             // distinct second segments
-        int lastFirst = -1;          // the last first segment counted (running segment number)
+        int firsts = 0;     // distinct first segments
+        int seconds = 0;    // distinct second segments
+        int lastFirst = -1; // the last first segment counted (running segment number)
     };
     bool allowedFirst(const QString &code) const;
     bool allowedSecond(const QString &code) const;
     int codeId(const QString &code);
-    int newPair(int first, int second);
-    // Makes room in m_pairSlots for the code numbers given so far.
-    void growPairSlots();
+    // Makes room in m_dense for the code numbers given so far.
+    void growDense();
+    const PairCounts &countsOf(int first, int second) const;
 
     SequenceOptions m_options;
     int frequency(const QString &code) const;
@@ -188,14 +187,15 @@ class CodeSequenceSearch
     std::vector<char> m_isFirst;  // by code number: a chosen first code
     std::vector<char> m_isSecond; // by code number: a chosen second code
     std::vector<int> m_events;    // by code number: hits with it as first code
-    std::vector<PairCounts> m_pairs;
-    // [first * m_stride + second]: index in m_pairs + 1, 0 for none, for code numbers below
-    // DenseCodes; the pairs of higher numbers in m_pairMap.
+    // The counts of the pairs: at [first * m_stride + second] for code numbers below
+    // DenseCodes, else found through m_sparseIndex (index in m_sparse + 1).
     static constexpr int DenseCodes = 1024;
-    std::vector<int> m_pairSlots;
+    std::vector<PairCounts> m_dense;
     int m_stride = 0;
-    QHash<quint64, int> m_pairMap;
-    int m_serial = 0; // running number of the documents' segments
+    std::vector<PairCounts> m_sparse;
+    QHash<quint64, int> m_sparseIndex;
+    std::vector<std::pair<int, int>> m_found; // the pairs, in the order first found
+    int m_serial = 0;                         // running number of the documents' segments
     // Scratch of one document.
     std::vector<int> m_ends; // the heap of segment ends of one search
     std::vector<int> m_ids, m_stored, m_order;
@@ -204,9 +204,9 @@ class CodeSequenceSearch
         qsizetype size;
         int id;
     };
-    std::vector<KnownCode> m_known;                 // code strings of the document met so far
-    std::vector<int> m_secondHead;                  // per segment: its first link, -1 for none
-    std::vector<std::pair<int, int>> m_secondLinks; // pair counted for a second segment, next link
+    std::vector<KnownCode> m_known;                     // code strings of the document met so far
+    std::vector<int> m_secondHead;                      // per segment: its first link, -1 for none
+    std::vector<std::pair<quint64, int>> m_secondLinks; // pair counted for a second segment, next link
     RecordList<SequenceSegment> m_segments;
     RecordList<SequenceHit> m_hits;
 };
