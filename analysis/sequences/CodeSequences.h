@@ -144,7 +144,6 @@ class CodeSequenceSearch
   public:
     explicit CodeSequenceSearch(SequenceOptions options);
 
-    const SequenceOptions &options() const { return m_options; }
     // The character and word distances read the document's text (DocumentGaps).
     bool needsGaps() const;
     // Finds the pairs of one document. gaps is needed for the character and word distances.
@@ -177,7 +176,6 @@ class CodeSequenceSearch
     const PairCounts &countsOf(int first, int second) const;
 
     SequenceOptions m_options;
-    int frequency(const QString &code) const;
 
     std::vector<int> m_counts;                  // segments of each code, by code number
     mutable std::map<QString, int> m_frequency; // m_counts in code order, made when asked
