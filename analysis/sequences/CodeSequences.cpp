@@ -2,13 +2,23 @@
 
 #include "analysis/numeric/Missing.h"
 #include "analysis/numeric/Probability.h"
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/table/CaseWalk.h"
+#include "store/Globals.h"
+#include "store/Users.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <numeric>
-#include <queue>
 #include <set>
 #include <tuple>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace corvanel
 {
@@ -25,6 +35,50 @@ bool IsBlockUnit(char16_t c)
 }
 
 } // namespace
+
+RecordMemory::~RecordMemory()
+{
+#ifdef __linux__
+    if (m_mapped) {
+        munmap(m_data, m_bytes);
+        return;
+    }
+#endif
+    std::free(m_data);
+}
+
+void RecordMemory::grow(std::size_t bytes)
+{
+#ifdef __linux__
+    // From this size on, whole large pages.
+    constexpr std::size_t Large = std::size_t(2) << 20;
+    if (bytes >= Large) {
+        bytes = (bytes + Large - 1) / Large * Large;
+        void *grown = MAP_FAILED;
+        if (m_mapped) {
+            grown = mremap(m_data, m_bytes, bytes, MREMAP_MAYMOVE);
+        } else {
+            grown = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (grown != MAP_FAILED && m_data) {
+                std::memcpy(grown, m_data, m_bytes);
+                std::free(m_data);
+            }
+        }
+        if (grown == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(grown, bytes, MADV_HUGEPAGE); // a hint: without large pages it is plain memory
+        m_data = grown;
+        m_bytes = bytes;
+        m_mapped = true;
+        return;
+    }
+#endif
+    void *grown = std::realloc(m_data, bytes);
+    if (!grown)
+        throw std::bad_alloc();
+    m_data = grown;
+    m_bytes = bytes;
+}
 
 DocumentGaps::DocumentGaps(QStringView units)
 {
@@ -84,6 +138,12 @@ int DocumentGaps::words(int from, int to) const
 
 CodeSequenceSearch::CodeSequenceSearch(SequenceOptions options) : m_options(std::move(options)) {}
 
+bool CodeSequenceSearch::needsGaps() const
+{
+    return m_options.maximum && (m_options.separatorType == SequenceSeparator::Characters ||
+                                 m_options.separatorType == SequenceSeparator::Words);
+}
+
 bool CodeSequenceSearch::allowedFirst(const QString &code) const
 {
     return m_options.anyFirst || m_options.firstCodes.contains(code);
@@ -103,15 +163,36 @@ int CodeSequenceSearch::codeId(const QString &code)
     m_codeIds.insert(code, id);
     m_codes.push_back(code);
     m_counts.push_back(0);
+    m_events.push_back(0);
     m_isFirst.push_back(allowedFirst(code));
     m_isSecond.push_back(allowedSecond(code));
     return id;
 }
 
-int CodeSequenceSearch::frequency(const QString &code) const
+int CodeSequenceSearch::codeIndex(const QString &code) const
 {
-    const auto it = m_codeIds.constFind(code);
-    return it == m_codeIds.cend() ? 0 : m_counts[std::size_t(*it)];
+    return m_codeIds.value(code, -1);
+}
+
+void CodeSequenceSearch::growDense()
+{
+    const int codes = std::min(int(m_codes.size()), DenseCodes);
+    if (codes <= m_stride)
+        return;
+    const int stride = std::min(std::max(codes, 2 * m_stride), DenseCodes);
+    std::vector<PairCounts> grown(std::size_t(stride) * std::size_t(stride));
+    for (int a = 0; a < m_stride; ++a)
+        std::copy_n(m_dense.begin() + std::ptrdiff_t(a) * m_stride, m_stride,
+                    grown.begin() + std::ptrdiff_t(a) * stride);
+    m_dense = std::move(grown);
+    m_stride = stride;
+}
+
+const CodeSequenceSearch::PairCounts &CodeSequenceSearch::countsOf(int first, int second) const
+{
+    if (first < DenseCodes && second < DenseCodes)
+        return m_dense[std::size_t(first) * std::size_t(m_stride) + std::size_t(second)];
+    return m_sparse[std::size_t(m_sparseIndex.value((quint64(quint32(first)) << 32) | quint32(second))) - 1];
 }
 
 const std::map<QString, int> &CodeSequenceSearch::codeFrequencies() const
@@ -130,47 +211,80 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
 {
     const std::vector<AnalysisSegment> &segs = document.segments;
     const std::size_t n = segs.size();
-    std::vector<std::size_t> byStart(n);
-    std::iota(byStart.begin(), byStart.end(), std::size_t(0));
-    std::stable_sort(byStart.begin(), byStart.end(),
-                     [&](std::size_t a, std::size_t b) { return segs[a].startPos < segs[b].startPos; });
+    if (n == 0)
+        return;
+    m_frequencyDirty = true;
+    // The code of every segment as a number, looked up once. The segments of one document
+    // share the strings of the codes they repeat (see the walk): a string met before in this
+    // document needs no look-up.
+    std::vector<int> &ids = m_ids;
+    ids.resize(n);
+    m_known.clear();
+    for (std::size_t k = 0; k < n; ++k) {
+        const QString &code = segs[k].code;
+        const QChar *data = code.constData();
+        int id = -1;
+        for (const KnownCode &known : m_known)
+            if (known.data == data && known.size == code.size()) {
+                id = known.id;
+                break;
+            }
+        if (id < 0) {
+            id = codeId(code);
+            if (m_known.size() < 64)
+                m_known.push_back({data, code.size(), id});
+        }
+        ids[k] = id;
+        ++m_counts[std::size_t(id)];
+    }
+    growDense();
+    // The segments in the order of their starts (as the walk gives them, mostly).
+    std::vector<int> &byStart = m_order;
+    byStart.resize(n);
+    std::iota(byStart.begin(), byStart.end(), 0);
+    const auto earlier = [&](int a, int b) {
+        return segs[std::size_t(a)].startPos < segs[std::size_t(b)].startPos;
+    };
+    if (!std::is_sorted(byStart.begin(), byStart.end(), earlier))
+        std::stable_sort(byStart.begin(), byStart.end(), earlier);
     static const DocumentGaps noGaps;
     const DocumentGaps &g = gaps ? *gaps : noGaps;
     const SequenceSeparator type = m_options.separatorType;
-    // The code of every segment as a number, looked up once.
-    std::vector<int> ids(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        ids[k] = codeId(segs[k].code);
-        ++m_counts[std::size_t(ids[k])];
-    }
-    if (n > 0)
-        m_frequencyDirty = true;
+    const bool limited = m_options.maximum;
+    const int most = m_options.separators;
     // Each segment of the document is stored once, when it first takes part in a pair.
-    std::vector<int> stored(n, -1);
+    std::vector<int> &stored = m_stored;
+    stored.assign(n, -1);
     const auto keep = [&](std::size_t k) {
         if (stored[k] < 0) {
             const AnalysisSegment &s = segs[k];
             stored[k] = int(m_segments.size());
             m_segments.push_back(
-                {document.recNo, document.field, ids[k], s.startPos, s.endPos, s.name, s.text});
+                {document.recNo, document.field, ids[k], s.startPos, s.endPos, s.selStart, s.selEnd});
         }
         return stored[k];
     };
+    m_secondHead.assign(n, -1);
+    m_secondLinks.clear();
 
     for (std::size_t i = 0; i < n; ++i) {
         const AnalysisSegment &a = segs[i];
-        if (!m_isFirst[std::size_t(ids[i])])
+        const int codeA = ids[i];
+        if (!m_isFirst[std::size_t(codeA)])
             continue;
+        const int serial = m_serial + int(i);
+        PairCounts *row = codeA < DenseCodes ? m_dense.data() + std::ptrdiff_t(codeA) * m_stride : nullptr;
         const int r = m_options.canOverlap ? a.startPos : a.endPos;
         auto it = std::upper_bound(byStart.begin(), byStart.end(), r,
-                                   [&](int value, std::size_t k) { return value < segs[k].startPos; });
+                                   [&](int value, int k) { return value < segs[std::size_t(k)].startPos; });
         // Ends of the segments passed so far (all start after r), for the code distance: a
         // heap with the smallest end on top.
         std::vector<int> &ends = m_ends;
         ends.clear();
         int between = 0;
         for (; it != byStart.end(); ++it) {
-            const AnalysisSegment &b = segs[*it];
+            const std::size_t j = std::size_t(*it);
+            const AnalysisSegment &b = segs[j];
             int distance = 0;
             switch (type) {
             case SequenceSeparator::Characters:
@@ -194,14 +308,45 @@ void CodeSequenceSearch::addDocument(const AnalysisDocument &document, const Doc
                 break;
             }
             // Every distance grows with the second segment's start: none further on is nearer.
-            if (m_options.maximum && distance > m_options.separators)
+            if (limited && distance > most)
                 break;
-            if (!m_isSecond[std::size_t(ids[*it])])
+            const int codeB = ids[j];
+            if (!m_isSecond[std::size_t(codeB)])
                 continue;
+            const quint64 key = (quint64(quint32(codeA)) << 32) | quint32(codeB);
+            PairCounts *counts = nullptr;
+            if (row && codeB < DenseCodes) {
+                counts = row + codeB;
+            } else {
+                int &index = m_sparseIndex[key];
+                if (index == 0) {
+                    m_sparse.emplace_back();
+                    index = int(m_sparse.size());
+                }
+                counts = &m_sparse[std::size_t(index) - 1];
+            }
+            if (counts->firsts == 0)
+                m_found.emplace_back(codeA, codeB);
+            if (counts->lastFirst != serial) {
+                counts->lastFirst = serial;
+                ++counts->firsts;
+            }
+            // A second segment counts once for each pair, however many first segments it
+            // follows: the pairs it was counted for are listed with it.
+            int link = m_secondHead[j];
+            while (link >= 0 && m_secondLinks[std::size_t(link)].first != key)
+                link = m_secondLinks[std::size_t(link)].second;
+            if (link < 0) {
+                m_secondLinks.emplace_back(key, m_secondHead[j]);
+                m_secondHead[j] = int(m_secondLinks.size()) - 1;
+                ++counts->seconds;
+            }
+            ++m_events[std::size_t(codeA)];
             const int first = keep(i);
-            m_hits.push_back({first, keep(*it)});
+            m_hits.push_back({first, keep(j)});
         }
     }
+    m_serial += int(n);
 }
 
 int CodeSequenceSearch::secondCodeTotal() const
@@ -234,54 +379,22 @@ void SequenceTest(int k, int n, double p, double &z, double &probability)
 
 std::vector<SequencePair> CodeSequenceSearch::pairs() const
 {
-    // Distinct first and second segments of every pair of codes, by segment index.
-    struct Counts {
-        std::vector<int> firsts, seconds;
-    };
-    const std::size_t codes = m_codes.size();
-    // The pairs by key a * codes + b: in a table of every pair when the codes are not too
-    // many, else in a map; both are read in the order of their keys.
-    const bool dense = codes <= 256;
-    std::vector<Counts> table(dense ? codes * codes : 0);
-    std::map<std::size_t, Counts> sparse;
-    std::vector<int> events(codes, 0);
-    for (const SequenceHit &h : m_hits) {
-        const std::size_t a = std::size_t(m_segments[std::size_t(h.first)].code);
-        const std::size_t b = std::size_t(m_segments[std::size_t(h.second)].code);
-        Counts &c = dense ? table[a * codes + b] : sparse[a * codes + b];
-        c.firsts.push_back(h.first);
-        c.seconds.push_back(h.second);
-        ++events[a];
-    }
-    std::vector<std::pair<std::size_t, Counts *>> byPair;
-    if (dense) {
-        for (std::size_t k = 0; k < table.size(); ++k)
-            if (!table[k].firsts.empty())
-                byPair.emplace_back(k, &table[k]);
-    } else {
-        for (auto &[k, c] : sparse)
-            byPair.emplace_back(k, &c);
-    }
-    const auto distinct = [](std::vector<int> &v) {
-        std::sort(v.begin(), v.end());
-        return int(std::unique(v.begin(), v.end()) - v.begin());
-    };
     const int total = secondCodeTotal();
-    const auto frequency = [&](const QString &code) { return this->frequency(code); };
     const auto percent = [](double part, double whole) {
         return whole > 0 ? part / whole * 100 : MissingDouble;
     };
     std::vector<SequencePair> result;
-    for (auto &[key, pairCounts] : byPair) {
-        Counts &counts = *pairCounts;
+    result.reserve(m_found.size());
+    for (const auto &[first, second] : m_found) {
+        const PairCounts &counts = countsOf(first, second);
         SequencePair row;
-        row.codeA = m_codes[key / codes];
-        row.codeB = m_codes[key % codes];
-        row.freqA = frequency(row.codeA);
-        row.freqB = frequency(row.codeB);
-        row.freqBgivenA = distinct(counts.firsts);
-        row.freqAgivenB = distinct(counts.seconds);
-        row.firstCodeEvents = events[key / codes];
+        row.codeA = m_codes[std::size_t(first)];
+        row.codeB = m_codes[std::size_t(second)];
+        row.freqA = m_counts[std::size_t(first)];
+        row.freqB = m_counts[std::size_t(second)];
+        row.freqBgivenA = counts.firsts;
+        row.freqAgivenB = counts.seconds;
+        row.firstCodeEvents = m_events[std::size_t(first)];
         row.percentOfA = percent(row.freqBgivenA, row.freqA);
         row.percentOfB = percent(row.freqAgivenB, row.freqB);
         row.percentEvents = percent(row.freqAgivenB, row.firstCodeEvents);
@@ -292,21 +405,125 @@ std::vector<SequencePair> CodeSequenceSearch::pairs() const
             row.z = MissingDouble;
             row.probability = MissingDouble;
         }
-        result.push_back(row);
+        result.push_back(std::move(row));
     }
-    const auto key = [](const SequencePair &r) { return r.codeA + QLatin1Char('\t') + r.codeB; };
-    std::vector<std::pair<QString, std::size_t>> keys;
-    keys.reserve(result.size());
-    for (std::size_t i = 0; i < result.size(); ++i)
-        keys.emplace_back(key(result[i]), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
-        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    // In the order of "code A, tab, code B" without regard to case. Codes hold no control
+    // characters, so that is the order of code A, then of code B, each without regard to case:
+    // the codes are ranked once and the pairs sorted by their ranks (pairs of equal ranks in the
+    // order of their code numbers).
+    std::vector<int> byName(m_codes.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::sort(byName.begin(), byName.end(), [&](int a, int b) {
+        return QString::compare(m_codes[std::size_t(a)], m_codes[std::size_t(b)], Qt::CaseInsensitive) < 0;
+    });
+    std::vector<int> rank(m_codes.size(), 0);
+    for (std::size_t k = 1; k < byName.size(); ++k) {
+        const QString &previous = m_codes[std::size_t(byName[k - 1])];
+        const QString &code = m_codes[std::size_t(byName[k])];
+        rank[std::size_t(byName[k])] = rank[std::size_t(byName[k - 1])] +
+                                       (QString::compare(previous, code, Qt::CaseInsensitive) != 0 ? 1 : 0);
+    }
+    std::vector<std::size_t> keys(result.size());
+    std::iota(keys.begin(), keys.end(), std::size_t(0));
+    std::sort(keys.begin(), keys.end(), [&](std::size_t a, std::size_t b) {
+        const auto &[xa, xb] = m_found[a];
+        const auto &[ya, yb] = m_found[b];
+        return std::make_tuple(rank[std::size_t(xa)], rank[std::size_t(xb)], xa, xb) <
+               std::make_tuple(rank[std::size_t(ya)], rank[std::size_t(yb)], ya, yb);
     });
     std::vector<SequencePair> sorted;
     sorted.reserve(result.size());
-    for (const auto &k : keys)
-        sorted.push_back(result[k.second]);
+    for (const std::size_t k : keys)
+        sorted.push_back(std::move(result[k]));
     return sorted;
+}
+
+bool SearchSequencesInTable(DbfTable &table, const CodingWalkOptions &walk, CodeSequenceSearch &search)
+{
+    if (!search.needsGaps()) {
+        CodingWalkOptions o = walk;
+        o.wantText = false;
+        o.wantWords = false;
+        return WalkCodings(table, o, [&search](AnalysisDocument &&d) { search.addDocument(d); });
+    }
+    // The character and word distances read the document's text too: both from one parse.
+    struct Parsed {
+        AnalysisDocument doc;
+        DocumentGaps gaps;
+    };
+    const CoderAccess access = walk.access ? *walk.access : CoderAccess{UserRights, CoderName};
+    const QSet<QString> codes = walk.codes;
+    bool stopped = false;
+    const auto stopNow = [&] {
+        if (!stopped && walk.stop && walk.stop())
+            stopped = true;
+        return stopped;
+    };
+    CaseWalk cases(table);
+    cases.setFields(walk.fields);
+    cases.setThreads(walk.threads);
+    cases.setEventInterval(walk.eventInterval);
+    if (walk.progress)
+        cases.setProgress(walk.progress);
+    cases.setStopRequest(stopNow);
+    if (walk.records)
+        cases.setRecordFilter(walk.records);
+    cases.runParallel<Parsed>(
+        [&access, &codes](const CaseDocument &d) {
+            Parsed p;
+            if (!d.bytes.isEmpty()) {
+                const BookmarkDoc doc(d.bytes);
+                p.doc = ReadAnalysisDocument(doc, false, false, access, &codes);
+                p.gaps = DocumentGaps(doc.positionText());
+            }
+            return p;
+        },
+        [&](const CaseDocument &d, Parsed &p) {
+            // A record is handed on whole or not at all.
+            if (stopped || (d.slot == 0 && stopNow()))
+                return;
+            p.doc.recNo = d.recNo;
+            p.doc.field = d.field;
+            p.doc.slot = d.slot;
+            search.addDocument(p.doc, &p.gaps);
+        });
+    return !stopped && !cases.stoppedEarly();
+}
+
+std::vector<QString> ReadSegmentTexts(DbfTable &table, const std::vector<SequenceSegment> &segments)
+{
+    std::vector<QString> texts(segments.size());
+    // The segments by document.
+    std::map<std::pair<int, int>, std::vector<std::size_t>> byDocument;
+    QList<int> fields;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        byDocument[{segments[k].recNo, segments[k].field}].push_back(k);
+        if (!fields.contains(segments[k].field))
+            fields << segments[k].field;
+    }
+    if (byDocument.empty())
+        return texts;
+    std::sort(fields.begin(), fields.end());
+    std::set<int> records;
+    for (const auto &entry : byDocument)
+        records.insert(entry.first.first);
+    CaseWalk walk(table);
+    walk.setFields(fields);
+    walk.setThreads(1);
+    walk.setEventInterval(0);
+    walk.setRecordFilter([&records](int recNo) { return records.count(recNo) > 0; });
+    walk.run([&](const CaseDocument &d) {
+        const auto it = byDocument.find({d.recNo, d.field});
+        if (it == byDocument.end() || d.bytes.isEmpty())
+            return;
+        const BookmarkDoc doc(d.bytes);
+        for (const std::size_t k : it->second) {
+            const SequenceSegment &s = segments[k];
+            if (s.selStart >= 0 && s.selEnd >= s.selStart && s.selEnd <= doc.length())
+                texts[k] = doc.plainText(s.selStart, s.selEnd - s.selStart);
+        }
+    });
+    return texts;
 }
 
 } // namespace corvanel

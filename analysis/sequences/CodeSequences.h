@@ -15,7 +15,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 namespace corvanel
@@ -54,21 +57,71 @@ class DocumentGaps
     std::vector<char> m_letter;   // per position: a letter
 };
 
-// A segment that takes part in an accepted pair.
+// A segment that takes part in an accepted pair: where it lies, without its text (the window
+// reads the texts of the hits it shows, see ReadSegmentTexts).
 struct SequenceSegment {
     int recNo = 0;
     int field = -1;
     int code = -1; // index in CodeSequenceSearch::codes()
     int startPos = 0;
     int endPos = 0;
-    QString name; // the coding's bookmark name
-    QString text; // the coded text as read
+    int selStart = 0; // the coding's inner range as the editor selects it
+    int selEnd = 0;
 };
 
 // One accepted pair of segments: indexes in CodeSequenceSearch::segments().
 struct SequenceHit {
     int first = -1;
     int second = -1;
+};
+
+// Memory for a long list of records: a block that grows in place where it can. Large blocks are
+// mapped with large pages where the system offers them, so that a list of millions of records
+// costs a few page faults rather than thousands.
+class RecordMemory
+{
+  public:
+    RecordMemory() = default;
+    ~RecordMemory();
+    RecordMemory(const RecordMemory &) = delete;
+    RecordMemory &operator=(const RecordMemory &) = delete;
+    void *data() const { return m_data; }
+    std::size_t bytes() const { return m_bytes; }
+    // Grows the block to at least bytes, keeping its content; throws std::bad_alloc.
+    void grow(std::size_t bytes);
+
+  private:
+    void *m_data = nullptr;
+    std::size_t m_bytes = 0;
+    bool m_mapped = false;
+};
+
+// A growing list of plain records (see RecordMemory).
+template <typename T> class RecordList
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    void push_back(const T &record)
+    {
+        if (m_size == m_capacity) {
+            m_memory.grow(std::max<std::size_t>(256, 2 * m_capacity) * sizeof(T));
+            m_data = static_cast<T *>(m_memory.data());
+            m_capacity = m_memory.bytes() / sizeof(T);
+        }
+        m_data[m_size++] = record;
+    }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const T &operator[](std::size_t i) const { return m_data[i]; }
+    const T *begin() const { return m_data; }
+    const T *end() const { return m_data + m_size; }
+
+  private:
+    RecordMemory m_memory;
+    T *m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
 
 // One line of the frequency list.
@@ -91,26 +144,38 @@ class CodeSequenceSearch
   public:
     explicit CodeSequenceSearch(SequenceOptions options);
 
+    // The character and word distances read the document's text (DocumentGaps).
+    bool needsGaps() const;
     // Finds the pairs of one document. gaps is needed for the character and word distances.
     void addDocument(const AnalysisDocument &document, const DocumentGaps *gaps = nullptr);
     // The frequency list, one line per pair found, in the order of "code A, tab, code B" without
     // regard to case.
     std::vector<SequencePair> pairs() const;
 
-    const std::vector<SequenceHit> &hits() const { return m_hits; }
-    const std::vector<SequenceSegment> &segments() const { return m_segments; }
+    const RecordList<SequenceHit> &hits() const { return m_hits; }
+    const RecordList<SequenceSegment> &segments() const { return m_segments; }
     const QString &code(int index) const { return m_codes[std::size_t(index)]; }
+    // The code number of a code, -1 when no segment had it.
+    int codeIndex(const QString &code) const;
     // Segments of each code over all documents read (every segment, whatever the chosen codes).
     const std::map<QString, int> &codeFrequencies() const;
     int secondCodeTotal() const;
 
   private:
+    // The counts of one pair of codes, kept while the documents are read.
+    struct PairCounts {
+        int firsts = 0;     // distinct first segments
+        int seconds = 0;    // distinct second segments
+        int lastFirst = -1; // the last first segment counted (running segment number)
+    };
     bool allowedFirst(const QString &code) const;
     bool allowedSecond(const QString &code) const;
     int codeId(const QString &code);
+    // Makes room in m_dense for the code numbers given so far.
+    void growDense();
+    const PairCounts &countsOf(int first, int second) const;
 
     SequenceOptions m_options;
-    int frequency(const QString &code) const;
 
     std::vector<int> m_counts;                  // segments of each code, by code number
     mutable std::map<QString, int> m_frequency; // m_counts in code order, made when asked
@@ -119,10 +184,41 @@ class CodeSequenceSearch
     QHash<QString, int> m_codeIds;
     std::vector<char> m_isFirst;  // by code number: a chosen first code
     std::vector<char> m_isSecond; // by code number: a chosen second code
-    std::vector<int> m_ends;      // the heap of segment ends of one search
-    std::vector<SequenceSegment> m_segments;
-    std::vector<SequenceHit> m_hits;
+    std::vector<int> m_events;    // by code number: hits with it as first code
+    // The counts of the pairs: at [first * m_stride + second] for code numbers below
+    // DenseCodes, else found through m_sparseIndex (index in m_sparse + 1).
+    static constexpr int DenseCodes = 1024;
+    std::vector<PairCounts> m_dense;
+    int m_stride = 0;
+    std::vector<PairCounts> m_sparse;
+    QHash<quint64, int> m_sparseIndex;
+    std::vector<std::pair<int, int>> m_found; // the pairs, in the order first found
+    int m_serial = 0;                         // running number of the documents' segments
+    // Scratch of one document.
+    std::vector<int> m_ends; // the heap of segment ends of one search
+    std::vector<int> m_ids, m_stored, m_order;
+    struct KnownCode {
+        const QChar *data;
+        qsizetype size;
+        int id;
+    };
+    std::vector<KnownCode> m_known;                     // code strings of the document met so far
+    std::vector<int> m_secondHead;                      // per segment: its first link, -1 for none
+    std::vector<std::pair<quint64, int>> m_secondLinks; // pair counted for a second segment, next link
+    RecordList<SequenceSegment> m_segments;
+    RecordList<SequenceHit> m_hits;
 };
+
+class DbfTable;
+
+// Runs the search over the walk's document fields of the filtered cases (fields, threads,
+// progress, stop, access and records of the walk; text and words are not read), each document
+// parsed once. Returns false when stopped.
+bool SearchSequencesInTable(DbfTable &table, const CodingWalkOptions &walk, CodeSequenceSearch &search);
+
+// The coded texts of segments, read again from their documents (each document once), as the
+// editor selects them: texts[k] for segments[k], empty where the document no longer holds it.
+std::vector<QString> ReadSegmentTexts(DbfTable &table, const std::vector<SequenceSegment> &segments);
 
 // The z value and the probability of k or more (k above the expectation) or k or fewer
 // successes in n trials of probability p; z is MissingDouble when it cannot be computed, and a

@@ -119,10 +119,15 @@ class RangeWords
 AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bool wantWords,
                                       const CoderAccess &access, const QSet<QString> *codes)
 {
-    AnalysisDocument result;
     if (bytes.isEmpty())
-        return result;
-    const BookmarkDoc doc(bytes);
+        return AnalysisDocument();
+    return ReadAnalysisDocument(BookmarkDoc(bytes), wantText, wantWords, access, codes);
+}
+
+AnalysisDocument ReadAnalysisDocument(const BookmarkDoc &doc, bool wantText, bool wantWords,
+                                      const CoderAccess &access, const QSet<QString> *codes)
+{
+    AnalysisDocument result;
     if (wantWords)
         result.words = doc.wordCount();
     const bool everyCoder = MaySeeOtherCoders(access.rights);

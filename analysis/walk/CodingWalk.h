@@ -37,6 +37,7 @@ class QByteArray;
 namespace corvanel
 {
 
+class BookmarkDoc;
 class DbfTable;
 
 // One coding of a document.
@@ -84,6 +85,9 @@ struct CodingWalkOptions {
 // The codings of one stored document (thread-safe: no table, no globals).
 // codes: when given and not empty, only the codings of these codes (upper case) are kept.
 AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bool wantWords,
+                                      const CoderAccess &access, const QSet<QString> *codes = nullptr);
+// The same for a document already parsed (for a caller that reads more of it).
+AnalysisDocument ReadAnalysisDocument(const BookmarkDoc &doc, bool wantText, bool wantWords,
                                       const CoderAccess &access, const QSet<QString> *codes = nullptr);
 
 // Walks the filtered cases (see above). Returns false when stopped early. Throws

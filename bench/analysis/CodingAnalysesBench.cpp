@@ -7,7 +7,7 @@
 //      thread (aim: at most 1.5 times the listing);
 //   3. computed variables for 20 codes over the same cases (fields added, every case walked and
 //      written), against the table engine's pack of the same table plus the walk.
-// Run: bench_coding_analyses [cases]
+// Run: bench_coding_analyses [cases] [agreement|sequences|compute]
 #include "analysis/agreement/Agreement.h"
 #include "analysis/compute/ComputedVariables.h"
 #include "analysis/numeric/Missing.h"
@@ -128,20 +128,11 @@ QByteArray codedDocument(int recNo, int size)
     return out;
 }
 
-void sequencesAndCompute(int cases)
+// Sequences over every document of the table against the plain bookmark listing of the same
+// documents.
+void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &everyone)
 {
-    QTemporaryDir dir;
-    bench::GeneratorOptions o;
-    o.records = cases;
-    o.documentSize = 4 * 1024;
-    const QString path = bench::GenerateCaseTable(
-        dir.path(), o, [](int recNo, int size, std::mt19937 &) { return codedDocument(recNo, size); });
-    DbfTable table;
-    table.setFileName(path);
-    table.open();
-    const int field = table.fieldIndex(QStringLiteral("INTERVIEW"));
-    const CoderAccess everyone{QStringLiteral("11111111111111111111"), QStringLiteral("Marie")};
-
+    const int cases = table.recordCount();
     QElapsedTimer t;
     t.start();
     std::int64_t sum = 0;
@@ -180,7 +171,7 @@ void sequencesAndCompute(int cases)
         w.eventInterval = 0;
         t.restart();
         CodeSequenceSearch search(SequenceOptions{});
-        WalkCodings(table, w, [&](AnalysisDocument &&d) { search.addDocument(d); });
+        SearchSequencesInTable(table, w, search);
         const auto pairs = search.pairs();
         const double took = seconds(t);
         std::printf(
@@ -189,7 +180,28 @@ void sequencesAndCompute(int cases)
             threads == 1 ? "one thread" : "every core", took, search.hits().size(), pairs.size(),
             took / listing);
     }
+}
 
+void sequencesAndCompute(int cases, bool runSequences, bool runCompute)
+{
+    QTemporaryDir dir;
+    bench::GeneratorOptions o;
+    o.records = cases;
+    o.documentSize = 4 * 1024;
+    const QString path = bench::GenerateCaseTable(
+        dir.path(), o, [](int recNo, int size, std::mt19937 &) { return codedDocument(recNo, size); });
+    DbfTable table;
+    table.setFileName(path);
+    table.open();
+    const int field = table.fieldIndex(QStringLiteral("INTERVIEW"));
+    const CoderAccess everyone{QStringLiteral("11111111111111111111"), QStringLiteral("Marie")};
+
+    if (runSequences)
+        sequencesAgainstListing(table, field, everyone);
+    if (!runCompute)
+        return;
+
+    QElapsedTimer t;
     // Computed variables for 20 codes: add the fields, walk every case, write every case.
     QStringList codes;
     for (int i = 0; i < 20; ++i)
@@ -256,7 +268,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int cases = argc > 1 ? std::atoi(argv[1]) : 10000;
-    agreement(cases);
-    sequencesAndCompute(cases);
+    const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (part.isEmpty() || part == QLatin1String("agreement"))
+        agreement(cases);
+    if (part != QLatin1String("agreement"))
+        sequencesAndCompute(cases, part.isEmpty() || part == QLatin1String("sequences"),
+                            part.isEmpty() || part == QLatin1String("compute"));
     return 0;
 }

@@ -2,9 +2,7 @@
 
 #include "analysis/numeric/Missing.h"
 #include "analysis/walk/CodingWalk.h"
-#include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
-#include "platform/table/CaseWalk.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/FieldDef.h"
 #include "store/DataModule.h"
@@ -363,9 +361,6 @@ void TCodeSequenceForm::RunBtnClick()
     options.maximum = Maximum->isChecked();
     options.separators = NbSeparators->value();
     options.separatorType = SequenceSeparator(qMax(0, SeparatorType->currentIndex()));
-    const bool needText = options.separatorType == SequenceSeparator::Characters ||
-                          options.separatorType == SequenceSeparator::Words;
-
     QList<int> fields;
     for (const QString &name : MemoList->checkedTexts())
         if (const int f = table.fieldIndex(name); f >= 0)
@@ -383,38 +378,11 @@ void TCodeSequenceForm::RunBtnClick()
     };
     bool finished = false;
     try {
-        if (!needText) {
-            CodingWalkOptions o;
-            o.fields = fields;
-            o.wantText = true;
-            o.progress = progress;
-            o.stop = [this] { return m_stop; };
-            finished = WalkCodings(table, o, [&](AnalysisDocument &&doc) { search->addDocument(doc); });
-        } else {
-            // The character and word distances read the document's text too.
-            struct Parsed {
-                AnalysisDocument doc;
-                DocumentGaps gaps;
-            };
-            const CoderAccess access{UserRights, CoderName};
-            CaseWalk walk(table);
-            walk.setFields(fields);
-            walk.setProgress(progress);
-            walk.setStopRequest([this] { return m_stop; });
-            walk.runParallel<Parsed>(
-                [access](const CaseDocument &d) {
-                    Parsed p{ReadAnalysisDocument(d.bytes, true, false, access),
-                             DocumentGaps(BookmarkDoc(d.bytes).positionText())};
-                    return p;
-                },
-                [&](const CaseDocument &d, Parsed &p) {
-                    p.doc.recNo = d.recNo;
-                    p.doc.field = d.field;
-                    p.doc.slot = d.slot;
-                    search->addDocument(p.doc, &p.gaps);
-                });
-            finished = !walk.stoppedEarly();
-        }
+        CodingWalkOptions o;
+        o.fields = fields;
+        o.progress = progress;
+        o.stop = [this] { return m_stop; };
+        finished = SearchSequencesInTable(table, o, *search);
     } catch (...) {
         m_running = false;
         StatusBar1->hide();
@@ -535,14 +503,26 @@ void TCodeSequenceForm::ShowSequenceHits()
     Hits->reset({tr("Case"), a, b, QString()});
     if (!m_search || arrow < 0)
         return;
-    std::vector<QStringList> rows;
+    // The hits of the pair, their texts read from their documents.
+    const int codeA = m_search->codeIndex(a);
+    const int codeB = m_search->codeIndex(b);
+    std::vector<SequenceSegment> segments;
     for (const SequenceHit &h : m_search->hits()) {
         const SequenceSegment &first = m_search->segments()[std::size_t(h.first)];
         const SequenceSegment &second = m_search->segments()[std::size_t(h.second)];
-        if (m_search->code(first.code) != a || m_search->code(second.code) != b)
+        if (first.code != codeA || second.code != codeB || codeA < 0 || codeB < 0)
             continue;
-        rows.push_back({m_descriptions.value(first.recNo), CleanHitText(first.text),
-                        CleanHitText(second.text),
+        segments.push_back(first);
+        segments.push_back(second);
+    }
+    const std::vector<QString> texts = ReadSegmentTexts(DM.Table1, segments);
+    std::vector<QStringList> rows;
+    rows.reserve(segments.size() / 2);
+    for (std::size_t k = 0; k < segments.size() / 2; ++k) {
+        const SequenceSegment &first = segments[2 * k];
+        const SequenceSegment &second = segments[2 * k + 1];
+        rows.push_back({m_descriptions.value(first.recNo), CleanHitText(texts[2 * k]),
+                        CleanHitText(texts[2 * k + 1]),
                         QString::number(first.recNo) + QLatin1Char('\t') + m_fieldNames.value(first.field) +
                             QLatin1Char('\t') + QString::number(first.startPos) + QLatin1Char('\t') +
                             QString::number(qMax(first.endPos, second.endPos))});

@@ -2,6 +2,7 @@
 
 #include "agreement/TwoCoderProject.h"
 
+#include "analysis/walk/CodingWalk.h"
 #include "platform/richtext/RichEditor.h"
 #include "support/GrabUtil.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
@@ -15,6 +16,10 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
 
 using namespace corvanel;
 using namespace agreementtest;
@@ -97,4 +102,62 @@ TEST_F(TwoCoderProject, WorkFollowedByFamily)
     EXPECT_EQ(DM.Table1.recNo(), hit[3].section('\t', 0, 0).toInt());
     EXPECT_GT(Main->TheMemo->selectionLength(), 0);
     testutil::grabIfAsked(*w, "sequences-hits");
+}
+
+TEST_F(TwoCoderProject, HitsListedAreTheSearchHits)
+{
+    // Every code after every code, next segment only: the rows listed for each sequence are
+    // the hits of a search over the walk's documents read with their coded texts.
+    ASSERT_TRUE(main->ExecuteCommand("CodingSequences1"));
+    TCodeSequenceForm *w = CodeSequenceForm;
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->RunBtn->isEnabled());
+    QTest::mouseClick(w->RunBtn, Qt::LeftButton);
+    ASSERT_GT(w->pairs().size(), 1u);
+
+    const int field = DM.Table1.fieldIndex("INTERVIEW");
+    CodingWalkOptions o;
+    o.fields = {field};
+    o.wantText = true;
+    o.threads = 1;
+    std::map<std::tuple<int, int, int>, QString> texts; // record, start, end -> coded text
+    CodeSequenceSearch search(SequenceOptions{});
+    ASSERT_TRUE(WalkCodings(DM.Table1, o, [&](AnalysisDocument &&d) {
+        for (const AnalysisSegment &s : d.segments)
+            texts[{d.recNo, s.startPos, s.endPos}] = s.text;
+        search.addDocument(d);
+    }));
+    const auto textOf = [&](const SequenceSegment &s) {
+        const auto it = texts.find({s.recNo, s.startPos, s.endPos});
+        return it == texts.end() ? QStringLiteral("(none)") : it->second;
+    };
+
+    ASSERT_EQ(w->SequenceList->count(), int(w->pairs().size()));
+    w->PageControl1->setCurrentIndex(3);
+    int rowsChecked = 0;
+    for (int k = 0; k < w->SequenceList->count(); ++k) {
+        w->SequenceList->setCurrentIndex(k);
+        const SequencePair &p = w->pairs()[std::size_t(k)];
+        ASSERT_EQ(w->SequenceList->currentText(), p.codeA + " -> " + p.codeB);
+        std::vector<QStringList> expected;
+        for (const SequenceHit &h : search.hits()) {
+            const SequenceSegment &a = search.segments()[std::size_t(h.first)];
+            const SequenceSegment &b = search.segments()[std::size_t(h.second)];
+            if (search.code(a.code) != p.codeA || search.code(b.code) != p.codeB)
+                continue;
+            expected.push_back({CleanHitText(textOf(a)), CleanHitText(textOf(b)),
+                                QString::number(a.recNo) + "\tINTERVIEW\t" + QString::number(a.startPos) +
+                                    '\t' + QString::number(std::max(a.endPos, b.endPos))});
+        }
+        ASSERT_EQ(w->Hits->hitCount(), int(expected.size()))
+            << p.codeA.toStdString() << " " << p.codeB.toStdString();
+        for (int r = 0; r < w->Hits->hitCount(); ++r) {
+            const QStringList row = w->Hits->hit(r);
+            ASSERT_EQ(row.size(), 4);
+            EXPECT_FALSE(row[1].isEmpty());
+            EXPECT_EQ(row.mid(1), expected[std::size_t(r)]) << p.codeA.toStdString() << " " << r;
+            ++rowsChecked;
+        }
+    }
+    EXPECT_GT(rowsChecked, w->SequenceList->count());
 }
