@@ -315,29 +315,42 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other)
 MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc)
 {
     const int n = doc.length();
-    const QString &units = doc.positionText();
+    const QChar *units = doc.positionText().constData();
+    const std::vector<RtfMark> &marks = doc.scan().marks; // in document order: ascending positions
+    std::size_t nextMark = 0;
     m_freeBefore.resize(std::size_t(n) + 1);
     m_lettersBefore.resize(std::size_t(n) + 1);
-    m_positions.reserve(std::size_t(n));
-    m_letters.reserve(n);
-    m_text.reserve(n);
-    int free = 0;
+    m_positions.resize(std::size_t(n) + 1);
+    m_text.resize(n);
+    m_letters.resize(n);
+    QChar *text = m_text.data();
+    QChar *letters = m_letters.data();
+    int *freeBefore = m_freeBefore.data();
+    int *lettersBefore = m_lettersBefore.data();
+    int *positions = m_positions.data();
+    int free = 0, letterCount = 0;
     for (int p = 0; p < n; ++p) {
-        m_freeBefore[std::size_t(p)] = free;
-        m_lettersBefore[std::size_t(p)] = int(m_letters.size());
-        if (isMarkAt(doc, units, p))
-            continue;
-        ++free;
-        m_positions.push_back(p);
+        freeBefore[p] = free;
+        lettersBefore[p] = letterCount;
         const QChar c = units[p];
-        m_text +=
-            RtfScanner::endsBlock(c.unicode()) || c.unicode() == RtfScanner::LineBreak ? QChar(u'\n') : c;
+        const char16_t u = c.unicode();
+        if (u == RtfScanner::ObjectChar) {
+            while (nextMark < marks.size() && marks[nextMark].pos < p)
+                ++nextMark;
+            if (nextMark < marks.size() && marks[nextMark].pos == p)
+                continue;
+        }
+        positions[free] = p;
+        text[free++] = RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? QChar(u'\n') : c;
         if (isLetter(c))
-            m_letters += upper(c);
+            letters[letterCount++] = upper(c);
     }
-    m_freeBefore[std::size_t(n)] = free;
-    m_lettersBefore[std::size_t(n)] = int(m_letters.size());
-    m_positions.push_back(n);
+    freeBefore[n] = free;
+    lettersBefore[n] = letterCount;
+    positions[free] = n;
+    m_positions.resize(std::size_t(free) + 1);
+    m_text.resize(free);
+    m_letters.resize(letterCount);
 }
 
 int MarkFreeIndex::positionOf(int freeIndex) const
@@ -555,11 +568,19 @@ struct KeyResult {
 KeyResult keyOf(const KeyJob &job)
 {
     KeyResult r{job.prefix, {}};
+    QSet<QString> seen;
     for (const QByteArray &bytes : job.documents) {
-        const BookmarkDoc doc(bytes);
-        r.key +=
-            QLatin1Char('\t') + NormalizeKeyText(doc.plainText(0, std::min(doc.length(), 400)).left(400));
-        r.names += doc.bookmarkNames();
+        // The scan alone: the key wants the opening text and the names, not a bookmark model.
+        const RtfScan scan = RtfScanner::scan(bytes);
+        r.key += QLatin1Char('\t') +
+                 NormalizeKeyText(BookmarkDoc::plainTextOf(QStringView(scan.text).left(400)).left(400));
+        // The names of the bookmarks in the order of their starts, each once (as bookmarkNames()).
+        seen.clear();
+        for (const RtfMark &m : scan.marks)
+            if (m.isStart && !seen.contains(m.name)) {
+                seen.insert(m.name);
+                r.names.append(m.name);
+            }
     }
     return r;
 }
@@ -780,18 +801,15 @@ struct DocumentJob {
     QByteArray source, target;
 };
 
-// A coding placed, not placed, or a match too far from its old place: name, text, start, length.
-struct PlacedRow {
-    QString name, text;
-    int start = 0, length = 0;
-    QString key;          // record, start, length and variable, tab-separated
-    bool hasInfo = false; // the parts of the name below were filled on the worker
-    QString code, date, coder, comment;
-};
+using CodeInfoFn = std::function<void(const QString &, QString &, QString &, QString &, QString &)>;
 
+// The rows of one document: codings placed, not placed, and matches too far from their old place.
+// Everything but the case's description and the code's category (which the main window gives) is
+// filled on the worker; the code, date, coder and comment too when the name parser may run there.
 struct DocumentResult {
     QByteArray bytes; // the document with the placed codings ('' when none was placed)
-    std::vector<PlacedRow> found, notFound, notSure;
+    std::vector<MergeRow> found, notFound, notSure;
+    bool hasInfo = false;
 };
 
 QString cleanText(const QString &text)
@@ -801,72 +819,94 @@ QString cleanText(const QString &text)
     return clean;
 }
 
+// The position of a mark-free index in a document whose marks stand at the ascending positions
+// `marks` (as MarkFreeIndex::positionOf: the document's length past the end).
+int positionOfFree(const std::vector<RtfMark> &marks, int length, int freeIndex)
+{
+    if (freeIndex < 0)
+        return 0;
+    int p = freeIndex;
+    for (const RtfMark &m : marks) {
+        if (m.pos > p)
+            break;
+        ++p;
+    }
+    return std::min(p, length);
+}
+
 // Places every coding of the other document that this one lacks (no table, no window: runs on
 // a worker thread).
-DocumentResult placeDocument(const DocumentJob &job)
+DocumentResult placeDocument(const DocumentJob &job, const CodeInfoFn &codeInfo)
 {
     DocumentResult result;
     const BookmarkDoc source(job.source);
-    const QStringList names = source.bookmarkNames();
-    if (names.isEmpty())
+    if (source.bookmarkCount() == 0)
         return result;
-    BookmarkDoc target(job.target);
+    BookmarkDoc target;
+    target.loadForEditing(job.target);
     const MarkFreeIndex index(target);
     const MarkFreeIndex sourceIndex(source);
+    const QString keyHead = QString::number(job.ownRec) + QLatin1Char('\t');
+    const QString keyTail = QLatin1Char('\t') + job.variable;
+    const auto row = [&](const QString &name, QString text, int start, int length) {
+        MergeRow r;
+        r.Variable = job.variable;
+        r.Text = std::move(text);
+        r.Key = keyHead + QString::number(start) + QLatin1Char('\t') + QString::number(length) + keyTail;
+        r.Name = name;
+        return r;
+    };
     std::vector<BookmarkDoc::NewBookmark> adds;
+    std::vector<QString> addedTexts;
     std::vector<std::pair<QString, std::pair<int, int>>> notSure; // name, mark-free start and length
-    for (const QString &name : names) {
+    source.forEachBookmark([&](const QString &name, const BookmarkRange &range) {
         if (target.hasBookmark(name))
-            continue;
+            return;
         const Placement p = PlaceCoding(source, sourceIndex, name, target, index);
         for (const auto &far : p.notSure)
             notSure.push_back({name, far});
         if (p.placed()) {
             adds.push_back({name, p.start, p.length});
-            continue;
+            // The bookmark's text once added (addBookmarks checks that it is this text).
+            addedTexts.push_back(cleanText(target.plainText(p.start, p.length)));
+            return;
         }
-        const auto r = source.bookmark(name);
-        result.notFound.push_back({name,
-                                   cleanText(source.bookmarkText(name)),
-                                   r ? r->innerStart() : 0,
-                                   r ? r->innerLength() : 0,
-                                   {},
-                                   false,
-                                   {},
-                                   {},
-                                   {},
-                                   {}});
-    }
+        result.notFound.push_back(row(name,
+                                      cleanText(source.plainText(range.innerStart(), range.innerLength())),
+                                      range.innerStart(), range.innerLength()));
+    });
     if (!adds.empty()) {
         target.addBookmarks(adds);
         result.bytes = target.bytes();
     }
-    for (const auto &a : adds) {
-        const auto r = target.bookmark(a.name);
-        result.found.push_back({a.name,
-                                cleanText(target.bookmarkText(a.name)),
-                                r ? r->innerStart() : 0,
-                                r ? r->innerLength() : 0,
-                                {},
-                                false,
-                                {},
-                                {},
-                                {},
-                                {}});
+    for (std::size_t i = 0; i < adds.size(); ++i) {
+        const auto r = target.bookmark(adds[i].name);
+        result.found.push_back(
+            row(adds[i].name, std::move(addedTexts[i]), r ? r->innerStart() : 0, r ? r->innerLength() : 0));
     }
-    if (!notSure.empty()) {
-        const MarkFreeIndex now(target);
-        for (const auto &[name, far] : notSure) {
-            const int s = now.positionOf(far.first);
-            const int e = now.positionOf(far.first + far.second);
-            result.notSure.push_back(
-                {name, cleanText(target.plainText(s, e - s)), s, e - s, {}, false, {}, {}, {}, {}});
+    const std::vector<RtfMark> &marks = target.scan().marks;
+    for (const auto &[name, far] : notSure) {
+        const int s = positionOfFree(marks, target.length(), far.first);
+        const int e = positionOfFree(marks, target.length(), far.first + far.second);
+        result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), s, e - s));
+    }
+    if (codeInfo) {
+        for (auto *rows : {&result.found, &result.notFound, &result.notSure}) {
+            const MergeRow *last = nullptr; // the far matches of one coding come one after another
+            for (MergeRow &r : *rows) {
+                if (last && last->Name == r.Name) {
+                    r.Code = last->Code;
+                    r.Date = last->Date;
+                    r.Coder = last->Coder;
+                    r.Comment = last->Comment;
+                } else {
+                    codeInfo(r.Name, r.Code, r.Date, r.Coder, r.Comment);
+                }
+                last = &r;
+            }
         }
+        result.hasInfo = true;
     }
-    for (auto *rows : {&result.found, &result.notFound, &result.notSure})
-        for (PlacedRow &p : *rows)
-            p.key =
-                QStringLiteral("%1\t%2\t%3\t%4").arg(job.ownRec).arg(p.start).arg(p.length).arg(job.variable);
     return result;
 }
 
@@ -892,6 +932,7 @@ ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QS
     const DbfTable &own = DM.Table1;
     const DbfTable &other = DM.Table2;
     auto batch = std::make_unique<PlacingBatch>();
+    batch->jobs.reserve(pairs.size() * std::size_t(docVars.size()));
     for (const auto &[ownRec, otherRec] : pairs)
         for (const QString &var : docVars) {
             const int of = other.fieldIndex(var);
@@ -904,20 +945,11 @@ ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QS
         }
     // The workers only read the bytes copied above; the tables stay with this thread.
     PlacingBatch *b = batch.get();
-    using CodeInfoFn = std::function<void(const QString &, QString &, QString &, QString &, QString &)>;
     const CodeInfoFn codeInfo = hooks.CodeInfoOnAnyThread ? hooks.CodeInfo : CodeInfoFn();
     b->worker = std::thread([b, codeInfo] {
         try {
-            parallelMap(b->jobs, b->results, [&codeInfo](const DocumentJob &job) {
-                DocumentResult r = placeDocument(job);
-                if (codeInfo)
-                    for (auto *rows : {&r.found, &r.notFound, &r.notSure})
-                        for (PlacedRow &p : *rows) {
-                            codeInfo(p.name, p.code, p.date, p.coder, p.comment);
-                            p.hasInfo = true;
-                        }
-                return r;
-            });
+            parallelMap(b->jobs, b->results,
+                        [&codeInfo](const DocumentJob &job) { return placeDocument(job, codeInfo); });
         } catch (...) {
             b->error = std::current_exception();
         }
@@ -931,15 +963,19 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
     if (batch.error)
         std::rethrow_exception(batch.error);
     DbfTable &own = DM.Table1;
-    MergeRow last; // the code, date, coder, comment and category of the last coding named
     // The code tree does not change while codings are placed: each code's category is asked once.
-    const auto categoryOf = [&](const QString &code) {
-        if (!hooks.CategoryOfCode)
-            return QString();
+    QString lastCode, lastCategory;
+    bool haveLast = false;
+    const auto categoryOf = [&](const QString &code) -> const QString & {
+        if (haveLast && code == lastCode)
+            return lastCategory;
         auto it = m_categoryOf.constFind(code);
         if (it == m_categoryOf.constEnd())
-            it = m_categoryOf.insert(code, hooks.CategoryOfCode(code));
-        return *it;
+            it = m_categoryOf.insert(code, hooks.CategoryOfCode ? hooks.CategoryOfCode(code) : QString());
+        lastCode = code;
+        lastCategory = *it;
+        haveLast = true;
+        return lastCategory;
     };
     for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
         const DocumentJob &job = batch.jobs[i];
@@ -954,34 +990,29 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
         if (r.found.empty() && r.notFound.empty() && r.notSure.empty())
             continue;
         const QString desc = hooks.CaseDescription ? hooks.CaseDescription(job.ownRec) : QString();
-        const auto rowsOf = [&](std::vector<PlacedRow> &placed, std::vector<MergeRow> &rows) {
-            for (PlacedRow &p : placed) {
-                MergeRow row;
-                if (p.hasInfo) {
-                    row.Code = std::move(p.code);
-                    row.Date = std::move(p.date);
-                    row.Coder = std::move(p.coder);
-                    row.Comment = std::move(p.comment);
-                    row.Category = categoryOf(row.Code);
-                } else if (!p.name.isEmpty() && p.name == last.Name) {
-                    row = last; // the far matches of one coding come one after another
-                } else {
-                    hooks.CodeInfo(p.name, row.Code, row.Date, row.Coder, row.Comment);
-                    row.Category = categoryOf(row.Code);
-                    last = row;
-                    last.Name = p.name;
+        const auto take = [&](std::vector<MergeRow> &placed, std::vector<MergeRow> &rows) {
+            const MergeRow *last = nullptr; // the far matches of one coding come one after another
+            for (MergeRow &row : placed) {
+                if (!r.hasInfo) {
+                    if (last && last->Name == row.Name) {
+                        row.Code = last->Code;
+                        row.Date = last->Date;
+                        row.Coder = last->Coder;
+                        row.Comment = last->Comment;
+                    } else {
+                        hooks.CodeInfo(row.Name, row.Code, row.Date, row.Coder, row.Comment);
+                    }
+                    last = &row;
                 }
+                row.Category = categoryOf(row.Code);
                 row.Case = desc;
-                row.Variable = job.variable;
-                row.Text = std::move(p.text);
-                row.Key = std::move(p.key);
-                row.Name = std::move(p.name);
-                rows.push_back(std::move(row));
             }
+            rows.insert(rows.end(), std::make_move_iterator(placed.begin()),
+                        std::make_move_iterator(placed.end()));
         };
-        rowsOf(r.found, FoundRows);
-        rowsOf(r.notFound, NotFoundRows);
-        rowsOf(r.notSure, NotSureRows);
+        take(r.found, FoundRows);
+        take(r.notFound, NotFoundRows);
+        take(r.notSure, NotSureRows);
         AddedCodingCount += int(r.found.size());
         UnmatchedCodingCount += int(r.notFound.size());
         NotSureCount += int(r.notSure.size());
