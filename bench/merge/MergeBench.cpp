@@ -22,6 +22,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 using namespace corvanel;
 
 namespace
@@ -43,6 +45,15 @@ QString generate(const QString &folder, const QString &name, int records, bool r
             rtf.replace("\\bkmkstart ", "\\bkmkstart B").replace("\\bkmkend ", "\\bkmkend B");
         return rtf;
     });
+}
+
+// Processor time of the whole process so far (every thread, user and system), in seconds.
+double processorSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 void copyProject(const QString &from, const QString &to)
@@ -96,6 +107,7 @@ int main(int argc, char **argv)
     MergeOptions options;
     options.DocVars = {QStringLiteral("INTERVIEW")};
     options.ImportCoding = true;
+    const double cpuBefore = processorSeconds();
     timer.restart();
     MergeSnapshot snapshot(ProjectFileName);
     const double snapshotSeconds = timer.nsecsElapsed() / 1e9;
@@ -105,6 +117,7 @@ int main(int argc, char **argv)
     const double keysSeconds = timer.nsecsElapsed() / 1e9 - snapshotSeconds;
     merge.DoMerge(options, hooks);
     const double mergeSeconds = timer.nsecsElapsed() / 1e9;
+    const double mergeCpu = processorSeconds() - cpuBefore;
     DM.Table1.close();
 
     std::printf("cases %d: %d pairs, %d codings placed, %d not placed, %d not sure\n", records,
@@ -113,6 +126,9 @@ int main(int argc, char **argv)
     std::printf("pack of one project: %.2f s\n", packSeconds);
     std::printf("merge: %.2f s (snapshot %.2f s, keys %.2f s, placing and posting %.2f s)\n", mergeSeconds,
                 snapshotSeconds, keysSeconds, mergeSeconds - snapshotSeconds - keysSeconds);
+    std::printf("processor time of the merge, all threads: %.2f s (on a loaded machine the merge's time\n"
+                "grows with the other work; this does not)\n",
+                mergeCpu);
     std::printf("merge / pack: %.2f (asked: at most 3)\n", mergeSeconds / packSeconds);
     return 0;
 }

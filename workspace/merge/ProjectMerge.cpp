@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -810,7 +811,31 @@ struct DocumentResult {
     QByteArray bytes; // the document with the placed codings ('' when none was placed)
     std::vector<MergeRow> found, notFound, notSure;
     bool hasInfo = false;
+    QStringList codes; // the codes of the rows, each once (with hasInfo)
+    bool hasRows() const { return !found.empty() || !notFound.empty() || !notSure.empty(); }
 };
+
+// The parts of the rows' names filled in by the name parser, the codes noted once each.
+void fillCodeInfo(DocumentResult &result, const CodeInfoFn &codeInfo)
+{
+    for (auto *rows : {&result.found, &result.notFound, &result.notSure}) {
+        const MergeRow *last = nullptr; // the far matches of one coding come one after another
+        for (MergeRow &r : *rows) {
+            if (last && last->Name == r.Name) {
+                r.Code = last->Code;
+                r.Date = last->Date;
+                r.Coder = last->Coder;
+                r.Comment = last->Comment;
+            } else {
+                codeInfo(r.Name, r.Code, r.Date, r.Coder, r.Comment);
+                if (!result.codes.contains(r.Code))
+                    result.codes.append(r.Code);
+            }
+            last = &r;
+        }
+    }
+    result.hasInfo = true;
+}
 
 QString cleanText(const QString &text)
 {
@@ -890,36 +915,41 @@ DocumentResult placeDocument(const DocumentJob &job, const CodeInfoFn &codeInfo)
         const int e = positionOfFree(marks, target.length(), far.first + far.second);
         result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), s, e - s));
     }
-    if (codeInfo) {
-        for (auto *rows : {&result.found, &result.notFound, &result.notSure}) {
-            const MergeRow *last = nullptr; // the far matches of one coding come one after another
-            for (MergeRow &r : *rows) {
-                if (last && last->Name == r.Name) {
-                    r.Code = last->Code;
-                    r.Date = last->Date;
-                    r.Coder = last->Coder;
-                    r.Comment = last->Comment;
-                } else {
-                    codeInfo(r.Name, r.Code, r.Date, r.Coder, r.Comment);
-                }
-                last = &r;
-            }
-        }
-        result.hasInfo = true;
-    }
+    if (codeInfo)
+        fillCodeInfo(result, codeInfo);
     return result;
 }
 
 } // namespace
 
+// What the main thread gives a batch's rows: each document's case description and each code's
+// category.
+struct ProjectMerge::RowInfo {
+    std::vector<QString> descriptions; // by job
+    QHash<QString, QString> categories;
+};
+
+// A batch of paired documents. Its thread places the codings on every core, then waits for the
+// main thread to post the documents and give the rows' descriptions and categories, then for the
+// batch before it to be done with its rows, and appends the rows to the result grids: the grids
+// fill in batch order while the main thread reads and writes the table.
 struct ProjectMerge::PlacingBatch {
     std::vector<DocumentJob> jobs;
     std::vector<DocumentResult> results;
-    std::exception_ptr error;
+    std::promise<void> placedPromise;
+    std::future<void> placed = placedPromise.get_future();
+    std::promise<RowInfo> infoPromise;
+    bool infoGiven = false;
+    std::promise<void> rowsPromise;
+    std::shared_future<void> rowsDone = rowsPromise.get_future().share();
+    std::shared_future<void> previousRows; // the batch before this one
     std::thread worker;
 
     ~PlacingBatch()
     {
+        // A merge that stops here leaves the rows alone; the thread ends.
+        if (!infoGiven)
+            infoPromise.set_exception(std::make_exception_ptr(MergeCancelled()));
         if (worker.joinable())
             worker.join();
     }
@@ -927,7 +957,7 @@ struct ProjectMerge::PlacingBatch {
 
 std::unique_ptr<ProjectMerge::PlacingBatch>
 ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QStringList &docVars,
-                         const MergeHooks &hooks)
+                         const MergeHooks &hooks, const PlacingBatch *previous)
 {
     const DbfTable &own = DM.Table1;
     const DbfTable &other = DM.Table2;
@@ -943,68 +973,51 @@ ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QS
                                    other.memoAt(other.recordData(otherRec), otherRec, of),
                                    own.memoAt(own.recordData(ownRec), ownRec, wf)});
         }
-    // The workers only read the bytes copied above; the tables stay with this thread.
+    if (previous)
+        batch->previousRows = previous->rowsDone;
+    // The workers only read the bytes copied above; the tables stay with the main thread.
     PlacingBatch *b = batch.get();
     const CodeInfoFn codeInfo = hooks.CodeInfoOnAnyThread ? hooks.CodeInfo : CodeInfoFn();
-    b->worker = std::thread([b, codeInfo] {
+    b->worker = std::thread([this, b, codeInfo] {
         try {
             parallelMap(b->jobs, b->results,
                         [&codeInfo](const DocumentJob &job) { return placeDocument(job, codeInfo); });
+            b->placedPromise.set_value();
         } catch (...) {
-            b->error = std::current_exception();
+            b->placedPromise.set_exception(std::current_exception());
+            b->rowsPromise.set_exception(std::current_exception());
+            return;
+        }
+        try {
+            // The information first: it is given in batch order, so the batch before is given
+            // its own by then (or the merge stopped).
+            const RowInfo info = b->infoPromise.get_future().get();
+            if (b->previousRows.valid())
+                b->previousRows.get();
+            appendRows(*b, info);
+            b->rowsPromise.set_value();
+        } catch (...) {
+            b->rowsPromise.set_exception(std::current_exception());
         }
     });
     return batch;
 }
 
-void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
+void ProjectMerge::appendRows(PlacingBatch &batch, const RowInfo &info)
 {
-    batch.worker.join();
-    if (batch.error)
-        std::rethrow_exception(batch.error);
-    DbfTable &own = DM.Table1;
-    // The code tree does not change while codings are placed: each code's category is asked once.
-    QString lastCode, lastCategory;
-    bool haveLast = false;
-    const auto categoryOf = [&](const QString &code) -> const QString & {
-        if (haveLast && code == lastCode)
-            return lastCategory;
-        auto it = m_categoryOf.constFind(code);
-        if (it == m_categoryOf.constEnd())
-            it = m_categoryOf.insert(code, hooks.CategoryOfCode ? hooks.CategoryOfCode(code) : QString());
-        lastCode = code;
-        lastCategory = *it;
-        haveLast = true;
-        return lastCategory;
-    };
     for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
-        const DocumentJob &job = batch.jobs[i];
         DocumentResult &r = batch.results[i];
-        if (!r.bytes.isEmpty()) {
-            step("case");
-            own.go(job.ownRec);
-            own.edit();
-            own.setBlob(job.ownField, r.bytes);
-            own.post();
-        }
-        if (r.found.empty() && r.notFound.empty() && r.notSure.empty())
+        if (!r.hasRows())
             continue;
-        const QString desc = hooks.CaseDescription ? hooks.CaseDescription(job.ownRec) : QString();
+        const QString &desc = info.descriptions[i];
+        QString lastCode, lastCategory;
         const auto take = [&](std::vector<MergeRow> &placed, std::vector<MergeRow> &rows) {
-            const MergeRow *last = nullptr; // the far matches of one coding come one after another
             for (MergeRow &row : placed) {
-                if (!r.hasInfo) {
-                    if (last && last->Name == row.Name) {
-                        row.Code = last->Code;
-                        row.Date = last->Date;
-                        row.Coder = last->Coder;
-                        row.Comment = last->Comment;
-                    } else {
-                        hooks.CodeInfo(row.Name, row.Code, row.Date, row.Coder, row.Comment);
-                    }
-                    last = &row;
+                if (row.Code != lastCode) {
+                    lastCode = row.Code;
+                    lastCategory = info.categories.value(row.Code);
                 }
-                row.Category = categoryOf(row.Code);
+                row.Category = lastCategory;
                 row.Case = desc;
             }
             rows.insert(rows.end(), std::make_move_iterator(placed.begin()),
@@ -1017,6 +1030,47 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
         UnmatchedCodingCount += int(r.notFound.size());
         NotSureCount += int(r.notSure.size());
     }
+    // The documents and rows were made on this batch's threads: they are freed here too.
+    batch.results.clear();
+    batch.results.shrink_to_fit();
+    for (DocumentJob &job : batch.jobs) {
+        job.source.clear();
+        job.target.clear();
+    }
+}
+
+void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
+{
+    batch.placed.get(); // the first failure of a worker is thrown here
+    DbfTable &own = DM.Table1;
+    RowInfo info;
+    info.descriptions.resize(batch.jobs.size());
+    for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
+        const DocumentJob &job = batch.jobs[i];
+        DocumentResult &r = batch.results[i];
+        if (!r.bytes.isEmpty()) {
+            step("case");
+            own.go(job.ownRec);
+            own.edit();
+            own.setBlob(job.ownField, r.bytes);
+            own.post();
+        }
+        if (!r.hasRows())
+            continue;
+        if (hooks.CaseDescription)
+            info.descriptions[i] = hooks.CaseDescription(job.ownRec);
+        if (!r.hasInfo)
+            fillCodeInfo(r, hooks.CodeInfo);
+        // The code tree does not change while codings are placed: each code's category is asked once.
+        for (const QString &code : r.codes) {
+            auto it = m_categoryOf.constFind(code);
+            if (it == m_categoryOf.constEnd())
+                it = m_categoryOf.insert(code, hooks.CategoryOfCode ? hooks.CategoryOfCode(code) : QString());
+            info.categories.insert(code, *it);
+        }
+    }
+    batch.infoGiven = true;
+    batch.infoPromise.set_value(std::move(info));
 }
 
 void ProjectMerge::appendCase(int otherRec, const QStringList &conversions)
@@ -1087,14 +1141,17 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     // While one batch is placed, the one before it is posted.
     constexpr int Batch = 256;
     std::vector<std::pair<int, int>> pairs;
-    std::unique_ptr<PlacingBatch> running;
+    // Batches whose rows may still be added (kept until then), then the one being placed.
+    std::unique_ptr<PlacingBatch> older, old, running;
     const auto flush = [&] {
         std::unique_ptr<PlacingBatch> next;
         if (!pairs.empty() && options.ImportCoding)
-            next = startBatch(pairs, options.DocVars, hooks);
+            next = startBatch(pairs, options.DocVars, hooks, running.get());
         pairs.clear();
         if (running)
             finishBatch(*running, hooks);
+        older = std::move(old); // the batch two back has long added its rows
+        old = std::move(running);
         running = std::move(next);
     };
     for (int rec = 1; rec <= otherCount; ++rec) {
@@ -1122,9 +1179,16 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
         }
     }
     flush();
-    if (running)
+    if (running) {
         finishBatch(*running, hooks);
-    running.reset();
+        older = std::move(old);
+        old = std::move(running);
+    }
+    // Every batch's rows are in once the last batch's are.
+    if (old)
+        old->rowsDone.get();
+    older.reset();
+    old.reset();
     if (hooks.Progress)
         hooks.Progress(100);
     DM.Table2.close();

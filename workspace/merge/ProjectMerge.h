@@ -187,9 +187,14 @@ class ProjectMerge
     // A batch of paired cases (this project's record, the other's) whose codings are placed on
     // worker threads while the previous batch is posted here.
     struct PlacingBatch;
+    struct RowInfo;
     std::unique_ptr<PlacingBatch> startBatch(const std::vector<std::pair<int, int>> &pairs,
-                                             const QStringList &docVars, const MergeHooks &hooks);
-    // Waits for a batch's placings, posts its documents and adds its rows.
+                                             const QStringList &docVars, const MergeHooks &hooks,
+                                             const PlacingBatch *previous);
+    // Adds a batch's rows to the grids (on the batch's thread, in batch order).
+    void appendRows(PlacingBatch &batch, const RowInfo &info);
+    // Waits for a batch's placings, posts its documents and gives its rows what only this thread
+    // may ask (descriptions, categories).
     void finishBatch(PlacingBatch &batch, const MergeHooks &hooks);
     void appendCase(int otherRec, const QStringList &conversions);
 
