@@ -29,22 +29,24 @@ using namespace corvanel;
 namespace
 {
 
-QString generate(const QString &folder, const QString &name, int records, bool renamed)
+QString generate(const QString &folder, const QString &name, int records, bool renamed, int vocabulary)
 {
     bench::GeneratorOptions options;
     options.records = records;
     options.documentSize = 10 * 1024;
     options.tableName = name;
-    return bench::GenerateCaseTable(folder, options, [renamed](int recNo, int size, std::mt19937 &) {
-        bench::RtfDocOptions o;
-        o.seed = std::uint64_t(recNo);
-        o.approxBytes = size;
-        o.codings = 50;
-        QByteArray rtf = bench::generateCodedRtf(o);
-        if (renamed) // the same text, codings of other names
-            rtf.replace("\\bkmkstart ", "\\bkmkstart B").replace("\\bkmkend ", "\\bkmkend B");
-        return rtf;
-    });
+    return bench::GenerateCaseTable(
+        folder, options, [renamed, vocabulary](int recNo, int size, std::mt19937 &) {
+            bench::RtfDocOptions o;
+            o.seed = std::uint64_t(recNo);
+            o.approxBytes = size;
+            o.codings = 50;
+            o.vocabulary = vocabulary;
+            QByteArray rtf = bench::generateCodedRtf(o);
+            if (renamed) // the same text, codings of other names
+                rtf.replace("\\bkmkstart ", "\\bkmkstart B").replace("\\bkmkend ", "\\bkmkend B");
+            return rtf;
+        });
 }
 
 // Processor time of the whole process so far (every thread, user and system), in seconds.
@@ -70,14 +72,23 @@ void copyProject(const QString &from, const QString &to)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int records = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10000;
+    // Arguments: the number of cases, and "zipf" for documents of a realistic vocabulary.
+    int records = 10000;
+    int vocabulary = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "zipf")
+            vocabulary = 3000;
+        else
+            records = std::max(1, QByteArray(argv[i]).toInt());
+    }
     QTemporaryDir dir;
     TempFolder = dir.filePath("tmp") + "/";
     QDir().mkpath(TempFolder);
-    std::printf("generating two projects of %d cases x 10 KB, 50 codings each...\n", records);
+    std::printf("generating two projects of %d cases x 10 KB, 50 codings each (%s)...\n", records,
+                vocabulary ? "words drawn from 3,000 with Zipf frequencies" : "words drawn evenly from 52");
     std::fflush(stdout);
-    const QString ownSource = generate(dir.filePath("own"), "OWN.DBF", records, false);
-    const QString otherTable = generate(dir.filePath("other"), "OTHER.DBF", records, true);
+    const QString ownSource = generate(dir.filePath("own"), "OWN.DBF", records, false, vocabulary);
+    const QString otherTable = generate(dir.filePath("other"), "OTHER.DBF", records, true, vocabulary);
 
     // The pack of one project.
     copyProject(dir.filePath("own"), dir.filePath("pack"));

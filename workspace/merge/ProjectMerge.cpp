@@ -313,23 +313,40 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other)
 
 // ---------------------------------------------------------------- mark-free positions
 
-MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc)
+MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc, Parts parts)
 {
     const int n = doc.length();
     const QChar *units = doc.positionText().constData();
     const std::vector<RtfMark> &marks = doc.scan().marks; // in document order: ascending positions
     std::size_t nextMark = 0;
-    m_freeBefore.resize(std::size_t(n) + 1);
-    m_lettersBefore.resize(std::size_t(n) + 1);
-    m_positions.resize(std::size_t(n) + 1);
+    // Every entry below is written before it is read: no zeroing of the arrays.
+    m_freeBefore.reset(new int[std::size_t(n) + 1]);
+    int *freeBefore = m_freeBefore.get();
+    int free = 0;
+    if (parts == PositionsOnly) {
+        for (int p = 0; p < n; ++p) {
+            freeBefore[p] = free;
+            if (units[p].unicode() == RtfScanner::ObjectChar) {
+                while (nextMark < marks.size() && marks[nextMark].pos < p)
+                    ++nextMark;
+                if (nextMark < marks.size() && marks[nextMark].pos == p)
+                    continue;
+            }
+            ++free;
+        }
+        freeBefore[n] = free;
+        m_freeCount = free;
+        return;
+    }
+    m_lettersBefore.reset(new int[std::size_t(n) + 1]);
+    m_positions.reset(new int[std::size_t(n) + 1]);
     m_text.resize(n);
     m_letters.resize(n);
     QChar *text = m_text.data();
     QChar *letters = m_letters.data();
-    int *freeBefore = m_freeBefore.data();
-    int *lettersBefore = m_lettersBefore.data();
-    int *positions = m_positions.data();
-    int free = 0, letterCount = 0;
+    int *lettersBefore = m_lettersBefore.get();
+    int *positions = m_positions.get();
+    int letterCount = 0;
     for (int p = 0; p < n; ++p) {
         freeBefore[p] = free;
         lettersBefore[p] = letterCount;
@@ -349,7 +366,7 @@ MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc)
     freeBefore[n] = free;
     lettersBefore[n] = letterCount;
     positions[free] = n;
-    m_positions.resize(std::size_t(free) + 1);
+    m_freeCount = free;
     m_text.resize(free);
     m_letters.resize(letterCount);
 }
@@ -358,8 +375,8 @@ int MarkFreeIndex::positionOf(int freeIndex) const
 {
     if (freeIndex < 0)
         return 0;
-    if (freeIndex >= int(m_positions.size()))
-        return m_positions.back();
+    if (freeIndex > m_freeCount)
+        return m_positions[std::size_t(m_freeCount)];
     return m_positions[std::size_t(freeIndex)];
 }
 
@@ -870,7 +887,7 @@ DocumentResult placeDocument(const DocumentJob &job, const CodeInfoFn &codeInfo)
     BookmarkDoc target;
     target.loadForEditing(job.target);
     const MarkFreeIndex index(target);
-    const MarkFreeIndex sourceIndex(source);
+    const MarkFreeIndex sourceIndex(source, MarkFreeIndex::PositionsOnly);
     const QString keyHead = QString::number(job.ownRec) + QLatin1Char('\t');
     const QString keyTail = QLatin1Char('\t') + job.variable;
     const auto row = [&](const QString &name, QString text, int start, int length) {
