@@ -580,10 +580,13 @@ struct KeyJob {
 
 struct KeyResult {
     QString key;
-    QStringList names;
+    QStringList names; // the bookmark names, or (when counted against known names) none
+    int knownNames = 0, newNames = 0;
 };
 
-KeyResult keyOf(const KeyJob &job)
+// known: when given, the names are counted against it (read only, by every worker) rather than
+// listed.
+KeyResult keyOf(const KeyJob &job, const QSet<QString> *known)
 {
     KeyResult r{job.prefix, {}};
     QSet<QString> seen;
@@ -597,7 +600,12 @@ KeyResult keyOf(const KeyJob &job)
         for (const RtfMark &m : scan.marks)
             if (m.isStart && !seen.contains(m.name)) {
                 seen.insert(m.name);
-                r.names.append(m.name);
+                if (!known)
+                    r.names.append(m.name);
+                else if (known->contains(m.name))
+                    ++r.knownNames;
+                else
+                    ++r.newNames;
             }
     }
     return r;
@@ -606,7 +614,7 @@ KeyResult keyOf(const KeyJob &job)
 // The keys of every case of a table (deleted records left out), in record order, parsed on
 // every core; progress from `from` to `to` per cent.
 void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStringList &docVars,
-               const std::function<void(int)> &progress, int from, int to,
+               const std::function<void(int)> &progress, int from, int to, const QSet<QString> *known,
                const std::function<void(int recNo, const KeyResult &)> &take)
 {
     QList<int> matchFields, docFields;
@@ -657,9 +665,9 @@ void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStrin
         }
         next->last = std::min(count, first + Batch - 1);
         Parsing *p = next.get();
-        p->worker = std::thread([p] {
+        p->worker = std::thread([p, known] {
             try {
-                parallelMap(p->jobs, p->results, keyOf);
+                parallelMap(p->jobs, p->results, [known](const KeyJob &job) { return keyOf(job, known); });
             } catch (...) {
                 p->error = std::current_exception();
             }
@@ -685,7 +693,7 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     m_keyMatchVars = matchVars;
     m_keyDocVars = docVars;
     QSet<QString> existing;
-    tableKeys(DM.Table1, matchVars, docVars, progress, 0, 50, [&](int rec, const KeyResult &r) {
+    tableKeys(DM.Table1, matchVars, docVars, progress, 0, 50, nullptr, [&](int rec, const KeyResult &r) {
         for (const QString &n : r.names)
             existing.insert(n);
         if (ProjectCaseKeys.contains(r.key))
@@ -695,13 +703,10 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     });
     if (IdenticalKeys)
         return;
-    tableKeys(DM.Table2, matchVars, docVars, progress, 50, 100, [&](int rec, const KeyResult &r) {
-        for (const QString &n : r.names) {
-            if (existing.contains(n))
-                ++ExistingCodingCount;
-            else
-                ++NewCodingCount;
-        }
+    // The set is complete and no longer written: the workers count the other names against it.
+    tableKeys(DM.Table2, matchVars, docVars, progress, 50, 100, &existing, [&](int rec, const KeyResult &r) {
+        ExistingCodingCount += r.knownNames;
+        NewCodingCount += r.newNames;
         if (MergedCaseKeys.contains(r.key)) {
             IdenticalKeys = true;
             return;
