@@ -3,7 +3,12 @@
 // another number) with a 10 KB document of 50 codings each; the other project's documents carry
 // the same text with codings of other names, so every coding is placed again. The merge is timed
 // as the merge command runs it: the snapshot of the open project, the keys of both projects,
-// and the merge with its placing and posting of every document. Prints both times and the ratio.
+// and the merge with its placing and posting of every document. Prints both times, the merge's
+// processor time (all threads) and the ratio.
+//
+// The documents' words come from a list of 52 by default, so that short passages recur in their
+// document and many far matches are reported; the argument "zipf" draws them from 3,000 made-up
+// words with Zipf frequencies instead (both projects and the pack use the same documents).
 
 #include "bench/common/RtfDocGen.h"
 #include "bench/generator/CaseTableGenerator.h"
