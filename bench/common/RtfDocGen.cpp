@@ -3,6 +3,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace corvanel::bench
@@ -40,6 +44,48 @@ const char *const Codes[] = {"Conflit",   "Famille", "Travail", "Sant\\'e9", "\\
 const char *const Coders[] = {"Marie", "Jean", "Anouk", "Paul", "Zo\\'e9"};
 const char *const Comments[] = {"", "", "", "\\'e0 revoir", "important\\'86second line", "see p. 3"};
 
+// Made-up words with Zipf frequencies: the words as they stand in the RTF, and the running sums of
+// their shares for drawing one.
+struct Vocabulary {
+    std::vector<QByteArray> words;
+    std::vector<double> cumulative;
+};
+
+const Vocabulary &vocabulary(int size)
+{
+    static std::mutex lock;
+    static std::map<int, Vocabulary> made;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto it = made.find(size);
+    if (it != made.end())
+        return it->second;
+    Vocabulary &v = made[size];
+    Random rnd{0x5EEDull + std::uint64_t(size)};
+    // Letters by rough frequency; some accented (cp1252, escaped).
+    const char *const letters[] = {"e", "e", "e", "a", "a", "i", "i",     "o",     "n",     "n",    "r", "r",
+                                   "s", "s", "t", "t", "l", "u", "d",     "c",     "m",     "p",    "g", "h",
+                                   "b", "v", "f", "y", "w", "k", "\\'e9", "\\'e8", "\\'e0", "\\'e7"};
+    std::set<QByteArray> seen;
+    while (int(v.words.size()) < size) {
+        // Frequent words are short.
+        const int rank = int(v.words.size());
+        const int length = 1 + rnd.below(rank < 50 ? 4 : rank < 500 ? 7 : 10) + (rank >= 50);
+        QByteArray w;
+        for (int i = 0; i < length; ++i)
+            w += letters[rnd.below(int(std::size(letters)))];
+        if (seen.insert(w).second)
+            v.words.push_back(w);
+    }
+    double sum = 0;
+    for (int k = 1; k <= size; ++k) {
+        sum += 1.0 / k;
+        v.cumulative.push_back(sum);
+    }
+    for (double &c : v.cumulative)
+        c /= sum;
+    return v;
+}
+
 } // namespace
 
 QByteArray generateCodedRtf(const RtfDocOptions &options)
@@ -53,15 +99,26 @@ QByteArray generateCodedRtf(const RtfDocOptions &options)
     };
     std::vector<Token> tokens;
     int bytes = 0;
+    const Vocabulary *zipf = options.vocabulary > 0 ? &vocabulary(options.vocabulary) : nullptr;
+    const auto word = [zipf](int index) {
+        return zipf ? zipf->words[std::size_t(index)].constData() : Words[index];
+    };
+    const auto drawWord = [&rnd, zipf] {
+        if (!zipf)
+            return rnd.below(int(std::size(Words)));
+        const double u = double(rnd.next() >> 11) * 0x1.0p-53;
+        const auto it = std::upper_bound(zipf->cumulative.begin(), zipf->cumulative.end(), u);
+        return std::min(int(it - zipf->cumulative.begin()), int(zipf->words.size()) - 1);
+    };
     while (bytes < options.approxBytes) {
-        Token t{rnd.below(int(std::size(Words))), 'n', false};
+        Token t{drawWord(), 'n', false};
         const int r = rnd.below(100);
         if (r < 4)
             t.style = 'b';
         else if (r < 7)
             t.style = 'i';
         t.paragraphEnd = rnd.below(60) == 0;
-        bytes += int(qstrlen(Words[t.word])) + 1 + (t.style != 'n' ? 6 : 0) + (t.paragraphEnd ? 6 : 0);
+        bytes += int(qstrlen(word(t.word))) + 1 + (t.style != 'n' ? 6 : 0) + (t.paragraphEnd ? 6 : 0);
         tokens.push_back(t);
     }
     const int n = int(tokens.size());
@@ -97,7 +154,7 @@ QByteArray generateCodedRtf(const RtfDocOptions &options)
             out += "{\\b ";
         else if (t.style == 'i')
             out += "{\\i ";
-        out += Words[t.word];
+        out += word(t.word);
         if (t.style != 'n')
             out += '}';
         for (const QByteArray &c : closes[std::size_t(i)])

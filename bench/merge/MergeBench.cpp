@@ -3,7 +3,12 @@
 // another number) with a 10 KB document of 50 codings each; the other project's documents carry
 // the same text with codings of other names, so every coding is placed again. The merge is timed
 // as the merge command runs it: the snapshot of the open project, the keys of both projects,
-// and the merge with its placing and posting of every document. Prints both times and the ratio.
+// and the merge with its placing and posting of every document. Prints both times, the merge's
+// processor time (all threads) and the ratio.
+//
+// The documents' words come from a list of 52 by default, so that short passages recur in their
+// document and many far matches are reported; the argument "zipf" draws them from 3,000 made-up
+// words with Zipf frequencies instead (both projects and the pack use the same documents).
 
 #include "bench/common/RtfDocGen.h"
 #include "bench/generator/CaseTableGenerator.h"
@@ -22,27 +27,40 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 using namespace corvanel;
 
 namespace
 {
 
-QString generate(const QString &folder, const QString &name, int records, bool renamed)
+QString generate(const QString &folder, const QString &name, int records, bool renamed, int vocabulary)
 {
     bench::GeneratorOptions options;
     options.records = records;
     options.documentSize = 10 * 1024;
     options.tableName = name;
-    return bench::GenerateCaseTable(folder, options, [renamed](int recNo, int size, std::mt19937 &) {
-        bench::RtfDocOptions o;
-        o.seed = std::uint64_t(recNo);
-        o.approxBytes = size;
-        o.codings = 50;
-        QByteArray rtf = bench::generateCodedRtf(o);
-        if (renamed) // the same text, codings of other names
-            rtf.replace("\\bkmkstart ", "\\bkmkstart B").replace("\\bkmkend ", "\\bkmkend B");
-        return rtf;
-    });
+    return bench::GenerateCaseTable(
+        folder, options, [renamed, vocabulary](int recNo, int size, std::mt19937 &) {
+            bench::RtfDocOptions o;
+            o.seed = std::uint64_t(recNo);
+            o.approxBytes = size;
+            o.codings = 50;
+            o.vocabulary = vocabulary;
+            QByteArray rtf = bench::generateCodedRtf(o);
+            if (renamed) // the same text, codings of other names
+                rtf.replace("\\bkmkstart ", "\\bkmkstart B").replace("\\bkmkend ", "\\bkmkend B");
+            return rtf;
+        });
+}
+
+// Processor time of the whole process so far (every thread, user and system), in seconds.
+double processorSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 void copyProject(const QString &from, const QString &to)
@@ -59,14 +77,23 @@ void copyProject(const QString &from, const QString &to)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int records = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10000;
+    // Arguments: the number of cases, and "zipf" for documents of a realistic vocabulary.
+    int records = 10000;
+    int vocabulary = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "zipf")
+            vocabulary = 3000;
+        else
+            records = std::max(1, QByteArray(argv[i]).toInt());
+    }
     QTemporaryDir dir;
     TempFolder = dir.filePath("tmp") + "/";
     QDir().mkpath(TempFolder);
-    std::printf("generating two projects of %d cases x 10 KB, 50 codings each...\n", records);
+    std::printf("generating two projects of %d cases x 10 KB, 50 codings each (%s)...\n", records,
+                vocabulary ? "words drawn from 3,000 with Zipf frequencies" : "words drawn evenly from 52");
     std::fflush(stdout);
-    const QString ownSource = generate(dir.filePath("own"), "OWN.DBF", records, false);
-    const QString otherTable = generate(dir.filePath("other"), "OTHER.DBF", records, true);
+    const QString ownSource = generate(dir.filePath("own"), "OWN.DBF", records, false, vocabulary);
+    const QString otherTable = generate(dir.filePath("other"), "OTHER.DBF", records, true, vocabulary);
 
     // The pack of one project.
     copyProject(dir.filePath("own"), dir.filePath("pack"));
@@ -96,6 +123,7 @@ int main(int argc, char **argv)
     MergeOptions options;
     options.DocVars = {QStringLiteral("INTERVIEW")};
     options.ImportCoding = true;
+    const double cpuBefore = processorSeconds();
     timer.restart();
     MergeSnapshot snapshot(ProjectFileName);
     const double snapshotSeconds = timer.nsecsElapsed() / 1e9;
@@ -105,6 +133,7 @@ int main(int argc, char **argv)
     const double keysSeconds = timer.nsecsElapsed() / 1e9 - snapshotSeconds;
     merge.DoMerge(options, hooks);
     const double mergeSeconds = timer.nsecsElapsed() / 1e9;
+    const double mergeCpu = processorSeconds() - cpuBefore;
     DM.Table1.close();
 
     std::printf("cases %d: %d pairs, %d codings placed, %d not placed, %d not sure\n", records,
@@ -113,6 +142,9 @@ int main(int argc, char **argv)
     std::printf("pack of one project: %.2f s\n", packSeconds);
     std::printf("merge: %.2f s (snapshot %.2f s, keys %.2f s, placing and posting %.2f s)\n", mergeSeconds,
                 snapshotSeconds, keysSeconds, mergeSeconds - snapshotSeconds - keysSeconds);
+    std::printf("processor time of the merge, all threads: %.2f s (on a loaded machine the merge's time\n"
+                "grows with the other work; this does not)\n",
+                mergeCpu);
     std::printf("merge / pack: %.2f (asked: at most 3)\n", mergeSeconds / packSeconds);
     return 0;
 }

@@ -28,6 +28,14 @@ void BookmarkDoc::load(const QByteArray &bytes)
     rescan(false);
 }
 
+void BookmarkDoc::loadForEditing(const QByteArray &bytes)
+{
+    m_bytes = bytes;
+    m_modified = false;
+    m_selStart = m_selLength = 0;
+    rescan(RtfScanner::looksLikeRtf(bytes)); // a plain-text document is rewritten before an edit
+}
+
 void BookmarkDoc::rescan(bool offsets)
 {
     m_scan = RtfScanner::scan(m_bytes, offsets ? RtfScanner::Offsets : 0);
@@ -336,10 +344,30 @@ int BookmarkDoc::insertOffsetAfter(int pos) const
 
 void BookmarkDoc::patch(std::vector<std::pair<std::pair<int, int>, QByteArray>> edits)
 {
-    std::sort(edits.begin(), edits.end(),
-              [](const auto &a, const auto &b) { return a.first.first > b.first.first; });
+    // The new bytes are written in one pass, front to back. Edits at one offset come out in the
+    // reverse of their given order (as if each were made in turn at that offset).
+    std::vector<std::size_t> order(edits.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&edits](std::size_t a, std::size_t b) {
+        const int x = edits[a].first.first, y = edits[b].first.first;
+        return x != y ? x < y : a > b;
+    });
+    qsizetype size = m_bytes.size();
     for (const auto &e : edits)
-        m_bytes.replace(e.first.first, e.first.second - e.first.first, e.second);
+        size += e.second.size() - (e.first.second - e.first.first);
+    QByteArray out;
+    out.reserve(size);
+    int done = 0; // bytes of the old document copied or replaced so far
+    for (const std::size_t i : order) {
+        const auto &[range, bytes] = edits[i];
+        if (range.first > done)
+            out.append(m_bytes.constData() + done, range.first - done);
+        out.append(bytes);
+        done = std::max(done, range.second);
+    }
+    out.append(m_bytes.constData() + done, m_bytes.size() - done);
+    m_bytes = std::move(out);
     m_modified = true;
     rescan(false);
 }

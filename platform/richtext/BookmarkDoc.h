@@ -53,6 +53,10 @@ class BookmarkDoc
     // Loads a document as stored (RTF, or plain text). Never fails: malformed RTF gives a
     // best-effort document and problems() says what was wrong.
     void load(const QByteArray &bytes);
+    // Loads a document as load() does and reads at once where each position's item stands in the
+    // bytes, so that the first edit need not read the document a second time (what a walk that
+    // adds bookmarks to many documents wants).
+    void loadForEditing(const QByteArray &bytes);
     // The document as it is now stored, with every edit.
     const QByteArray &bytes() const { return m_bytes; }
     bool isRtf() const { return m_scan.isRtf; }

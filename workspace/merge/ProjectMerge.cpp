@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -312,40 +313,70 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other)
 
 // ---------------------------------------------------------------- mark-free positions
 
-MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc)
+MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc, Parts parts)
 {
     const int n = doc.length();
-    const QString &units = doc.positionText();
-    m_freeBefore.resize(std::size_t(n) + 1);
-    m_lettersBefore.resize(std::size_t(n) + 1);
-    m_positions.reserve(std::size_t(n));
-    m_letters.reserve(n);
-    m_text.reserve(n);
+    const QChar *units = doc.positionText().constData();
+    const std::vector<RtfMark> &marks = doc.scan().marks; // in document order: ascending positions
+    std::size_t nextMark = 0;
+    // Every entry below is written before it is read: no zeroing of the arrays.
+    m_freeBefore.reset(new int[std::size_t(n) + 1]);
+    int *freeBefore = m_freeBefore.get();
     int free = 0;
-    for (int p = 0; p < n; ++p) {
-        m_freeBefore[std::size_t(p)] = free;
-        m_lettersBefore[std::size_t(p)] = int(m_letters.size());
-        if (isMarkAt(doc, units, p))
-            continue;
-        ++free;
-        m_positions.push_back(p);
-        const QChar c = units[p];
-        m_text +=
-            RtfScanner::endsBlock(c.unicode()) || c.unicode() == RtfScanner::LineBreak ? QChar(u'\n') : c;
-        if (isLetter(c))
-            m_letters += upper(c);
+    if (parts == PositionsOnly) {
+        for (int p = 0; p < n; ++p) {
+            freeBefore[p] = free;
+            if (units[p].unicode() == RtfScanner::ObjectChar) {
+                while (nextMark < marks.size() && marks[nextMark].pos < p)
+                    ++nextMark;
+                if (nextMark < marks.size() && marks[nextMark].pos == p)
+                    continue;
+            }
+            ++free;
+        }
+        freeBefore[n] = free;
+        m_freeCount = free;
+        return;
     }
-    m_freeBefore[std::size_t(n)] = free;
-    m_lettersBefore[std::size_t(n)] = int(m_letters.size());
-    m_positions.push_back(n);
+    m_lettersBefore.reset(new int[std::size_t(n) + 1]);
+    m_positions.reset(new int[std::size_t(n) + 1]);
+    m_text.resize(n);
+    m_letters.resize(n);
+    QChar *text = m_text.data();
+    QChar *letters = m_letters.data();
+    int *lettersBefore = m_lettersBefore.get();
+    int *positions = m_positions.get();
+    int letterCount = 0;
+    for (int p = 0; p < n; ++p) {
+        freeBefore[p] = free;
+        lettersBefore[p] = letterCount;
+        const QChar c = units[p];
+        const char16_t u = c.unicode();
+        if (u == RtfScanner::ObjectChar) {
+            while (nextMark < marks.size() && marks[nextMark].pos < p)
+                ++nextMark;
+            if (nextMark < marks.size() && marks[nextMark].pos == p)
+                continue;
+        }
+        positions[free] = p;
+        text[free++] = RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? QChar(u'\n') : c;
+        if (isLetter(c))
+            letters[letterCount++] = upper(c);
+    }
+    freeBefore[n] = free;
+    lettersBefore[n] = letterCount;
+    positions[free] = n;
+    m_freeCount = free;
+    m_text.resize(free);
+    m_letters.resize(letterCount);
 }
 
 int MarkFreeIndex::positionOf(int freeIndex) const
 {
     if (freeIndex < 0)
         return 0;
-    if (freeIndex >= int(m_positions.size()))
-        return m_positions.back();
+    if (freeIndex > m_freeCount)
+        return m_positions[std::size_t(m_freeCount)];
     return m_positions[std::size_t(freeIndex)];
 }
 
@@ -549,17 +580,33 @@ struct KeyJob {
 
 struct KeyResult {
     QString key;
-    QStringList names;
+    QStringList names; // the bookmark names, or (when counted against known names) none
+    int knownNames = 0, newNames = 0;
 };
 
-KeyResult keyOf(const KeyJob &job)
+// known: when given, the names are counted against it (read only, by every worker) rather than
+// listed.
+KeyResult keyOf(const KeyJob &job, const QSet<QString> *known)
 {
     KeyResult r{job.prefix, {}};
+    QSet<QString> seen;
     for (const QByteArray &bytes : job.documents) {
-        const BookmarkDoc doc(bytes);
-        r.key +=
-            QLatin1Char('\t') + NormalizeKeyText(doc.plainText(0, std::min(doc.length(), 400)).left(400));
-        r.names += doc.bookmarkNames();
+        // The scan alone: the key wants the opening text and the names, not a bookmark model.
+        const RtfScan scan = RtfScanner::scan(bytes);
+        r.key += QLatin1Char('\t') +
+                 NormalizeKeyText(BookmarkDoc::plainTextOf(QStringView(scan.text).left(400)).left(400));
+        // The names of the bookmarks in the order of their starts, each once (as bookmarkNames()).
+        seen.clear();
+        for (const RtfMark &m : scan.marks)
+            if (m.isStart && !seen.contains(m.name)) {
+                seen.insert(m.name);
+                if (!known)
+                    r.names.append(m.name);
+                else if (known->contains(m.name))
+                    ++r.knownNames;
+                else
+                    ++r.newNames;
+            }
     }
     return r;
 }
@@ -567,7 +614,7 @@ KeyResult keyOf(const KeyJob &job)
 // The keys of every case of a table (deleted records left out), in record order, parsed on
 // every core; progress from `from` to `to` per cent.
 void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStringList &docVars,
-               const std::function<void(int)> &progress, int from, int to,
+               const std::function<void(int)> &progress, int from, int to, const QSet<QString> *known,
                const std::function<void(int recNo, const KeyResult &)> &take)
 {
     QList<int> matchFields, docFields;
@@ -618,9 +665,9 @@ void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStrin
         }
         next->last = std::min(count, first + Batch - 1);
         Parsing *p = next.get();
-        p->worker = std::thread([p] {
+        p->worker = std::thread([p, known] {
             try {
-                parallelMap(p->jobs, p->results, keyOf);
+                parallelMap(p->jobs, p->results, [known](const KeyJob &job) { return keyOf(job, known); });
             } catch (...) {
                 p->error = std::current_exception();
             }
@@ -646,7 +693,7 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     m_keyMatchVars = matchVars;
     m_keyDocVars = docVars;
     QSet<QString> existing;
-    tableKeys(DM.Table1, matchVars, docVars, progress, 0, 50, [&](int rec, const KeyResult &r) {
+    tableKeys(DM.Table1, matchVars, docVars, progress, 0, 50, nullptr, [&](int rec, const KeyResult &r) {
         for (const QString &n : r.names)
             existing.insert(n);
         if (ProjectCaseKeys.contains(r.key))
@@ -656,13 +703,10 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     });
     if (IdenticalKeys)
         return;
-    tableKeys(DM.Table2, matchVars, docVars, progress, 50, 100, [&](int rec, const KeyResult &r) {
-        for (const QString &n : r.names) {
-            if (existing.contains(n))
-                ++ExistingCodingCount;
-            else
-                ++NewCodingCount;
-        }
+    // The set is complete and no longer written: the workers count the other names against it.
+    tableKeys(DM.Table2, matchVars, docVars, progress, 50, 100, &existing, [&](int rec, const KeyResult &r) {
+        ExistingCodingCount += r.knownNames;
+        NewCodingCount += r.newNames;
         if (MergedCaseKeys.contains(r.key)) {
             IdenticalKeys = true;
             return;
@@ -780,19 +824,40 @@ struct DocumentJob {
     QByteArray source, target;
 };
 
-// A coding placed, not placed, or a match too far from its old place: name, text, start, length.
-struct PlacedRow {
-    QString name, text;
-    int start = 0, length = 0;
-    QString key;          // record, start, length and variable, tab-separated
-    bool hasInfo = false; // the parts of the name below were filled on the worker
-    QString code, date, coder, comment;
-};
+using CodeInfoFn = std::function<void(const QString &, QString &, QString &, QString &, QString &)>;
 
+// The rows of one document: codings placed, not placed, and matches too far from their old place.
+// Everything but the case's description and the code's category (which the main window gives) is
+// filled on the worker; the code, date, coder and comment too when the name parser may run there.
 struct DocumentResult {
     QByteArray bytes; // the document with the placed codings ('' when none was placed)
-    std::vector<PlacedRow> found, notFound, notSure;
+    std::vector<MergeRow> found, notFound, notSure;
+    bool hasInfo = false;
+    QStringList codes; // the codes of the rows, each once (with hasInfo)
+    bool hasRows() const { return !found.empty() || !notFound.empty() || !notSure.empty(); }
 };
+
+// The parts of the rows' names filled in by the name parser, the codes noted once each.
+void fillCodeInfo(DocumentResult &result, const CodeInfoFn &codeInfo)
+{
+    for (auto *rows : {&result.found, &result.notFound, &result.notSure}) {
+        const MergeRow *last = nullptr; // the far matches of one coding come one after another
+        for (MergeRow &r : *rows) {
+            if (last && last->Name == r.Name) {
+                r.Code = last->Code;
+                r.Date = last->Date;
+                r.Coder = last->Coder;
+                r.Comment = last->Comment;
+            } else {
+                codeInfo(r.Name, r.Code, r.Date, r.Coder, r.Comment);
+                if (!result.codes.contains(r.Code))
+                    result.codes.append(r.Code);
+            }
+            last = &r;
+        }
+    }
+    result.hasInfo = true;
+}
 
 QString cleanText(const QString &text)
 {
@@ -801,85 +866,112 @@ QString cleanText(const QString &text)
     return clean;
 }
 
+// The position of a mark-free index in a document whose marks stand at the ascending positions
+// `marks` (as MarkFreeIndex::positionOf: the document's length past the end).
+int positionOfFree(const std::vector<RtfMark> &marks, int length, int freeIndex)
+{
+    if (freeIndex < 0)
+        return 0;
+    int p = freeIndex;
+    for (const RtfMark &m : marks) {
+        if (m.pos > p)
+            break;
+        ++p;
+    }
+    return std::min(p, length);
+}
+
 // Places every coding of the other document that this one lacks (no table, no window: runs on
 // a worker thread).
-DocumentResult placeDocument(const DocumentJob &job)
+DocumentResult placeDocument(const DocumentJob &job, const CodeInfoFn &codeInfo)
 {
     DocumentResult result;
     const BookmarkDoc source(job.source);
-    const QStringList names = source.bookmarkNames();
-    if (names.isEmpty())
+    if (source.bookmarkCount() == 0)
         return result;
-    BookmarkDoc target(job.target);
+    BookmarkDoc target;
+    target.loadForEditing(job.target);
     const MarkFreeIndex index(target);
-    const MarkFreeIndex sourceIndex(source);
+    const MarkFreeIndex sourceIndex(source, MarkFreeIndex::PositionsOnly);
+    const QString keyHead = QString::number(job.ownRec) + QLatin1Char('\t');
+    const QString keyTail = QLatin1Char('\t') + job.variable;
+    const auto row = [&](const QString &name, QString text, int start, int length) {
+        MergeRow r;
+        r.Variable = job.variable;
+        r.Text = std::move(text);
+        r.Key = keyHead + QString::number(start) + QLatin1Char('\t') + QString::number(length) + keyTail;
+        r.Name = name;
+        return r;
+    };
     std::vector<BookmarkDoc::NewBookmark> adds;
+    std::vector<QString> addedTexts;
     std::vector<std::pair<QString, std::pair<int, int>>> notSure; // name, mark-free start and length
-    for (const QString &name : names) {
+    source.forEachBookmark([&](const QString &name, const BookmarkRange &range) {
         if (target.hasBookmark(name))
-            continue;
+            return;
         const Placement p = PlaceCoding(source, sourceIndex, name, target, index);
         for (const auto &far : p.notSure)
             notSure.push_back({name, far});
         if (p.placed()) {
             adds.push_back({name, p.start, p.length});
-            continue;
+            // The bookmark's text once added (addBookmarks checks that it is this text).
+            addedTexts.push_back(cleanText(target.plainText(p.start, p.length)));
+            return;
         }
-        const auto r = source.bookmark(name);
-        result.notFound.push_back({name,
-                                   cleanText(source.bookmarkText(name)),
-                                   r ? r->innerStart() : 0,
-                                   r ? r->innerLength() : 0,
-                                   {},
-                                   false,
-                                   {},
-                                   {},
-                                   {},
-                                   {}});
-    }
+        result.notFound.push_back(row(name,
+                                      cleanText(source.plainText(range.innerStart(), range.innerLength())),
+                                      range.innerStart(), range.innerLength()));
+    });
     if (!adds.empty()) {
         target.addBookmarks(adds);
         result.bytes = target.bytes();
     }
-    for (const auto &a : adds) {
-        const auto r = target.bookmark(a.name);
-        result.found.push_back({a.name,
-                                cleanText(target.bookmarkText(a.name)),
-                                r ? r->innerStart() : 0,
-                                r ? r->innerLength() : 0,
-                                {},
-                                false,
-                                {},
-                                {},
-                                {},
-                                {}});
+    for (std::size_t i = 0; i < adds.size(); ++i) {
+        const auto r = target.bookmark(adds[i].name);
+        result.found.push_back(
+            row(adds[i].name, std::move(addedTexts[i]), r ? r->innerStart() : 0, r ? r->innerLength() : 0));
     }
-    if (!notSure.empty()) {
-        const MarkFreeIndex now(target);
-        for (const auto &[name, far] : notSure) {
-            const int s = now.positionOf(far.first);
-            const int e = now.positionOf(far.first + far.second);
-            result.notSure.push_back(
-                {name, cleanText(target.plainText(s, e - s)), s, e - s, {}, false, {}, {}, {}, {}});
-        }
+    const std::vector<RtfMark> &marks = target.scan().marks;
+    for (const auto &[name, far] : notSure) {
+        const int s = positionOfFree(marks, target.length(), far.first);
+        const int e = positionOfFree(marks, target.length(), far.first + far.second);
+        result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), s, e - s));
     }
-    for (auto *rows : {&result.found, &result.notFound, &result.notSure})
-        for (PlacedRow &p : *rows)
-            p.key =
-                QStringLiteral("%1\t%2\t%3\t%4").arg(job.ownRec).arg(p.start).arg(p.length).arg(job.variable);
+    if (codeInfo)
+        fillCodeInfo(result, codeInfo);
     return result;
 }
 
 } // namespace
 
+// What the main thread gives a batch's rows: each document's case description and each code's
+// category.
+struct ProjectMerge::RowInfo {
+    std::vector<QString> descriptions; // by job
+    QHash<QString, QString> categories;
+};
+
+// A batch of paired documents. Its thread places the codings on every core, then waits for the
+// main thread to post the documents and give the rows' descriptions and categories, then for the
+// batch before it to be done with its rows, and appends the rows to the result grids: the grids
+// fill in batch order while the main thread reads and writes the table.
 struct ProjectMerge::PlacingBatch {
     std::vector<DocumentJob> jobs;
     std::vector<DocumentResult> results;
-    std::exception_ptr error;
+    std::promise<void> placedPromise;
+    std::future<void> placed = placedPromise.get_future();
+    std::promise<RowInfo> infoPromise;
+    bool infoGiven = false;
+    std::promise<void> rowsPromise;
+    std::shared_future<void> rowsDone = rowsPromise.get_future().share();
+    std::shared_future<void> previousRows; // the batch before this one
     std::thread worker;
 
     ~PlacingBatch()
     {
+        // A merge that stops here leaves the rows alone; the thread ends.
+        if (!infoGiven)
+            infoPromise.set_exception(std::make_exception_ptr(MergeCancelled()));
         if (worker.joinable())
             worker.join();
     }
@@ -887,11 +979,12 @@ struct ProjectMerge::PlacingBatch {
 
 std::unique_ptr<ProjectMerge::PlacingBatch>
 ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QStringList &docVars,
-                         const MergeHooks &hooks)
+                         const MergeHooks &hooks, const PlacingBatch *previous)
 {
     const DbfTable &own = DM.Table1;
     const DbfTable &other = DM.Table2;
     auto batch = std::make_unique<PlacingBatch>();
+    batch->jobs.reserve(pairs.size() * std::size_t(docVars.size()));
     for (const auto &[ownRec, otherRec] : pairs)
         for (const QString &var : docVars) {
             const int of = other.fieldIndex(var);
@@ -902,45 +995,78 @@ ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QS
                                    other.memoAt(other.recordData(otherRec), otherRec, of),
                                    own.memoAt(own.recordData(ownRec), ownRec, wf)});
         }
-    // The workers only read the bytes copied above; the tables stay with this thread.
+    if (previous)
+        batch->previousRows = previous->rowsDone;
+    // The workers only read the bytes copied above; the tables stay with the main thread.
     PlacingBatch *b = batch.get();
-    using CodeInfoFn = std::function<void(const QString &, QString &, QString &, QString &, QString &)>;
     const CodeInfoFn codeInfo = hooks.CodeInfoOnAnyThread ? hooks.CodeInfo : CodeInfoFn();
-    b->worker = std::thread([b, codeInfo] {
+    b->worker = std::thread([this, b, codeInfo] {
         try {
-            parallelMap(b->jobs, b->results, [&codeInfo](const DocumentJob &job) {
-                DocumentResult r = placeDocument(job);
-                if (codeInfo)
-                    for (auto *rows : {&r.found, &r.notFound, &r.notSure})
-                        for (PlacedRow &p : *rows) {
-                            codeInfo(p.name, p.code, p.date, p.coder, p.comment);
-                            p.hasInfo = true;
-                        }
-                return r;
-            });
+            parallelMap(b->jobs, b->results,
+                        [&codeInfo](const DocumentJob &job) { return placeDocument(job, codeInfo); });
+            b->placedPromise.set_value();
         } catch (...) {
-            b->error = std::current_exception();
+            b->placedPromise.set_exception(std::current_exception());
+            b->rowsPromise.set_exception(std::current_exception());
+            return;
+        }
+        try {
+            // The information first: it is given in batch order, so the batch before is given
+            // its own by then (or the merge stopped).
+            const RowInfo info = b->infoPromise.get_future().get();
+            if (b->previousRows.valid())
+                b->previousRows.get();
+            appendRows(*b, info);
+            b->rowsPromise.set_value();
+        } catch (...) {
+            b->rowsPromise.set_exception(std::current_exception());
         }
     });
     return batch;
 }
 
+void ProjectMerge::appendRows(PlacingBatch &batch, const RowInfo &info)
+{
+    for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
+        DocumentResult &r = batch.results[i];
+        if (!r.hasRows())
+            continue;
+        const QString &desc = info.descriptions[i];
+        QString lastCode, lastCategory;
+        const auto take = [&](std::vector<MergeRow> &placed, std::vector<MergeRow> &rows) {
+            for (MergeRow &row : placed) {
+                if (row.Code != lastCode) {
+                    lastCode = row.Code;
+                    lastCategory = info.categories.value(row.Code);
+                }
+                row.Category = lastCategory;
+                row.Case = desc;
+            }
+            rows.insert(rows.end(), std::make_move_iterator(placed.begin()),
+                        std::make_move_iterator(placed.end()));
+        };
+        take(r.found, FoundRows);
+        take(r.notFound, NotFoundRows);
+        take(r.notSure, NotSureRows);
+        AddedCodingCount += int(r.found.size());
+        UnmatchedCodingCount += int(r.notFound.size());
+        NotSureCount += int(r.notSure.size());
+    }
+    // The documents and rows were made on this batch's threads: they are freed here too.
+    batch.results.clear();
+    batch.results.shrink_to_fit();
+    for (DocumentJob &job : batch.jobs) {
+        job.source.clear();
+        job.target.clear();
+    }
+}
+
 void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
 {
-    batch.worker.join();
-    if (batch.error)
-        std::rethrow_exception(batch.error);
+    batch.placed.get(); // the first failure of a worker is thrown here
     DbfTable &own = DM.Table1;
-    MergeRow last; // the code, date, coder, comment and category of the last coding named
-    // The code tree does not change while codings are placed: each code's category is asked once.
-    const auto categoryOf = [&](const QString &code) {
-        if (!hooks.CategoryOfCode)
-            return QString();
-        auto it = m_categoryOf.constFind(code);
-        if (it == m_categoryOf.constEnd())
-            it = m_categoryOf.insert(code, hooks.CategoryOfCode(code));
-        return *it;
-    };
+    RowInfo info;
+    info.descriptions.resize(batch.jobs.size());
     for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
         const DocumentJob &job = batch.jobs[i];
         DocumentResult &r = batch.results[i];
@@ -951,41 +1077,22 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
             own.setBlob(job.ownField, r.bytes);
             own.post();
         }
-        if (r.found.empty() && r.notFound.empty() && r.notSure.empty())
+        if (!r.hasRows())
             continue;
-        const QString desc = hooks.CaseDescription ? hooks.CaseDescription(job.ownRec) : QString();
-        const auto rowsOf = [&](std::vector<PlacedRow> &placed, std::vector<MergeRow> &rows) {
-            for (PlacedRow &p : placed) {
-                MergeRow row;
-                if (p.hasInfo) {
-                    row.Code = std::move(p.code);
-                    row.Date = std::move(p.date);
-                    row.Coder = std::move(p.coder);
-                    row.Comment = std::move(p.comment);
-                    row.Category = categoryOf(row.Code);
-                } else if (!p.name.isEmpty() && p.name == last.Name) {
-                    row = last; // the far matches of one coding come one after another
-                } else {
-                    hooks.CodeInfo(p.name, row.Code, row.Date, row.Coder, row.Comment);
-                    row.Category = categoryOf(row.Code);
-                    last = row;
-                    last.Name = p.name;
-                }
-                row.Case = desc;
-                row.Variable = job.variable;
-                row.Text = std::move(p.text);
-                row.Key = std::move(p.key);
-                row.Name = std::move(p.name);
-                rows.push_back(std::move(row));
-            }
-        };
-        rowsOf(r.found, FoundRows);
-        rowsOf(r.notFound, NotFoundRows);
-        rowsOf(r.notSure, NotSureRows);
-        AddedCodingCount += int(r.found.size());
-        UnmatchedCodingCount += int(r.notFound.size());
-        NotSureCount += int(r.notSure.size());
+        if (hooks.CaseDescription)
+            info.descriptions[i] = hooks.CaseDescription(job.ownRec);
+        if (!r.hasInfo)
+            fillCodeInfo(r, hooks.CodeInfo);
+        // The code tree does not change while codings are placed: each code's category is asked once.
+        for (const QString &code : r.codes) {
+            auto it = m_categoryOf.constFind(code);
+            if (it == m_categoryOf.constEnd())
+                it = m_categoryOf.insert(code, hooks.CategoryOfCode ? hooks.CategoryOfCode(code) : QString());
+            info.categories.insert(code, *it);
+        }
     }
+    batch.infoGiven = true;
+    batch.infoPromise.set_value(std::move(info));
 }
 
 void ProjectMerge::appendCase(int otherRec, const QStringList &conversions)
@@ -1056,14 +1163,17 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     // While one batch is placed, the one before it is posted.
     constexpr int Batch = 256;
     std::vector<std::pair<int, int>> pairs;
-    std::unique_ptr<PlacingBatch> running;
+    // Batches whose rows may still be added (kept until then), then the one being placed.
+    std::unique_ptr<PlacingBatch> older, old, running;
     const auto flush = [&] {
         std::unique_ptr<PlacingBatch> next;
         if (!pairs.empty() && options.ImportCoding)
-            next = startBatch(pairs, options.DocVars, hooks);
+            next = startBatch(pairs, options.DocVars, hooks, running.get());
         pairs.clear();
         if (running)
             finishBatch(*running, hooks);
+        older = std::move(old); // the batch two back has long added its rows
+        old = std::move(running);
         running = std::move(next);
     };
     for (int rec = 1; rec <= otherCount; ++rec) {
@@ -1091,9 +1201,16 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
         }
     }
     flush();
-    if (running)
+    if (running) {
         finishBatch(*running, hooks);
-    running.reset();
+        older = std::move(old);
+        old = std::move(running);
+    }
+    // Every batch's rows are in once the last batch's are.
+    if (old)
+        old->rowsDone.get();
+    older.reset();
+    old.reset();
     if (hooks.Progress)
         hooks.Progress(100);
     DM.Table2.close();

@@ -65,7 +65,10 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other);
 class MarkFreeIndex
 {
   public:
-    explicit MarkFreeIndex(const BookmarkDoc &doc);
+    // Positions alone serve the document a coding is taken from (freeAt); the document codings are
+    // placed in needs the text and letters too.
+    enum Parts { PositionsOnly, Everything };
+    explicit MarkFreeIndex(const BookmarkDoc &doc, Parts parts = Everything);
     // Mark-free index of a position (the number of non-mark positions before it).
     int freeAt(int pos) const { return m_freeBefore[std::size_t(pos)]; }
     // The position of a mark-free index (the document's length past the end).
@@ -80,10 +83,11 @@ class MarkFreeIndex
     FindMatch find(QStringView needle, int fromFree) const;
 
   private:
-    QString m_text;                   // the units without marks, block ends and line breaks as "\n"
-    std::vector<int> m_freeBefore;    // size length + 1
-    std::vector<int> m_positions;     // mark-free index -> position
-    std::vector<int> m_lettersBefore; // size length + 1
+    QString m_text;                         // the units without marks, block ends and line breaks as "\n"
+    std::unique_ptr<int[]> m_freeBefore;    // size length + 1
+    std::unique_ptr<int[]> m_positions;     // mark-free index -> position; the length past the end
+    int m_freeCount = 0;                    // positions that are not marks
+    std::unique_ptr<int[]> m_lettersBefore; // size length + 1
     QString m_letters;
 };
 
@@ -187,9 +191,14 @@ class ProjectMerge
     // A batch of paired cases (this project's record, the other's) whose codings are placed on
     // worker threads while the previous batch is posted here.
     struct PlacingBatch;
+    struct RowInfo;
     std::unique_ptr<PlacingBatch> startBatch(const std::vector<std::pair<int, int>> &pairs,
-                                             const QStringList &docVars, const MergeHooks &hooks);
-    // Waits for a batch's placings, posts its documents and adds its rows.
+                                             const QStringList &docVars, const MergeHooks &hooks,
+                                             const PlacingBatch *previous);
+    // Adds a batch's rows to the grids (on the batch's thread, in batch order).
+    void appendRows(PlacingBatch &batch, const RowInfo &info);
+    // Waits for a batch's placings, posts its documents and gives its rows what only this thread
+    // may ask (descriptions, categories).
     void finishBatch(PlacingBatch &batch, const MergeHooks &hooks);
     void appendCase(int otherRec, const QStringList &conversions);
 

@@ -1,0 +1,217 @@
+// The mark-free index that the placing of codings searches, against the document model's own plain
+// search (BookmarkDoc::find and positions counted one by one) on awkward documents: a passage met
+// twice, passages at the very start and end, codings that overlap or lie inside each other, text
+// beyond the code page, paragraph ends, and marks of other codings inside the passage.
+
+#include "workspace/merge/ProjectMerge.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace corvanel;
+
+namespace
+{
+
+// An RTF document of a text: "\n" becomes a paragraph end, characters beyond ASCII \uN escapes.
+QByteArray rtfOf(const QString &text)
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\n')
+            out += "\\par ";
+        else if (u == '\\' || u == '{' || u == '}')
+            out += '\\' + QByteArray(1, char(u));
+        else if (u < 128)
+            out += char(u);
+        else
+            out += "\\u" + QByteArray::number(qint16(u)) + '?';
+    }
+    return out + "}";
+}
+
+// The position of the occurrence-th (from 0) occurrence of a text in a document's units, marks
+// skipped ("\n" matching a paragraph end); -1 when missing.
+int positionOfText(const BookmarkDoc &doc, const QString &text, int occurrence)
+{
+    FindOptions cs;
+    cs.caseSensitive = true;
+    int from = 0;
+    for (;;) {
+        const FindMatch m = doc.find(text, from, cs);
+        if (!m.found())
+            return -1;
+        if (occurrence-- == 0)
+            return m.start;
+        from = m.start + 1;
+    }
+}
+
+struct Coding {
+    QString name, text;
+    int occurrence = 0;
+};
+
+// Codings are added one at a time, each found in the document as it then is.
+BookmarkDoc makeDocument(const QString &text, const std::vector<Coding> &codings)
+{
+    BookmarkDoc doc(rtfOf(text));
+    for (const Coding &c : codings) {
+        const int at = positionOfText(doc, c.text, c.occurrence);
+        EXPECT_GE(at, 0) << c.text.toStdString();
+        const FindMatch m = doc.find(c.text, at, FindOptions{true, false});
+        doc.addBookmark(c.name, m.start, m.length);
+    }
+    return doc;
+}
+
+int freeCount(const BookmarkDoc &doc, int pos)
+{
+    int n = 0;
+    for (int p = 0; p < pos; ++p)
+        n += !doc.isMark(p);
+    return n;
+}
+
+// The exact-text step done with the document model's plain search: the text without its leading
+// non-letters, taken at the first match within 30 (or its own length) of its old place.
+struct PlainPlacing {
+    FindMatch placed;
+    std::vector<int> farStarts; // positions of the matches too far away, in order
+};
+
+PlainPlacing plainPlacing(const BookmarkDoc &source, const QString &name, const BookmarkDoc &target)
+{
+    PlainPlacing out;
+    const auto r = source.bookmark(name);
+    QString s;
+    for (int p = r->innerStart(); p < r->end; ++p)
+        if (!source.isMark(p))
+            s += source.positionText()[p];
+    const int oldPlace = freeCount(source, r->innerStart());
+    QString needle = WithoutLeadingNonLetters(s);
+    needle.replace(QChar(RtfScanner::ParagraphEnd), QLatin1Char('\n'));
+    if (needle.isEmpty())
+        return out;
+    for (int from = 0;;) {
+        const FindMatch m = target.find(needle, from, FindOptions{true, false});
+        if (!m.found())
+            return out;
+        const int d = std::abs(freeCount(target, m.start) - oldPlace);
+        if (d < s.size() || d < 30) {
+            out.placed = m;
+            return out;
+        }
+        out.farStarts.push_back(m.start);
+        from = m.start + 1;
+    }
+}
+
+} // namespace
+
+TEST(MarkFreeIndex, AgreesWithThePlainSearchOnAwkwardDocuments)
+{
+    const QString filler = QString("Some words that lead up to the passage here. ").repeated(2);
+    struct Case {
+        const char *what;
+        QString source;
+        std::vector<Coding> sourceCodings;
+        QString target;
+        std::vector<Coding> targetCodings; // codings of this project, already in the document
+    };
+    const std::vector<Case> cases = {
+        {"a passage met twice: the near one is taken, the far one noted",
+         "The red house. " + filler + "The red house.",
+         {{"Code:1&A%1", "The red house.", 1}},
+         "The red house. " + filler + "The red house.",
+         {}},
+        {"passages at the very start and the very end",
+         "Opening words " + filler + "closing words",
+         {{"Code:1&A%1", "Opening words"}, {"Code:2&A%2", "closing words"}},
+         "Opening words " + filler + "closing words",
+         {}},
+        {"overlapping codings",
+         "Intro. alpha beta gamma delta epsilon. Outro.",
+         {{"Code:1&A%1", "alpha beta gamma"}, {"Code:2&A%2", "gamma delta epsilon"}},
+         "Intro. alpha beta gamma delta epsilon. Outro.",
+         {}},
+        {"codings inside each other",
+         "Intro. alpha beta gamma delta epsilon. Outro.",
+         {{"Code:1&A%1", "alpha beta gamma delta epsilon"}, {"Code:2&A%2", "gamma"}},
+         "Intro. alpha beta gamma delta epsilon. Outro.",
+         {}},
+        {"text beyond the code page and accents",
+         QString::fromUtf8("Début. Ça a été très « différent » — αβγ δέλτα ωμέγα. Fin."),
+         {{"Code:1&A%1", QString::fromUtf8("très « différent » — αβγ δέλτα")}},
+         QString::fromUtf8("Début. Ça a été très « différent » — αβγ δέλτα ωμέγα. Fin."),
+         {}},
+        {"paragraph ends inside the passage",
+         "First line.\nSecond line of it.\nThird.",
+         {{"Code:1&A%1", "line.\nSecond line"}},
+         "First line.\nSecond line of it.\nThird.",
+         {}},
+        {"marks of other codings inside and before the passage",
+         filler + "alpha beta gamma delta.",
+         {{"Code:1&A%1", "alpha beta gamma delta"}},
+         filler + "alpha beta gamma delta.",
+         {{"Mine:1&B%1", "Some words"},
+          {"Mine:2&B%2", "beta"},
+          {"Mine:3&B%3", "gamma delta."},
+          {"Mine:4&B%4", "lead up", 1}}},
+        {"leading punctuation and a passage met only far away",
+         filler + "-- (alpha beta) here.",
+         {{"Code:1&A%1", "-- (alpha beta)"}},
+         "(alpha beta) first. " + filler,
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const BookmarkDoc source = makeDocument(c.source, c.sourceCodings);
+        const BookmarkDoc target = makeDocument(c.target, c.targetCodings);
+        ASSERT_TRUE(source.problems().isEmpty());
+        const MarkFreeIndex index(target);
+        const MarkFreeIndex sourcePositions(source, MarkFreeIndex::PositionsOnly);
+
+        // The index position by position.
+        QString letters;
+        for (int p = 0; p <= target.length(); ++p) {
+            ASSERT_EQ(index.freeAt(p), freeCount(target, p)) << p;
+            ASSERT_EQ(index.lettersBefore(p), letters.size()) << p;
+            if (p < target.length() && !target.isMark(p)) {
+                ASSERT_EQ(index.positionOf(index.freeAt(p)), p);
+                letters += LettersOnly(QString(target.positionText()[p]));
+            }
+        }
+        EXPECT_EQ(index.letters(), letters);
+        EXPECT_EQ(index.positionOf(freeCount(target, target.length())), target.length());
+        EXPECT_EQ(index.positionOf(-1), 0);
+        for (int p = 0; p <= source.length(); ++p)
+            ASSERT_EQ(sourcePositions.freeAt(p), freeCount(source, p)) << p;
+
+        // Every coding placed as the plain search places it, with the same far matches.
+        for (const Coding &coding : c.sourceCodings) {
+            SCOPED_TRACE(coding.name.toStdString());
+            const Placement p = PlaceCoding(source, sourcePositions, coding.name, target, index);
+            const PlainPlacing plain = plainPlacing(source, coding.name, target);
+            ASSERT_EQ(p.notSure.size(), plain.farStarts.size());
+            for (std::size_t k = 0; k < p.notSure.size(); ++k)
+                EXPECT_EQ(index.positionOf(p.notSure[k].first), plain.farStarts[k]);
+            if (plain.placed.found()) {
+                EXPECT_EQ(p.step, PlacementStep::ExactText);
+                EXPECT_EQ(p.start, plain.placed.start);
+                EXPECT_EQ(p.length, plain.placed.length);
+            } else {
+                EXPECT_NE(p.step, PlacementStep::ExactText);
+            }
+            if (p.placed()) {
+                BookmarkDoc placed = target;
+                placed.addBookmark(coding.name, p.start, p.length);
+                EXPECT_EQ(LettersOnly(placed.bookmarkText(coding.name)),
+                          LettersOnly(source.bookmarkText(coding.name)));
+            }
+        }
+    }
+}
