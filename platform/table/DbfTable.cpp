@@ -818,6 +818,8 @@ void DbfTable::readFile()
             throw TableError(QStringLiteral("The memo file of the table %1 is missing").arg(m_path));
         m_memo = std::make_unique<MemoFile>();
         m_memo->open(memoPath, kind, !m_readOnly);
+        // Walks, copies and packs read the memos in the order they are stored.
+        m_memo->setReadAhead(256 * 1024);
     }
 }
 
@@ -1757,6 +1759,17 @@ void DbfTable::post()
         flushBulk();
 }
 
+void DbfTable::setMemoReadAhead(qint64 bytes) const
+{
+    if (m_memo)
+        m_memo->setReadAhead(bytes);
+}
+
+qint64 DbfTable::memoReadAhead() const
+{
+    return m_memo ? m_memo->readAhead() : 0;
+}
+
 void DbfTable::beginBulkAppend()
 {
     requireOpen();
@@ -2172,8 +2185,6 @@ void DbfTable::restructure(const QString &add, const QString &del, const QString
     DbfTable src;
     src.setFileName(m_path);
     src.open();
-    if (src.m_memo) // the memos are read in record order, mostly where the last one ended
-        src.m_memo->setReadAhead(256 * 1024);
 
     QList<FieldSpec> specs;
     std::vector<int> from;

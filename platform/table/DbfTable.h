@@ -147,6 +147,10 @@ class DbfTable
     QString text(int field) const;
     QString text(const QString &name) const { return text(requireField(name)); }
     QByteArray blob(int field) const; // a memo's bytes (a character field's bytes)
+    // Memos read in the order they are stored come through a read-ahead window of that many
+    // bytes (0, the default: each memo by itself); walks over all records turn it on.
+    void setMemoReadAhead(qint64 bytes) const;
+    qint64 memoReadAhead() const;
     QString memoText(int field) const { return text(field); }
 
     void setValue(int field, const QVariant &value); // an invalid QVariant clears the field

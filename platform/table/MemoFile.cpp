@@ -116,6 +116,10 @@ void MemoFile::setReadAhead(qint64 bytes)
     m_windowStart = 0;
 }
 
+// How far after the last memo read the next may start for a new window to be read: other
+// fields' memos stored between two of a walked field's.
+constexpr qint64 kReadAheadGap = 16 * 1024;
+
 bool MemoFile::readFromWindow(qint64 start, QByteArray *data, bool *binary) const
 {
     const auto inWindow = [&](qint64 from, qint64 n) {
@@ -124,7 +128,7 @@ bool MemoFile::readFromWindow(qint64 start, QByteArray *data, bool *binary) cons
     if (!inWindow(start, 8)) {
         // A new window only when reading goes forward from the last memo; a jump reads the
         // memo by itself.
-        if (start < m_lastEnd || start - m_lastEnd > m_readAhead)
+        if (start < m_lastEnd || start - m_lastEnd > kReadAheadGap)
             return false;
         const qint64 n = qMin(m_size - start, m_readAhead);
         if (n < 8)

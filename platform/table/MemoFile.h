@@ -47,11 +47,13 @@ class MemoFile
     // Appends a memo and returns its first block (0 for empty data, nothing written).
     quint32 append(const QByteArray &data, bool binary);
 
-    // Reading in file order: with a read-ahead, a memo that starts at or shortly after the end of
+    // Reading in file order: with a read-ahead, a memo that starts at or a little after the end of
     // the last one read is served from a window of that many bytes read at once, so that a pass
-    // over memos stored one after another reads the file in large blocks. 0 (the default) reads
-    // each memo by itself. Blocks once written never change, so the window stays true.
+    // over memos stored one after another reads the file in large blocks; a memo elsewhere is
+    // read by itself. 0 (the default) reads each memo by itself. Blocks once written never
+    // change (new memos go after the file's end), so the window stays true.
     void setReadAhead(qint64 bytes);
+    qint64 readAhead() const { return m_readAhead; }
 
     // Appending in bulk: until endBulk(), appended memos are kept in memory (and read from there)
     // until flushBulk() writes them in one block: the data first, then the header's next free
