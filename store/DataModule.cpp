@@ -83,7 +83,7 @@ void ChangeFieldDefinition(const QString &tableFile, const QString &oldName, con
                           oldName + QLatin1Char(',') + newName + QLatin1Char(',') + definition);
 }
 
-void AddFieldsToProject()
+void AddFieldsToProject(const DbfTable::RecordFill &fill)
 {
     DataModuleHooks &h = DM.Hooks;
     if (h.SetGridLoading)
@@ -106,7 +106,7 @@ void AddFieldsToProject()
                 else
                     values.append(QVariant());
             }
-            DM.Table1.restructure(g_fieldDefinitions, QString(), QString(), values);
+            DM.Table1.restructure(g_fieldDefinitions, QString(), QString(), values, fill);
         } catch (...) {
             if (h.SetBusyCursor)
                 h.SetBusyCursor(false);

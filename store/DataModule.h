@@ -68,9 +68,10 @@ void ChangeFieldDefinition(const QString &tableFile, const QString &oldName, con
 // Adds the fields of the definition buffer to the open project's table: grid-loading flag on,
 // controls disabled, Table1 closed, restructured, reopened by the main window, flag and controls
 // restored (also when a step fails; the table is reopened then as well). New integer and number
-// fields of the cases already there hold MissingInteger and MissingDouble. The buffer is emptied
-// after a successful restructure. Throws TableError.
-void AddFieldsToProject();
+// fields of the cases already there hold MissingInteger and MissingDouble; fill (optional) then
+// sets values of each record as the restructure writes it (DbfTable::restructure). The buffer is
+// emptied after a successful restructure. Throws TableError.
+void AddFieldsToProject(const DbfTable::RecordFill &fill = {});
 
 // A new variable name: not empty, at most 10 characters, an upper-case letter A to Z first, then
 // ASCII letters A to Z (any case), digits or "_", and no variable of VarList of that name

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -67,7 +68,10 @@ void CaseCodeCounter::addDocument(const AnalysisDocument &document)
     m_words += document.words;
     const bool byWords = m_statistic == ComputeStatistic::WordCount || m_statistic == ComputeStatistic::Rate;
     for (const AnalysisSegment &s : document.segments) {
-        if (!s.name.contains(QLatin1Char(':')))
+        // A coding's name holds ":"; the code is the text before it, so the colon is most often
+        // found right after the code without a search.
+        const bool colonAfterCode = s.name.size() > s.code.size() && s.name.at(s.code.size()) == u':';
+        if (!colonAfterCode && !s.name.contains(QLatin1Char(':')))
             continue;
         const std::vector<int> *found = places(s.code);
         if (!found)
@@ -116,77 +120,148 @@ ComputePlan PlanComputedVariables(const DbfTable &table, const QStringList &targ
     return plan;
 }
 
+namespace
+{
+
+// Every case's values, by record number: one row of one value per code.
+class CaseValues
+{
+  public:
+    CaseValues(int records, const QStringList &codes, ComputeStatistic statistic)
+        : m_width(std::size_t(codes.size())), m_records(records)
+    {
+        // A case the walk does not hand over (no document) takes the values of a case without
+        // codings.
+        const std::vector<double> none = CaseCodeCounter(codes, statistic).values();
+        m_values.reserve(std::size_t(records) * m_width);
+        for (int r = 0; r < records; ++r)
+            m_values.insert(m_values.end(), none.begin(), none.end());
+    }
+    int records() const { return m_records; }
+    std::size_t width() const { return m_width; }
+    void set(int recNo, const std::vector<double> &row)
+    {
+        if (recNo >= 1 && recNo <= m_records)
+            std::copy(row.begin(), row.end(),
+                      m_values.begin() + std::ptrdiff_t(std::size_t(recNo - 1) * m_width));
+    }
+    const double *row(int recNo) const { return m_values.data() + std::size_t(recNo - 1) * m_width; }
+
+  private:
+    std::size_t m_width;
+    int m_records;
+    std::vector<double> m_values;
+};
+
+// Stores the values of the case in the record being edited or appended, counting failures per
+// variable.
+void StoreCase(DbfTable &table, const std::vector<int> &fields, const double *row, std::size_t width,
+               std::vector<int> &failures)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        try {
+            if (fields[i] < 0 || i >= width)
+                throw std::runtime_error("no field");
+            table.setValue(fields[i], row[i]);
+        } catch (const std::exception &) {
+            ++failures[i];
+        }
+    }
+}
+
+std::vector<int> TargetFields(const DbfTable &table, const QStringList &targets)
+{
+    std::vector<int> fields;
+    for (const QString &name : targets)
+        fields.push_back(table.fieldIndex(name));
+    return fields;
+}
+
+} // namespace
+
 int ComputeVariablesInTable(DbfTable &table, const ComputePlan &plan, const ComputeJob &job)
 {
-    if (!plan.create.isEmpty() && job.addFields)
-        job.addFields();
-
-    // Every case is filled: the filter is off for the walk and back on afterwards.
-    std::map<int, std::vector<double>> values;
-    CaseCodeCounter counter(job.codes, job.statistic);
-    int currentCase = -1;
-    const auto flush = [&]() {
-        if (currentCase >= 0)
-            values[currentCase] = counter.values();
-    };
-    const bool wasFiltered = table.filtered();
-    table.setFiltered(false);
-    try {
-        job.walk([&](AnalysisDocument &&document) {
-            if (document.recNo != currentCase) {
-                flush();
-                counter.reset();
-                const auto known = values.find(document.recNo);
-                currentCase = document.recNo;
-                if (known != values.end())
-                    values.erase(known); // documents of one case arrive together
-            }
-            counter.addDocument(document);
-        });
-        flush();
-    } catch (...) {
+    // The walk comes first, so that a restructure that adds fields writes every record once,
+    // with its values. Every case is filled: the filter is off for the walk and back on
+    // afterwards.
+    CaseValues values(table.recordCount(), job.codes, job.statistic);
+    {
+        CaseCodeCounter counter(job.codes, job.statistic);
+        int currentCase = -1;
+        const bool wasFiltered = table.filtered();
+        table.setFiltered(false);
+        try {
+            job.walk([&](AnalysisDocument &&document) {
+                if (document.recNo != currentCase) {
+                    if (currentCase >= 0)
+                        values.set(currentCase, counter.values());
+                    counter.reset();
+                    currentCase = document.recNo; // documents of one case arrive together
+                }
+                counter.addDocument(document);
+            });
+            if (currentCase >= 0)
+                values.set(currentCase, counter.values());
+        } catch (...) {
+            table.setFiltered(wasFiltered);
+            throw;
+        }
         table.setFiltered(wasFiltered);
-        throw;
     }
 
-    std::vector<int> fields;
-    for (const QString &name : job.targets)
-        fields.push_back(table.fieldIndex(name));
-    std::vector<int> failures(fields.size(), 0);
-    const std::vector<double> empty = CaseCodeCounter(job.codes, job.statistic).values();
+    std::vector<int> failures(std::size_t(job.targets.size()), 0);
     int written = 0;
-    // The record pointer moves without showing every case.
-    const bool wasBusy = RecordWalkBusy;
-    RecordWalkBusy = true;
-    try {
-        for (int recNo = 1; recNo <= table.recordCount(); ++recNo) {
-            table.go(recNo);
-            if (table.isDeleted())
-                continue;
-            const auto it = values.find(recNo);
-            const std::vector<double> &row = it == values.end() ? empty : it->second;
-            table.edit();
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                try {
-                    if (fields[i] < 0)
-                        throw std::runtime_error("no field");
-                    table.setValue(fields[i], row[i]);
-                } catch (const std::exception &) {
-                    ++failures[i];
-                }
-            }
-            table.post();
+    bool stored = false;
+    if (!plan.create.isEmpty() && job.addFieldsFilled) {
+        std::vector<int> fields;
+        int calls = 0;
+        job.addFieldsFilled([&](int recNo, DbfTable &record) {
+            if (calls++ == 0)
+                fields = TargetFields(record, job.targets);
+            if (recNo < 1 || recNo > values.records() || record.isDeleted())
+                return;
+            StoreCase(record, fields, values.row(recNo), values.width(), failures);
             ++written;
+        });
+        // A restructure that did not hand every record over leaves the values to the walk below.
+        stored = calls == values.records() && table.recordCount() == values.records();
+        if (!stored) {
+            std::fill(failures.begin(), failures.end(), 0);
+            written = 0;
         }
-    } catch (...) {
+    } else if (!plan.create.isEmpty() && job.addFields) {
+        job.addFields();
+    }
+
+    if (!stored) {
+        const std::vector<int> fields = TargetFields(table, job.targets);
+        // The record pointer moves without showing every case; the filter is off so that every
+        // case is reached.
+        const bool wasBusy = RecordWalkBusy;
+        const bool wasFiltered = table.filtered();
+        RecordWalkBusy = true;
+        table.setFiltered(false);
+        try {
+            const int records = qMin(table.recordCount(), values.records());
+            for (int recNo = 1; recNo <= records; ++recNo) {
+                table.go(recNo);
+                if (table.isDeleted())
+                    continue;
+                table.edit();
+                StoreCase(table, fields, values.row(recNo), values.width(), failures);
+                table.post();
+                ++written;
+            }
+        } catch (...) {
+            RecordWalkBusy = wasBusy;
+            table.setFiltered(wasFiltered);
+            throw;
+        }
         RecordWalkBusy = wasBusy;
         table.setFiltered(wasFiltered);
-        throw;
     }
-    RecordWalkBusy = wasBusy;
-    table.setFiltered(wasFiltered);
     if (job.storeFailed)
-        for (std::size_t i = 0; i < fields.size(); ++i)
+        for (std::size_t i = 0; i < failures.size(); ++i)
             if (failures[i] > 0)
                 job.storeFailed(job.targets.at(int(i)), failures[i]);
 

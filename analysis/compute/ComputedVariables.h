@@ -9,6 +9,7 @@
 // describe the variables).
 
 #include "analysis/walk/CodingWalk.h"
+#include "platform/table/DbfTable.h"
 
 #include <QHash>
 #include <QString>
@@ -20,8 +21,6 @@
 
 namespace corvanel
 {
-
-class DbfTable;
 
 enum class ComputeStatistic { Occurrence = 0, Frequency = 1, WordCount = 2, Rate = 3 };
 
@@ -68,16 +67,20 @@ struct ComputePlan {
 // limit: the most fields a table holds.
 ComputePlan PlanComputedVariables(const DbfTable &table, const QStringList &targets, int limit = 255);
 
-// The job on the open table, after the plan was accepted: the fields of plan.create are added
-// through addFields (the project's restructure, which reopens the table), every case (the filter
-// switched off for the walk and back on) gets its values through walk, and each variable's
-// description becomes "<statistic> of <code>". walk hands every case's documents (any order
-// inside the case) to its sink; storeFailed gets, once per variable that could not be stored in
-// some case, its name and the number of such cases. Returns the number of cases written.
+// The job on the open table, after the plan was accepted: every case is walked first (the
+// filter switched off for the walk and back on) and its values computed; then the fields of
+// plan.create are added, the values written in the same pass (addFieldsFilled: the project's
+// restructure, which reopens the table, calling fill for every record) or, without it, through
+// addFields and then case by case; without fields to create they are written case by case. Each
+// variable's description becomes "<statistic> of <code>". walk hands every case's documents (any
+// order inside the case) to its sink; storeFailed gets, once per variable that could not be
+// stored in some case, its name and the number of such cases. Deleted records are left as they
+// are. Returns the number of cases written.
 struct ComputeJob {
     QStringList codes;
     QStringList targets;
     ComputeStatistic statistic = ComputeStatistic::Occurrence;
+    std::function<void(const DbfTable::RecordFill &fill)> addFieldsFilled;
     std::function<void()> addFields;
     std::function<void(const std::function<void(AnalysisDocument &&)> &sink)> walk;
     std::function<void(const QString &name, int cases)> storeFailed;

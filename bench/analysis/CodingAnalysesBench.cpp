@@ -5,9 +5,10 @@
 //   2. sequences over a generated project of 10,000 cases with 50 codings per document, against
 //      the plain bookmark listing of the same documents (ranges and paragraphs), both on one
 //      thread (aim: at most 1.5 times the listing);
-//   3. computed variables for 20 codes over the same cases (fields added, every case walked and
-//      written), against the table engine's pack of the same table plus the walk.
-// Run: bench_coding_analyses [cases] [agreement|sequences|compute]
+//   3. computed variables for 20 codes over the same cases (every case walked, then the fields
+//      added with every case's values in one rewrite of the table), against the table engine's
+//      pack of the same table plus the walk.
+// Run: bench_coding_analyses [cases [agreement|sequences|compute [rounds]]]
 #include "analysis/agreement/Agreement.h"
 #include "analysis/compute/ComputedVariables.h"
 #include "analysis/numeric/Missing.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -128,6 +130,105 @@ QByteArray codedDocument(int recNo, int size)
     return out;
 }
 
+// The generated table of the sequences and the computed variables: cases with 4 KB documents
+// of 50 codings.
+QString generateCodedTable(const QString &folder, int cases)
+{
+    bench::GeneratorOptions o;
+    o.records = cases;
+    o.documentSize = 4 * 1024;
+    return bench::GenerateCaseTable(
+        folder, o, [](int recNo, int size, std::mt19937 &) { return codedDocument(recNo, size); });
+}
+
+// Computed variables for 20 codes over a copy of the generated table: walk every case, add the
+// fields with every case's values, against a pack of the same table plus the walk. Several
+// rounds, each on a fresh copy; the best of each figure is kept (a shared machine's load comes
+// and goes).
+void computedVariables(const QString &generated, const CoderAccess &everyone, int rounds)
+{
+    QStringList codes;
+    for (int i = 0; i < 20; ++i)
+        codes << codeName(i * 5);
+    const QStringList targets = ComputeTargetNames(QStringLiteral("CV"), int(codes.size()));
+    double bestCompute = 1e9, bestPack = 1e9, bestWalk = 1e9, bestRewrite = 1e9, bestOwnWalk = 1e9;
+    int written = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QFileInfo(generated).fileName());
+        for (const QString &extension : {QStringLiteral("DBF"), QStringLiteral("FPT")}) {
+            const QString from = QFileInfo(generated).path() + QLatin1Char('/') +
+                                 QFileInfo(generated).completeBaseName() + QLatin1Char('.') + extension;
+            QFile::copy(from, QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(from).fileName());
+        }
+        DbfTable table;
+        table.setFileName(path);
+        table.open();
+
+        ComputeJob job;
+        job.codes = codes;
+        job.targets = targets;
+        job.statistic = ComputeStatistic::Frequency;
+        double restructureTime = 0, walkTime = 0;
+        job.addFieldsFilled = [&](const DbfTable::RecordFill &fill) {
+            QElapsedTimer part;
+            part.start();
+            QString defs;
+            QList<QVariant> missing; // as the program adds number fields: missing in every case
+            for (const QString &n : targets) {
+                defs += n + QStringLiteral(",DOUBLE,8,0;");
+                missing.append(QVariant(MissingDouble));
+            }
+            table.close();
+            table.restructure(defs, QString(), QString(), missing, fill);
+            table.open();
+            restructureTime = seconds(part);
+        };
+        job.walk = [&](const std::function<void(AnalysisDocument &&)> &sink) {
+            QElapsedTimer part;
+            part.start();
+            CodingWalkOptions w;
+            w.fields = {table.fieldIndex(QStringLiteral("INTERVIEW"))};
+            w.access = everyone;
+            w.wantWords = true;
+            w.eventInterval = 0;
+            WalkCodings(table, w, sink);
+            walkTime = seconds(part);
+        };
+        QElapsedTimer t;
+        t.start();
+        const ComputePlan plan = PlanComputedVariables(table, targets);
+        written = ComputeVariablesInTable(table, plan, job);
+        const double compute = seconds(t);
+
+        t.restart();
+        table.pack();
+        const double pack = seconds(t);
+        t.restart();
+        CodingWalkOptions w;
+        w.fields = {table.fieldIndex(QStringLiteral("INTERVIEW"))};
+        w.access = everyone;
+        w.wantWords = true;
+        w.eventInterval = 0;
+        int documents = 0;
+        WalkCodings(table, w, [&](AnalysisDocument &&) { ++documents; });
+        const double walk = seconds(t);
+        std::printf("compute round %d: %.3f s (walk %.3f s, fields added with the values %.3f s, the rest "
+                    "%.3f s); pack %.3f s + walk %.3f s = %.3f s; ratio %.2f\n",
+                    round, compute, walkTime, restructureTime, compute - walkTime - restructureTime, pack,
+                    walk, pack + walk, compute / (pack + walk));
+        bestCompute = std::min(bestCompute, compute);
+        bestPack = std::min(bestPack, pack);
+        bestWalk = std::min(bestWalk, walk);
+        bestRewrite = std::min(bestRewrite, restructureTime);
+        bestOwnWalk = std::min(bestOwnWalk, walkTime);
+    }
+    std::printf("compute: 20 codes over %d cases, best of %d: %.3f s (walk %.3f s, fields added with the "
+                "values %.3f s); pack %.3f s + walk %.3f s = %.3f s; ratio %.2f (aim <= 1)\n",
+                written, rounds, bestCompute, bestOwnWalk, bestRewrite, bestPack, bestWalk,
+                bestPack + bestWalk, bestCompute / (bestPack + bestWalk));
+}
+
 // Sequences over every document of the table against the plain bookmark listing of the same
 // documents.
 void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &everyone)
@@ -182,86 +283,6 @@ void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &ever
     }
 }
 
-void sequencesAndCompute(int cases, bool runSequences, bool runCompute)
-{
-    QTemporaryDir dir;
-    bench::GeneratorOptions o;
-    o.records = cases;
-    o.documentSize = 4 * 1024;
-    const QString path = bench::GenerateCaseTable(
-        dir.path(), o, [](int recNo, int size, std::mt19937 &) { return codedDocument(recNo, size); });
-    DbfTable table;
-    table.setFileName(path);
-    table.open();
-    const int field = table.fieldIndex(QStringLiteral("INTERVIEW"));
-    const CoderAccess everyone{QStringLiteral("11111111111111111111"), QStringLiteral("Marie")};
-
-    if (runSequences)
-        sequencesAgainstListing(table, field, everyone);
-    if (!runCompute)
-        return;
-
-    QElapsedTimer t;
-    // Computed variables for 20 codes: add the fields, walk every case, write every case.
-    QStringList codes;
-    for (int i = 0; i < 20; ++i)
-        codes << codeName(i * 5);
-    const QStringList targets = ComputeTargetNames(QStringLiteral("CV"), int(codes.size()));
-    ComputeJob job;
-    job.codes = codes;
-    job.targets = targets;
-    job.statistic = ComputeStatistic::Frequency;
-    double restructureTime = 0, walkTime = 0;
-    job.addFields = [&] {
-        QElapsedTimer part;
-        part.start();
-        QString defs;
-        QList<QVariant> missing; // as the program adds number fields: missing in every case
-        for (const QString &n : targets) {
-            defs += n + QStringLiteral(",DOUBLE,8,0;");
-            missing.append(QVariant(MissingDouble));
-        }
-        table.close();
-        table.restructure(defs, QString(), QString(), missing);
-        table.open();
-        restructureTime = seconds(part);
-    };
-    job.walk = [&](const std::function<void(AnalysisDocument &&)> &sink) {
-        QElapsedTimer part;
-        part.start();
-        CodingWalkOptions w;
-        w.fields = {table.fieldIndex(QStringLiteral("INTERVIEW"))};
-        w.access = everyone;
-        w.wantWords = true;
-        w.eventInterval = 0;
-        WalkCodings(table, w, sink);
-        walkTime = seconds(part);
-    };
-    t.restart();
-    const ComputePlan plan = PlanComputedVariables(table, targets);
-    const int written = ComputeVariablesInTable(table, plan, job);
-    const double compute = seconds(t);
-
-    t.restart();
-    table.pack();
-    const double pack = seconds(t);
-    t.restart();
-    CodingWalkOptions w;
-    w.fields = {table.fieldIndex(QStringLiteral("INTERVIEW"))};
-    w.access = everyone;
-    w.wantWords = true;
-    w.eventInterval = 0;
-    int documents = 0;
-    WalkCodings(table, w, [&](AnalysisDocument &&) { ++documents; });
-    const double walk = seconds(t);
-    std::printf(
-        "compute: 20 codes over %d cases: %.3f s; pack %.3f s + walk %.3f s = %.3f s; ratio %.2f (aim "
-        "<= 1)\n",
-        written, compute, pack, walk, pack + walk, compute / (pack + walk));
-    std::printf("compute: of which fields added %.3f s, walk %.3f s, values written %.3f s\n",
-                restructureTime, walkTime, compute - restructureTime - walkTime);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -269,10 +290,21 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int cases = argc > 1 ? std::atoi(argv[1]) : 10000;
     const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    const CoderAccess everyone{QStringLiteral("11111111111111111111"), QStringLiteral("Marie")};
     if (part.isEmpty() || part == QLatin1String("agreement"))
         agreement(cases);
-    if (part != QLatin1String("agreement"))
-        sequencesAndCompute(cases, part.isEmpty() || part == QLatin1String("sequences"),
-                            part.isEmpty() || part == QLatin1String("compute"));
+    if (part == QLatin1String("agreement"))
+        return 0;
+    QTemporaryDir dir;
+    const QString path = generateCodedTable(dir.path(), cases);
+    if (part.isEmpty() || part == QLatin1String("sequences")) {
+        DbfTable table;
+        table.setFileName(path);
+        table.open();
+        sequencesAgainstListing(table, table.fieldIndex(QStringLiteral("INTERVIEW")), everyone);
+    }
+    if (part.isEmpty() || part == QLatin1String("compute"))
+        computedVariables(path, everyone, rounds);
     return 0;
 }

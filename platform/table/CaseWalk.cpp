@@ -138,7 +138,12 @@ void CaseWalk::loop(const std::function<void(CaseDocument &&)> &take, const std:
     m_visited = 0;
     m_stoppedEarly = false;
     const int saved = m_table.recNo();
+    // Memos stored in record order are read in large blocks.
+    const qint64 readAhead = m_table.memoReadAhead();
+    m_table.setMemoReadAhead(256 * 1024);
     const auto restore = [&] {
+        if (m_table.isOpen())
+            m_table.setMemoReadAhead(readAhead);
         // The pointer never moved through the walk; events run meanwhile may have moved it.
         if (!m_table.isOpen() || saved <= 0 || m_table.recNo() == saved)
             return;

@@ -818,6 +818,8 @@ void DbfTable::readFile()
             throw TableError(QStringLiteral("The memo file of the table %1 is missing").arg(m_path));
         m_memo = std::make_unique<MemoFile>();
         m_memo->open(memoPath, kind, !m_readOnly);
+        // Walks, copies and packs read the memos in the order they are stored.
+        m_memo->setReadAhead(256 * 1024);
     }
 }
 
@@ -827,7 +829,11 @@ void DbfTable::close()
         return;
     try {
         browseMode();
+        if (m_bulk)
+            endBulkAppend();
     } catch (...) {
+        if (!isOpen())
+            throw; // a failed bulk write closed it already
         cancel();
         closeIndexes();
         abandon();
@@ -847,6 +853,8 @@ void DbfTable::abandon()
     m_fd = -1;
     m_pending.clear();
     m_buf.clear();
+    m_bulk = false;
+    m_bulkRecords.clear();
     m_data.clear();
     m_data.squeeze();
     m_fields.clear();
@@ -1652,6 +1660,13 @@ void DbfTable::append()
 
 void DbfTable::writeBytes(qint64 offset, const char *data, qsizetype size)
 {
+    if (m_bulk)
+        flushBulk(); // memos and records in their order: what waits goes before
+    writeRaw(offset, data, size);
+}
+
+void DbfTable::writeRaw(qint64 offset, const char *data, qsizetype size)
+{
     ++m_revision;
     if (!pwriteAll(m_fd, data, size, offset))
         throw TableError(QStringLiteral("Cannot write the table %1: %2").arg(m_path, fileio::lastError()));
@@ -1706,7 +1721,16 @@ void DbfTable::post()
         setMemoPointer(m_buf.data(), f, block);
     }
     int recNo;
-    if (m_state == State::Insert) {
+    const bool waits = m_bulk && m_state == State::Insert;
+    if (waits) {
+        recNo = int(m_count) + 1;
+        if (m_bulkRecords.isEmpty())
+            m_bulkFirst = m_count;
+        m_bulkRecords.append(m_buf);
+        m_data.append(m_buf);
+        ++m_count;
+        ++m_revision;
+    } else if (m_state == State::Insert) {
         recNo = int(m_count) + 1;
         QByteArray out = m_buf;
         out.append(char(0x1A));
@@ -1718,7 +1742,8 @@ void DbfTable::post()
         writeBytes(m_headerLen + qint64(recNo - 1) * m_recLen, m_buf.constData(), m_recLen);
         std::memcpy(m_data.data() + qint64(recNo - 1) * m_recLen, m_buf.constData(), size_t(m_recLen));
     }
-    writeHeaderCounts(); // the header last
+    if (!waits)
+        writeHeaderCounts(); // the header last
     m_pending.clear();
     m_buf.clear();
     m_state = State::Browse;
@@ -1727,6 +1752,65 @@ void DbfTable::post()
     m_eof = m_bof = false;
     if (m_index)
         m_index->update(recNo, std::move(entry));
+    // Blocks of a quarter megabyte: large enough to make the writes few, small enough to stay in
+    // the processor's caches until the system copies them.
+    constexpr qsizetype kBulkBlock = 256 * 1024;
+    if (waits && (m_bulkRecords.size() >= kBulkBlock || (m_memo && m_memo->bulkPendingBytes() >= kBulkBlock)))
+        flushBulk();
+}
+
+void DbfTable::setMemoReadAhead(qint64 bytes) const
+{
+    if (m_memo)
+        m_memo->setReadAhead(bytes);
+}
+
+qint64 DbfTable::memoReadAhead() const
+{
+    return m_memo ? m_memo->readAhead() : 0;
+}
+
+void DbfTable::beginBulkAppend()
+{
+    requireOpen();
+    if (m_readOnly)
+        throw TableError(QStringLiteral("The table %1 is read-only").arg(m_path));
+    if (m_bulk)
+        return;
+    if (m_memo)
+        m_memo->beginBulk();
+    m_bulk = true;
+    m_bulkFirst = m_count;
+}
+
+void DbfTable::endBulkAppend()
+{
+    if (!m_bulk)
+        return;
+    flushBulk();
+    m_bulk = false;
+    if (m_memo)
+        m_memo->endBulk();
+}
+
+void DbfTable::flushBulk()
+{
+    try {
+        if (m_memo)
+            m_memo->flushBulk(); // the memos before the records that point to them
+        if (m_bulkRecords.isEmpty())
+            return;
+        m_bulkRecords.append(char(0x1A));
+        const qint64 offset = m_headerLen + qint64(m_bulkFirst) * m_recLen;
+        writeRaw(offset, m_bulkRecords.constData(), m_bulkRecords.size());
+        m_bulkRecords.resize(0); // the buffer is kept for the next records
+        m_bulkFirst = m_count;
+        writeHeaderCounts(); // the header last
+    } catch (...) {
+        // The file holds whole records up to its header's count; the memory holds more.
+        abandon();
+        throw;
+    }
 }
 
 void DbfTable::cancel()
@@ -1804,6 +1888,8 @@ void DbfTable::rewrite(bool dropDeleted)
     browseMode();
     if (m_readOnly)
         throw TableError(QStringLiteral("The table %1 is read-only").arg(m_path));
+    if (m_bulk)
+        flushBulk(); // the new files are made from the records and memos on the disk
     // The kept records go to a new table; with an FPT memo file, their memos go to a new memo
     // file too, so that the blocks of deleted records and of replaced memos are given back. The
     // pair is swapped in through the journal. (A DBT memo file is kept as it is: the records keep
@@ -1882,6 +1968,8 @@ void DbfTable::rewrite(bool dropDeleted)
         try {
             const QString memoPath = m_memo->path();
             m_memo->open(memoPath, MemoFile::Kind::Fpt, true);
+            if (m_bulk)
+                m_memo->beginBulk();
         } catch (...) {
             abandon();
             throw;
@@ -2090,7 +2178,7 @@ void DbfTable::copyTo(const QString &path) const
 }
 
 void DbfTable::restructure(const QString &add, const QString &del, const QString &change,
-                           const QList<QVariant> &addedValues)
+                           const QList<QVariant> &addedValues, const RecordFill &fill)
 {
     if (isOpen())
         throw TableError(QStringLiteral("Cannot perform this operation on an open dataset"));
@@ -2150,6 +2238,8 @@ void DbfTable::restructure(const QString &add, const QString &del, const QString
         DbfTable dst;
         dst.setFileName(tmp);
         dst.open();
+        dst.beginBulkAppend();
+        dst.m_data.reserve(qsizetype(src.recordCount()) * dst.m_recLen);
         // A field kept as it was (same kind, size and code page, no null or varchar flags) is
         // copied as its record bytes; the others go through their values.
         struct RawField {
@@ -2172,20 +2262,32 @@ void DbfTable::restructure(const QString &add, const QString &del, const QString
             raw.push_back({sf.offset, df.offset, sf.length});
             byValue[size_t(i)] = -1;
         }
+        // Every record starts as the first new record stands once the added fields hold their
+        // values (memo values are set record by record: they are not part of the record bytes).
+        QByteArray start;
         for (int r = 1; r <= src.recordCount(); ++r) {
             const char *rec = src.recordData(r);
             dst.append();
+            if (start.isEmpty()) {
+                for (const auto &[field, value] : initial)
+                    if (!dst.field(field).isMemo())
+                        dst.setValue(field, value);
+                start = dst.m_buf;
+            } else {
+                std::memcpy(dst.m_buf.data(), start.constData(), size_t(start.size()));
+            }
+            for (const auto &[field, value] : initial)
+                if (dst.field(field).isMemo())
+                    dst.setValue(field, value);
             for (const RawField &f : raw)
                 std::memcpy(dst.m_buf.data() + f.dstOffset, rec + f.srcOffset, size_t(f.length));
             copyRecordValues(src, rec, r, dst, byValue);
-            for (const auto &[field, value] : initial)
-                dst.setValue(field, value);
+            dst.m_buf[0] = rec[0] == '*' ? '*' : ' ';
+            if (fill)
+                fill(r, dst);
             dst.post();
-            if (rec[0] == '*') {
-                char flag = '*';
-                dst.writeBytes(dst.m_headerLen + qint64(r - 1) * dst.m_recLen, &flag, 1);
-            }
         }
+        dst.endBulkAppend();
         dst.close();
     } catch (...) {
         src.close();

@@ -116,6 +116,16 @@ class DbfTable
     void post();
     void cancel();
     void deleteRecord();
+    // Appending in bulk: until endBulkAppend(), posted new records are kept in memory and written
+    // in large blocks of several megabytes, each block as single posts write a record: the memo
+    // data first, then the records, then the header with the record count and date. The files
+    // end byte for byte as the same posts one by one leave them; a kill in the middle loses the
+    // records not yet written, and the header always matches whole records. Only new records
+    // wait: any other write (an edit's post, a delete, a pack, close) writes the waiting ones
+    // first. A failed write closes the table (writing nothing more) and throws TableError.
+    void beginBulkAppend();
+    void endBulkAppend(); // writes what waits and ends bulk appending; throws TableError
+    bool bulkAppending() const { return m_bulk; }
     // Removes deleted records (record numbers change) and, with an FPT memo file, writes the memo
     // file anew with only the kept records' memos. Goes to the first record. When the swap of the
     // files fails half-way the table is closed (the next open finishes the swap) and the error
@@ -137,6 +147,10 @@ class DbfTable
     QString text(int field) const;
     QString text(const QString &name) const { return text(requireField(name)); }
     QByteArray blob(int field) const; // a memo's bytes (a character field's bytes)
+    // Memos read in the order they are stored come through a read-ahead window of that many
+    // bytes (0, the default: each memo by itself); walks over all records turn it on.
+    void setMemoReadAhead(qint64 bytes) const;
+    qint64 memoReadAhead() const;
     QString memoText(int field) const { return text(field); }
 
     void setValue(int field, const QVariant &value); // an invalid QVariant clears the field
@@ -184,9 +198,14 @@ class DbfTable
     // TableError; on an open table "Cannot perform this operation on an open dataset".
     // addedValues: the values the added fields take in every record, in the order of add (a
     // missing or invalid entry leaves its field empty). Fields kept as they were are copied as
-    // their bytes.
+    // their bytes. fill (optional) is called for every record once its values are carried across
+    // and before it is written, with its record number (the same in both tables) and the new
+    // table, whose record being appended it may change (setValue and the like; isDeleted() tells
+    // a deleted record); it must not move, post or cancel. An exception from fill fails the
+    // restructure as any other error does. The new table is written in bulk.
+    using RecordFill = std::function<void(int recNo, DbfTable &table)>;
     void restructure(const QString &add, const QString &del, const QString &change,
-                     const QList<QVariant> &addedValues = {});
+                     const QList<QVariant> &addedValues = {}, const RecordFill &fill = {});
 
     // ---- callbacks ----
     void setAfterScroll(std::function<void()> callback) { m_afterScroll = std::move(callback); }
@@ -241,6 +260,10 @@ class DbfTable
     bool m_filtered = false;
     std::unique_ptr<TableIndex> m_index;
 
+    bool m_bulk = false;
+    quint32 m_bulkFirst = 0;  // the first record of m_bulkRecords (from 0)
+    QByteArray m_bulkRecords; // records posted in bulk and not yet written
+
     std::function<void()> m_afterScroll;
     int m_controlsDisabled = 0;
     quint64 m_revision = 0;
@@ -264,7 +287,9 @@ class DbfTable
     void browseMode();
     int currentPosition();
     const char *currentRecord() const;
-    void writeBytes(qint64 offset, const char *data, qsizetype size);
+    void writeBytes(qint64 offset, const char *data, qsizetype size); // what waits in bulk first
+    void writeRaw(qint64 offset, const char *data, qsizetype size);
+    void flushBulk();
     void writeHeaderCounts();
     QByteArray blankRecord() const;
     void storeValue(char *record, const FieldDef &f, const QVariant &value);

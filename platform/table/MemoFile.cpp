@@ -109,8 +109,57 @@ void MemoFile::open(const QString &path, Kind kind, bool writable)
         m_nextFree = qMax(headerBlocks, endBlock);
 }
 
+void MemoFile::setReadAhead(qint64 bytes)
+{
+    m_readAhead = qMax<qint64>(0, bytes);
+    m_window = QByteArray();
+    m_windowStart = 0;
+}
+
+// How far after the last memo read the next may start for a new window to be read: other
+// fields' memos stored between two of a walked field's.
+constexpr qint64 kReadAheadGap = 16 * 1024;
+
+bool MemoFile::readFromWindow(qint64 start, QByteArray *data, bool *binary) const
+{
+    const auto inWindow = [&](qint64 from, qint64 n) {
+        return from >= m_windowStart && from + n <= m_windowStart + m_window.size();
+    };
+    if (!inWindow(start, 8)) {
+        // A new window only when reading goes forward from the last memo; a jump reads the
+        // memo by itself.
+        if (start < m_lastEnd || start - m_lastEnd > kReadAheadGap)
+            return false;
+        const qint64 n = qMin(m_size - start, m_readAhead);
+        if (n < 8)
+            return false;
+        m_window.resize(qsizetype(n));
+        if (!preadAll(m_fd, m_window.data(), n, start)) {
+            m_window.clear();
+            return false;
+        }
+        m_windowStart = start;
+    }
+    const auto *h = reinterpret_cast<const unsigned char *>(m_window.constData() + (start - m_windowStart));
+    const quint32 type = be32(h);
+    const qint64 length = qint64(be32(h + 4));
+    if (!inWindow(start + 8, length))
+        return false; // longer than what the window holds: read by itself
+    *data = QByteArray(reinterpret_cast<const char *>(h) + 8, qsizetype(length));
+    if (binary)
+        *binary = type != 1;
+    m_lastLength = quint32(length);
+    m_lastEnd = start + 8 + length;
+    return true;
+}
+
 void MemoFile::close()
 {
+    m_window = QByteArray();
+    m_windowStart = 0;
+    m_lastEnd = 0;
+    m_bulk = false;
+    m_bulkData.clear(); // not written: a table that closes writes its pending memos first
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -128,9 +177,31 @@ QByteArray MemoFile::read(quint32 block, bool *binary) const
                               .arg(m_path)
                               .arg(block));
     };
+    qint64 available = 0;
+    if (const char *p = pendingBlock(block, &available)) {
+        // Appended in bulk and not written yet: read from memory, as the blocks were made.
+        if (m_kind == Kind::Fpt) {
+            if (available < 8)
+                throw pastEnd();
+            const auto *h = reinterpret_cast<const unsigned char *>(p);
+            const qint64 length = qint64(be32(h + 4));
+            if (8 + length > available)
+                throw pastEnd();
+            if (binary)
+                *binary = be32(h) != 1;
+            return QByteArray(p + 8, qsizetype(length));
+        }
+        const void *end = std::memchr(p, 0x1A, size_t(available));
+        return QByteArray(p, end ? static_cast<const char *>(end) - p : qsizetype(available));
+    }
     if (start >= m_size)
         throw pastEnd();
     if (m_kind == Kind::Fpt) {
+        if (m_readAhead > 0) {
+            QByteArray data;
+            if (readFromWindow(start, &data, binary))
+                return data;
+        }
         // One read takes the block header with the memo when it is no longer than the last one
         // read (a walk reads memos of similar sizes); a longer memo reads its remainder after.
         const qint64 guess = (qint64(m_lastLength) + 8 + 4095) / 4096 * 4096;
@@ -148,6 +219,7 @@ QByteArray MemoFile::read(quint32 block, bool *binary) const
         if (binary)
             *binary = type != 1;
         m_lastLength = length;
+        m_lastEnd = start + 8 + qint64(length);
         if (8 + qint64(length) <= first) {
             if (first - 8 - qint64(length) > 4096) // a short memo does not keep a large buffer
                 return QByteArray(data.constData() + 8, qsizetype(length));
@@ -199,6 +271,16 @@ quint32 MemoFile::blocksAt(quint32 block) const
     const qint64 start = qint64(block) * m_blockSize;
     if (m_kind != Kind::Fpt)
         return 1; // a DBT memo tells its length only by its end mark
+    qint64 available = 0;
+    if (const char *p = pendingBlock(block, &available)) {
+        if (available < 8)
+            throw TableError(
+                QStringLiteral("The memo file %1 is damaged: a memo at block %2 lies past its end")
+                    .arg(m_path)
+                    .arg(block));
+        const qint64 length = qint64(be32(reinterpret_cast<const unsigned char *>(p) + 4));
+        return quint32((8 + length + m_blockSize - 1) / m_blockSize);
+    }
     unsigned char h[8];
     if (start + 8 > m_size || !preadAll(m_fd, h, 8, start))
         throw TableError(QStringLiteral("The memo file %1 is damaged: a memo at block %2 lies past its end")
@@ -208,28 +290,52 @@ quint32 MemoFile::blocksAt(quint32 block) const
     return quint32(qMin<qint64>((8 + length + m_blockSize - 1) / m_blockSize, 0xFFFFFFFFLL));
 }
 
+void MemoFile::checkRoom(qint64 blocks) const
+{
+    if (qint64(m_nextFree) + blocks > 0xFFFFFFFFLL)
+        throw TableError(QStringLiteral("The memo file %1 is full").arg(m_path));
+}
+
 quint32 MemoFile::append(const QByteArray &data, bool binary)
 {
     if (data.isEmpty())
         return 0;
     if (!m_writable)
         throw TableError(QStringLiteral("The memo file %1 is read-only").arg(m_path));
-    QByteArray blockData;
-    if (m_kind == Kind::Fpt) {
-        blockData.resize(8);
-        auto *h = reinterpret_cast<unsigned char *>(blockData.data());
-        putBe32(h, binary ? 0u : 1u);
-        putBe32(h + 4, quint32(data.size()));
-        blockData += data;
-    } else {
-        blockData = data;
-        blockData += "\x1A\x1A";
-    }
-    const qint64 blocks = (blockData.size() + m_blockSize - 1) / m_blockSize;
-    if (qint64(m_nextFree) + blocks > 0xFFFFFFFFLL)
-        throw TableError(QStringLiteral("The memo file %1 is full").arg(m_path));
-    blockData.append(QByteArray(qsizetype(blocks * m_blockSize - blockData.size()), '\0'));
+    const qsizetype stored = m_kind == Kind::Fpt ? 8 + data.size() : data.size() + 2;
+    const qint64 blocks = (stored + m_blockSize - 1) / m_blockSize;
+    checkRoom(blocks);
+    // The blocks: FPT's header (type and length) and the data, or DBT's data and end marks, then
+    // zeros to the end of the last block.
+    const auto fill = [&](QByteArray &out) {
+        const qsizetype at = out.size();
+        const qsizetype size = at + qsizetype(blocks * m_blockSize);
+        if (size > out.capacity()) // resize() alone grows to the exact size, copying every time
+            out.reserve(qMax(size, 2 * out.capacity()));
+        out.resize(size);
+        char *p = out.data() + at;
+        if (m_kind == Kind::Fpt) {
+            auto *h = reinterpret_cast<unsigned char *>(p);
+            putBe32(h, binary ? 0u : 1u);
+            putBe32(h + 4, quint32(data.size()));
+            std::memcpy(p + 8, data.constData(), size_t(data.size()));
+        } else {
+            std::memcpy(p, data.constData(), size_t(data.size()));
+            p[data.size()] = 0x1A;
+            p[data.size() + 1] = 0x1A;
+        }
+        std::memset(p + stored, 0, size_t(blocks * m_blockSize - stored));
+    };
     const quint32 block = m_nextFree;
+    if (m_bulk) {
+        if (m_bulkData.isEmpty())
+            m_bulkFrom = block;
+        fill(m_bulkData);
+        m_nextFree = quint32(block + blocks);
+        return block;
+    }
+    QByteArray blockData;
+    fill(blockData);
     const qint64 offset = qint64(block) * m_blockSize;
     // Data first, then the header that hands the blocks out.
     if (!pwriteAll(m_fd, blockData.constData(), size_t(blockData.size()), offset))
@@ -237,6 +343,13 @@ quint32 MemoFile::append(const QByteArray &data, bool binary)
             QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, fileio::lastError()));
     m_nextFree = quint32(block + blocks);
     m_size = qMax(m_size, offset + blockData.size());
+    writePending();
+    return block;
+}
+
+// Writes the header's next free block (after the blocks it hands out).
+void MemoFile::writePending()
+{
     unsigned char h[4];
     if (m_kind == Kind::Fpt)
         putBe32(h, m_nextFree);
@@ -245,7 +358,47 @@ quint32 MemoFile::append(const QByteArray &data, bool binary)
     if (!pwriteAll(m_fd, h, 4, 0))
         throw TableError(
             QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, fileio::lastError()));
-    return block;
+}
+
+void MemoFile::beginBulk()
+{
+    if (!m_writable)
+        throw TableError(QStringLiteral("The memo file %1 is read-only").arg(m_path));
+    m_bulk = true;
+}
+
+void MemoFile::flushBulk()
+{
+    if (m_bulkData.isEmpty())
+        return;
+    const qint64 offset = qint64(m_bulkFrom) * m_blockSize;
+    const qint64 size = m_bulkData.size();
+    const bool written = pwriteAll(m_fd, m_bulkData.constData(), size_t(size), offset);
+    m_bulkData.resize(0); // the buffer is kept for the next blocks
+    if (!written) {
+        // The blocks were never handed out on the disk: the header still ends before them.
+        m_nextFree = m_bulkFrom;
+        throw TableError(
+            QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, fileio::lastError()));
+    }
+    m_size = qMax(m_size, offset + size);
+    writePending();
+}
+
+void MemoFile::endBulk()
+{
+    flushBulk();
+    m_bulk = false;
+    m_bulkData = QByteArray();
+}
+
+const char *MemoFile::pendingBlock(quint32 block, qint64 *available) const
+{
+    if (m_bulkData.isEmpty() || block < m_bulkFrom)
+        return nullptr;
+    const qint64 at = qint64(block - m_bulkFrom) * m_blockSize;
+    *available = qMax<qint64>(0, m_bulkData.size() - at);
+    return m_bulkData.constData() + qMin<qint64>(at, m_bulkData.size());
 }
 
 } // namespace corvanel

@@ -47,6 +47,24 @@ class MemoFile
     // Appends a memo and returns its first block (0 for empty data, nothing written).
     quint32 append(const QByteArray &data, bool binary);
 
+    // Reading in file order: with a read-ahead, a memo that starts at or a little after the end of
+    // the last one read is served from a window of that many bytes read at once, so that a pass
+    // over memos stored one after another reads the file in large blocks; a memo elsewhere is
+    // read by itself. 0 (the default) reads each memo by itself. Blocks once written never
+    // change (new memos go after the file's end), so the window stays true.
+    void setReadAhead(qint64 bytes);
+    qint64 readAhead() const { return m_readAhead; }
+
+    // Appending in bulk: until endBulk(), appended memos are kept in memory (and read from there)
+    // until flushBulk() writes them in one block: the data first, then the header's next free
+    // block. The blocks handed out are those that single appends would hand out, and the file
+    // ends the same. The owner flushes (a table: before the records that point to the memos).
+    void beginBulk();
+    void flushBulk(); // throws TableError when a write fails (the pending memos are dropped)
+    void endBulk();   // flushes and ends bulk appending
+    bool bulk() const { return m_bulk; }
+    qint64 bulkPendingBytes() const { return m_bulkData.size(); }
+
   private:
     QString m_path;
     Kind m_kind = Kind::Fpt;
@@ -56,6 +74,23 @@ class MemoFile
     qint64 m_size = 0;
     mutable quint32 m_lastLength = 0; // length of the last memo read: the size of the next first read
     bool m_writable = false;
+    qint64 m_readAhead = 0;
+    mutable QByteArray m_window; // bytes of the file from m_windowStart
+    mutable qint64 m_windowStart = 0;
+    mutable qint64 m_lastEnd = 0; // the end of the last memo read
+    bool m_bulk = false;
+    quint32 m_bulkFrom = 0; // the first block of m_bulkData
+    QByteArray m_bulkData;  // blocks appended in bulk and not yet written
+
+    // Room for n more blocks, or TableError.
+    void checkRoom(qint64 blocks) const;
+    void writePending();
+    // The pending bytes from a block appended in bulk and not written (available: how many), or
+    // nullptr for a block on the disk.
+    const char *pendingBlock(quint32 block, qint64 *available) const;
+    // The memo at start from the read-ahead window (reading a new window when reading goes
+    // forward); false when it is not there.
+    bool readFromWindow(qint64 start, QByteArray *data, bool *binary) const;
 };
 
 } // namespace corvanel

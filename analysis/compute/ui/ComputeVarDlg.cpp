@@ -138,13 +138,13 @@ bool TComputeVarDlg::OKBtnClick()
     job.codes = codes;
     job.targets = targets;
     job.statistic = ComputeStatistic(qMax(0, StatType->currentIndex()));
-    job.addFields = [&plan] {
+    job.addFieldsFilled = [&plan](const DbfTable::RecordFill &fill) {
         ClearFieldDefinitions();
         for (const QString &name : plan.create)
             AddFieldDefinition(name, QStringLiteral("B"), 1, 0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            AddFieldsToProject();
+            AddFieldsToProject(fill);
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace corvanel;
@@ -158,5 +160,120 @@ TEST(ComputedVariablesTest, AFailingVariableIsReportedOncePerVariable)
         table.go(recNo);
         EXPECT_EQ(table.value(cv1).toDouble(), values.first) << recNo;
         EXPECT_EQ(table.value(cv2).toDouble(), values.second) << recNo;
+    }
+}
+
+TEST(ComputedVariablesTest, EveryWayOfAddingTheFieldsFillsEveryCaseOnce)
+{
+    // The fields added by a restructure that writes the values as it goes, by one that does not
+    // pass them on (the values are then written case by case), or by a plain restructure before
+    // the values: each leaves the same table. Five cases, the fourth deleted, a filter that shows
+    // only the first: the walk and the writes see every case and the filter comes back.
+    enum class Way { Filled, FillIgnored, AddedFirst };
+    struct Case {
+        const char *what;
+        Way way;
+    };
+    const Case cases[] = {
+        {"restructure writing the values", Way::Filled},
+        {"restructure not passing the values on", Way::FillIgnored},
+        {"fields added, then the values", Way::AddedFirst},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("CASES.DBF");
+        DbfTable::createFromDefinitions(path, "NAME,C,20,0;");
+        DbfTable table;
+        table.setFileName(path);
+        table.open();
+        for (int i = 1; i <= 5; ++i) {
+            table.append();
+            table.setValue(0, QStringLiteral("case %1").arg(i));
+            table.post();
+        }
+        table.go(4);
+        table.deleteRecord();
+        table.setFilter("NAME = 'case 1'");
+        table.setFiltered(true);
+
+        ComputeJob job;
+        job.codes = {"Work", "Family", "Leisure"};
+        job.targets = {"CV1", "CV2", "CV3"};
+        job.statistic = ComputeStatistic::Frequency;
+        int restructures = 0;
+        const auto restructure = [&](const DbfTable::RecordFill &fill) {
+            ++restructures;
+            table.close();
+            // CV3 is left out: it cannot be stored in any case.
+            table.restructure("CV1,DOUBLE,8,0;CV2,DOUBLE,8,0;", QString(), QString(),
+                              {QVariant(MissingDouble), QVariant(MissingDouble)}, fill);
+            table.open();
+        };
+        if (c.way == Way::Filled)
+            job.addFieldsFilled = restructure;
+        else if (c.way == Way::FillIgnored)
+            job.addFieldsFilled = [&](const DbfTable::RecordFill &) { restructure({}); };
+        else
+            job.addFields = [&] { restructure({}); };
+        int walks = 0;
+        job.walk = [&](const std::function<void(AnalysisDocument &&)> &sink) {
+            ++walks;
+            EXPECT_FALSE(table.filtered());
+            AnalysisDocument first =
+                Doc(10, {Seg("Work:1&ann%1", 1), Seg("Work:1&ann%2", 1), Seg("Leisure:1&a%3", 1)});
+            first.recNo = 1;
+            AnalysisDocument firstAgain = Doc(5, {Seg("Family:2&ann%1", 1), Seg("no coding", 1)});
+            firstAgain.recNo = 1;
+            AnalysisDocument third = Doc(10, {Seg("family:1&ann%1", 1)});
+            third.recNo = 3;
+            sink(std::move(first));
+            sink(std::move(firstAgain));
+            sink(std::move(third));
+        };
+        std::vector<std::pair<QString, int>> reports;
+        job.storeFailed = [&reports](const QString &name, int n) { reports.emplace_back(name, n); };
+        const ComputePlan plan = PlanComputedVariables(table, job.targets);
+        EXPECT_EQ(ComputeVariablesInTable(table, plan, job), 4);
+        EXPECT_EQ(walks, 1);
+        EXPECT_EQ(restructures, 1);
+        EXPECT_EQ(reports, (std::vector<std::pair<QString, int>>{{"CV3", 4}}));
+        EXPECT_TRUE(table.filtered());
+        EXPECT_EQ(table.count(), 1);
+
+        table.setFiltered(false);
+        const int cv1 = table.fieldIndex("CV1");
+        const int cv2 = table.fieldIndex("CV2");
+        ASSERT_GE(cv1, 0);
+        ASSERT_GE(cv2, 0);
+        // Record 4 is deleted: it keeps the missing value the new fields start with.
+        const std::map<int, std::pair<double, double>> expected{
+            {1, {2, 1}}, {2, {0, 0}}, {3, {0, 1}}, {4, {MissingDouble, MissingDouble}}, {5, {0, 0}}};
+        for (const auto &[recNo, values] : expected) {
+            SCOPED_TRACE(recNo);
+            const char *record = table.recordData(recNo);
+            EXPECT_EQ(table.valueAt(record, recNo, cv1).toDouble(), values.first);
+            EXPECT_EQ(table.valueAt(record, recNo, cv2).toDouble(), values.second);
+        }
+
+        // Again with the same names: nothing to create, the values are replaced case by case.
+        reports.clear();
+        const ComputePlan again = PlanComputedVariables(table, job.targets);
+        EXPECT_EQ(again.create, QStringList{"CV3"});
+        const ComputePlan replaceOnly = PlanComputedVariables(table, {"CV1", "CV2"});
+        ASSERT_TRUE(replaceOnly.create.isEmpty());
+        job.targets = {"CV1", "CV2"};
+        job.codes = {"Leisure", "Work"};
+        EXPECT_EQ(ComputeVariablesInTable(table, replaceOnly, job), 4);
+        EXPECT_EQ(restructures, 1);
+        EXPECT_TRUE(reports.empty());
+        const std::map<int, std::pair<double, double>> replaced{
+            {1, {1, 2}}, {2, {0, 0}}, {3, {0, 0}}, {4, {MissingDouble, MissingDouble}}, {5, {0, 0}}};
+        for (const auto &[recNo, values] : replaced) {
+            SCOPED_TRACE(recNo);
+            const char *record = table.recordData(recNo);
+            EXPECT_EQ(table.valueAt(record, recNo, cv1).toDouble(), values.first);
+            EXPECT_EQ(table.valueAt(record, recNo, cv2).toDouble(), values.second);
+        }
     }
 }
