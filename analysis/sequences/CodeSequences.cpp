@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <numeric>
 #include <set>
@@ -36,11 +37,78 @@ bool IsBlockUnit(char16_t c)
 
 } // namespace
 
+#ifdef __linux__
+namespace
+{
+
+// Mapped blocks given back by finished lists, kept for the next search: first writes to fresh
+// memory are what a list of millions of records costs most (page faults), and a search run
+// again in the window fills lists of about the same sizes.
+class SpareBlocks
+{
+  public:
+    ~SpareBlocks()
+    {
+        for (const Block &b : m_blocks)
+            munmap(b.data, b.bytes);
+    }
+    // A kept block of at least bytes (the smallest that fits), or {nullptr, 0}.
+    std::pair<void *, std::size_t> take(std::size_t bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto best = m_blocks.end();
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it)
+            if (it->bytes >= bytes && (best == m_blocks.end() || it->bytes < best->bytes))
+                best = it;
+        if (best == m_blocks.end())
+            return {nullptr, 0};
+        const Block b = *best;
+        m_blocks.erase(best);
+        return {b.data, b.bytes};
+    }
+    // Keeps a block, or unmaps it (or the smallest kept one) when the store is full.
+    void give(void *data, std::size_t bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_blocks.push_back({data, bytes});
+        std::size_t total = 0;
+        for (const Block &b : m_blocks)
+            total += b.bytes;
+        while (m_blocks.size() > MaxBlocks || total > MaxBytes) {
+            auto smallest =
+                std::min_element(m_blocks.begin(), m_blocks.end(),
+                                 [](const Block &a, const Block &b) { return a.bytes < b.bytes; });
+            total -= smallest->bytes;
+            munmap(smallest->data, smallest->bytes);
+            m_blocks.erase(smallest);
+        }
+    }
+
+  private:
+    struct Block {
+        void *data;
+        std::size_t bytes;
+    };
+    static constexpr std::size_t MaxBlocks = 4;
+    static constexpr std::size_t MaxBytes = std::size_t(128) << 20;
+    std::mutex m_mutex;
+    std::vector<Block> m_blocks;
+};
+
+SpareBlocks &Spares()
+{
+    static SpareBlocks spares;
+    return spares;
+}
+
+} // namespace
+#endif
+
 RecordMemory::~RecordMemory()
 {
 #ifdef __linux__
     if (m_mapped) {
-        munmap(m_data, m_bytes);
+        Spares().give(m_data, m_bytes);
         return;
     }
 #endif
@@ -55,18 +123,30 @@ void RecordMemory::grow(std::size_t bytes)
     if (bytes >= Large) {
         bytes = (bytes + Large - 1) / Large * Large;
         void *grown = MAP_FAILED;
-        if (m_mapped) {
+        const auto [spare, spareBytes] = Spares().take(bytes);
+        if (spare) {
+            // A block a finished list left: its pages are already there.
+            grown = spare;
+            if (m_data)
+                std::memcpy(grown, m_data, m_bytes);
+            bytes = spareBytes;
+        } else if (m_mapped) {
             grown = mremap(m_data, m_bytes, bytes, MREMAP_MAYMOVE);
         } else {
             grown = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (grown != MAP_FAILED && m_data) {
+            if (grown != MAP_FAILED && m_data)
                 std::memcpy(grown, m_data, m_bytes);
-                std::free(m_data);
-            }
         }
         if (grown == MAP_FAILED)
             throw std::bad_alloc();
-        madvise(grown, bytes, MADV_HUGEPAGE); // a hint: without large pages it is plain memory
+        if (m_data && grown != m_data) {
+            if (m_mapped && spare)
+                Spares().give(m_data, m_bytes);
+            else if (!m_mapped)
+                std::free(m_data);
+        }
+        if (!spare)
+            madvise(grown, bytes, MADV_HUGEPAGE); // a hint: without large pages it is plain memory
         m_data = grown;
         m_bytes = bytes;
         m_mapped = true;

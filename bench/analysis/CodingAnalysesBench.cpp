@@ -264,7 +264,11 @@ void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &ever
             "sequences: the coding walk alone, one thread: %.3f s (%d codings); ratio to the listing %.2f\n",
             seconds(t), segments, seconds(t) / listing);
     }
-    for (int threads : {1, 0}) {
+    // The first search of the process writes its hit lists into fresh memory; a search run again
+    // (as in the window) reuses the lists' memory.
+    const std::pair<int, const char *> runs[] = {
+        {1, "one thread"}, {0, "every core"}, {1, "one thread, searched again"}};
+    for (const auto &[threads, label] : runs) {
         CodingWalkOptions w;
         w.fields = {field};
         w.threads = threads;
@@ -278,8 +282,7 @@ void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &ever
         std::printf(
             "sequences (%s): %.3f s, %zu hits, %zu pairs; ratio to the listing %.2f (aim <= 1.5 on one "
             "thread)\n",
-            threads == 1 ? "one thread" : "every core", took, search.hits().size(), pairs.size(),
-            took / listing);
+            label, took, search.hits().size(), pairs.size(), took / listing);
     }
 }
 
