@@ -244,3 +244,40 @@ TEST(CodeSequencesTest, SameCodingNameInTwoDocumentsCountsTwice)
     EXPECT_EQ(pairs[0].freqAgivenB, 2);
     EXPECT_EQ(pairs[0].firstCodeEvents, 2);
 }
+
+// Lists of millions of records grow through mapped blocks that finished lists give back: what a
+// list holds survives every growth, whichever block it moves to, and a list never shares its
+// block with another living list.
+TEST(CodeSequencesTest, LongRecordListsKeepTheirRecordsAcrossGrowthAndReuse)
+{
+    const auto fill = [](RecordList<SequenceHit> &list, int count, int salt) {
+        for (int k = 0; k < count; ++k)
+            list.push_back({k, k ^ salt});
+    };
+    const auto intact = [](const RecordList<SequenceHit> &list, int count, int salt) {
+        if (int(list.size()) != count)
+            return false;
+        for (int k = 0; k < count; ++k)
+            if (list[std::size_t(k)].first != k || list[std::size_t(k)].second != (k ^ salt))
+                return false;
+        return true;
+    };
+    // Sizes in records of 8 bytes: below the mapped size, a few blocks, many blocks.
+    const int sizes[] = {1000, 300000, 2000000};
+    for (int round = 0; round < 3; ++round) {
+        for (const int count : sizes) {
+            RecordList<SequenceHit> a, b;
+            fill(a, count, 0x5a5a);
+            {
+                RecordList<SequenceHit> gone;
+                fill(gone, count / 2 + round, 0x1234);
+            }
+            fill(b, count, 0x0f0f); // grows into the blocks `gone` and `a` gave back
+            EXPECT_TRUE(intact(a, count, 0x5a5a)) << count << " round " << round;
+            EXPECT_TRUE(intact(b, count, 0x0f0f)) << count << " round " << round;
+            if (count > 1000) {
+                EXPECT_NE(a.begin(), b.begin());
+            }
+        }
+    }
+}
