@@ -32,6 +32,22 @@ AnalysisDocument Doc(int words, std::vector<AnalysisSegment> segments)
     return d;
 }
 
+// Five cases named "case 1".."case 5" in a new table at path, the fourth deleted; the table is
+// left open.
+void OpenFiveCases(DbfTable &table, const QString &path)
+{
+    DbfTable::createFromDefinitions(path, "NAME,C,20,0;");
+    table.setFileName(path);
+    table.open();
+    for (int i = 1; i <= 5; ++i) {
+        table.append();
+        table.setValue(0, QStringLiteral("case %1").arg(i));
+        table.post();
+    }
+    table.go(4);
+    table.deleteRecord();
+}
+
 } // namespace
 
 TEST(ComputedVariablesTest, ValuesOfEachStatistic)
@@ -112,17 +128,8 @@ TEST(ComputedVariablesTest, AFailingVariableIsReportedOncePerVariable)
     // written, while the other variables are filled as usual.
     QTemporaryDir dir;
     const QString path = dir.filePath("CASES.DBF");
-    DbfTable::createFromDefinitions(path, "NAME,C,20,0;");
     DbfTable table;
-    table.setFileName(path);
-    table.open();
-    for (int i = 1; i <= 5; ++i) {
-        table.append();
-        table.setValue(0, QStringLiteral("case %1").arg(i));
-        table.post();
-    }
-    table.go(4);
-    table.deleteRecord();
+    OpenFiveCases(table, path);
 
     ComputeJob job;
     job.codes = {"Work", "Family", "Leisure"};
@@ -183,17 +190,8 @@ TEST(ComputedVariablesTest, EveryWayOfAddingTheFieldsFillsEveryCaseOnce)
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         const QString path = dir.filePath("CASES.DBF");
-        DbfTable::createFromDefinitions(path, "NAME,C,20,0;");
         DbfTable table;
-        table.setFileName(path);
-        table.open();
-        for (int i = 1; i <= 5; ++i) {
-            table.append();
-            table.setValue(0, QStringLiteral("case %1").arg(i));
-            table.post();
-        }
-        table.go(4);
-        table.deleteRecord();
+        OpenFiveCases(table, path);
         table.setFilter("NAME = 'case 1'");
         table.setFiltered(true);
 
