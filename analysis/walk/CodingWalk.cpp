@@ -29,15 +29,31 @@ class PartTexts
   public:
     QString take(QStringView text)
     {
-        for (const QString &known : m_texts)
-            if (known.size() == text.size() && known.isNull() == text.isNull() && QStringView(known) == text)
-                return known;
-        m_texts.push_back(text.toString());
-        return m_texts.back();
+        // A cheap print of the text first: the strings are compared only when the prints agree.
+        const quint64 print = printOf(text);
+        for (const Known &known : m_texts)
+            if (known.print == print && known.text.isNull() == text.isNull() &&
+                QStringView(known.text) == text)
+                return known.text;
+        m_texts.push_back({print, text.toString()});
+        return m_texts.back().text;
     }
 
   private:
-    std::vector<QString> m_texts;
+    static quint64 printOf(QStringView text)
+    {
+        const qsizetype n = text.size();
+        if (n == 0)
+            return 0;
+        const auto at = [&](qsizetype i) { return quint64(text[i].unicode()); };
+        return quint64(n) ^ (at(0) << 16) ^ (at(n > 1 ? n - 2 : 0) << 24) ^ (at(n / 2) << 32) ^
+               (at(n - 1) << 48);
+    }
+    struct Known {
+        quint64 print;
+        QString text;
+    };
+    std::vector<Known> m_texts;
 };
 
 // IsWordChar of the ASCII characters, looked up.

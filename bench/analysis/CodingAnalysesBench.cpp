@@ -230,60 +230,80 @@ void computedVariables(const QString &generated, const CoderAccess &everyone, in
 }
 
 // Sequences over every document of the table against the plain bookmark listing of the same
-// documents.
-void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &everyone)
+// documents, in rounds (a shared machine's load comes and goes: the best of each figure is
+// kept). The first search of the process writes its hit lists into fresh memory; later searches
+// (as in the window) reuse the lists' memory: the first is printed apart.
+void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &everyone, int rounds)
 {
     const int cases = table.recordCount();
-    QElapsedTimer t;
-    t.start();
-    std::int64_t sum = 0;
-    {
-        TableCursor c(table);
-        for (c.first(); !c.eof(); c.next()) {
-            const BookmarkDoc doc(c.blob(field));
-            for (const QString &name : doc.bookmarkNames()) {
-                const auto r = doc.bookmark(name);
-                sum += r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end);
+    double listing = 1e9, walkAlone = 1e9, first = 0, oneThread = 1e9, everyCore = 1e9;
+    std::size_t hits = 0, pairCount = 0;
+    int segments = 0;
+    const auto search = [&](int threads) {
+        CodingWalkOptions w;
+        w.fields = {field};
+        w.threads = threads;
+        w.access = everyone;
+        w.eventInterval = 0;
+        QElapsedTimer t;
+        t.start();
+        CodeSequenceSearch found(SequenceOptions{});
+        SearchSequencesInTable(table, w, found);
+        pairCount = found.pairs().size();
+        hits = found.hits().size();
+        return seconds(t);
+    };
+    for (int round = 1; round <= rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        std::int64_t sum = 0;
+        {
+            TableCursor c(table);
+            for (c.first(); !c.eof(); c.next()) {
+                const BookmarkDoc doc(c.blob(field));
+                for (const QString &name : doc.bookmarkNames()) {
+                    const auto r = doc.bookmark(name);
+                    sum += r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end);
+                }
             }
         }
-    }
-    const double listing = seconds(t);
-    std::printf("sequences: plain bookmark listing of %d documents: %.3f s (%lld)\n", cases, listing,
-                static_cast<long long>(sum));
+        const double list = seconds(t);
+        listing = std::min(listing, list);
 
-    {
         CodingWalkOptions w;
         w.fields = {field};
         w.threads = 1;
         w.access = everyone;
         w.eventInterval = 0;
         t.restart();
-        int segments = 0;
+        segments = 0;
         WalkCodings(table, w, [&](AnalysisDocument &&d) { segments += int(d.segments.size()); });
+        const double walk = seconds(t);
+        walkAlone = std::min(walkAlone, walk);
+
+        const double one = search(1);
+        if (round == 1)
+            first = one;
+        else
+            oneThread = std::min(oneThread, one);
+        const double every = search(0);
+        everyCore = std::min(everyCore, every);
         std::printf(
-            "sequences: the coding walk alone, one thread: %.3f s (%d codings); ratio to the listing %.2f\n",
-            seconds(t), segments, seconds(t) / listing);
+            "sequences round %d: listing %.3f s (%lld), walk alone %.3f s, sequences one thread %.3f s, "
+            "every core %.3f s\n",
+            round, list, static_cast<long long>(sum), walk, one, every);
     }
-    // The first search of the process writes its hit lists into fresh memory; a search run again
-    // (as in the window) reuses the lists' memory.
-    const std::pair<int, const char *> runs[] = {
-        {1, "one thread"}, {0, "every core"}, {1, "one thread, searched again"}};
-    for (const auto &[threads, label] : runs) {
-        CodingWalkOptions w;
-        w.fields = {field};
-        w.threads = threads;
-        w.access = everyone;
-        w.eventInterval = 0;
-        t.restart();
-        CodeSequenceSearch search(SequenceOptions{});
-        SearchSequencesInTable(table, w, search);
-        const auto pairs = search.pairs();
-        const double took = seconds(t);
-        std::printf(
-            "sequences (%s): %.3f s, %zu hits, %zu pairs; ratio to the listing %.2f (aim <= 1.5 on one "
-            "thread)\n",
-            label, took, search.hits().size(), pairs.size(), took / listing);
-    }
+    std::printf("sequences: %d documents, %d codings, %zu hits, %zu pairs; best of %d rounds:\n", cases,
+                segments, hits, pairCount, rounds);
+    std::printf("  plain bookmark listing, one thread: %.3f s\n", listing);
+    std::printf("  the coding walk alone, one thread: %.3f s (%.2f x the listing)\n", walkAlone,
+                walkAlone / listing);
+    std::printf("  sequences, one thread, first search of the process: %.3f s (%.2f x the listing)\n", first,
+                first / listing);
+    if (rounds > 1)
+        std::printf("  sequences, one thread, searched again: %.3f s (%.2f x the listing; aim <= 1.5)\n",
+                    oneThread, oneThread / listing);
+    std::printf("  sequences, every core: %.3f s (%.2f x the listing)\n", everyCore, everyCore / listing);
 }
 
 } // namespace
@@ -305,7 +325,7 @@ int main(int argc, char **argv)
         DbfTable table;
         table.setFileName(path);
         table.open();
-        sequencesAgainstListing(table, table.fieldIndex(QStringLiteral("INTERVIEW")), everyone);
+        sequencesAgainstListing(table, table.fieldIndex(QStringLiteral("INTERVIEW")), everyone, rounds);
     }
     if (part.isEmpty() || part == QLatin1String("compute"))
         computedVariables(path, everyone, rounds);
