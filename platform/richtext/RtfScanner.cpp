@@ -565,6 +565,35 @@ class UnitText
     qsizetype m_len = 0;
 };
 
+#if defined(__SSE2__)
+// One bit for each of 16 bytes that is special (CharTables::special): a brace, a backslash, or a
+// byte below 0x20 other than the tab.
+inline unsigned specialMask(__m128i x)
+{
+    const __m128i control =
+        _mm_andnot_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
+                         _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x)); // x <= 0x1F, unsigned
+    const __m128i brace = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))),
+        _mm_cmpeq_epi8(x, _mm_set1_epi8('\\')));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(control, brace)));
+}
+#endif
+
+// The first special byte at or after i, or n.
+int plainEnd(const unsigned char *p, int i, int n, const std::array<bool, 256> &special)
+{
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        if (const unsigned stop = specialMask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
+            return i + __builtin_ctz(stop);
+    }
+#endif
+    while (i < n && !special[p[i]])
+        ++i;
+    return i;
+}
+
 // Decodes the run of plain text that starts at byte i by the single-byte code page cp, writing
 // its units at dst (which has room for the run and 16 units more) and moving dst past them.
 // The run ends at the first special byte (CharTables::special: a brace, a backslash or a
@@ -576,19 +605,10 @@ int plainRun(const unsigned char *p, int i, int n, const std::array<bool, 256> &
 #if defined(__SSE2__)
     // 16 bytes at a time: a mask of the special bytes gives the run's end; bytes all below 0x80
     // are widened as they are (when the code page keeps ASCII), others go through the table.
-    const __m128i ctlMax = _mm_set1_epi8(0x1F);
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i open = _mm_set1_epi8('{');
-    const __m128i close = _mm_set1_epi8('}');
-    const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i zero = _mm_setzero_si128();
     while (i + 16 <= n) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const __m128i ctl =
-            _mm_andnot_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(_mm_min_epu8(x, ctlMax), x));
-        const __m128i brace = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)),
-                                           _mm_cmpeq_epi8(x, backslash));
-        const unsigned stop = unsigned(_mm_movemask_epi8(_mm_or_si128(ctl, brace)));
+        const unsigned stop = specialMask(x);
         const int k = stop ? __builtin_ctz(stop) : 16;
         if (_mm_movemask_epi8(x) == 0 && cp.asciiIdentity) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
@@ -1165,7 +1185,17 @@ void Scanner::closeGroup(int end)
         --m_overflow;
         return;
     }
-    Group g = m_stack.back();
+    // What is still needed of the closing group once it is gone (not its formats).
+    struct Closing {
+        Dest dest;
+        bool destRoot;
+        int begin;
+        int field;
+        bool fieldOwner, keep, instruction, oldList;
+    };
+    const Group &closing = m_stack.back();
+    const Closing g{closing.dest,       closing.destRoot, closing.begin,       closing.field,
+                    closing.fieldOwner, closing.keep,     closing.instruction, closing.oldList};
     m_stack.pop_back();
     m_skip = 0;
     m_fmtDirty = true;
@@ -1811,8 +1841,12 @@ void Scanner::scanRtf()
             const int s = i;
             const CodePage &cp = page();
             if (!cp.doubleByte && m_leadByte < 0) {
-                for (; i < m_n && !special[m_p[i]]; ++i)
-                    m_name.push_back(cp.single[m_p[i]]);
+                const int e = plainEnd(m_p, i, m_n, special);
+                const std::size_t base = m_name.size();
+                m_name.resize(base + std::size_t(e - i));
+                char16_t *dst = m_name.data() + base;
+                for (; i < e; ++i)
+                    *dst++ = cp.single[m_p[i]];
             } else {
                 for (; i < m_n && !special[m_p[i]]; ++i)
                     textByte(m_p[i], i, i + 1);
