@@ -1843,10 +1843,10 @@ void Scanner::scanRtf()
             if (!cp.doubleByte && m_leadByte < 0) {
                 const int e = plainEnd(m_p, i, m_n, special);
                 const std::size_t base = m_name.size();
-                m_name.resize(base + std::size_t(e - i));
+                m_name.resize(base + std::size_t(e - i) + 16); // plainRun writes up to 16 units ahead
                 char16_t *dst = m_name.data() + base;
-                for (; i < e; ++i)
-                    *dst++ = cp.single[m_p[i]];
+                i = plainRun(m_p, i, e, special, cp, dst);
+                m_name.resize(std::size_t(dst - m_name.data()));
             } else {
                 for (; i < m_n && !special[m_p[i]]; ++i)
                     textByte(m_p[i], i, i + 1);
