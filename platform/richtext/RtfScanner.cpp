@@ -535,8 +535,8 @@ class UnitText
     // The end of the text, with room for at least k + Slack units; added(k) then takes them in.
     char16_t *room(qsizetype k)
     {
-        if (m_len + k + Slack > qsizetype(m_s.size()))
-            grow(std::max(m_len + k, 2 * qsizetype(m_s.size())));
+        if (m_len + k + Slack > m_capacity)
+            grow(std::max(m_len + k, 2 * m_capacity));
         return m_d + m_len;
     }
     void added(qsizetype k) { m_len += k; }
@@ -557,12 +557,19 @@ class UnitText
   private:
     void grow(qsizetype n)
     {
-        m_s.resize(std::size_t(n + Slack));
-        m_d = m_s.data();
+        // Not a std::vector: the units past the end are written before they are read, so the
+        // block is not cleared first.
+        m_capacity = n + Slack;
+        auto bigger = std::make_unique_for_overwrite<char16_t[]>(std::size_t(m_capacity));
+        if (m_len > 0)
+            std::memcpy(bigger.get(), m_d, std::size_t(m_len) * sizeof(char16_t));
+        m_s = std::move(bigger);
+        m_d = m_s.get();
     }
-    std::vector<char16_t> m_s;
+    std::unique_ptr<char16_t[]> m_s;
     char16_t *m_d = nullptr;
     qsizetype m_len = 0;
+    qsizetype m_capacity = 0;
 };
 
 #if defined(__SSE2__)
