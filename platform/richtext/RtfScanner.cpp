@@ -1848,12 +1848,25 @@ void Scanner::scanRtf()
             const int s = i;
             const CodePage &cp = page();
             if (!cp.doubleByte && m_leadByte < 0) {
-                const int e = plainEnd(m_p, i, m_n, special);
-                const std::size_t base = m_name.size();
-                m_name.resize(base + std::size_t(e - i) + 16); // plainRun writes up to 16 units ahead
-                char16_t *dst = m_name.data() + base;
-                i = plainRun(m_p, i, e, special, cp, dst);
-                m_name.resize(std::size_t(dst - m_name.data()));
+                // The name's raw runs, with the \'hh escapes and line ends between them.
+                for (;;) {
+                    const int e = plainEnd(m_p, i, m_n, special);
+                    const std::size_t base = m_name.size();
+                    m_name.resize(base + std::size_t(e - i) + 16); // plainRun writes up to 16 units ahead
+                    char16_t *dst = m_name.data() + base;
+                    i = plainRun(m_p, i, e, special, cp, dst);
+                    m_name.resize(std::size_t(dst - m_name.data()));
+                    if (i + 3 < m_n && m_p[i] == '\\' && m_p[i + 1] == '\'' && m_t.hex[m_p[i + 2]] >= 0 &&
+                        m_t.hex[m_p[i + 3]] >= 0) {
+                        m_name.push_back(
+                            cp.single[std::size_t(m_t.hex[m_p[i + 2]] * 16 + m_t.hex[m_p[i + 3]])]);
+                        i += 4;
+                    } else if (i < m_n && (m_p[i] == '\r' || m_p[i] == '\n')) {
+                        ++i;
+                    } else {
+                        break;
+                    }
+                }
             } else {
                 for (; i < m_n && !special[m_p[i]]; ++i)
                     textByte(m_p[i], i, i + 1);
