@@ -36,19 +36,29 @@ std::int64_t corpusBytes()
     return n;
 }
 
-// The scanner alone.
+// The scanner alone, with the options of its callers: none (walks), Offsets (BookmarkDoc's
+// edits), Formatting (RichDocument). Prints the time per byte of the documents.
 void BM_ScanCorpus(benchmark::State &state)
 {
     const auto &docs = corpus();
+    const int options = int(state.range(0));
     for (auto _ : state) {
         std::size_t marks = 0;
         for (const QByteArray &d : docs)
-            marks += RtfScanner::scan(d).marks.size();
+            marks += RtfScanner::scan(d, options).marks.size();
         benchmark::DoNotOptimize(marks);
     }
     state.SetBytesProcessed(state.iterations() * corpusBytes());
+    state.counters["ns_per_byte"] = benchmark::Counter(
+        double(state.iterations() * corpusBytes()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+        benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_ScanCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanCorpus)
+    ->Arg(0)
+    ->Arg(RtfScanner::Offsets)
+    ->Arg(RtfScanner::Formatting)
+    ->ArgName("options")
+    ->Unit(benchmark::kMillisecond);
 
 // What a walk does per document: list every bookmark with its range and paragraphs.
 void BM_ListBookmarksOfCorpus(benchmark::State &state)

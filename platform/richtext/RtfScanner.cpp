@@ -4,6 +4,10 @@
 
 #include <iconv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -38,7 +42,15 @@ struct CodePage {
     std::array<char16_t, 256> single{};
     std::array<bool, 256> lead{};
     bool doubleByte = false;
+    bool asciiIdentity = false; // bytes below 0x80 stand for themselves
     const char *iconvName = nullptr;
+
+    void noteAscii()
+    {
+        asciiIdentity = true;
+        for (int b = 0; b < 0x80; ++b)
+            asciiIdentity = asciiIdentity && single[b] == char16_t(b);
+    }
 };
 
 const char *iconvNameOf(int cp)
@@ -136,6 +148,7 @@ const CodePage &cp1252Page()
         CodePage p;
         for (int b = 0; b < 256; ++b)
             p.single[b] = cp1252::toUnicode(static_cast<unsigned char>(b));
+        p.noteAscii();
         return p;
     }();
     return page;
@@ -178,6 +191,7 @@ const CodePage &codePage(int cp)
             }
         }
         iconv_close(cd);
+        page->noteAscii();
     }
     const CodePage *result = page.get();
     pages.emplace(cp, std::move(page));
@@ -502,6 +516,125 @@ struct Group {
     bool oldList = false;     // a paragraph's "{\*\pn ...}"
 };
 
+// The position text as it is built. Room for Slack units is always kept past the end, so that
+// a run of text is decoded 16 units at a time without a check per unit. (It is copied into the
+// QString at the end rather than built in it: allocated in that order, the scan's blocks leave
+// the heap as the previous scanner did, which keeps glibc from giving memory back to the system
+// and taking it again at every document.)
+class UnitText
+{
+  public:
+    static constexpr qsizetype Slack = 32;
+
+    void reserve(std::size_t n) { grow(qsizetype(n)); }
+    std::size_t size() const { return std::size_t(m_len); }
+    bool empty() const { return m_len == 0; }
+    char16_t &operator[](std::size_t k) { return m_d[k]; }
+    char16_t back() const { return m_d[m_len - 1]; }
+
+    // The end of the text, with room for at least k + Slack units; added(k) then takes them in.
+    char16_t *room(qsizetype k)
+    {
+        if (m_len + k + Slack > m_capacity)
+            grow(std::max(m_len + k, 2 * m_capacity));
+        return m_d + m_len;
+    }
+    void added(qsizetype k) { m_len += k; }
+    void push_back(char16_t c)
+    {
+        *room(1) = c;
+        ++m_len;
+    }
+    void insert(std::size_t at, char16_t c)
+    {
+        char16_t *end = room(1);
+        std::memmove(m_d + at + 1, m_d + at, std::size_t(end - (m_d + at)) * sizeof(char16_t));
+        m_d[at] = c;
+        ++m_len;
+    }
+    QString text() const { return QString(reinterpret_cast<const QChar *>(m_d), m_len); }
+
+  private:
+    void grow(qsizetype n)
+    {
+        // Not a std::vector: the units past the end are written before they are read, so the
+        // block is not cleared first.
+        m_capacity = n + Slack;
+        auto bigger = std::make_unique_for_overwrite<char16_t[]>(std::size_t(m_capacity));
+        if (m_len > 0)
+            std::memcpy(bigger.get(), m_d, std::size_t(m_len) * sizeof(char16_t));
+        m_s = std::move(bigger);
+        m_d = m_s.get();
+    }
+    std::unique_ptr<char16_t[]> m_s;
+    char16_t *m_d = nullptr;
+    qsizetype m_len = 0;
+    qsizetype m_capacity = 0;
+};
+
+#if defined(__SSE2__)
+// One bit for each of 16 bytes that is special (CharTables::special): a brace, a backslash, or a
+// byte below 0x20 other than the tab.
+inline unsigned specialMask(__m128i x)
+{
+    const __m128i control =
+        _mm_andnot_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
+                         _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x)); // x <= 0x1F, unsigned
+    const __m128i brace = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))),
+        _mm_cmpeq_epi8(x, _mm_set1_epi8('\\')));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(control, brace)));
+}
+#endif
+
+// The first special byte at or after i, or n.
+int plainEnd(const unsigned char *p, int i, int n, const std::array<bool, 256> &special)
+{
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        if (const unsigned stop = specialMask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
+            return i + __builtin_ctz(stop);
+    }
+#endif
+    while (i < n && !special[p[i]])
+        ++i;
+    return i;
+}
+
+// Decodes the run of plain text that starts at byte i by the single-byte code page cp, writing
+// its units at dst (which has room for the run and 16 units more) and moving dst past them.
+// The run ends at the first special byte (CharTables::special: a brace, a backslash or a
+// control byte other than the tab), whose offset is returned, or at n.
+int plainRun(const unsigned char *p, int i, int n, const std::array<bool, 256> &special, const CodePage &cp,
+             char16_t *&dst)
+{
+    const auto &uni = cp.single;
+#if defined(__SSE2__)
+    // 16 bytes at a time: a mask of the special bytes gives the run's end; bytes all below 0x80
+    // are widened as they are (when the code page keeps ASCII), others go through the table.
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const unsigned stop = specialMask(x);
+        const int k = stop ? __builtin_ctz(stop) : 16;
+        if (_mm_movemask_epi8(x) == 0 && cp.asciiIdentity) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
+        } else {
+            for (int j = 0; j < k; ++j)
+                dst[j] = uni[p[i + j]];
+        }
+        dst += k;
+        i += k;
+        if (stop)
+            return i;
+    }
+#endif
+    for (; i < n && !special[p[i]]; ++i)
+        *dst++ = uni[p[i]];
+    return i;
+}
+
 class Scanner
 {
   public:
@@ -693,31 +826,14 @@ class Scanner
         destinationText(cp.single[byte], b, e);
     }
 
-    void emitRun(int from, int to)
+    // True when the body's text that follows can be read by textRun: a single-byte code page,
+    // no double-byte character begun, no \uN fallback to skip.
+    bool plainTextAhead()
     {
-        const CodePage &cp = page();
-        if (cp.doubleByte || m_leadByte >= 0) {
-            for (int k = from; k < to; ++k)
-                textByte(m_p[k], k, k + 1);
-            return;
-        }
-        contentTransition(from);
-        noteFormat(pos());
-        const int at = pos();
-        const auto &uni = cp.single;
-        const std::size_t base = m_buf.size();
-        m_buf.resize(base + std::size_t(to - from));
-        char16_t *dst = m_buf.data() + base;
-        for (int k = from; k < to; ++k)
-            *dst++ = uni[m_p[k]];
-        if (m_offsets) {
-            for (int k = from; k < to; ++k) {
-                m_out.itemBegin.push_back(k);
-                m_out.itemEnd.push_back(k + 1);
-            }
-        }
-        noteHidden(at, pos());
+        return top().dest == Dest::Text && m_skip == 0 && m_leadByte < 0 && !page().doubleByte;
     }
+
+    int textRun(int i);
 
     // ---- tables
     // The table's first unit has no bytes of its own: it stands between the word that put the
@@ -756,7 +872,7 @@ class Scanner
             startTable(byteBegin);
             return;
         }
-        m_buf.insert(m_buf.begin() + p0, RtfScanner::CellStart);
+        m_buf.insert(std::size_t(p0), RtfScanner::CellStart);
         if (m_offsets) {
             const int b = m_out.itemBegin[std::size_t(p0)];
             m_out.itemBegin.insert(m_out.itemBegin.begin() + p0, b);
@@ -892,7 +1008,7 @@ class Scanner
     bool m_formatting;
     const CharTables &m_t;
 
-    std::u16string m_buf;
+    UnitText m_buf;
     std::vector<Group> m_stack;
     int m_overflow = 0;
     bool m_ignorable = false;
@@ -982,6 +1098,82 @@ void Scanner::destinationText(char16_t ch, int b, int e)
     }
 }
 
+// The body's text from byte i in one go (plainTextAhead() holds): runs of raw bytes, \'hh
+// escapes of ordinary characters, and line ends and control bytes, which take no position. It
+// gives exactly what the byte-by-byte path gives (the table transition once, before the first
+// unit; one format run and one hidden run for all the units) without its work per unit.
+// Stops at a group, a control word, or an escape the general path must see (a control
+// character, a line or paragraph separator, a unit at or above U+D800); returns where it
+// stopped.
+int Scanner::textRun(int i)
+{
+    const CodePage &cp = page();
+    const auto &special = m_t.special;
+    int at = -1; // position of the first unit written, -1 before
+    auto open = [&](int b) {
+        if (at >= 0)
+            return;
+        contentTransition(b);
+        noteFormat(pos());
+        at = pos();
+    };
+    while (i < m_n) {
+        const unsigned char c = m_p[i];
+        if (!special[c]) {
+            open(i);
+            char16_t *const begin = m_buf.room(m_n - i);
+            char16_t *dst = begin;
+            const int s = i;
+            i = plainRun(m_p, i, m_n, special, cp, dst);
+            m_buf.added(dst - begin);
+            if (m_offsets) {
+                const std::size_t base = m_out.itemBegin.size();
+                m_out.itemBegin.resize(base + std::size_t(i - s));
+                m_out.itemEnd.resize(base + std::size_t(i - s));
+                int *b = m_out.itemBegin.data() + base;
+                int *e = m_out.itemEnd.data() + base;
+                for (int k = s; k < i; ++k) {
+                    *b++ = k;
+                    *e++ = k + 1;
+                }
+            }
+            m_ignorable = false;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 3 >= m_n || m_p[i + 1] != '\'')
+                break;
+            const int h1 = m_t.hex[m_p[i + 2]], h2 = m_t.hex[m_p[i + 3]];
+            if (h1 < 0 || h2 < 0)
+                break;
+            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
+            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
+                ch >= 0xD800)
+                break;
+            open(i);
+            m_buf.push_back(ch);
+            if (m_offsets) {
+                m_out.itemBegin.push_back(i);
+                m_out.itemEnd.push_back(i + 4);
+            }
+            m_ignorable = false;
+            i += 4;
+            continue;
+        }
+        if (c == '{' || c == '}')
+            break;
+        m_ignorable = false; // a control byte: nothing to show
+        ++i;
+    }
+    if (at >= 0)
+        noteHidden(at, pos());
+    return i;
+}
+
 void Scanner::unicodeChar(int value, int b, int e)
 {
     if (value < 0)
@@ -1000,7 +1192,17 @@ void Scanner::closeGroup(int end)
         --m_overflow;
         return;
     }
-    Group g = m_stack.back();
+    // What is still needed of the closing group once it is gone (not its formats).
+    struct Closing {
+        Dest dest;
+        bool destRoot;
+        int begin;
+        int field;
+        bool fieldOwner, keep, instruction, oldList;
+    };
+    const Group &closing = m_stack.back();
+    const Closing g{closing.dest,       closing.destRoot, closing.begin,       closing.field,
+                    closing.fieldOwner, closing.keep,     closing.instruction, closing.oldList};
     m_stack.pop_back();
     m_skip = 0;
     m_fmtDirty = true;
@@ -1605,6 +1807,14 @@ void Scanner::scanRtf()
             continue;
         }
         if (c == '\\') {
+            // Escaped characters in the body's text are read with the text around them.
+            if (i + 1 < m_n && m_p[i + 1] == '\'' && plainTextAhead()) {
+                const int next = textRun(i);
+                if (next > i) {
+                    i = next;
+                    continue;
+                }
+            }
             i = control(i);
             continue;
         }
@@ -1619,6 +1829,10 @@ void Scanner::scanRtf()
             continue;
         }
         const Dest d = top().dest;
+        if (d == Dest::Text && m_leadByte < 0 && !page().doubleByte) {
+            i = textRun(i);
+            continue;
+        }
         if (d == Dest::Text || d == Dest::Skip || (d == Dest::Picture && !m_formatting)) {
             const int s = i;
             while (i < m_n && !special[m_p[i]])
@@ -1626,15 +1840,33 @@ void Scanner::scanRtf()
             if (i == s)
                 ++i; // a control byte: nothing to show
             else if (d == Dest::Text)
-                emitRun(s, i);
+                for (int k = s; k < i; ++k)
+                    textByte(m_p[k], k, k + 1); // a double-byte code page, or a lead byte pending
             continue;
         }
         if (d == Dest::BookmarkStart || d == Dest::BookmarkEnd) {
             const int s = i;
             const CodePage &cp = page();
             if (!cp.doubleByte && m_leadByte < 0) {
-                for (; i < m_n && !special[m_p[i]]; ++i)
-                    m_name.push_back(cp.single[m_p[i]]);
+                // The name's raw runs, with the \'hh escapes and line ends between them.
+                for (;;) {
+                    const int e = plainEnd(m_p, i, m_n, special);
+                    const std::size_t base = m_name.size();
+                    m_name.resize(base + std::size_t(e - i) + 16); // plainRun writes up to 16 units ahead
+                    char16_t *dst = m_name.data() + base;
+                    i = plainRun(m_p, i, e, special, cp, dst);
+                    m_name.resize(std::size_t(dst - m_name.data()));
+                    if (i + 3 < m_n && m_p[i] == '\\' && m_p[i + 1] == '\'' && m_t.hex[m_p[i + 2]] >= 0 &&
+                        m_t.hex[m_p[i + 3]] >= 0) {
+                        m_name.push_back(
+                            cp.single[std::size_t(m_t.hex[m_p[i + 2]] * 16 + m_t.hex[m_p[i + 3]])]);
+                        i += 4;
+                    } else if (i < m_n && (m_p[i] == '\r' || m_p[i] == '\n')) {
+                        ++i;
+                    } else {
+                        break;
+                    }
+                }
             } else {
                 for (; i < m_n && !special[m_p[i]]; ++i)
                     textByte(m_p[i], i, i + 1);
@@ -1721,7 +1953,7 @@ void Scanner::finish()
                 m_buf[k] = u'\uFFFD';
         }
     }
-    m_out.text = QString(reinterpret_cast<const QChar *>(m_buf.data()), qsizetype(m_buf.size()));
+    m_out.text = m_buf.text();
 }
 
 } // namespace

@@ -1,0 +1,1764 @@
+// The RTF scanner as it was before its speed work, kept unchanged (but for its entry point) as the
+// judge of the differential test: the current scanner must give exactly what this one gives.
+// Not used by the program.
+#include "ReferenceRtfScanner.h"
+
+#include "platform/text/Cp1252.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace corvanel
+{
+
+namespace
+{
+
+// Deepest group nesting kept; deeper groups are counted but share the innermost state.
+constexpr int MaxDepth = 5000;
+// Largest \ucN honoured; real writers use 0 to 2.
+constexpr int MaxUnicodeSkip = 8;
+// Most tab stops kept for one paragraph.
+constexpr std::size_t MaxTabStops = 64;
+
+enum class Dest : std::uint8_t { Text, Skip, FontTable, ColorTable, Picture, BookmarkStart, BookmarkEnd };
+
+// ---- code pages
+// A Windows code page as the scanner decodes it: one character per byte, and for the double-byte
+// code pages the lead bytes, whose pairs are decoded (by iconv) when met.
+struct CodePage {
+    int number = 1252;
+    std::array<char16_t, 256> single{};
+    std::array<bool, 256> lead{};
+    bool doubleByte = false;
+    const char *iconvName = nullptr;
+};
+
+const char *iconvNameOf(int cp)
+{
+    switch (cp) {
+    case 874:
+        return "CP874";
+    case 932:
+        return "CP932";
+    case 936:
+        return "CP936";
+    case 949:
+        return "CP949";
+    case 950:
+        return "CP950";
+    case 1250:
+        return "CP1250";
+    case 1251:
+        return "CP1251";
+    case 1253:
+        return "CP1253";
+    case 1254:
+        return "CP1254";
+    case 1255:
+        return "CP1255";
+    case 1256:
+        return "CP1256";
+    case 1257:
+        return "CP1257";
+    case 1258:
+        return "CP1258";
+    case 1361:
+        return "JOHAB";
+    case 437:
+        return "CP437";
+    case 850:
+        return "CP850";
+    case 866:
+        return "CP866";
+    case 10000:
+        return "MACINTOSH";
+    default:
+        return nullptr;
+    }
+}
+
+// The code page of a font's \fcharset; 0 where the document's code page applies.
+int codePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 0:
+        return 1252;
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 130:
+        return 1361;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 254:
+        return 437;
+    case 255:
+        return 850;
+    default:
+        return 0; // 1 (default), 2 (symbol) and unknown sets
+    }
+}
+
+const CodePage &cp1252Page()
+{
+    static const CodePage page = [] {
+        CodePage p;
+        for (int b = 0; b < 256; ++b)
+            p.single[b] = cp1252::toUnicode(static_cast<unsigned char>(b));
+        return p;
+    }();
+    return page;
+}
+
+// The decoding tables of a code page; cp1252's for code pages this system cannot decode.
+const CodePage &codePage(int cp)
+{
+    if (cp == 1252 || cp <= 0)
+        return cp1252Page();
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<CodePage>> pages;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto it = pages.find(cp);
+    if (it != pages.end())
+        return it->second ? *it->second : cp1252Page();
+    std::unique_ptr<CodePage> page;
+    const char *name = iconvNameOf(cp);
+    iconv_t cd = name ? iconv_open("UTF-16LE", name) : iconv_t(-1);
+    if (cd != iconv_t(-1)) {
+        page = std::make_unique<CodePage>();
+        page->number = cp;
+        page->iconvName = name;
+        for (int b = 0; b < 256; ++b) {
+            char in[1] = {char(b)};
+            char16_t outBuf[4] = {};
+            char *ip = in;
+            char *op = reinterpret_cast<char *>(outBuf);
+            std::size_t il = 1, ol = sizeof outBuf;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            const std::size_t r = iconv(cd, &ip, &il, &op, &ol);
+            if (r != std::size_t(-1) && ol < sizeof outBuf) {
+                page->single[b] = outBuf[0];
+            } else if (r == std::size_t(-1) && errno == EINVAL && b >= 0x80) {
+                page->lead[b] = true;
+                page->doubleByte = true;
+                page->single[b] = u'\uFFFD';
+            } else {
+                page->single[b] = b < 0x80 ? char16_t(b) : u'\uFFFD';
+            }
+        }
+        iconv_close(cd);
+    }
+    const CodePage *result = page.get();
+    pages.emplace(cp, std::move(page));
+    return result ? *result : cp1252Page();
+}
+
+enum class Kw : std::uint8_t {
+    Unknown,
+    // destinations
+    FontTbl,
+    ColorTbl,
+    Pict,
+    BkmkStart,
+    BkmkEnd,
+    SkipDest,
+    ShpPict,
+    KeepDest,
+    Field,
+    FldInst,
+    Pn,
+    // characters
+    Par,
+    Line,
+    Tab,
+    Cell,
+    Row,
+    NestCell,
+    Emdash,
+    Endash,
+    Emspace,
+    Enspace,
+    Qmspace,
+    Bullet,
+    Lquote,
+    Rquote,
+    Ldblquote,
+    Rdblquote,
+    Zwj,
+    Zwnj,
+    Ltrmark,
+    Rtlmark,
+    U,
+    Uc,
+    Bin,
+    // character formats
+    Plain,
+    B,
+    I,
+    Strike,
+    Ul,
+    Uld,
+    Uldb,
+    Uldash,
+    Ulwave,
+    Ulw,
+    Ulnone,
+    V,
+    Caps,
+    Super,
+    Sub,
+    NoSuperSub,
+    F,
+    Fs,
+    Cf,
+    Cb,
+    Highlight,
+    Deff,
+    Fcharset,
+    Cpg,
+    Ansicpg,
+    // paragraph formats
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Tx,
+    Tqr,
+    Tqc,
+    Tqdec,
+    Intbl,
+    Itap,
+    Ls,
+    Ilvl,
+    // tables
+    Trowd,
+    Cellx,
+    // pictures
+    Picwgoal,
+    Pichgoal,
+    Picscalex,
+    Picscaley,
+    Pngblip,
+    Jpegblip,
+    Emfblip,
+    Wmetafile,
+    Dibitmap,
+    Wbitmap,
+    // colour table
+    Red,
+    Green,
+    Blue,
+};
+
+constexpr std::uint32_t kwHash(std::string_view s)
+{
+    std::uint32_t h = 2166136261u;
+    for (char c : s)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+Kw keyword(std::string_view w)
+{
+#define KW(text, value)                                                                                      \
+    case kwHash(text):                                                                                       \
+        return w == text ? Kw::value : Kw::Unknown;
+    switch (kwHash(w)) {
+        KW("fonttbl", FontTbl)
+        KW("colortbl", ColorTbl)
+        KW("pict", Pict)
+        KW("bkmkstart", BkmkStart)
+        KW("bkmkend", BkmkEnd)
+        KW("shppict", ShpPict)
+        KW("stylesheet", SkipDest)
+        KW("info", SkipDest)
+        KW("header", SkipDest)
+        KW("headerl", SkipDest)
+        KW("headerr", SkipDest)
+        KW("headerf", SkipDest)
+        KW("footer", SkipDest)
+        KW("footerl", SkipDest)
+        KW("footerr", SkipDest)
+        KW("footerf", SkipDest)
+        KW("footnote", KeepDest)
+        KW("annotation", KeepDest)
+        KW("atnid", KeepDest)
+        KW("atnauthor", KeepDest)
+        KW("xe", KeepDest)
+        KW("tc", KeepDest)
+        KW("txe", KeepDest)
+        KW("listtable", SkipDest)
+        KW("listoverridetable", SkipDest)
+        KW("revtbl", SkipDest)
+        KW("rsidtbl", SkipDest)
+        KW("generator", SkipDest)
+        KW("fldinst", FldInst)
+        KW("field", Field)
+        KW("listtext", SkipDest)
+        KW("pntext", SkipDest)
+        KW("objdata", SkipDest)
+        KW("nonshppict", SkipDest)
+        KW("shpinst", SkipDest)
+        KW("nonesttables", SkipDest)
+        KW("nesttableprops", SkipDest)
+        KW("private", SkipDest)
+        KW("pn", Pn)
+        KW("pntxta", SkipDest)
+        KW("pntxtb", SkipDest)
+        KW("template", SkipDest)
+        KW("ftnsep", SkipDest)
+        KW("ftnsepc", SkipDest)
+        KW("aftnsep", SkipDest)
+        KW("aftnsepc", SkipDest)
+        KW("background", SkipDest)
+        KW("filetbl", SkipDest)
+        KW("themedata", SkipDest)
+        KW("colorschememapping", SkipDest)
+        KW("datastore", SkipDest)
+        KW("latentstyles", SkipDest)
+        KW("pgdsctbl", SkipDest)
+        KW("xmlnstbl", SkipDest)
+        KW("userprops", SkipDest)
+        KW("docvar", SkipDest)
+        KW("formfield", SkipDest)
+        KW("datafield", SkipDest)
+        KW("par", Par)
+        KW("sect", Par)
+        KW("page", Par)
+        KW("line", Line)
+        KW("column", Line)
+        KW("tab", Tab)
+        KW("cell", Cell)
+        KW("row", Row)
+        KW("nestcell", NestCell)
+        KW("emdash", Emdash)
+        KW("endash", Endash)
+        KW("emspace", Emspace)
+        KW("enspace", Enspace)
+        KW("qmspace", Qmspace)
+        KW("bullet", Bullet)
+        KW("lquote", Lquote)
+        KW("rquote", Rquote)
+        KW("ldblquote", Ldblquote)
+        KW("rdblquote", Rdblquote)
+        KW("zwj", Zwj)
+        KW("zwnj", Zwnj)
+        KW("ltrmark", Ltrmark)
+        KW("rtlmark", Rtlmark)
+        KW("u", U)
+        KW("uc", Uc)
+        KW("bin", Bin)
+        KW("plain", Plain)
+        KW("b", B)
+        KW("i", I)
+        KW("strike", Strike)
+        KW("striked", Strike)
+        KW("ul", Ul)
+        KW("uld", Uld)
+        KW("uldb", Uldb)
+        KW("uldash", Uldash)
+        KW("ulwave", Ulwave)
+        KW("ulw", Ulw)
+        KW("ulnone", Ulnone)
+        KW("v", V)
+        KW("caps", Caps)
+        KW("super", Super)
+        KW("sub", Sub)
+        KW("nosupersub", NoSuperSub)
+        KW("f", F)
+        KW("fs", Fs)
+        KW("cf", Cf)
+        KW("cb", Cb)
+        KW("highlight", Highlight)
+        KW("chcbpat", Highlight)
+        KW("deff", Deff)
+        KW("fcharset", Fcharset)
+        KW("cpg", Cpg)
+        KW("ansicpg", Ansicpg)
+        KW("ls", Ls)
+        KW("ilvl", Ilvl)
+        KW("pard", Pard)
+        KW("ql", Ql)
+        KW("qc", Qc)
+        KW("qr", Qr)
+        KW("qj", Qj)
+        KW("li", Li)
+        KW("ri", Ri)
+        KW("fi", Fi)
+        KW("sb", Sb)
+        KW("sa", Sa)
+        KW("tx", Tx)
+        KW("tqr", Tqr)
+        KW("tqc", Tqc)
+        KW("tqdec", Tqdec)
+        KW("intbl", Intbl)
+        KW("itap", Itap)
+        KW("trowd", Trowd)
+        KW("cellx", Cellx)
+        KW("picwgoal", Picwgoal)
+        KW("pichgoal", Pichgoal)
+        KW("picscalex", Picscalex)
+        KW("picscaley", Picscaley)
+        KW("pngblip", Pngblip)
+        KW("jpegblip", Jpegblip)
+        KW("emfblip", Emfblip)
+        KW("wmetafile", Wmetafile)
+        KW("dibitmap", Dibitmap)
+        KW("wbitmap", Wbitmap)
+        KW("red", Red)
+        KW("green", Green)
+        KW("blue", Blue)
+    default:
+        return Kw::Unknown;
+    }
+#undef KW
+}
+
+struct CharTables {
+    std::array<char16_t, 256> unicode{};
+    std::array<bool, 256> special{}; // ends a plain text run
+    std::array<signed char, 256> hex{};
+    CharTables()
+    {
+        for (int b = 0; b < 256; ++b) {
+            unicode[b] = cp1252::toUnicode(static_cast<unsigned char>(b));
+            special[b] = b < 0x20 && b != '\t';
+            hex[b] = -1;
+        }
+        special['{'] = special['}'] = special['\\'] = true;
+        for (int d = 0; d < 10; ++d)
+            hex['0' + d] = static_cast<signed char>(d);
+        for (int d = 0; d < 6; ++d) {
+            hex['a' + d] = static_cast<signed char>(10 + d);
+            hex['A' + d] = static_cast<signed char>(10 + d);
+        }
+    }
+};
+
+const CharTables &tables()
+{
+    static const CharTables t;
+    return t;
+}
+
+bool isLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+struct Group {
+    Dest dest = Dest::Text;
+    bool destRoot = false; // this group chose the destination
+    std::uint8_t uc = 1;
+    RtfCharFormat chr;
+    RtfParaFormat para;
+    int begin = 0;            // byte offset of the group's '{'
+    int intblAt = -1;         // byte offset of the word that put the paragraph in a table
+    int field = -1;           // index in RtfScan::fields of the field this group belongs to
+    bool fieldOwner = false;  // this group is the field's "{\field ...}"
+    bool keep = false;        // a skipped group kept whole (RtfOpaque)
+    bool instruction = false; // the field's "{\*\fldinst ...}"
+    bool oldList = false;     // a paragraph's "{\*\pn ...}"
+};
+
+class Scanner
+{
+  public:
+    Scanner(QByteArrayView bytes, int options, RtfScan &out)
+        : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_out(out),
+          m_offsets(options & RtfScanner::Offsets), m_formatting(options & RtfScanner::Formatting),
+          m_t(tables())
+    {
+    }
+
+    ~Scanner()
+    {
+        for (auto &[cp, cd] : m_pairConverters)
+            if (cd != iconv_t(-1))
+                iconv_close(cd);
+    }
+    Scanner(const Scanner &) = delete;
+    Scanner &operator=(const Scanner &) = delete;
+
+    void scanRtf();
+    void scanPlain();
+
+  private:
+    // ---- emitting positions
+    int pos() const { return int(m_buf.size()); }
+
+    void contentTransition(int byteBegin)
+    {
+        const bool intbl = top().para.inTable;
+        if (intbl && !m_inTable)
+            startTable(byteBegin);
+        else if (!intbl && m_inTable && !m_rowOpen)
+            endTable(byteBegin);
+        if (m_inTable) {
+            m_rowOpen = true;
+            m_pendingCellContent = true;
+        }
+    }
+
+    void noteFormat(int at)
+    {
+        if (!m_formatting || !m_fmtDirty)
+            return;
+        m_fmtDirty = false;
+        const RtfCharFormat &f = top().chr;
+        if (!m_out.runs.empty() && m_out.runs.back().format == f)
+            return;
+        if (!m_out.runs.empty() && m_out.runs.back().pos == at)
+            m_out.runs.back().format = f;
+        else
+            m_out.runs.push_back({at, f});
+    }
+
+    void noteHidden(int from, int to)
+    {
+        if (!top().chr.hidden || from >= to)
+            return;
+        auto &h = m_out.hiddenRuns;
+        if (!h.empty() && h.back().second == from)
+            h.back().second = to;
+        else
+            h.emplace_back(from, to);
+    }
+
+    // One unit at the end of the position text.
+    void put(char16_t ch, int b, int e)
+    {
+        noteFormat(pos());
+        m_buf.push_back(ch);
+        if (m_offsets) {
+            m_out.itemBegin.push_back(b);
+            m_out.itemEnd.push_back(e);
+        }
+        if (RtfScanner::endsBlock(ch))
+            newParagraph();
+    }
+
+    void newParagraph()
+    {
+        m_openTabs = -1;
+        m_out.paragraphStarts.push_back(pos());
+        if (m_formatting)
+            m_out.paragraphs.push_back(top().para);
+    }
+
+    // A content unit: text, tab, break, paragraph end, picture.
+    void emitUnit(char16_t ch, int b, int e)
+    {
+        if (ch < 0x20 && ch != u'\t')
+            return; // control characters have no place in the position text
+        contentTransition(b);
+        if (ch == RtfScanner::CellStart || ch == RtfScanner::TableEnd || ch == RtfScanner::ObjectChar)
+            ch = u'\uFFFD'; // these units are reserved for the document's structure
+        const int at = pos();
+        put(ch, b, e);
+        noteHidden(at, at + 1);
+        if (ch >= 0xD800 && ch <= 0xDFFF)
+            m_surrogates = true;
+    }
+
+    void emitObject(int b, int e)
+    {
+        contentTransition(b);
+        const int at = pos();
+        put(RtfScanner::ObjectChar, b, e);
+        noteHidden(at, at + 1);
+    }
+
+    // The code page of the text that follows: the current font's, else the document's.
+    const CodePage &page()
+    {
+        int cp = m_ansiCp;
+        if (top().dest == Dest::FontTable) {
+            cp = m_fontCp > 0 ? m_fontCp : m_ansiCp;
+        } else {
+            const int font = top().chr.font >= 0 ? top().chr.font : m_out.defaultFont;
+            if (font == m_lastFont && m_lastPage)
+                return *m_lastPage;
+            auto it = m_fontPages.find(font);
+            if (it != m_fontPages.end() && it->second > 0)
+                cp = it->second;
+            m_lastFont = font;
+        }
+        if (cp != m_lastCp || !m_lastPage) {
+            m_lastCp = cp;
+            m_lastPage = &codePage(cp);
+        }
+        if (top().dest == Dest::FontTable)
+            m_lastFont = NoFont; // the font table's page is not a font's
+        return *m_lastPage;
+    }
+
+    // A double-byte character from its lead and trail bytes.
+    char16_t decodePair(const CodePage &cp, unsigned char lead, unsigned char trail)
+    {
+        const std::uint32_t key = std::uint32_t(cp.number) << 16 | lead << 8 | trail;
+        auto hit = m_pairs.find(key);
+        if (hit != m_pairs.end())
+            return hit->second;
+        auto conv = m_pairConverters.find(cp.number);
+        if (conv == m_pairConverters.end())
+            conv = m_pairConverters.emplace(cp.number, iconv_open("UTF-16LE", cp.iconvName)).first;
+        char16_t result = u'\uFFFD';
+        if (conv->second != iconv_t(-1)) {
+            char in[2] = {char(lead), char(trail)};
+            char16_t outBuf[4] = {};
+            char *ip = in;
+            char *op = reinterpret_cast<char *>(outBuf);
+            std::size_t il = 2, ol = sizeof outBuf;
+            iconv(conv->second, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(conv->second, &ip, &il, &op, &ol) != std::size_t(-1) && ol == sizeof outBuf - 2)
+                result = outBuf[0];
+        }
+        if (m_pairs.size() < 100000)
+            m_pairs.emplace(key, result);
+        return result;
+    }
+
+    // A lead byte left without its trail byte shows as a replacement character.
+    void flushLead()
+    {
+        if (m_leadByte < 0)
+            return;
+        const int b = m_leadBegin, e = m_leadEnd;
+        m_leadByte = -1;
+        destinationText(u'\uFFFD', b, e);
+    }
+
+    // One byte of text (raw or \'xx) at bytes b .. e.
+    void textByte(unsigned char byte, int b, int e)
+    {
+        const CodePage &cp = page();
+        if (m_leadByte >= 0) {
+            const unsigned char lead = static_cast<unsigned char>(m_leadByte);
+            const int lb = m_leadBegin;
+            m_leadByte = -1;
+            if (cp.doubleByte) {
+                destinationText(decodePair(cp, lead, byte), lb, e);
+                return;
+            }
+            destinationText(u'\uFFFD', lb, m_leadEnd);
+        }
+        if (cp.doubleByte && cp.lead[byte]) {
+            m_leadByte = byte;
+            m_leadBegin = b;
+            m_leadEnd = e;
+            return;
+        }
+        destinationText(cp.single[byte], b, e);
+    }
+
+    void emitRun(int from, int to)
+    {
+        const CodePage &cp = page();
+        if (cp.doubleByte || m_leadByte >= 0) {
+            for (int k = from; k < to; ++k)
+                textByte(m_p[k], k, k + 1);
+            return;
+        }
+        contentTransition(from);
+        noteFormat(pos());
+        const int at = pos();
+        const auto &uni = cp.single;
+        const std::size_t base = m_buf.size();
+        m_buf.resize(base + std::size_t(to - from));
+        char16_t *dst = m_buf.data() + base;
+        for (int k = from; k < to; ++k)
+            *dst++ = uni[m_p[k]];
+        if (m_offsets) {
+            for (int k = from; k < to; ++k) {
+                m_out.itemBegin.push_back(k);
+                m_out.itemEnd.push_back(k + 1);
+            }
+        }
+        noteHidden(at, pos());
+    }
+
+    // ---- tables
+    // The table's first unit has no bytes of its own: it stands between the word that put the
+    // paragraph in the table and the first content, so a mark can be put on either side of it.
+    void startTable(int byteBegin)
+    {
+        m_inTable = true;
+        m_rowOpen = false;
+        m_pendingCellContent = false;
+        m_curRowCells = 0;
+        m_lastCellPos = -1;
+        if (m_formatting)
+            m_out.tables.push_back({pos(), {}, {}});
+        const int intblAt = top().intblAt;
+        const int lastEnd = m_offsets && !m_out.itemEnd.empty() ? m_out.itemEnd.back() : 0;
+        put(RtfScanner::CellStart, intblAt >= lastEnd && intblAt <= byteBegin ? intblAt : byteBegin,
+            byteBegin);
+    }
+
+    // Text of the current paragraph came before the word that puts the paragraph in a table (the
+    // paragraph's format holds for all of it): the table starts where the paragraph does.
+    // True when the current paragraph holds more than bookmark marks.
+    bool paragraphHasContent() const
+    {
+        const int p0 = m_out.paragraphStarts.back();
+        int marks = 0;
+        for (auto it = m_out.marks.rbegin(); it != m_out.marks.rend() && it->pos >= p0; ++it)
+            ++marks;
+        return pos() - p0 > marks;
+    }
+
+    void startTableAtParagraph(int byteBegin)
+    {
+        const int p0 = m_out.paragraphStarts.back();
+        if (!paragraphHasContent()) {
+            startTable(byteBegin);
+            return;
+        }
+        m_buf.insert(m_buf.begin() + p0, RtfScanner::CellStart);
+        if (m_offsets) {
+            const int b = m_out.itemBegin[std::size_t(p0)];
+            m_out.itemBegin.insert(m_out.itemBegin.begin() + p0, b);
+            m_out.itemEnd.insert(m_out.itemEnd.begin() + p0, b);
+        }
+        for (RtfMark &m : m_out.marks)
+            if (m.pos >= p0)
+                ++m.pos;
+        for (RtfFormatRun &r : m_out.runs)
+            if (r.pos >= p0)
+                ++r.pos;
+        for (auto &[from, to] : m_out.hiddenRuns) {
+            if (from >= p0)
+                ++from;
+            if (to > p0)
+                ++to;
+        }
+        for (RtfPicture &pic : m_out.pictures)
+            if (pic.pos >= p0)
+                ++pic.pos;
+        for (RtfField &f : m_out.fields) {
+            if (f.begin >= p0)
+                ++f.begin;
+            if (f.end > p0)
+                ++f.end;
+            f.end = std::max(f.end, f.begin); // a field still open
+        }
+        for (RtfOpaque &o : m_out.opaques)
+            if (o.pos > p0)
+                ++o.pos;
+        if (m_unicodeItem >= p0)
+            ++m_unicodeItem;
+        // The cell start ends the (empty) block before the table.
+        m_out.paragraphStarts.push_back(p0 + 1);
+        if (m_formatting) {
+            RtfParaFormat before = top().para;
+            before.inTable = false;
+            m_out.paragraphs.insert(m_out.paragraphs.end(), before);
+            m_out.tables.push_back({p0, {}, {}});
+        }
+        m_inTable = true;
+        m_rowOpen = true;
+        m_pendingCellContent = true;
+        m_curRowCells = 0;
+        m_lastCellPos = -1;
+    }
+
+    void cell(int b, int e)
+    {
+        if (!m_inTable)
+            startTableAtParagraph(b);
+        m_rowOpen = true;
+        m_lastCellPos = pos();
+        put(RtfScanner::CellStart, b, e);
+        ++m_curRowCells;
+        m_pendingCellContent = false;
+    }
+
+    void row(int b)
+    {
+        if (!m_inTable)
+            return;
+        if (m_pendingCellContent)
+            cell(b, b);
+        if (m_curRowCells > 0 && m_formatting) {
+            RtfTable &t = m_out.tables.back();
+            if (t.rowCells.empty())
+                t.cellRightTwips = m_cellx;
+            t.rowCells.push_back(m_curRowCells);
+        }
+        m_curRowCells = 0;
+        m_rowOpen = false;
+        m_pendingCellContent = false;
+    }
+
+    void endTable(int at)
+    {
+        if (m_rowOpen || m_pendingCellContent)
+            row(at);
+        if (m_lastCellPos < 0) {
+            // A table start with no cell at all: close it with an empty cell.
+            m_lastCellPos = pos();
+            put(RtfScanner::CellStart, at, at);
+            if (m_formatting)
+                m_out.tables.back().rowCells.push_back(1);
+        }
+        m_buf[m_lastCellPos] = RtfScanner::TableEnd;
+        m_inTable = false;
+        m_rowOpen = false;
+    }
+
+    // ---- groups
+    Group &top() { return m_stack.back(); }
+
+    void openGroup(int at)
+    {
+        if (int(m_stack.size()) >= MaxDepth) {
+            ++m_overflow;
+            return;
+        }
+        m_stack.push_back(m_stack.back());
+        Group &g = m_stack.back();
+        g.begin = at;
+        g.destRoot = false;
+        g.fieldOwner = g.keep = g.instruction = g.oldList = false;
+        m_openTabs = -1;
+    }
+
+    void closeGroup(int end);
+
+    // ---- control words
+    int control(int i);
+    void consumeSkip(int end)
+    {
+        --m_skip;
+        if (m_unicodeItem >= 0 && m_offsets)
+            m_out.itemEnd[m_unicodeItem] = end;
+    }
+    void problem(const QString &what)
+    {
+        if (m_out.problems.size() < 20 && !m_out.problems.contains(what))
+            m_out.problems.append(what);
+    }
+    void controlWord(Kw kw, bool hasParam, int param, int b, int e);
+    void finish();
+    void destinationText(char16_t ch, int b, int e);
+    void unicodeChar(int value, int b, int e);
+
+    const unsigned char *m_p;
+    int m_n;
+    RtfScan &m_out;
+    bool m_offsets;
+    bool m_formatting;
+    const CharTables &m_t;
+
+    std::u16string m_buf;
+    std::vector<Group> m_stack;
+    int m_overflow = 0;
+    bool m_ignorable = false;
+    int m_skip = 0;         // \uN fallback characters still to skip
+    int m_unicodeItem = -1; // position of the last \uN item, whose range grows over its fallback
+    bool m_fmtDirty = true;
+    bool m_surrogates = false;
+
+    // destination collections
+    char m_pendingTabKind = 'l';
+    RtfParaFormat m_finalPara;
+    std::u16string m_name;
+    RtfPicture m_pict;
+    int m_pictScaleX = 100, m_pictScaleY = 100, m_pictGoalW = 0, m_pictGoalH = 0;
+    int m_hexNibble = -1;
+    int m_fontNumber = 0;
+    int m_fontCharset = 0;
+    RtfColor m_color;
+
+    // code pages
+    int m_ansiCp = 1252;
+    int m_fontCp = 0;                         // code page of the font-table entry being read
+    std::unordered_map<int, int> m_fontPages; // font number -> code page (0: the document's)
+    int m_leadByte = -1, m_leadBegin = 0, m_leadEnd = 0;
+    // The font and code page last looked up, and the code page's tables.
+    static constexpr int NoFont = -2147483647 - 1;
+    int m_lastFont = NoFont;
+    int m_lastCp = -1;
+    const CodePage *m_lastPage = nullptr;
+    std::unordered_map<std::uint32_t, char16_t> m_pairs;
+    std::unordered_map<int, iconv_t> m_pairConverters;
+    int m_openTabs = -1; // the tab list the current \tx words are still adding to
+
+    // tables
+    bool m_inTable = false;
+    bool m_rowOpen = false;
+    bool m_pendingCellContent = false;
+    int m_curRowCells = 0;
+    int m_lastCellPos = -1;
+    std::vector<int> m_cellx;
+};
+
+void Scanner::destinationText(char16_t ch, int b, int e)
+{
+    switch (top().dest) {
+    case Dest::Text:
+        emitUnit(ch, b, e);
+        break;
+    case Dest::BookmarkStart:
+    case Dest::BookmarkEnd:
+        m_name.push_back(ch);
+        break;
+    case Dest::FontTable:
+        if (ch == u';') {
+            m_fontPages[m_fontNumber] = m_fontCp;
+            m_lastFont = NoFont;
+            if (m_formatting)
+                m_out.fonts.push_back(
+                    {m_fontNumber, QString::fromStdU16String(m_name).trimmed(), m_fontCharset});
+            m_name.clear();
+        } else {
+            m_name.push_back(ch);
+        }
+        break;
+    case Dest::ColorTable:
+        if (ch == u';') {
+            if (m_formatting)
+                m_out.colors.push_back(m_color);
+            m_color = RtfColor{};
+        }
+        break;
+    case Dest::Picture:
+        if (m_formatting && ch < 128) {
+            const int v = m_t.hex[ch];
+            if (v >= 0) {
+                if (m_hexNibble < 0) {
+                    m_hexNibble = v;
+                } else {
+                    m_pict.data.append(char(m_hexNibble * 16 + v));
+                    m_hexNibble = -1;
+                }
+            }
+        }
+        break;
+    case Dest::Skip:
+        break;
+    }
+}
+
+void Scanner::unicodeChar(int value, int b, int e)
+{
+    if (value < 0)
+        value += 65536;
+    value &= 0xFFFF;
+    const int before = pos();
+    destinationText(char16_t(value), b, e);
+    // The unit just emitted (after any table start) takes in the fallback characters' bytes.
+    m_unicodeItem = top().dest == Dest::Text && pos() > before ? pos() - 1 : -1;
+    m_skip = top().uc;
+}
+
+void Scanner::closeGroup(int end)
+{
+    if (m_overflow > 0) {
+        --m_overflow;
+        return;
+    }
+    Group g = m_stack.back();
+    m_stack.pop_back();
+    m_skip = 0;
+    m_fmtDirty = true;
+    m_openTabs = -1;
+    if (g.fieldOwner && g.field >= 0 && g.field < int(m_out.fields.size()))
+        m_out.fields[std::size_t(g.field)].end = pos();
+    if (!g.destRoot || g.dest == m_stack.back().dest)
+        return;
+    switch (g.dest) {
+    case Dest::BookmarkStart:
+    case Dest::BookmarkEnd: {
+        // A mark opens a table when its paragraph is in one, but never closes one or starts a
+        // row; it carries no hidden flag.
+        if (m_stack.back().para.inTable && !m_inTable)
+            startTable(g.begin);
+        RtfMark m;
+        m.name = QString::fromStdU16String(m_name);
+        m.isStart = g.dest == Dest::BookmarkStart;
+        m.pos = pos();
+        m.byteBegin = g.begin;
+        m.byteEnd = end;
+        put(RtfScanner::ObjectChar, g.begin, end);
+        m_out.marks.push_back(std::move(m));
+        m_name.clear();
+        break;
+    }
+    case Dest::Picture: {
+        const bool hidden = m_stack.back().chr.hidden;
+        contentTransition(g.begin);
+        const int at = pos();
+        // The picture's bytes start at its group, or after the last unit when text came first.
+        // (or after the header, when the picture's group holds the header: the root group).
+        const int begin = m_offsets && !m_out.itemEnd.empty() ? std::max(g.begin, m_out.itemEnd.back())
+                                                              : std::max(g.begin, m_out.headerEnd);
+        put(RtfScanner::ObjectChar, begin, end);
+        if (hidden)
+            noteHidden(at, at + 1);
+        if (m_formatting) {
+            m_pict.pos = at;
+            m_pict.widthTwips = m_pictGoalW * m_pictScaleX / 100;
+            m_pict.heightTwips = m_pictGoalH * m_pictScaleY / 100;
+            m_out.pictures.push_back(std::move(m_pict));
+        }
+        m_pict = RtfPicture{};
+        break;
+    }
+    case Dest::Skip: {
+        const int len = std::min(end, m_n) - g.begin;
+        const bool closed = end <= m_n && end > g.begin && m_p[end - 1] == '}';
+        if (g.keep && closed && m_formatting && !(m_stack.size() == 2 && m_buf.empty()))
+            m_out.opaques.push_back({pos(), QByteArray(reinterpret_cast<const char *>(m_p + g.begin), len)});
+        if (g.instruction && closed && m_formatting && g.field >= 0 && g.field < int(m_out.fields.size()))
+            m_out.fields[std::size_t(g.field)].instruction =
+                QByteArray(reinterpret_cast<const char *>(m_p + g.begin), len);
+        if (g.oldList && closed)
+            m_stack.back().para.oldListBytes = {g.begin, g.begin + len};
+        break;
+    }
+    case Dest::FontTable:
+        if (!QString::fromStdU16String(m_name).trimmed().isEmpty()) {
+            m_fontPages[m_fontNumber] = m_fontCp;
+            m_lastFont = NoFont;
+            if (m_formatting)
+                m_out.fonts.push_back(
+                    {m_fontNumber, QString::fromStdU16String(m_name).trimmed(), m_fontCharset});
+        }
+        m_name.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
+{
+    flushLead();
+    Group &g = top();
+    const bool ignorable = m_ignorable;
+    m_ignorable = false;
+    auto setDest = [&](Dest d) {
+        g.dest = d;
+        g.destRoot = true;
+    };
+    // Inside a destination that is skipped, only \bin matters (it hides raw bytes).
+    if (g.dest == Dest::Skip && kw != Kw::Bin)
+        return;
+    const bool on = !hasParam || param != 0;
+    switch (kw) {
+    case Kw::Unknown:
+        if (ignorable)
+            setDest(Dest::Skip);
+        return;
+    case Kw::FontTbl:
+        setDest(g.dest == Dest::Text ? Dest::FontTable : Dest::Skip);
+        m_name.clear();
+        return;
+    case Kw::ColorTbl:
+        setDest(g.dest == Dest::Text ? Dest::ColorTable : Dest::Skip);
+        m_color = RtfColor{};
+        return;
+    case Kw::Pict:
+        setDest(g.dest == Dest::Text ? Dest::Picture : Dest::Skip);
+        m_pict = RtfPicture{};
+        m_pictScaleX = m_pictScaleY = 100;
+        m_pictGoalW = m_pictGoalH = 0;
+        m_hexNibble = -1;
+        return;
+    case Kw::BkmkStart:
+    case Kw::BkmkEnd:
+        // A mark is a group of its own: "{\*\bkmkstart name}"; anything else is not a mark.
+        if (g.dest == Dest::Text && m_stack.size() > 2 &&
+            (b == g.begin + 1 || (b == g.begin + 3 && m_p[g.begin + 1] == '\\' && m_p[g.begin + 2] == '*'))) {
+            setDest(kw == Kw::BkmkStart ? Dest::BookmarkStart : Dest::BookmarkEnd);
+            m_name.clear();
+        } else {
+            setDest(Dest::Skip);
+        }
+        return;
+    case Kw::SkipDest:
+        setDest(Dest::Skip);
+        return;
+    case Kw::KeepDest:
+        if (m_stack.size() <= 2)
+            return;
+        // Kept whole only when the word opens its group: "{\*\footnote ...}".
+        g.keep =
+            g.dest == Dest::Text && m_stack[m_stack.size() - 2].dest == Dest::Text &&
+            (b == g.begin + 1 || (b == g.begin + 3 && m_p[g.begin + 1] == '\\' && m_p[g.begin + 2] == '*'));
+        setDest(Dest::Skip);
+        return;
+    case Kw::FldInst:
+        setDest(Dest::Skip);
+        g.instruction = m_stack.size() > 2 && m_stack[m_stack.size() - 2].dest == Dest::Text;
+        return;
+    case Kw::Pn:
+        if (m_stack.size() <= 2)
+            return;
+        setDest(Dest::Skip);
+        g.oldList = m_stack[m_stack.size() - 2].dest == Dest::Text;
+        return;
+    case Kw::Field:
+        if (g.dest == Dest::Text && m_stack.size() > 2 && m_formatting && m_out.fields.size() < 1000000) {
+            g.field = int(m_out.fields.size());
+            g.fieldOwner = true;
+            m_out.fields.push_back({pos(), pos(), {}});
+        }
+        return;
+    case Kw::Ansicpg:
+        if (hasParam && (param == 1252 || iconvNameOf(param))) {
+            m_ansiCp = param;
+            m_lastFont = NoFont;
+        }
+        return;
+    case Kw::ShpPict:
+        return; // its picture is the one to show
+    case Kw::Uc:
+        g.uc = std::uint8_t(std::clamp(hasParam ? param : 1, 0, MaxUnicodeSkip));
+        return;
+    case Kw::U:
+        unicodeChar(param, b, e);
+        return;
+    case Kw::Bin:
+        return; // handled by the caller
+    default:
+        break;
+    }
+
+    if (g.dest == Dest::FontTable) {
+        if (kw == Kw::F) {
+            m_fontNumber = param;
+            m_name.clear();
+            m_fontCharset = 0;
+            m_fontCp = 0;
+        } else if (kw == Kw::Fcharset) {
+            m_fontCharset = param;
+            m_fontCp = codePageOfCharset(param);
+        } else if (kw == Kw::Cpg && hasParam && iconvNameOf(param)) {
+            m_fontCp = param;
+        }
+        return;
+    }
+    if (g.dest == Dest::ColorTable) {
+        const int v = std::clamp(param, 0, 255);
+        if (kw == Kw::Red || kw == Kw::Green || kw == Kw::Blue) {
+            m_color.automatic = false;
+            (kw == Kw::Red ? m_color.red : kw == Kw::Green ? m_color.green : m_color.blue) = v;
+        }
+        return;
+    }
+    if (g.dest == Dest::Picture) {
+        switch (kw) {
+        case Kw::Picwgoal:
+            m_pictGoalW = std::clamp(param, 0, 1000000);
+            break;
+        case Kw::Pichgoal:
+            m_pictGoalH = std::clamp(param, 0, 1000000);
+            break;
+        case Kw::Picscalex:
+            m_pictScaleX = std::clamp(param, 1, 10000);
+            break;
+        case Kw::Picscaley:
+            m_pictScaleY = std::clamp(param, 1, 10000);
+            break;
+        case Kw::Pngblip:
+            m_pict.kind = RtfPicture::Png;
+            break;
+        case Kw::Jpegblip:
+            m_pict.kind = RtfPicture::Jpeg;
+            break;
+        case Kw::Emfblip:
+            m_pict.kind = RtfPicture::Emf;
+            break;
+        case Kw::Wmetafile:
+            m_pict.kind = RtfPicture::Wmf;
+            break;
+        case Kw::Dibitmap:
+            m_pict.kind = RtfPicture::Dib;
+            break;
+        case Kw::Wbitmap:
+            m_pict.kind = RtfPicture::Bitmap;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (g.dest == Dest::BookmarkStart || g.dest == Dest::BookmarkEnd) {
+        return; // \bkmkcolf and the like: nothing for the name
+    }
+
+    auto chr = [&](char16_t c) { emitUnit(c, b, e); };
+    switch (kw) {
+    case Kw::Par:
+        chr(RtfScanner::ParagraphEnd);
+        return;
+    case Kw::Line:
+        chr(RtfScanner::LineBreak);
+        return;
+    case Kw::Tab:
+        chr(u'\t');
+        return;
+    case Kw::NestCell:
+        chr(u'\t');
+        return;
+    case Kw::Emdash:
+        chr(u'\u2014');
+        return;
+    case Kw::Endash:
+        chr(u'\u2013');
+        return;
+    case Kw::Emspace:
+        chr(u'\u2003');
+        return;
+    case Kw::Enspace:
+        chr(u'\u2002');
+        return;
+    case Kw::Qmspace:
+        chr(u'\u2005');
+        return;
+    case Kw::Bullet:
+        chr(u'\u2022');
+        return;
+    case Kw::Lquote:
+        chr(u'\u2018');
+        return;
+    case Kw::Rquote:
+        chr(u'\u2019');
+        return;
+    case Kw::Ldblquote:
+        chr(u'\u201C');
+        return;
+    case Kw::Rdblquote:
+        chr(u'\u201D');
+        return;
+    case Kw::Zwj:
+        chr(u'\u200D');
+        return;
+    case Kw::Zwnj:
+        chr(u'\u200C');
+        return;
+    case Kw::Ltrmark:
+        chr(u'\u200E');
+        return;
+    case Kw::Rtlmark:
+        chr(u'\u200F');
+        return;
+    case Kw::Cell:
+        cell(b, e);
+        return;
+    case Kw::Row:
+        row(b);
+        return;
+    default:
+        break;
+    }
+
+    // Formats.
+    RtfCharFormat &c = g.chr;
+    RtfParaFormat &pa = g.para;
+    m_fmtDirty = true;
+    switch (kw) {
+    case Kw::Plain: {
+        c = RtfCharFormat{};
+        break;
+    }
+    case Kw::B:
+        c.bold = on;
+        break;
+    case Kw::I:
+        c.italic = on;
+        break;
+    case Kw::Strike:
+        c.strike = on;
+        break;
+    case Kw::Ul:
+        c.underline = on ? 1 : 0;
+        break;
+    case Kw::Uldb:
+        c.underline = on ? 2 : 0;
+        break;
+    case Kw::Uld:
+        c.underline = on ? 3 : 0;
+        break;
+    case Kw::Uldash:
+        c.underline = on ? 4 : 0;
+        break;
+    case Kw::Ulwave:
+        c.underline = on ? 5 : 0;
+        break;
+    case Kw::Ulw:
+        c.underline = on ? 6 : 0;
+        break;
+    case Kw::Ulnone:
+        c.underline = 0;
+        break;
+    case Kw::V:
+        c.hidden = on;
+        break;
+    case Kw::Caps:
+        c.caps = on;
+        break;
+    case Kw::Super:
+        c.vertical = 1;
+        break;
+    case Kw::Sub:
+        c.vertical = -1;
+        break;
+    case Kw::NoSuperSub:
+        c.vertical = 0;
+        break;
+    case Kw::F:
+        c.font = param;
+        break;
+    case Kw::Fs:
+        c.halfPoints = std::clamp(hasParam ? param : 24, 1, 3276);
+        break;
+    case Kw::Cf:
+        c.color = std::max(param, 0);
+        break;
+    case Kw::Cb:
+    case Kw::Highlight:
+        c.background = std::max(param, 0);
+        break;
+    case Kw::Deff:
+        m_out.defaultFont = param;
+        break;
+    case Kw::Pard: {
+        const RtfParaFormat fresh;
+        pa = fresh;
+        g.intblAt = -1;
+        break;
+    }
+    case Kw::Ql:
+        pa.align = 'l';
+        break;
+    case Kw::Qc:
+        pa.align = 'c';
+        break;
+    case Kw::Qr:
+        pa.align = 'r';
+        break;
+    case Kw::Qj:
+        pa.align = 'j';
+        break;
+    case Kw::Li:
+        pa.leftIndent = std::clamp(param, -100000, 100000);
+        break;
+    case Kw::Ri:
+        pa.rightIndent = std::clamp(param, -100000, 100000);
+        break;
+    case Kw::Fi:
+        pa.firstIndent = std::clamp(param, -100000, 100000);
+        break;
+    case Kw::Sb:
+        pa.spaceBefore = std::clamp(param, 0, 100000);
+        break;
+    case Kw::Sa:
+        pa.spaceAfter = std::clamp(param, 0, 100000);
+        break;
+    case Kw::Tqr:
+        m_pendingTabKind = 'r';
+        break;
+    case Kw::Tqc:
+        m_pendingTabKind = 'c';
+        break;
+    case Kw::Tqdec:
+        m_pendingTabKind = 'd';
+        break;
+    case Kw::Tx:
+        // The \tx words of one paragraph build one list; a paragraph holds at most MaxTabStops.
+        if (m_formatting && m_out.tabLists[std::size_t(pa.tabs)].size() < MaxTabStops) {
+            const RtfTabStop stop{std::clamp(param, 0, 100000), m_pendingTabKind};
+            if (pa.tabs > 0 && pa.tabs == m_openTabs && m_openTabs == int(m_out.tabLists.size()) - 1) {
+                m_out.tabLists.back().push_back(stop);
+            } else {
+                std::vector<RtfTabStop> list = m_out.tabLists[std::size_t(pa.tabs)];
+                list.push_back(stop);
+                m_out.tabLists.push_back(std::move(list));
+                pa.tabs = m_openTabs = int(m_out.tabLists.size()) - 1;
+            }
+        }
+        m_pendingTabKind = 'l';
+        break;
+    case Kw::Intbl:
+        pa.inTable = true;
+        g.intblAt = b;
+        if (!m_inTable && g.dest == Dest::Text && paragraphHasContent())
+            startTableAtParagraph(b);
+        break;
+    case Kw::Ls:
+        pa.listOverride = std::clamp(param, 0, 100000);
+        break;
+    case Kw::Ilvl:
+        pa.listLevel = std::clamp(param, 0, 8);
+        break;
+    case Kw::Itap:
+        pa.inTable = param > 0;
+        g.intblAt = b;
+        break;
+    case Kw::Trowd:
+        m_cellx.clear();
+        break;
+    case Kw::Cellx:
+        if (m_cellx.size() < 1000)
+            m_cellx.push_back(std::clamp(param, 0, 1000000));
+        break;
+    default:
+        break;
+    }
+}
+
+int Scanner::control(int i)
+{
+    if (i + 1 >= m_n) {
+        problem(QStringLiteral("The document ends inside a control word."));
+        return m_n;
+    }
+    const unsigned char c = m_p[i + 1];
+    if (c != '\'')
+        flushLead(); // a double-byte character's bytes are two escapes or two bytes in a row
+    if (isLetter(c)) {
+        int j = i + 1;
+        while (j < m_n && isLetter(m_p[j]))
+            ++j;
+        const std::string_view word(reinterpret_cast<const char *>(m_p + i + 1), std::size_t(j - i - 1));
+        bool hasParam = false;
+        long long v = 0;
+        bool neg = false;
+        if (j + 1 < m_n && m_p[j] == '-' && isDigit(m_p[j + 1])) {
+            neg = true;
+            ++j;
+        }
+        int digits = 0;
+        while (j < m_n && isDigit(m_p[j])) {
+            if (digits < 12)
+                v = v * 10 + (m_p[j] - '0');
+            ++digits;
+            ++j;
+            hasParam = true;
+        }
+        if (neg)
+            v = -v;
+        v = std::clamp<long long>(v, -2147483647LL, 2147483647LL);
+        if (j < m_n && m_p[j] == ' ')
+            ++j;
+        const Kw kw = word.size() <= 32 ? keyword(word) : Kw::Unknown;
+        if (kw == Kw::Bin) {
+            // Raw bytes follow; they are never read as RTF.
+            const int len = int(std::clamp<long long>(v, 0, m_n - j));
+            if (top().dest == Dest::Picture && m_formatting)
+                m_pict.data.append(reinterpret_cast<const char *>(m_p + j), len);
+            m_ignorable = false;
+            return j + len;
+        }
+        if (m_skip > 0) {
+            consumeSkip(j);
+            return j;
+        }
+        controlWord(kw, hasParam, int(v), i, j);
+        return j;
+    }
+    if (c == '\'') {
+        const int h1 = i + 2 < m_n ? m_t.hex[m_p[i + 2]] : -1;
+        const int h2 = h1 >= 0 && i + 3 < m_n ? m_t.hex[m_p[i + 3]] : -1;
+        if (h1 < 0 || h2 < 0) {
+            problem(QStringLiteral("A \\' escape lacks its two hexadecimal digits."));
+            return std::min(m_n, i + 2 + (h1 >= 0 ? 1 : 0));
+        }
+        const int end = i + 4;
+        m_ignorable = false;
+        if (m_skip > 0) {
+            consumeSkip(end);
+            return end;
+        }
+        textByte(static_cast<unsigned char>(h1 * 16 + h2), i, end);
+        return end;
+    }
+    const int end = i + 2;
+    if (c == '*') {
+        // Only a \* that opens its group marks the group as one to skip when not understood.
+        m_ignorable = m_overflow == 0 && m_stack.size() > 1 && top().begin == i - 1;
+        return end;
+    }
+    m_ignorable = false;
+    if (m_skip > 0) {
+        consumeSkip(end);
+        return end;
+    }
+    switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+        destinationText(char16_t(c), i, end);
+        break;
+    case '~':
+        destinationText(u'\u00A0', i, end);
+        break;
+    case '_':
+        destinationText(u'\u2011', i, end);
+        break;
+    case '\t':
+        destinationText(u'\t', i, end);
+        break;
+    case '\r':
+    case '\n':
+        controlWord(Kw::Par, false, 0, i, end);
+        break;
+    default:
+        break; // \- optional hyphen, \: and \| index marks: nothing to show
+    }
+    return end;
+}
+
+void Scanner::scanRtf()
+{
+    m_out.isRtf = true;
+    m_buf.reserve(std::size_t(m_n));
+    if (m_offsets) {
+        m_out.itemBegin.reserve(std::size_t(m_n));
+        m_out.itemEnd.reserve(std::size_t(m_n));
+    }
+    m_out.paragraphStarts.push_back(0);
+    m_out.tabLists.emplace_back();
+    m_stack.reserve(64);
+    m_stack.push_back(Group{});
+    int i = 0;
+    while (i < m_n && m_p[i] != '{')
+        ++i;
+    int rootEnd = -1;
+    const auto &special = m_t.special;
+    while (i < m_n) {
+        const unsigned char c = m_p[i];
+        if (c == '{') {
+            flushLead();
+            m_skip = 0;
+            openGroup(i);
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            flushLead();
+            // A group directly under the root that closes before any position is part of the header.
+            const bool header =
+                m_stack.size() == 3 && m_overflow == 0 && m_buf.empty() && m_stack[1].dest == Dest::Text;
+            const Dest closingDest = top().destRoot ? top().dest : Dest::Text;
+            const int closingBegin = top().begin;
+            if (m_stack.size() == 2 && m_overflow == 0)
+                m_finalPara = top().para;
+            closeGroup(i + 1);
+            if (header && m_buf.empty()) {
+                if (closingDest == Dest::FontTable)
+                    m_out.fontTableBytes = {closingBegin, i + 1};
+                else if (closingDest == Dest::ColorTable)
+                    m_out.colorTableBytes = {closingBegin, i + 1};
+                m_out.headerEnd = i + 1;
+            }
+            ++i;
+            if (m_stack.size() == 1 && m_overflow == 0) {
+                rootEnd = i - 1;
+                break;
+            }
+            continue;
+        }
+        if (c == '\\') {
+            i = control(i);
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        m_ignorable = false;
+        if (m_skip > 0) {
+            consumeSkip(i + 1);
+            ++i;
+            continue;
+        }
+        const Dest d = top().dest;
+        if (d == Dest::Text || d == Dest::Skip || (d == Dest::Picture && !m_formatting)) {
+            const int s = i;
+            while (i < m_n && !special[m_p[i]])
+                ++i;
+            if (i == s)
+                ++i; // a control byte: nothing to show
+            else if (d == Dest::Text)
+                emitRun(s, i);
+            continue;
+        }
+        if (d == Dest::BookmarkStart || d == Dest::BookmarkEnd) {
+            const int s = i;
+            const CodePage &cp = page();
+            if (!cp.doubleByte && m_leadByte < 0) {
+                for (; i < m_n && !special[m_p[i]]; ++i)
+                    m_name.push_back(cp.single[m_p[i]]);
+            } else {
+                for (; i < m_n && !special[m_p[i]]; ++i)
+                    textByte(m_p[i], i, i + 1);
+            }
+            if (i == s)
+                ++i; // a control byte: not part of the name
+            continue;
+        }
+        if (d == Dest::FontTable)
+            textByte(c, i, i + 1);
+        else
+            destinationText(m_t.unicode[c], i, i + 1);
+        ++i;
+    }
+
+    flushLead();
+    if (m_stack.size() > 1 || m_overflow > 0) {
+        problem(QStringLiteral("The document is truncated or its braces are unbalanced."));
+        if (m_stack.size() > 1)
+            m_finalPara = m_stack[1].para;
+        m_overflow = 0;
+        while (m_stack.size() > 1)
+            closeGroup(m_n);
+    } else if (rootEnd >= 0) {
+        for (int k = rootEnd + 1; k < m_n; ++k) {
+            if (m_p[k] > ' ') {
+                problem(QStringLiteral("Text follows the end of the document."));
+                break;
+            }
+        }
+    } else {
+        problem(QStringLiteral("The document holds no RTF group."));
+    }
+    const int tail = !m_out.itemEnd.empty() ? m_out.itemEnd.back() : (rootEnd >= 0 ? rootEnd : m_n);
+    if (m_inTable) {
+        m_stack.back().para.inTable = false;
+        endTable(tail);
+    }
+    m_out.endInsertOffset = tail;
+    finish();
+}
+
+void Scanner::scanPlain()
+{
+    m_out.isRtf = false;
+    m_buf.reserve(std::size_t(m_n));
+    m_out.paragraphStarts.push_back(0);
+    m_out.tabLists.emplace_back();
+    m_stack.push_back(Group{});
+    int i = 0;
+    while (i < m_n) {
+        const unsigned char c = m_p[i];
+        if (c == '\r' || c == '\n') {
+            const int e = (c == '\r' && i + 1 < m_n && m_p[i + 1] == '\n') ? i + 2 : i + 1;
+            put(RtfScanner::ParagraphEnd, i, e);
+            i = e;
+            continue;
+        }
+        const char16_t ch = m_t.unicode[c];
+        if (ch >= 0x20 || ch == u'\t')
+            put(ch == RtfScanner::ObjectChar ? u'\uFFFD' : ch, i, i + 1);
+        ++i;
+    }
+    m_out.endInsertOffset = m_n;
+    finish();
+}
+
+void Scanner::finish()
+{
+    if (m_formatting) {
+        m_out.paragraphs.push_back(m_out.isRtf ? m_finalPara : RtfParaFormat{});
+        if (m_out.runs.empty() || m_out.runs.front().pos != 0)
+            m_out.runs.insert(m_out.runs.begin(), RtfFormatRun{0, RtfCharFormat{}});
+    }
+    if (m_surrogates) {
+        for (std::size_t k = 0; k < m_buf.size(); ++k) {
+            const char16_t ch = m_buf[k];
+            if (ch >= 0xD800 && ch <= 0xDBFF && k + 1 < m_buf.size() && m_buf[k + 1] >= 0xDC00 &&
+                m_buf[k + 1] <= 0xDFFF) {
+                ++k;
+                continue;
+            }
+            if (ch >= 0xD800 && ch <= 0xDFFF)
+                m_buf[k] = u'\uFFFD';
+        }
+    }
+    m_out.text = QString(reinterpret_cast<const QChar *>(m_buf.data()), qsizetype(m_buf.size()));
+}
+
+} // namespace
+
+namespace reference_scanner
+{
+
+namespace
+{
+
+bool looksLikeRtf(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    // A UTF-8 byte-order mark or blanks may precede the group.
+    if (bytes.size() >= 3 && bytes.startsWith("\xEF\xBB\xBF"))
+        i = 3;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    return bytes.sliced(i).startsWith("{\\rtf");
+}
+
+} // namespace
+
+RtfScan scan(QByteArrayView bytes, int options)
+{
+    RtfScan out;
+    Scanner s(bytes, options, out);
+    if (looksLikeRtf(bytes))
+        s.scanRtf();
+    else
+        s.scanPlain();
+    return out;
+}
+
+} // namespace reference_scanner
+
+} // namespace corvanel

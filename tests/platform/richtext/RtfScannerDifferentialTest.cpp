@@ -1,0 +1,392 @@
+// The scanner against its previous implementation (ReferenceRtfScanner.cpp, kept unchanged as the
+// judge): for every option combination, every field of RtfScan must come out the same on the RTF
+// fixtures, the fuzz seeds, the sample project's documents, generated coded documents, awkward
+// hand-written inputs, and cut and damaged copies of all of these.
+#include "ReferenceRtfScanner.h"
+
+#include "RichTextTestUtil.h"
+#include "bench/common/RtfDocGen.h"
+#include "platform/table/DbfTable.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace corvanel;
+
+namespace
+{
+
+const int optionSets[] = {0, RtfScanner::Offsets, RtfScanner::Formatting,
+                          RtfScanner::Offsets | RtfScanner::Formatting};
+
+// ---- field by field comparison; the first difference, described, or "" when all is equal
+
+std::string show(const QString &s)
+{
+    return s.toStdString();
+}
+std::string show(const QByteArray &b)
+{
+    return b.toHex().left(80).toStdString();
+}
+template <typename T> std::string show(const T &v)
+{
+    std::ostringstream o;
+    o << v;
+    return o.str();
+}
+std::string show(const std::pair<int, int> &p)
+{
+    return "(" + show(p.first) + "," + show(p.second) + ")";
+}
+
+struct Diff {
+    std::string first;
+    template <typename T> void field(const char *name, const T &mine, const T &judge)
+    {
+        if (first.empty() && !(mine == judge))
+            first = std::string(name) + ": " + show(mine) + " instead of " + show(judge);
+    }
+    template <typename T, typename Each>
+    void list(const char *name, const std::vector<T> &mine, const std::vector<T> &judge, Each each)
+    {
+        if (!first.empty())
+            return;
+        if (mine.size() != judge.size()) {
+            first =
+                std::string(name) + ": " + show(mine.size()) + " entries instead of " + show(judge.size());
+            return;
+        }
+        for (std::size_t k = 0; k < mine.size() && first.empty(); ++k) {
+            each(mine[k], judge[k]);
+            if (!first.empty())
+                first = std::string(name) + "[" + show(k) + "]." + first;
+        }
+    }
+};
+
+void compareChar(Diff &d, const RtfCharFormat &a, const RtfCharFormat &b)
+{
+    d.field("bold", a.bold, b.bold);
+    d.field("italic", a.italic, b.italic);
+    d.field("strike", a.strike, b.strike);
+    d.field("hidden", a.hidden, b.hidden);
+    d.field("caps", a.caps, b.caps);
+    d.field("underline", int(a.underline), int(b.underline));
+    d.field("vertical", int(a.vertical), int(b.vertical));
+    d.field("font", a.font, b.font);
+    d.field("halfPoints", a.halfPoints, b.halfPoints);
+    d.field("color", a.color, b.color);
+    d.field("background", a.background, b.background);
+}
+
+std::string difference(const RtfScan &a, const RtfScan &b)
+{
+    Diff d;
+    d.field("isRtf", a.isRtf, b.isRtf);
+    d.field("text", a.text, b.text);
+    d.list("paragraphStarts", a.paragraphStarts, b.paragraphStarts, [&](int x, int y) { d.field("", x, y); });
+    d.list("hiddenRuns", a.hiddenRuns, b.hiddenRuns, [&](auto x, auto y) { d.field("", x, y); });
+    d.list("marks", a.marks, b.marks, [&](const RtfMark &x, const RtfMark &y) {
+        d.field("name", x.name, y.name);
+        d.field("isStart", x.isStart, y.isStart);
+        d.field("pos", x.pos, y.pos);
+        d.field("byteBegin", x.byteBegin, y.byteBegin);
+        d.field("byteEnd", x.byteEnd, y.byteEnd);
+    });
+    d.field("problems", a.problems.join(QLatin1Char('|')), b.problems.join(QLatin1Char('|')));
+    d.field("headerEnd", a.headerEnd, b.headerEnd);
+    d.field("fontTableBytes", a.fontTableBytes, b.fontTableBytes);
+    d.field("colorTableBytes", a.colorTableBytes, b.colorTableBytes);
+    d.list("itemBegin", a.itemBegin, b.itemBegin, [&](int x, int y) { d.field("", x, y); });
+    d.list("itemEnd", a.itemEnd, b.itemEnd, [&](int x, int y) { d.field("", x, y); });
+    d.field("endInsertOffset", a.endInsertOffset, b.endInsertOffset);
+    d.list("fonts", a.fonts, b.fonts, [&](const RtfFont &x, const RtfFont &y) {
+        d.field("number", x.number, y.number);
+        d.field("name", x.name, y.name);
+        d.field("charset", x.charset, y.charset);
+    });
+    d.list("colors", a.colors, b.colors, [&](const RtfColor &x, const RtfColor &y) {
+        d.field("red", x.red, y.red);
+        d.field("green", x.green, y.green);
+        d.field("blue", x.blue, y.blue);
+        d.field("automatic", x.automatic, y.automatic);
+    });
+    d.field("defaultFont", a.defaultFont, b.defaultFont);
+    d.list("runs", a.runs, b.runs, [&](const RtfFormatRun &x, const RtfFormatRun &y) {
+        d.field("pos", x.pos, y.pos);
+        compareChar(d, x.format, y.format);
+    });
+    d.list("paragraphs", a.paragraphs, b.paragraphs, [&](const RtfParaFormat &x, const RtfParaFormat &y) {
+        d.field("align", x.align, y.align);
+        d.field("leftIndent", x.leftIndent, y.leftIndent);
+        d.field("rightIndent", x.rightIndent, y.rightIndent);
+        d.field("firstIndent", x.firstIndent, y.firstIndent);
+        d.field("spaceBefore", x.spaceBefore, y.spaceBefore);
+        d.field("spaceAfter", x.spaceAfter, y.spaceAfter);
+        d.field("tabs", x.tabs, y.tabs);
+        d.field("inTable", x.inTable, y.inTable);
+        d.field("listOverride", x.listOverride, y.listOverride);
+        d.field("listLevel", x.listLevel, y.listLevel);
+        d.field("oldListBytes", x.oldListBytes, y.oldListBytes);
+    });
+    d.list("tabLists", a.tabLists, b.tabLists, [&](const auto &x, const auto &y) {
+        d.list("", x, y, [&](const RtfTabStop &s, const RtfTabStop &t) {
+            d.field("twips", s.twips, t.twips);
+            d.field("kind", s.kind, t.kind);
+        });
+    });
+    d.list("pictures", a.pictures, b.pictures, [&](const RtfPicture &x, const RtfPicture &y) {
+        d.field("pos", x.pos, y.pos);
+        d.field("kind", int(x.kind), int(y.kind));
+        d.field("data", x.data, y.data);
+        d.field("widthTwips", x.widthTwips, y.widthTwips);
+        d.field("heightTwips", x.heightTwips, y.heightTwips);
+    });
+    d.list("tables", a.tables, b.tables, [&](const RtfTable &x, const RtfTable &y) {
+        d.field("startPos", x.startPos, y.startPos);
+        d.list("rowCells", x.rowCells, y.rowCells, [&](int s, int t) { d.field("", s, t); });
+        d.list("cellRightTwips", x.cellRightTwips, y.cellRightTwips,
+               [&](int s, int t) { d.field("", s, t); });
+    });
+    d.list("fields", a.fields, b.fields, [&](const RtfField &x, const RtfField &y) {
+        d.field("begin", x.begin, y.begin);
+        d.field("end", x.end, y.end);
+        d.field("instruction", x.instruction, y.instruction);
+    });
+    d.list("opaques", a.opaques, b.opaques, [&](const RtfOpaque &x, const RtfOpaque &y) {
+        d.field("pos", x.pos, y.pos);
+        d.field("bytes", x.bytes, y.bytes);
+    });
+    d.field("length", a.length(), b.length());
+    return d.first;
+}
+
+// The first difference over every option set, prefixed with the options; "" when none.
+std::string differenceForAllOptions(const QByteArray &bytes)
+{
+    for (int options : optionSets) {
+        const std::string diff =
+            difference(RtfScanner::scan(bytes, options), reference_scanner::scan(bytes, options));
+        if (!diff.empty())
+            return "options " + std::to_string(options) + ": " + diff;
+    }
+    return {};
+}
+
+// A small deterministic generator for the damaged copies.
+struct Lcg {
+    std::uint64_t s;
+    std::uint32_t next()
+    {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        return std::uint32_t(s >> 33);
+    }
+};
+
+// Cut and damaged copies of a document: every prefix of a small document (or 64 spread over a
+// large one), and copies with bytes changed to those the scanner treats specially.
+std::vector<QByteArray> damagedCopies(const QByteArray &bytes, std::uint64_t seed)
+{
+    std::vector<QByteArray> out;
+    const int n = int(bytes.size());
+    const int step = n <= 600 ? 1 : n / 64;
+    for (int cut = 0; cut < n; cut += step)
+        out.push_back(bytes.left(cut));
+    static const char specials[] = {'{', '}', '\\', '\'', '*', '\r',   '\n', ' ',
+                                    '-', '0', '9',  'u',  'x', '\x81', '\0'};
+    Lcg rng{seed};
+    for (int copy = 0; copy < 24 && n > 0; ++copy) {
+        QByteArray b = bytes;
+        for (int k = 0; k < 3; ++k)
+            b[rng.next() % std::uint32_t(n)] = specials[rng.next() % sizeof specials];
+        out.push_back(b);
+    }
+    return out;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every RTF fixture (the fuzz seeds included).
+std::vector<std::pair<QString, QByteArray>> fixtureDocuments()
+{
+    std::vector<std::pair<QString, QByteArray>> out;
+    QDirIterator it(QStringLiteral(CORVANEL_FIXTURES), {QStringLiteral("*.rtf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.emplace_back(path, readFile(path));
+    }
+    return out;
+}
+
+// Awkward inputs written by hand.
+struct AwkwardCase {
+    const char *label;
+    QByteArray bytes;
+};
+
+const std::vector<AwkwardCase> &awkwardCases()
+{
+    static const std::vector<AwkwardCase> cases = [] {
+        auto rtf = [](const char *body) {
+            return QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 MS Mincho;}}") +
+                   body + "}";
+        };
+        const QByteArray longWord(5000, 'z');
+        const QByteArray longDigits(400, '7');
+        std::vector<AwkwardCase> c = {
+            {"empty input", QByteArray()},
+            {"blanks only", QByteArray(" \r\n\t ")},
+            {"plain non-RTF text", QByteArray("first line\r\nsecond\tline\nthird caf\xe9\r\x01\x1f\xff end")},
+            {"plain text with RTF-like bytes", QByteArray("not {\\rtf1 a document}\n\\par")},
+            {"only the opening", QByteArray("{\\rtf")},
+            {"byte-order mark", QByteArray("\xEF\xBB\xBF  {\\rtf1 a\\par b}")},
+            {"negative unicode and uc skips",
+             rtf("\\u-3913?\\uc2\\u-1 ab\\uc0\\u-32768 c{\\uc3\\u8364\\'e9\\'e8}d")},
+            {"unicode fallback across a group", rtf("\\uc2\\u8364{x}yz")},
+            {"unicode with huge value", rtf("\\u99999999999999999999?\\u-99999999999999?x")},
+            {"surrogate pairs, lone and whole", rtf("\\u55357?\\u56832?\\u55357?x\\u56832?")},
+            {"escape at the very end", QByteArray("{\\rtf1 ab\\'e")},
+            {"escape with one digit at the end", QByteArray("{\\rtf1 ab\\'")},
+            {"escape with bad digits", rtf("a\\'zzb\\'4")},
+            {"backslash at the very end", QByteArray("{\\rtf1 ab\\")},
+            {"nested ignorable destinations",
+             rtf("a{\\*\\foo{\\*\\bar x{y}}z}{\\*\\bkmkstart m}b{\\*\\bkmkend m}c")},
+            {"star not opening its group", rtf("{a\\*\\foo b}{\\*}c{\\*\\*\\foo d}")},
+            {"bin in text, picture and skip",
+             QByteArray("{\\rtf1 a{\\pict\\pngblip\\bin4 {}\\x}b{\\*\\foo\\bin3 }}{}c\\bin2 xyd\\bin99999}")},
+            {"bin with negative length", rtf("a\\bin-5 bc")},
+            {"unbalanced: too many closings", QByteArray("{\\rtf1 a}}} b}")},
+            {"unbalanced: never closed", QByteArray("{\\rtf1 a{\\b b{\\i c")},
+            {"text after the end", QByteArray("{\\rtf1 a} trailing")},
+            {"CR and LF inside control words", rtf("\\pa\r\nr x\\b\n0 y\\u8\r364?z\\\r\nw")},
+            {"very long control word", rtf(("\\" + longWord + " text").constData())},
+            {"very long parameter", rtf(("\\fs" + longDigits + " x\\u-" + longDigits + "?y").constData())},
+            {"very long text word", rtf(longWord.constData())},
+            {"deep nesting",
+             QByteArray("{\\rtf1 ") + QByteArray(6000, '{') + "deep" + QByteArray(6000, '}') + "}"},
+            {"double-byte text, raw and escaped", rtf("{\\f1 \\'82\\'a0\x82\xa0\\'82 x\\'82}\\'82")},
+            {"lead byte then control", rtf("{\\f1 \\'82\\par\\'82\\'a0}")},
+            {"code pages",
+             QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset238 A;}{\\f1\\cpg1253 B;}}"
+                        "\\'c0{\\f0\\'c0}{\\f1\\'c0}\\ansicpg936 \\'b0\\'a1}")},
+            {"fonts and colours",
+             QByteArray(
+                 "{\\rtf1{\\fonttbl{\\f0\\froman Times;}{\\f1 Co{\\*\\panose 00}urier;}{\\f2 Unclosed}}"
+                 "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green300\\blue-2;}\\f1\\cf1\\cb2 x}")},
+            {"formats",
+             rtf("\\b\\i\\strike\\ul\\uldb\\uld\\uldash\\ulwave\\ulw\\v\\caps\\super\\sub a"
+                 "\\ulnone\\nosupersub\\fs7\\fs99999\\fs\\cf3\\highlight2\\chcbpat1\\plain b\\b0\\v0 c")},
+            {"paragraph formats and tabs",
+             rtf("\\pard\\qc\\li-200\\ri300\\fi-100\\sb50\\sa60\\tx100\\tqr\\tx200\\tqc\\tqdec\\tx300 a\\par"
+                 "\\tx400 b\\par\\pard\\ls2\\ilvl9{\\*\\pn\\pnlvlbody}c\\par")},
+            {"tables, nested and broken",
+             rtf("x\\intbl a\\cell b\\nestcell c\\row\\trowd\\cellx100\\cellx200\\pard\\intbl d\\cell\\itap0 "
+                 "e\\cell"
+                 "\\row\\pard f\\cell\\row{\\*\\bkmkstart t}\\intbl g")},
+            {"fields and opaques", rtf("{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt "
+                                       "link}}a{\\footnote{\\*\\atnid n}b}{\\*\\atnauthor z}"
+                                       "{\\field{\\*\\fldinst PAGE}{\\fldrslt")},
+            {"pictures",
+             rtf("{\\pict\\picw10\\picwgoal100\\pichgoal200\\picscalex50\\picscaley-3\\jpegblip 0a1B2c3"
+                 "}{\\*\\shppict{\\pict\\emfblip ff}}{\\pict\\dibitmap 1}{\\pict\\wbitmap g}{\\pict}")},
+            {"marks in odd places",
+             rtf("{\\bkmkstart a}{x\\bkmkstart b}{\\*\\bkmkstart c\\bkmkcolf1 n\\'e9\\u8364?}{\\*\\bkmkend c}"
+                 "{\\fonttbl{\\*\\bkmkstart d}}")},
+            {"control symbols", rtf("\\\\\\{\\}\\~\\_\\-\\:\\|\\\ta\\\rb\\\nc\\\x01")},
+            {"control bytes in text", rtf("a\x01\x02\x1f\x7f b\x0b c")},
+            {"header only", QByteArray("{\\rtf1{\\fonttbl{\\f0 A;}}{\\colortbl;}{\\info{\\title t}}}")},
+        };
+        return c;
+    }();
+    return cases;
+}
+
+} // namespace
+
+TEST(RtfScannerDifferentialTest, AwkwardInputs)
+{
+    for (const AwkwardCase &c : awkwardCases())
+        EXPECT_EQ(differenceForAllOptions(c.bytes), "") << c.label;
+}
+
+TEST(RtfScannerDifferentialTest, FixturesAndFuzzSeeds)
+{
+    const auto docs = fixtureDocuments();
+    ASSERT_GE(docs.size(), std::size_t(20)); // the fixtures and the fuzz seeds were found
+    for (const auto &[path, bytes] : docs) {
+        ASSERT_FALSE(bytes.isEmpty()) << path.toStdString();
+        EXPECT_EQ(differenceForAllOptions(bytes), "") << path.toStdString();
+    }
+}
+
+TEST(RtfScannerDifferentialTest, SampleProjectDocuments)
+{
+    // The sample's documents are memos of its case table, read through the table engine.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *f : {"SAMPLE.dbf", "SAMPLE.FPT"})
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(CORVANEL_SAMPLES "/Sample/") + QLatin1String(f), dir.filePath(f)));
+    DbfTable table;
+    table.setFileName(dir.filePath(QStringLiteral("SAMPLE.dbf")));
+    table.openReadOnly();
+    int documents = 0;
+    for (table.first(); !table.eof(); table.next()) {
+        for (int f = 0; f < table.fieldCount(); ++f) {
+            if (table.field(f).type != FieldType::Memo && table.field(f).type != FieldType::Blob)
+                continue;
+            const QByteArray bytes = table.blob(f);
+            if (bytes.isEmpty())
+                continue;
+            ++documents;
+            EXPECT_EQ(differenceForAllOptions(bytes), "") << "record " << table.recNo() << " field " << f;
+        }
+    }
+    EXPECT_GE(documents, 20);
+}
+
+TEST(RtfScannerDifferentialTest, GeneratedCodedDocuments)
+{
+    for (int seed = 1; seed <= 40; ++seed) {
+        const bench::RtfDocOptions o{std::uint64_t(seed), seed % 4 == 0 ? 20000 : 400 * seed, seed % 7 * 10,
+                                     seed % 3 == 0 ? 500 : 0};
+        EXPECT_EQ(differenceForAllOptions(bench::generateCodedRtf(o)), "") << "seed " << seed;
+    }
+}
+
+TEST(RtfScannerDifferentialTest, CutAndDamagedCopies)
+{
+    std::vector<std::pair<std::string, QByteArray>> originals;
+    for (const AwkwardCase &c : awkwardCases())
+        if (c.bytes.size() < 2000)
+            originals.emplace_back(c.label, c.bytes);
+    for (const auto &[path, bytes] : fixtureDocuments())
+        originals.emplace_back(path.toStdString(), bytes);
+    originals.emplace_back("generated", bench::generateCodedRtf({7, 3000, 12, 0}));
+    std::uint64_t seed = 1;
+    for (const auto &[label, bytes] : originals) {
+        int failures = 0;
+        for (const QByteArray &copy : damagedCopies(bytes, ++seed)) {
+            const std::string diff = differenceForAllOptions(copy);
+            if (!diff.empty() && ++failures <= 3)
+                ADD_FAILURE() << label << " (" << copy.size() << " bytes: " << copy.left(200).toStdString()
+                              << "): " << diff;
+        }
+        EXPECT_EQ(failures, 0) << label;
+    }
+}
