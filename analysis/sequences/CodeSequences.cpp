@@ -540,14 +540,7 @@ bool SearchSequencesInTable(DbfTable &table, const CodingWalkOptions &walk, Code
         return stopped;
     };
     CaseWalk cases(table);
-    cases.setFields(walk.fields);
-    cases.setThreads(walk.threads);
-    cases.setEventInterval(walk.eventInterval);
-    if (walk.progress)
-        cases.setProgress(walk.progress);
-    cases.setStopRequest(stopNow);
-    if (walk.records)
-        cases.setRecordFilter(walk.records);
+    SetUpCodingCaseWalk(cases, walk, stopNow);
     cases.runParallel<Parsed>(
         [&access, &codes](const CaseDocument &d) {
             Parsed p;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace corvanel
@@ -226,6 +227,18 @@ AnalysisDocument ReadAnalysisDocument(const BookmarkDoc &doc, bool wantText, boo
     return result;
 }
 
+void SetUpCodingCaseWalk(CaseWalk &walk, const CodingWalkOptions &options, std::function<bool()> stop)
+{
+    walk.setFields(options.fields);
+    walk.setThreads(options.threads);
+    walk.setEventInterval(options.eventInterval);
+    if (options.progress)
+        walk.setProgress(options.progress);
+    walk.setStopRequest(std::move(stop));
+    if (options.records)
+        walk.setRecordFilter(options.records);
+}
+
 bool WalkCodings(DbfTable &table, const CodingWalkOptions &options,
                  const std::function<void(AnalysisDocument &&)> &sink)
 {
@@ -237,14 +250,7 @@ bool WalkCodings(DbfTable &table, const CodingWalkOptions &options,
         return stopped;
     };
     CaseWalk walk(table);
-    walk.setFields(options.fields);
-    walk.setThreads(options.threads);
-    walk.setEventInterval(options.eventInterval);
-    if (options.progress)
-        walk.setProgress(options.progress);
-    walk.setStopRequest(stopNow);
-    if (options.records)
-        walk.setRecordFilter(options.records);
+    SetUpCodingCaseWalk(walk, options, stopNow);
     const bool wantText = options.wantText;
     const bool wantWords = options.wantWords;
     const QSet<QString> codes = options.codes;

@@ -38,6 +38,7 @@ namespace corvanel
 {
 
 class BookmarkDoc;
+class CaseWalk;
 class DbfTable;
 
 // One coding of a document.
@@ -89,6 +90,10 @@ AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bo
 // The same for a document already parsed (for a caller that reads more of it).
 AnalysisDocument ReadAnalysisDocument(const BookmarkDoc &doc, bool wantText, bool wantWords,
                                       const CoderAccess &access, const QSet<QString> *codes = nullptr);
+
+// Sets up a case walk as WalkCodings does (fields, threads, event interval, progress, record
+// filter), with stop as its stop request: for a walk that reads more of each document.
+void SetUpCodingCaseWalk(CaseWalk &walk, const CodingWalkOptions &options, std::function<bool()> stop);
 
 // Walks the filtered cases (see above). Returns false when stopped early. Throws
 // CaseWalkStopped when the table changes under the walk.
