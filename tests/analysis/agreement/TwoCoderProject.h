@@ -15,6 +15,7 @@
 #include "store/ui/CaseDescForm.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "support/WidgetDriving.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/UiLanguage.h"
@@ -36,20 +37,7 @@ namespace agreementtest
 
 inline constexpr int EveCases = 8;
 
-// Runs an action on the next modal dialog as soon as it shows.
-inline void onNextDialog(const std::function<void(QDialog *)> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
-}
+using testutil::onNextDialog;
 
 // The codings of one interview as stored: code -> number of codings (by any coder).
 inline std::map<QString, int> storedCodes(corvanel::DbfTable &t, int recNo, const QString &coder = QString())

@@ -23,6 +23,7 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "support/WidgetDriving.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ResultTable.h"
 #include "workspace/program/UiLanguage.h"
@@ -65,30 +66,9 @@ double number(const std::string &text)
     return QByteArray::fromStdString(text).toDouble();
 }
 
-void onNextDialog(const std::function<void(QDialog *)> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
-}
+using testutil::onNextDialog;
 
-void choose(QComboBox *box, const QString &text)
-{
-    const int at = box->findText(text);
-    ASSERT_GE(at, 0) << text.toStdString();
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Home);
-    for (int i = 0; i < at; ++i)
-        QTest::keyClick(box, Qt::Key_Down);
-    ASSERT_EQ(box->currentText(), text);
-}
+using testutil::choose;
 
 // A drag with the left button, in steps, as the mouse would move.
 void drag(QWidget *w, QPoint from, QPoint to)

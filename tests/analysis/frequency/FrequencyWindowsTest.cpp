@@ -15,6 +15,7 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "support/WidgetDriving.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ResultTable.h"
@@ -42,31 +43,9 @@ using namespace corvanel;
 namespace
 {
 
-void onNextDialog(const std::function<void(QDialog *)> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
-}
+using testutil::onNextDialog;
 
-// Chooses an item of a drop-down list with the keyboard, as a user would.
-void choose(QComboBox *box, const QString &text)
-{
-    const int at = box->findText(text);
-    ASSERT_GE(at, 0) << text.toStdString();
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Home);
-    for (int i = 0; i < at; ++i)
-        QTest::keyClick(box, Qt::Key_Down);
-    ASSERT_EQ(box->currentText(), text);
-}
+using testutil::choose;
 
 // Codings of each code in INTERVIEW over the whole table, and the cases holding them.
 QMap<QString, std::pair<int, int>> countByCode()

@@ -20,6 +20,7 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "support/WidgetDriving.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ResultTable.h"
 #include "workspace/program/UiLanguage.h"
@@ -67,16 +68,7 @@ void onDialog(const QString &name, const std::function<void(QDialog *)> &action)
     timer->start();
 }
 
-void choose(QComboBox *box, const QString &text)
-{
-    const int at = box->findText(text);
-    ASSERT_GE(at, 0) << text.toStdString();
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Home);
-    for (int i = 0; i < at; ++i)
-        QTest::keyClick(box, Qt::Key_Down);
-    ASSERT_EQ(box->currentText(), text);
-}
+using testutil::choose;
 
 void typeInto(QLineEdit *edit, const QString &text)
 {

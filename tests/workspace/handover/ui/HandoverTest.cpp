@@ -15,6 +15,7 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "support/WidgetDriving.h"
 #include "workspace/cases/ui/VariablesGrid.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
@@ -53,19 +54,7 @@ using namespace corvanel;
 namespace
 {
 
-void onNextDialog(const std::function<void(QDialog *)> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
-}
+using testutil::onNextDialog;
 
 // A click on a radio button's own indicator (its centre may lie past its text in a wide layout).
 void clickRadio(QRadioButton *button)

@@ -15,6 +15,7 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "support/WidgetDriving.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/main/ui/SplitterWnd.h"
 #include "workspace/program/MainState.h"
@@ -47,20 +48,7 @@ using namespace corvanel;
 namespace
 {
 
-// Runs an action on the next modal dialog as soon as it shows.
-void onNextDialog(const std::function<void(QDialog *)> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
-}
+using testutil::onNextDialog;
 
 class ProjectLifecycle : public ::testing::Test
 {
