@@ -87,14 +87,23 @@ QString IfThenText(bool condition, const QString &whenTrue, const QString &whenF
     return condition ? whenTrue : whenFalse;
 }
 
-bool IsWordChar(QChar c)
+int CountWords(QStringView text)
 {
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || u == u'$' || c.isLetter();
+    // Line breaks and control characters are no word characters: the runs are the words.
+    int count = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool w = IsWordChar(c);
+        count += w && !inWord;
+        inWord = w;
+    }
+    return count;
 }
 
 int CountWords(const QString &text, QString *clean)
 {
+    if (!clean)
+        return CountWords(QStringView(text));
     QString s = text;
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     s.append(QLatin1Char(' '));

@@ -27,11 +27,20 @@ QString DecodeLineBreaks(const QString &text);
 QString BoolToTF(bool flag);
 QString IfThenText(bool condition, const QString &whenTrue, const QString &whenFalse);
 
-// A letter (accented letters included), "$" or a digit 0..9.
-bool IsWordChar(QChar c);
+// A letter (accented letters included), "$" or a digit 0..9. Inline: word counts call it for
+// every character of whole documents.
+inline bool IsWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'0' && u <= u'9') || u == u'$' || ((u | 0x20) >= u'a' && (u | 0x20) <= u'z');
+    return c.isLetter();
+}
 // Number of runs of word characters; clean gets the text with line breaks and control
 // characters blanked and outer blanks removed.
 int CountWords(const QString &text, QString *clean = nullptr);
+// The same count without a copy of the text.
+int CountWords(QStringView text);
 
 // True when Word occurs in Text as a whole word (no letter right before or after it).
 bool ContainsWholeWord(const QString &word, const QString &text);

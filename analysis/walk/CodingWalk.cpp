@@ -11,7 +11,6 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -57,20 +56,6 @@ class PartTexts
     std::vector<Known> m_texts;
 };
 
-// IsWordChar of the ASCII characters, looked up.
-constexpr auto AsciiWord = [] {
-    std::array<bool, 128> word{};
-    for (int c = 0; c < 128; ++c)
-        word[std::size_t(c)] =
-            (c >= '0' && c <= '9') || c == '$' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    return word;
-}();
-
-bool WordUnit(QChar c)
-{
-    return c.unicode() < 128 ? AsciiWord[c.unicode()] : IsWordChar(c);
-}
-
 // CountWords of the plain text of a range of a document's positions, read from the positions
 // themselves. The plain text leaves out objects (marks, pictures) and turns paragraph, cell and
 // line ends into characters that are no word characters, so the words are the runs of word
@@ -82,7 +67,7 @@ int CountRangeWords(QStringView units)
     for (const QChar c : units) {
         if (c.unicode() == RtfScanner::ObjectChar)
             continue;
-        const bool w = WordUnit(c);
+        const bool w = IsWordChar(c);
         count += w && !inWord;
         inWord = w;
     }
@@ -102,7 +87,7 @@ class RangeWords
             const QChar c = units[i];
             Kind kind = Object;
             if (c.unicode() != RtfScanner::ObjectChar) {
-                const bool w = WordUnit(c);
+                const bool w = IsWordChar(c);
                 kind = !w ? Other : inWord ? WordGoesOn : WordStarts;
                 inWord = w;
             }

@@ -44,23 +44,6 @@ QStringList FirstSpellings(const std::vector<SegmentExportRow> &rows, QString Se
     return firsts;
 }
 
-// CountWords without a copy of the text: runs of letters, digits and "$" (control characters
-// and every other character end a word).
-int WordsOf(QStringView text)
-{
-    int count = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool w = u < 0x80 ? ((u >= u'0' && u <= u'9') || u == u'$' || (u >= u'a' && u <= u'z') ||
-                                   (u >= u'A' && u <= u'Z'))
-                                : IsWordChar(c);
-        count += w && !inWord;
-        inWord = w;
-    }
-    return count;
-}
-
 } // namespace
 
 bool ParseHitKey(const QString &key, SegmentExportRow &row)
@@ -180,7 +163,7 @@ SegmentExportResult ExportSegmentProject(const DbfTable &cases, const QString &d
             }
             rec.textVariable = variableAt(r.variable);
             rec.segment = doc.selectedText();
-            rec.words = WordsOf(rec.segment);
+            rec.words = CountWords(QStringView(rec.segment));
             // A document without words gives no share: the field stays empty.
             if (docWords > 0)
                 rec.wordShare = 100.0 * rec.words / docWords;
