@@ -484,14 +484,8 @@ void TPcoDLG::saveMap(MapView *map)
     const MapChartStyle &style = map->input.style;
     data.title = QStringList{style.showTitle && !style.title.isEmpty() ? style.title : windowTitle()};
     data.rightAxis.title = QStringLiteral("Categories");
-    const SeriesLook *look = looks(map);
-    for (int series : {int(CodeSeries), int(GroupSeries)}) {
-        if (look[series].deleted)
-            continue;
-        ChartSeries s;
-        s.title = look[series].title;
-        s.color = look[series].colour;
-        s.visible = look[series].visible;
+    for (int series : liveSeries(map)) {
+        ChartSeries s = chartSeries(seriesLook(map, series));
         const Matrix &m = series == CodeSeries ? m_result.codeCoordinates : m_result.groupCoordinates;
         const QStringList &labels = series == CodeSeries ? m_codeLabels : m_groupLabels;
         for (std::size_t i = 0; i < m.size(); ++i)
@@ -517,6 +511,24 @@ bool TPcoDLG::shows(const MapView *map, int series) const
     return look.visible && !look.deleted;
 }
 
+std::vector<int> TPcoDLG::liveSeries(const MapView *map) const
+{
+    std::vector<int> live;
+    for (int series : {int(CodeSeries), int(GroupSeries)})
+        if (!seriesLook(map, series).deleted)
+            live.push_back(series);
+    return live;
+}
+
+ChartSeries TPcoDLG::chartSeries(const SeriesLook &look)
+{
+    ChartSeries s;
+    s.title = look.title;
+    s.color = look.colour;
+    s.visible = look.visible;
+    return s;
+}
+
 void TPcoDLG::EditChartBtnClick()
 {
     LogUserAction(QStringLiteral("Edit PCO"));
@@ -536,17 +548,9 @@ void TPcoDLG::editMap(MapView *map)
     if (style.showTitle && !style.title.isEmpty())
         chart.title = style.title.split(QLatin1Char('\n'));
     // The editor's rows are the series not deleted yet; which = the series of each row.
-    std::vector<int> which;
-    for (int series : {int(CodeSeries), int(GroupSeries)}) {
-        if (look[series].deleted)
-            continue;
-        ChartSeries s;
-        s.title = look[series].title;
-        s.color = look[series].colour;
-        s.visible = look[series].visible;
-        chart.series.push_back(s);
-        which.push_back(series);
-    }
+    std::vector<int> which = liveSeries(map);
+    for (int series : which)
+        chart.series.push_back(chartSeries(look[series]));
     TChartEditor editor(chart, this);
     editor.setWindowTitle(tr("Edit chart"));
     connect(editor.SeriesList->model(), &QAbstractItemModel::rowsAboutToBeRemoved, &editor,

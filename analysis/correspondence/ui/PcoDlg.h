@@ -5,10 +5,13 @@
 // coordinate tables.
 
 #include "analysis/correspondence/Correspondence.h"
+#include "platform/charts/ChartData.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QPoint>
+
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -110,6 +113,10 @@ class TPcoDLG : public QDialog
     void editMap(MapView *map);
     SeriesLook *looks(const MapView *map);
     bool shows(const MapView *map, int series) const;
+    // The series of a map its editor has not deleted, in order, and a series as the chart file
+    // and the editor hold it (without points).
+    std::vector<int> liveSeries(const MapView *map) const;
+    static ChartSeries chartSeries(const SeriesLook &look);
 
     CorrespondenceResult m_result;
     QStringList m_codeLabels, m_groupLabels;
