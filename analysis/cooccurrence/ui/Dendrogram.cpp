@@ -25,12 +25,11 @@
 #include "workspace/codebook/ui/SelectTreeForm.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ResultTable.h"
+#include "workspace/output/ui/OutputServices.h"
 #include "workspace/retrieval/ui/RetrievalWindow.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -43,7 +42,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,7 +51,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
-#include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -1372,26 +1369,14 @@ void TDendrogram::copyChart(int dimensions, bool vector)
 {
     const QImage picture = mapPicture(dimensions);
     if (!vector) {
-        QApplication::clipboard()->setImage(picture);
+        CopyPictureToClipboard(picture);
         return;
     }
     TMapView *chart = dimensions == 2 ? Chart1 : Chart2;
     MapChartInput in = chart->input();
     in.style.background = Qt::white;
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(chart->size());
-    svg.setViewBox(QRect(QPoint(0, 0), chart->size()));
-    {
-        QPainter p(&svg);
-        DrawMapChart(p, in, chart->size());
-    }
-    auto *data = new QMimeData;
-    data->setData(QStringLiteral("image/svg+xml"), buffer.data());
-    data->setImageData(picture);
-    QApplication::clipboard()->setMimeData(data);
+    const QSize size = chart->size();
+    CopyPictureToClipboard(picture, RenderSvg(size, [&in, size](QPainter &p) { DrawMapChart(p, in, size); }));
 }
 
 // ---------------------------------------------------------------------------------------------

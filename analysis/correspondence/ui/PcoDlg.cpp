@@ -9,24 +9,21 @@
 #include "workspace/coding/ui/KeepNote.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ResultTable.h"
+#include "workspace/output/ui/OutputServices.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -449,25 +446,9 @@ void TPcoDLG::copyMap(bool svg)
     MapView *map = shownMap();
     if (!map)
         return;
-    if (!svg) {
-        QApplication::clipboard()->setImage(map->picture());
-        return;
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(map->size());
-    generator.setViewBox(QRect(QPoint(0, 0), map->size()));
-    {
-        QPainter p(&generator);
-        map->paintOn(p, map->size());
-    }
-    auto *mime = new QMimeData;
-    mime->setData(QStringLiteral("image/svg+xml"), bytes);
-    mime->setImageData(map->picture());
-    QApplication::clipboard()->setMimeData(mime);
+    CopyPictureToClipboard(map->picture(),
+                           svg ? RenderSvg(map->size(), [map](QPainter &p) { map->paintOn(p, map->size()); })
+                               : QByteArray());
 }
 
 void TPcoDLG::printMap(MapView *map)

@@ -1,10 +1,9 @@
 #include "analysis/freqchart/ui/BarChartView.h"
 
 #include "platform/charts/BarChart.h"
+#include "workspace/output/ui/OutputServices.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QSvgGenerator>
 
 namespace corvanel
 {
@@ -29,18 +28,9 @@ QImage BarChartView::picture() const
 
 QByteArray BarChartView::svg() const
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(size());
-    generator.setViewBox(QRect(QPoint(0, 0), size()));
-    generator.setTitle(m_data.title.join(QLatin1Char(' ')));
-    QPainter p(&generator);
-    DrawBarChart(p, m_data, size());
-    p.end();
-    return bytes;
+    return RenderSvg(
+        size(), [this](QPainter &p) { DrawBarChart(p, m_data, size()); },
+        m_data.title.join(QLatin1Char(' ')));
 }
 
 void BarChartView::paintEvent(QPaintEvent *)

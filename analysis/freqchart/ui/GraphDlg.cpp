@@ -14,15 +14,14 @@
 #include "workspace/coding/ui/KeepNote.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ResultTable.h"
+#include "workspace/output/ui/OutputServices.h"
 #include "workspace/program/ProgramOptions.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -207,15 +206,12 @@ void TGraphDlg::SpeedButton1Click()
 
 void TGraphDlg::CopyAsBitmap()
 {
-    QApplication::clipboard()->setImage(BarChart->picture());
+    CopyPictureToClipboard(BarChart->picture());
 }
 
 void TGraphDlg::CopyAsMetafile()
 {
-    auto *mime = new QMimeData;
-    mime->setData(QStringLiteral("image/svg+xml"), BarChart->svg());
-    mime->setImageData(BarChart->picture());
-    QApplication::clipboard()->setMimeData(mime);
+    CopyPictureToClipboard(BarChart->picture(), BarChart->svg());
 }
 
 void TGraphDlg::SpeedButton2Click()

@@ -14,12 +14,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QMimeData>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -74,18 +76,12 @@ QImage chartPicture(QWidget *chart)
 
 void saveChartSvg(const QString &fileName, QWidget *chart, const QString &title)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(chart->size());
-    svg.setViewBox(QRect(QPoint(0, 0), chart->size()));
-    svg.setTitle(title);
-    QPainter painter(&svg);
-    chart->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.end();
-    writeAtomically(fileName, bytes);
+    writeAtomically(fileName, RenderSvg(
+                                  chart->size(),
+                                  [chart](QPainter &painter) {
+                                      chart->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+                                  },
+                                  title));
 }
 
 void saveChartPdf(const QString &fileName, QWidget *chart, const QString &title)
@@ -107,6 +103,36 @@ void saveChartPdf(const QString &fileName, QWidget *chart, const QString &title)
 }
 
 } // namespace
+
+QByteArray RenderSvg(QSize size, const std::function<void(QPainter &)> &draw, const QString &title)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    if (!title.isEmpty())
+        svg.setTitle(title);
+    {
+        QPainter painter(&svg);
+        draw(painter);
+    }
+    return bytes;
+}
+
+void CopyPictureToClipboard(const QImage &picture, const QByteArray &svg)
+{
+    if (svg.isEmpty()) {
+        QApplication::clipboard()->setImage(picture);
+        return;
+    }
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("image/svg+xml"), svg);
+    mime->setImageData(picture);
+    QApplication::clipboard()->setMimeData(mime);
+}
 
 QList<FileFilter> TableFilters()
 {

@@ -6,8 +6,10 @@
 
 #include "workspace/output/GridWriter.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,7 @@
 #include <memory>
 
 class QImage;
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -74,6 +77,12 @@ bool PrintPicture(QPrinter &printer, const QImage &picture);
 QRect PreviewChartRect(int pageWidth, int pageHeight, double ratio);
 // The picture drawn into PreviewChartRect of the sheet on the printer's first page.
 void PaintPreviewPage(QPrinter &printer, const QImage &picture);
+
+// A picture as SVG of the given size: draw paints it on the SVG device.
+QByteArray RenderSvg(QSize size, const std::function<void(QPainter &)> &draw,
+                     const QString &title = QString());
+// Puts a picture on the clipboard as a bitmap and, when svg is not empty, as SVG as well.
+void CopyPictureToClipboard(const QImage &picture, const QByteArray &svg = QByteArray());
 
 // A file picker answer: '' when cancelled; the filter chosen, from 1.
 struct SaveChoice {
