@@ -2,6 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -104,21 +105,39 @@ int CountWords(const QString &text, QString *clean)
 {
     if (!clean)
         return CountWords(QStringView(text));
-    QString s = text;
-    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    s.append(QLatin1Char(' '));
+    // One pass: CR LF and every control character become one space each, a word is counted where
+    // it ends (the end of the text ends one too), and the spaces at both ends are cut off.
+    const qsizetype n = text.size();
+    const QChar *in = text.constData();
+    QString s(n, Qt::Uninitialized);
+    QChar *out = s.data();
     int count = 0;
     bool prevWord = false;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i].unicode() < 32)
-            s[i] = QLatin1Char(' ');
-        const bool w = IsWordChar(s[i]);
+    for (qsizetype i = 0; i < n; ++i) {
+        QChar c = in[i];
+        if (c.unicode() < 32) {
+            if (c.unicode() == '\r' && i + 1 < n && in[i + 1].unicode() == '\n')
+                ++i;
+            c = QLatin1Char(' ');
+        }
+        const bool w = IsWordChar(c);
         if (prevWord && !w)
             ++count;
         prevWord = w;
+        *out++ = c;
     }
-    if (clean)
-        *clean = TrimSpaces(s);
+    if (prevWord)
+        ++count;
+    QChar *begin = s.data();
+    qsizetype b = 0, e = out - begin;
+    while (b < e && begin[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && begin[e - 1] == QLatin1Char(' '))
+        --e;
+    if (b > 0)
+        std::memmove(begin, begin + b, std::size_t(e - b) * sizeof(QChar));
+    s.truncate(e - b);
+    *clean = std::move(s);
     return count;
 }
 

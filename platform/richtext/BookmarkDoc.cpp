@@ -206,8 +206,8 @@ QString BookmarkDoc::plainText(int start, int length) const
 
 QString BookmarkDoc::plainTextOf(QStringView units)
 {
-    QString out;
-    out.reserve(units.size() + 8);
+    // Sized first (a block end takes two characters), then written in place.
+    qsizetype size = 0;
     for (const QChar ch : units) {
         switch (ch.unicode()) {
         case RtfScanner::ObjectChar:
@@ -215,13 +215,29 @@ QString BookmarkDoc::plainTextOf(QStringView units)
         case RtfScanner::ParagraphEnd:
         case RtfScanner::CellStart:
         case RtfScanner::TableEnd:
-            out.append(QLatin1String("\r\n"));
-            break;
-        case RtfScanner::LineBreak:
-            out.append(QLatin1Char('\n'));
+            size += 2;
             break;
         default:
-            out.append(ch);
+            ++size;
+        }
+    }
+    QString out(size, Qt::Uninitialized);
+    QChar *o = out.data();
+    for (const QChar ch : units) {
+        switch (ch.unicode()) {
+        case RtfScanner::ObjectChar:
+            break;
+        case RtfScanner::ParagraphEnd:
+        case RtfScanner::CellStart:
+        case RtfScanner::TableEnd:
+            *o++ = QLatin1Char('\r');
+            *o++ = QLatin1Char('\n');
+            break;
+        case RtfScanner::LineBreak:
+            *o++ = QLatin1Char('\n');
+            break;
+        default:
+            *o++ = ch;
         }
     }
     return out;

@@ -201,12 +201,22 @@ void copyValue(DbfTable &to, int toField, const DbfTable &from, int fromRec, int
 // The text of a range of a document as units, marks left out.
 QString unitsWithoutMarks(const BookmarkDoc &doc, int start, int length)
 {
-    QString s;
-    s.reserve(length);
-    const QString &units = doc.positionText();
-    for (int p = start; p < start + length; ++p)
-        if (!isMarkAt(doc, units, p))
-            s += units[p];
+    QString s(length, Qt::Uninitialized);
+    QChar *out = s.data();
+    const QChar *units = doc.positionText().constData();
+    const std::vector<RtfMark> &marks = doc.scan().marks; // ascending positions
+    auto mark = std::lower_bound(marks.begin(), marks.end(), start,
+                                 [](const RtfMark &m, int p) { return m.pos < p; });
+    for (int p = start; p < start + length; ++p) {
+        if (units[p].unicode() == RtfScanner::ObjectChar) {
+            while (mark != marks.end() && mark->pos < p)
+                ++mark;
+            if (mark != marks.end() && mark->pos == p)
+                continue;
+        }
+        *out++ = units[p];
+    }
+    s.truncate(out - s.constData());
     return s;
 }
 
@@ -226,11 +236,12 @@ QString needleOf(QStringView units)
 
 QString LettersOnly(QStringView text)
 {
-    QString s;
-    s.reserve(text.size());
+    QString s(text.size(), Qt::Uninitialized);
+    QChar *out = s.data();
     for (QChar c : text)
         if (isLetter(c))
-            s += upper(c);
+            *out++ = upper(c);
+    s.truncate(out - s.constData());
     return s;
 }
 
