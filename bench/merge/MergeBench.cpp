@@ -119,7 +119,6 @@ int main(int argc, char **argv)
         coder = p.coder;
         comment = p.comment;
     };
-    hooks.CodeInfoOnAnyThread = true;
     MergeOptions options;
     options.DocVars = {QStringLiteral("INTERVIEW")};
     options.ImportCoding = true;

@@ -22,7 +22,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
-#include <future>
 #include <mutex>
 #include <thread>
 
@@ -831,44 +830,16 @@ namespace
 struct DocumentJob {
     int ownRec = 0;
     int ownField = -1;
-    QString variable;
+    int variable = 0; // index in ProjectMerge::RowVariables
     QByteArray source, target;
 };
 
-using CodeInfoFn = std::function<void(const QString &, QString &, QString &, QString &, QString &)>;
-
 // The rows of one document: codings placed, not placed, and matches too far from their old place.
-// Everything but the case's description and the code's category (which the main window gives) is
-// filled on the worker; the code, date, coder and comment too when the name parser may run there.
 struct DocumentResult {
     QByteArray bytes; // the document with the placed codings ('' when none was placed)
     std::vector<MergeRow> found, notFound, notSure;
-    bool hasInfo = false;
-    QStringList codes; // the codes of the rows, each once (with hasInfo)
     bool hasRows() const { return !found.empty() || !notFound.empty() || !notSure.empty(); }
 };
-
-// The parts of the rows' names filled in by the name parser, the codes noted once each.
-void fillCodeInfo(DocumentResult &result, const CodeInfoFn &codeInfo)
-{
-    for (auto *rows : {&result.found, &result.notFound, &result.notSure}) {
-        const MergeRow *last = nullptr; // the far matches of one coding come one after another
-        for (MergeRow &r : *rows) {
-            if (last && last->Name == r.Name) {
-                r.Code = last->Code;
-                r.Date = last->Date;
-                r.Coder = last->Coder;
-                r.Comment = last->Comment;
-            } else {
-                codeInfo(r.Name, r.Code, r.Date, r.Coder, r.Comment);
-                if (!result.codes.contains(r.Code))
-                    result.codes.append(r.Code);
-            }
-            last = &r;
-        }
-    }
-    result.hasInfo = true;
-}
 
 QString cleanText(const QString &text)
 {
@@ -894,7 +865,7 @@ int positionOfFree(const std::vector<RtfMark> &marks, int length, int freeIndex)
 
 // Places every coding of the other document that this one lacks (no table, no window: runs on
 // a worker thread).
-DocumentResult placeDocument(const DocumentJob &job, const CodeInfoFn &codeInfo)
+DocumentResult placeDocument(const DocumentJob &job)
 {
     DocumentResult result;
     const BookmarkDoc source(job.source);
@@ -904,15 +875,8 @@ DocumentResult placeDocument(const DocumentJob &job, const CodeInfoFn &codeInfo)
     target.loadForEditing(job.target);
     const MarkFreeIndex index(target);
     const MarkFreeIndex sourceIndex(source, MarkFreeIndex::PositionsOnly);
-    const QString keyHead = QString::number(job.ownRec) + QLatin1Char('\t');
-    const QString keyTail = QLatin1Char('\t') + job.variable;
     const auto row = [&](const QString &name, QString text, int start, int length) {
-        MergeRow r;
-        r.Variable = job.variable;
-        r.Text = std::move(text);
-        r.Key = keyHead + QString::number(start) + QLatin1Char('\t') + QString::number(length) + keyTail;
-        r.Name = name;
-        return r;
+        return MergeRow{name, std::move(text), job.ownRec, start, length, job.variable, 0};
     };
     std::vector<BookmarkDoc::NewBookmark> adds;
     std::vector<QString> addedTexts;
@@ -937,6 +901,7 @@ DocumentResult placeDocument(const DocumentJob &job, const CodeInfoFn &codeInfo)
         target.addBookmarks(adds);
         result.bytes = target.bytes();
     }
+    result.found.reserve(adds.size());
     for (std::size_t i = 0; i < adds.size(); ++i) {
         const auto r = target.bookmark(adds[i].name);
         result.found.push_back(
@@ -948,136 +913,60 @@ DocumentResult placeDocument(const DocumentJob &job, const CodeInfoFn &codeInfo)
         const int e = positionOfFree(marks, target.length(), far.first + far.second);
         result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), s, e - s));
     }
-    if (codeInfo)
-        fillCodeInfo(result, codeInfo);
     return result;
 }
 
 } // namespace
 
-// What the main thread gives a batch's rows: each document's case description and each code's
-// category.
-struct ProjectMerge::RowInfo {
-    std::vector<QString> descriptions; // by job
-    QHash<QString, QString> categories;
-};
-
-// A batch of paired documents. Its thread places the codings on every core, then waits for the
-// main thread to post the documents and give the rows' descriptions and categories, then for the
-// batch before it to be done with its rows, and appends the rows to the result grids: the grids
-// fill in batch order while the main thread reads and writes the table.
+// A batch of paired documents whose codings are placed on every core on the batch's thread while
+// the main thread reads, posts and lists the batch before it.
 struct ProjectMerge::PlacingBatch {
     std::vector<DocumentJob> jobs;
     std::vector<DocumentResult> results;
-    std::promise<void> placedPromise;
-    std::future<void> placed = placedPromise.get_future();
-    std::promise<RowInfo> infoPromise;
-    bool infoGiven = false;
-    std::promise<void> rowsPromise;
-    std::shared_future<void> rowsDone = rowsPromise.get_future().share();
-    std::shared_future<void> previousRows; // the batch before this one
+    std::exception_ptr error;
     std::thread worker;
 
     ~PlacingBatch()
     {
-        // A merge that stops here leaves the rows alone; the thread ends.
-        if (!infoGiven)
-            infoPromise.set_exception(std::make_exception_ptr(MergeCancelled()));
         if (worker.joinable())
             worker.join();
     }
 };
 
 std::unique_ptr<ProjectMerge::PlacingBatch>
-ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QStringList &docVars,
-                         const MergeHooks &hooks, const PlacingBatch *previous)
+ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QStringList &docVars)
 {
     const DbfTable &own = DM.Table1;
     const DbfTable &other = DM.Table2;
     auto batch = std::make_unique<PlacingBatch>();
     batch->jobs.reserve(pairs.size() * std::size_t(docVars.size()));
     for (const auto &[ownRec, otherRec] : pairs)
-        for (const QString &var : docVars) {
-            const int of = other.fieldIndex(var);
-            const int wf = own.fieldIndex(var);
+        for (int v = 0; v < docVars.size(); ++v) {
+            const int of = other.fieldIndex(docVars[v]);
+            const int wf = own.fieldIndex(docVars[v]);
             if (of < 0 || wf < 0)
                 continue;
-            batch->jobs.push_back({ownRec, wf, own.field(wf).name,
-                                   other.memoAt(other.recordData(otherRec), otherRec, of),
+            batch->jobs.push_back({ownRec, wf, v, other.memoAt(other.recordData(otherRec), otherRec, of),
                                    own.memoAt(own.recordData(ownRec), ownRec, wf)});
         }
-    if (previous)
-        batch->previousRows = previous->rowsDone;
     // The workers only read the bytes copied above; the tables stay with the main thread.
     PlacingBatch *b = batch.get();
-    const CodeInfoFn codeInfo = hooks.CodeInfoOnAnyThread ? hooks.CodeInfo : CodeInfoFn();
-    b->worker = std::thread([this, b, codeInfo] {
+    b->worker = std::thread([b] {
         try {
-            parallelMap(b->jobs, b->results,
-                        [&codeInfo](const DocumentJob &job) { return placeDocument(job, codeInfo); });
-            b->placedPromise.set_value();
+            parallelMap(b->jobs, b->results, [](const DocumentJob &job) { return placeDocument(job); });
         } catch (...) {
-            b->placedPromise.set_exception(std::current_exception());
-            b->rowsPromise.set_exception(std::current_exception());
-            return;
-        }
-        try {
-            // The information first: it is given in batch order, so the batch before is given
-            // its own by then (or the merge stopped).
-            const RowInfo info = b->infoPromise.get_future().get();
-            if (b->previousRows.valid())
-                b->previousRows.get();
-            appendRows(*b, info);
-            b->rowsPromise.set_value();
-        } catch (...) {
-            b->rowsPromise.set_exception(std::current_exception());
+            b->error = std::current_exception();
         }
     });
     return batch;
 }
 
-void ProjectMerge::appendRows(PlacingBatch &batch, const RowInfo &info)
-{
-    for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
-        DocumentResult &r = batch.results[i];
-        if (!r.hasRows())
-            continue;
-        const QString &desc = info.descriptions[i];
-        QString lastCode, lastCategory;
-        const auto take = [&](std::vector<MergeRow> &placed, std::vector<MergeRow> &rows) {
-            for (MergeRow &row : placed) {
-                if (row.Code != lastCode) {
-                    lastCode = row.Code;
-                    lastCategory = info.categories.value(row.Code);
-                }
-                row.Category = lastCategory;
-                row.Case = desc;
-            }
-            rows.insert(rows.end(), std::make_move_iterator(placed.begin()),
-                        std::make_move_iterator(placed.end()));
-        };
-        take(r.found, FoundRows);
-        take(r.notFound, NotFoundRows);
-        take(r.notSure, NotSureRows);
-        AddedCodingCount += int(r.found.size());
-        UnmatchedCodingCount += int(r.notFound.size());
-        NotSureCount += int(r.notSure.size());
-    }
-    // The documents and rows were made on this batch's threads: they are freed here too.
-    batch.results.clear();
-    batch.results.shrink_to_fit();
-    for (DocumentJob &job : batch.jobs) {
-        job.source.clear();
-        job.target.clear();
-    }
-}
-
 void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
 {
-    batch.placed.get(); // the first failure of a worker is thrown here
+    batch.worker.join();
+    if (batch.error) // the first failure of a worker
+        std::rethrow_exception(batch.error);
     DbfTable &own = DM.Table1;
-    RowInfo info;
-    info.descriptions.resize(batch.jobs.size());
     for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
         const DocumentJob &job = batch.jobs[i];
         DocumentResult &r = batch.results[i];
@@ -1090,20 +979,44 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
         }
         if (!r.hasRows())
             continue;
-        if (hooks.CaseDescription)
-            info.descriptions[i] = hooks.CaseDescription(job.ownRec);
-        if (!r.hasInfo)
-            fillCodeInfo(r, hooks.CodeInfo);
-        // The code tree does not change while codings are placed: each code's category is asked once.
-        for (const QString &code : r.codes) {
-            auto it = m_categoryOf.constFind(code);
-            if (it == m_categoryOf.constEnd())
-                it = m_categoryOf.insert(code, hooks.CategoryOfCode ? hooks.CategoryOfCode(code) : QString());
-            info.categories.insert(code, *it);
-        }
+        const int caseIndex = int(CaseDescriptions.size());
+        CaseDescriptions.push_back(hooks.CaseDescription ? hooks.CaseDescription(job.ownRec) : QString());
+        const auto take = [caseIndex](std::vector<MergeRow> &placed, std::vector<MergeRow> &rows) {
+            for (MergeRow &row : placed) {
+                row.Case = caseIndex;
+                rows.push_back(std::move(row));
+            }
+        };
+        take(r.found, FoundRows);
+        take(r.notFound, NotFoundRows);
+        take(r.notSure, NotSureRows);
+        AddedCodingCount += int(r.found.size());
+        UnmatchedCodingCount += int(r.notFound.size());
+        NotSureCount += int(r.notSure.size());
     }
-    batch.infoGiven = true;
-    batch.infoPromise.set_value(std::move(info));
+}
+
+QString ProjectMerge::RowKey(const MergeRow &row) const
+{
+    return QString::number(row.RecNo) + QLatin1Char('\t') + QString::number(row.Start) + QLatin1Char('\t') +
+           QString::number(row.Length) + QLatin1Char('\t') + RowVariables.value(row.Variable);
+}
+
+QStringList ProjectMerge::RowCells(const MergeRow &row) const
+{
+    QString code, date, coder, comment;
+    if (m_hooks.CodeInfo)
+        m_hooks.CodeInfo(row.Name, code, date, coder, comment);
+    // The code tree does not change while the result is shown: each code's category is asked once.
+    auto category = m_categoryOf.constFind(code);
+    if (category == m_categoryOf.constEnd())
+        category =
+            m_categoryOf.insert(code, m_hooks.CategoryOfCode ? m_hooks.CategoryOfCode(code) : QString());
+    const QString description =
+        row.Case >= 0 && std::size_t(row.Case) < CaseDescriptions.size() ? CaseDescriptions[std::size_t(row.Case)]
+                                                                         : QString();
+    return {*category, code,  description, RowVariables.value(row.Variable), row.Text,
+            coder,     date,  comment,     RowKey(row),                      row.Name};
 }
 
 void ProjectMerge::appendCase(int otherRec, const QStringList &conversions)
@@ -1163,6 +1076,13 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     NotFoundRows.clear();
     NotSureRows.clear();
     SkippedTypeConflicts.clear();
+    CaseDescriptions.clear();
+    RowVariables.clear();
+    for (const QString &var : options.DocVars) {
+        const int f = DM.Table1.fieldIndex(var);
+        RowVariables << (f >= 0 ? DM.Table1.field(f).name : var);
+    }
+    m_hooks = hooks;
     m_categoryOf.clear();
     if (options.ImportCoding)
         FoundRows.reserve(std::size_t(std::max(0, NewCodingCount)));
@@ -1174,17 +1094,15 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     // While one batch is placed, the one before it is posted.
     constexpr int Batch = 256;
     std::vector<std::pair<int, int>> pairs;
-    // Batches whose rows may still be added (kept until then), then the one being placed.
-    std::unique_ptr<PlacingBatch> older, old, running;
+    // The batch being placed; the one before it is posted while it is.
+    std::unique_ptr<PlacingBatch> running;
     const auto flush = [&] {
         std::unique_ptr<PlacingBatch> next;
         if (!pairs.empty() && options.ImportCoding)
-            next = startBatch(pairs, options.DocVars, hooks, running.get());
+            next = startBatch(pairs, options.DocVars);
         pairs.clear();
         if (running)
             finishBatch(*running, hooks);
-        older = std::move(old); // the batch two back has long added its rows
-        old = std::move(running);
         running = std::move(next);
     };
     for (int rec = 1; rec <= otherCount; ++rec) {
@@ -1212,16 +1130,8 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
         }
     }
     flush();
-    if (running) {
+    if (running)
         finishBatch(*running, hooks);
-        older = std::move(old);
-        old = std::move(running);
-    }
-    // Every batch's rows are in once the last batch's are.
-    if (old)
-        old->rowsDone.get();
-    older.reset();
-    old.reset();
     if (hooks.Progress)
         hooks.Progress(100);
     DM.Table2.close();

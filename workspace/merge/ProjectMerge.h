@@ -109,14 +109,17 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
                       const BookmarkDoc &target, const MarkFreeIndex &targetIndex);
 
 // ---- the merge
-// One row of the result grids: the shown columns, then the hidden key (record number, tab,
-// start, tab, length, tab, document variable) and the coding's name.
+// One row of the result grids as the merge keeps it: the coding's name and text and where it
+// stands. The columns the grids show are made when asked (ProjectMerge::RowCells), so a merge of
+// many codings keeps little more than their texts.
 struct MergeRow {
-    QString Category, Code, Case, Variable, Text, Coder, Date, Comment, Key, Name;
-    QStringList cells() const
-    {
-        return {Category, Code, Case, Variable, Text, Coder, Date, Comment, Key, Name};
-    }
+    QString Name;     // the coding's name
+    QString Text;     // its text, line breaks blanked
+    int RecNo = 0;    // this project's record
+    int Start = 0;    // the place in the document: start position and length
+    int Length = 0;
+    int Variable = 0; // index in ProjectMerge::RowVariables
+    int Case = 0;     // index in ProjectMerge::CaseDescriptions
 };
 
 struct MergeOptions {
@@ -134,11 +137,10 @@ struct MergeHooks {
     std::function<QString(const QString &code)> CategoryOfCode;
     // The description of a case of this project (the record is current).
     std::function<QString(int recNo)> CaseDescription;
-    // The parts of a coding's name as the main window shows them.
+    // The parts of a coding's name as the main window shows them (asked when the result grids are
+    // filled).
     std::function<void(const QString &name, QString &code, QString &date, QString &coder, QString &comment)>
         CodeInfo;
-    // CodeInfo reads nothing but the name, so the workers may call it.
-    bool CodeInfoOnAnyThread = false;
     // Progress in per cent; returns true when the user asked to stop.
     std::function<bool(int percent)> Progress;
 };
@@ -182,6 +184,14 @@ class ProjectMerge
     int MergedVariableCount = 0, ImportedCaseCount = 0, AddedCodingCount = 0, UnmatchedCodingCount = 0;
     int NotSureCount = 0;
     std::vector<MergeRow> FoundRows, NotFoundRows, NotSureRows;
+    // What the rows refer to: the document variables and the descriptions of the rows' cases.
+    QStringList RowVariables;
+    std::vector<QString> CaseDescriptions;
+    // A row's columns: category, code, case, variable, text, coder, date, comment, then the hidden
+    // key (record number, tab, start, tab, length, tab, document variable) and the coding's name.
+    // The code's parts and category are asked of the merge's hooks.
+    QStringList RowCells(const MergeRow &row) const;
+    QString RowKey(const MergeRow &row) const;
     // Fields of the same name and another type that were left out of appended cases.
     QStringList SkippedTypeConflicts;
 
@@ -191,20 +201,17 @@ class ProjectMerge
     // A batch of paired cases (this project's record, the other's) whose codings are placed on
     // worker threads while the previous batch is posted here.
     struct PlacingBatch;
-    struct RowInfo;
     std::unique_ptr<PlacingBatch> startBatch(const std::vector<std::pair<int, int>> &pairs,
-                                             const QStringList &docVars, const MergeHooks &hooks,
-                                             const PlacingBatch *previous);
-    // Adds a batch's rows to the grids (on the batch's thread, in batch order).
-    void appendRows(PlacingBatch &batch, const RowInfo &info);
-    // Waits for a batch's placings, posts its documents and gives its rows what only this thread
-    // may ask (descriptions, categories).
+                                             const QStringList &docVars);
+    // Waits for a batch's placings, posts its documents and adds its rows to the grids with their
+    // cases' descriptions.
     void finishBatch(PlacingBatch &batch, const MergeHooks &hooks);
     void appendCase(int otherRec, const QStringList &conversions);
 
     MergeFileInfo m_info;
     QStringList m_keyMatchVars, m_keyDocVars;
-    QHash<QString, QString> m_categoryOf; // code -> category, while the merge runs
+    MergeHooks m_hooks;                           // the hooks of the last merge, for RowCells
+    mutable QHash<QString, QString> m_categoryOf; // code -> category, as asked
     QHash<int, QString> m_otherKeyOf;     // record number of the other project -> its key (first cases)
 };
 

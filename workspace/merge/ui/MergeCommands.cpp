@@ -53,7 +53,6 @@ MergeHooks mainHooks(TMain *main)
     h.CodeInfo = [main](const QString &name, QString &code, QString &date, QString &coder, QString &comment) {
         main->GetCodeInfo(name, code, date, coder, comment);
     };
-    h.CodeInfoOnAnyThread = true; // the parts are read from the name alone
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
     h.Progress = [timer](int percent) {

@@ -132,7 +132,7 @@ void TMergedHitDlg::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
-void TMergedHitDlg::fillGrid(QTableWidget *grid, const std::vector<MergeRow> &rows)
+void TMergedHitDlg::fillGrid(QTableWidget *grid, const ProjectMerge &merge, const std::vector<MergeRow> &rows)
 {
     grid->setRowCount(int(rows.size()) + 1);
     if (rows.empty()) {
@@ -141,7 +141,7 @@ void TMergedHitDlg::fillGrid(QTableWidget *grid, const std::vector<MergeRow> &ro
             grid->setItem(1, c, new QTableWidgetItem());
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const QStringList cells = rows[r].cells();
+        const QStringList cells = merge.RowCells(rows[r]);
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(c == TextColumn ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
@@ -152,9 +152,9 @@ void TMergedHitDlg::fillGrid(QTableWidget *grid, const std::vector<MergeRow> &ro
 
 void TMergedHitDlg::SetRows(const ProjectMerge &merge)
 {
-    fillGrid(FoundGrid, merge.FoundRows);
-    fillGrid(NotFoundGrid, merge.NotFoundRows);
-    fillGrid(NotSureGrid, merge.NotSureRows);
+    fillGrid(FoundGrid, merge, merge.FoundRows);
+    fillGrid(NotFoundGrid, merge, merge.NotFoundRows);
+    fillGrid(NotSureGrid, merge, merge.NotSureRows);
     retranslateUi();
     updatePages();
 }

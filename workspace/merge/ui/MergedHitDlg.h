@@ -58,7 +58,7 @@ class TMergedHitDlg : public QDialog
     void retranslateUi();
     void layoutGrid(QTableWidget *grid, bool multiline);
     void rowSelected(QTableWidget *grid);
-    void fillGrid(QTableWidget *grid, const std::vector<MergeRow> &rows);
+    void fillGrid(QTableWidget *grid, const ProjectMerge &merge, const std::vector<MergeRow> &rows);
     void updatePages();
 };
 
