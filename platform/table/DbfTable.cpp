@@ -1156,6 +1156,18 @@ QByteArray DbfTable::memoAt(const char *record, int recNo, int field) const
     return m_memo->read(block);
 }
 
+void DbfTable::appendMemoAt(const char *record, int recNo, int field, QByteArray &out) const
+{
+    const FieldDef &f = m_fields.at(field);
+    if (!f.isMemo()) {
+        out.append(record + f.offset, f.length);
+        return;
+    }
+    const quint32 block = memoPointer(record, f, recNo);
+    if (block != 0 && m_memo)
+        m_memo->readAppend(block, out);
+}
+
 QVariant DbfTable::valueAt(const char *record, int recNo, int field) const
 {
     const FieldDef &f = m_fields.at(field);

@@ -226,6 +226,9 @@ class DbfTable
     const char *recordData(int recNo) const;
     QVariant valueAt(const char *record, int recNo, int field) const;
     QByteArray memoAt(const char *record, int recNo, int field) const;
+    // The same bytes appended to out: a reader that gathers the memos of many records in one
+    // buffer (and reuses it) makes no buffer per memo.
+    void appendMemoAt(const char *record, int recNo, int field, QByteArray &out) const;
 
   private:
     friend class TableCursor;

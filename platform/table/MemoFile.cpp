@@ -120,7 +120,7 @@ void MemoFile::setReadAhead(qint64 bytes)
 // fields' memos stored between two of a walked field's.
 constexpr qint64 kReadAheadGap = 16 * 1024;
 
-bool MemoFile::readFromWindow(qint64 start, QByteArray *data, bool *binary) const
+const char *MemoFile::windowSpan(qint64 start, qint64 *length, bool *binary) const
 {
     const auto inWindow = [&](qint64 from, qint64 n) {
         return from >= m_windowStart && from + n <= m_windowStart + m_window.size();
@@ -129,28 +129,53 @@ bool MemoFile::readFromWindow(qint64 start, QByteArray *data, bool *binary) cons
         // A new window only when reading goes forward from the last memo; a jump reads the
         // memo by itself.
         if (start < m_lastEnd || start - m_lastEnd > kReadAheadGap)
-            return false;
+            return nullptr;
         const qint64 n = qMin(m_size - start, m_readAhead);
         if (n < 8)
-            return false;
+            return nullptr;
         m_window.resize(qsizetype(n));
         if (!preadAll(m_fd, m_window.data(), n, start)) {
             m_window.clear();
-            return false;
+            return nullptr;
         }
         m_windowStart = start;
     }
     const auto *h = reinterpret_cast<const unsigned char *>(m_window.constData() + (start - m_windowStart));
     const quint32 type = be32(h);
-    const qint64 length = qint64(be32(h + 4));
-    if (!inWindow(start + 8, length))
-        return false; // longer than what the window holds: read by itself
-    *data = QByteArray(reinterpret_cast<const char *>(h) + 8, qsizetype(length));
+    const qint64 n = qint64(be32(h + 4));
+    if (!inWindow(start + 8, n))
+        return nullptr; // longer than what the window holds: read by itself
     if (binary)
         *binary = type != 1;
-    m_lastLength = quint32(length);
-    m_lastEnd = start + 8 + length;
+    m_lastLength = quint32(n);
+    m_lastEnd = start + 8 + n;
+    *length = n;
+    return reinterpret_cast<const char *>(h) + 8;
+}
+
+bool MemoFile::readFromWindow(qint64 start, QByteArray *data, bool *binary) const
+{
+    qint64 length = 0;
+    const char *p = windowSpan(start, &length, binary);
+    if (!p)
+        return false;
+    *data = QByteArray(p, qsizetype(length));
     return true;
+}
+
+void MemoFile::readAppend(quint32 block, QByteArray &out) const
+{
+    const qint64 start = qint64(block) * m_blockSize;
+    qint64 available = 0;
+    if (block != 0 && m_kind == Kind::Fpt && m_readAhead > 0 && start < m_size &&
+        !pendingBlock(block, &available)) {
+        qint64 length = 0;
+        if (const char *p = windowSpan(start, &length, nullptr)) {
+            out.append(p, qsizetype(length));
+            return;
+        }
+    }
+    out.append(read(block));
 }
 
 void MemoFile::close()

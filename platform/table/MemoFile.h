@@ -38,6 +38,9 @@ class MemoFile
     // The memo that starts at a block (0 gives an empty memo). binary (optional) tells whether
     // the memo was stored as binary data. Throws TableError for a block past the end.
     QByteArray read(quint32 block, bool *binary = nullptr) const;
+    // The same memo appended to out (what a reader that gathers many memos in one buffer wants:
+    // a memo served by the read-ahead window is copied once, with no buffer of its own).
+    void readAppend(quint32 block, QByteArray &out) const;
     // The blocks the memo that starts at a block takes, its header with its data (0 for block 0;
     // 1 in a DBT file, whose memos tell their length only by an end mark). Throws TableError for a block past
     // the end.
@@ -91,6 +94,8 @@ class MemoFile
     // The memo at start from the read-ahead window (reading a new window when reading goes
     // forward); false when it is not there.
     bool readFromWindow(qint64 start, QByteArray *data, bool *binary) const;
+    // The same memo's bytes where the window holds them; nullptr when it is not there.
+    const char *windowSpan(qint64 start, qint64 *length, bool *binary) const;
 };
 
 } // namespace corvanel

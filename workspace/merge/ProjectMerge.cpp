@@ -585,38 +585,42 @@ namespace
 struct KeyJob {
     int recNo = 0;
     QString prefix; // the matching variables' part of the key
-    std::vector<QByteArray> documents;
+    std::vector<std::pair<qsizetype, qsizetype>> documents; // start and length in the batch's bytes
 };
+
+// Names are compared by a 64-bit hash of their text: the counts of existing and new codings are
+// shown, and a project's hundreds of thousands of names are kept as numbers rather than texts
+// (two different names share a hash with a chance of about 1e-8 in a million names).
+constexpr std::size_t NameHashSeed = 0x5bd1e9955bd1e995u;
 
 struct KeyResult {
     QString key;
-    QStringList names; // the bookmark names, or (when counted against known names) none
+    std::vector<std::size_t> names; // hashes of the bookmark names, each name once (unless counted)
     int knownNames = 0, newNames = 0;
 };
 
-// known: when given, the names are counted against it (read only, by every worker) rather than
-// listed.
-KeyResult keyOf(const KeyJob &job, const QSet<QString> *known)
+// known: when given (sorted hashes), the names are counted against it (read only, by every
+// worker) rather than listed.
+KeyResult keyOf(const KeyJob &job, const QByteArray &bytes, const std::vector<std::size_t> *known)
 {
     KeyResult r{job.prefix, {}};
-    QSet<QString> seen;
-    for (const QByteArray &bytes : job.documents) {
+    for (const auto &[start, length] : job.documents) {
         // The scan alone: the key wants the opening text and the names, not a bookmark model.
-        const RtfScan scan = RtfScanner::scan(bytes);
+        const RtfScan scan = RtfScanner::scan(QByteArray::fromRawData(bytes.constData() + start, length));
         r.key += QLatin1Char('\t') +
                  NormalizeKeyText(BookmarkDoc::plainTextOf(QStringView(scan.text).left(400)).left(400));
-        // The names of the bookmarks in the order of their starts, each once (as bookmarkNames()).
-        seen.clear();
+        // The names of the bookmarks, each once.
+        const std::size_t first = r.names.size();
         for (const RtfMark &m : scan.marks)
-            if (m.isStart && !seen.contains(m.name)) {
-                seen.insert(m.name);
-                if (!known)
-                    r.names.append(m.name);
-                else if (known->contains(m.name))
-                    ++r.knownNames;
-                else
-                    ++r.newNames;
-            }
+            if (m.isStart)
+                r.names.push_back(qHash(m.name, NameHashSeed));
+        std::sort(r.names.begin() + std::ptrdiff_t(first), r.names.end());
+        r.names.erase(std::unique(r.names.begin() + std::ptrdiff_t(first), r.names.end()), r.names.end());
+        if (known) {
+            for (std::size_t i = first; i < r.names.size(); ++i)
+                ++(std::binary_search(known->begin(), known->end(), r.names[i]) ? r.knownNames : r.newNames);
+            r.names.resize(first);
+        }
     }
     return r;
 }
@@ -624,8 +628,8 @@ KeyResult keyOf(const KeyJob &job, const QSet<QString> *known)
 // The keys of every case of a table (deleted records left out), in record order, parsed on
 // every core; progress from `from` to `to` per cent.
 void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStringList &docVars,
-               const std::function<void(int)> &progress, int from, int to, const QSet<QString> *known,
-               const std::function<void(int recNo, const KeyResult &)> &take)
+               const std::function<void(int)> &progress, int from, int to, const std::vector<std::size_t> *known,
+               const std::function<void(int recNo, KeyResult &)> &take)
 {
     QList<int> matchFields, docFields;
     for (const QString &n : matchVars)
@@ -636,8 +640,10 @@ void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStrin
             docFields << table.fieldIndex(n);
     const int count = table.recordCount();
     constexpr int Batch = 512;
-    // One batch is parsed on the workers while the one before it is taken here.
+    // One batch is parsed on the workers while the one before it is taken here. The documents of
+    // a batch are read into one buffer, and the buffers are used again.
     struct Parsing {
+        QByteArray bytes;
         std::vector<KeyJob> jobs;
         std::vector<KeyResult> results;
         std::exception_ptr error;
@@ -649,18 +655,25 @@ void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStrin
                 worker.join();
         }
     };
+    std::vector<QByteArray> spare;
     const auto finish = [&](Parsing &p) {
         p.worker.join();
         if (p.error)
             std::rethrow_exception(p.error);
         for (std::size_t i = 0; i < p.jobs.size(); ++i)
             take(p.jobs[i].recNo, p.results[i]);
+        p.bytes.resize(0);
+        spare.push_back(std::move(p.bytes));
         if (progress)
             progress(from + (to - from) * p.last / std::max(1, count));
     };
     std::unique_ptr<Parsing> running;
     for (int first = 1; first <= count; first += Batch) {
         auto next = std::make_unique<Parsing>();
+        if (!spare.empty()) {
+            next->bytes = std::move(spare.back());
+            spare.pop_back();
+        }
         for (int rec = first; rec < first + Batch && rec <= count; ++rec) {
             if (deletedRecord(table, rec))
                 continue;
@@ -669,15 +682,19 @@ void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStrin
             const char *record = table.recordData(rec);
             for (int f : matchFields)
                 job.prefix += QLatin1Char('\t') + tabletext::valueText(table.valueAt(record, rec, f));
-            for (int f : docFields)
-                job.documents.push_back(table.memoAt(record, rec, f));
+            for (int f : docFields) {
+                const qsizetype start = next->bytes.size();
+                table.appendMemoAt(record, rec, f, next->bytes);
+                job.documents.push_back({start, next->bytes.size() - start});
+            }
             next->jobs.push_back(std::move(job));
         }
         next->last = std::min(count, first + Batch - 1);
         Parsing *p = next.get();
         p->worker = std::thread([p, known] {
             try {
-                parallelMap(p->jobs, p->results, [known](const KeyJob &job) { return keyOf(job, known); });
+                parallelMap(p->jobs, p->results,
+                            [p, known](const KeyJob &job) { return keyOf(job, p->bytes, known); });
             } catch (...) {
                 p->error = std::current_exception();
             }
@@ -702,10 +719,9 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     NewCodingCount = ExistingCodingCount = NewCaseCount = ExistingCaseCount = 0;
     m_keyMatchVars = matchVars;
     m_keyDocVars = docVars;
-    QSet<QString> existing;
-    tableKeys(DM.Table1, matchVars, docVars, progress, 0, 50, nullptr, [&](int rec, const KeyResult &r) {
-        for (const QString &n : r.names)
-            existing.insert(n);
+    std::vector<std::size_t> existing;
+    tableKeys(DM.Table1, matchVars, docVars, progress, 0, 50, nullptr, [&](int rec, KeyResult &r) {
+        existing.insert(existing.end(), r.names.begin(), r.names.end());
         if (ProjectCaseKeys.contains(r.key))
             IdenticalKeys = true;
         else
@@ -713,8 +729,10 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     });
     if (IdenticalKeys)
         return;
-    // The set is complete and no longer written: the workers count the other names against it.
-    tableKeys(DM.Table2, matchVars, docVars, progress, 50, 100, &existing, [&](int rec, const KeyResult &r) {
+    // The names are complete and no longer written: the workers count the other names against them.
+    std::sort(existing.begin(), existing.end());
+    existing.erase(std::unique(existing.begin(), existing.end()), existing.end());
+    tableKeys(DM.Table2, matchVars, docVars, progress, 50, 100, &existing, [&](int rec, KeyResult &r) {
         ExistingCodingCount += r.knownNames;
         NewCodingCount += r.newNames;
         if (MergedCaseKeys.contains(r.key)) {
@@ -831,7 +849,8 @@ struct DocumentJob {
     int ownRec = 0;
     int ownField = -1;
     int variable = 0; // index in ProjectMerge::RowVariables
-    QByteArray source, target;
+    // Starts and lengths of the other document and this one in the batch's bytes.
+    std::pair<qsizetype, qsizetype> source, target;
 };
 
 // The rows of one document: codings placed, not placed, and matches too far from their old place.
@@ -865,14 +884,18 @@ int positionOfFree(const std::vector<RtfMark> &marks, int length, int freeIndex)
 
 // Places every coding of the other document that this one lacks (no table, no window: runs on
 // a worker thread).
-DocumentResult placeDocument(const DocumentJob &job)
+DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes)
 {
     DocumentResult result;
-    const BookmarkDoc source(job.source);
+    const auto view = [&bytes](std::pair<qsizetype, qsizetype> span) {
+        return QByteArray::fromRawData(bytes.constData() + span.first, span.second);
+    };
+    const BookmarkDoc source(view(job.source));
     if (source.bookmarkCount() == 0)
         return result;
+    // An edit writes the document anew: the batch's bytes are only read.
     BookmarkDoc target;
-    target.loadForEditing(job.target);
+    target.loadForEditing(view(job.target));
     const MarkFreeIndex index(target);
     const MarkFreeIndex sourceIndex(source, MarkFreeIndex::PositionsOnly);
     const auto row = [&](const QString &name, QString text, int start, int length) {
@@ -921,6 +944,7 @@ DocumentResult placeDocument(const DocumentJob &job)
 // A batch of paired documents whose codings are placed on every core on the batch's thread while
 // the main thread reads, posts and lists the batch before it.
 struct ProjectMerge::PlacingBatch {
+    QByteArray bytes; // the documents of the batch, one after another
     std::vector<DocumentJob> jobs;
     std::vector<DocumentResult> results;
     std::exception_ptr error;
@@ -939,6 +963,16 @@ ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QS
     const DbfTable &own = DM.Table1;
     const DbfTable &other = DM.Table2;
     auto batch = std::make_unique<PlacingBatch>();
+    if (!m_spareBytes.empty()) {
+        batch->bytes = std::move(m_spareBytes.back());
+        m_spareBytes.pop_back();
+    }
+    QByteArray &bytes = batch->bytes;
+    const auto read = [&bytes](const DbfTable &table, int rec, int field) {
+        const qsizetype start = bytes.size();
+        table.appendMemoAt(table.recordData(rec), rec, field, bytes);
+        return std::pair<qsizetype, qsizetype>(start, bytes.size() - start);
+    };
     batch->jobs.reserve(pairs.size() * std::size_t(docVars.size()));
     for (const auto &[ownRec, otherRec] : pairs)
         for (int v = 0; v < docVars.size(); ++v) {
@@ -946,14 +980,15 @@ ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QS
             const int wf = own.fieldIndex(docVars[v]);
             if (of < 0 || wf < 0)
                 continue;
-            batch->jobs.push_back({ownRec, wf, v, other.memoAt(other.recordData(otherRec), otherRec, of),
-                                   own.memoAt(own.recordData(ownRec), ownRec, wf)});
+            const auto source = read(other, otherRec, of);
+            batch->jobs.push_back({ownRec, wf, v, source, read(own, ownRec, wf)});
         }
     // The workers only read the bytes copied above; the tables stay with the main thread.
     PlacingBatch *b = batch.get();
     b->worker = std::thread([b] {
         try {
-            parallelMap(b->jobs, b->results, [](const DocumentJob &job) { return placeDocument(job); });
+            parallelMap(b->jobs, b->results,
+                        [b](const DocumentJob &job) { return placeDocument(job, b->bytes); });
         } catch (...) {
             b->error = std::current_exception();
         }
@@ -994,6 +1029,9 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
         UnmatchedCodingCount += int(r.notFound.size());
         NotSureCount += int(r.notSure.size());
     }
+    batch.results.clear();
+    batch.bytes.resize(0);
+    m_spareBytes.push_back(std::move(batch.bytes));
 }
 
 QString ProjectMerge::RowKey(const MergeRow &row) const
@@ -1132,6 +1170,7 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     flush();
     if (running)
         finishBatch(*running, hooks);
+    m_spareBytes.clear();
     if (hooks.Progress)
         hooks.Progress(100);
     DM.Table2.close();

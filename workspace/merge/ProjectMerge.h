@@ -212,6 +212,7 @@ class ProjectMerge
     QStringList m_keyMatchVars, m_keyDocVars;
     MergeHooks m_hooks;                           // the hooks of the last merge, for RowCells
     mutable QHash<QString, QString> m_categoryOf; // code -> category, as asked
+    std::vector<QByteArray> m_spareBytes;         // document buffers of finished batches, for the next
     QHash<int, QString> m_otherKeyOf;     // record number of the other project -> its key (first cases)
 };
 

@@ -321,7 +321,7 @@ TEST(BulkWriteTest, AFailingFillLeavesTheTableAsItWas)
 
 // ---------------------------------------------------------------- memo read-ahead
 
-TEST(BulkWriteTest, MemosReadThroughTheReadAheadWindowAreTheMemosReadOneByOne)
+TEST(BulkWriteTest, MemosReadOrGatheredThroughTheReadAheadWindowAreTheMemosReadOneByOne)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("M.FPT"));
@@ -344,16 +344,22 @@ TEST(BulkWriteTest, MemosReadThroughTheReadAheadWindowAreTheMemosReadOneByOne)
     for (int i = 0; i < 20; ++i)
         add(1 + int(rng() % 500));
 
-    MemoFile plain, ahead;
+    MemoFile plain, ahead, gathering;
     plain.open(path, MemoFile::Kind::Fpt, false);
     ahead.open(path, MemoFile::Kind::Fpt, false);
     ahead.setReadAhead(16 * 1024);
+    gathering.open(path, MemoFile::Kind::Fpt, false);
+    gathering.setReadAhead(16 * 1024);
     const auto check = [&](std::size_t i) {
         bool binaryPlain = false, binaryAhead = true;
         const QByteArray a = ahead.read(blocks[i], &binaryAhead);
         ASSERT_EQ(a, plain.read(blocks[i], &binaryPlain)) << i;
         ASSERT_EQ(a, data[i]) << i;
         ASSERT_EQ(binaryAhead, binaryPlain) << i;
+        // Appended to a buffer that holds other bytes already.
+        QByteArray gathered("before");
+        gathering.readAppend(blocks[i], gathered);
+        ASSERT_EQ(gathered, "before" + data[i]) << i;
     };
     struct Order {
         const char *what;
