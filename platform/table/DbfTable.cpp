@@ -1168,6 +1168,21 @@ void DbfTable::appendMemoAt(const char *record, int recNo, int field, QByteArray
         m_memo->readAppend(block, out);
 }
 
+quint32 DbfTable::memoBlockAt(const char *record, int recNo, int field) const
+{
+    const FieldDef &f = m_fields.at(field);
+    return f.isMemo() && m_memo ? memoPointer(record, f, recNo) : 0;
+}
+
+void DbfTable::readMemoShared(quint32 block, QByteArray &out) const
+{
+    if (!m_memo) {
+        out.resize(0);
+        return;
+    }
+    m_memo->readShared(block, out);
+}
+
 QVariant DbfTable::valueAt(const char *record, int recNo, int field) const
 {
     const FieldDef &f = m_fields.at(field);

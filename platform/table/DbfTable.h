@@ -229,6 +229,12 @@ class DbfTable
     // The same bytes appended to out: a reader that gathers the memos of many records in one
     // buffer (and reuses it) makes no buffer per memo.
     void appendMemoAt(const char *record, int recNo, int field, QByteArray &out) const;
+    // The first block of a memo field's value in a record (0 for none). Throws TableError for a
+    // damaged pointer.
+    quint32 memoBlockAt(const char *record, int recNo, int field) const;
+    // A memo by its first block, read into out (whose room is used again) without touching the
+    // table's state: several threads may read at once while nothing is written to the table.
+    void readMemoShared(quint32 block, QByteArray &out) const;
 
   private:
     friend class TableCursor;

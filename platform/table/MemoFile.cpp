@@ -163,6 +163,43 @@ bool MemoFile::readFromWindow(qint64 start, QByteArray *data, bool *binary) cons
     return true;
 }
 
+void MemoFile::readShared(quint32 block, QByteArray &out) const
+{
+    out.resize(0);
+    qint64 available = 0;
+    if (block == 0)
+        return;
+    if (m_kind != Kind::Fpt || pendingBlock(block, &available)) {
+        out = read(block); // a DBT memo is read with no state kept either
+        return;
+    }
+    const qint64 start = qint64(block) * m_blockSize;
+    const auto pastEnd = [&] {
+        return TableError(QStringLiteral("The memo file %1 is damaged: a memo at block %2 lies past its end")
+                              .arg(m_path)
+                              .arg(block));
+    };
+    if (start >= m_size)
+        throw pastEnd();
+    // The header with as much of the memo as the buffer holds already, then the rest.
+    const qint64 first = qMin<qint64>(m_size - start, qMax<qint64>(16 * 1024, out.capacity()));
+    if (first < 8)
+        throw pastEnd();
+    out.resize(qsizetype(first));
+    if (!preadAll(m_fd, out.data(), first, start))
+        throw pastEnd();
+    const qint64 length = qint64(be32(reinterpret_cast<const unsigned char *>(out.constData()) + 4));
+    if (length > m_size - start - 8)
+        throw pastEnd();
+    if (8 + length > first) {
+        out.resize(qsizetype(8 + length));
+        if (!preadAll(m_fd, out.data() + first, 8 + length - first, start + first))
+            throw pastEnd();
+    }
+    std::memmove(out.data(), out.constData() + 8, std::size_t(length));
+    out.resize(qsizetype(length));
+}
+
 void MemoFile::readAppend(quint32 block, QByteArray &out) const
 {
     const qint64 start = qint64(block) * m_blockSize;

@@ -41,6 +41,10 @@ class MemoFile
     // The same memo appended to out (what a reader that gathers many memos in one buffer wants:
     // a memo served by the read-ahead window is copied once, with no buffer of its own).
     void readAppend(quint32 block, QByteArray &out) const;
+    // The memo that starts at a block, read into out (whose room is used again) without the
+    // read-ahead window or any other state of this object: several threads may read at once
+    // while nothing is appended.
+    void readShared(quint32 block, QByteArray &out) const;
     // The blocks the memo that starts at a block takes, its header with its data (0 for block 0;
     // 1 in a DBT file, whose memos tell their length only by an end mark). Throws TableError for a block past
     // the end.

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -59,42 +61,6 @@ QChar upper(QChar c)
 bool isMarkAt(const BookmarkDoc &doc, const QString &units, int pos)
 {
     return units[pos].unicode() == RtfScanner::ObjectChar && doc.isMark(pos);
-}
-
-// Runs f over every item on the cores of the machine; results in item order. The first
-// exception of a worker is thrown again here.
-template <typename In, typename Out, typename F>
-void parallelMap(const std::vector<In> &in, std::vector<Out> &out, F f)
-{
-    out.clear();
-    out.resize(in.size());
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr error;
-    std::mutex lock;
-    const auto work = [&] {
-        for (;;) {
-            const std::size_t i = next++;
-            if (i >= in.size())
-                return;
-            try {
-                out[i] = f(in[i]);
-            } catch (...) {
-                const std::lock_guard<std::mutex> guard(lock);
-                if (!error)
-                    error = std::current_exception();
-            }
-        }
-    };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::min<std::size_t>(cores, in.size());
-    std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool)
-        t.join();
-    if (error)
-        std::rethrow_exception(error);
 }
 
 bool deletedRecord(const DbfTable &t, int recNo)
@@ -553,6 +519,121 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
     return result;
 }
 
+// ---------------------------------------------------------------- worker threads
+
+// A lasting set of threads, one per core, that the merge's stages hand their documents to. A task
+// runs a function over a range of items; several tasks may be under way at once (a stage starts
+// the next batch before it takes the last one), and their items are taken in the order given.
+class MergeWorkers
+{
+  public:
+    struct Task {
+        std::size_t count = 0;
+        std::function<void(std::size_t item, int worker)> run;
+        std::size_t next = 0;           // the next item to take (under the workers' lock)
+        std::atomic<std::size_t> done{0};
+        std::atomic<bool> failed{false};
+        std::exception_ptr error; // the first failure (written once, before done reaches count)
+        std::mutex lock;
+        std::condition_variable finished;
+
+        // Waits for every item; throws the first failure again.
+        void wait()
+        {
+            join();
+            if (error)
+                std::rethrow_exception(error);
+        }
+        // Waits for every item.
+        void join()
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            finished.wait(guard, [this] { return done.load() == count; });
+        }
+    };
+
+    MergeWorkers()
+    {
+        const int n = int(std::max(1u, std::thread::hardware_concurrency()));
+        for (int i = 0; i < n; ++i)
+            m_threads.emplace_back([this, i] { loop(i); });
+    }
+    ~MergeWorkers()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    int count() const { return int(m_threads.size()); }
+
+    // Starts run(item, worker) for items 0 .. count - 1; worker is the index of the thread (each
+    // runs one item at a time), for buffers of its own.
+    std::shared_ptr<Task> start(std::size_t count, std::function<void(std::size_t, int)> run)
+    {
+        auto task = std::make_shared<Task>();
+        task->count = count;
+        task->run = std::move(run);
+        if (count == 0)
+            return task;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_tasks.push_back(task);
+        }
+        m_wake.notify_all();
+        return task;
+    }
+
+  private:
+    void loop(int worker)
+    {
+        for (;;) {
+            std::shared_ptr<Task> task;
+            std::size_t item = 0;
+            {
+                std::unique_lock<std::mutex> guard(m_lock);
+                m_wake.wait(guard, [this] { return m_stop || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
+                task = m_tasks.front();
+                item = task->next++;
+                if (task->next >= task->count)
+                    m_tasks.pop_front();
+            }
+            if (!task->failed) {
+                try {
+                    task->run(item, worker);
+                } catch (...) {
+                    if (!task->failed.exchange(true))
+                        task->error = std::current_exception();
+                }
+            }
+            if (task->done.fetch_add(1) + 1 == task->count) {
+                const std::lock_guard<std::mutex> guard(task->lock);
+                task->finished.notify_all();
+            }
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Task>> m_tasks;
+    bool m_stop = false;
+};
+
+MergeWorkers &ProjectMerge::workers()
+{
+    if (!m_workers) {
+        m_workers = std::make_unique<MergeWorkers>();
+        m_workerBytes.resize(std::size_t(m_workers->count()));
+    }
+    return *m_workers;
+}
+
 // ---------------------------------------------------------------- the merge
 
 void SetMergeStepHook(std::function<void(const char *step)> hook)
@@ -585,7 +666,8 @@ namespace
 struct KeyJob {
     int recNo = 0;
     QString prefix; // the matching variables' part of the key
-    std::vector<std::pair<qsizetype, qsizetype>> documents; // start and length in the batch's bytes
+    // The documents: memos by their first block (read by the worker), other fields' bytes.
+    std::vector<std::pair<quint32, QByteArray>> documents;
 };
 
 // Names are compared by a 64-bit hash of their text: the counts of existing and new codings are
@@ -600,13 +682,16 @@ struct KeyResult {
 };
 
 // known: when given (sorted hashes), the names are counted against it (read only, by every
-// worker) rather than listed.
-KeyResult keyOf(const KeyJob &job, const QByteArray &bytes, const std::vector<std::size_t> *known)
+// worker) rather than listed. buffer: the worker's own, for the memos it reads.
+KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
+                const std::vector<std::size_t> *known)
 {
     KeyResult r{job.prefix, {}};
-    for (const auto &[start, length] : job.documents) {
+    for (const auto &[block, bytes] : job.documents) {
+        if (block != 0)
+            table.readMemoShared(block, buffer);
         // The scan alone: the key wants the opening text and the names, not a bookmark model.
-        const RtfScan scan = RtfScanner::scan(QByteArray::fromRawData(bytes.constData() + start, length));
+        const RtfScan scan = RtfScanner::scan(block != 0 ? buffer : bytes);
         r.key += QLatin1Char('\t') +
                  NormalizeKeyText(BookmarkDoc::plainTextOf(QStringView(scan.text).left(400)).left(400));
         // The names of the bookmarks, each once.
@@ -625,10 +710,11 @@ KeyResult keyOf(const KeyJob &job, const QByteArray &bytes, const std::vector<st
     return r;
 }
 
-// The keys of every case of a table (deleted records left out), in record order, parsed on
-// every core; progress from `from` to `to` per cent.
-void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStringList &docVars,
-               const std::function<void(int)> &progress, int from, int to, const std::vector<std::size_t> *known,
+// The keys of every case of a table (deleted records left out), in record order, parsed by the
+// workers (the table is only read meanwhile); progress from `from` to `to` per cent.
+void tableKeys(MergeWorkers &workers, std::vector<QByteArray> &buffers, const DbfTable &table,
+               const QStringList &matchVars, const QStringList &docVars, const std::function<void(int)> &progress,
+               int from, int to, const std::vector<std::size_t> *known,
                const std::function<void(int recNo, KeyResult &)> &take)
 {
     QList<int> matchFields, docFields;
@@ -640,40 +726,28 @@ void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStrin
             docFields << table.fieldIndex(n);
     const int count = table.recordCount();
     constexpr int Batch = 512;
-    // One batch is parsed on the workers while the one before it is taken here. The documents of
-    // a batch are read into one buffer, and the buffers are used again.
+    // One batch is parsed by the workers while the next is gathered here.
     struct Parsing {
-        QByteArray bytes;
         std::vector<KeyJob> jobs;
         std::vector<KeyResult> results;
-        std::exception_ptr error;
-        std::thread worker;
+        std::shared_ptr<MergeWorkers::Task> task;
         int last = 0;
         ~Parsing()
         {
-            if (worker.joinable())
-                worker.join();
+            if (task)
+                task->join();
         }
     };
-    std::vector<QByteArray> spare;
     const auto finish = [&](Parsing &p) {
-        p.worker.join();
-        if (p.error)
-            std::rethrow_exception(p.error);
+        p.task->wait();
         for (std::size_t i = 0; i < p.jobs.size(); ++i)
             take(p.jobs[i].recNo, p.results[i]);
-        p.bytes.resize(0);
-        spare.push_back(std::move(p.bytes));
         if (progress)
             progress(from + (to - from) * p.last / std::max(1, count));
     };
     std::unique_ptr<Parsing> running;
     for (int first = 1; first <= count; first += Batch) {
         auto next = std::make_unique<Parsing>();
-        if (!spare.empty()) {
-            next->bytes = std::move(spare.back());
-            spare.pop_back();
-        }
         for (int rec = first; rec < first + Batch && rec <= count; ++rec) {
             if (deletedRecord(table, rec))
                 continue;
@@ -683,21 +757,18 @@ void tableKeys(const DbfTable &table, const QStringList &matchVars, const QStrin
             for (int f : matchFields)
                 job.prefix += QLatin1Char('\t') + tabletext::valueText(table.valueAt(record, rec, f));
             for (int f : docFields) {
-                const qsizetype start = next->bytes.size();
-                table.appendMemoAt(record, rec, f, next->bytes);
-                job.documents.push_back({start, next->bytes.size() - start});
+                if (table.field(f).isMemo())
+                    job.documents.push_back({table.memoBlockAt(record, rec, f), QByteArray()});
+                else
+                    job.documents.push_back({0, table.memoAt(record, rec, f)});
             }
             next->jobs.push_back(std::move(job));
         }
         next->last = std::min(count, first + Batch - 1);
+        next->results.resize(next->jobs.size());
         Parsing *p = next.get();
-        p->worker = std::thread([p, known] {
-            try {
-                parallelMap(p->jobs, p->results,
-                            [p, known](const KeyJob &job) { return keyOf(job, p->bytes, known); });
-            } catch (...) {
-                p->error = std::current_exception();
-            }
+        p->task = workers.start(p->jobs.size(), [p, known, &table, &buffers](std::size_t i, int worker) {
+            p->results[i] = keyOf(table, p->jobs[i], buffers[std::size_t(worker)], known);
         });
         if (running)
             finish(*running);
@@ -720,7 +791,9 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     m_keyMatchVars = matchVars;
     m_keyDocVars = docVars;
     std::vector<std::size_t> existing;
-    tableKeys(DM.Table1, matchVars, docVars, progress, 0, 50, nullptr, [&](int rec, KeyResult &r) {
+    MergeWorkers &pool = workers();
+    tableKeys(pool, m_workerBytes, DM.Table1, matchVars, docVars, progress, 0, 50, nullptr,
+              [&](int rec, KeyResult &r) {
         existing.insert(existing.end(), r.names.begin(), r.names.end());
         if (ProjectCaseKeys.contains(r.key))
             IdenticalKeys = true;
@@ -732,7 +805,8 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     // The names are complete and no longer written: the workers count the other names against them.
     std::sort(existing.begin(), existing.end());
     existing.erase(std::unique(existing.begin(), existing.end()), existing.end());
-    tableKeys(DM.Table2, matchVars, docVars, progress, 50, 100, &existing, [&](int rec, KeyResult &r) {
+    tableKeys(pool, m_workerBytes, DM.Table2, matchVars, docVars, progress, 50, 100, &existing,
+              [&](int rec, KeyResult &r) {
         ExistingCodingCount += r.knownNames;
         NewCodingCount += r.newNames;
         if (MergedCaseKeys.contains(r.key)) {
@@ -849,8 +923,11 @@ struct DocumentJob {
     int ownRec = 0;
     int ownField = -1;
     int variable = 0; // index in ProjectMerge::RowVariables
-    // Starts and lengths of the other document and this one in the batch's bytes.
-    std::pair<qsizetype, qsizetype> source, target;
+    // The other document: a memo by its first block (read by the worker), or its bytes.
+    quint32 sourceBlock = 0;
+    QByteArray sourceBytes;
+    // This project's document: its start and length in the batch's bytes.
+    std::pair<qsizetype, qsizetype> target;
 };
 
 // The rows of one document: codings placed, not placed, and matches too far from their old place.
@@ -884,18 +961,19 @@ int positionOfFree(const std::vector<RtfMark> &marks, int length, int freeIndex)
 
 // Places every coding of the other document that this one lacks (no table, no window: runs on
 // a worker thread).
-DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes)
+// other: the other project's table (only read while the workers run); buffer: the worker's own.
+DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, const DbfTable &other,
+                             QByteArray &buffer)
 {
     DocumentResult result;
-    const auto view = [&bytes](std::pair<qsizetype, qsizetype> span) {
-        return QByteArray::fromRawData(bytes.constData() + span.first, span.second);
-    };
-    const BookmarkDoc source(view(job.source));
+    if (job.sourceBlock != 0)
+        other.readMemoShared(job.sourceBlock, buffer);
+    const BookmarkDoc source(job.sourceBlock != 0 ? buffer : job.sourceBytes);
     if (source.bookmarkCount() == 0)
         return result;
     // An edit writes the document anew: the batch's bytes are only read.
     BookmarkDoc target;
-    target.loadForEditing(view(job.target));
+    target.loadForEditing(QByteArray::fromRawData(bytes.constData() + job.target.first, job.target.second));
     const MarkFreeIndex index(target);
     const MarkFreeIndex sourceIndex(source, MarkFreeIndex::PositionsOnly);
     const auto row = [&](const QString &name, QString text, int start, int length) {
@@ -947,13 +1025,12 @@ struct ProjectMerge::PlacingBatch {
     QByteArray bytes; // the documents of the batch, one after another
     std::vector<DocumentJob> jobs;
     std::vector<DocumentResult> results;
-    std::exception_ptr error;
-    std::thread worker;
+    std::shared_ptr<MergeWorkers::Task> task;
 
     ~PlacingBatch()
     {
-        if (worker.joinable())
-            worker.join();
+        if (task)
+            task->join();
     }
 };
 
@@ -980,27 +1057,28 @@ ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QS
             const int wf = own.fieldIndex(docVars[v]);
             if (of < 0 || wf < 0)
                 continue;
-            const auto source = read(other, otherRec, of);
-            batch->jobs.push_back({ownRec, wf, v, source, read(own, ownRec, wf)});
+            DocumentJob job{ownRec, wf, v, 0, {}, read(own, ownRec, wf)};
+            const char *record = other.recordData(otherRec);
+            if (other.field(of).isMemo())
+                job.sourceBlock = other.memoBlockAt(record, otherRec, of);
+            else
+                job.sourceBytes = other.memoAt(record, otherRec, of);
+            batch->jobs.push_back(std::move(job));
         }
-    // The workers only read the bytes copied above; the tables stay with the main thread.
+    // This project's documents were copied above: its table stays with the main thread, which
+    // posts to it meanwhile. The other table is only read while the merge runs.
+    batch->results.resize(batch->jobs.size());
     PlacingBatch *b = batch.get();
-    b->worker = std::thread([b] {
-        try {
-            parallelMap(b->jobs, b->results,
-                        [b](const DocumentJob &job) { return placeDocument(job, b->bytes); });
-        } catch (...) {
-            b->error = std::current_exception();
-        }
+    std::vector<QByteArray> &buffers = m_workerBytes;
+    b->task = workers().start(b->jobs.size(), [b, &other, &buffers](std::size_t i, int worker) {
+        b->results[i] = placeDocument(b->jobs[i], b->bytes, other, buffers[std::size_t(worker)]);
     });
     return batch;
 }
 
 void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
 {
-    batch.worker.join();
-    if (batch.error) // the first failure of a worker
-        std::rethrow_exception(batch.error);
+    batch.task->wait(); // the first failure of a worker is thrown here
     DbfTable &own = DM.Table1;
     for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
         const DocumentJob &job = batch.jobs[i];

@@ -29,6 +29,7 @@ namespace corvanel
 {
 
 class DbfTable;
+class MergeWorkers;
 
 // ---- text rules of the keys and the placements
 // Capital letters only (letters upper-cased, everything else dropped), at most 200.
@@ -210,6 +211,10 @@ class ProjectMerge
 
     MergeFileInfo m_info;
     QStringList m_keyMatchVars, m_keyDocVars;
+    // The threads the stages hand their documents to, each with a buffer of its own.
+    MergeWorkers &workers();
+    std::unique_ptr<MergeWorkers> m_workers;
+    std::vector<QByteArray> m_workerBytes;
     MergeHooks m_hooks;                           // the hooks of the last merge, for RowCells
     mutable QHash<QString, QString> m_categoryOf; // code -> category, as asked
     std::vector<QByteArray> m_spareBytes;         // document buffers of finished batches, for the next

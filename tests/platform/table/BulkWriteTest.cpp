@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <random>
+#include <thread>
 
 using namespace corvanel;
 
@@ -350,6 +352,8 @@ TEST(BulkWriteTest, MemosReadOrGatheredThroughTheReadAheadWindowAreTheMemosReadO
     ahead.setReadAhead(16 * 1024);
     gathering.open(path, MemoFile::Kind::Fpt, false);
     gathering.setReadAhead(16 * 1024);
+    const MemoFile &shared = plain;
+    QByteArray sharedBuffer;
     const auto check = [&](std::size_t i) {
         bool binaryPlain = false, binaryAhead = true;
         const QByteArray a = ahead.read(blocks[i], &binaryAhead);
@@ -360,6 +364,9 @@ TEST(BulkWriteTest, MemosReadOrGatheredThroughTheReadAheadWindowAreTheMemosReadO
         QByteArray gathered("before");
         gathering.readAppend(blocks[i], gathered);
         ASSERT_EQ(gathered, "before" + data[i]) << i;
+        // Read into a buffer that held another memo (shorter or longer).
+        shared.readShared(blocks[i], sharedBuffer);
+        ASSERT_EQ(sharedBuffer, data[i]) << i;
     };
     struct Order {
         const char *what;
@@ -378,6 +385,21 @@ TEST(BulkWriteTest, MemosReadOrGatheredThroughTheReadAheadWindowAreTheMemosReadO
         for (std::size_t i : o.order)
             check(i);
     }
+    // Several threads read at once through one reader, each into its own buffer.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&, t] {
+            QByteArray buffer;
+            for (std::size_t k = 0; k < blocks.size(); ++k) {
+                const std::size_t i = (k * 7 + std::size_t(t) * 13) % blocks.size();
+                shared.readShared(blocks[i], buffer);
+                wrong += buffer == data[i] ? 0 : 1;
+            }
+        });
+    for (std::thread &r : readers)
+        r.join();
+    EXPECT_EQ(wrong, 0);
     // Memos appended after the window was read are read too.
     ahead.setReadAhead(1 << 20);
     check(0);

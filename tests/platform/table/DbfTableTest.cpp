@@ -892,17 +892,27 @@ TEST_F(TableFixture, BadFilesGiveErrors)
         if (!memo.isNull()) {
             ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("CASES.FPT")), memo));
         }
+        QString sharedError; // the same memo read by the reader that several threads may share
         try {
             DbfTable t;
             t.setFileName(path);
             t.open();
             t.first();
+            try {
+                QByteArray memoBytes("not empty");
+                t.readMemoShared(t.memoBlockAt(t.recordData(1), 1, t.fieldIndex("INTERVIEW")), memoBytes);
+            } catch (const TableError &e) {
+                sharedError = e.message();
+            }
             for (int i = 0; i < t.fieldCount(); ++i)
                 t.value(i);
             ADD_FAILURE() << "no error for " << c.what;
         } catch (const TableError &e) {
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.message)))
                 << c.what << ": " << e.message().toStdString();
+            if (QByteArray(c.message) == "past its end") {
+                EXPECT_TRUE(sharedError.contains("past its end")) << c.what;
+            }
         }
     }
 }
