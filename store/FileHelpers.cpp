@@ -9,6 +9,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace corvanel
 {
 
@@ -62,6 +70,63 @@ int CopyFileBlocks(const QString &source, const QString &target)
             return 4;
     }
     return out.flush() ? 0 : 4;
+}
+
+bool CopyFileWhole(const QString &source, const QString &target)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat info {};
+    const int out = ::fstat(in, &info) == 0 && S_ISREG(info.st_mode)
+                        ? ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                        : -1;
+    // The target keeps the source's permissions, as a copy by the file manager does.
+    bool ok = out >= 0 && ::fchmod(out, info.st_mode & 07777) == 0;
+    off_t left = ok ? info.st_size : 0;
+    bool inKernel = true;
+    std::vector<char> buffer;
+    while (ok && left > 0) {
+        if (inKernel) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(left), 0);
+            if (n > 0) {
+                left -= n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            // Not offered between these files (another file system, an old kernel), or the
+            // source shrank: the rest goes through a buffer.
+            if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) {
+                ok = false;
+                break;
+            }
+            inKernel = false;
+            buffer.resize(1 << 20);
+        }
+        const ssize_t n = ::read(in, buffer.data(), std::min<std::size_t>(buffer.size(), std::size_t(left)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, std::size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        left -= n;
+    }
+    if (out >= 0 && ::close(out) != 0)
+        ok = false;
+    ::close(in);
+    return ok;
 }
 
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes)

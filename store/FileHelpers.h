@@ -20,6 +20,12 @@ QString WithTrailingSlash(const QString &folder);
 // 4 a block could not be written whole (also a failed read in the middle of the copy).
 int CopyFileBlocks(const QString &source, const QString &target);
 
+// Copies a file whole with its permissions, the kernel moving the bytes (without passing them
+// through the program or waiting for the disk); where it cannot, in large blocks. The target is
+// created or emptied first; it must not be the source. False when anything fails (the target may then hold part of
+// the source).
+bool CopyFileWhole(const QString &source, const QString &target);
+
 // Writes bytes to a file through a temporary file in the same folder and a rename, so the
 // file is never left half-written. False on failure (the old file stays as it was).
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes);

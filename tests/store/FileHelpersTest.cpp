@@ -40,6 +40,25 @@ TEST(FileHelpers, CopyFileBlocksResults)
     EXPECT_EQ(CopyFileBlocks(src, dir.filePath("no/such/folder/x")), 3);
 }
 
+TEST(FileHelpers, CopyFileWholeCopiesEveryByteAndReportsFailures)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath("a.bin"), dst = dir.filePath("b.bin");
+    QByteArray data;
+    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i)
+        data.append(char(i * 31 + i / 4096));
+    writeBytes(src, data);
+    writeBytes(dst, QByteArray(5 * 1024 * 1024, 'x')); // a longer file is emptied first
+    EXPECT_TRUE(CopyFileWhole(src, dst));
+    EXPECT_EQ(readBytes(dst), data);
+    writeBytes(src, QByteArray());
+    EXPECT_TRUE(CopyFileWhole(src, dst));
+    EXPECT_EQ(readBytes(dst), QByteArray());
+    EXPECT_FALSE(CopyFileWhole(dir.filePath("missing"), dst));
+    EXPECT_FALSE(CopyFileWhole(src, dir.filePath("no/such/folder/x")));
+    EXPECT_FALSE(CopyFileWhole(dir.path(), dst)); // a folder is not copied
+}
+
 TEST(FileHelpers, CompanionFilesIgnoreExtensionCase)
 {
     QTemporaryDir dir;

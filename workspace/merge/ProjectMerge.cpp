@@ -1266,7 +1266,7 @@ MergeSnapshot::MergeSnapshot(const QString &dataFile) : m_dataFile(dataFile)
     const QDir folder = QFileInfo(dataFile).absoluteDir();
     m_files = ProjectFileNames(dataFile, true);
     for (const QString &name : m_files)
-        if (!QFile::copy(folder.filePath(name), m_dir->filePath(name)))
+        if (!CopyFileWhole(folder.filePath(name), m_dir->filePath(name)))
             throw AppError(QStringLiteral("Cannot keep a copy of %1")
                                .arg(QDir::toNativeSeparators(folder.filePath(name))));
 }
@@ -1280,7 +1280,7 @@ void MergeSnapshot::restore()
     DM.Table1.close();
     ProjectStaging staging(m_dataFile);
     for (const QString &name : m_files)
-        if (!QFile::copy(m_dir->filePath(name), staging.stagedPath(name)))
+        if (!CopyFileWhole(m_dir->filePath(name), staging.stagedPath(name)))
             throw AppError(QStringLiteral("Cannot put back %1").arg(name));
     staging.commit();
 }
