@@ -77,10 +77,11 @@ bool CopyFileWhole(const QString &source, const QString &target)
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    struct stat info {};
-    const int out = ::fstat(in, &info) == 0 && S_ISREG(info.st_mode)
-                        ? ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                        : -1;
+    struct stat info = {};
+    const int out =
+        ::fstat(in, &info) == 0 && S_ISREG(info.st_mode)
+            ? ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+            : -1;
     // The target keeps the source's permissions, as a copy by the file manager does.
     bool ok = out >= 0 && ::fchmod(out, info.st_mode & 07777) == 0;
     off_t left = ok ? info.st_size : 0;

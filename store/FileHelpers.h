@@ -22,8 +22,8 @@ int CopyFileBlocks(const QString &source, const QString &target);
 
 // Copies a file whole with its permissions, the kernel moving the bytes (without passing them
 // through the program or waiting for the disk); where it cannot, in large blocks. The target is
-// created or emptied first; it must not be the source. False when anything fails (the target may then hold part of
-// the source).
+// created or emptied first; it must not be the source. False when anything fails (the target
+// may then hold part of the source).
 bool CopyFileWhole(const QString &source, const QString &target);
 
 // Writes bytes to a file through a temporary file in the same folder and a rename, so the

@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -530,7 +530,7 @@ class MergeWorkers
     struct Task {
         std::size_t count = 0;
         std::function<void(std::size_t item, int worker)> run;
-        std::size_t next = 0;           // the next item to take (under the workers' lock)
+        std::size_t next = 0; // the next item to take (under the workers' lock)
         std::atomic<std::size_t> done{0};
         std::atomic<bool> failed{false};
         std::exception_ptr error; // the first failure (written once, before done reaches count)
@@ -713,9 +713,9 @@ KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
 // The keys of every case of a table (deleted records left out), in record order, parsed by the
 // workers (the table is only read meanwhile); progress from `from` to `to` per cent.
 void tableKeys(MergeWorkers &workers, std::vector<QByteArray> &buffers, const DbfTable &table,
-               const QStringList &matchVars, const QStringList &docVars, const std::function<void(int)> &progress,
-               int from, int to, const std::vector<std::size_t> *known,
-               const std::function<void(int recNo, KeyResult &)> &take)
+               const QStringList &matchVars, const QStringList &docVars,
+               const std::function<void(int)> &progress, int from, int to,
+               const std::vector<std::size_t> *known, const std::function<void(int recNo, KeyResult &)> &take)
 {
     QList<int> matchFields, docFields;
     for (const QString &n : matchVars)
@@ -794,12 +794,12 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     MergeWorkers &pool = workers();
     tableKeys(pool, m_workerBytes, DM.Table1, matchVars, docVars, progress, 0, 50, nullptr,
               [&](int rec, KeyResult &r) {
-        existing.insert(existing.end(), r.names.begin(), r.names.end());
-        if (ProjectCaseKeys.contains(r.key))
-            IdenticalKeys = true;
-        else
-            ProjectCaseKeys.insert(r.key, rec);
-    });
+                  existing.insert(existing.end(), r.names.begin(), r.names.end());
+                  if (ProjectCaseKeys.contains(r.key))
+                      IdenticalKeys = true;
+                  else
+                      ProjectCaseKeys.insert(r.key, rec);
+              });
     if (IdenticalKeys)
         return;
     // The names are complete and no longer written: the workers count the other names against them.
@@ -807,19 +807,19 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     existing.erase(std::unique(existing.begin(), existing.end()), existing.end());
     tableKeys(pool, m_workerBytes, DM.Table2, matchVars, docVars, progress, 50, 100, &existing,
               [&](int rec, KeyResult &r) {
-        ExistingCodingCount += r.knownNames;
-        NewCodingCount += r.newNames;
-        if (MergedCaseKeys.contains(r.key)) {
-            IdenticalKeys = true;
-            return;
-        }
-        MergedCaseKeys.insert(r.key, rec);
-        m_otherKeyOf.insert(rec, r.key);
-        if (ProjectCaseKeys.contains(r.key))
-            ++ExistingCaseCount;
-        else
-            ++NewCaseCount;
-    });
+                  ExistingCodingCount += r.knownNames;
+                  NewCodingCount += r.newNames;
+                  if (MergedCaseKeys.contains(r.key)) {
+                      IdenticalKeys = true;
+                      return;
+                  }
+                  MergedCaseKeys.insert(r.key, rec);
+                  m_otherKeyOf.insert(rec, r.key);
+                  if (ProjectCaseKeys.contains(r.key))
+                      ++ExistingCaseCount;
+                  else
+                      ++NewCaseCount;
+              });
 }
 
 void ProjectMerge::mergeLabels(const QStringList &newVars, QStringList &conversions)
@@ -1128,11 +1128,11 @@ QStringList ProjectMerge::RowCells(const MergeRow &row) const
     if (category == m_categoryOf.constEnd())
         category =
             m_categoryOf.insert(code, m_hooks.CategoryOfCode ? m_hooks.CategoryOfCode(code) : QString());
-    const QString description =
-        row.Case >= 0 && std::size_t(row.Case) < CaseDescriptions.size() ? CaseDescriptions[std::size_t(row.Case)]
-                                                                         : QString();
-    return {*category, code,  description, RowVariables.value(row.Variable), row.Text,
-            coder,     date,  comment,     RowKey(row),                      row.Name};
+    const QString description = row.Case >= 0 && std::size_t(row.Case) < CaseDescriptions.size()
+                                    ? CaseDescriptions[std::size_t(row.Case)]
+                                    : QString();
+    return {*category, code,        description, RowVariables.value(row.Variable), row.Text, coder, date,
+            comment,   RowKey(row), row.Name};
 }
 
 void ProjectMerge::appendCase(int otherRec, const QStringList &conversions)

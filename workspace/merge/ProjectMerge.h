@@ -114,10 +114,10 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
 // stands. The columns the grids show are made when asked (ProjectMerge::RowCells), so a merge of
 // many codings keeps little more than their texts.
 struct MergeRow {
-    QString Name;     // the coding's name
-    QString Text;     // its text, line breaks blanked
-    int RecNo = 0;    // this project's record
-    int Start = 0;    // the place in the document: start position and length
+    QString Name;  // the coding's name
+    QString Text;  // its text, line breaks blanked
+    int RecNo = 0; // this project's record
+    int Start = 0; // the place in the document: start position and length
     int Length = 0;
     int Variable = 0; // index in ProjectMerge::RowVariables
     int Case = 0;     // index in ProjectMerge::CaseDescriptions
@@ -218,7 +218,7 @@ class ProjectMerge
     MergeHooks m_hooks;                           // the hooks of the last merge, for RowCells
     mutable QHash<QString, QString> m_categoryOf; // code -> category, as asked
     std::vector<QByteArray> m_spareBytes;         // document buffers of finished batches, for the next
-    QHash<int, QString> m_otherKeyOf;     // record number of the other project -> its key (first cases)
+    QHash<int, QString> m_otherKeyOf; // record number of the other project -> its key (first cases)
 };
 
 // The open project's files kept aside before a merge writes anything, put back whole when the
