@@ -192,6 +192,12 @@ class ProjectMerge
     // key (record number, tab, start, tab, length, tab, document variable) and the coding's name.
     // The code's parts and category are asked of the merge's hooks.
     QStringList RowCells(const MergeRow &row) const;
+    // The hooks RowCells asks (DoMerge keeps those of the merge).
+    void SetRowHooks(const MergeHooks &hooks)
+    {
+        m_hooks = hooks;
+        m_categoryOf.clear();
+    }
     QString RowKey(const MergeRow &row) const;
     // Fields of the same name and another type that were left out of appended cases.
     QStringList SkippedTypeConflicts;

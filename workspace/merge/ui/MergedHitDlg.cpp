@@ -5,8 +5,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,14 +20,16 @@ bool MergeRunning = false;
 namespace
 {
 
+constexpr int ColumnCount = 10;
 constexpr int KeyColumn = 8;
 constexpr int NameColumn = 9;
 constexpr int TextColumn = 4;
 
-QTableWidget *makeGrid(QWidget *parent, const char *name)
+QTableView *makeGrid(QWidget *parent, const char *name)
 {
-    auto *grid = new QTableWidget(0, 10, parent);
+    auto *grid = new QTableView(parent);
     grid->setObjectName(QLatin1String(name));
+    grid->setModel(new MergeRowsModel(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -39,6 +42,113 @@ QTableWidget *makeGrid(QWidget *parent, const char *name)
 
 } // namespace
 
+// ---------------------------------------------------------------- the rows of a grid
+
+void MergeRowsModel::setRows(const ProjectMerge *merge, const std::vector<MergeRow> *rows)
+{
+    beginResetModel();
+    m_merge = merge;
+    m_rows = rows;
+    m_listed.clear();
+    if (merge && rows) {
+        m_listed.resize(rows->size());
+        for (std::size_t i = 0; i < rows->size(); ++i)
+            m_listed[i] = int(i);
+    }
+    m_cachedRow = -1;
+    endResetModel();
+}
+
+void MergeRowsModel::setTitles(const QStringList &titles)
+{
+    m_titles = titles;
+    emit dataChanged(index(0, 0), index(0, ColumnCount - 1));
+}
+
+const MergeRow *MergeRowsModel::listedRow(int index) const
+{
+    if (index < 0 || index >= listedCount())
+        return nullptr;
+    return &(*m_rows)[std::size_t(m_listed[std::size_t(index)])];
+}
+
+const QStringList &MergeRowsModel::cellsOf(int row) const
+{
+    if (row != m_cachedRow) {
+        const MergeRow *r = listedRow(row - 1);
+        m_cached = r ? m_merge->RowCells(*r) : QStringList();
+        m_cachedRow = row;
+    }
+    return m_cached;
+}
+
+QString MergeRowsModel::cell(int row, int column) const
+{
+    if (row == 0)
+        return m_titles.value(column);
+    return cellsOf(row).value(column);
+}
+
+void MergeRowsModel::removeListedRow(int row)
+{
+    if (row < 1 || row > listedCount())
+        return;
+    if (listedCount() == 1) {
+        // The last one: a blank row stands in its place.
+        m_listed.clear();
+        m_cachedRow = -1;
+        emit dataChanged(index(1, 0), index(1, ColumnCount - 1));
+        return;
+    }
+    beginRemoveRows({}, row, row);
+    m_listed.erase(m_listed.begin() + row - 1);
+    m_cachedRow = -1;
+    endRemoveRows();
+}
+
+int MergeRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1 + std::max(1, listedCount());
+}
+
+int MergeRowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant MergeRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+        return cell(row, index.column());
+    case Qt::FontRole:
+        if (row == 0) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (row == 0)
+            return {};
+        return int(index.column() == TextColumn ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags MergeRowsModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return index.row() == 0 ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+// ---------------------------------------------------------------- the window
+
 TMergedHitDlg::TMergedHitDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("MergedHitDlg"));
@@ -46,7 +156,7 @@ TMergedHitDlg::TMergedHitDlg(QWidget *parent) : QDialog(parent)
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     layout->addWidget(PageControl, 1);
-    const auto page = [this](QTableWidget *&grid, QCheckBox *&box, const char *gridName, const char *boxName,
+    const auto page = [this](QTableView *&grid, QCheckBox *&box, const char *gridName, const char *boxName,
                              bool withAssign) {
         auto *w = new QWidget(PageControl);
         auto *l = new QVBoxLayout(w);
@@ -68,10 +178,14 @@ TMergedHitDlg::TMergedHitDlg(QWidget *parent) : QDialog(parent)
         }
         l->addLayout(row);
         PageControl->addTab(w, QString());
-        QTableWidget *g = grid;
+        QTableView *g = grid;
         QCheckBox *b = box;
         connect(box, &QCheckBox::toggled, this, [this, g, b] { layoutGrid(g, b->isChecked()); });
-        connect(grid, &QTableWidget::itemSelectionChanged, this, [this, g] { rowSelected(g); });
+        connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this, g] { rowSelected(g); });
+        // Rows get their heights as they come into view.
+        connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, g] { sizeShownRows(g); });
+        grid->viewport()->installEventFilter(this);
     };
     page(FoundGrid, FoundMultiline, "FoundGrid", "FoundMultiline", false);
     page(NotFoundGrid, NotFoundMultiline, "NotFoundGrid", "NotFoundMultiline", true);
@@ -86,12 +200,27 @@ TMergedHitDlg::TMergedHitDlg(QWidget *parent) : QDialog(parent)
     connect(AssignBtn, &QPushButton::clicked, this, &TMergedHitDlg::AssignClick);
     connect(ResizeBtn, &QPushButton::clicked, this, &TMergedHitDlg::ResizeBtnClick);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
-        const QTableWidget *grids[] = {FoundGrid, NotFoundGrid, NotSureGrid};
+        QTableView *grids[] = {FoundGrid, NotFoundGrid, NotSureGrid};
         if (index >= 0 && index < 3)
-            rowSelected(const_cast<QTableWidget *>(grids[index]));
+            rowSelected(grids[index]);
     });
     retranslateUi();
     resize(820, 420);
+}
+
+MergeRowsModel *TMergedHitDlg::modelOf(const QTableView *grid)
+{
+    return static_cast<MergeRowsModel *>(grid->model());
+}
+
+QString TMergedHitDlg::CellText(const QTableView *grid, int row, int column)
+{
+    return modelOf(grid)->cell(row, column);
+}
+
+TMergedHitDlg::GridRows &TMergedHitDlg::gridRows(const QTableView *grid)
+{
+    return m_gridRows[grid == FoundGrid ? 0 : grid == NotFoundGrid ? 1 : 2];
 }
 
 void TMergedHitDlg::retranslateUi()
@@ -99,10 +228,10 @@ void TMergedHitDlg::retranslateUi()
     setWindowTitle(tr("Merge result"));
     PageControl->setTabText(0, tr("Coding added"));
     PageControl->setTabText(1, tr("Coding not found"));
+    const MergeRowsModel *notSureRows = modelOf(NotSureGrid);
     int notSure = 0;
-    for (int r = 1; r < NotSureGrid->rowCount(); ++r)
-        notSure +=
-            NotSureGrid->item(r, NameColumn) && !NotSureGrid->item(r, NameColumn)->text().isEmpty() ? 1 : 0;
+    for (int i = 0; i < notSureRows->listedCount(); ++i)
+        notSure += notSureRows->listedRow(i)->Name.isEmpty() ? 0 : 1;
     PageControl->setTabText(2, tr("Not sure (%1)").arg(notSure));
     for (QCheckBox *b : {FoundMultiline, NotFoundMultiline, NotSureMultiline})
         b->setText(tr("Multiline cells"));
@@ -111,18 +240,8 @@ void TMergedHitDlg::retranslateUi()
     CloseBtn->setText(tr("Close dialog"));
     const QStringList header = {tr("Category"), tr("Code"),  tr("Case"), tr("Variable"),
                                 tr("Text"),     tr("Coder"), tr("Date"), tr("Comment")};
-    for (QTableWidget *g : {FoundGrid, NotFoundGrid, NotSureGrid}) {
-        if (g->rowCount() == 0)
-            g->setRowCount(2);
-        for (int c = 0; c < header.size(); ++c) {
-            auto *item = new QTableWidgetItem(header[c]);
-            QFont f = item->font();
-            f.setBold(true);
-            item->setFont(f);
-            item->setFlags(Qt::ItemIsEnabled);
-            g->setItem(0, c, item);
-        }
-    }
+    for (QTableView *g : {FoundGrid, NotFoundGrid, NotSureGrid})
+        modelOf(g)->setTitles(header);
 }
 
 void TMergedHitDlg::changeEvent(QEvent *event)
@@ -132,39 +251,21 @@ void TMergedHitDlg::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
-void TMergedHitDlg::fillGrid(QTableWidget *grid, const ProjectMerge &merge, const std::vector<MergeRow> &rows)
-{
-    grid->setRowCount(int(rows.size()) + 1);
-    if (rows.empty()) {
-        grid->setRowCount(2); // the header and one blank row
-        for (int c = 0; c < 10; ++c)
-            grid->setItem(1, c, new QTableWidgetItem());
-    }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const QStringList cells = merge.RowCells(rows[r]);
-        for (int c = 0; c < cells.size(); ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
-            item->setTextAlignment(c == TextColumn ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-            grid->setItem(int(r) + 1, c, item);
-        }
-    }
-}
-
 void TMergedHitDlg::SetRows(const ProjectMerge &merge)
 {
-    fillGrid(FoundGrid, merge, merge.FoundRows);
-    fillGrid(NotFoundGrid, merge, merge.NotFoundRows);
-    fillGrid(NotSureGrid, merge, merge.NotSureRows);
+    modelOf(FoundGrid)->setRows(&merge, &merge.FoundRows);
+    modelOf(NotFoundGrid)->setRows(&merge, &merge.NotFoundRows);
+    modelOf(NotSureGrid)->setRows(&merge, &merge.NotSureRows);
     retranslateUi();
     updatePages();
 }
 
 void TMergedHitDlg::updatePages()
 {
-    const auto hasCode = [](const QTableWidget *g) {
-        return g->rowCount() > 1 && g->item(1, 1) && !g->item(1, 1)->text().isEmpty();
+    const auto hasCode = [](const QTableView *g) {
+        return modelOf(g)->listedCount() > 0 && !modelOf(g)->cell(1, 1).isEmpty();
     };
-    const QTableWidget *grids[] = {FoundGrid, NotFoundGrid, NotSureGrid};
+    const QTableView *grids[] = {FoundGrid, NotFoundGrid, NotSureGrid};
     int firstEnabled = -1;
     for (int i = 0; i < 3; ++i) {
         PageControl->setTabEnabled(i, hasCode(grids[i]));
@@ -175,18 +276,61 @@ void TMergedHitDlg::updatePages()
         PageControl->setCurrentIndex(firstEnabled);
 }
 
-void TMergedHitDlg::layoutGrid(QTableWidget *grid, bool multiline)
+void TMergedHitDlg::layoutGrid(QTableView *grid, bool multiline)
 {
     grid->setWordWrap(multiline);
-    grid->resizeColumnsToContents();
+    grid->resizeColumnsToContents(); // from the rows in view and a sample of the others
     if (grid->columnWidth(TextColumn) > 300)
         grid->setColumnWidth(TextColumn, 300);
-    grid->resizeRowsToContents();
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        const int h =
-            multiline ? std::clamp(grid->rowHeight(r), 15, 200) : std::clamp(grid->rowHeight(r), 15, 22);
-        grid->setRowHeight(r, h);
+    GridRows &rows = gridRows(grid);
+    rows.multiline = multiline;
+    rows.sized.assign(std::size_t(grid->model()->rowCount()), false);
+    // A row not in view yet stands one line high (the header's sections made anew: resizing
+    // them one by one costs time in proportion to their number, each).
+    grid->verticalHeader()->setDefaultSectionSize(std::clamp(grid->fontMetrics().height() + 6, 15, 22));
+    grid->verticalHeader()->reset();
+    sizeShownRows(grid);
+}
+
+void TMergedHitDlg::sizeShownRows(QTableView *grid)
+{
+    GridRows &rows = gridRows(grid);
+    const int count = grid->model()->rowCount();
+    if (int(rows.sized.size()) != count)
+        rows.sized.assign(std::size_t(count), false);
+    // The rows in view, the next screen too: sizing them may bring more into view.
+    for (int pass = 0; pass < 4; ++pass) {
+        // Past the last row, or before the rows are laid out: as many as the view can show.
+        const int fit = grid->viewport()->height() / 15 + 1;
+        const int first = std::max(0, grid->rowAt(0));
+        int last = grid->rowAt(grid->viewport()->height() - 1);
+        if (last < 0)
+            last = first + fit;
+        last = std::min(count - 1, last + (last - first) + 1);
+        bool changed = false;
+        for (int r = first; r <= last; ++r) {
+            if (rows.sized[std::size_t(r)])
+                continue;
+            rows.sized[std::size_t(r)] = true;
+            const int hint = static_cast<const QAbstractItemView *>(grid)->sizeHintForRow(r);
+            const int h = rows.multiline ? std::clamp(hint, 15, 200) : std::clamp(hint, 15, 22);
+            if (h != grid->rowHeight(r)) {
+                grid->setRowHeight(r, h);
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
     }
+}
+
+bool TMergedHitDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        for (QTableView *g : {FoundGrid, NotFoundGrid, NotSureGrid})
+            if (watched == g->viewport())
+                sizeShownRows(g);
+    return QDialog::eventFilter(watched, event);
 }
 
 void TMergedHitDlg::showEvent(QShowEvent *event)
@@ -198,14 +342,15 @@ void TMergedHitDlg::showEvent(QShowEvent *event)
     updatePages();
 }
 
-void TMergedHitDlg::rowSelected(QTableWidget *grid)
+void TMergedHitDlg::rowSelected(QTableView *grid)
 {
     if (MergeRunning || !ShowPlace)
         return;
-    const int row = grid->currentRow();
-    if (row < 1 || !grid->item(row, KeyColumn))
+    const int row = grid->currentIndex().row();
+    const MergeRowsModel *rows = modelOf(grid);
+    if (row < 1 || row > rows->listedCount())
         return;
-    ShowPlace(grid->item(row, KeyColumn)->text(), grid->item(row, NameColumn)->text(), grid == FoundGrid);
+    ShowPlace(rows->cell(row, KeyColumn), rows->cell(row, NameColumn), grid == FoundGrid);
 }
 
 void TMergedHitDlg::ResizeBtnClick()
@@ -219,19 +364,17 @@ void TMergedHitDlg::ResizeBtnClick()
 
 void TMergedHitDlg::AssignClick()
 {
-    const int row = NotFoundGrid->currentRow();
-    if (row < 1 || !NotFoundGrid->item(row, NameColumn) || !AssignCoding)
+    MergeRowsModel *rows = modelOf(NotFoundGrid);
+    const int row = NotFoundGrid->currentIndex().row();
+    if (row < 1 || row > rows->listedCount() || !AssignCoding)
         return;
-    if (!AssignCoding(NotFoundGrid->item(row, NameColumn)->text()))
+    if (!AssignCoding(rows->cell(row, NameColumn)))
         return;
-    if (NotFoundGrid->rowCount() > 2) {
-        NotFoundGrid->removeRow(row);
+    const bool last = rows->listedCount() == 1;
+    rows->removeListedRow(row);
+    if (!last)
         return;
-    }
     // The last one: the page is emptied; the window shows "Coding added" or closes.
-    NotFoundGrid->setRowCount(2);
-    for (int c = 0; c < 10; ++c)
-        NotFoundGrid->setItem(1, c, new QTableWidgetItem());
     PageControl->setTabEnabled(1, false);
     if (PageControl->isTabEnabled(0))
         PageControl->setCurrentIndex(0);

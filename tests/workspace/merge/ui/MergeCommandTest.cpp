@@ -25,12 +25,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -221,8 +222,8 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
             EXPECT_TRUE(hits->PageControl->isTabEnabled(1));
             // Far occurrences met before a near one are listed as not sure, each with its code.
             int notSure = 0;
-            for (int r = 1; r < hits->NotSureGrid->rowCount(); ++r)
-                notSure += hits->NotSureGrid->item(r, 9)->text().isEmpty() ? 0 : 1;
+            for (int r = 1; r < hits->NotSureGrid->model()->rowCount(); ++r)
+                notSure += TMergedHitDlg::CellText(hits->NotSureGrid, r, 9).isEmpty() ? 0 : 1;
             EXPECT_EQ(hits->PageControl->isTabEnabled(2), notSure > 0);
             EXPECT_EQ(hits->PageControl->tabText(2), QString("Not sure (%1)").arg(notSure));
             testutil::grabIfAsked(*hits, "merge-result");
@@ -230,13 +231,18 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
             // The passage Eve rewrote: its row shows the place it had in her copy; the user
             // selects the passage here and assigns the coding to it.
             hits->PageControl->setCurrentIndex(1);
-            QTableWidget *n = hits->NotFoundGrid;
-            ASSERT_EQ(n->rowCount(), 2);
-            const QString lost = n->item(1, 9)->text();
+            QTableView *n = hits->NotFoundGrid;
+            ASSERT_EQ(n->model()->rowCount(), 2);
+            const auto cell = [n](int row, int column) {
+                return n->model()->index(row, column).data().toString();
+            };
+            const QString lost = cell(1, 9);
             EXPECT_TRUE(lost.contains("&Eve%"));
-            EXPECT_EQ(n->item(1, 4)->text(), Theirs);
-            QTest::mouseClick(n->viewport(), Qt::LeftButton, {}, n->visualItemRect(n->item(1, 1)).center());
-            EXPECT_EQ(DM.Table1.recNo(), n->item(1, 8)->text().section('\t', 0, 0).toInt());
+            EXPECT_EQ(cell(1, 4), Theirs);
+            EXPECT_EQ(cell(0, 4), "Text");
+            QTest::mouseClick(n->viewport(), Qt::LeftButton, {},
+                              n->visualRect(n->model()->index(1, 1)).center());
+            EXPECT_EQ(DM.Table1.recNo(), cell(1, 8).section('\t', 0, 0).toInt());
             testutil::grabIfAsked(*hits, "merge-not-found");
             const int at = int(main->TheMemo->toPlainText().indexOf(Ours));
             ASSERT_GE(at, 0);
@@ -368,4 +374,71 @@ TEST_F(MergeCommand, AFailureMidwayPutsTheProjectBackAndSaysSo)
     const BookmarkDoc doc(DM.Table1.memoAt(DM.Table1.recordData(1), 1, DM.Table1.fieldIndex("INTERVIEW")));
     for (const QString &name : doc.bookmarkNames())
         EXPECT_FALSE(name.contains("&Eve%"));
+}
+
+// A result of many codings: the grid lists every row from the merge's rows, gives heights only
+// to the rows that come into view (as the user scrolls), and follows "Multiline cells".
+TEST(MergedHitGrid, ManyRowsAreListedAndSizedAsTheyComeIntoView)
+{
+    ProjectMerge merge(QStringLiteral("unused.lpj"));
+    merge.RowVariables = {"INTERVIEW"};
+    merge.CaseDescriptions = {"Case one", "Case two"};
+    MergeHooks hooks;
+    hooks.CodeInfo = [](const QString &name, QString &code, QString &date, QString &coder, QString &comment) {
+        const CodingNameParts p = ParseCodingString(name);
+        code = p.code;
+        date = p.day;
+        coder = p.coder;
+        comment = p.comment;
+    };
+    hooks.CategoryOfCode = [](const QString &code) { return code == "Code1" ? QString("Group") : QString(); };
+    merge.SetRowHooks(hooks);
+    const QString longText =
+        QString("a passage long enough to wrap over several lines of the text column ").repeated(4);
+    constexpr int Rows = 20000;
+    for (int i = 0; i < Rows; ++i)
+        merge.FoundRows.push_back({QString("Code%1:45000&Eve%%2").arg(i % 7).arg(i),
+                                   i % 3 ? "short" : longText, 1 + i % 2, 10 * i, 5, 0, i % 2});
+    TMergedHitDlg hits;
+    hits.SetRows(merge);
+    hits.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hits));
+    QTableView *grid = hits.FoundGrid;
+    ASSERT_EQ(grid->model()->rowCount(), Rows + 1);
+    EXPECT_EQ(TMergedHitDlg::CellText(grid, 0, 2), "Case");
+    for (int row : {1, 2, Rows / 2, Rows}) {
+        const QStringList cells = merge.RowCells(merge.FoundRows[std::size_t(row - 1)]);
+        for (int c = 0; c < 10; ++c)
+            EXPECT_EQ(grid->model()->index(row, c).data().toString(), cells[c]) << row << " " << c;
+    }
+    EXPECT_EQ(TMergedHitDlg::CellText(grid, Rows, 2), "Case two");
+    EXPECT_EQ(TMergedHitDlg::CellText(grid, Rows, 8), QString("2\t%1\t5\tINTERVIEW").arg(10 * (Rows - 1)));
+    EXPECT_EQ(TMergedHitDlg::CellText(grid, 2, 0), "Group");
+    EXPECT_EQ(TMergedHitDlg::CellText(grid, 2, 1), "Code1");
+    EXPECT_EQ(TMergedHitDlg::CellText(grid, 2, 5), "Eve");
+
+    const int line = grid->verticalHeader()->defaultSectionSize();
+    const auto tallRowsInView = [grid, line] {
+        int tall = 0;
+        for (int r = std::max(1, grid->rowAt(0)); r >= 0 && r <= grid->rowAt(grid->viewport()->height() - 1);
+             ++r)
+            tall += grid->rowHeight(r) > line ? 1 : 0;
+        return tall;
+    };
+    // Multiline: the long texts in view stand taller, up to 200 pixels; rows far away are untouched.
+    EXPECT_GT(tallRowsInView(), 0);
+    EXPECT_LE(grid->rowHeight(3), 200);
+    EXPECT_EQ(grid->rowHeight(Rows / 2), line);
+    // Scrolling by keys to the end sizes the rows that come into view there.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->currentIndex().row(), Rows);
+    EXPECT_GT(tallRowsInView(), 0);
+    EXPECT_EQ(grid->rowHeight(Rows / 2), line);
+    // One line per row when "Multiline cells" is off.
+    QTest::mouseClick(hits.FoundMultiline, Qt::LeftButton, {}, QPoint(8, hits.FoundMultiline->height() / 2));
+    EXPECT_FALSE(hits.FoundMultiline->isChecked());
+    QApplication::processEvents();
+    EXPECT_EQ(tallRowsInView(), 0);
 }
