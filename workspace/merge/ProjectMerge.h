@@ -4,7 +4,9 @@
 // value labels, new variables, codings placed again in the paired documents, unpaired cases
 // appended). The open project's table is DM.Table1; the other project's table is DM.Table2,
 // opened read-only. Documents are read and rewritten as bytes through BookmarkDoc; no widget
-// is made per document.
+// is made per document. Worker threads read the documents of a table that is only read (both
+// while the keys are counted, the other one while codings are placed); this project's table is
+// written on the calling thread alone.
 //
 // Positions are compared without coding marks: a passage preceded by codings stands two
 // positions further on for each of them, so a coded passage of the other document and its
