@@ -204,10 +204,13 @@ QString BookmarkDoc::plainText(int start, int length) const
     return plainTextOf(QStringView(m_scan.text).sliced(start, end - start));
 }
 
-QString BookmarkDoc::plainTextOf(QStringView units)
+namespace
 {
-    // Sized first (a block end takes two characters), then written in place.
-    qsizetype size = 0;
+
+// The plain text of position units, a character at a time: marks and pictures left out, a
+// paragraph or cell end as CR LF, a line break as LF.
+template <typename Put> void forEachPlainChar(QStringView units, Put put)
+{
     for (const QChar ch : units) {
         switch (ch.unicode()) {
         case RtfScanner::ObjectChar:
@@ -215,31 +218,28 @@ QString BookmarkDoc::plainTextOf(QStringView units)
         case RtfScanner::ParagraphEnd:
         case RtfScanner::CellStart:
         case RtfScanner::TableEnd:
-            size += 2;
-            break;
-        default:
-            ++size;
-        }
-    }
-    QString out(size, Qt::Uninitialized);
-    QChar *o = out.data();
-    for (const QChar ch : units) {
-        switch (ch.unicode()) {
-        case RtfScanner::ObjectChar:
-            break;
-        case RtfScanner::ParagraphEnd:
-        case RtfScanner::CellStart:
-        case RtfScanner::TableEnd:
-            *o++ = QLatin1Char('\r');
-            *o++ = QLatin1Char('\n');
+            put(QLatin1Char('\r'));
+            put(QLatin1Char('\n'));
             break;
         case RtfScanner::LineBreak:
-            *o++ = QLatin1Char('\n');
+            put(QLatin1Char('\n'));
             break;
         default:
-            *o++ = ch;
+            put(ch);
         }
     }
+}
+
+} // namespace
+
+QString BookmarkDoc::plainTextOf(QStringView units)
+{
+    // Sized first, then written in place.
+    qsizetype size = 0;
+    forEachPlainChar(units, [&size](QChar) { ++size; });
+    QString out(size, Qt::Uninitialized);
+    QChar *o = out.data();
+    forEachPlainChar(units, [&o](QChar c) { *o++ = c; });
     return out;
 }
 

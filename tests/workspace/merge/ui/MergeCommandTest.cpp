@@ -384,12 +384,10 @@ TEST(MergedHitGrid, ManyRowsAreListedAndSizedAsTheyComeIntoView)
     merge.RowVariables = {"INTERVIEW"};
     merge.CaseDescriptions = {"Case one", "Case two"};
     MergeHooks hooks;
-    hooks.CodeInfo = [](const QString &name, QString &code, QString &date, QString &coder, QString &comment) {
-        const CodingNameParts p = ParseCodingString(name);
-        code = p.code;
-        date = p.day;
-        coder = p.coder;
-        comment = p.comment;
+    hooks.CodeInfo = [](const QString &name, QString &code, QString &date, QString &coder, QString &) {
+        code = name.section(':', 0, 0);
+        date = name.section(':', 1).section('&', 0, 0);
+        coder = name.section('&', 1).section('%', 0, 0);
     };
     hooks.CategoryOfCode = [](const QString &code) { return code == "Code1" ? QString("Group") : QString(); };
     merge.SetRowHooks(hooks);
