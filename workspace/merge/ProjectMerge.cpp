@@ -1266,6 +1266,7 @@ MergeSnapshot::MergeSnapshot(const QString &dataFile) : m_dataFile(dataFile)
     const QDir folder = QFileInfo(dataFile).absoluteDir();
     m_files = ProjectFileNames(dataFile, true);
     for (const QString &name : m_files)
+        // The copies serve this run of the program only: nothing waits for the disk.
         if (!CopyFileWhole(folder.filePath(name), m_dir->filePath(name)))
             throw AppError(QStringLiteral("Cannot keep a copy of %1")
                                .arg(QDir::toNativeSeparators(folder.filePath(name))));
@@ -1280,7 +1281,9 @@ void MergeSnapshot::restore()
     DM.Table1.close();
     ProjectStaging staging(m_dataFile);
     for (const QString &name : m_files)
-        if (!CopyFileWhole(m_dir->filePath(name), staging.stagedPath(name)))
+        // Copied with the data on the disk before the files move in: the project put back
+        // outlasts a crash.
+        if (!QFile::copy(m_dir->filePath(name), staging.stagedPath(name)))
             throw AppError(QStringLiteral("Cannot put back %1").arg(name));
     staging.commit();
 }
