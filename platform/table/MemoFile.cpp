@@ -174,30 +174,42 @@ void MemoFile::readShared(quint32 block, QByteArray &out) const
         return;
     }
     const qint64 start = qint64(block) * m_blockSize;
-    const auto pastEnd = [&] {
-        return TableError(QStringLiteral("The memo file %1 is damaged: a memo at block %2 lies past its end")
-                              .arg(m_path)
-                              .arg(block));
-    };
     if (start >= m_size)
-        throw pastEnd();
-    // The header with as much of the memo as the buffer holds already, then the rest.
-    const qint64 first = qMin<qint64>(m_size - start, qMax<qint64>(16 * 1024, out.capacity()));
+        throw pastEndError(block);
+    // The first read takes as much as the buffer holds already.
+    readFpt(block, qMax<qint64>(16 * 1024, out.capacity()), out, nullptr);
+}
+
+void MemoFile::readFpt(quint32 block, qint64 firstRead, QByteArray &out, bool *binary) const
+{
+    const qint64 start = qint64(block) * m_blockSize;
+    const qint64 first = qMin<qint64>(m_size - start, firstRead);
     if (first < 8)
-        throw pastEnd();
+        throw pastEndError(block);
     out.resize(qsizetype(first));
     if (!preadAll(m_fd, out.data(), first, start))
-        throw pastEnd();
-    const qint64 length = qint64(be32(reinterpret_cast<const unsigned char *>(out.constData()) + 4));
+        throw pastEndError(block);
+    const auto *h = reinterpret_cast<const unsigned char *>(out.constData());
+    const quint32 type = be32(h);
+    const qint64 length = qint64(be32(h + 4));
     if (length > m_size - start - 8)
-        throw pastEnd();
+        throw pastEndError(block);
+    if (binary)
+        *binary = type != 1;
     if (8 + length > first) {
         out.resize(qsizetype(8 + length));
         if (!preadAll(m_fd, out.data() + first, 8 + length - first, start + first))
-            throw pastEnd();
+            throw pastEndError(block);
     }
     std::memmove(out.data(), out.constData() + 8, std::size_t(length));
     out.resize(qsizetype(length));
+}
+
+TableError MemoFile::pastEndError(quint32 block) const
+{
+    return TableError(QStringLiteral("The memo file %1 is damaged: a memo at block %2 lies past its end")
+                          .arg(m_path)
+                          .arg(block));
 }
 
 void MemoFile::readAppend(quint32 block, QByteArray &out) const
@@ -234,21 +246,16 @@ QByteArray MemoFile::read(quint32 block, bool *binary) const
     if (block == 0)
         return {};
     const qint64 start = qint64(block) * m_blockSize;
-    const auto pastEnd = [&] {
-        return TableError(QStringLiteral("The memo file %1 is damaged: a memo at block %2 lies past its end")
-                              .arg(m_path)
-                              .arg(block));
-    };
     qint64 available = 0;
     if (const char *p = pendingBlock(block, &available)) {
         // Appended in bulk and not written yet: read from memory, as the blocks were made.
         if (m_kind == Kind::Fpt) {
             if (available < 8)
-                throw pastEnd();
+                throw pastEndError(block);
             const auto *h = reinterpret_cast<const unsigned char *>(p);
             const qint64 length = qint64(be32(h + 4));
             if (8 + length > available)
-                throw pastEnd();
+                throw pastEndError(block);
             if (binary)
                 *binary = be32(h) != 1;
             return QByteArray(p + 8, qsizetype(length));
@@ -257,7 +264,7 @@ QByteArray MemoFile::read(quint32 block, bool *binary) const
         return QByteArray(p, end ? static_cast<const char *>(end) - p : qsizetype(available));
     }
     if (start >= m_size)
-        throw pastEnd();
+        throw pastEndError(block);
     if (m_kind == Kind::Fpt) {
         if (m_readAhead > 0) {
             QByteArray data;
@@ -267,33 +274,13 @@ QByteArray MemoFile::read(quint32 block, bool *binary) const
         // One read takes the block header with the memo when it is no longer than the last one
         // read (a walk reads memos of similar sizes); a longer memo reads its remainder after.
         const qint64 guess = (qint64(m_lastLength) + 8 + 4095) / 4096 * 4096;
-        const qint64 first = qMin<qint64>(m_size - start, qMax<qint64>(4096, guess));
-        if (first < 8)
-            throw pastEnd();
-        QByteArray data(qsizetype(first), Qt::Uninitialized);
-        if (!preadAll(m_fd, data.data(), first, start))
-            throw pastEnd();
-        const auto *h = reinterpret_cast<const unsigned char *>(data.constData());
-        const quint32 type = be32(h);
-        const quint32 length = be32(h + 4);
-        if (qint64(length) > m_size - start - 8)
-            throw pastEnd();
-        if (binary)
-            *binary = type != 1;
-        m_lastLength = length;
-        m_lastEnd = start + 8 + qint64(length);
-        if (8 + qint64(length) <= first) {
-            if (first - 8 - qint64(length) > 4096) // a short memo does not keep a large buffer
-                return QByteArray(data.constData() + 8, qsizetype(length));
-            data.remove(0, 8);
-            data.truncate(qsizetype(length));
-            return data;
-        }
-        QByteArray whole(qsizetype(length), Qt::Uninitialized);
-        std::memcpy(whole.data(), data.constData() + 8, size_t(first - 8));
-        if (!preadAll(m_fd, whole.data() + (first - 8), qint64(length) - (first - 8), start + first))
-            throw pastEnd();
-        return whole;
+        QByteArray data;
+        readFpt(block, qMax<qint64>(4096, guess), data, binary);
+        m_lastLength = quint32(data.size());
+        m_lastEnd = start + 8 + data.size();
+        if (data.capacity() - data.size() > 4096) // a short memo does not keep a large buffer
+            data.squeeze();
+        return data;
     }
     // DBT: dBASE IV block header, or dBASE III text ended by 0x1A.
     unsigned char h[8] = {};
@@ -302,10 +289,10 @@ QByteArray MemoFile::read(quint32 block, bool *binary) const
         h[3] == 0x00) {
         const quint32 length = le32(h + 4);
         if (length < 8 || qint64(length) > avail)
-            throw pastEnd();
+            throw pastEndError(block);
         QByteArray data(qsizetype(length - 8), Qt::Uninitialized);
         if (length > 8 && !preadAll(m_fd, data.data(), length - 8, start + 8))
-            throw pastEnd();
+            throw pastEndError(block);
         return data;
     }
     QByteArray out;
@@ -336,18 +323,13 @@ quint32 MemoFile::blocksAt(quint32 block) const
     qint64 available = 0;
     if (const char *p = pendingBlock(block, &available)) {
         if (available < 8)
-            throw TableError(
-                QStringLiteral("The memo file %1 is damaged: a memo at block %2 lies past its end")
-                    .arg(m_path)
-                    .arg(block));
+            throw pastEndError(block);
         const qint64 length = qint64(be32(reinterpret_cast<const unsigned char *>(p) + 4));
         return quint32((8 + length + m_blockSize - 1) / m_blockSize);
     }
     unsigned char h[8];
     if (start + 8 > m_size || !preadAll(m_fd, h, 8, start))
-        throw TableError(QStringLiteral("The memo file %1 is damaged: a memo at block %2 lies past its end")
-                             .arg(m_path)
-                             .arg(block));
+        throw pastEndError(block);
     const qint64 length = qint64(be32(h + 4));
     return quint32(qMin<qint64>((8 + length + m_blockSize - 1) / m_blockSize, 0xFFFFFFFFLL));
 }

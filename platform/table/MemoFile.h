@@ -14,6 +14,8 @@
 namespace corvanel
 {
 
+class TableError;
+
 class MemoFile
 {
   public:
@@ -98,6 +100,10 @@ class MemoFile
     // The memo at start from the read-ahead window (reading a new window when reading goes
     // forward); false when it is not there.
     bool readFromWindow(qint64 start, QByteArray *data, bool *binary) const;
+    // An FPT memo on the disk read into out: a first read of firstRead bytes (header included),
+    // then what the memo has beyond it. Throws TableError for a memo past the file's end.
+    void readFpt(quint32 block, qint64 firstRead, QByteArray &out, bool *binary) const;
+    TableError pastEndError(quint32 block) const;
     // The same memo's bytes where the window holds them; nullptr when it is not there.
     const char *windowSpan(qint64 start, qint64 *length, bool *binary) const;
 };
