@@ -663,11 +663,35 @@ const MergeFileInfo &ProjectMerge::ReadFileInfo()
 namespace
 {
 
+// A document a worker reads itself: a memo by its first block (its table is only read while the
+// workers run), or the bytes of another kind of field, taken on the calling thread.
+struct WorkerDocument {
+    quint32 block = 0;
+    QByteArray bytes;
+
+    static WorkerDocument at(const DbfTable &table, const char *record, int recNo, int field)
+    {
+        WorkerDocument d;
+        if (table.field(field).isMemo())
+            d.block = table.memoBlockAt(record, recNo, field);
+        else
+            d.bytes = table.memoAt(record, recNo, field);
+        return d;
+    }
+    // The document's bytes: read into the worker's own buffer, or those taken.
+    const QByteArray &read(const DbfTable &table, QByteArray &buffer) const
+    {
+        if (block == 0)
+            return bytes;
+        table.readMemoShared(block, buffer);
+        return buffer;
+    }
+};
+
 struct KeyJob {
     int recNo = 0;
     QString prefix; // the matching variables' part of the key
-    // The documents: memos by their first block (read by the worker), other fields' bytes.
-    std::vector<std::pair<quint32, QByteArray>> documents;
+    std::vector<WorkerDocument> documents;
 };
 
 // Names are compared by a 64-bit hash of their text: the counts of existing and new codings are
@@ -687,11 +711,9 @@ KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
                 const std::vector<std::size_t> *known)
 {
     KeyResult r{job.prefix, {}};
-    for (const auto &[block, bytes] : job.documents) {
-        if (block != 0)
-            table.readMemoShared(block, buffer);
+    for (const WorkerDocument &document : job.documents) {
         // The scan alone: the key wants the opening text and the names, not a bookmark model.
-        const RtfScan scan = RtfScanner::scan(block != 0 ? buffer : bytes);
+        const RtfScan scan = RtfScanner::scan(document.read(table, buffer));
         r.key += QLatin1Char('\t') +
                  NormalizeKeyText(BookmarkDoc::plainTextOf(QStringView(scan.text).left(400)).left(400));
         // The names of the bookmarks, each once.
@@ -756,12 +778,8 @@ void tableKeys(MergeWorkers &workers, std::vector<QByteArray> &buffers, const Db
             const char *record = table.recordData(rec);
             for (int f : matchFields)
                 job.prefix += QLatin1Char('\t') + tabletext::valueText(table.valueAt(record, rec, f));
-            for (int f : docFields) {
-                if (table.field(f).isMemo())
-                    job.documents.push_back({table.memoBlockAt(record, rec, f), QByteArray()});
-                else
-                    job.documents.push_back({0, table.memoAt(record, rec, f)});
-            }
+            for (int f : docFields)
+                job.documents.push_back(WorkerDocument::at(table, record, rec, f));
             next->jobs.push_back(std::move(job));
         }
         next->last = std::min(count, first + Batch - 1);
@@ -922,10 +940,8 @@ namespace
 struct DocumentJob {
     int ownRec = 0;
     int ownField = -1;
-    int variable = 0; // index in ProjectMerge::RowVariables
-    // The other document: a memo by its first block (read by the worker), or its bytes.
-    quint32 sourceBlock = 0;
-    QByteArray sourceBytes;
+    int variable = 0;      // index in ProjectMerge::RowVariables
+    WorkerDocument source; // the other project's document
     // This project's document: its start and length in the batch's bytes.
     std::pair<qsizetype, qsizetype> target;
 };
@@ -966,9 +982,7 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
                              QByteArray &buffer)
 {
     DocumentResult result;
-    if (job.sourceBlock != 0)
-        other.readMemoShared(job.sourceBlock, buffer);
-    const BookmarkDoc source(job.sourceBlock != 0 ? buffer : job.sourceBytes);
+    const BookmarkDoc source(job.source.read(other, buffer));
     if (source.bookmarkCount() == 0)
         return result;
     // An edit writes the document anew: the batch's bytes are only read.
@@ -1019,8 +1033,8 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
 
 } // namespace
 
-// A batch of paired documents whose codings are placed on every core on the batch's thread while
-// the main thread reads, posts and lists the batch before it.
+// A batch of paired documents whose codings the workers place while the main thread reads the next
+// batch and posts and lists the one before.
 struct ProjectMerge::PlacingBatch {
     QByteArray bytes; // the documents of the batch, one after another
     std::vector<DocumentJob> jobs;
@@ -1057,13 +1071,9 @@ ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QS
             const int wf = own.fieldIndex(docVars[v]);
             if (of < 0 || wf < 0)
                 continue;
-            DocumentJob job{ownRec, wf, v, 0, {}, read(own, ownRec, wf)};
-            const char *record = other.recordData(otherRec);
-            if (other.field(of).isMemo())
-                job.sourceBlock = other.memoBlockAt(record, otherRec, of);
-            else
-                job.sourceBytes = other.memoAt(record, otherRec, of);
-            batch->jobs.push_back(std::move(job));
+            batch->jobs.push_back({ownRec, wf, v,
+                                   WorkerDocument::at(other, other.recordData(otherRec), otherRec, of),
+                                   read(own, ownRec, wf)});
         }
     // This project's documents were copied above: its table stays with the main thread, which
     // posts to it meanwhile. The other table is only read while the merge runs.

@@ -16,7 +16,6 @@
 
 #include <QHash>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
