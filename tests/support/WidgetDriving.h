@@ -14,19 +14,26 @@
 namespace testutil
 {
 
-// Runs an action on the next modal dialog as soon as it shows.
-inline void onNextDialog(const std::function<void(QDialog *)> &action)
+// Runs an action on the next modal window of type T as soon as it shows (a window of another
+// type that is modal meanwhile, such as the one that opens it, is passed over).
+template <typename T> void onNextModal(const std::function<void(T *)> &action)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
-            action(dialog);
+            action(w);
         }
     });
     timer->start();
+}
+
+// Runs an action on the next modal dialog as soon as it shows.
+inline void onNextDialog(const std::function<void(QDialog *)> &action)
+{
+    onNextModal<QDialog>(action);
 }
 
 // Chooses an item of a drop-down list with the keyboard.

@@ -11,7 +11,6 @@
 #include "workspace/output/ResultTable.h"
 #include "workspace/output/ui/OutputServices.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +24,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -528,20 +526,18 @@ void TPcoDLG::editMap(MapView *map)
     ChartData chart;
     if (style.showTitle && !style.title.isEmpty())
         chart.title = style.title.split(QLatin1Char('\n'));
-    // The editor's rows are the series not deleted yet; which = the series of each row.
-    std::vector<int> which = liveSeries(map);
-    for (int series : which)
+    // The editor's rows are the series not deleted yet.
+    const std::vector<int> live = liveSeries(map);
+    for (int series : live)
         chart.series.push_back(chartSeries(look[series]));
     TChartEditor editor(chart, this);
     editor.setWindowTitle(tr("Edit chart"));
-    connect(editor.SeriesList->model(), &QAbstractItemModel::rowsAboutToBeRemoved, &editor,
-            [&which](const QModelIndex &, int first, int last) {
-                if (first >= 0 && last < int(which.size()) && first <= last)
-                    which.erase(which.begin() + first, which.begin() + last + 1);
-            });
     if (editor.exec() != QDialog::Accepted)
         return;
     const ChartData edited = editor.result();
+    std::vector<int> which; // the series of each row the editor kept
+    for (int row : editor.keptSeries())
+        which.push_back(live[std::size_t(row)]);
     for (int series : {int(CodeSeries), int(GroupSeries)})
         if (std::find(which.begin(), which.end(), series) == which.end())
             look[series].deleted = true;

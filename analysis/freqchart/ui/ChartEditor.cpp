@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <numeric>
+
 namespace corvanel
 {
 
@@ -49,6 +51,8 @@ TChartEditor::TChartEditor(const ChartData &chart, QWidget *parent) : QDialog(pa
     buttons->addWidget(CancelBtn);
     layout->addLayout(buttons);
     resize(420, 360);
+    m_kept.resize(m_chart.series.size());
+    std::iota(m_kept.begin(), m_kept.end(), 0);
     fill();
 
     connect(ColorBtn, &QPushButton::clicked, this, [this] {
@@ -99,6 +103,7 @@ void TChartEditor::deleteCurrent()
     for (int i = row + 1; i < int(m_chart.series.size()); ++i)
         m_chart.series[std::size_t(i)].color = SeriesColor(m_chart, i);
     m_chart.series.erase(m_chart.series.begin() + row);
+    m_kept.erase(m_kept.begin() + row);
     SeriesList->removeRow(row);
 }
 

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -27,6 +29,8 @@ class TChartEditor : public QDialog
     QPushButton *CancelBtn = nullptr;
 
     ChartData result() const;
+    // The places in the given chart of the series still listed, in the order of result()'s.
+    const std::vector<int> &keptSeries() const { return m_kept; }
     // The colour of the current series (the colour dialog's answer in the program).
     void setCurrentColor(const QColor &colour);
     void deleteCurrent();
@@ -35,6 +39,7 @@ class TChartEditor : public QDialog
     void fill();
 
     ChartData m_chart;
+    std::vector<int> m_kept;
 };
 
 } // namespace corvanel

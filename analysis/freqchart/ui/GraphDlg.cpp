@@ -17,7 +17,6 @@
 #include "workspace/output/ui/OutputServices.h"
 #include "workspace/program/ProgramOptions.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>

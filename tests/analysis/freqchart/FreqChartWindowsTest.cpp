@@ -43,7 +43,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -252,19 +251,15 @@ TEST_F(ChartWindows, ChartsRowsAsBarsAndLinesIn2DAnd3DAndKeepsItsFile)
             QTest::keyClick(options->Orthogonal, Qt::Key_Space);
             EXPECT_FALSE(dlg->chart().view3D.orthogonal);
 
-            // The left title's "Font...": only its own button shows; the font dialog, found among
-            // the top-level windows, takes a larger size.
+            // The left title's "Font...": only its own button shows; the font dialog, modal over
+            // the options, takes a larger size.
             options->Pages->setCurrentIndex(2);
             QTest::mouseClick(options->TitleLeft, Qt::LeftButton);
             EXPECT_TRUE(options->LeftFont->isVisible());
             EXPECT_FALSE(options->TopFont->isVisible());
             QFont chosen;
             auto pickFont = [&chosen](int pointSize) {
-                QTimer::singleShot(50, [&chosen, pointSize] {
-                    QFontDialog *fonts = nullptr;
-                    for (QWidget *w : QApplication::topLevelWidgets())
-                        if (auto *f = qobject_cast<QFontDialog *>(w); f && f->isVisible())
-                            fonts = f;
+                testutil::onNextModal<QFontDialog>([&chosen, pointSize](QFontDialog *fonts) {
                     ASSERT_NE(fonts, nullptr);
                     EXPECT_TRUE(fonts->testOption(QFontDialog::DontUseNativeDialog));
                     QFont larger = fonts->currentFont();

@@ -38,15 +38,23 @@ int columnRun(const QImage &image, int x, const QColor &c)
     return n;
 }
 
-ChartData twoSeries()
+// A chart whose value axis runs from 0 to maximum in steps of increment, in 3D when asked.
+ChartData fixedAxis(double maximum, double increment, bool threeD = false)
 {
     ChartData c;
-    c.title = QStringList{QStringLiteral("Count of Code frequency by REGION")};
-    c.leftAxis.title = QStringLiteral("Count");
     c.leftAxis.automatic = false;
     c.leftAxis.minimum = 0;
-    c.leftAxis.maximum = 10;
-    c.leftAxis.increment = 2;
+    c.leftAxis.maximum = maximum;
+    c.leftAxis.increment = increment;
+    c.view3D.enabled = threeD;
+    return c;
+}
+
+ChartData twoSeries()
+{
+    ChartData c = fixedAxis(10, 2);
+    c.title = QStringList{QStringLiteral("Count of Code frequency by REGION")};
+    c.leftAxis.title = QStringLiteral("Count");
     c.bottomAxis.title = QStringLiteral("REGION");
     c.series = {{QStringLiteral("A"), QColor(200, 0, 0), {{"North", 10}, {"South", 5}, {"East", 2.5}}},
                 {QStringLiteral("B"), QColor(0, 0, 200), {{"North", 4}, {"South", 0}, {"East", 7.5}}}};
@@ -74,12 +82,7 @@ void keep(const QImage &image, const QString &name)
 // Series of varied heights, some bars 0 and some at the axis's top, standing close together.
 ChartData crowded(int seriesCount, int pointCount)
 {
-    ChartData c;
-    c.leftAxis.automatic = false;
-    c.leftAxis.minimum = 0;
-    c.leftAxis.maximum = 20;
-    c.leftAxis.increment = 5;
-    c.view3D.enabled = true;
+    ChartData c = fixedAxis(20, 5, true);
     for (int s = 0; s < seriesCount; ++s) {
         ChartSeries series;
         series.title = QStringLiteral("S%1").arg(s);
@@ -220,12 +223,7 @@ TEST(BarChart3D, ANeighbourCoversTheSideItHides)
 {
     // Touching bars of one height: where the depth runs off to one side, each bar's side face on
     // that side lies behind its neighbour's front, which must be painted over it.
-    ChartData c;
-    c.leftAxis.automatic = false;
-    c.leftAxis.minimum = 0;
-    c.leftAxis.maximum = 10;
-    c.leftAxis.increment = 2;
-    c.view3D.enabled = true;
+    ChartData c = fixedAxis(10, 2, true);
     c.view3D.barWidthPercent = 100;
     const QColor colour(0, 120, 200);
     c.series = {{QStringLiteral("A"), colour, {{"a", 8}, {"b", 8}, {"c", 8}, {"d", 8}}}};
@@ -257,13 +255,8 @@ TEST(BarChart3D, PerspectiveDrawsConvergingDepthEdges)
 {
     // One series of two tall bars at either end: their side faces, by their width in pixels
     // along a row halfway up, and the back corners of their tops.
-    ChartData c;
-    c.leftAxis.automatic = false;
-    c.leftAxis.minimum = 0;
-    c.leftAxis.maximum = 10;
-    c.leftAxis.increment = 2;
+    ChartData c = fixedAxis(10, 2, true);
     c.legendVisible = false;
-    c.view3D.enabled = true;
     c.view3D.depthPercent = 100;
     c.view3D.zoom = 100;
     const QColor colour(200, 0, 0);

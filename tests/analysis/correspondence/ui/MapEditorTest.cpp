@@ -7,6 +7,7 @@
 #include "analysis/freqchart/ui/ChartEditor.h"
 #include "analysis/frequency/CodeFrequency.h"
 #include "support/GrabUtil.h"
+#include "support/WidgetDriving.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,20 +31,7 @@ namespace
 const QColor Red(Qt::red);
 const QColor GroupBlue(0, 0, 200);
 
-// Runs an action on the next modal window of type T as soon as it shows.
-template <typename T> void onNext(const std::function<void(T *)> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start();
-}
+using testutil::onNextModal;
 
 int countPixels(const QImage &image, const QColor &colour)
 {
@@ -91,7 +78,7 @@ void recolour(TChartEditor *editor, int row, const QColor &colour)
 {
     clickRow(editor->SeriesList, row);
     bool answered = false;
-    onNext<QColorDialog>([&](QColorDialog *d) {
+    onNextModal<QColorDialog>([&](QColorDialog *d) {
         for (QLineEdit *edit : d->findChildren<QLineEdit *>()) {
             if (!edit->text().startsWith(QLatin1Char('#')))
                 continue;
@@ -131,7 +118,7 @@ void rename(QTableWidget *list, int row, const QString &title)
 void edit(QPushButton *button, const std::function<void(TChartEditor *)> &action)
 {
     bool ran = false;
-    onNext<TChartEditor>([&](TChartEditor *editor) {
+    onNextModal<TChartEditor>([&](TChartEditor *editor) {
         ran = true;
         action(editor);
         if (editor->isVisible())
