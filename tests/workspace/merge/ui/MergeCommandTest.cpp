@@ -13,6 +13,7 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "support/WidgetDriving.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/coding/ui/SegmentDialogs.h"
 #include "workspace/main/ui/Main.h"
@@ -34,7 +35,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -46,21 +46,6 @@ using namespace corvanel;
 
 namespace
 {
-
-// Runs an action on the next modal window of type T as soon as it shows.
-template <typename T> void onNext(const std::function<void(T *)> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start();
-}
 
 void checkItem(QListWidget *list, const QString &text)
 {
@@ -197,7 +182,7 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
     const int current = DM.Table1.recNo();
     prompts->fileAnswers = {secondLpj};
     bool sawResult = false;
-    onNext<TMergeDlg>([&](TMergeDlg *w) {
+    testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
         EXPECT_EQ(w->windowTitle(), "Merge Projects");
         EXPECT_FALSE(w->NextBtn->isEnabled());
         EXPECT_FALSE(w->MergeBtn->isVisible());
@@ -215,7 +200,7 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
         QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
         ASSERT_TRUE(w->MergeBtn->isEnabled());
         testutil::grabIfAsked(*w, "merge-match");
-        onNext<TMergedHitDlg>([&](TMergedHitDlg *hits) {
+        testutil::onNextModal<TMergedHitDlg>([&](TMergedHitDlg *hits) {
             sawResult = true;
             EXPECT_EQ(hits->windowTitle(), "Merge result");
             EXPECT_TRUE(hits->PageControl->isTabEnabled(0));
@@ -253,7 +238,7 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
             const auto selected = [this] { return main->TheMemo->textCursor().selectedText(); };
             ASSERT_EQ(selected(), "pay is");
             bool resized = false;
-            onNext<TResizeDlg>([&](TResizeDlg *r) {
+            testutil::onNextModal<TResizeDlg>([&](TResizeDlg *r) {
                 resized = true;
                 EXPECT_EQ(r->windowTitle(), "Resize");
                 const QRect button(hits->ResizeBtn->mapToGlobal(QPoint(0, 0)), hits->ResizeBtn->size());
@@ -327,7 +312,7 @@ TEST_F(MergeCommand, ItselfAndACancelChangeNothing)
     EXPECT_EQ(prompts->messages[0], "Cannot merge a file to itself!");
 
     prompts->fileAnswers = {secondLpj};
-    onNext<TMergeDlg>([&](TMergeDlg *w) {
+    testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
         checkItem(w->DocVar, "INTERVIEW");
         checkItem(w->MatchVar, "NAME");
         QTest::mouseClick(w->NextBtn, Qt::LeftButton);
@@ -354,7 +339,7 @@ TEST_F(MergeCommand, AFailureMidwayPutsTheProjectBackAndSaysSo)
             throw AppError("The disk is full");
     });
     prompts->fileAnswers = {secondLpj};
-    onNext<TMergeDlg>([&](TMergeDlg *w) {
+    testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
         checkItem(w->DocVar, "INTERVIEW");
         checkItem(w->MatchVar, "NAME");
         QTest::mouseClick(w->NextBtn, Qt::LeftButton);
