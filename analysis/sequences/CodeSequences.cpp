@@ -4,8 +4,6 @@
 #include "analysis/numeric/Probability.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/CaseWalk.h"
-#include "store/Globals.h"
-#include "store/Users.h"
 
 #include <algorithm>
 #include <cmath>
@@ -520,47 +518,15 @@ std::vector<SequencePair> CodeSequenceSearch::pairs() const
 
 bool SearchSequencesInTable(DbfTable &table, const CodingWalkOptions &walk, CodeSequenceSearch &search)
 {
-    if (!search.needsGaps()) {
-        CodingWalkOptions o = walk;
-        o.wantText = false;
-        o.wantWords = false;
+    CodingWalkOptions o = walk;
+    o.wantText = false;
+    o.wantWords = false;
+    if (!search.needsGaps())
         return WalkCodings(table, o, [&search](AnalysisDocument &&d) { search.addDocument(d); });
-    }
     // The character and word distances read the document's text too: both from one parse.
-    struct Parsed {
-        AnalysisDocument doc;
-        DocumentGaps gaps;
-    };
-    const CoderAccess access = walk.access ? *walk.access : CoderAccess{UserRights, CoderName};
-    const QSet<QString> codes = walk.codes;
-    bool stopped = false;
-    const auto stopNow = [&] {
-        if (!stopped && walk.stop && walk.stop())
-            stopped = true;
-        return stopped;
-    };
-    CaseWalk cases(table);
-    SetUpCodingCaseWalk(cases, walk, stopNow);
-    cases.runParallel<Parsed>(
-        [&access, &codes](const CaseDocument &d) {
-            Parsed p;
-            if (!d.bytes.isEmpty()) {
-                const BookmarkDoc doc(d.bytes);
-                p.doc = ReadAnalysisDocument(doc, false, false, access, &codes);
-                p.gaps = DocumentGaps(doc.positionText());
-            }
-            return p;
-        },
-        [&](const CaseDocument &d, Parsed &p) {
-            // A record is handed on whole or not at all.
-            if (stopped || (d.slot == 0 && stopNow()))
-                return;
-            p.doc.recNo = d.recNo;
-            p.doc.field = d.field;
-            p.doc.slot = d.slot;
-            search.addDocument(p.doc, &p.gaps);
-        });
-    return !stopped && !cases.stoppedEarly();
+    return WalkCodingsWith<DocumentGaps>(
+        table, o, [](const BookmarkDoc &doc) { return DocumentGaps(doc.positionText()); },
+        [&search](AnalysisDocument &&d, DocumentGaps &gaps) { search.addDocument(d, &gaps); });
 }
 
 std::vector<QString> ReadSegmentTexts(DbfTable &table, const std::vector<SequenceSegment> &segments)

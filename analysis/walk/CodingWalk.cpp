@@ -116,16 +116,6 @@ class RangeWords
     std::vector<int> m_starts; // m_starts[p]: runs that start before p
 };
 
-} // namespace
-
-AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bool wantWords,
-                                      const CoderAccess &access, const QSet<QString> *codes)
-{
-    if (bytes.isEmpty())
-        return AnalysisDocument();
-    return ReadAnalysisDocument(BookmarkDoc(bytes), wantText, wantWords, access, codes);
-}
-
 AnalysisDocument ReadAnalysisDocument(const BookmarkDoc &doc, bool wantText, bool wantWords,
                                       const CoderAccess &access, const QSet<QString> *codes)
 {
@@ -212,47 +202,68 @@ AnalysisDocument ReadAnalysisDocument(const BookmarkDoc &doc, bool wantText, boo
     return result;
 }
 
-void SetUpCodingCaseWalk(CaseWalk &walk, const CodingWalkOptions &options, std::function<bool()> stop)
+} // namespace
+
+AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bool wantWords,
+                                      const CoderAccess &access, const QSet<QString> *codes)
 {
-    walk.setFields(options.fields);
-    walk.setThreads(options.threads);
-    walk.setEventInterval(options.eventInterval);
-    if (options.progress)
-        walk.setProgress(options.progress);
-    walk.setStopRequest(std::move(stop));
-    if (options.records)
-        walk.setRecordFilter(options.records);
+    if (bytes.isEmpty())
+        return AnalysisDocument();
+    return ReadAnalysisDocument(BookmarkDoc(bytes), wantText, wantWords, access, codes);
+}
+
+CodingWalkRun::CodingWalkRun(DbfTable &table, const CodingWalkOptions &options)
+    : m_options(options), m_access(options.access ? *options.access : CoderAccess{UserRights, CoderName}),
+      m_cases(table)
+{
+    m_cases.setFields(m_options.fields);
+    m_cases.setThreads(m_options.threads);
+    m_cases.setEventInterval(m_options.eventInterval);
+    if (m_options.progress)
+        m_cases.setProgress(m_options.progress);
+    m_cases.setStopRequest([this] { return stopNow(); });
+    if (m_options.records)
+        m_cases.setRecordFilter(m_options.records);
+}
+
+AnalysisDocument CodingWalkRun::read(const QByteArray &bytes,
+                                     const std::function<void(const BookmarkDoc &)> &more) const
+{
+    if (bytes.isEmpty())
+        return AnalysisDocument();
+    const BookmarkDoc doc(bytes);
+    if (more)
+        more(doc);
+    return ReadAnalysisDocument(doc, m_options.wantText, m_options.wantWords, m_access, &m_options.codes);
+}
+
+bool CodingWalkRun::stopNow()
+{
+    if (!m_stopped && m_options.stop && m_options.stop())
+        m_stopped = true;
+    return m_stopped;
+}
+
+bool CodingWalkRun::handOn(const CaseDocument &d, AnalysisDocument &doc)
+{
+    if (m_stopped || (d.slot == 0 && stopNow()))
+        return false;
+    doc.recNo = d.recNo;
+    doc.field = d.field;
+    doc.slot = d.slot;
+    return true;
 }
 
 bool WalkCodings(DbfTable &table, const CodingWalkOptions &options,
                  const std::function<void(AnalysisDocument &&)> &sink)
 {
-    const CoderAccess access = options.access ? *options.access : CoderAccess{UserRights, CoderName};
-    bool stopped = false;
-    const auto stopNow = [&]() {
-        if (!stopped && options.stop && options.stop())
-            stopped = true;
-        return stopped;
-    };
-    CaseWalk walk(table);
-    SetUpCodingCaseWalk(walk, options, stopNow);
-    const bool wantText = options.wantText;
-    const bool wantWords = options.wantWords;
-    const QSet<QString> codes = options.codes;
-    walk.runParallel<AnalysisDocument>(
-        [&access, &codes, wantText, wantWords](const CaseDocument &d) {
-            return ReadAnalysisDocument(d.bytes, wantText, wantWords, access, &codes);
-        },
-        [&](const CaseDocument &d, AnalysisDocument &doc) {
-            // A record is handed on whole or not at all.
-            if (stopped || (d.slot == 0 && stopNow()))
-                return;
-            doc.recNo = d.recNo;
-            doc.field = d.field;
-            doc.slot = d.slot;
-            sink(std::move(doc));
-        });
-    return !stopped && !walk.stoppedEarly();
+    CodingWalkRun run(table, options);
+    run.cases().runParallel<AnalysisDocument>([&run](const CaseDocument &d) { return run.read(d.bytes); },
+                                              [&](const CaseDocument &d, AnalysisDocument &doc) {
+                                                  if (run.handOn(d, doc))
+                                                      sink(std::move(doc));
+                                              });
+    return run.finished();
 }
 
 } // namespace corvanel

@@ -24,6 +24,8 @@
 //   if (WalkCodings(table, o, [&](AnalysisDocument &&d) { tally(d); }))
 //       publish();
 
+#include "platform/table/CaseWalk.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -38,7 +40,6 @@ namespace corvanel
 {
 
 class BookmarkDoc;
-class CaseWalk;
 class DbfTable;
 
 // One coding of a document.
@@ -87,17 +88,62 @@ struct CodingWalkOptions {
 // codes: when given and not empty, only the codings of these codes (upper case) are kept.
 AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bool wantWords,
                                       const CoderAccess &access, const QSet<QString> *codes = nullptr);
-// The same for a document already parsed (for a caller that reads more of it).
-AnalysisDocument ReadAnalysisDocument(const BookmarkDoc &doc, bool wantText, bool wantWords,
-                                      const CoderAccess &access, const QSet<QString> *codes = nullptr);
 
-// Sets up a case walk as WalkCodings does (fields, threads, event interval, progress, record
-// filter), with stop as its stop request: for a walk that reads more of each document.
-void SetUpCodingCaseWalk(CaseWalk &walk, const CodingWalkOptions &options, std::function<bool()> stop);
+// One coding walk: the case walk set up from the options, whose codings it keeps and when it
+// stops. WalkCodings and WalkCodingsWith run it.
+class CodingWalkRun
+{
+  public:
+    CodingWalkRun(DbfTable &table, const CodingWalkOptions &options);
+    CaseWalk &cases() { return m_cases; }
+    // On a worker thread: the codings of one stored document; more, when set, also gets the
+    // parsed document.
+    AnalysisDocument read(const QByteArray &bytes,
+                          const std::function<void(const BookmarkDoc &)> &more = nullptr) const;
+    // On the calling thread: false once a stop was asked (a record is handed on whole or not at
+    // all), else true with the document's record, field and slot filled in.
+    bool handOn(const CaseDocument &d, AnalysisDocument &doc);
+    // Every filtered case was handed on.
+    bool finished() const { return !m_stopped && !m_cases.stoppedEarly(); }
+
+  private:
+    bool stopNow();
+
+    CodingWalkOptions m_options;
+    CoderAccess m_access;
+    bool m_stopped = false;
+    CaseWalk m_cases;
+};
 
 // Walks the filtered cases (see above). Returns false when stopped early. Throws
 // CaseWalkStopped when the table changes under the walk.
 bool WalkCodings(DbfTable &table, const CodingWalkOptions &options,
                  const std::function<void(AnalysisDocument &&)> &sink);
+
+// WalkCodings for a caller that reads more of each document than its codings: more runs on the
+// worker thread with the parsed document (not for an empty one, which leaves More as it is
+// made), and the sink gets its result with the document's codings.
+template <typename More>
+bool WalkCodingsWith(DbfTable &table, const CodingWalkOptions &options,
+                     const std::function<More(const BookmarkDoc &)> &more,
+                     const std::function<void(AnalysisDocument &&, More &)> &sink)
+{
+    struct Parsed {
+        AnalysisDocument doc;
+        More more;
+    };
+    CodingWalkRun run(table, options);
+    run.cases().runParallel<Parsed>(
+        [&run, &more](const CaseDocument &d) {
+            Parsed p;
+            p.doc = run.read(d.bytes, [&](const BookmarkDoc &doc) { p.more = more(doc); });
+            return p;
+        },
+        [&](const CaseDocument &d, Parsed &p) {
+            if (run.handOn(d, p.doc))
+                sink(std::move(p.doc), p.more);
+        });
+    return run.finished();
+}
 
 } // namespace corvanel

@@ -141,6 +141,18 @@ QString generateCodedTable(const QString &folder, int cases)
         folder, o, [](int recNo, int size, std::mt19937 &) { return codedDocument(recNo, size); });
 }
 
+// The walk of every document of field for every coder, without window events.
+CodingWalkOptions walkOptions(int field, const CoderAccess &everyone, int threads, bool wantWords)
+{
+    CodingWalkOptions w;
+    w.fields = {field};
+    w.threads = threads;
+    w.access = everyone;
+    w.wantWords = wantWords;
+    w.eventInterval = 0;
+    return w;
+}
+
 // Computed variables for 20 codes over a copy of the generated table: walk every case, add the
 // fields with every case's values, against a pack of the same table plus the walk. Several
 // rounds, each on a fresh copy; the best of each figure is kept (a shared machine's load comes
@@ -187,12 +199,8 @@ void computedVariables(const QString &generated, const CoderAccess &everyone, in
         job.walk = [&](const std::function<void(AnalysisDocument &&)> &sink) {
             QElapsedTimer part;
             part.start();
-            CodingWalkOptions w;
-            w.fields = {table.fieldIndex(QStringLiteral("INTERVIEW"))};
-            w.access = everyone;
-            w.wantWords = true;
-            w.eventInterval = 0;
-            WalkCodings(table, w, sink);
+            WalkCodings(table, walkOptions(table.fieldIndex(QStringLiteral("INTERVIEW")), everyone, 0, true),
+                        sink);
             walkTime = seconds(part);
         };
         QElapsedTimer t;
@@ -205,13 +213,9 @@ void computedVariables(const QString &generated, const CoderAccess &everyone, in
         table.pack();
         const double pack = seconds(t);
         t.restart();
-        CodingWalkOptions w;
-        w.fields = {table.fieldIndex(QStringLiteral("INTERVIEW"))};
-        w.access = everyone;
-        w.wantWords = true;
-        w.eventInterval = 0;
         int documents = 0;
-        WalkCodings(table, w, [&](AnalysisDocument &&) { ++documents; });
+        WalkCodings(table, walkOptions(table.fieldIndex(QStringLiteral("INTERVIEW")), everyone, 0, true),
+                    [&](AnalysisDocument &&) { ++documents; });
         const double walk = seconds(t);
         std::printf("compute round %d: %.3f s (walk %.3f s, fields added with the values %.3f s, the rest "
                     "%.3f s); pack %.3f s + walk %.3f s = %.3f s; ratio %.2f\n",
@@ -240,11 +244,7 @@ void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &ever
     std::size_t hits = 0, pairCount = 0;
     int segments = 0;
     const auto search = [&](int threads) {
-        CodingWalkOptions w;
-        w.fields = {field};
-        w.threads = threads;
-        w.access = everyone;
-        w.eventInterval = 0;
+        const CodingWalkOptions w = walkOptions(field, everyone, threads, false);
         QElapsedTimer t;
         t.start();
         CodeSequenceSearch found(SequenceOptions{});
@@ -270,14 +270,10 @@ void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &ever
         const double list = seconds(t);
         listing = std::min(listing, list);
 
-        CodingWalkOptions w;
-        w.fields = {field};
-        w.threads = 1;
-        w.access = everyone;
-        w.eventInterval = 0;
         t.restart();
         segments = 0;
-        WalkCodings(table, w, [&](AnalysisDocument &&d) { segments += int(d.segments.size()); });
+        WalkCodings(table, walkOptions(field, everyone, 1, false),
+                    [&](AnalysisDocument &&d) { segments += int(d.segments.size()); });
         const double walk = seconds(t);
         walkAlone = std::min(walkAlone, walk);
 

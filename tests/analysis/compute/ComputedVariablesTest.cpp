@@ -244,15 +244,19 @@ TEST(ComputedVariablesTest, EveryWayOfAddingTheFieldsFillsEveryCaseOnce)
         const int cv2 = table.fieldIndex("CV2");
         ASSERT_GE(cv1, 0);
         ASSERT_GE(cv2, 0);
+        // CV1 and CV2 of every record, read past the filter.
+        const auto expectValues = [&](const std::map<int, std::pair<double, double>> &values) {
+            for (const auto &[recNo, pair] : values) {
+                SCOPED_TRACE(recNo);
+                const char *record = table.recordData(recNo);
+                EXPECT_EQ(table.valueAt(record, recNo, cv1).toDouble(), pair.first);
+                EXPECT_EQ(table.valueAt(record, recNo, cv2).toDouble(), pair.second);
+            }
+        };
         // Record 4 is deleted: it keeps the missing value the new fields start with.
         const std::map<int, std::pair<double, double>> expected{
             {1, {2, 1}}, {2, {0, 0}}, {3, {0, 1}}, {4, {MissingDouble, MissingDouble}}, {5, {0, 0}}};
-        for (const auto &[recNo, values] : expected) {
-            SCOPED_TRACE(recNo);
-            const char *record = table.recordData(recNo);
-            EXPECT_EQ(table.valueAt(record, recNo, cv1).toDouble(), values.first);
-            EXPECT_EQ(table.valueAt(record, recNo, cv2).toDouble(), values.second);
-        }
+        expectValues(expected);
 
         // Again with the same names: nothing to create, the values are replaced case by case.
         reports.clear();
@@ -267,11 +271,6 @@ TEST(ComputedVariablesTest, EveryWayOfAddingTheFieldsFillsEveryCaseOnce)
         EXPECT_TRUE(reports.empty());
         const std::map<int, std::pair<double, double>> replaced{
             {1, {1, 2}}, {2, {0, 0}}, {3, {0, 0}}, {4, {MissingDouble, MissingDouble}}, {5, {0, 0}}};
-        for (const auto &[recNo, values] : replaced) {
-            SCOPED_TRACE(recNo);
-            const char *record = table.recordData(recNo);
-            EXPECT_EQ(table.valueAt(record, recNo, cv1).toDouble(), values.first);
-            EXPECT_EQ(table.valueAt(record, recNo, cv2).toDouble(), values.second);
-        }
+        expectValues(replaced);
     }
 }

@@ -2,7 +2,9 @@
 
 #include "agreement/TwoCoderProject.h"
 
+#include "analysis/sequences/CodeSequences.h"
 #include "analysis/walk/CodingWalk.h"
+#include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
 #include "support/GrabUtil.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
@@ -160,4 +162,78 @@ TEST_F(TwoCoderProject, HitsListedAreTheSearchHits)
         }
     }
     EXPECT_GT(rowsChecked, w->SequenceList->count());
+}
+
+TEST_F(TwoCoderProject, TableSearchIsTheSearchOfEachDocument)
+{
+    // The search over the table, documents parsed on every core, finds the pairs and hits of a
+    // search fed document by document from the stored documents, for every kind of distance
+    // (those of characters and words also read the documents' text); a search stopped before
+    // the first case finds nothing and says so.
+    const int field = DM.Table1.fieldIndex("INTERVIEW");
+    ASSERT_GE(field, 0);
+    const CoderAccess everyone{AllRights, "None"};
+    struct Case {
+        SequenceSeparator type;
+        int most;
+    };
+    const Case cases[] = {{SequenceSeparator::Characters, 400},
+                          {SequenceSeparator::Words, 60},
+                          {SequenceSeparator::Paragraphs, 1},
+                          {SequenceSeparator::Codes, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        SequenceOptions options;
+        options.separatorType = c.type;
+        options.separators = c.most;
+
+        CodeSequenceSearch expected(options);
+        for (int rec = 1; rec <= DM.Table1.recordCount(); ++rec) {
+            const QByteArray bytes = DM.Table1.memoAt(DM.Table1.recordData(rec), rec, field);
+            AnalysisDocument d = ReadAnalysisDocument(bytes, false, false, everyone);
+            d.recNo = rec;
+            d.field = field;
+            const DocumentGaps gaps(BookmarkDoc(bytes).positionText());
+            expected.addDocument(d, &gaps);
+        }
+        ASSERT_GT(expected.hits().size(), 0u);
+
+        CodingWalkOptions o;
+        o.fields = {field};
+        o.access = everyone;
+        o.threads = 0;
+        CodeSequenceSearch found(options);
+        EXPECT_EQ(found.needsGaps(),
+                  c.type == SequenceSeparator::Characters || c.type == SequenceSeparator::Words);
+        ASSERT_TRUE(SearchSequencesInTable(DM.Table1, o, found));
+
+        // The hits by where their segments lie (the walk takes the cases in the table's order).
+        const auto places = [](const CodeSequenceSearch &s) {
+            const auto place = [&s](int segment) {
+                const SequenceSegment &g = s.segments()[std::size_t(segment)];
+                return std::make_tuple(g.recNo, g.field, s.code(g.code), g.startPos, g.endPos, g.selStart,
+                                       g.selEnd);
+            };
+            std::vector<std::pair<decltype(place(0)), decltype(place(0))>> out;
+            for (const SequenceHit &h : s.hits())
+                out.emplace_back(place(h.first), place(h.second));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(places(found), places(expected));
+        const auto rows = [](const std::vector<SequencePair> &pairs) {
+            std::vector<std::tuple<QString, QString, int, int, int>> out;
+            for (const SequencePair &p : pairs)
+                out.emplace_back(p.codeA, p.codeB, p.freqBgivenA, p.freqAgivenB, p.firstCodeEvents);
+            return out;
+        };
+        EXPECT_EQ(rows(found.pairs()), rows(expected.pairs()));
+        EXPECT_EQ(found.codeFrequencies(), expected.codeFrequencies());
+
+        o.stop = [] { return true; };
+        CodeSequenceSearch stopped(options);
+        EXPECT_FALSE(SearchSequencesInTable(DM.Table1, o, stopped));
+        EXPECT_TRUE(stopped.hits().empty());
+        EXPECT_TRUE(stopped.codeFrequencies().empty());
+    }
 }
