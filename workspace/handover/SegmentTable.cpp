@@ -427,15 +427,10 @@ QByteArray SegmentLabelBytes(const QList<SegmentLabelBlock> &blocks)
 
 QStringList DistinctSortedLabels(const QStringList &texts)
 {
-    // Duplicates go first (the first spelling met stays), then the few texts left are sorted. A
-    // text met before in the same spelling is passed over without folding its case.
-    QSet<QString> spellings, seen;
+    // Duplicates go first (the first spelling met stays), then the few texts left are sorted.
+    QSet<QString> seen;
     QStringList distinct;
     for (const QString &t : texts) {
-        const qsizetype before = spellings.size();
-        spellings.insert(t);
-        if (spellings.size() == before)
-            continue;
         const QString folded = t.toCaseFolded();
         if (!seen.contains(folded)) {
             seen.insert(folded);
