@@ -530,7 +530,6 @@ class UnitText
     std::size_t size() const { return std::size_t(m_len); }
     bool empty() const { return m_len == 0; }
     char16_t &operator[](std::size_t k) { return m_d[k]; }
-    char16_t back() const { return m_d[m_len - 1]; }
 
     // The end of the text, with room for at least k + Slack units; added(k) then takes them in.
     char16_t *room(qsizetype k)
@@ -1828,11 +1827,11 @@ void Scanner::scanRtf()
             ++i;
             continue;
         }
-        const Dest d = top().dest;
-        if (d == Dest::Text && m_leadByte < 0 && !page().doubleByte) {
+        if (plainTextAhead()) {
             i = textRun(i);
             continue;
         }
+        const Dest d = top().dest;
         if (d == Dest::Text || d == Dest::Skip || (d == Dest::Picture && !m_formatting)) {
             const int s = i;
             while (i < m_n && !special[m_p[i]])

@@ -1749,19 +1749,16 @@ void DbfTable::post()
     }
     int recNo;
     const bool waits = m_bulk && m_state == State::Insert;
-    if (waits) {
+    if (m_state == State::Insert) {
         recNo = int(m_count) + 1;
-        if (m_bulkRecords.isEmpty())
-            m_bulkFirst = m_count;
-        m_bulkRecords.append(m_buf);
-        m_data.append(m_buf);
-        ++m_count;
-        ++m_revision;
-    } else if (m_state == State::Insert) {
-        recNo = int(m_count) + 1;
-        QByteArray out = m_buf;
-        out.append(char(0x1A));
-        writeBytes(m_headerLen + qint64(m_count) * m_recLen, out.constData(), out.size());
+        if (waits) {
+            m_bulkRecords.append(m_buf);
+            ++m_revision;
+        } else {
+            QByteArray out = m_buf;
+            out.append(char(0x1A));
+            writeBytes(m_headerLen + qint64(m_count) * m_recLen, out.constData(), out.size());
+        }
         m_data.append(m_buf);
         ++m_count;
     } else {
@@ -1807,7 +1804,6 @@ void DbfTable::beginBulkAppend()
     if (m_memo)
         m_memo->beginBulk();
     m_bulk = true;
-    m_bulkFirst = m_count;
 }
 
 void DbfTable::endBulkAppend()
@@ -1827,12 +1823,12 @@ void DbfTable::flushBulk()
             m_memo->flushBulk(); // the memos before the records that point to them
         if (m_bulkRecords.isEmpty())
             return;
+        // The waiting records are the table's last ones.
+        const qint64 offset = m_headerLen + qint64(m_count) * m_recLen - m_bulkRecords.size();
         m_bulkRecords.append(char(0x1A));
-        const qint64 offset = m_headerLen + qint64(m_bulkFirst) * m_recLen;
         writeRaw(offset, m_bulkRecords.constData(), m_bulkRecords.size());
         m_bulkRecords.resize(0); // the buffer is kept for the next records
-        m_bulkFirst = m_count;
-        writeHeaderCounts(); // the header last
+        writeHeaderCounts();     // the header last
     } catch (...) {
         // The file holds whole records up to its header's count; the memory holds more.
         abandon();

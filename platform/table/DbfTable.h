@@ -118,7 +118,7 @@ class DbfTable
     void cancel();
     void deleteRecord();
     // Appending in bulk: until endBulkAppend(), posted new records are kept in memory and written
-    // in large blocks of several megabytes, each block as single posts write a record: the memo
+    // in blocks of about a quarter megabyte, each block as single posts write a record: the memo
     // data first, then the records, then the header with the record count and date. The files
     // end byte for byte as the same posts one by one leave them; a kill in the middle loses the
     // records not yet written, and the header always matches whole records. Only new records
@@ -271,8 +271,7 @@ class DbfTable
     std::unique_ptr<TableIndex> m_index;
 
     bool m_bulk = false;
-    quint32 m_bulkFirst = 0;  // the first record of m_bulkRecords (from 0)
-    QByteArray m_bulkRecords; // records posted in bulk and not yet written
+    QByteArray m_bulkRecords; // the last records, posted in bulk and not yet written
 
     std::function<void()> m_afterScroll;
     int m_controlsDisabled = 0;

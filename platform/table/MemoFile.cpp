@@ -387,12 +387,12 @@ quint32 MemoFile::append(const QByteArray &data, bool binary)
             QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, fileio::lastError()));
     m_nextFree = quint32(block + blocks);
     m_size = qMax(m_size, offset + blockData.size());
-    writePending();
+    writeNextFree();
     return block;
 }
 
 // Writes the header's next free block (after the blocks it hands out).
-void MemoFile::writePending()
+void MemoFile::writeNextFree()
 {
     unsigned char h[4];
     if (m_kind == Kind::Fpt)
@@ -426,7 +426,7 @@ void MemoFile::flushBulk()
             QStringLiteral("Cannot write the memo file %1: %2").arg(m_path, fileio::lastError()));
     }
     m_size = qMax(m_size, offset + size);
-    writePending();
+    writeNextFree();
 }
 
 void MemoFile::endBulk()

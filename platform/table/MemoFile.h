@@ -93,7 +93,7 @@ class MemoFile
 
     // Room for n more blocks, or TableError.
     void checkRoom(qint64 blocks) const;
-    void writePending();
+    void writeNextFree(); // the header's next free block
     // The pending bytes from a block appended in bulk and not written (available: how many), or
     // nullptr for a block on the disk.
     const char *pendingBlock(quint32 block, qint64 *available) const;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -38,12 +39,6 @@ QString addedDefinition(const SegmentAddedVariable &v)
     default:
         return QStringLiteral("C,%1,0").arg(std::clamp(v.length, 1, 254));
     }
-}
-
-void putLittle32(char *p, quint32 u)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = char((u >> (8 * i)) & 0xFF);
 }
 
 // A date field's eight characters "yyyyMMdd"; blanks for no date or a year of another width.
@@ -133,12 +128,10 @@ SegmentTableWriter::SegmentTableWriter(const QString &path, SegmentTableForm for
     if (known && dbf.open(QIODevice::ReadOnly) && memo.open(QIODevice::ReadOnly)) {
         const QByteArray h = dbf.read(32), mh = memo.read(8);
         if (h.size() == 32 && mh.size() == 8) {
-            const auto le16 = [&](int at) { return int(uchar(h[at])) | int(uchar(h[at + 1])) << 8; };
-            m_headerLength = le16(8);
-            m_recordLength = le16(10);
-            m_nextBlock = quint32(uchar(mh[0])) << 24 | quint32(uchar(mh[1])) << 16 |
-                          quint32(uchar(mh[2])) << 8 | quint32(uchar(mh[3]));
-            m_blockSize = int(uchar(mh[6])) << 8 | int(uchar(mh[7]));
+            m_headerLength = qFromLittleEndian<quint16>(h.constData() + 8);
+            m_recordLength = qFromLittleEndian<quint16>(h.constData() + 10);
+            m_nextBlock = qFromBigEndian<quint32>(mh.constData());
+            m_blockSize = qFromBigEndian<quint16>(mh.constData() + 6);
             m_memoFlushedBlock = m_nextBlock;
             m_direct = m_recordLength == length && m_blockSize > 0 && m_table.recordCount() == 0;
         }
@@ -200,9 +193,7 @@ void SegmentTableWriter::encode(char *p, const FieldDef &f, const QVariant &valu
                 throw TableError(QStringLiteral("The value %1 does not fit the field %2").arg(d).arg(f.name));
             v = qint32(std::nearbyint(d));
         }
-        const quint32 u = quint32(v);
-        for (int i = 0; i < 4; ++i)
-            p[i] = char((u >> (8 * i)) & 0xFF);
+        qToLittleEndian(v, p);
         return;
     }
     case 'B': {
@@ -210,16 +201,9 @@ void SegmentTableWriter::encode(char *p, const FieldDef &f, const QVariant &valu
         std::memcpy(p, &d, 8);
         return;
     }
-    case 'D': {
-        std::memset(p, ' ', 8);
-        const QDate date = value.toDate();
-        if (!empty && date.isValid()) {
-            const QByteArray t = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-            if (t.size() == 8)
-                std::memcpy(p, t.constData(), 8);
-        }
+    case 'D':
+        putDate(p, empty ? QDate() : value.toDate());
         return;
-    }
     case 'L':
         *p = empty ? ' ' : (value.toBool() ? 'T' : 'F');
         return;
@@ -240,28 +224,10 @@ void SegmentTableWriter::encode(char *p, const FieldDef &f, const QVariant &valu
         const QByteArray data =
             value.typeId() == QMetaType::QByteArray ? value.toByteArray() : cp1252::encode(value.toString());
         quint32 block = 0;
-        if (!data.isEmpty()) {
-            // A memo block: its kind (0 binary, 1 text) and length, big-endian, then the data,
-            // padded to whole blocks.
-            block = m_nextBlock;
-            const quint32 kind = f.type == FieldType::Blob ? 0u : 1u;
-            const quint32 size = quint32(data.size());
-            char head[8];
-            for (int i = 0; i < 4; ++i) {
-                head[i] = char((kind >> (24 - 8 * i)) & 0xFF);
-                head[4 + i] = char((size >> (24 - 8 * i)) & 0xFF);
-            }
-            const qint64 bytes = 8 + data.size();
-            const qint64 blocks = (bytes + m_blockSize - 1) / m_blockSize;
-            if (qint64(m_nextBlock) + blocks > 0xFFFFFFFFLL)
-                throw TableError(QStringLiteral("The memo file %1 is full").arg(m_memoPath));
-            m_memos.append(head, 8);
-            m_memos.append(data);
-            m_memos.append(QByteArray(qsizetype(blocks * m_blockSize - bytes), '\0'));
-            m_nextBlock += quint32(blocks);
-        }
-        for (int i = 0; i < 4; ++i)
-            p[i] = char((block >> (8 * i)) & 0xFF);
+        if (!data.isEmpty())
+            std::memcpy(newMemo(data.size(), f.type == FieldType::Blob, block), data.constData(),
+                        size_t(data.size()));
+        qToLittleEndian(block, p);
         return;
     }
     default:
@@ -269,11 +235,26 @@ void SegmentTableWriter::encode(char *p, const FieldDef &f, const QVariant &valu
     }
 }
 
-void SegmentTableWriter::reserveMemo(qsizetype bytes)
+char *SegmentTableWriter::newMemo(qsizetype length, bool binary, quint32 &block)
 {
-    const qsizetype needed = m_memos.size() + bytes;
-    if (needed > m_memos.capacity())
-        m_memos.reserve(std::max(needed, 2 * m_memos.capacity()));
+    // A memo block: its kind (0 binary, 1 text) and length, big-endian, then the data, padded to
+    // whole blocks.
+    const qint64 bytes = 8 + length;
+    const qint64 blocks = (bytes + m_blockSize - 1) / m_blockSize;
+    if (qint64(m_nextBlock) + blocks > 0xFFFFFFFFLL)
+        throw TableError(QStringLiteral("The memo file %1 is full").arg(m_memoPath));
+    const qsizetype at = m_memos.size();
+    const qsizetype size = qsizetype(blocks * m_blockSize);
+    if (at + size > m_memos.capacity())
+        m_memos.reserve(std::max(at + size, 2 * m_memos.capacity()));
+    m_memos.resize(at + size);
+    char *q = m_memos.data() + at;
+    qToBigEndian(binary ? 0u : 1u, q);
+    qToBigEndian(quint32(length), q + 4);
+    std::memset(q + bytes, 0, size_t(size - bytes));
+    block = m_nextBlock;
+    m_nextBlock += quint32(blocks);
+    return q + 8;
 }
 
 void SegmentTableWriter::encodeMemo(char *p, bool binary, QStringView text)
@@ -281,33 +262,15 @@ void SegmentTableWriter::encodeMemo(char *p, bool binary, QStringView text)
     // As encode() writes a memo of the text's cp1252 bytes (one byte per unit).
     quint32 block = 0;
     if (!text.isEmpty()) {
-        const qint64 bytes = 8 + text.size();
-        const qint64 blocks = (bytes + m_blockSize - 1) / m_blockSize;
-        if (qint64(m_nextBlock) + blocks > 0xFFFFFFFFLL)
-            throw TableError(QStringLiteral("The memo file %1 is full").arg(m_memoPath));
-        const qsizetype at = m_memos.size();
-        const qsizetype size = qsizetype(blocks * m_blockSize);
-        reserveMemo(size);
-        m_memos.resize(at + size);
-        char *q = m_memos.data() + at;
-        const quint32 kind = binary ? 0u : 1u;
-        const quint32 length = quint32(text.size());
-        for (int i = 0; i < 4; ++i) {
-            q[i] = char((kind >> (24 - 8 * i)) & 0xFF);
-            q[4 + i] = char((length >> (24 - 8 * i)) & 0xFF);
-        }
+        char *d = newMemo(text.size(), binary, block);
         const char16_t *u = text.utf16();
-        char *d = q + 8;
         for (qsizetype i = 0, n = text.size(); i < n; ++i) {
             const char16_t c = u[i];
             unsigned char b = 0;
             d[i] = c < 0x80 ? char(c) : (cp1252::fromUnicode(c, b) ? char(b) : '?');
         }
-        std::memset(d + text.size(), 0, size_t(size - bytes));
-        block = m_nextBlock;
-        m_nextBlock += quint32(blocks);
     }
-    putLittle32(p, block);
+    qToLittleEndian(block, p);
 }
 
 void SegmentTableWriter::appendDirect(const SegmentRecord &r)
@@ -325,17 +288,17 @@ void SegmentTableWriter::appendDirect(const SegmentRecord &r)
     const auto at = [&](int field) { return record + m_fields.at(field).offset; };
     const auto binary = [&](int field) { return m_fields.at(field).type == FieldType::Blob; };
     try {
-        putLittle32(at(0), quint32(r.category));
-        putLittle32(at(1), quint32(r.code));
-        putLittle32(at(2), quint32(r.caseNumber));
+        qToLittleEndian(quint32(r.category), at(0));
+        qToLittleEndian(quint32(r.code), at(1));
+        qToLittleEndian(quint32(r.caseNumber), at(2));
         if (m_form == SegmentTableForm::ContentAnalysis) {
-            putLittle32(at(3), quint32(r.textVariable));
+            qToLittleEndian(quint32(r.textVariable), at(3));
             encodeMemo(at(4), binary(4), r.segment);
         } else {
-            putLittle32(at(3), quint32(r.coder));
+            qToLittleEndian(quint32(r.coder), at(3));
             putDate(at(4), r.codeDate);
-            putLittle32(at(5), quint32(r.textVariable));
-            putLittle32(at(6), quint32(r.words));
+            qToLittleEndian(quint32(r.textVariable), at(5));
+            qToLittleEndian(quint32(r.words), at(6));
             const QVariant &share = r.wordShare;
             const double d = share.isValid() && !share.isNull() ? share.toDouble() : 0.0;
             std::memcpy(at(7), &d, 8);
@@ -430,13 +393,11 @@ void SegmentTableWriter::close()
     h[0] = char(today.year() - 1900);
     h[1] = char(today.month());
     h[2] = char(today.day());
-    for (int i = 0; i < 4; ++i)
-        h[3 + i] = char((quint32(m_count) >> (8 * i)) & 0xFF);
+    qToLittleEndian(quint32(m_count), h + 3);
     dbf.seek(1);
     dbf.write(h, 7);
     char next[4];
-    for (int i = 0; i < 4; ++i)
-        next[i] = char((m_nextBlock >> (24 - 8 * i)) & 0xFF);
+    qToBigEndian(m_nextBlock, next);
     memo.seek(0);
     memo.write(next, 4);
     if (!dbf.flush() || !memo.flush())
@@ -466,15 +427,10 @@ QByteArray SegmentLabelBytes(const QList<SegmentLabelBlock> &blocks)
 
 QStringList DistinctSortedLabels(const QStringList &texts)
 {
-    // Duplicates go first (the first spelling met stays), then the few texts left are sorted. A
-    // text met before in the same spelling is passed over without folding its case.
-    QSet<QString> spellings, seen;
+    // Duplicates go first (the first spelling met stays), then the few texts left are sorted.
+    QSet<QString> seen;
     QStringList distinct;
     for (const QString &t : texts) {
-        const qsizetype before = spellings.size();
-        spellings.insert(t);
-        if (spellings.size() == before)
-            continue;
         const QString folded = t.toCaseFolded();
         if (!seen.contains(folded)) {
             seen.insert(folded);

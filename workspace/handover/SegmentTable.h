@@ -68,7 +68,9 @@ class SegmentTableWriter
     // The direct path's writers of the fields every record holds, without a QVariant between.
     void appendDirect(const SegmentRecord &record);
     void encodeMemo(char *out, bool binary, QStringView text);
-    void reserveMemo(qsizetype bytes);
+    // A new memo of length data bytes at the end of the pending memos, its header written and its
+    // last block's padding cleared: where its data goes (block: its first block).
+    char *newMemo(qsizetype length, bool binary, quint32 &block);
     void flush();
 
     // Records and memos held before they are written: small enough to stay in the cache and to

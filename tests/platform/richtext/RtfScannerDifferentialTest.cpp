@@ -214,12 +214,6 @@ std::vector<QByteArray> damagedCopies(const QByteArray &bytes, std::uint64_t see
     return out;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Every RTF fixture (the fuzz seeds included).
 std::vector<std::pair<QString, QByteArray>> fixtureDocuments()
 {
@@ -228,7 +222,7 @@ std::vector<std::pair<QString, QByteArray>> fixtureDocuments()
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        out.emplace_back(path, readFile(path));
+        out.emplace_back(path, testutil::readBytes(path));
     }
     return out;
 }

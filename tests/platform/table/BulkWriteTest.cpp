@@ -106,18 +106,24 @@ QByteArray tableBytes(const QString &path)
     return bytes;
 }
 
+// Creates the table of kDefs at path and opens it, appending in bulk when asked.
+void openNewTable(DbfTable &t, const QString &path, bool bulk)
+{
+    DbfTable::createFromDefinitions(path, kDefs);
+    t.setFileName(path);
+    t.open();
+    if (bulk)
+        t.beginBulkAppend();
+}
+
 // Writes one case into folder/CASES.DBF, in bulk or by single posts; bulk ends by endBulkAppend()
 // or, when endByClose, by close().
 QString writeTable(const QString &folder, const WriteCase &c, bool bulk, bool endByClose = false)
 {
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("CASES.DBF"));
-    DbfTable::createFromDefinitions(path, kDefs);
     DbfTable t;
-    t.setFileName(path);
-    t.open();
-    if (bulk)
-        t.beginBulkAppend();
+    openNewTable(t, path, bulk);
     c.write(t);
     if (bulk && !endByClose)
         t.endBulkAppend();
@@ -152,11 +158,8 @@ TEST(BulkWriteTest, WaitingRecordsAndMemosReadAsPosted)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("CASES.DBF"));
-    DbfTable::createFromDefinitions(path, kDefs);
     DbfTable t;
-    t.setFileName(path);
-    t.open();
-    t.beginBulkAppend();
+    openNewTable(t, path, true);
     EXPECT_TRUE(t.bulkAppending());
     appendRecords(t, 0, 30);
     EXPECT_EQ(t.recordCount(), 30);
@@ -226,11 +229,8 @@ TEST(BulkWriteTest, AFailedBulkWriteClosesTheTableWithWholeRecords)
     testutil::SmallDisk disk(1024);
     CORVANEL_NEED_SMALL_DISK(disk);
     const QString path = disk.filePath(QStringLiteral("CASES.DBF"));
-    DbfTable::createFromDefinitions(path, kDefs);
     DbfTable t;
-    t.setFileName(path);
-    t.open();
-    t.beginBulkAppend();
+    openNewTable(t, path, true);
     appendRecords(t, 0, 200);
     t.endBulkAppend(); // on the disk
     t.beginBulkAppend();
