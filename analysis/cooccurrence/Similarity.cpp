@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace corvanel
@@ -221,6 +222,43 @@ void CaseProfiles::addRecord(int recNo, const std::function<QString()> &label,
             row[h] = float(double(row[h]) / double(documentWords) * 100.0);
 }
 
+namespace
+{
+
+// Whether every value of a profile is a whole number small enough for the exact line test.
+bool wholeProfile(const float *p, int m)
+{
+    for (int c = 0; c < m; ++c)
+        if (p[c] != std::trunc(p[c]) || std::fabs(p[c]) > 16777216.0f)
+            return false;
+    return true;
+}
+
+// A correlation within rounding of -1 or 1 becomes exactly that bound when the two profiles (not
+// constant) lie on one line, so that identical profiles give the similarity 1 and exactly
+// opposite ones 0. Whole-numbered profiles are tested exactly (their differences and products
+// are exact in double); for others the computed value within rounding decides.
+double snapToBound(const float *a, const float *b, int m, double r, bool whole)
+{
+    const double rounding = 64.0 * double(m + 1) * std::numeric_limits<double>::epsilon();
+    if (!(1.0 - std::fabs(r) <= rounding))
+        return r;
+    if (whole) {
+        int p = 1;
+        while (p < m && a[p] == a[0])
+            ++p;
+        if (p == m)
+            return r;
+        const double ax = double(a[p]) - a[0], by = double(b[p]) - b[0];
+        for (int c = 1; c < m; ++c)
+            if ((double(a[c]) - a[0]) * by != (double(b[c]) - b[0]) * ax)
+                return r;
+    }
+    return r > 0 ? 1.0 : -1.0;
+}
+
+} // namespace
+
 double ProfileCorrelation(const float *a, const float *b, int m)
 {
     double meanX = 0, meanY = 0, sxx = 0, syy = 0, sxy = 0;
@@ -235,7 +273,7 @@ double ProfileCorrelation(const float *a, const float *b, int m)
         meanX = f * (x + g * meanX);
     }
     if (sxx * syy > 0)
-        return sxy / std::sqrt(sxx * syy);
+        return snapToBound(a, b, m, sxy / std::sqrt(sxx * syy), wholeProfile(a, m) && wholeProfile(b, m));
     return 0;
 }
 
@@ -246,8 +284,10 @@ bool CaseSimilarity(const std::vector<float> &profiles, int k, int m, std::vecto
     // values are not used), so it correlates 0 with every other, as the running form gives.
     std::vector<double> centred(std::size_t(k) * std::size_t(m), 0.0);
     std::vector<double> norm(std::size_t(k), 0.0);
+    std::vector<char> whole(std::size_t(k), 0);
     for (int i = 0; i < k; ++i) {
         const float *p = &profiles[std::size_t(i) * m];
+        whole[std::size_t(i)] = wholeProfile(p, m);
         bool constant = true;
         double sum = 0;
         for (int c = 0; c < m; ++c) {
@@ -296,6 +336,8 @@ bool CaseSimilarity(const std::vector<float> &profiles, int k, int m, std::vecto
                 for (; c < m; ++c)
                     s0 += x[c] * y[c];
                 r = std::clamp(((s0 + s1) + (s2 + s3)) / (nx * ny), -1.0, 1.0);
+                r = snapToBound(&profiles[std::size_t(i) * m], &profiles[std::size_t(j) * m], m, r,
+                                whole[std::size_t(i)] && whole[std::size_t(j)]);
             }
             const double s = (r + 1) * 0.5;
             srow[j] = float(s);

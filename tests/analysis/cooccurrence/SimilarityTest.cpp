@@ -275,8 +275,8 @@ TEST(CoocCases, IdenticalOppositeAndConstantProfiles)
                                       0.1f, 0.1f, 0.1f, 0.1f};
     std::vector<float> sim;
     ASSERT_TRUE(CaseSimilarity(cells, 4, 4, sim, nullptr, 2));
-    EXPECT_FLOAT_EQ(sim[1], 1.0f);
-    EXPECT_NEAR(sim[2], 0.0f, 1e-7);
+    EXPECT_EQ(sim[1], 1.0f);
+    EXPECT_EQ(sim[2], 0.0f);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(sim[std::size_t(i * 4 + 3)], 0.5f);
         EXPECT_EQ(sim[std::size_t(3 * 4 + i)], 0.5f);
@@ -288,6 +288,44 @@ TEST(CoocCases, IdenticalOppositeAndConstantProfiles)
         big[i] = float(i % 7);
     EXPECT_FALSE(CaseSimilarity(big, 300, 3, sim, nullptr, 2, [&] { return ++calls == 2; }));
     EXPECT_EQ(calls, 2);
+}
+
+// Profiles on one line give exactly the bounds, so that the case file flags an exactly opposite
+// pair "0"; a pair within rounding of a bound but not on a line keeps its value.
+TEST(CoocCases, ExactlyOppositeProfilesGiveExactlyZero)
+{
+    struct Case {
+        std::vector<float> a, b;
+        double similarity; // -1: strictly between 0 and 1e-12
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4}, {4, 3, 2, 1}, 0},
+        {{0, 1, 0, 1, 1}, {1, 0, 1, 0, 0}, 0},
+        {{3, 0, 7, 1, 2}, {8, 14, 0, 12, 10}, 0}, // b = 14 - 2a
+        {{3, 0, 7, 1, 2}, {9, 0, 21, 3, 6}, 1},   // b = 3a
+        {{100.0f / 3, 200.0f / 3, 0}, {200.0f / 3, 100.0f / 3, 100}, 0},
+        {{0.1f, 0.7f, 0.3f}, {0.1f, 0.7f, 0.3f}, 1},
+        {{0, 4000000, 8000000}, {8000000, 4000000, 1}, -1}, // r = -1 + 2.6e-15
+    };
+    for (const Case &c : cases) {
+        const int m = int(c.a.size());
+        std::vector<float> cells = c.a;
+        cells.insert(cells.end(), c.b.begin(), c.b.end());
+        std::vector<float> sim;
+        std::vector<double> exact;
+        ASSERT_TRUE(CaseSimilarity(cells, 2, m, sim, &exact, 1));
+        const double r = ProfileCorrelation(cells.data(), cells.data() + m, m);
+        if (c.similarity >= 0) {
+            EXPECT_EQ(exact[1], c.similarity) << m;
+            EXPECT_EQ(exact[2], c.similarity) << m;
+            EXPECT_EQ(sim[1], float(c.similarity)) << m;
+            EXPECT_EQ((r + 1) * 0.5, c.similarity) << m;
+        } else {
+            EXPECT_GT(exact[1], 0.0);
+            EXPECT_LT(exact[1], 1e-12);
+            EXPECT_GT(r, -1.0);
+        }
+    }
 }
 
 TEST(CoocCases, ProfilesByDataTypeWithUniqueLabels)
