@@ -287,17 +287,23 @@ AssociationValue ComputeAssociation(AssociationStatistic stat, const std::vector
 std::vector<AssociationValue> AssociateTable(const FrequencyTable &t, AssociationStatistic stat,
                                              bool twoTails)
 {
-    std::vector<double> x;
-    x.reserve(t.cases.size());
+    // A case without words has no percentages: it takes no part (nor a line in the case file).
+    std::vector<const FrequencyCase *> cases;
+    cases.reserve(t.cases.size());
     for (const FrequencyCase &c : t.cases)
-        x.push_back(t.groups[std::size_t(c.group)].rank);
+        if (t.count != CountMode::WordPercent || c.words > 0)
+            cases.push_back(&c);
+    std::vector<double> x;
+    x.reserve(cases.size());
+    for (const FrequencyCase *c : cases)
+        x.push_back(t.groups[std::size_t(c->group)].rank);
     std::vector<AssociationValue> out;
     for (std::size_t r = 0; r < t.cells.size(); ++r) {
         const std::size_t k = std::size_t(t.codeIndex[r]);
         std::vector<double> y;
-        y.reserve(t.cases.size());
-        for (const FrequencyCase &c : t.cases)
-            y.push_back(k < c.values.size() ? c.values[k] : 0.0);
+        y.reserve(cases.size());
+        for (const FrequencyCase *c : cases)
+            y.push_back(k < c->values.size() ? c->values[k] : 0.0);
         out.push_back(ComputeAssociation(stat, x, y, twoTails));
     }
     return out;
@@ -320,7 +326,9 @@ QString AssociationValueText(AssociationStatistic stat, double value)
     if (stat == AssociationStatistic::StudentF || stat == AssociationStatistic::ChiSquare) {
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(value, 'f', 3);
+        // From 1000 on, 3 decimals would give more than 6 significant digits: cut to 6 first.
+        const double shown = std::fabs(value) >= 1000 ? QString::number(value, 'g', 6).toDouble() : value;
+        return locale.toString(shown, 'f', 3);
     }
     return numberText(value);
 }

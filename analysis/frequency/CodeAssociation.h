@@ -59,12 +59,12 @@ AssociationValue ComputeAssociation(AssociationStatistic stat, const std::vector
                                     const std::vector<double> &y, bool twoTails);
 
 // The statistic of every row of a frequency table, from its cases (the cases of removed columns
-// are gone already).
+// are gone already; with "Percentage of words" the cases without words take no part).
 std::vector<AssociationValue> AssociateTable(const FrequencyTable &t, AssociationStatistic stat,
                                              bool twoTails);
 
-// The two cells' texts: F and chi-square with 3 decimals, the rest by FormatNumber(v, 6, 3); ""
-// for MissingDouble.
+// The two cells' texts: F and chi-square with 3 decimals and at most 6 significant digits
+// (1234.5678 gives "1234.570"), the rest by FormatNumber(v, 6, 3); "" for MissingDouble.
 QString AssociationValueText(AssociationStatistic stat, double value);
 QString AssociationPText(double p);
 

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSaveFile>
+#include <QTime>
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +152,89 @@ bool numericValues(const std::vector<FrequencyGroup> &groups, std::vector<double
     return true;
 }
 
+// Where a group value stands in its variable's own order: empty values last; values read as
+// the field's kind (numbers, False/True, times) by number; anything else by its case-folded
+// text, after them.
+struct GroupKey {
+    int tier = 0; // 0 read as a number, 1 text, 2 empty
+    double number = 0;
+    QString text;
+};
+
+GroupKey groupKey(const QString &raw, FieldType type, bool numbers)
+{
+    GroupKey key;
+    const QString value = raw.trimmed();
+    if (value.isEmpty()) {
+        key.tier = 2;
+        return key;
+    }
+    bool ok = false;
+    switch (type) {
+    case FieldType::Boolean:
+        ok = value.compare(tabletext::boolText(false), Qt::CaseInsensitive) == 0 ||
+             value.compare(tabletext::boolText(true), Qt::CaseInsensitive) == 0;
+        key.number = value.compare(tabletext::boolText(true), Qt::CaseInsensitive) == 0 ? 1 : 0;
+        break;
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        // "MM/DD/YYYY" with " HH:mm:ss" for date-times: seconds from the start of the calendar.
+        const QDate date = tabletext::parseDate(value.section(QLatin1Char(' '), 0, 0));
+        const QString timeText = value.section(QLatin1Char(' '), 1);
+        const QTime time =
+            timeText.isEmpty() ? QTime(0, 0) : QTime::fromString(timeText, QStringLiteral("HH:mm:ss"));
+        ok = date.isValid() && time.isValid();
+        key.number = double(date.toJulianDay()) * 86400.0 + time.msecsSinceStartOfDay() / 1000.0;
+        break;
+    }
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Float:
+        key.number = value.toDouble(&ok);
+        break;
+    default:
+        if (numbers)
+            key.number = value.toDouble(&ok);
+        break;
+    }
+    key.tier = ok ? 0 : 1;
+    if (!ok)
+        key.text = value.toCaseFolded();
+    return key;
+}
+
+// Ranks from 1 in the variable's own order; ties keep the order of meeting.
+void rankGroups(std::vector<FrequencyGroup> &groups, FieldType type, bool byCase)
+{
+    std::vector<int> order(groups.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (!byCase) {
+        // A variable of no known kind is numeric when every value that is not empty is a number.
+        bool numbers = true;
+        for (const FrequencyGroup &g : groups) {
+            bool ok = g.raw.trimmed().isEmpty();
+            if (!ok)
+                g.raw.trimmed().toDouble(&ok);
+            numbers = numbers && ok;
+        }
+        std::vector<GroupKey> keys;
+        keys.reserve(groups.size());
+        for (const FrequencyGroup &g : groups)
+            keys.push_back(groupKey(g.raw, type, numbers));
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+            const GroupKey &x = keys[std::size_t(a)];
+            const GroupKey &y = keys[std::size_t(b)];
+            if (x.tier != y.tier)
+                return x.tier < y.tier;
+            if (x.tier == 0)
+                return x.number < y.number;
+            return x.tier == 1 && x.text < y.text;
+        });
+    }
+    for (std::size_t i = 0; i < order.size(); ++i)
+        groups[std::size_t(order[i])].rank = int(i) + 1;
+}
+
 } // namespace
 
 FrequencyTable FrequencyTabulator::finish()
@@ -206,8 +290,7 @@ FrequencyTable FrequencyTabulator::finish()
         std::stable_sort(t.shownOrder.begin(), t.shownOrder.end(), [&numbers](int a, int b) {
             return numbers[std::size_t(a)] < numbers[std::size_t(b)];
         });
-    for (std::size_t i = 0; i < t.shownOrder.size(); ++i)
-        t.groups[std::size_t(t.shownOrder[i])].rank = int(i) + 1;
+    rankGroups(t.groups, m_request.groupType, t.byCase);
     return t;
 }
 
@@ -221,11 +304,14 @@ bool TabulateCodes(DbfTable &table, const FrequencyRequest &request, const Codin
         for (cursor.first(); !cursor.eof(); cursor.next())
             groupOf.insert(cursor.recNo(), cursor.text(request.groupField).trimmed());
     }
+    FrequencyRequest typed = request;
+    if (request.groupField >= 0 && request.groupField < table.fields().size())
+        typed.groupType = table.fields().at(request.groupField).type;
     CodingWalkOptions options = walk;
     options.fields = request.fields;
     options.wantText = false;
     options.wantWords = request.count == CountMode::WordCount || request.count == CountMode::WordPercent;
-    FrequencyTabulator tab(request, header);
+    FrequencyTabulator tab(typed, header);
     const bool complete =
         WalkCodings(table, options, [&](AnalysisDocument &&d) { tab.add(d, groupOf.value(d.recNo)); });
     if (!complete)
@@ -277,8 +363,11 @@ FrequencyDisplay DisplayFrequency(const FrequencyTable &t, DisplayMode display, 
             }
             if (display == DisplayMode::Count) {
                 values.push_back(v);
-                texts.append(t.count == CountMode::WordPercent ? locale.toString(v, 'f', 1)
-                                                               : locale.toString(v, 'f', 0));
+                // A cell nothing was counted in stays blank ("Percentage of words" shows 0).
+                if (t.count == CountMode::WordPercent)
+                    texts.append(locale.toString(v, 'f', 1));
+                else
+                    texts.append(v == 0 ? QString() : locale.toString(v, 'f', 0));
             } else {
                 const double p = base != 0 ? v / base * 100.0 : 0.0;
                 values.push_back(p);

@@ -14,6 +14,7 @@
 
 #include "analysis/numeric/TDoubleRowMatrix.h"
 #include "analysis/walk/CodingWalk.h"
+#include "platform/table/FieldDef.h"
 
 #include <QHash>
 #include <QString>
@@ -40,6 +41,9 @@ struct FrequencyRequest {
     QStringList codes;   // the codes counted, in list order (one table row each)
     QList<int> fields;   // document fields read, in order
     int groupField = -1; // the grouping variable's field; -1 for one column per case
+    // The grouping field's kind, which sets the groups' rank (TabulateCodes takes it from the
+    // table). Unknown: numbers by value when every value is one, else texts.
+    FieldType groupType = FieldType::Unknown;
     CountMode count = CountMode::Frequency;
 };
 
@@ -49,8 +53,10 @@ struct FrequencyGroup {
     int cases = 0;     // cases of the group
     int documents = 0; // documents read for the group
     double words = 0;  // words of the group's documents
-    // The group's rank in the variable's own order (numeric order when every value is a number,
-    // else the order of first meeting), from 1.
+    // The group's rank in the variable's own order, from 1 (the x of the association tests):
+    // numbers by value, logical False before True, dates and date-times by time, texts without
+    // regard to case (equal texts in the order of meeting); an empty value after all others.
+    // By case: the order of meeting.
     int rank = 0;
 };
 

@@ -8,11 +8,15 @@
    (f_oneway, kendalltau b and c, somersd both ways, spearmanr, pearsonr, chi2_contingency
    without correction) or, where scipy has none (tau-a, symmetric Somers' D, gamma), from the
    contingency table with numpy.
+3. Association with grouping variables of every kind (logical, date, date-time, numbers with a
+   blank value, texts): x is the group's rank in the variable's own order, worked out here from
+   the raw texts; with "Percentage of words" cases without words take no part.
 
 Writes tests/fixtures/frequency/. Run with Debian's Python (python3-scipy, python3-dbfread):
     /usr/bin/python3 tools/refgen/frequency_refs.py
 """
 import collections
+import datetime
 import os
 import random
 import re
@@ -188,7 +192,106 @@ def association_refs():
     write("association_refs.csv", ["set", "statistic", "value", "p"], refs)
 
 
+# ---- association with grouping variables of every kind, and cases without words
+
+def group_key(kind, raw):
+    """Where a raw group text stands in its variable's order: blanks last; logical False before
+    True; dates and date-times by time; numbers by value; texts without regard to case."""
+    if raw == "":
+        return (2, 0, "")
+    if kind == "L":
+        return (0, {"False": 0, "True": 1}[raw], "")
+    if kind == "D":
+        return (0, datetime.datetime.strptime(raw, "%m/%d/%Y").timestamp(), "")
+    if kind == "T":
+        return (0, datetime.datetime.strptime(raw, "%m/%d/%Y %H:%M:%S").timestamp(), "")
+    if kind in ("N", "I"):
+        return (0, float(raw), "")
+    return (1, 0, raw.casefold())
+
+
+def typed_sets():
+    rng = random.Random(49)
+    kinds = [
+        ("L", "frequency", ["True", "False"]),
+        ("L", "occurrence", ["True", "False", ""]),
+        ("D", "frequency", ["12/01/2023", "01/15/2024", "03/02/2024", "11/30/2022"]),
+        ("T", "count", ["01/15/2024 09:30:00", "01/15/2024 08:00:00", "12/31/2023 23:59:59", ""]),
+        ("N", "frequency", ["2", "", "1", "10", "-1.5"]),
+        ("I", "occurrence", ["3", "", "1", "2"]),
+        ("C", "frequency", ["beta", "Delta", "alpha", "Charlie", ""]),
+        ("N", "words", ["2", "1", "3"]),
+        ("L", "words", ["True", "False", ""]),
+        ("D", "words", ["06/01/2024", "01/02/2023", ""]),
+    ]
+    sets = []
+    for sid, (kind, mode, values) in enumerate(kinds, start=1):
+        cases = []
+        for _ in range(rng.randint(25, 60)):
+            raw = rng.choice(values)
+            bias = values.index(raw) + 1
+            words = rng.choice([0, 40, 60, 100, 150]) if mode == "words" else rng.choice([10, 20])
+            codes = []
+            for code in range(2):
+                if mode == "occurrence":
+                    codes.append(1 if rng.random() < 0.15 * bias + 0.1 * code else 0)
+                elif mode == "words":
+                    codes.append(0 if words == 0 else rng.randint(0, words // (1 + code + bias % 2)))
+                else:
+                    codes.append(rng.choice([0, 0, 1, 2, bias, code + bias]))
+            cases.append((raw, words, codes))
+        sets.append((sid, kind, mode, cases))
+    return sets
+
+
+def typed_refs():
+    rows = []
+    refs = []
+    for sid, kind, mode, cases in typed_sets():
+        rows += [(sid, kind, mode, raw, words, a, b) for raw, words, (a, b) in cases]
+        # Groups whose cells all sum to 0 leave the table with their cases; code rows too.
+        totals = collections.Counter()
+        for raw, words, codes in cases:
+            totals[raw] += sum(codes)
+        kept = [c for c in cases if totals[c[0]] != 0]
+        groups = sorted({raw for raw, _, _ in kept}, key=lambda r: group_key(kind, r))
+        rank = {raw: i + 1 for i, raw in enumerate(groups)}
+        # "Percentage of words": cases without words have no percentages and take no part.
+        used = [c for c in kept if mode != "words" or c[1] > 0]
+        x = np.array([rank[raw] for raw, _, _ in used], dtype=float)
+        for code in range(2):
+            if sum(c[2][code] for c in kept) == 0:
+                continue
+            if mode == "words":
+                y = np.array([c[2][code] / c[1] * 100.0 for c in used])
+            else:
+                y = np.array([float(c[2][code]) for c in used])
+            name = "AB"[code]
+            f = stats.f_oneway(*[y[x == g] for g in sorted(set(x))])
+            refs.append((sid, name, "F", f.statistic, f.pvalue))
+            refs.append((sid, name, "TauB", stats.kendalltau(x, y, variant="b").statistic, ""))
+            refs.append((sid, name, "TauC", stats.kendalltau(x, y, variant="c").statistic, ""))
+            refs.append((sid, name, "SomersDyx", stats.somersd(x, y).statistic, ""))
+            refs.append((sid, name, "SomersDxy", stats.somersd(y, x).statistic, ""))
+            con, dis, tx, ty, n = pair_counts(contingency(list(x), list(y)))
+            pairs = n * (n - 1) / 2
+            refs.append((sid, name, "TauA", (con - dis) / pairs, ""))
+            refs.append((sid, name, "Gamma", (con - dis) / (con + dis), ""))
+            rho = stats.spearmanr(x, y)
+            refs.append((sid, name, "Spearman", rho.statistic, rho.pvalue))
+            r = stats.pearsonr(x, y)
+            refs.append((sid, name, "Pearson", r.statistic, r.pvalue))
+            if mode == "occurrence":
+                table = np.array([[sum(1 for a, b in zip(x, y) if a == g and (b != 0) == k) for k in (0, 1)]
+                                  for g in sorted(set(x))])
+                chi = stats.chi2_contingency(table, correction=False)
+                refs.append((sid, name, "ChiSquare", chi.statistic, chi.pvalue))
+    write("typed_cases.csv", ["set", "kind", "mode", "group", "words", "A", "B"], rows)
+    write("typed_refs.csv", ["set", "code", "statistic", "value", "p"], refs)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     sample_counts()
     association_refs()
+    typed_refs()

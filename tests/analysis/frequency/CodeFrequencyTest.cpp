@@ -120,12 +120,15 @@ TEST(CodeFrequencyGroups, AreToldApartByRawValueAndShownInNumericOrder)
     const FrequencyDisplay d = DisplayFrequency(t, DisplayMode::Count, 1);
     EXPECT_EQ(d.headers, (QStringList{"", "-1.0", "2.0", "3.1", "3.1", "10.0"}));
 
-    // One value that is not a number keeps the order of meeting; an empty value is "False".
+    // One value that is not a number keeps the shown order of meeting; an empty value is
+    // "False" and ranks after every other value.
     const FrequencyTable text =
         tabulate(CountMode::Frequency, {{doc(1, {"A"}), "10"}, {doc(2, {"A"}), ""}, {doc(3, {"A"}), "2"}});
     EXPECT_EQ(text.shownOrder, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(text.groups[1].header, EmptyGroupHeader());
-    EXPECT_EQ(text.groups[1].rank, 2);
+    EXPECT_EQ(text.groups[0].rank, 2);
+    EXPECT_EQ(text.groups[1].rank, 3);
+    EXPECT_EQ(text.groups[2].rank, 1);
 }
 
 TEST(CodeFrequencyGroups, ByCaseEveryCaseHasAColumnAndNothingIsRemoved)
@@ -147,7 +150,7 @@ TEST(CodeFrequencyDisplay, PercentagesOfRowColumnTotalAndCategory)
         QStringList rowA, rowB;
     };
     const Case cases[] = {
-        {DisplayMode::Count, {"1", "2"}, {"1", "0"}},
+        {DisplayMode::Count, {"1", "2"}, {"1", ""}}, // an empty cell stays blank
         {DisplayMode::RowPercent, {"33.3%", "66.7%"}, {"100.0%", "0.0%"}},
         {DisplayMode::ColumnPercent, {"50.0%", "100.0%"}, {"50.0%", "0.0%"}},
         {DisplayMode::TotalPercent, {"25.0%", "50.0%"}, {"25.0%", "0.0%"}},
@@ -270,6 +273,38 @@ TEST_F(FrequencyOnSample, CountsAgreeWithAPlainTabulation)
                 nonZero += v != 0;
         EXPECT_EQ(nonZero, cells);
         EXPECT_FALSE(t.codes.contains(QStringLiteral("NoSuchCode")) && variable != QStringLiteral("<cases>"));
+    }
+}
+
+// The grouping field's kind comes from the table: the logical EMPLOYED (first case True) and the
+// date INTERVDATE rank in their own order, not in the order of meeting.
+TEST_F(FrequencyOnSample, GroupsRankInTheOrderOfTheFieldsKind)
+{
+    CodingWalkOptions walk;
+    walk.access.emplace(QStringLiteral("11111111111111111111"), QStringLiteral("None"));
+    for (const char *variable : {"EMPLOYED", "INTERVDATE"}) {
+        FrequencyRequest r;
+        r.codes = {QStringLiteral("Work"), QStringLiteral("Health"), QStringLiteral("Family")};
+        r.fields = {doc};
+        r.groupField = table.fieldIndex(QString::fromLatin1(variable));
+        FrequencyTable t;
+        ASSERT_TRUE(TabulateCodes(
+            table, r, walk, [](const QString &raw) { return raw; }, t));
+        ASSERT_GE(t.groups.size(), 2u) << variable;
+        std::vector<std::pair<QString, int>> byRank;
+        for (const FrequencyGroup &g : t.groups)
+            byRank.emplace_back(g.raw, g.rank);
+        std::sort(byRank.begin(), byRank.end(),
+                  [](const auto &a, const auto &b) { return a.second < b.second; });
+        for (std::size_t i = 0; i < byRank.size(); ++i)
+            EXPECT_EQ(byRank[i].second, int(i) + 1);
+        if (QLatin1String(variable) == QLatin1String("EMPLOYED")) {
+            EXPECT_EQ(t.groups[0].raw, QStringLiteral("True")); // met first
+            EXPECT_EQ(byRank.front().first, QStringLiteral("False"));
+        } else {
+            for (std::size_t i = 1; i < byRank.size(); ++i)
+                EXPECT_LT(tabletext::parseDate(byRank[i - 1].first), tabletext::parseDate(byRank[i].first));
+        }
     }
 }
 
