@@ -1,5 +1,6 @@
 #include "analysis/correspondence/Correspondence.h"
 
+#include "analysis/numeric/Missing.h"
 #include "analysis/numeric/NumberText.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,21 @@ double hypotenuse(double a, double b)
 {
     return std::hypot(a, b);
 }
+
+// A fixed-notation field; MissingDouble (an undefined value) gives blanks, and a value that
+// rounds to zero is written without a minus sign.
+QString fixedField(double v, int width, int decimals)
+{
+    if (v == MissingDouble || !std::isfinite(v))
+        return QString(width, QLatin1Char(' '));
+    if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals))
+        v = 0.0;
+    return QString::asprintf("%*.*f", width, decimals, v);
+}
+
+// Eigenvalues of the cross-product matrix within rounding of 0 (the trivial one is 1): a rank-1
+// table's non-trivial ones come out as +-1e-17.
+constexpr double EigenvalueRounding = 1e-12;
 
 } // namespace
 
@@ -240,7 +256,10 @@ QStringList EigenvalueTableLines(const std::vector<double> &eigenvalues,
     double cumulative = 0;
     for (std::size_t a = 0; a < eigenvalues.size() && a < percentages.size(); ++a) {
         cumulative += percentages[a];
-        out.append(QString::asprintf("%12.3f %15.3f %16.3f", eigenvalues[a], percentages[a], cumulative));
+        if (percentages[a] == MissingDouble)
+            cumulative = MissingDouble;
+        out.append(fixedField(eigenvalues[a], 12, 3) + QLatin1Char(' ') + fixedField(percentages[a], 15, 3) +
+                   QLatin1Char(' ') + fixedField(cumulative, 16, 3));
     }
     return out;
 }
@@ -258,7 +277,7 @@ QStringList CoordinateTableLines(bool groups, const QStringList &labels, const M
                        QString::fromStdString(
                            PadRight(std::string_view(label.constData(), std::size_t(label.size())), 18));
         for (double v : coordinates[i])
-            line += QString::asprintf(" %7.3f", v);
+            line += QLatin1Char(' ') + fixedField(v, 7, 3);
         out.append(line);
     }
     return out;
@@ -308,12 +327,17 @@ CorrespondenceResult RunCorrespondence(const Matrix &table, const QStringList &c
     // First pass: codes as rows.
     const CorrespondencePass first = CorrespondenceAnalysisPass(table, axes);
     const int m = cols;
+    const auto eigenvalue = [&first](int k) {
+        const double v = first.eigenvalues[std::size_t(k)];
+        return std::fabs(v) <= EigenvalueRounding ? 0.0 : v;
+    };
     double nonTrivial = 0;
     for (int k = 0; k <= m - 2; ++k)
-        nonTrivial += first.eigenvalues[k];
+        nonTrivial += eigenvalue(k);
+    // Without inertia (a rank-1 table) the shares are 0/0: undefined, shown as empty cells.
     for (int k = m - 2; k >= 0 && k >= m - 1 - (std::min(rows, cols) - 1); --k) {
-        result.eigenvalues.push_back(first.eigenvalues[k]);
-        result.percentages.push_back(nonTrivial > 0 ? first.eigenvalues[k] / nonTrivial * 100.0 : 0.0);
+        result.eigenvalues.push_back(eigenvalue(k));
+        result.percentages.push_back(nonTrivial > 0 ? eigenvalue(k) / nonTrivial * 100.0 : MissingDouble);
     }
     result.groupCoordinates.assign(std::size_t(cols), std::vector<double>(std::size_t(axes), 0.0));
     for (int g = 0; g < cols; ++g)
@@ -341,8 +365,7 @@ CorrespondenceResult RunCorrespondence(const Matrix &table, const QStringList &c
         }
     } else {
         for (int a = 0; a < axes; ++a) {
-            const double root =
-                first.eigenvalues[m - 2 - a] > 0 ? std::sqrt(first.eigenvalues[m - 2 - a]) : 0.0;
+            const double root = eigenvalue(m - 2 - a) > 0 ? std::sqrt(eigenvalue(m - 2 - a)) : 0.0;
             for (int c = 0; c < rows; ++c)
                 result.codeCoordinates[c][a] = root > 0 ? first.projections[c][a] / root : 0.0;
         }

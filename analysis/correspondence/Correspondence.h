@@ -56,12 +56,15 @@ CorrespondencePass CorrespondenceAnalysisPass(const Matrix &table, int axes);
 double SignTransfer(double a, double b);
 
 struct CorrespondenceResult {
-    int axisCount = 0;               // min(R, C) - 1, at most 3
-    std::vector<double> eigenvalues; // axis 1, 2, ... (all non-trivial ones, largest first)
-    std::vector<double> percentages; // of the sum of the non-trivial eigenvalues
-    Matrix groupCoordinates;         // [group][axis], axisCount columns
-    Matrix codeCoordinates;          // [code][axis], axisCount columns
-    QStringList statistics;          // the lines of the statistics page
+    int axisCount = 0; // min(R, C) - 1, at most 3
+    // Axis 1, 2, ... (all non-trivial ones, largest first); within rounding of 0 they are 0.
+    std::vector<double> eigenvalues;
+    // Of the sum of the non-trivial eigenvalues; MissingDouble when that sum is 0 (a rank-1
+    // table), shown as empty cells.
+    std::vector<double> percentages;
+    Matrix groupCoordinates; // [group][axis], axisCount columns
+    Matrix codeCoordinates;  // [code][axis], axisCount columns
+    QStringList statistics;  // the lines of the statistics page
 };
 
 // How the second pass reaches the codes' coordinates.
@@ -73,7 +76,8 @@ CorrespondenceResult RunCorrespondence(const Matrix &table, const QStringList &c
                                        const QStringList &groupLabels,
                                        SecondPass second = SecondPass::Automatic);
 
-// The printed tables (lines, without line ends).
+// The printed tables (lines, without line ends). MissingDouble leaves its field blank (and the
+// cumulative share after it); no field shows a negative zero.
 QStringList EigenvalueTableLines(const std::vector<double> &eigenvalues,
                                  const std::vector<double> &percentages);
 QStringList CoordinateTableLines(bool groups, const QStringList &labels, const Matrix &coordinates);

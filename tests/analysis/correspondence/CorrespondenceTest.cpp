@@ -4,6 +4,7 @@
 // transposed pass and the transition formula) are checked.
 
 #include "analysis/correspondence/Correspondence.h"
+#include "analysis/numeric/Missing.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,40 @@ TEST(CorrespondenceTables, PrintsEigenvaluesAndCoordinates)
     EXPECT_EQ(s[words + 4].mid(3 + 18),
               QString::asprintf(" %7.3f %7.3f", r.codeCoordinates[0][0], r.codeCoordinates[0][1]));
     EXPECT_EQ(s.size(), words + 4 + 3);
+}
+
+// A rank-1 table (every row proportional to every other) has no inertia: its eigenvalues are 0,
+// their shares 0/0 are undefined and left empty, and nothing shows a negative zero.
+TEST(CorrespondenceTables, RankOneTableShowsNoUndefinedShares)
+{
+    const Matrix tables[] = {{{1, 2, 3}, {2, 4, 6}, {3, 6, 9}},
+                             {{5, 1, 2, 7}, {10, 2, 4, 14}, {15, 3, 6, 21}, {0.5, 0.1, 0.2, 0.7}},
+                             {{3, 7}, {6, 14}}};
+    for (const Matrix &table : tables) {
+        for (SecondPass second : {SecondPass::Transposed, SecondPass::Transition}) {
+            const CorrespondenceResult r =
+                RunCorrespondence(table, labels("C", table.size()), labels("G", table[0].size()), second);
+            ASSERT_FALSE(r.eigenvalues.empty());
+            for (std::size_t k = 0; k < r.eigenvalues.size(); ++k) {
+                EXPECT_EQ(r.eigenvalues[k], 0.0) << k;
+                EXPECT_FALSE(std::signbit(r.eigenvalues[k])) << k;
+                EXPECT_EQ(r.percentages[k], MissingDouble) << k;
+            }
+            const QStringList &s = r.statistics;
+            ASSERT_GE(s.size(), 6);
+            EXPECT_EQ(s[5], QStringLiteral("       0.000") + QString(1 + 15 + 1 + 16, QLatin1Char(' ')));
+            for (const QString &line : s)
+                EXPECT_FALSE(line.contains(QLatin1String("-0.000"))) << line.toStdString();
+        }
+    }
+    // The table writer: an undefined share leaves its cell and the cumulative one blank; a
+    // negative value that rounds to 0 is written without its sign.
+    const QStringList lines = EigenvalueTableLines({0.4, -1e-9}, {100.0, MissingDouble});
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[5], QStringLiteral("       0.400         100.000          100.000"));
+    EXPECT_EQ(lines[6], QStringLiteral("       0.000") + QString(33, QLatin1Char(' ')));
+    const QStringList coords = CoordinateTableLines(true, {QStringLiteral("G")}, {{-0.0001, -0.25}});
+    EXPECT_EQ(coords.constLast(), QStringLiteral("   G                    0.000  -0.250"));
 }
 
 // Tables the analysis refuses before computing, each naming what is wrong.
