@@ -2394,6 +2394,18 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <source>The values of %1 could not be stored in %2 case(s).</source>
         <translation>Les valeurs de %1 n&apos;ont pu être enregistrées dans %2 cas.</translation>
     </message>
+    <message>
+        <source>The variable %1 could not be added to the case table:</source>
+        <translation>La variable %1 n&apos;a pu être ajoutée à la table des cas :</translation>
+    </message>
+    <message>
+        <source>The variables %1 could not be added to the case table:</source>
+        <translation>Les variables %1 n&apos;ont pu être ajoutées à la table des cas :</translation>
+    </message>
+    <message>
+        <source>The case table is unchanged.</source>
+        <translation>La table des cas n&apos;a pas été modifiée.</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TDelCodeDlg</name>

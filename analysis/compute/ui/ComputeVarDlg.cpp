@@ -34,6 +34,38 @@ namespace
 // The statistic chosen last, for the next showing of the window.
 int LastStatistic = 0;
 
+// Holds back the error and information boxes shown while it is installed (the questions go
+// through), so that a failed restructure is reported once and not also by the reopening after it.
+class HeldBackPrompts : public Prompts
+{
+  public:
+    explicit HeldBackPrompts(Prompts &to) : m_to(to) {}
+    void errorBox(const QString &message) override { held.append({true, message}); }
+    void messageBox(const QString &message) override { held.append({false, message}); }
+    bool confirmYesNo(const QString &message) override { return m_to.confirmYesNo(message); }
+    int confirmYesNoCancel(const QString &message) override { return m_to.confirmYesNoCancel(message); }
+    QString openFileName(const QString &caption, const QString &folder, const QString &filter) override
+    {
+        return m_to.openFileName(caption, folder, filter);
+    }
+    QString saveFileName(const QString &caption, const QString &folder, const QString &filter) override
+    {
+        return m_to.saveFileName(caption, folder, filter);
+    }
+    QString folderName(const QString &caption, const QString &folder) override
+    {
+        return m_to.folderName(caption, folder);
+    }
+    bool inputText(const QString &caption, const QString &label, QString &value) override
+    {
+        return m_to.inputText(caption, label, value);
+    }
+    QList<std::pair<bool, QString>> held; // (error box, message)
+
+  private:
+    Prompts &m_to;
+};
+
 } // namespace
 
 TComputeVarDlg::TComputeVarDlg(QWidget *parent) : QDialog(parent)
@@ -138,18 +170,40 @@ bool TComputeVarDlg::OKBtnClick()
     job.codes = codes;
     job.targets = targets;
     job.statistic = ComputeStatistic(qMax(0, StatType->currentIndex()));
-    job.addFieldsFilled = [&plan](const DbfTable::RecordFill &fill) {
+    // A restructure that fails leaves the table as it was and reopens it; the reopening may
+    // complain too (an index it cannot write where the table could not be written): those boxes
+    // are held back and one message tells what failed. After a success they are shown.
+    QString restructureFailure;
+    bool restructureFailed = false;
+    job.addFieldsFilled = [&plan, &restructureFailure, &restructureFailed](const DbfTable::RecordFill &fill) {
         ClearFieldDefinitions();
         for (const QString &name : plan.create)
             AddFieldDefinition(name, QStringLiteral("B"), 1, 0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::unique_ptr<Prompts> shown = Prompts::install(nullptr);
+        auto *heldBack = new HeldBackPrompts(*shown);
+        Prompts::install(std::unique_ptr<Prompts>(heldBack));
+        const auto release = [&](bool show) {
+            const QList<std::pair<bool, QString>> held = heldBack->held;
+            Prompts::install(std::move(shown));
+            QApplication::restoreOverrideCursor();
+            for (const auto &[error, message] : held)
+                if (show)
+                    error ? Prompts::instance().errorBox(message) : Prompts::instance().messageBox(message);
+        };
         try {
             AddFieldsToProject(fill);
+        } catch (const AppError &e) {
+            restructureFailed = true;
+            restructureFailure = e.message();
+            release(!DM.Table1.isOpen()); // not open again: what the reopening said matters
+            throw;
         } catch (...) {
-            QApplication::restoreOverrideCursor();
+            restructureFailed = true;
+            release(!DM.Table1.isOpen());
             throw;
         }
-        QApplication::restoreOverrideCursor();
+        release(true);
     };
     job.walk = [&](const std::function<void(AnalysisDocument &&)> &sink) {
         CodingWalkOptions options;
@@ -189,7 +243,17 @@ bool TComputeVarDlg::OKBtnClick()
         ComputeVariablesInTable(table, plan, job);
     } catch (...) {
         finish();
-        throw;
+        if (!restructureFailed)
+            throw;
+        const QString what =
+            plan.create.size() == 1
+                ? tr("The variable %1 could not be added to the case table:").arg(plan.create[0])
+                : tr("The variables %1 could not be added to the case table:")
+                      .arg(plan.create.join(QStringLiteral(", ")));
+        Prompts::instance().errorBox(
+            what + (restructureFailure.isEmpty() ? QString() : QLatin1Char(' ') + restructureFailure) +
+            QLatin1Char('\n') + tr("The case table is unchanged."));
+        return false;
     }
     finish();
     for (const QString &message : failures)

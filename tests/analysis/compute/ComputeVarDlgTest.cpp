@@ -176,3 +176,34 @@ TEST_F(TwoCoderProject, AFailedRestructureLeavesTheTableAsItWas)
     EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
     EXPECT_GE(DM.Table1.fieldIndex("WORKFREQ"), 0);
 }
+
+// A folder where nothing can be written (read-only, or full): neither the restructure's new
+// table nor the case list's index on reopening. One message says what failed and that the table
+// is unchanged; the reopening's own complaints are not added to it.
+TEST_F(TwoCoderProject, ARestructureInAFolderThatTakesNothingShowsOneMessage)
+{
+    DbfTable &t = DM.Table1;
+    const QFileInfo table(t.fileName());
+    const QString folder = table.absolutePath() + '/';
+    const QString base = table.completeBaseName();
+    const QString index = folder + base + ".IDX";
+    const QByteArray before = testutil::readBytes(table.filePath());
+    const int fields = t.fieldCount();
+    ASSERT_TRUE(QDir(folder).mkdir(base + "~rs." + table.suffix()));
+    QFile::remove(index);
+    ASSERT_TRUE(QDir(folder).mkdir(base + ".IDX"));
+
+    prompts->yesNoAnswers = {1};
+    compute(1, {"Work"}, "workfreq");
+    EXPECT_TRUE(main->ExecuteCommand("Compute1"));
+    ASSERT_EQ(prompts->errors.size(), 1) << prompts->errors.join('\n').toStdString();
+    EXPECT_TRUE(prompts->errors[0].startsWith("The variable WORKFREQ could not be added to the case table:"))
+        << prompts->errors[0].toStdString();
+    EXPECT_TRUE(prompts->errors[0].endsWith("\nThe case table is unchanged."))
+        << prompts->errors[0].toStdString();
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('\n').toStdString();
+    ASSERT_TRUE(t.isOpen());
+    EXPECT_EQ(t.fieldCount(), fields);
+    EXPECT_FALSE(FindVariable("WORKFREQ"));
+    EXPECT_EQ(testutil::readBytes(table.filePath()), before);
+}
