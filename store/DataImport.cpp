@@ -753,7 +753,16 @@ bool ImportSpssFile(const QString &dataFile, const QString &projectBase)
         throw AppError(reader.lastError());
     }
 
+    // Variable and value labels go to the dictionary's ANSI files: those that cp1252 cannot
+    // hold are listed with the values.
     UnstorableTexts all;
+    for (const PlannedField &f : fields) {
+        if (!cp1252::canEncode(f.description))
+            all.add(f.description);
+        for (const QString &label : f.labels)
+            if (!cp1252::canEncode(label))
+                all.add(label);
+    }
     for (int j = 0; j < count; ++j) {
         const ConversionColumn &c = columns[std::size_t(j)];
         PlannedField &f = fields[std::size_t(j)];

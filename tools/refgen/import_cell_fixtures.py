@@ -10,10 +10,12 @@ rows beginning with "*", dBase III memos and hostile workbooks into tests/fixtur
   record beginning with "*";
 - far.xlsx: one cell at A1 and one at XFD1048576, written by openpyxl;
 - spaces.ods: one cell of 20,000 <text:s text:c="65535"/> (1.3 G spaces), and repeat.ods:
-  a row of 16,384 repeated cells repeated 1,048,576 times, both zipped by Python's zipfile.
+  a row of 16,384 repeated cells repeated 1,048,576 times, both zipped by Python's zipfile;
+- tests/fixtures/imports/greek.sav: an SPSS file written by PSPP whose variable label and one
+  value label are Greek (characters cp1252 cannot hold).
 
 Run from the repository root: /usr/bin/python3 tools/refgen/import_cell_fixtures.py
-Needs: python3-openpyxl, python3-dbf, libreoffice-calc-nogui.
+Needs: python3-openpyxl, python3-dbf, libreoffice-calc-nogui, pspp.
 """
 import datetime
 import os
@@ -101,3 +103,20 @@ write_ods("repeat.ods",
           '<table:table-row table:number-rows-repeated="1048576">'
           '<table:table-cell table:number-columns-repeated="16384" office:value-type="float" '
           'office:value="1"><text:p>1</text:p></table:table-cell></table:table-row>')
+
+# An SPSS file with Greek labels, written by PSPP.
+SYNTAX = """SET LOCALE='UTF-8'.
+DATA LIST LIST /AGE (F3) NAME (A10).
+BEGIN DATA
+34 Anna
+41 Bob
+END DATA.
+VARIABLE LABELS AGE 'Ηλικία' NAME 'Name'.
+VALUE LABELS AGE 34 'Τριάντα τέσσερα' 41 'forty-one'.
+SAVE OUTFILE='greek.sav'.
+"""
+with tempfile.TemporaryDirectory() as tmp:
+    with open(os.path.join(tmp, "greek.sps"), "w", encoding="utf-8") as f:
+        f.write(SYNTAX)
+    subprocess.run(["pspp", "greek.sps"], cwd=tmp, check=True, stdout=subprocess.DEVNULL)
+    shutil.copy(os.path.join(tmp, "greek.sav"), os.path.join("tests", "fixtures", "imports", "greek.sav"))

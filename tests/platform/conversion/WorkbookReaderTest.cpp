@@ -379,21 +379,20 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
 
 TEST(Workbook, TabFileOnAFullDiskFailsAndLeavesNothing)
 {
-    testutil::SmallDisk disk(256);
+    // 21,200 lines of 50 bytes: the first megabyte fits on the disk, the last 11 KB do not (a
+    // tail small enough to wait in a buffer and fail only when the file is closed).
+    testutil::SmallDisk disk(1028);
     CORVANEL_NEED_SMALL_DISK(disk);
-    // 21,500 rows of about 60 bytes: more than the disk holds.
     WorkbookSheet sheet;
     sheet.name = QStringLiteral("Big");
-    for (int r = 0; r < 21500; ++r) {
-        sheet.rows.emplace_back(3);
-        sheet.rows.back()[0].kind = WorkbookCell::Number;
-        sheet.rows.back()[0].number = r;
-        sheet.rows.back()[1].kind = WorkbookCell::Text;
-        sheet.rows.back()[1].text = QStringLiteral("a text of some length for row %1").arg(r);
-        sheet.rows.back()[2].kind = WorkbookCell::Boolean;
+    for (int r = 0; r < 21200; ++r) {
+        sheet.rows.emplace_back(1);
+        sheet.rows.back()[0].kind = WorkbookCell::Text;
+        sheet.rows.back()[0].text =
+            QStringLiteral("row %1 ").arg(r, 5, 10, QLatin1Char('0')).leftJustified(48, 'x');
     }
     const QString path = disk.filePath(QStringLiteral("Excel.TAB"));
-    EXPECT_THROW(WriteWorkbookTabFile(sheet, 0, 0, 21499, 2, path), AppError);
-    EXPECT_FALSE(QFileInfo::exists(path)) << "no cut file is left";
+    EXPECT_THROW(WriteWorkbookTabFile(sheet, 0, 0, 21199, 0, path), AppError);
+    EXPECT_FALSE(QFileInfo::exists(path)) << "no cut file is left, " << QFileInfo(path).size() << " bytes";
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList()) << "nor a temporary one";
 }
