@@ -870,6 +870,21 @@ bool ImportWorkbookSheet(const WorkbookSheet &sheet, int firstRow, int firstColu
         return false;
     }
     refuseColumnCount(subject, qsizetype(lastColumn) - firstColumn + 1);
+    // Values the reader could not read are listed, and the user chooses to go on without them.
+    if (!sheet.unreadable.isEmpty()) {
+        QStringList shown = sheet.unreadable.mid(0, MaxListedValues);
+        if (sheet.unreadable.size() > MaxListedValues)
+            shown << QStringLiteral("...");
+        if (!ConfirmYesNo(QCoreApplication::translate(
+                              "DataImport", "%1: %2 values cannot be read:\n\n%3\n\nImport the sheet with "
+                                            "them left empty?")
+                              .arg(subject)
+                              .arg(sheet.unreadable.size())
+                              .arg(shown.join(QLatin1Char('\n'))))) {
+            ImportFailed = true;
+            return false;
+        }
+    }
     const QString folder = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
     QTemporaryDir dir(QDir(folder).filePath(QStringLiteral("sheet-XXXXXX")));
     if (!dir.isValid()) {

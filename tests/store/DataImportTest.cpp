@@ -10,6 +10,7 @@
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
 #include "support/PromptsScript.h"
+#include "support/SmallDisk.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -840,4 +841,61 @@ TEST_F(DataImport, SpssLabelsTheCodePageCannotHoldAreAskedAbout)
     EXPECT_TRUE(question.contains(QString::fromUtf8("Ηλικία"))) << question.toStdString();
     EXPECT_TRUE(question.contains(QString::fromUtf8("Τριάντα τέσσερα"))) << question.toStdString();
     EXPECT_FALSE(QFileInfo::exists(base() + QStringLiteral(".DBF")));
+}
+
+TEST_F(DataImport, ValuesAReaderCannotReadAreListedAndAskedAbout)
+{
+    // A workbook zipped by Python's zipfile whose cell B2 names a shared string it does not hold.
+    const QString path = dir.filePath(QStringLiteral("dangling.xlsx"));
+    runPython(QStringLiteral(R"(
+import sys, zipfile, json
+ns = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="http://schemas.openxmlformats.org/'
+               'officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/>'
+               '</sheets></workbook>' % ns)
+    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/'
+               'package/2006/relationships"><Relationship Id="rId1" Type="worksheet" '
+               'Target="worksheets/sheet1.xml"/></Relationships>')
+    z.writestr('xl/sharedStrings.xml', '<sst xmlns="%s"><si><t>Name</t></si><si><t>Ann</t></si>'
+               '<si><t>Town</t></si></sst>' % ns)
+    z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns="%s"><sheetData>'
+               '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>2</v></c></row>'
+               '<row r="2"><c r="A2" t="s"><v>1</v></c><c r="B2" t="s"><v>7</v></c></row>'
+               '</sheetData></worksheet>' % ns)
+print(json.dumps({'v': 1}))
+)"),
+              {path});
+    const Workbook book = Workbook::read(path);
+    const WorkbookSheet &sheet = book.sheets.at(0);
+    EXPECT_EQ(sheet.unreadable, QStringList{QStringLiteral("B2")});
+    prompts->yesNoAnswers = {0};
+    EXPECT_FALSE(ImportWorkbookSheet(sheet, 0, 0, 1, 1, base(), path));
+    EXPECT_TRUE(ImportFailed);
+    ASSERT_EQ(prompts->questions.size(), 1);
+    EXPECT_TRUE(prompts->questions.at(0).contains(QStringLiteral("1 values cannot be read:\n\nB2")))
+        << prompts->questions.at(0).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(base() + QStringLiteral(".DBF")));
+
+    ImportFailed = false;
+    prompts->yesNoAnswers = {1};
+    ASSERT_TRUE(ImportWorkbookSheet(sheet, 0, 0, 1, 1, base(), path));
+    const DbfReading dbf = readWithDbfread(base() + QStringLiteral(".DBF"));
+    ASSERT_EQ(dbf.rows.size(), 1);
+    EXPECT_EQ(dbf.rows.at(0).at(0).toString(), QStringLiteral("Ann"));
+}
+
+TEST_F(DataImport, ADbaseConversionOnAFullDiskFailsAndLeavesNothing)
+{
+    testutil::SmallDisk disk(64);
+    CORVANEL_NEED_SMALL_DISK(disk);
+    disk.fill();
+    const QString tabFile = disk.filePath(QStringLiteral("Table.TAB"));
+    EXPECT_FALSE(
+        ConvertWithDataFileEngine(testutil::fixturePath(QStringLiteral("workbooks/memo3.dbf")), tabFile));
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.at(0).contains(QStringLiteral("memo3.dbf")))
+        << prompts->errors.at(0).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tabFile));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList());
 }
