@@ -8,6 +8,7 @@
 #include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/FieldDef.h"
+#include "platform/text/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/DateSerial.h"
 #include "store/DataModule.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <array>
@@ -121,18 +121,32 @@ QString fallbackName(int column, const QStringList &taken)
     return name;
 }
 
-void refuseColumnCount(const QString &dataFile, qsizetype columns)
+// What an import reads, as its messages name it: the file the user chose ("The file
+// /home/ann/survey.csv"), or the sheet of a workbook, never a private temporary file.
+QString fileSubject(const QString &dataFile)
+{
+    return QCoreApplication::translate("DataImport", "The file %1").arg(QDir::toNativeSeparators(dataFile));
+}
+
+void refuseColumnCount(const QString &subject, qsizetype columns)
 {
     if (columns <= MaxColumns)
         return;
     ImportFailed = true;
     throw AppError(
         QCoreApplication::translate(
-            "DataImport",
-            "The file %1 has %2 columns; a project holds at most %3 variables. Nothing was imported.")
-            .arg(QDir::toNativeSeparators(dataFile))
+            "DataImport", "%1 has %2 columns; a project holds at most %3 variables. Nothing was imported.")
+            .arg(subject)
             .arg(columns)
             .arg(MaxColumns));
+}
+
+// Says why no project was made from a source without any row.
+void reportNoData(const QString &subject)
+{
+    ImportFailed = true;
+    ShowErrorBox(
+        QCoreApplication::translate("DataImport", "%1 holds no data; no project was made.").arg(subject));
 }
 
 // Characters the project's code page cannot hold, collected before anything is written.
@@ -420,7 +434,13 @@ QString FixVariableName(const QString &text)
 
 // ---- delimited text ----
 
-bool ImportTabFile(const QString &dataFile, bool convertAccents, const QString &projectBase)
+namespace
+{
+
+// The import of a delimited file. subject names the source in messages; an intermediate file
+// (of a workbook or a table) keeps every line as a record.
+bool importTabFile(const QString &dataFile, bool convertAccents, const QString &projectBase,
+                   const QString &subject, bool intermediate)
 {
     ImportScope scope;
     SetProgressTask(QCoreApplication::translate("DataImport", "Reading definition"));
@@ -428,18 +448,21 @@ bool ImportTabFile(const QString &dataFile, bool convertAccents, const QString &
 
     DelimitedOptions options;
     options.tabOnly = QFileInfo(dataFile).suffix().compare(QLatin1String("TAB"), Qt::CaseInsensitive) == 0;
+    options.keepEveryLine = intermediate;
     DelimitedReader reader(options);
     if (reader.open(dataFile) != ConversionOk) {
         ImportFailed = true;
-        throw AppError(reader.lastError());
+        throw AppError(intermediate
+                           ? QCoreApplication::translate("DataImport", "%1 cannot be read.").arg(subject)
+                           : reader.lastError());
     }
     const std::vector<ConversionColumn> &columns = reader.dictionary();
     if (columns.empty()) {
-        ImportFailed = true;
+        reportNoData(subject);
         return false;
     }
     const int count = int(columns.size());
-    refuseColumnCount(dataFile, count);
+    refuseColumnCount(subject, count);
 
     // Names from the first record; too many unnamed columns make it a record of data.
     QStringList names;
@@ -627,6 +650,13 @@ bool ImportTabFile(const QString &dataFile, bool convertAccents, const QString &
     return true;
 }
 
+} // namespace
+
+bool ImportTabFile(const QString &dataFile, bool convertAccents, const QString &projectBase)
+{
+    return importTabFile(dataFile, convertAccents, projectBase, fileSubject(dataFile), false);
+}
+
 // ---- SPSS ----
 
 QString SpssVariableName(const QString &raw)
@@ -723,7 +753,16 @@ bool ImportSpssFile(const QString &dataFile, const QString &projectBase)
         throw AppError(reader.lastError());
     }
 
+    // Variable and value labels go to the dictionary's ANSI files: those that cp1252 cannot
+    // hold are listed with the values.
     UnstorableTexts all;
+    for (const PlannedField &f : fields) {
+        if (!cp1252::canEncode(f.description))
+            all.add(f.description);
+        for (const QString &label : f.labels)
+            if (!cp1252::canEncode(label))
+                all.add(label);
+    }
     for (int j = 0; j < count; ++j) {
         const ConversionColumn &c = columns[std::size_t(j)];
         PlannedField &f = fields[std::size_t(j)];
@@ -818,8 +857,34 @@ bool ImportSpssFile(const QString &dataFile, const QString &projectBase)
 // ---- workbooks ----
 
 bool ImportWorkbookSheet(const WorkbookSheet &sheet, int firstRow, int firstColumn, int lastRow,
-                         int lastColumn, const QString &projectBase)
+                         int lastColumn, const QString &projectBase, const QString &workbookFile)
 {
+    const QString subject = workbookFile.isEmpty()
+                                ? QCoreApplication::translate("DataImport", "The sheet %1").arg(sheet.name)
+                                : QCoreApplication::translate("DataImport", "The sheet %1 of %2")
+                                      .arg(sheet.name, QDir::toNativeSeparators(workbookFile));
+    // The range is checked before anything is written: a sheet with one cell far out would
+    // otherwise make an intermediate file of millions of empty fields first.
+    if (lastRow < firstRow || lastColumn < firstColumn || firstRow < 0 || firstColumn < 0) {
+        reportNoData(subject);
+        return false;
+    }
+    refuseColumnCount(subject, qsizetype(lastColumn) - firstColumn + 1);
+    // Values the reader could not read are listed, and the user chooses to go on without them.
+    if (!sheet.unreadable.isEmpty()) {
+        QStringList shown = sheet.unreadable.mid(0, MaxListedValues);
+        if (sheet.unreadable.size() > MaxListedValues)
+            shown << QStringLiteral("...");
+        if (!ConfirmYesNo(QCoreApplication::translate(
+                              "DataImport", "%1: %2 values cannot be read:\n\n%3\n\nImport the sheet with "
+                                            "them left empty?")
+                              .arg(subject)
+                              .arg(sheet.unreadable.size())
+                              .arg(shown.join(QLatin1Char('\n'))))) {
+            ImportFailed = true;
+            return false;
+        }
+    }
     const QString folder = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
     QTemporaryDir dir(QDir(folder).filePath(QStringLiteral("sheet-XXXXXX")));
     if (!dir.isValid()) {
@@ -830,11 +895,12 @@ bool ImportWorkbookSheet(const WorkbookSheet &sheet, int firstRow, int firstColu
     const QString tabFile = dir.filePath(QStringLiteral("Excel.TAB"));
     try {
         WriteWorkbookTabFile(sheet, firstRow, firstColumn, lastRow, lastColumn, tabFile);
-    } catch (const AppError &) {
+    } catch (const AppError &e) {
         ImportFailed = true;
-        throw;
+        throw AppError(
+            QCoreApplication::translate("DataImport", "%1 cannot be imported: %2").arg(subject, e.message()));
     }
-    return ImportTabFile(tabFile, false, projectBase);
+    return importTabFile(tabFile, false, projectBase, subject, true);
 }
 
 // ---- dBase tables ----
@@ -887,18 +953,37 @@ bool ConvertWithDataFileEngine(const QString &dataFile, const QString &tabFile)
                          .arg(QDir::toNativeSeparators(dataFile)));
         return false;
     }
-    for (const QString &name : source.absoluteDir().entryList(QDir::Files))
-        if (QFileInfo(name).completeBaseName() == source.completeBaseName() &&
-            QFileInfo(name).suffix().compare(QLatin1String("FPT"), Qt::CaseInsensitive) == 0)
-            QFile::copy(source.absoluteDir().filePath(name), dir.filePath(QStringLiteral("SOURCE.FPT")));
+    // Its memo file goes along: a FoxPro .FPT, or the .DBT of dBase III and IV. Messages of the
+    // table engine name the user's files, not the copies.
+    QList<std::pair<QString, QString>> shownAs{{copy, dataFile}};
+    for (const QString &name : source.absoluteDir().entryList(QDir::Files)) {
+        const QString suffix = QFileInfo(name).suffix().toUpper();
+        if (QFileInfo(name).completeBaseName() != source.completeBaseName() ||
+            (suffix != QLatin1String("FPT") && suffix != QLatin1String("DBT")))
+            continue;
+        const QString memo = source.absoluteDir().filePath(name);
+        const QString memoCopy = dir.filePath(QStringLiteral("SOURCE.") + suffix);
+        if (!QFile::copy(memo, memoCopy)) {
+            ShowErrorBox(QCoreApplication::translate("DataImport", "Cannot read %1.")
+                             .arg(QDir::toNativeSeparators(memo)));
+            return false;
+        }
+        shownAs.append({memoCopy, memo});
+    }
+    const auto userMessage = [&](QString message) {
+        for (const auto &[copied, original] : shownAs) {
+            message.replace(QDir::toNativeSeparators(copied), QDir::toNativeSeparators(original));
+            message.replace(copied, QDir::toNativeSeparators(original));
+        }
+        message.replace(QDir::toNativeSeparators(dir.path()),
+                        QDir::toNativeSeparators(source.absolutePath()));
+        return message;
+    };
 
     try {
         DbfTable table;
         table.setFileName(copy);
         table.open();
-        QSaveFile out(tabFile);
-        if (!out.open(QIODevice::WriteOnly))
-            throw AppError(QCoreApplication::translate("DataImport", "Cannot write %1.").arg(tabFile));
         const auto field = [](QString text) {
             if (text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('"')) ||
                 text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
@@ -955,10 +1040,12 @@ bool ConvertWithDataFileEngine(const QString &dataFile, const QString &tabFile)
             bytes += line.join(QLatin1Char('\t')).toUtf8() + "\r\n";
         }
         table.close();
-        if (out.write(bytes) != bytes.size() || !out.commit())
-            throw AppError(QCoreApplication::translate("DataImport", "Cannot write %1.").arg(tabFile));
+        QString why;
+        if (!ReplaceFileAtomically(tabFile, bytes, &why))
+            throw AppError(QCoreApplication::translate("DataImport", "%1 cannot be converted: %2")
+                               .arg(QDir::toNativeSeparators(dataFile), why));
     } catch (const AppError &e) {
-        ShowErrorBox(e.message());
+        ShowErrorBox(userMessage(e.message()));
         return false;
     }
     return true;
@@ -973,7 +1060,8 @@ bool ImportDbfFile(const QString &dataFile, const QString &projectBase)
         ImportFailed = true;
         return false;
     }
-    return ImportTabFile(tabFile, false, projectBase);
+    // Every record of the table is a case: the comment rule of text files does not apply.
+    return importTabFile(tabFile, false, projectBase, fileSubject(dataFile), true);
 }
 
 // ---- Access databases ----
@@ -1088,7 +1176,7 @@ bool ImportAccessTable(const QString &databaseFile, const QString &tableName, co
         sources.push_back({j, f});
         SetProgressAnalysis(QString::number(sources.size()));
     }
-    refuseColumnCount(databaseFile, qsizetype(sources.size()));
+    refuseColumnCount(fileSubject(databaseFile), qsizetype(sources.size()));
     if (!unknown.isEmpty())
         Prompts::instance().messageBox(unknown.join(QLatin1Char('\n')));
     if (sources.empty()) {

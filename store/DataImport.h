@@ -76,9 +76,12 @@ bool ImportSpssFile(const QString &dataFile, const QString &projectBase);
 // workbook sheet into the case table of the project projectBase + ".DBF": the cells are
 // written to a tab-delimited file in a private temporary folder (numbers with ".", dates as
 // "yyyy-MM-dd", a line break in a cell kept) which ImportTabFile reads without accent
-// conversion; the file is removed in every case. Same results as ImportTabFile.
+// conversion, every row kept (the "*" comment rule is for text files); the file is removed in
+// every case. The range is checked first: more than 255 columns is refused before anything is
+// written, an empty range says so. Messages name the sheet and workbookFile. Same results as
+// ImportTabFile.
 bool ImportWorkbookSheet(const WorkbookSheet &sheet, int firstRow, int firstColumn, int lastRow,
-                         int lastColumn, const QString &projectBase);
+                         int lastColumn, const QString &projectBase, const QString &workbookFile = QString());
 
 // Turns a dBase table (.dbf, with its .fpt memo file) into the case table of the project
 // projectBase + ".DBF": a copy of the table in a private temporary folder is read by our table

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QtEndian>
 
 #include <mdbtools.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -91,7 +93,7 @@ AccessDatabase::AccessDatabase(const QString &path) : m_handle(std::make_unique<
         throw AccessError(QCoreApplication::translate("AccessDatabase",
                                                       "The file %1 is not an Access database or is damaged.")
                               .arg(native));
-    mdb_set_bind_size(m_handle->mdb, MemoBindSize);
+    mdb_set_bind_size(m_handle->mdb, ShortBindSize);
     mdb_set_boolean_fmt_numbers(m_handle->mdb);
     mdb_set_date_fmt(m_handle->mdb, "%Y-%m-%d %H:%M:%S");
     if (!mdb_read_catalog(m_handle->mdb, MDB_TABLE))
@@ -136,6 +138,35 @@ void AccessDatabase::openTable(const QString &name)
         throw AccessError(QCoreApplication::translate("AccessDatabase", "The table %1 of %2 cannot be read.")
                               .arg(name, QDir::toNativeSeparators(m_path)));
     const unsigned int count = h.table->num_cols;
+    // The library takes a buffer of the bind size for every text and memo value it reads: the
+    // size follows the table's longest memo (its stored length, read from the row without
+    // binding anything, times 3 for its UTF-8 text), so that a table of many memos does not take
+    // gigabytes of address space.
+    bool memos = false;
+    for (unsigned int i = 0; i < count; ++i)
+        memos =
+            memos || static_cast<MdbColumn *>(g_ptr_array_index(h.table->columns, i))->col_type == MDB_MEMO;
+    qint64 longest = 0;
+    if (memos) {
+        mdb_set_bind_size(h.mdb, ShortBindSize);
+        while (mdb_fetch_row(h.table)) {
+            for (unsigned int i = 0; i < count; ++i) {
+                auto *col = static_cast<MdbColumn *>(g_ptr_array_index(h.table->columns, i));
+                if (col->col_type != MDB_MEMO || col->cur_value_len < 4 || col->cur_value_start < 0 ||
+                    col->cur_value_start + 4 > int(sizeof(h.mdb->pg_buf)))
+                    continue;
+                quint32 header;
+                std::memcpy(&header, h.mdb->pg_buf + col->cur_value_start, 4);
+                longest = std::max<qint64>(longest, qFromLittleEndian(header) & 0x3FFFFFFF);
+            }
+        }
+        if (mdb_rewind_table(h.table) != 0)
+            throw AccessError(
+                QCoreApplication::translate("AccessDatabase", "The table %1 of %2 cannot be read.")
+                    .arg(name, QDir::toNativeSeparators(m_path)));
+    }
+    m_bindSize = int(std::clamp<qint64>(longest * 3 + 16, ShortBindSize, MemoBindSize));
+    mdb_set_bind_size(h.mdb, std::size_t(m_bindSize));
     h.buffers.resize(count);
     h.lengths.assign(count, 0);
     for (unsigned int i = 0; i < count; ++i) {
@@ -150,7 +181,7 @@ void AccessDatabase::openTable(const QString &name)
         m_columns.push_back(c);
         if (col->col_type == MDB_OLE || col->col_type == MDB_BINARY || col->col_type == MDB_COMPLEX)
             continue; // left unbound: the library does not read them
-        h.buffers[i].assign(std::size_t(col->col_type == MDB_MEMO ? MemoBindSize + 1 : ShortBindSize), '\0');
+        h.buffers[i].assign(std::size_t(col->col_type == MDB_MEMO ? m_bindSize + 1 : ShortBindSize), '\0');
         mdb_bind_column(h.table, int(i) + 1, h.buffers[i].data(), &h.lengths[i]);
     }
 }

@@ -1,12 +1,12 @@
 #pragma once
 // Access databases (.mdb, and .accdb where the library reads it) through mdbtools' libmdb:
 // the list of tables (system tables left out), a table's columns with their type codes and
-// sizes, and its rows as texts. Memos are read whole (the bind size of memo columns is large);
-// a memo longer than that is cut and counted. Dates are decoded from their stored number, so
-// years before 1900 and up to 9999 keep their century. Numbers are written with "." and dates
-// as "yyyy-MM-dd" (with " HH:mm:ss" when the time is not midnight), whatever the locale.
-// A file that is not an Access database, or a damaged one, throws AccessError; nothing else
-// is touched (the file is opened read-only).
+// sizes, and its rows as texts. Memos are read whole (the bind size follows the table's longest
+// memo, up to MemoBindSize); a memo longer than that is cut and counted. Dates are decoded from their stored
+// number, so years before 1900 and up to 9999 keep their century. Numbers are written with "." and dates as
+// "yyyy-MM-dd" (with " HH:mm:ss" when the time is not midnight), whatever the locale. A file that is not an
+// Access database, or a damaged one, throws AccessError; nothing else is touched (the file is opened
+// read-only).
 
 #include "platform/text/AppError.h"
 
@@ -86,6 +86,7 @@ class AccessDatabase
     QStringList m_tables;
     std::vector<AccessColumn> m_columns;
     qint64 m_cutMemos = 0;
+    int m_bindSize = 0; // of the open table: from its longest memo, at most MemoBindSize
 };
 
 } // namespace corvanel

@@ -55,6 +55,10 @@ struct ConversionValue {
 // Options of the delimited-text reader.
 struct DelimitedOptions {
     bool tabOnly = false; // a .TAB file: only a tab ends a field
+    // Every line is a record, also an empty one or one beginning with "*": the intermediate file
+    // of a workbook or a table, whose rows are all data (the comment rule is for text files that
+    // people write).
+    bool keepEveryLine = false;
 };
 
 class DataFileReader

@@ -179,14 +179,15 @@ bool DelimitedReader::nextRecord(std::vector<QString> &fields)
             m_pos = pos;
             return false;
         }
-        // Skip a line that is empty or begins with "*".
+        // Skip a line that is empty or begins with "*" (unless every line is a record).
         const char c0 = data[pos];
-        if (c0 == '\r' || c0 == '\n') {
+        if (m_options.keepEveryLine) {
+            // no line is skipped
+        } else if (c0 == '\r' || c0 == '\n') {
             pos += (c0 == '\r' && pos + 1 < end && data[pos + 1] == '\n') ? 2 : 1;
             ++m_line;
             continue;
-        }
-        if (c0 == '*') {
+        } else if (c0 == '*') {
             while (pos < end && data[pos] != '\r' && data[pos] != '\n')
                 ++pos;
             continue;

@@ -6,7 +6,11 @@
 // are held as serials (days since 30 December 1899).
 //
 // A damaged, truncated or hostile file is refused with a clear message (WorkbookError): the
-// entries of a zip archive are capped in size, both as announced and as inflated.
+// entries of a zip archive are capped in size, both as announced and as inflated; the cells a
+// workbook may hold are capped by the size of its file (repeated cells and rows included); a
+// cell's text is capped at 64,000 characters (the message names the cell); only the shared
+// strings that cells use are kept. Of an .xls, the cached results of formulas and the Boolean
+// and error cells, which freexl does not give, are read from its BIFF records.
 
 #include "platform/text/AppError.h"
 
@@ -37,6 +41,9 @@ struct WorkbookSheet {
     QString name;
     // rows[r][c], both from 0; a row holds cells up to its last used one.
     std::vector<std::vector<WorkbookCell>> rows;
+    // Cells whose value the reader could not read ("B7"), or what it could not read of the
+    // sheet; the import lists them and asks before going on without them.
+    QStringList unreadable;
     int columnCount() const;
     int rowCount() const { return int(rows.size()); }
     const WorkbookCell &cell(int row, int column) const;
@@ -59,7 +66,8 @@ class Workbook
 
 // The text a grid shows for a cell, and the intermediate tab file holds: numbers with "." and
 // their shortest exact digits, dates as "yyyy-MM-dd" (with " hh:mm:ss" when they carry a time),
-// Booleans as "True" and "False", texts as they are.
+// a time of day alone (a serial below 1) as "hh:mm:ss", Booleans as "True" and "False", errors
+// as their text ("#DIV/0!"), texts as they are.
 QString WorkbookCellText(const WorkbookCell &cell);
 
 // "A".."Z", "AA", "AB"... for columns from 0.

@@ -50,7 +50,27 @@ void syncFolderOf(const QByteArray &folder)
 
 } // namespace
 
-bool ReplaceFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temporary.constData());
+    }
+}
+
+void AtomicFileWriter::fail(int code)
+{
+    if (!m_failed)
+        m_error = systemError(code);
+    m_failed = true;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temporary.constData());
+        m_fd = -1;
+    }
+}
+
+bool AtomicFileWriter::open(const QString &path)
 {
     // A link is followed, so the file it names is replaced and the link stays.
     QString target = path;
@@ -61,59 +81,79 @@ bool ReplaceFileAtomically(const QString &path, const QByteArray &bytes, QString
             target = resolved;
     }
     const QFileInfo targetInfo(target);
-    const QByteArray targetName = QFile::encodeName(targetInfo.absoluteFilePath());
-    const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
-
-    QByteArray pattern = targetName + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = systemError(errno);
+    m_target = QFile::encodeName(targetInfo.absoluteFilePath());
+    m_folder = QFile::encodeName(targetInfo.absolutePath());
+    m_temporary = m_target + ".XXXXXX";
+    m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        m_failed = true;
+        m_error = systemError(errno);
         return false;
     }
-    auto fail = [&](int code) {
-        ::close(fd);
-        ::unlink(pattern.constData());
-        if (error)
-            *error = systemError(code);
-        return false;
-    };
-
     // The new file keeps the old one's permissions; a new file gets the usual ones (umask applied).
     struct stat old {
     };
     mode_t mode;
-    if (::stat(targetName.constData(), &old) == 0) {
+    if (::stat(m_target.constData(), &old) == 0) {
         mode = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd, mode) != 0)
-        return fail(errno);
-    if (!writeAll(fd, bytes.constData(), bytes.size()))
-        return fail(errno);
-    if (::fsync(fd) != 0)
-        return fail(errno);
+    if (::fchmod(m_fd, mode) != 0) {
+        fail(errno);
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::write(const char *data, qint64 size)
+{
+    if (m_failed || m_fd < 0)
+        return false;
+    if (!writeAll(m_fd, data, size)) {
+        fail(errno);
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::commit()
+{
+    if (m_failed || m_fd < 0)
+        return false;
+    if (::fsync(m_fd) != 0) {
+        fail(errno);
+        return false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
     if (::close(fd) != 0) {
         const int code = errno;
-        ::unlink(pattern.constData());
-        if (error)
-            *error = systemError(code);
+        ::unlink(m_temporary.constData());
+        m_failed = true;
+        m_error = systemError(code);
         return false;
     }
-    if (::rename(pattern.constData(), targetName.constData()) != 0) {
+    if (::rename(m_temporary.constData(), m_target.constData()) != 0) {
         const int code = errno;
-        ::unlink(pattern.constData());
-        if (error)
-            *error = systemError(code);
+        ::unlink(m_temporary.constData());
+        m_failed = true;
+        m_error = systemError(code);
         return false;
     }
-    syncFolderOf(folder);
-    if (error)
-        error->clear();
+    syncFolderOf(m_folder);
     return true;
+}
+
+bool ReplaceFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    AtomicFileWriter writer;
+    const bool ok = writer.open(path) && writer.write(bytes) && writer.commit();
+    if (error)
+        *error = ok ? QString() : writer.errorString();
+    return ok;
 }
 
 bool IsLeftoverTemporary(const QString &fileName, const QString &targetName)

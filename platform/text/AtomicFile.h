@@ -13,6 +13,35 @@ namespace corvanel
 // False on failure; error (when given) then receives the system's reason.
 bool ReplaceFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// The same replacement for a file written piece by piece: open() makes the temporary file,
+// write() writes each piece at once (no buffer that could fail later unseen) and checks it,
+// commit() flushes, closes and renames. A writer destroyed without a successful commit removes
+// its temporary file; after a failed write every later call fails too.
+class AtomicFileWriter
+{
+  public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter &) = delete;
+    AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+
+    bool open(const QString &path);
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    bool commit();
+    // The system's reason of the first failure ('' when none).
+    QString errorString() const { return m_error; }
+
+  private:
+    void fail(int code);
+    int m_fd = -1;
+    QByteArray m_temporary;
+    QByteArray m_target;
+    QByteArray m_folder;
+    QString m_error;
+    bool m_failed = false;
+};
+
 // True when name is a temporary file that ReplaceFileAtomically leaves behind when the process is
 // killed before the rename: "<target>.XXXXXX" with six random letters or digits.
 bool IsLeftoverTemporary(const QString &fileName, const QString &targetName);

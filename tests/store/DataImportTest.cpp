@@ -10,6 +10,7 @@
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
 #include "support/PromptsScript.h"
+#include "support/SmallDisk.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -707,4 +708,194 @@ print(json.dumps({'v': [[text(r[f.name]) for f in t.fields] for r in t]}))
                 expectSame(dbf.fields.at(j), dbf.rows.at(r).at(j), rows.at(r).toArray().at(j).toString(),
                            r + 1);
     }
+}
+
+// ---- every row kept, every value read or asked about, clear words ----
+
+TEST_F(DataImport, WorkbookCellsImportAlikeFromEveryFormatWithEveryRow)
+{
+    // LibreOffice's cells.xlsx, .ods and .xls (tools/refgen/import_cell_fixtures.py): rows whose
+    // first cell begins with "*", formula results (an error, a number, a text), times of day.
+    std::vector<QJsonArray> first;
+    for (const char *file : {"cells_lo.xlsx", "cells.ods", "cells.xls"}) {
+        SCOPED_TRACE(file);
+        const QString name = QString::fromUtf8(file).replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString path = testutil::fixturePath(QStringLiteral("workbooks/") + QString::fromUtf8(file));
+        const Workbook book = Workbook::read(path);
+        const WorkbookSheet &sheet = book.sheets.at(0);
+        ASSERT_TRUE(ImportWorkbookSheet(sheet, 0, 0, sheet.rowCount() - 1, sheet.columnCount() - 1,
+                                        base(name), path));
+        const DbfReading dbf = readWithDbfread(base(name) + QStringLiteral(".DBF"));
+        ASSERT_EQ(dbf.fields.mid(0, 3).join(QLatin1Char(';')),
+                  QStringLiteral("LABEL,C,11;RESULT,C,7;AT,C,8"));
+        ASSERT_EQ(dbf.rows.size(), 4) << "every row is a case";
+        const char *labels[] = {"*starred", "plain", "* also kept", "last"};
+        const char *results[] = {"#DIV/0!", "42", "abcd"};
+        const char *times[] = {"13:45:00", "08:05:30", "23:59:59", "00:00:01"};
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(dbf.rows.at(r).at(0).toString(), QString::fromUtf8(labels[r]));
+            if (r < 3) {
+                EXPECT_EQ(dbf.rows.at(r).at(1).toString(), QString::fromUtf8(results[r]));
+            }
+            EXPECT_EQ(dbf.rows.at(r).at(2).toString(), QString::fromUtf8(times[r]));
+        }
+    }
+    EXPECT_TRUE(prompts->errors.isEmpty());
+}
+
+TEST_F(DataImport, DbaseThreeMemosComeAlongAndMessagesNameTheUsersFile)
+{
+    const QString source = testutil::fixturePath(QStringLiteral("workbooks/memo3.dbf"));
+    ASSERT_TRUE(ImportDbfFile(source, base())) << prompts->errors.join(QLatin1Char('\n')).toStdString();
+    const DbfReading dbf = readWithDbfread(base() + QStringLiteral(".DBF"));
+    EXPECT_EQ(dbf.fields.join(QLatin1Char(';')), QStringLiteral("NAME,C,6;AGE,I,4;NOTE,C,19"));
+    const QJsonValue ref = runPython(QStringLiteral(R"(
+import dbfread, json, sys
+t = dbfread.DBF(sys.argv[1], encoding='cp1252')
+print(json.dumps({'v': [[str(r[f.name]) for f in t.fields] for r in t]}))
+)"),
+                                     {source});
+    const QJsonArray rows = ref.toArray();
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(dbf.rows.size(), rows.size()) << "the record beginning with \"*\" is a case too";
+    for (int r = 0; r < rows.size(); ++r)
+        for (int j = 0; j < dbf.fields.size(); ++j)
+            expectSame(dbf.fields.at(j), dbf.rows.at(r).at(j), rows.at(r).toArray().at(j).toString(), r + 1);
+
+    // Without its memo file the table is refused, naming the user's file, never a copy.
+    QTemporaryDir alone;
+    const QString lonely = alone.filePath(QStringLiteral("memo3.dbf"));
+    ASSERT_TRUE(QFile::copy(source, lonely));
+    prompts->errors.clear();
+    ImportFailed = false;
+    EXPECT_FALSE(ImportDbfFile(lonely, base(QStringLiteral("Lonely"))));
+    EXPECT_TRUE(ImportFailed);
+    ASSERT_EQ(prompts->errors.size(), 1);
+    const QString message = prompts->errors.first();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(alone.path()))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("SOURCE"))) << message.toStdString();
+    if (!TempFolder.isEmpty()) {
+        EXPECT_FALSE(message.contains(TempFolder)) << message.toStdString();
+    }
+}
+
+TEST_F(DataImport, AWideSheetIsRefusedBeforeAnythingIsWrittenNamingTheWorkbook)
+{
+    const QString path = testutil::fixturePath(QStringLiteral("workbooks/far.xlsx"));
+    const Workbook book = Workbook::read(path);
+    const WorkbookSheet &sheet = book.sheets.at(0);
+    writeOldProject();
+    const auto before = snapshot();
+    // No temporary folder can be made: a refusal that comes first writes nothing.
+    const QString savedTemp = TempFolder;
+    TempFolder = dir.filePath(QStringLiteral("no/such/folder"));
+    try {
+        ImportWorkbookSheet(sheet, 0, 0, sheet.rowCount() - 1, sheet.columnCount() - 1, base(), path);
+        ADD_FAILURE() << "imported";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("16384 columns"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Far"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("Excel.TAB"))) << e.message().toStdString();
+    }
+    TempFolder = savedTemp;
+    EXPECT_TRUE(ImportFailed);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(DataImport, EmptySourcesSayWhyNoProjectWasMade)
+{
+    const QString csv = dir.filePath(QStringLiteral("empty.csv"));
+    ASSERT_TRUE(testutil::writeBytes(csv, ""));
+    EXPECT_FALSE(ImportTabFile(csv, false, base()));
+    EXPECT_TRUE(ImportFailed);
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.at(0).contains(QStringLiteral("holds no data")))
+        << prompts->errors.at(0).toStdString();
+    EXPECT_TRUE(prompts->errors.at(0).contains(QDir::toNativeSeparators(csv)));
+
+    // A sheet without a used cell: the sheet and the workbook are named.
+    const QString path = testutil::fixturePath(QStringLiteral("workbooks/cells.ods"));
+    WorkbookSheet blank;
+    blank.name = QStringLiteral("Blank");
+    ImportFailed = false;
+    EXPECT_FALSE(
+        ImportWorkbookSheet(blank, 0, 0, blank.rowCount() - 1, blank.columnCount() - 1, base(), path));
+    EXPECT_TRUE(ImportFailed);
+    ASSERT_EQ(prompts->errors.size(), 2);
+    EXPECT_TRUE(prompts->errors.at(1).contains(QStringLiteral("The sheet Blank of")))
+        << prompts->errors.at(1).toStdString();
+    EXPECT_TRUE(prompts->errors.at(1).contains(QStringLiteral("cells.ods")));
+    EXPECT_FALSE(QFileInfo::exists(base() + QStringLiteral(".DBF")));
+}
+
+TEST_F(DataImport, SpssLabelsTheCodePageCannotHoldAreAskedAbout)
+{
+    // A file written by PSPP with a Greek variable label and a Greek value label.
+    prompts->yesNoAnswers = {0};
+    EXPECT_FALSE(ImportSpssFile(fixture(QStringLiteral("greek.sav")), base()));
+    EXPECT_TRUE(ImportFailed);
+    ASSERT_EQ(prompts->questions.size(), 1);
+    const QString question = prompts->questions.first();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("2 values"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QString::fromUtf8("Ηλικία"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QString::fromUtf8("Τριάντα τέσσερα"))) << question.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(base() + QStringLiteral(".DBF")));
+}
+
+TEST_F(DataImport, ValuesAReaderCannotReadAreListedAndAskedAbout)
+{
+    // A workbook zipped by Python's zipfile whose cell B2 names a shared string it does not hold.
+    const QString path = dir.filePath(QStringLiteral("dangling.xlsx"));
+    runPython(QStringLiteral(R"(
+import sys, zipfile, json
+ns = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="http://schemas.openxmlformats.org/'
+               'officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/>'
+               '</sheets></workbook>' % ns)
+    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/'
+               'package/2006/relationships"><Relationship Id="rId1" Type="worksheet" '
+               'Target="worksheets/sheet1.xml"/></Relationships>')
+    z.writestr('xl/sharedStrings.xml', '<sst xmlns="%s"><si><t>Name</t></si><si><t>Ann</t></si>'
+               '<si><t>Town</t></si></sst>' % ns)
+    z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns="%s"><sheetData>'
+               '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>2</v></c></row>'
+               '<row r="2"><c r="A2" t="s"><v>1</v></c><c r="B2" t="s"><v>7</v></c></row>'
+               '</sheetData></worksheet>' % ns)
+print(json.dumps({'v': 1}))
+)"),
+              {path});
+    const Workbook book = Workbook::read(path);
+    const WorkbookSheet &sheet = book.sheets.at(0);
+    EXPECT_EQ(sheet.unreadable, QStringList{QStringLiteral("B2")});
+    prompts->yesNoAnswers = {0};
+    EXPECT_FALSE(ImportWorkbookSheet(sheet, 0, 0, 1, 1, base(), path));
+    EXPECT_TRUE(ImportFailed);
+    ASSERT_EQ(prompts->questions.size(), 1);
+    EXPECT_TRUE(prompts->questions.at(0).contains(QStringLiteral("1 values cannot be read:\n\nB2")))
+        << prompts->questions.at(0).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(base() + QStringLiteral(".DBF")));
+
+    ImportFailed = false;
+    prompts->yesNoAnswers = {1};
+    ASSERT_TRUE(ImportWorkbookSheet(sheet, 0, 0, 1, 1, base(), path));
+    const DbfReading dbf = readWithDbfread(base() + QStringLiteral(".DBF"));
+    ASSERT_EQ(dbf.rows.size(), 1);
+    EXPECT_EQ(dbf.rows.at(0).at(0).toString(), QStringLiteral("Ann"));
+}
+
+TEST_F(DataImport, ADbaseConversionOnAFullDiskFailsAndLeavesNothing)
+{
+    testutil::SmallDisk disk(64);
+    CORVANEL_NEED_SMALL_DISK(disk);
+    disk.fill();
+    const QString tabFile = disk.filePath(QStringLiteral("Table.TAB"));
+    EXPECT_FALSE(
+        ConvertWithDataFileEngine(testutil::fixturePath(QStringLiteral("workbooks/memo3.dbf")), tabFile));
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.at(0).contains(QStringLiteral("memo3.dbf")))
+        << prompts->errors.at(0).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tabFile));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList());
 }

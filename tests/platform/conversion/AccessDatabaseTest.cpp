@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace corvanel;
 
 namespace
@@ -202,3 +206,47 @@ TEST(AccessDatabase, FilesThatAreNoDatabaseAreRefusedWithAClearErrorAndLeftAlone
 }
 
 } // namespace
+
+namespace
+{
+
+// Reads every row of every table in a child process whose address space is capped at 2 GB:
+// 0 when all was read, 2 when memory ran out, 3 on another error, or 100 + the signal.
+int readAllUnderTwoGigabytes(const QString &path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlim_t cap = rlim_t(2) * 1024 * 1024 * 1024;
+        rlimit limit{cap, cap};
+        ::setrlimit(RLIMIT_AS, &limit);
+        int code = 0;
+        try {
+            AccessDatabase db(path);
+            std::vector<AccessValue> values;
+            for (const QString &table : db.tables()) {
+                db.openTable(table);
+                while (db.next(values)) {
+                }
+            }
+        } catch (const std::bad_alloc &) {
+            code = 2;
+        } catch (...) {
+            code = 3;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+} // namespace
+
+TEST(AccessDatabase, EveryTableIsReadUnderATwoGigabyteAddressSpace)
+{
+    REQUIRE_ACCESS_FIXTURES();
+    for (const char *name : {"nwind.mdb", "DateTestDatabase.mdb", "ASampleDatabase.accdb"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(readAllUnderTwoGigabytes(fixture(name)), 0);
+    }
+}

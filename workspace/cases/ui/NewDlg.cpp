@@ -196,10 +196,11 @@ bool TNewDlg::importDataFile(const QString &dataFile)
             const Workbook book = form.workbook().limited ? Workbook::read(dataFile) : form.workbook();
             const WorkbookSheet &sheet = book.sheets.at(std::size_t(form.chosenSheet()));
             if (form.all)
-                done = ImportWorkbookSheet(sheet, 0, 0, sheet.rowCount() - 1, sheet.columnCount() - 1, base);
+                done = ImportWorkbookSheet(sheet, 0, 0, sheet.rowCount() - 1, sheet.columnCount() - 1, base,
+                                           dataFile);
             else
                 done = ImportWorkbookSheet(sheet, form.firstRow, form.firstColumn, form.lastRow,
-                                           form.lastColumn, base);
+                                           form.lastColumn, base, dataFile);
             break;
         }
         case ImportReader::Access: {
