@@ -43,13 +43,42 @@ int ReplaceAllInDocument(RichDocument &doc, int from, const QString &needle, con
 
 struct ReplaceAllResult {
     int replacements = 0;
-    int cases = 0; // cases whose document was changed
+    int cases = 0; // cases whose document was changed (and stored)
+    QString error; // the failure that stopped the replacements ('' when none)
 };
 
-// Replace All over the cases after record fromRec, in the table's order: every document of field
-// that holds the text is changed and posted. The table is left on the record it was on.
+// The shown document of record fromRec, when Replace All starts in it: its replacements start at
+// from, and replaceAndStore makes them (in the editor) and stores the document, returning their
+// number; it throws when the document cannot be stored, after taking its replacements back.
+struct ShownDocumentReplace {
+    int from = 0;
+    std::function<int()> replaceAndStore;
+};
+
+// Replace All over the cases: the shown document (when given) from its position on, then every
+// later case in the table's order whose document of field holds the text; each changed document
+// is stored with one post of its record. The table is left on the record it was on.
+//
+// One recoverable operation: before any document changes, the plan (the text, its replacement,
+// the options, and for each record to change the position its replacements start from and a
+// digest of its stored document) is written whole to the journal beside the table; it goes once
+// the operation has ended. A kill leaves it, and FinishInterruptedReplace carries out the
+// replacements of every planned record whose document is still the one planned. A failure that
+// stops the operation (a full disk) ends it there: the result tells how many cases were changed
+// before it, and the journal goes (the cases after it stay as they were). A journal that cannot
+// be written stops the operation before anything changes.
 ReplaceAllResult ReplaceInOtherCases(DbfTable &table, int field, int fromRec, const QString &needle,
                                      const QString &replacement, FindOptions options,
-                                     const std::function<bool()> &stop = {});
+                                     const std::function<bool()> &stop = {},
+                                     const ShownDocumentReplace *shown = nullptr);
+
+// The journal of a Replace All over the cases of a table: "<base name>.RPL" beside it.
+QString ReplaceJournalPath(const QString &tablePath);
+// Finishes a Replace All that a kill interrupted (see ReplaceInOtherCases), on the open table:
+// '' when there was none; otherwise what was done, or why it could not be finished (finished
+// false; the journal then stays for the next time).
+QString FinishInterruptedReplace(DbfTable &table, bool *finished = nullptr);
+// Test hook: called after the journal is written and after each document is stored.
+void SetReplaceStepHook(std::function<void()> hook);
 
 } // namespace corvanel
