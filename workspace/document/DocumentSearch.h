@@ -3,9 +3,8 @@
 //
 // The search in other cases is a read-only walk (CaseWalk: the table's filter and order, a
 // read-only cursor, documents parsed on the worker pool); the table's record pointer does not
-// move. Replace All over the cases changes each document that holds the text through the
-// document's mark guard (RichDocument), so a coding whose start or end is replaced goes whole and
-// every other coding keeps its text; each changed document is stored with one post of its record.
+// move. Replace All changes each document that holds the text without removing any coding (see
+// ReplaceAllInDocument); each changed document is stored with one post of its record.
 
 #include "platform/richtext/BookmarkDoc.h"
 
@@ -36,8 +35,10 @@ struct CaseFindResult {
 CaseFindResult FindInOtherCases(DbfTable &table, int field, int fromRec, const QString &needle,
                                 FindOptions options, bool down, const std::function<bool()> &stop = {});
 
-// Replaces every occurrence of needle from position from on in a document through the mark guard,
-// all in one undo step; returns the number of replacements. An empty needle replaces nothing.
+// Replaces every occurrence of needle from position from on in a document, all in one undo step;
+// returns the number of replacements. An empty needle replaces nothing. No coding goes: one whose
+// text lies wholly in a replaced occurrence goes around the new text; one that reaches out of it
+// keeps the text outside (its mark inside moves to the edge of the new text on its own side).
 int ReplaceAllInDocument(RichDocument &doc, int from, const QString &needle, const QString &replacement,
                          FindOptions options);
 

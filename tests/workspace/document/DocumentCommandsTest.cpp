@@ -18,6 +18,7 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "workspace/cases/ui/DocumentBinding.h"
+#include "workspace/document/DocumentSearch.h"
 #include "workspace/document/ui/DocumentToolbars.h"
 #include "workspace/document/ui/FindDialog.h"
 #include "workspace/document/ui/FormatDialogs.h"
@@ -58,8 +59,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace corvanel;
 
@@ -408,6 +412,52 @@ TEST_F(DocumentCommandsUi, ReplaceAllKeepsTheCodingsOverTheSearchTextHereAndInTh
     // The editor shows what is stored.
     EXPECT_EQ(corvanel::testing::listCodings(memo().saveRtf()),
               corvanel::testing::listCodings(stored[size_t(shown - 1)].bytes()));
+}
+
+// Replace All over the cases killed once its plan is written: when the project opens again, the
+// replacements are carried out in every planned case, and the user is told.
+TEST_F(DocumentCommandsUi, AReplaceAllKilledAfterItsPlanIsFinishedWhenTheProjectOpensAgain)
+{
+    const std::vector<BookmarkDoc> before = storedDocuments();
+    goToPosition(0);
+    DbfTable &t = DM.Table1;
+    const int first = t.recNo();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        SetReplaceStepHook([] { ::kill(::getpid(), SIGKILL); });
+        ReplaceInOtherCases(t, field, first, QStringLiteral("garden"), QStringLiteral("allotment"),
+                            {false, true});
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_TRUE(QFileInfo::exists(ReplaceJournalPath(t.fileName())));
+    EXPECT_EQ(storedDocuments().size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(storedDocuments()[i].bytes(), before[i].bytes()) << "case " << i + 1;
+
+    main->OpenTheFile(dir.filePath("SAMPLE.lpj"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(ReplaceJournalPath(DM.Table1.fileName())));
+    const std::vector<BookmarkDoc> after = storedDocuments();
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (size_t i = 0; i < after.size(); ++i) {
+        QString expected = before[i].plainText();
+        if (int(i) + 1 != first)
+            expected.replace(
+                QRegularExpression(QStringLiteral("\\bgarden\\b"), QRegularExpression::CaseInsensitiveOption),
+                QStringLiteral("allotment"));
+        changed += expected != before[i].plainText() ? 1 : 0;
+        EXPECT_EQ(after[i].plainText(), expected) << "case " << i + 1;
+        EXPECT_EQ(after[i].bookmarkNames(), before[i].bookmarkNames()) << "case " << i + 1;
+    }
+    ASSERT_GT(changed, 0);
+    EXPECT_EQ(prompts->messages,
+              QStringList{QStringLiteral("A Replace All that was interrupted has been finished: %1 documents "
+                                         "completed.")
+                              .arg(changed)});
 }
 
 TEST_F(DocumentCommandsUi, ReplaceChangesOnlyAMatchingSelectionThenFindsTheNext)
