@@ -5,6 +5,7 @@
 #include "platform/conversion/XlsxWriter.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/FieldDef.h"
+#include "platform/table/SwapJournal.h"
 #include "platform/text/AppError.h"
 #include "store/DataImport.h"
 #include "store/DataModule.h"
@@ -42,15 +43,16 @@ bool endsWithNoCase(const QString &name, const char *suffix)
     return name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
 }
 
-// The old files of a table of that name (".DBF" and its memo file, any letter case).
-void removeTableFiles(const QString &dbf)
+// The files of a table of that name in its folder (".DBF" and a memo file, any letter case).
+QStringList tableFilesOf(const QString &dbf)
 {
     const QFileInfo fi(dbf);
-    const QDir dir = fi.absoluteDir();
-    for (const QString &name : dir.entryList(QDir::Files))
+    QStringList files;
+    for (const QString &name : fi.absoluteDir().entryList(QDir::Files | QDir::Hidden))
         if (QFileInfo(name).completeBaseName() == fi.completeBaseName() &&
-            (endsWithNoCase(name, ".fpt") || endsWithNoCase(name, ".dbf")))
-            QFile::remove(dir.filePath(name));
+            (endsWithNoCase(name, ".fpt") || endsWithNoCase(name, ".dbt") || endsWithNoCase(name, ".dbf")))
+            files.append(fi.absoluteDir().filePath(name));
+    return files;
 }
 
 QVariant parsedValue(const QString &text, ExportColumn::Kind kind, bool &ok)
@@ -178,20 +180,38 @@ class XlsxTarget : public ConvertTarget
     std::vector<ExportColumn> m_columns;
 };
 
-// An xBase table of the case-table engine, built in a private folder beside the target and
-// moved in at the end.
+// An xBase table of the case-table engine, built beside the target under a hidden name of its own
+// and swapped in through the table engine's journal (the memo file, then the table, then any old
+// file of that name the new table does not use), so that a stop at any moment leaves the old
+// export or the new one, each with its memo file: the journal left by a kill is carried out when
+// the target is next written or opened. Nothing is left when the export fails.
 class DbfTarget : public ConvertTarget
 {
   public:
-    explicit DbfTarget(const QString &outFile)
-        : m_work(QDir(QFileInfo(outFile).absolutePath()).filePath(QStringLiteral(".corvanel-export-XXXXXX")))
+    explicit DbfTarget(const QString &outFile) : m_target(QFileInfo(outFile).absoluteFilePath())
     {
-        if (!m_work.isValid())
+        const QFileInfo out(m_target);
+        const QFileInfo folder(out.absolutePath());
+        if (!folder.isDir() || !folder.isWritable())
             throw AppError(ExportText::tr("Cannot write in the folder %1.")
-                               .arg(QDir::toNativeSeparators(QFileInfo(outFile).absolutePath())));
-        m_path = m_work.filePath(QFileInfo(outFile).fileName());
+                               .arg(QDir::toNativeSeparators(out.absolutePath())));
+        // An export to this name that a kill interrupted is finished first.
+        SwapJournal::recover(m_target);
+        m_path =
+            out.absoluteDir().filePath(QLatin1Char('.') + out.completeBaseName() + QStringLiteral("~ex.DBF"));
+        removeStaged();
     }
-    ~DbfTarget() override { m_table.close(); }
+    // Never throws: a table that cannot be closed (a full disk) is let go, and the files of an
+    // export that did not finish go.
+    ~DbfTarget() override
+    {
+        try {
+            m_table.close();
+        } catch (...) {
+        }
+        if (!m_done)
+            removeStaged();
+    }
     void header(const std::vector<ExportColumn> &columns) override
     {
         QList<FieldSpec> fields;
@@ -260,25 +280,50 @@ class DbfTarget : public ConvertTarget
         }
         m_table.post();
     }
-    void finish(const QString &path) override
+    void finish(const QString &) override
     {
         m_table.close();
-        removeTableFiles(path);
-        const QFileInfo out(path);
-        for (const QString &name : QDir(m_work.path()).entryList(QDir::Files)) {
-            const QString target = out.absoluteDir().filePath(out.completeBaseName() + QLatin1Char('.') +
-                                                              QFileInfo(name).suffix());
-            if (!QFile::rename(m_work.filePath(name), target))
-                throw AppError(
-                    ExportText::tr("Cannot write the file %1.").arg(QDir::toNativeSeparators(target)));
+        const QFileInfo out(m_target);
+        QList<SwapJournal::Rename> renames;
+        QStringList finals;
+        const QString memo = stagedMemo();
+        if (QFileInfo::exists(memo)) {
+            const QString target =
+                out.absoluteDir().filePath(out.completeBaseName() + QStringLiteral(".FPT"));
+            renames.append({memo, target});
+            finals.append(target);
         }
+        renames.append({m_path, m_target});
+        finals.append(m_target);
+        QStringList removals;
+        for (const QString &old : tableFilesOf(m_target))
+            if (!finals.contains(old))
+                removals.append(old);
+        SwapJournal::commit(m_target, renames, removals);
+        m_done = true;
     }
 
   private:
-    QTemporaryDir m_work;
+    QString stagedMemo() const
+    {
+        const QFileInfo fi(m_path);
+        return fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral(".FPT"));
+    }
+    // The staged pair and what its making may have left.
+    void removeStaged() const
+    {
+        const QFileInfo fi(m_path);
+        const QString staged = fi.completeBaseName();
+        for (const QString &name : fi.absoluteDir().entryList(QDir::Files | QDir::Hidden))
+            if (name.startsWith(staged))
+                QFile::remove(fi.absoluteDir().filePath(name));
+    }
+
+    QString m_target;
     QString m_path;
     DbfTable m_table;
     std::vector<ExportColumn> m_columns;
+    bool m_done = false;
 };
 
 } // namespace
@@ -485,8 +530,13 @@ bool ExportCaseTable(const QString &fileName)
     switch (ExportTargetOf(fileName)) {
     case ExportTarget::Tab:
     case ExportTarget::Csv:
-        return ExportDelimitedText(fileName, ExportTargetOf(fileName) == ExportTarget::Tab ? 1 : 0, true)
-            .written;
+        try {
+            return ExportDelimitedText(fileName, ExportTargetOf(fileName) == ExportTarget::Tab ? 1 : 0, true)
+                .written;
+        } catch (const AppError &e) {
+            ShowErrorBox(e.message());
+            return false;
+        }
     case ExportTarget::Project:
         CopyProjectForExport(fileName);
         return true;
@@ -509,8 +559,16 @@ bool ExportCaseTable(const QString &fileName)
         QString path;
         ~RemoveTab() { QFile::remove(path); }
     } removeTab{tabFile};
-    if (!ExportDelimitedText(tabFile, 2, true).written)
+    // A workbook holds any character: its file is UTF-8, and nothing is asked.
+    const bool workbook =
+        QFileInfo(fileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+    try {
+        if (!ExportDelimitedText(tabFile, 2, true, workbook).written)
+            return false;
+    } catch (const AppError &e) {
+        ShowErrorBox(e.message());
         return false;
+    }
     SetProgressTask(ExportText::tr("Exporting file"));
     ShowProgress(true);
     struct Hide {

@@ -26,6 +26,9 @@ struct DelimitedExportOptions {
     // Asked, before the file is put in place, when values hold characters cp1252 cannot hold
     // (they would be written as "?"): the number of such values; false keeps the target as it was.
     std::function<bool(int values)> acceptLossy;
+    // UTF-8 with a byte-order mark instead of cp1252 (the conversion's file of a workbook, which
+    // holds any character): nothing is lossy, nothing is asked.
+    bool unicode = false;
 };
 
 struct DelimitedExportResult {
@@ -34,8 +37,11 @@ struct DelimitedExportResult {
     bool written = false; // the file was put in place (false after a stop or a refusal)
 };
 
-// Writes the file to a temporary name beside path and renames it over path at the end; a stop,
-// a refusal or a failure (thrown as AppError) leaves path as it was. Variables are VarList's,
+// Writes the file through the atomic writer (a temporary name beside path, every write and the
+// flush checked, renamed over path only then); a stop, a refusal or a failure (a full disk, thrown
+// as AppError) leaves path as it was. A text value holding a line end is quoted in a tab file
+// (its rows stay whole, the import reads it back), and in the conversion's file every text value
+// is quoted. Variables are VarList's,
 // in order; the table is read through a read-only cursor (its record pointer does not move).
 DelimitedExportResult WriteDelimitedText(const DbfTable &table, const QString &path,
                                          const DelimitedExportOptions &options);
@@ -44,6 +50,12 @@ DelimitedExportResult WriteDelimitedText(const DbfTable &table, const QString &p
 // the case count every 100 cases, Cancel through AbortRequested) and the question about
 // characters cp1252 cannot hold. Full precision or the variables' decimals with the user's
 // decimal separator.
-DelimitedExportResult ExportDelimitedText(const QString &path, int kind, bool fullPrecision);
+DelimitedExportResult ExportDelimitedText(const QString &path, int kind, bool fullPrecision,
+                                          bool unicode = false);
+
+// A document's rich text on one line that reads as the same document: line ends go where RTF
+// reads them as nothing; after a control word one becomes a blank (its delimiter), after a lone
+// backslash "par " (the paragraph mark it stands for).
+QString RtfOnOneLine(const QString &rtf);
 
 } // namespace corvanel

@@ -1,10 +1,11 @@
 #include "platform/conversion/XlsxWriter.h"
 
+#include "platform/text/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -184,9 +185,7 @@ void XlsxWriter::finish(const QString &path)
     if (!written.open(QIODevice::ReadOnly))
         throw cannot();
     const QByteArray bytes = written.readAll();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit())
+    if (written.error() != QFileDevice::NoError || !ReplaceFileAtomically(path, bytes))
         throw cannot();
 }
 

@@ -9,6 +9,7 @@
 #include "store/Globals.h"
 #include "store/VariableDictionary.h"
 #include "support/PromptsScript.h"
+#include "support/SmallDisk.h"
 #include "support/TestUtil.h"
 
 #include <QDate>
@@ -18,10 +19,72 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace corvanel;
+
+// The kill points of the forked kill test: a process kills itself before its k-th renaming or
+// removal of a file in a folder, whoever asks for it (the program or Qt): the system's functions
+// are wrapped here.
+namespace KillPoint
+{
+QByteArray folder;
+int at = 0;
+int seen = 0;
+void before(const char *path)
+{
+    if (at > 0 && path && !folder.isEmpty() &&
+        std::strncmp(path, folder.constData(), size_t(folder.size())) == 0 && ++seen == at)
+        ::kill(::getpid(), SIGKILL);
+}
+template <typename F> F real(const char *name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+} // namespace KillPoint
+
+extern "C" {
+int rename(const char *from, const char *to) noexcept
+{
+    KillPoint::before(to);
+    static const auto call = KillPoint::real<int (*)(const char *, const char *)>("rename");
+    return call(from, to);
+}
+int renameat(int fromDir, const char *from, int toDir, const char *to) noexcept
+{
+    KillPoint::before(to);
+    static const auto call = KillPoint::real<int (*)(int, const char *, int, const char *)>("renameat");
+    return call(fromDir, from, toDir, to);
+}
+int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned flags) noexcept
+{
+    KillPoint::before(to);
+    static const auto call =
+        KillPoint::real<int (*)(int, const char *, int, const char *, unsigned)>("renameat2");
+    return call(fromDir, from, toDir, to, flags);
+}
+int unlink(const char *path) noexcept
+{
+    KillPoint::before(path);
+    static const auto call = KillPoint::real<int (*)(const char *)>("unlink");
+    return call(path);
+}
+int unlinkat(int dir, const char *path, int flags) noexcept
+{
+    KillPoint::before(path);
+    static const auto call = KillPoint::real<int (*)(int, const char *, int)>("unlinkat");
+    return call(dir, path, flags);
+}
+}
 
 namespace
 {
@@ -378,6 +441,276 @@ TEST_F(ExportData, FormatsWithoutAWriterAndUnknownExtensionsWriteNothing)
     EXPECT_TRUE(prompts->errors[0].startsWith("Could not open output file -2"))
         << prompts->errors[0].toStdString();
     EXPECT_EQ(QDir(TempFolder).entryList(QDir::Files), QStringList());
+}
+
+// What every export gives back of the cases, read by the outside tools: the comma and tab files by
+// Python's csv module, the workbook by openpyxl, the table by dbfread; each as rows of texts.
+QJsonObject readEveryExport(const QString &csv, const QString &tab, const QString &xlsx, const QString &table)
+{
+    return python(
+               "import csv, json, sys, openpyxl\n"
+               "from dbfread import DBF\n"
+               "def delimited(path, sep):\n"
+               "    with open(path, encoding='cp1252', newline='') as f:\n"
+               "        return list(csv.reader(f, delimiter=sep, strict=True))\n"
+               "ws = openpyxl.load_workbook(sys.argv[3]).active\n"
+               "def text(v):\n"
+               "    # openpyxl leaves the workbook's escape of a carriage return as it is\n"
+               "    return '' if v is None else str(v).replace('_x000D_', '\\r')\n"
+               "book = [[text(c.value) for c in row] for row in ws.iter_rows()]\n"
+               "recs = [[('' if v is None else v.decode('cp1252') if isinstance(v, bytes) else str(v))\n"
+               "         for v in r.values()] for r in DBF(sys.argv[4], encoding='cp1252')]\n"
+               "print(json.dumps({'csv': delimited(sys.argv[1], ','), 'tab': delimited(sys.argv[2], '\\t'),\n"
+               "                  'xlsx': book[1:], 'dbf': recs}))\n",
+               {csv, tab, xlsx, table})
+        .toObject();
+}
+
+// A document whose RTF has line ends after text, after control words and after a lone backslash,
+// a long text in quotes and a short text over two lines: every export keeps every word and every
+// character, and the four exports agree.
+TEST_F(ExportData, DocumentsQuotesAndLineBreaksComeThroughEveryExportWhole)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n\\pard\\f0\\fs20 Question one?\\par\r\n"
+        "Answer two words\\par\r\n\\b Third \\b0\r\nline\\\r\nlast\r\nword\\par\n}";
+    const QString notes = QStringLiteral("\"Hello\" she said");
+    const QString name = QStringLiteral("first\r\n\"second\"");
+    DbfTable &t = DM.Table1;
+    t.first();
+    t.edit();
+    t.setValue("NAME", name);
+    t.setText(t.fieldIndex("NOTES"), notes);
+    t.setBlob(t.fieldIndex("INTERVIEW"), rtf);
+    t.post();
+    const int cases = t.count();
+
+    const QString csv = dir.filePath("cases.csv"), tab = dir.filePath("cases.tab");
+    const QString xlsx = dir.filePath("cases.xlsx"), table = dir.filePath("cases.dbf");
+    for (const QString &out : {csv, tab, xlsx, table})
+        ASSERT_TRUE(ExportCaseTable(out)) << out.toStdString() << prompts->errors.join('\n').toStdString();
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+    const QJsonObject back = readEveryExport(csv, tab, xlsx, table);
+    QString document;
+    for (const char *kind : {"csv", "tab", "xlsx", "dbf"}) {
+        SCOPED_TRACE(kind);
+        QJsonArray rows = back[kind].toArray();
+        if (QLatin1String(kind) == QLatin1String("csv") || QLatin1String(kind) == QLatin1String("tab"))
+            rows.removeFirst(); // the names
+        ASSERT_EQ(rows.size(), cases);
+        for (const QJsonValue &row : rows)
+            EXPECT_EQ(row.toArray().size(), 7);
+        const QJsonArray first = rows[0].toArray();
+        EXPECT_EQ(first[1].toString(), name);
+        EXPECT_EQ(first[5].toString(), notes + " ");
+        // The other cases' texts as they are.
+        EXPECT_EQ(rows[1].toArray()[1].toString(), "He said \"hi\", then left");
+        const QString cell = first[6].toString();
+        EXPECT_FALSE(cell.contains('\r') || cell.contains('\n'));
+        if (document.isNull())
+            document = cell;
+        EXPECT_EQ(cell, document);
+    }
+    // LibreOffice reads the document of the cell with every word of the stored one.
+    if (QStandardPaths::findExecutable("soffice").isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath("cell.rtf"), document.toLatin1()));
+    QProcess lo;
+    lo.start("soffice", {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                         "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir",
+                         dir.filePath("lo"), dir.filePath("cell.rtf")});
+    ASSERT_TRUE(lo.waitForFinished(300000));
+    const QString words = QString::fromUtf8(testutil::readBytes(dir.filePath("lo/cell.txt")))
+                              .remove(QChar(0xFEFF))
+                              .simplified();
+    // (A line end between two letters of the text is nothing to RTF: "last" and "word" are one.)
+    EXPECT_EQ(words.toStdString(), "Question one? Answer two words Third line lastword");
+}
+
+// A project kept in another code page (cp1250): the workbook holds its letters as they are, and
+// nothing is asked; the comma file still asks.
+TEST_F(ExportData, AWorkbookOfACp1250ProjectKeepsEveryLetterWithoutAsking)
+{
+    DbfTable &t = DM.Table1;
+    t.close();
+    {
+        QFile f(dbf);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(29);
+        f.write("\xC8", 1); // cp1250
+    }
+    t.open();
+    const QString name = QString::fromUtf8("\xc5\x81\xc3\xb3\x64\xc5\xba \xc5\x99\xc5\xaf\xc5\xbe\x65");
+    const QString notes = QString::fromUtf8("\xc5\xbb\xc3\xb3\xc5\x82w \xc4\x8d\xc3\xad\xc5\xa1");
+    t.first();
+    t.edit();
+    t.setValue("NAME", name);
+    t.setText(t.fieldIndex("NOTES"), notes);
+    t.post();
+    ASSERT_EQ(t.text(t.fieldIndex("NAME")).trimmed(), name);
+    const QString out = dir.filePath("cp1250.xlsx");
+    ASSERT_TRUE(ExportCaseTable(out)) << prompts->errors.join('\n').toStdString();
+    EXPECT_TRUE(prompts->questions.isEmpty()) << prompts->questions.join('\n').toStdString();
+    const QJsonArray first = python("import json, sys, openpyxl\n"
+                                    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                    "print(json.dumps([c.value for c in ws[2]], default=str))\n",
+                                    {out})
+                                 .toArray();
+    ASSERT_GE(first.size(), 6);
+    EXPECT_EQ(first[1].toString(), name);
+    EXPECT_EQ(first[5].toString(), notes + " ");
+
+    prompts->yesNoAnswers = {0};
+    EXPECT_FALSE(ExportCaseTable(dir.filePath("cp1250.csv")));
+    EXPECT_EQ(prompts->questions.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("cp1250.csv")));
+}
+
+// A tab file with a line break inside a short text keeps one line per case, and the delimited
+// import reads the same cases back.
+TEST_F(ExportData, ATabFileComesBackThroughTheImportWithItsLineBreaks)
+{
+    DbfTable &t = DM.Table1;
+    t.first();
+    t.edit();
+    t.setValue("NAME", "two\r\nlines");
+    t.post();
+    const QString tab = dir.filePath("cases.tab");
+    ASSERT_TRUE(ExportCaseTable(tab));
+    const QJsonArray source = filteredSource();
+    const QJsonArray rows =
+        python("import csv, json, sys\n"
+               "with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
+               "    print(json.dumps(list(csv.reader(f, delimiter='\\t', strict=True))))\n",
+               {tab})
+            .toArray();
+    ASSERT_EQ(rows.size(), source.size() + 1);
+    EXPECT_EQ(rows[1].toArray()[1].toString(), "two\r\nlines");
+    DM.Table1.close();
+    ClearVarList();
+    ProjectFileName.clear();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("back")));
+    ASSERT_TRUE(ImportTabFile(tab, false, dir.filePath("back/BACK")));
+    DM.Table1.close();
+    const QJsonArray back = dbfread(dir.filePath("back/BACK.DBF"));
+    ASSERT_EQ(back.size(), source.size());
+    for (int r = 0; r < source.size(); ++r)
+        EXPECT_EQ(back[r].toObject()["NAME"].toString(), source[r].toObject()["NAME"].toString()) << r;
+}
+
+// On a full disk every export fails with a message and leaves nothing under the target's name
+// (an old file of that name stays as it was), nor any file of its own.
+TEST_F(ExportData, OnAFullDiskEveryExportSaysSoAndLeavesNoPartFile)
+{
+    testutil::SmallDisk disk(256);
+    CORVANEL_NEED_SMALL_DISK(disk);
+    // Cases enough to take more than the disk holds, even compressed.
+    DbfTable &t = DM.Table1;
+    quint32 seed = 7;
+    for (int i = 0; i < 600; ++i) {
+        QString notes;
+        for (int k = 0; k < 900; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            notes += QChar(u'a' + (seed >> 16) % 26);
+        }
+        t.append();
+        t.setValue("ID", 100 + i);
+        t.setValue("NAME", QStringLiteral("Case %1").arg(i));
+        t.setText(t.fieldIndex("NOTES"), notes);
+        t.post();
+    }
+    for (const char *name : {"cases.csv", "cases.tab", "cases.xlsx", "cases.dbf"}) {
+        SCOPED_TRACE(name);
+        const QString out = disk.filePath(name);
+        ASSERT_TRUE(testutil::writeBytes(out, "old export"));
+        prompts->errors.clear();
+        EXPECT_FALSE(ExportCaseTable(out));
+        EXPECT_EQ(prompts->errors.size(), 1);
+        EXPECT_EQ(testutil::readBytes(out), "old export");
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({name}));
+        QFile::remove(out);
+    }
+    // Filled to the last byte: the same.
+    disk.fill();
+    for (const char *name : {"cases.csv", "cases.dbf"}) {
+        prompts->errors.clear();
+        EXPECT_FALSE(ExportCaseTable(disk.filePath(name)));
+        EXPECT_EQ(prompts->errors.size(), 1) << name;
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({".filler"}));
+    }
+}
+
+// An export to a table over an old export, killed before each renaming or removal of a file in the
+// target's folder (by whichever part of the program or of Qt):
+// the next open finds the old export or the new one, each with its memo file.
+TEST_F(ExportData, AKilledTableExportLeavesTheOldExportOrTheNewOneWhole)
+{
+    const QString out = dir.filePath("exports/Cases.DBF");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("exports")));
+    DbfTable &t = DM.Table1;
+    t.setFiltered(false);
+    ASSERT_TRUE(ExportCaseTable(out));
+    const QJsonArray old = dbfread(out);
+    t.setFiltered(true);
+    t.first();
+    t.edit();
+    t.setText(t.fieldIndex("NOTES"), "new notes");
+    t.post();
+    QJsonArray fresh;
+    int kills = 0;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            KillPoint::folder = QFile::encodeName(dir.filePath("exports/"));
+            KillPoint::at = k;
+            ::_exit(ExportCaseTable(out) ? 0 : 2);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        // The next open of the table finishes what the kill left.
+        {
+            DbfTable next;
+            next.setFileName(out);
+            next.open();
+            next.close();
+        }
+        const QJsonArray now = dbfread(out);
+        if (!WIFSIGNALED(status)) {
+            fresh = now;
+            break;
+        }
+        ++kills;
+        EXPECT_TRUE(now == old || (now.size() == t.count() && now[0].toObject()["NOTES"] == "new notes "))
+            << QJsonDocument(now).toJson().toStdString();
+        // Beside them at most the hidden files of the new table being made, which the next export
+        // to that name removes.
+        EXPECT_EQ(QDir(dir.filePath("exports")).entryList(QDir::Files),
+                  QStringList({"Cases.DBF", "Cases.FPT"}));
+        // Back to the old export for the next kill.
+        ASSERT_TRUE(QDir(dir.filePath("exports")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("exports")));
+        t.setFiltered(false);
+        t.first();
+        t.edit();
+        t.setText(t.fieldIndex("NOTES"), "a\r\nb");
+        t.post();
+        ASSERT_TRUE(ExportCaseTable(out));
+        ASSERT_EQ(dbfread(out), old);
+        t.setFiltered(true);
+        t.first();
+        t.edit();
+        t.setText(t.fieldIndex("NOTES"), "new notes");
+        t.post();
+    }
+    EXPECT_GE(kills, 3);
+    ASSERT_EQ(fresh.size(), t.count());
+    EXPECT_EQ(fresh[0].toObject()["NOTES"], "new notes ");
+    EXPECT_EQ(QDir(dir.filePath("exports")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"Cases.DBF", "Cases.FPT"}));
 }
 
 } // namespace

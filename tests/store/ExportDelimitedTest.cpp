@@ -114,7 +114,7 @@ TEST_F(ExportDelimited, LinesOfEveryKindFollowTheRules)
          "ID\tNAME\tSCORE\tBORN\tALIVE\tNOTES\tINTERVIEW\r\n"
          "7\tSmith\t3.3\t03/04/2020\tTrue\ta b \t{\\rtf1 x, y\\par}\r\n"},
         {DelimitedKind::TabQuoted, false,
-         "7\t\"Smith\"\t3.3\t03/04/2020\tTrue\ta b \t{\\rtf1 x, y\\par}\r\n"},
+         "7\t\"Smith\"\t3.3\t03/04/2020\tTrue\t\"a b \"\t\"{\\rtf1 x, y\\par}\"\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.kind));
@@ -224,6 +224,31 @@ TEST_F(ExportDelimited, AProjectWithoutVariablesGivesAnEmptyFile)
     EXPECT_TRUE(WriteDelimitedText(table, out, {}).written);
     EXPECT_TRUE(QFileInfo::exists(out));
     EXPECT_EQ(testutil::readBytes(out), QByteArray());
+}
+
+// Line ends of a document's RTF go only where RTF reads them as nothing.
+TEST(RtfOnOneLine, LineEndsGoWhereRtfIgnoresThem)
+{
+    const struct {
+        const char *rtf, *line;
+    } cases[] = {
+        {"{\\rtf1 one\r\ntwo}", "{\\rtf1 onetwo}"},
+        {"\\par\r\nAnswer", "\\par Answer"},
+        {"\\par\nAnswer", "\\par Answer"},
+        {"\\par \r\nAnswer", "\\par Answer"},
+        {"\\fs24\r\nBig", "\\fs24 Big"},
+        {"\\li-360\r\nIn", "\\li-360 In"},
+        {"\\par\r\n\r\nTwice", "\\par Twice"},
+        {"end\\\r\nnext", "end\\par next"},
+        {"caf\\'e9\r\ns", "caf\\'e9s"},
+        {"a\\\\\r\nb", "a\\\\b"},
+        {"\\b Third \\b0\r\nline", "\\b Third \\b0 line"},
+        {"{\\b\r\n}x", "{\\b }x"},
+        {"\\par\\pard\r\n\\ql", "\\par\\pard \\ql"},
+        {"\r\n", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RtfOnOneLine(QString::fromLatin1(c.rtf)), QString::fromLatin1(c.line)) << c.rtf;
 }
 
 } // namespace

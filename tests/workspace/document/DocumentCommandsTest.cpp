@@ -4,6 +4,7 @@
 // and print read back by pdftotext.
 
 #include "workspace/document/ui/DocumentCommands.h"
+#include "CodingLister.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
@@ -17,6 +18,7 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "workspace/cases/ui/DocumentBinding.h"
+#include "workspace/document/DocumentSearch.h"
 #include "workspace/document/ui/DocumentToolbars.h"
 #include "workspace/document/ui/FindDialog.h"
 #include "workspace/document/ui/FormatDialogs.h"
@@ -57,8 +59,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace corvanel;
 
@@ -360,6 +365,99 @@ TEST_F(DocumentCommandsUi, ReplaceAllInEveryInterviewAsksFirstCountsAndKeepsEver
             QStringLiteral("allotment"));
         EXPECT_EQ(after[i].plainText(), expected) << "case " << i + 1;
     }
+}
+
+// Codings equal to, inside, around and across the search text in the shown document and in the
+// next case: Replace All keeps every one, on the letters it keeps (read from the stored RTF by the
+// test's own lister), and every other case keeps its codings.
+TEST_F(DocumentCommandsUi, ReplaceAllKeepsTheCodingsOverTheSearchTextHereAndInTheFollowingCases)
+{
+    using corvanel::testing::Span;
+    const QString text = QStringLiteral("my garden path, garden");
+    const std::vector<Span> spans{{"Equal:1&Ann%1\xa6", 3, 6},   {"Inside:2&Ann%1\xa6", 5, 3},
+                                  {"Around:3&Ann%1\xa6", 0, 14}, {"Starts:4&Ann%1\xa6", 6, 8},
+                                  {"Ends:5&Ann%1\xa6", 0, 6},    {"Both:6&Ann%1\xa6", 3, 19}};
+    const std::vector<QString> after{"big garden", "big garden", "my big garden path",
+                                     " path",      "my ",        "big garden path, big garden"};
+    DbfTable &t = DM.Table1;
+    const int shown = t.recordAtPosition(0), next = t.recordAtPosition(1);
+    t.disableControls();
+    for (int rec : {shown, next}) {
+        t.go(rec);
+        t.edit();
+        t.setBlob(field, corvanel::testing::documentWith(text, spans));
+        t.post();
+    }
+    t.enableControls();
+    goToPosition(1);
+    goToPosition(0);
+    ASSERT_EQ(shownText(), text);
+    const std::vector<BookmarkDoc> before = storedDocuments();
+    TFindDialog *d = openDialog("Replacetext1", QStringLiteral("garden"));
+    QTest::keyClicks(d->ReplaceEdit, QStringLiteral("big garden"));
+    prompts->yesNoAnswers = {1};
+    QTest::mouseClick(d->ReplaceAllBtn, Qt::LeftButton);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    const std::vector<BookmarkDoc> stored = storedDocuments();
+    for (size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(stored[i].bookmarkNames(), before[i].bookmarkNames()) << "case " << i + 1;
+    for (int rec : {shown, next}) {
+        SCOPED_TRACE(rec);
+        const std::map<QString, QString> codings =
+            corvanel::testing::listCodings(stored[size_t(rec - 1)].bytes());
+        ASSERT_EQ(codings.size(), spans.size()) << stored[size_t(rec - 1)].bytes().toStdString();
+        for (size_t i = 0; i < spans.size(); ++i)
+            EXPECT_EQ(codings.at(QString::fromLatin1(spans[i].name)), after[i]) << spans[i].name;
+    }
+    // The editor shows what is stored.
+    EXPECT_EQ(corvanel::testing::listCodings(memo().saveRtf()),
+              corvanel::testing::listCodings(stored[size_t(shown - 1)].bytes()));
+}
+
+// Replace All over the cases killed once its plan is written: when the project opens again, the
+// replacements are carried out in every planned case, and the user is told.
+TEST_F(DocumentCommandsUi, AReplaceAllKilledAfterItsPlanIsFinishedWhenTheProjectOpensAgain)
+{
+    const std::vector<BookmarkDoc> before = storedDocuments();
+    goToPosition(0);
+    DbfTable &t = DM.Table1;
+    const int first = t.recNo();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        SetReplaceStepHook([] { ::kill(::getpid(), SIGKILL); });
+        ReplaceInOtherCases(t, field, first, QStringLiteral("garden"), QStringLiteral("allotment"),
+                            {false, true});
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_TRUE(QFileInfo::exists(ReplaceJournalPath(t.fileName())));
+    EXPECT_EQ(storedDocuments().size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(storedDocuments()[i].bytes(), before[i].bytes()) << "case " << i + 1;
+
+    main->OpenTheFile(dir.filePath("SAMPLE.lpj"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(ReplaceJournalPath(DM.Table1.fileName())));
+    const std::vector<BookmarkDoc> after = storedDocuments();
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (size_t i = 0; i < after.size(); ++i) {
+        QString expected = before[i].plainText();
+        if (int(i) + 1 != first)
+            expected.replace(
+                QRegularExpression(QStringLiteral("\\bgarden\\b"), QRegularExpression::CaseInsensitiveOption),
+                QStringLiteral("allotment"));
+        changed += expected != before[i].plainText() ? 1 : 0;
+        EXPECT_EQ(after[i].plainText(), expected) << "case " << i + 1;
+        EXPECT_EQ(after[i].bookmarkNames(), before[i].bookmarkNames()) << "case " << i + 1;
+    }
+    ASSERT_GT(changed, 0);
+    EXPECT_EQ(prompts->messages,
+              QStringList{QStringLiteral("A Replace All that was interrupted has been finished: %1 documents "
+                                         "completed.")
+                              .arg(changed)});
 }
 
 TEST_F(DocumentCommandsUi, ReplaceChangesOnlyAMatchingSelectionThenFindsTheNext)

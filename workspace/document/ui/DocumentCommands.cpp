@@ -141,6 +141,9 @@ DocumentCommands::DocumentCommands(TMain &main) : QObject(&main), m_main(main)
 {
     setObjectName(QStringLiteral("DocumentCommands"));
     install();
+    // A Replace All that a kill interrupted is finished once a document of its project shows.
+    connect(&main, &TMain::documentShown, this, &DocumentCommands::finishInterruptedReplace);
+    finishInterruptedReplace();
 }
 
 TFindDialog *DocumentCommands::findDialog()
@@ -402,32 +405,86 @@ void DocumentCommands::ReplaceAll()
         const QString replacement = ExpandSearchEscapes(d->replaceText());
         const FindOptions options{d->matchCase(), d->wholeWord()};
         LastFindText = d->findText();
-        // This document, from the selection on, then the following cases.
-        int here =
-            ReplaceAllInDocument(*memo->richDocument(), memo->selectionStart(), needle, replacement, options);
-        int cases = here > 0 ? 1 : 0;
-        ReplaceCount += here;
+        RichDocument *shownDoc = memo->richDocument();
         DbfTable &t = DM.Table1;
-        const int field = t.fieldIndex(m_main.Document().fieldName());
-        if (field >= 0) {
-            m_main.PostDocument();
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            ReplaceAllResult r;
+        const int field = t.isOpen() ? t.fieldIndex(m_main.Document().fieldName()) : -1;
+        if (field < 0) {
+            // No case table: this document alone, from the selection on.
+            const int here =
+                ReplaceAllInDocument(*shownDoc, memo->selectionStart(), needle, replacement, options);
+            ReplaceCount += here;
+            refresh();
+            Prompts::instance().messageBox(QString::number(ReplaceCount) + tr(" replacements") +
+                                           tr(" in %1 cases").arg(here > 0 ? 1 : 0));
+            return;
+        }
+        // What the editor holds is stored first, so that the replacements start from the stored
+        // documents; then this document from the selection on, and the following cases, as one
+        // operation that a kill cannot leave half-done.
+        m_main.Document().postIfModified();
+        ShownDocumentReplace shown;
+        shown.from = memo->selectionStart();
+        shown.replaceAndStore = [&] {
+            const int n = ReplaceAllInDocument(*shownDoc, shown.from, needle, replacement, options);
+            if (n == 0)
+                return 0;
             try {
-                r = ReplaceInOtherCases(t, field, t.recNo(), needle, replacement, options);
+                m_main.Document().postIfModified();
             } catch (...) {
-                QApplication::restoreOverrideCursor();
+                // Not stored: the editor shows the stored document again.
+                shownDoc->textDocument()->undo();
                 m_main.Document().reload();
                 throw;
             }
+            return n;
+        };
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ReplaceAllResult r;
+        try {
+            r = ReplaceInOtherCases(t, field, t.recNo(), needle, replacement, options, {}, &shown);
+        } catch (...) {
             QApplication::restoreOverrideCursor();
-            ReplaceCount += r.replacements;
-            cases += r.cases;
+            m_main.Document().reload();
+            throw;
         }
+        QApplication::restoreOverrideCursor();
+        ReplaceCount += r.replacements;
         refresh();
+        if (!r.error.isEmpty()) {
+            // The shown document as it is stored, whatever the stop left.
+            m_main.Document().reload();
+            refresh();
+            ShowErrorBox(tr("Replace All stopped after changing %1 cases (%2 replacements): %3")
+                             .arg(r.cases)
+                             .arg(r.replacements)
+                             .arg(r.error));
+            return;
+        }
         Prompts::instance().messageBox(QString::number(ReplaceCount) + tr(" replacements") +
-                                       tr(" in %1 cases").arg(cases));
+                                       tr(" in %1 cases").arg(r.cases));
     });
+}
+
+void DocumentCommands::finishInterruptedReplace()
+{
+    DbfTable &t = DM.Table1;
+    if (m_finishing || !t.isOpen() || ProjectFileName.isEmpty() ||
+        !QFileInfo::exists(ReplaceJournalPath(t.fileName())))
+        return;
+    m_finishing = true;
+    RunGuarded(QStringLiteral("Main"), QStringLiteral("FinishInterruptedReplace"), [&] {
+        bool finished = false;
+        const QString report = FinishInterruptedReplace(t, &finished);
+        m_main.Document().reload();
+        refresh();
+        if (report.isEmpty())
+            return;
+        if (finished)
+            Prompts::instance().messageBox(report);
+        else
+            ShowErrorBox(report);
+    });
+    m_finishing = false;
 }
 
 DocumentCommands *InstallDocumentCommands(TMain &main)

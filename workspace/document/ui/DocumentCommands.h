@@ -69,8 +69,11 @@ class DocumentCommands : public QObject
     void install();
     void refresh();
     bool findInOtherCases(const QString &needle, bool wholeWord, bool matchCase, bool down);
+    // Finishes a Replace All of the open project that a kill interrupted, and says so.
+    void finishInterruptedReplace();
 
     TMain &m_main;
+    bool m_finishing = false;
     TFindDialog *m_find = nullptr;
     TFindDialog *m_replace = nullptr;
 };
