@@ -3,11 +3,12 @@
 #include "platform/richtext/RtfScanner.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
+#include "platform/text/AtomicFile.h"
 #include "platform/text/CodePage.h"
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
-#include "store/ProjectStaging.h"
+#include "store/ProjectSnapshot.h"
 #include "store/TextHelpers.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -871,8 +871,13 @@ void ProjectMerge::mergeLabels(const QStringList &newVars, QStringList &conversi
         if (newCode != oldCode)
             conversions << variable + QLatin1Char('\t') + oldCode + QLatin1Char('\t') + newCode;
     }
-    if (!conversions.isEmpty())
-        SaveValueLabels();
+    if (conversions.isEmpty())
+        return;
+    // A label file that cannot be written stops the merge (the project then goes back whole).
+    const QString path = ProjectCompanion(QStringLiteral("VLB"));
+    QString why;
+    if (!ReplaceFileAtomically(path, ValueLabelBytes(), &why))
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), why));
 }
 
 void ProjectMerge::addNewVariables(const QStringList &newVars, QStringList &added)
@@ -1266,36 +1271,29 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
 
 // ---------------------------------------------------------------- snapshot
 
-MergeSnapshot::MergeSnapshot(const QString &dataFile) : m_dataFile(dataFile)
-{
-    const QString base = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
-    m_dir = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("merge-XXXXXX")));
-    if (!m_dir->isValid())
-        throw AppError(
-            QStringLiteral("Cannot create a temporary folder in %1").arg(QDir::toNativeSeparators(base)));
-    const QDir folder = QFileInfo(dataFile).absoluteDir();
-    m_files = ProjectFileNames(dataFile, true);
-    for (const QString &name : m_files)
-        // The copies serve this run of the program only: nothing waits for the disk.
-        if (!CopyFileWhole(folder.filePath(name), m_dir->filePath(name)))
-            throw AppError(QStringLiteral("Cannot keep a copy of %1")
-                               .arg(QDir::toNativeSeparators(folder.filePath(name))));
-}
+MergeSnapshot::MergeSnapshot(const QString &dataFile) : m_kept(std::make_unique<ProjectSnapshot>(dataFile)) {}
 
 MergeSnapshot::~MergeSnapshot() = default;
+
+void MergeSnapshot::commit()
+{
+    step("commit");
+    m_kept->finish();
+}
 
 void MergeSnapshot::restore()
 {
     DM.Table2.close();
-    DM.Table1.closeIndexes();
-    DM.Table1.close();
-    ProjectStaging staging(m_dataFile);
-    for (const QString &name : m_files)
-        // Copied with the data on the disk before the files move in: the project put back
-        // outlasts a crash.
-        if (!QFile::copy(m_dir->filePath(name), staging.stagedPath(name)))
-            throw AppError(QStringLiteral("Cannot put back %1").arg(name));
-    staging.commit();
+    // A record whose post failed (a full disk) is dropped, not posted again by the close.
+    // A close that cannot write (a full disk) does not keep the files from going back: they are
+    // renamed over whatever the table left.
+    try {
+        DM.Table1.cancel();
+        DM.Table1.closeIndexes();
+        DM.Table1.close();
+    } catch (...) {
+    }
+    m_kept->putBack();
 }
 
 } // namespace corvanel

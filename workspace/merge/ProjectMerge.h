@@ -24,13 +24,12 @@
 #include <memory>
 #include <vector>
 
-class QTemporaryDir;
-
 namespace corvanel
 {
 
 class DbfTable;
 class MergeWorkers;
+class ProjectSnapshot;
 
 // ---- text rules of the keys and the placements
 // Capital letters only (letters upper-cased, everything else dropped), at most 200.
@@ -181,7 +180,8 @@ class ProjectMerge
     QMap<QString, int> ProjectCaseKeys, MergedCaseKeys;
 
     // Merges (DoMerge). Writes into the open project as the steps go; the caller keeps a
-    // snapshot (MergeSnapshot) to put the project back when this throws.
+    // snapshot (MergeSnapshot) from before the call, commits it when this returns and restores it
+    // when this throws.
     void DoMerge(const MergeOptions &options, const MergeHooks &hooks);
     int MergedVariableCount = 0, ImportedCaseCount = 0, AddedCodingCount = 0, UnmatchedCodingCount = 0;
     int NotSureCount = 0;
@@ -228,25 +228,30 @@ class ProjectMerge
     QHash<int, QString> m_otherKeyOf; // record number of the other project -> its key (first cases)
 };
 
-// The open project's files kept aside before a merge writes anything, put back whole when the
-// merge fails or is cancelled.
+// The open project's files kept beside it before a merge writes anything (a ProjectSnapshot):
+// put back whole when the merge fails or is cancelled, and by the next open of the project when
+// the program is stopped before the merge was committed.
 class MergeSnapshot
 {
   public:
-    // Copies every file of the project whose case table is dataFile into a private folder.
-    // Throws AppError when a file cannot be copied.
+    // Copies every file of the project whose case table is dataFile into a folder beside it and
+    // writes the journal. Throws AppError when a file cannot be copied (a full disk): the project
+    // is then untouched.
     explicit MergeSnapshot(const QString &dataFile);
+    // Neither committed nor restored: the journal stays, and the next open puts the project back.
     ~MergeSnapshot();
     MergeSnapshot(const MergeSnapshot &) = delete;
     MergeSnapshot &operator=(const MergeSnapshot &) = delete;
-    // Puts the project's files back as they were (files made since go); DM.Table1 is closed
-    // first and left closed. Throws AppError when the files cannot be put back.
+    // The merge is complete: its files go to the disk, then the journal and the copies go. Throws
+    // AppError when the files cannot be flushed (restore() then puts the project back).
+    void commit();
+    // Puts the project's files back as they were by renaming the copies over them (no free space
+    // needed; files made since go); DM.Table1 is closed first and left closed. Throws AppError
+    // when a file cannot be put back: the next open of the project then finishes the job.
     void restore();
 
   private:
-    QString m_dataFile;
-    QStringList m_files;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ProjectSnapshot> m_kept;
 };
 
 } // namespace corvanel
