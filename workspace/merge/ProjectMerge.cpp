@@ -1,6 +1,7 @@
 #include "workspace/merge/ProjectMerge.h"
 
 #include "platform/richtext/RtfScanner.h"
+#include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
 #include "platform/text/AtomicFile.h"
@@ -980,6 +981,86 @@ int positionOfFree(const std::vector<RtfMark> &marks, int length, int freeIndex)
     return std::min(p, length);
 }
 
+// Bookmarks added to an RTF document read with its offsets (loadForEditing) as addBookmarks adds
+// them: at each place between two positions the ends go before the starts, each in the order
+// given, a start before the item at its start and an end after the item at its last position.
+// Gives the new bytes, the positions of the new marks and those of the old positions, without
+// reading the new document. The ranges lie in the document. Not done (done false) when a range is
+// empty or the items do not follow each other in the bytes.
+struct MarkInsertion {
+    bool done = false;
+    QByteArray bytes;
+    std::vector<int> startMark, endMark; // new positions of each bookmark's marks
+    std::vector<int> boundaries;         // the old boundary of every new mark, ascending
+
+    MarkInsertion() = default;
+    MarkInsertion(const BookmarkDoc &doc, const std::vector<BookmarkDoc::NewBookmark> &adds)
+    {
+        const RtfScan &scan = doc.scan();
+        const QByteArray &old = doc.bytes();
+        const int n = doc.length();
+        struct Mark {
+            int boundary; // the old position the mark goes before (n: the end)
+            int kind;     // 0 an end, 1 a start
+            int index;    // the bookmark
+        };
+        std::vector<Mark> marks;
+        marks.reserve(adds.size() * 2);
+        for (int i = 0; i < int(adds.size()); ++i) {
+            const auto &b = adds[std::size_t(i)];
+            if (b.length <= 0 || b.start < 0 || b.start + b.length > n ||
+                scan.itemBegin.size() < std::size_t(n) || scan.itemEnd.size() < std::size_t(n))
+                return;
+            marks.push_back({b.start, 1, i});
+            marks.push_back({b.start + b.length, 0, i});
+        }
+        std::sort(marks.begin(), marks.end(), [](const Mark &a, const Mark &b) {
+            return a.boundary != b.boundary ? a.boundary < b.boundary
+                                            : (a.kind != b.kind ? a.kind < b.kind : a.index < b.index);
+        });
+        startMark.assign(adds.size(), 0);
+        endMark.assign(adds.size(), 0);
+        boundaries.reserve(marks.size());
+        // Byte offsets: an end after the item before its boundary, a start before the item at it.
+        std::vector<std::pair<int, QByteArray>> edits; // offset, groups (ascending offsets)
+        edits.reserve(marks.size());
+        for (int k = 0; k < int(marks.size()); ++k) {
+            const Mark &m = marks[std::size_t(k)];
+            const QString &name = adds[std::size_t(m.index)].name;
+            (m.kind == 1 ? startMark : endMark)[std::size_t(m.index)] = m.boundary + k;
+            boundaries.push_back(m.boundary);
+            const int offset = m.kind == 0      ? scan.itemEnd[std::size_t(m.boundary - 1)]
+                               : m.boundary < n ? scan.itemBegin[std::size_t(m.boundary)]
+                                                : scan.endInsertOffset;
+            if (!edits.empty() && offset < edits.back().first)
+                return;
+            const QByteArray group = RtfWriter::bookmarkGroup(name, m.kind == 1);
+            if (!edits.empty() && edits.back().first == offset)
+                edits.back().second += group;
+            else
+                edits.push_back({offset, group});
+        }
+        qsizetype size = old.size();
+        for (const auto &e : edits)
+            size += e.second.size();
+        bytes.reserve(size);
+        int copied = 0;
+        for (const auto &[offset, groups] : edits) {
+            bytes.append(old.constData() + copied, offset - copied);
+            bytes.append(groups);
+            copied = offset;
+        }
+        bytes.append(old.constData() + copied, old.size() - copied);
+        done = true;
+    }
+
+    // The new position of an old position (the new marks at its boundary stand before it).
+    int newPosition(int pos) const
+    {
+        return pos + int(std::upper_bound(boundaries.begin(), boundaries.end(), pos) - boundaries.begin());
+    }
+};
+
 // Places every coding of the other document that this one lacks (no table, no window: runs on
 // a worker thread).
 // other: the other project's table (only read while the workers run); buffer: the worker's own.
@@ -1017,10 +1098,35 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
                                       cleanText(source.plainText(range.innerStart(), range.innerLength())),
                                       range.innerStart(), range.innerLength()));
     });
-    if (!adds.empty()) {
-        target.addBookmarks(adds);
-        result.bytes = target.bytes();
+    if (adds.empty()) {
+        for (const auto &[name, far] : notSure) {
+            const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
+            result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), s, e - s));
+        }
+        return result;
     }
+    // The marks go into the bytes in one pass, where addBookmarks would put them; the places of the
+    // new marks and of the old positions follow from the insertions, so the document is not read
+    // again.
+    const MarkInsertion insertion = target.isRtf() ? MarkInsertion(target, adds) : MarkInsertion();
+    if (insertion.done) {
+        result.bytes = insertion.bytes;
+        result.found.reserve(adds.size());
+        for (std::size_t i = 0; i < adds.size(); ++i) {
+            const int start = insertion.startMark[i], end = insertion.endMark[i];
+            result.found.push_back(row(adds[i].name, std::move(addedTexts[i]), start + 1, end - start - 1));
+        }
+        for (const auto &[name, far] : notSure) {
+            const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
+            const int ns = insertion.newPosition(s), ne = insertion.newPosition(e);
+            result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), ns, ne - ns));
+        }
+        return result;
+    }
+    // A plain-text document (it becomes RTF at its first edit) or one whose items do not follow
+    // each other in its bytes: the document is edited and read again.
+    target.addBookmarks(adds);
+    result.bytes = target.bytes();
     result.found.reserve(adds.size());
     for (std::size_t i = 0; i < adds.size(); ++i) {
         const auto r = target.bookmark(adds[i].name);
