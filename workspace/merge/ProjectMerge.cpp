@@ -290,15 +290,16 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other)
 
 // ---------------------------------------------------------------- mark-free positions
 
-MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc, Parts parts)
+void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
 {
     const int n = doc.length();
     const QChar *units = doc.positionText().constData();
     const std::vector<RtfMark> &marks = doc.scan().marks; // in document order: ascending positions
     std::size_t nextMark = 0;
-    // Every entry below is written before it is read: no zeroing of the arrays.
-    m_freeBefore.reset(new int[std::size_t(n) + 1]);
-    int *freeBefore = m_freeBefore.get();
+    // Every entry below is written before it is read; the memory of the last document is used
+    // again.
+    m_freeBefore.resize(std::size_t(n) + 1);
+    int *freeBefore = m_freeBefore.data();
     int free = 0;
     if (parts == PositionsOnly) {
         for (int p = 0; p < n; ++p) {
@@ -313,16 +314,18 @@ MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc, Parts parts)
         }
         freeBefore[n] = free;
         m_freeCount = free;
+        m_text.resize(0); // nothing but freeAt is asked of these
+        m_letters.resize(0);
         return;
     }
-    m_lettersBefore.reset(new int[std::size_t(n) + 1]);
-    m_positions.reset(new int[std::size_t(n) + 1]);
+    m_lettersBefore.resize(std::size_t(n) + 1);
+    m_positions.resize(std::size_t(n) + 1);
     m_text.resize(n);
     m_letters.resize(n);
     QChar *text = m_text.data();
     QChar *letters = m_letters.data();
-    int *lettersBefore = m_lettersBefore.get();
-    int *positions = m_positions.get();
+    int *lettersBefore = m_lettersBefore.data();
+    int *positions = m_positions.data();
     int letterCount = 0;
     for (int p = 0; p < n; ++p) {
         freeBefore[p] = free;
@@ -1074,8 +1077,10 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     // An edit writes the document anew: the batch's bytes are only read.
     BookmarkDoc target;
     target.loadForEditing(QByteArray::fromRawData(bytes.constData() + job.target.first, job.target.second));
-    const MarkFreeIndex index(target);
-    const MarkFreeIndex sourceIndex(source, MarkFreeIndex::PositionsOnly);
+    // Each worker indexes its documents in memory of its own, used again for every document.
+    thread_local MarkFreeIndex index, sourceIndex;
+    index.build(target);
+    sourceIndex.build(source, MarkFreeIndex::PositionsOnly);
     const auto row = [&](const QString &name, QString text, int start, int length) {
         return MergeRow{name, std::move(text), job.ownRec, start, length, job.variable, 0};
     };

@@ -66,10 +66,14 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other);
 class MarkFreeIndex
 {
   public:
-    // Positions alone serve the document a coding is taken from (freeAt); the document codings are
-    // placed in needs the text and letters too.
+    // Positions alone serve the document a coding is taken from (freeAt only); the document
+    // codings are placed in needs the text and letters too.
     enum Parts { PositionsOnly, Everything };
-    explicit MarkFreeIndex(const BookmarkDoc &doc, Parts parts = Everything);
+    MarkFreeIndex() = default;
+    explicit MarkFreeIndex(const BookmarkDoc &doc, Parts parts = Everything) { build(doc, parts); }
+    // Indexes another document in the same memory (what a walk over many documents wants: no
+    // fresh memory for each).
+    void build(const BookmarkDoc &doc, Parts parts = Everything);
     // Mark-free index of a position (the number of non-mark positions before it).
     int freeAt(int pos) const { return m_freeBefore[std::size_t(pos)]; }
     // The position of a mark-free index (the document's length past the end).
@@ -84,11 +88,11 @@ class MarkFreeIndex
     FindMatch find(QStringView needle, int fromFree) const;
 
   private:
-    QString m_text;                         // the units without marks, block ends and line breaks as "\n"
-    std::unique_ptr<int[]> m_freeBefore;    // size length + 1
-    std::unique_ptr<int[]> m_positions;     // mark-free index -> position; the length past the end
-    int m_freeCount = 0;                    // positions that are not marks
-    std::unique_ptr<int[]> m_lettersBefore; // size length + 1
+    QString m_text;                   // the units without marks, block ends and line breaks as "\n"
+    std::vector<int> m_freeBefore;    // size length + 1
+    std::vector<int> m_positions;     // mark-free index -> position; the length past the end
+    int m_freeCount = 0;              // positions that are not marks
+    std::vector<int> m_lettersBefore; // size length + 1
     QString m_letters;
 };
 
