@@ -525,6 +525,17 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
 
 // ---------------------------------------------------------------- worker threads
 
+namespace
+{
+
+// The number of worker threads: one per processor (the only place that asks).
+int mergeWorkerCount()
+{
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
 // A lasting set of threads, one per core, that the merge's stages hand their documents to. A task
 // runs a function over a range of items; several tasks may be under way at once (a stage starts
 // the next batch before it takes the last one), and their items are taken in the order given.
@@ -558,7 +569,7 @@ class MergeWorkers
 
     MergeWorkers()
     {
-        const int n = int(std::max(1u, std::thread::hardware_concurrency()));
+        const int n = mergeWorkerCount();
         for (int i = 0; i < n; ++i)
             m_threads.emplace_back([this, i] { loop(i); });
     }
