@@ -170,9 +170,19 @@ ProjectSnapshot::ProjectSnapshot(const QString &dataFile)
     m_lock->file.lock(m_folder);
     try {
         const QDir snapshot(m_folder);
-        m_files = ProjectFileNames(m_dataFile, true);
+        // The project's files, their base name in any letter case (a companion is found so).
         const QString base = table.completeBaseName();
-        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QStringList bases{base};
+        for (const QString &name : entries)
+            if (ofBaseName(name, base) && !bases.contains(name.left(base.size())))
+                bases << name.left(base.size());
+        for (const QString &b : std::as_const(bases))
+            for (const QString &name :
+                 ProjectFileNames(dir.filePath(b + QLatin1Char('.') + table.suffix()), true))
+                if (!m_files.contains(name))
+                    m_files << name;
+        for (const QString &name : entries)
             if (ofBaseName(name, base) && !m_files.contains(name))
                 m_others << name;
         for (const QString &name : std::as_const(m_files)) {
@@ -209,8 +219,9 @@ void ProjectSnapshot::finish()
         return;
     const QDir dir = QFileInfo(m_dataFile).absoluteDir();
     // Everything the journal protects is on the disk before it goes.
-    for (const QString &name : ProjectFileNames(m_dataFile, true))
-        if (!fileio::syncFile(dir.filePath(name)))
+    const QString base = QFileInfo(m_dataFile).completeBaseName();
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (ofBaseName(name, base) && !fileio::syncFile(dir.filePath(name)))
             throw AppError(tr("Cannot write %1 to the disk: %2")
                                .arg(QDir::toNativeSeparators(dir.filePath(name)), fileio::lastError()));
     fileio::syncFolder(dir.absolutePath());
