@@ -4,6 +4,7 @@
 #include "platform/table/FileIo.h"
 #include "platform/text/AppError.h"
 #include "platform/text/AtomicFile.h"
+#include "store/ProjectSnapshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,6 +192,9 @@ QStringList RecoverProjectStaging(const QString &folderPath)
         QDir(aside.path()).removeRecursively();
         fileio::syncFolder(folderPath);
     }
+    // A project an operation was changing in place goes back as it was (after the moves above:
+    // a table swapped in by that operation is replaced by the copy kept before it).
+    done << RecoverProjectSnapshots(folderPath);
     return done;
 }
 

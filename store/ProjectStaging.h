@@ -25,7 +25,8 @@ QStringList ProjectFileNames(const QString &dataFile, bool withProjectFile = tru
 // when every new file had moved in, the new project stays; otherwise the new files that moved
 // in go and the old project's files come back. The staging and set-aside folders go either way.
 // Returns the data files of the projects it settled. Called before a project of the folder is
-// opened.
+// opened. A project that an operation was changing in place is then put back as it was
+// (RecoverProjectSnapshots).
 QStringList RecoverProjectStaging(const QString &folderPath);
 // The same for the folders of several projects' files (each folder once): at program start, for
 // the recent projects and the project named on the command line, before their files are looked

@@ -3,7 +3,8 @@
 // another number) with a 10 KB document of 50 codings each; the other project's documents carry
 // the same text with codings of other names, so every coding is placed again. The merge is timed
 // as the merge command runs it: the snapshot of the open project, the keys of both projects,
-// and the merge with its placing and posting of every document. Prints both times, the merge's
+// the merge with its placing and posting of every document, and the commit (the merged files
+// flushed to the disk before the snapshot goes). Prints both times, the merge's
 // processor time (all threads) and the ratio.
 //
 // The documents' words come from a list of 52 by default, so that short passages recur in their
@@ -131,6 +132,8 @@ int main(int argc, char **argv)
     merge.CheckForMatches({}, options.DocVars);
     const double keysSeconds = timer.nsecsElapsed() / 1e9 - snapshotSeconds;
     merge.DoMerge(options, hooks);
+    const double commitStart = timer.nsecsElapsed() / 1e9;
+    snapshot.commit();
     const double mergeSeconds = timer.nsecsElapsed() / 1e9;
     const double mergeCpu = processorSeconds() - cpuBefore;
     DM.Table1.close();
@@ -139,8 +142,9 @@ int main(int argc, char **argv)
                 merge.ExistingCaseCount, merge.AddedCodingCount, merge.UnmatchedCodingCount,
                 merge.NotSureCount);
     std::printf("pack of one project: %.2f s\n", packSeconds);
-    std::printf("merge: %.2f s (snapshot %.2f s, keys %.2f s, placing and posting %.2f s)\n", mergeSeconds,
-                snapshotSeconds, keysSeconds, mergeSeconds - snapshotSeconds - keysSeconds);
+    std::printf("merge: %.2f s (snapshot %.2f s, keys %.2f s, placing and posting %.2f s, commit %.2f s)\n",
+                mergeSeconds, snapshotSeconds, keysSeconds, commitStart - snapshotSeconds - keysSeconds,
+                mergeSeconds - commitStart);
     std::printf("processor time of the merge, all threads: %.2f s (on a loaded machine the merge's time\n"
                 "grows with the other work; this does not)\n",
                 mergeCpu);

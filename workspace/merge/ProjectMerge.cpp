@@ -1,13 +1,15 @@
 #include "workspace/merge/ProjectMerge.h"
 
 #include "platform/richtext/RtfScanner.h"
+#include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
+#include "platform/text/AtomicFile.h"
 #include "platform/text/CodePage.h"
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
-#include "store/ProjectStaging.h"
+#include "store/ProjectSnapshot.h"
 #include "store/TextHelpers.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
@@ -16,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -289,15 +290,16 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other)
 
 // ---------------------------------------------------------------- mark-free positions
 
-MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc, Parts parts)
+void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
 {
     const int n = doc.length();
     const QChar *units = doc.positionText().constData();
     const std::vector<RtfMark> &marks = doc.scan().marks; // in document order: ascending positions
     std::size_t nextMark = 0;
-    // Every entry below is written before it is read: no zeroing of the arrays.
-    m_freeBefore.reset(new int[std::size_t(n) + 1]);
-    int *freeBefore = m_freeBefore.get();
+    // Every entry below is written before it is read; the memory of the last document is used
+    // again.
+    m_freeBefore.resize(std::size_t(n) + 1);
+    int *freeBefore = m_freeBefore.data();
     int free = 0;
     if (parts == PositionsOnly) {
         for (int p = 0; p < n; ++p) {
@@ -312,16 +314,18 @@ MarkFreeIndex::MarkFreeIndex(const BookmarkDoc &doc, Parts parts)
         }
         freeBefore[n] = free;
         m_freeCount = free;
+        m_text.resize(0); // nothing but freeAt is asked of these
+        m_letters.resize(0);
         return;
     }
-    m_lettersBefore.reset(new int[std::size_t(n) + 1]);
-    m_positions.reset(new int[std::size_t(n) + 1]);
+    m_lettersBefore.resize(std::size_t(n) + 1);
+    m_positions.resize(std::size_t(n) + 1);
     m_text.resize(n);
     m_letters.resize(n);
     QChar *text = m_text.data();
     QChar *letters = m_letters.data();
-    int *lettersBefore = m_lettersBefore.get();
-    int *positions = m_positions.get();
+    int *lettersBefore = m_lettersBefore.data();
+    int *positions = m_positions.data();
     int letterCount = 0;
     for (int p = 0; p < n; ++p) {
         freeBefore[p] = free;
@@ -521,6 +525,17 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
 
 // ---------------------------------------------------------------- worker threads
 
+namespace
+{
+
+// The number of worker threads: one per processor (the only place that asks).
+int mergeWorkerCount()
+{
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
 // A lasting set of threads, one per core, that the merge's stages hand their documents to. A task
 // runs a function over a range of items; several tasks may be under way at once (a stage starts
 // the next batch before it takes the last one), and their items are taken in the order given.
@@ -554,7 +569,7 @@ class MergeWorkers
 
     MergeWorkers()
     {
-        const int n = int(std::max(1u, std::thread::hardware_concurrency()));
+        const int n = mergeWorkerCount();
         for (int i = 0; i < n; ++i)
             m_threads.emplace_back([this, i] { loop(i); });
     }
@@ -871,8 +886,13 @@ void ProjectMerge::mergeLabels(const QStringList &newVars, QStringList &conversi
         if (newCode != oldCode)
             conversions << variable + QLatin1Char('\t') + oldCode + QLatin1Char('\t') + newCode;
     }
-    if (!conversions.isEmpty())
-        SaveValueLabels();
+    if (conversions.isEmpty())
+        return;
+    // A label file that cannot be written stops the merge (the project then goes back whole).
+    const QString path = ProjectCompanion(QStringLiteral("VLB"));
+    QString why;
+    if (!ReplaceFileAtomically(path, ValueLabelBytes(), &why))
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), why));
 }
 
 void ProjectMerge::addNewVariables(const QStringList &newVars, QStringList &added)
@@ -975,6 +995,86 @@ int positionOfFree(const std::vector<RtfMark> &marks, int length, int freeIndex)
     return std::min(p, length);
 }
 
+// Bookmarks added to an RTF document read with its offsets (loadForEditing) as addBookmarks adds
+// them: at each place between two positions the ends go before the starts, each in the order
+// given, a start before the item at its start and an end after the item at its last position.
+// Gives the new bytes, the positions of the new marks and those of the old positions, without
+// reading the new document. The ranges lie in the document. Not done (done false) when a range is
+// empty or the items do not follow each other in the bytes.
+struct MarkInsertion {
+    bool done = false;
+    QByteArray bytes;
+    std::vector<int> startMark, endMark; // new positions of each bookmark's marks
+    std::vector<int> boundaries;         // the old boundary of every new mark, ascending
+
+    MarkInsertion() = default;
+    MarkInsertion(const BookmarkDoc &doc, const std::vector<BookmarkDoc::NewBookmark> &adds)
+    {
+        const RtfScan &scan = doc.scan();
+        const QByteArray &old = doc.bytes();
+        const int n = doc.length();
+        struct Mark {
+            int boundary; // the old position the mark goes before (n: the end)
+            int kind;     // 0 an end, 1 a start
+            int index;    // the bookmark
+        };
+        std::vector<Mark> marks;
+        marks.reserve(adds.size() * 2);
+        for (int i = 0; i < int(adds.size()); ++i) {
+            const auto &b = adds[std::size_t(i)];
+            if (b.length <= 0 || b.start < 0 || b.start + b.length > n ||
+                scan.itemBegin.size() < std::size_t(n) || scan.itemEnd.size() < std::size_t(n))
+                return;
+            marks.push_back({b.start, 1, i});
+            marks.push_back({b.start + b.length, 0, i});
+        }
+        std::sort(marks.begin(), marks.end(), [](const Mark &a, const Mark &b) {
+            return a.boundary != b.boundary ? a.boundary < b.boundary
+                                            : (a.kind != b.kind ? a.kind < b.kind : a.index < b.index);
+        });
+        startMark.assign(adds.size(), 0);
+        endMark.assign(adds.size(), 0);
+        boundaries.reserve(marks.size());
+        // Byte offsets: an end after the item before its boundary, a start before the item at it.
+        std::vector<std::pair<int, QByteArray>> edits; // offset, groups (ascending offsets)
+        edits.reserve(marks.size());
+        for (int k = 0; k < int(marks.size()); ++k) {
+            const Mark &m = marks[std::size_t(k)];
+            const QString &name = adds[std::size_t(m.index)].name;
+            (m.kind == 1 ? startMark : endMark)[std::size_t(m.index)] = m.boundary + k;
+            boundaries.push_back(m.boundary);
+            const int offset = m.kind == 0      ? scan.itemEnd[std::size_t(m.boundary - 1)]
+                               : m.boundary < n ? scan.itemBegin[std::size_t(m.boundary)]
+                                                : scan.endInsertOffset;
+            if (!edits.empty() && offset < edits.back().first)
+                return;
+            const QByteArray group = RtfWriter::bookmarkGroup(name, m.kind == 1);
+            if (!edits.empty() && edits.back().first == offset)
+                edits.back().second += group;
+            else
+                edits.push_back({offset, group});
+        }
+        qsizetype size = old.size();
+        for (const auto &e : edits)
+            size += e.second.size();
+        bytes.reserve(size);
+        int copied = 0;
+        for (const auto &[offset, groups] : edits) {
+            bytes.append(old.constData() + copied, offset - copied);
+            bytes.append(groups);
+            copied = offset;
+        }
+        bytes.append(old.constData() + copied, old.size() - copied);
+        done = true;
+    }
+
+    // The new position of an old position (the new marks at its boundary stand before it).
+    int newPosition(int pos) const
+    {
+        return pos + int(std::upper_bound(boundaries.begin(), boundaries.end(), pos) - boundaries.begin());
+    }
+};
+
 // Places every coding of the other document that this one lacks (no table, no window: runs on
 // a worker thread).
 // other: the other project's table (only read while the workers run); buffer: the worker's own.
@@ -988,8 +1088,10 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     // An edit writes the document anew: the batch's bytes are only read.
     BookmarkDoc target;
     target.loadForEditing(QByteArray::fromRawData(bytes.constData() + job.target.first, job.target.second));
-    const MarkFreeIndex index(target);
-    const MarkFreeIndex sourceIndex(source, MarkFreeIndex::PositionsOnly);
+    // Each worker indexes its documents in memory of its own, used again for every document.
+    thread_local MarkFreeIndex index, sourceIndex;
+    index.build(target);
+    sourceIndex.build(source, MarkFreeIndex::PositionsOnly);
     const auto row = [&](const QString &name, QString text, int start, int length) {
         return MergeRow{name, std::move(text), job.ownRec, start, length, job.variable, 0};
     };
@@ -1012,10 +1114,35 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
                                       cleanText(source.plainText(range.innerStart(), range.innerLength())),
                                       range.innerStart(), range.innerLength()));
     });
-    if (!adds.empty()) {
-        target.addBookmarks(adds);
-        result.bytes = target.bytes();
+    if (adds.empty()) {
+        for (const auto &[name, far] : notSure) {
+            const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
+            result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), s, e - s));
+        }
+        return result;
     }
+    // The marks go into the bytes in one pass, where addBookmarks would put them; the places of the
+    // new marks and of the old positions follow from the insertions, so the document is not read
+    // again.
+    const MarkInsertion insertion = target.isRtf() ? MarkInsertion(target, adds) : MarkInsertion();
+    if (insertion.done) {
+        result.bytes = insertion.bytes;
+        result.found.reserve(adds.size());
+        for (std::size_t i = 0; i < adds.size(); ++i) {
+            const int start = insertion.startMark[i], end = insertion.endMark[i];
+            result.found.push_back(row(adds[i].name, std::move(addedTexts[i]), start + 1, end - start - 1));
+        }
+        for (const auto &[name, far] : notSure) {
+            const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
+            const int ns = insertion.newPosition(s), ne = insertion.newPosition(e);
+            result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), ns, ne - ns));
+        }
+        return result;
+    }
+    // A plain-text document (it becomes RTF at its first edit) or one whose items do not follow
+    // each other in its bytes: the document is edited and read again.
+    target.addBookmarks(adds);
+    result.bytes = target.bytes();
     result.found.reserve(adds.size());
     for (std::size_t i = 0; i < adds.size(); ++i) {
         const auto r = target.bookmark(adds[i].name);
@@ -1266,36 +1393,29 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
 
 // ---------------------------------------------------------------- snapshot
 
-MergeSnapshot::MergeSnapshot(const QString &dataFile) : m_dataFile(dataFile)
-{
-    const QString base = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
-    m_dir = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("merge-XXXXXX")));
-    if (!m_dir->isValid())
-        throw AppError(
-            QStringLiteral("Cannot create a temporary folder in %1").arg(QDir::toNativeSeparators(base)));
-    const QDir folder = QFileInfo(dataFile).absoluteDir();
-    m_files = ProjectFileNames(dataFile, true);
-    for (const QString &name : m_files)
-        // The copies serve this run of the program only: nothing waits for the disk.
-        if (!CopyFileWhole(folder.filePath(name), m_dir->filePath(name)))
-            throw AppError(QStringLiteral("Cannot keep a copy of %1")
-                               .arg(QDir::toNativeSeparators(folder.filePath(name))));
-}
+MergeSnapshot::MergeSnapshot(const QString &dataFile) : m_kept(std::make_unique<ProjectSnapshot>(dataFile)) {}
 
 MergeSnapshot::~MergeSnapshot() = default;
+
+void MergeSnapshot::commit()
+{
+    step("commit");
+    m_kept->finish();
+}
 
 void MergeSnapshot::restore()
 {
     DM.Table2.close();
-    DM.Table1.closeIndexes();
-    DM.Table1.close();
-    ProjectStaging staging(m_dataFile);
-    for (const QString &name : m_files)
-        // Copied with the data on the disk before the files move in: the project put back
-        // outlasts a crash.
-        if (!QFile::copy(m_dir->filePath(name), staging.stagedPath(name)))
-            throw AppError(QStringLiteral("Cannot put back %1").arg(name));
-    staging.commit();
+    // A record whose post failed (a full disk) is dropped, not posted again by the close.
+    // A close that cannot write (a full disk) does not keep the files from going back: they are
+    // renamed over whatever the table left.
+    try {
+        DM.Table1.cancel();
+        DM.Table1.closeIndexes();
+        DM.Table1.close();
+    } catch (...) {
+    }
+    m_kept->putBack();
 }
 
 } // namespace corvanel

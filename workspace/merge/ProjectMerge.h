@@ -24,13 +24,12 @@
 #include <memory>
 #include <vector>
 
-class QTemporaryDir;
-
 namespace corvanel
 {
 
 class DbfTable;
 class MergeWorkers;
+class ProjectSnapshot;
 
 // ---- text rules of the keys and the placements
 // Capital letters only (letters upper-cased, everything else dropped), at most 200.
@@ -67,10 +66,14 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other);
 class MarkFreeIndex
 {
   public:
-    // Positions alone serve the document a coding is taken from (freeAt); the document codings are
-    // placed in needs the text and letters too.
+    // Positions alone serve the document a coding is taken from (freeAt only); the document
+    // codings are placed in needs the text and letters too.
     enum Parts { PositionsOnly, Everything };
-    explicit MarkFreeIndex(const BookmarkDoc &doc, Parts parts = Everything);
+    MarkFreeIndex() = default;
+    explicit MarkFreeIndex(const BookmarkDoc &doc, Parts parts = Everything) { build(doc, parts); }
+    // Indexes another document in the same memory (what a walk over many documents wants: no
+    // fresh memory for each).
+    void build(const BookmarkDoc &doc, Parts parts = Everything);
     // Mark-free index of a position (the number of non-mark positions before it).
     int freeAt(int pos) const { return m_freeBefore[std::size_t(pos)]; }
     // The position of a mark-free index (the document's length past the end).
@@ -85,11 +88,11 @@ class MarkFreeIndex
     FindMatch find(QStringView needle, int fromFree) const;
 
   private:
-    QString m_text;                         // the units without marks, block ends and line breaks as "\n"
-    std::unique_ptr<int[]> m_freeBefore;    // size length + 1
-    std::unique_ptr<int[]> m_positions;     // mark-free index -> position; the length past the end
-    int m_freeCount = 0;                    // positions that are not marks
-    std::unique_ptr<int[]> m_lettersBefore; // size length + 1
+    QString m_text;                   // the units without marks, block ends and line breaks as "\n"
+    std::vector<int> m_freeBefore;    // size length + 1
+    std::vector<int> m_positions;     // mark-free index -> position; the length past the end
+    int m_freeCount = 0;              // positions that are not marks
+    std::vector<int> m_lettersBefore; // size length + 1
     QString m_letters;
 };
 
@@ -181,7 +184,8 @@ class ProjectMerge
     QMap<QString, int> ProjectCaseKeys, MergedCaseKeys;
 
     // Merges (DoMerge). Writes into the open project as the steps go; the caller keeps a
-    // snapshot (MergeSnapshot) to put the project back when this throws.
+    // snapshot (MergeSnapshot) from before the call, commits it when this returns and restores it
+    // when this throws.
     void DoMerge(const MergeOptions &options, const MergeHooks &hooks);
     int MergedVariableCount = 0, ImportedCaseCount = 0, AddedCodingCount = 0, UnmatchedCodingCount = 0;
     int NotSureCount = 0;
@@ -228,25 +232,30 @@ class ProjectMerge
     QHash<int, QString> m_otherKeyOf; // record number of the other project -> its key (first cases)
 };
 
-// The open project's files kept aside before a merge writes anything, put back whole when the
-// merge fails or is cancelled.
+// The open project's files kept beside it before a merge writes anything (a ProjectSnapshot):
+// put back whole when the merge fails or is cancelled, and by the next open of the project when
+// the program is stopped before the merge was committed.
 class MergeSnapshot
 {
   public:
-    // Copies every file of the project whose case table is dataFile into a private folder.
-    // Throws AppError when a file cannot be copied.
+    // Copies every file of the project whose case table is dataFile into a folder beside it and
+    // writes the journal. Throws AppError when a file cannot be copied (a full disk): the project
+    // is then untouched.
     explicit MergeSnapshot(const QString &dataFile);
+    // Neither committed nor restored: the journal stays, and the next open puts the project back.
     ~MergeSnapshot();
     MergeSnapshot(const MergeSnapshot &) = delete;
     MergeSnapshot &operator=(const MergeSnapshot &) = delete;
-    // Puts the project's files back as they were (files made since go); DM.Table1 is closed
-    // first and left closed. Throws AppError when the files cannot be put back.
+    // The merge is complete: its files go to the disk, then the journal and the copies go. Throws
+    // AppError when the files cannot be flushed (restore() then puts the project back).
+    void commit();
+    // Puts the project's files back as they were by renaming the copies over them (no free space
+    // needed; files made since go); DM.Table1 is closed first and left closed. Throws AppError
+    // when a file cannot be put back: the next open of the project then finishes the job.
     void restore();
 
   private:
-    QString m_dataFile;
-    QStringList m_files;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ProjectSnapshot> m_kept;
 };
 
 } // namespace corvanel

@@ -5,10 +5,15 @@
 #include "workspace/merge/ProjectMerge.h"
 
 #include "platform/table/DbfTable.h"
+#include "platform/table/SwapJournal.h"
+#include "platform/text/AppError.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
+#include "store/ProjectSnapshot.h"
+#include "store/ProjectStaging.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
+#include "support/SmallDisk.h"
 #include "support/TestUtil.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/coding/CodingName.h"
@@ -20,7 +25,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace corvanel;
 
@@ -110,9 +119,30 @@ class ProjectMergeTest : public ::testing::Test
         t.close();
     }
 
+    // Opens the project of folder a as the merge command finds it (after prepare, which leaves
+    // it open, and a close).
+    void openOwn()
+    {
+        ProjectFileName = own;
+        OpenCaseTableFile(own);
+        LoadStructure();
+        LoadValueLabels();
+        codes.clear();
+        codes.loadFile(ownLpj, false);
+    }
+
+    void closeAll()
+    {
+        DM.Table1.close();
+        DM.Table2.close();
+        VarList.clear();
+    }
+
     void TearDown() override
     {
         SetMergeStepHook({});
+        SetSnapshotStepHook({});
+        SwapJournal::setTestHook({});
         DM.Table1.close();
         DM.Table2.close();
         ProjectFileName.clear();
@@ -447,4 +477,196 @@ TEST_F(ProjectMergeTest, AppendedCasesTakeThisProjectsCodeOfEachLabel)
     // Erik's document travels whole, with his coding.
     const BookmarkDoc doc(t.memoAt(t.recordData(4), 4, t.fieldIndex("INTERVIEW")));
     EXPECT_TRUE(doc.hasBookmark(NewCodingString("Work", 46002, "Bob", 29)));
+}
+
+namespace
+{
+
+// The project's files (snapshot folders left out) and the folders beside them.
+struct FolderState {
+    std::map<QString, QByteArray> files;
+    QStringList folders;
+};
+
+FolderState stateOf(const QString &folder)
+{
+    return {folderBytes(folder), QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)};
+}
+
+} // namespace
+
+// A program killed at every step of a merge (each copy of the snapshot, the journal, the codebook,
+// the labels, the new variables and the swap of the restructured table, each paired or appended
+// case, the commit) and at every step of putting the project back after a failure: the next open
+// of the folder finds the project byte for byte as before, or fully merged, never half merged.
+TEST_F(ProjectMergeTest, AKillAtAnyStepLeavesTheProjectAsBeforeOrFullyMerged)
+{
+    enum Mode { Merge, PutBack };
+    int round = 0;
+    for (const Mode mode : {Merge, PutBack}) {
+        SCOPED_TRACE(mode == Merge ? "merge" : "put back after a failure");
+        // The merged project, made once without a stop.
+        const QString ra = dir.filePath(QString("ra%1").arg(round)),
+                      rb = dir.filePath(QString("rb%1").arg(round));
+        prepare(ra, rb);
+        closeAll();
+        const FolderState before = stateOf(ra);
+        openOwn();
+        {
+            MergeSnapshot snapshot(own);
+            ProjectMerge merge(other);
+            merge.ReadFileInfo();
+            merge.CheckForMatches({"NAME"}, {"INTERVIEW"});
+            merge.DoMerge(allOptions(), hooks());
+            snapshot.commit();
+        }
+        closeAll();
+        const FolderState merged = stateOf(ra);
+        ASSERT_NE(merged.files, before.files);
+        ASSERT_TRUE(merged.folders.isEmpty());
+
+        int kills = 0;
+        bool sawBefore = false, sawMerged = false, finished = false;
+        for (int k = 1; k < 200 && !finished; ++k) {
+            SCOPED_TRACE("killed at step " + std::to_string(k));
+            const QString a = dir.filePath(QString("k%1a%2").arg(round).arg(k)),
+                          b = dir.filePath(QString("k%1b%2").arg(round).arg(k));
+            prepare(a, b);
+            closeAll();
+            std::fflush(nullptr);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                int steps = 0;
+                const auto count = [&steps, k] {
+                    if (++steps == k)
+                        ::kill(::getpid(), SIGKILL);
+                };
+                bool failed = false;
+                SetSnapshotStepHook(count);
+                SwapJournal::setTestHook([&count](int) { count(); });
+                SetMergeStepHook([&](const char *step) {
+                    count();
+                    if (mode == PutBack && !failed && QByteArray(step) == "case") {
+                        failed = true;
+                        throw std::runtime_error("disk failure");
+                    }
+                });
+                try {
+                    openOwn();
+                    MergeSnapshot snapshot(own);
+                    ProjectMerge merge(other);
+                    merge.ReadFileInfo();
+                    merge.CheckForMatches({"NAME"}, {"INTERVIEW"});
+                    try {
+                        merge.DoMerge(allOptions(), hooks());
+                        snapshot.commit();
+                    } catch (const std::runtime_error &) {
+                        snapshot.restore();
+                    }
+                } catch (...) {
+                    ::_exit(2);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+            if (WIFSIGNALED(status))
+                ++kills;
+            else
+                finished = true;
+            // The next open of the project settles its folder first.
+            RecoverProjectStaging(a);
+            const FolderState now = stateOf(a);
+            EXPECT_TRUE(now.folders.isEmpty()) << now.folders.join(", ").toStdString();
+            if (now.files == before.files) {
+                sawBefore = true;
+                continue;
+            }
+            EXPECT_EQ(mode, Merge) << "a merge that failed is never kept";
+            EXPECT_TRUE(now.files == merged.files) << "half merged";
+            sawMerged = true;
+            // The merged project opens, with its codings.
+            openOwn();
+            EXPECT_EQ(DM.Table1.recordCount(), 4);
+            closeAll();
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_GE(kills, 15);
+        EXPECT_TRUE(sawBefore);
+        EXPECT_EQ(sawMerged, mode == Merge);
+        ++round;
+    }
+}
+
+// A merge that finds the disk full at any of its steps puts the project back byte for byte
+// without needing room for it, and leaves nothing beside it; a disk too full for the snapshot
+// refuses the merge before anything is written.
+TEST_F(ProjectMergeTest, AFullDiskAtAnyStepLeavesTheProjectByteIdentical)
+{
+    testutil::SmallDisk disk(1024);
+    CORVANEL_NEED_SMALL_DISK(disk);
+    struct Fill {
+        const char *at; // the step the disk is full from ("" before the snapshot)
+        int call;
+    };
+    const std::vector<Fill> fills = {{"", 1},     {"codebook", 1}, {"labels", 1}, {"variables", 1},
+                                     {"case", 1}, {"case", 3},     {"case", 5}};
+    int round = 0;
+    for (const Fill &f : fills) {
+        SCOPED_TRACE(std::string("full from ") + f.at + " " + std::to_string(f.call));
+        const QString a = disk.filePath(QString("a%1").arg(round)),
+                      b = dir.filePath(QString("fb%1").arg(round));
+        ++round;
+        prepare(a, b);
+        closeAll();
+        const FolderState before = stateOf(a);
+        openOwn();
+        int calls = 0;
+        SetMergeStepHook([&](const char *step) {
+            if (QByteArray(step) == f.at && ++calls == f.call)
+                disk.fill();
+        });
+        MergeHooks h = hooks();
+        // As the main window's: a codebook that cannot be written stops the merge.
+        h.MergeCodebook = [this](const QString &file) {
+            codes.loadFile(file, true);
+            if (!codes.saveFile(ownLpj))
+                throw AppError("Cannot write the codes");
+        };
+        if (QByteArray(f.at).isEmpty()) {
+            disk.fill();
+            EXPECT_THROW(MergeSnapshot snapshot(own), AppError);
+        } else {
+            MergeSnapshot snapshot(own);
+            ProjectMerge merge(other);
+            merge.ReadFileInfo();
+            merge.CheckForMatches({"NAME"}, {"INTERVIEW"});
+            bool failed = false;
+            try {
+                merge.DoMerge(allOptions(), h);
+                snapshot.commit();
+            } catch (const AppError &) {
+                failed = true;
+            } catch (const std::exception &) {
+                failed = true;
+            }
+            if (failed)
+                snapshot.restore(); // on the full disk still
+            EXPECT_TRUE(failed);
+        }
+        SetMergeStepHook({});
+        closeAll();
+        const FolderState now = stateOf(a);
+        EXPECT_TRUE(now.folders.isEmpty()) << now.folders.join(", ").toStdString();
+        EXPECT_EQ(now.files.size(), before.files.size());
+        for (const auto &[name, bytes] : before.files) {
+            ASSERT_TRUE(now.files.count(name)) << name.toStdString();
+            EXPECT_TRUE(now.files.at(name) == bytes) << name.toStdString();
+        }
+        for (const auto &[name, bytes] : now.files)
+            EXPECT_TRUE(before.files.count(name)) << "left behind: " << name.toStdString();
+        disk.release();
+        QDir(a).removeRecursively();
+    }
 }

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -36,7 +37,11 @@ MergeHooks mainHooks(TMain *main)
     MergeHooks h;
     h.MergeCodebook = [main](const QString &otherFile) {
         main->LoadCode(otherFile, true);
-        main->SaveCode();
+        // A codebook that cannot be written stops the merge: the project then goes back whole.
+        if (!ProjectFileName.isEmpty() && !main->Codes->saveFile(ProjectFileName))
+            throw AppError(TMain::tr("Cannot write the codes to %1")
+                               .arg(QDir::toNativeSeparators(ProjectCompanion(QStringLiteral("lpj")))));
+        emit main->Codes->codebookChanged();
     };
     h.CategoryOfCode = [main](const QString &code) {
         for (const CodeTreeItem *item : main->Codes->items())
@@ -141,8 +146,9 @@ void merge2Click(TMain *main)
         DbfTable &t = DM.Table1;
         if (t.isOpen() && remembered >= 1 && remembered <= t.recordCount())
             main->MoveToRecord(remembered);
-        if (t.isOpen())
-            t.enableControls();
+        if (!t.isOpen())
+            return; // closed after a merge that could not be put back
+        t.enableControls();
         main->ReadRecord(false);
         main->RefreshMarks(main, true);
     };
@@ -168,6 +174,7 @@ void merge2Click(TMain *main)
         main->ReopenDataFile();
         main->LoadCode(ProjectFileName, false);
     };
+    dlg.CloseProject = [main] { main->CloseThefile(); };
     MergeRunning = true;
     DM.Table1.disableControls();
     const bool wasBusy = RecordWalkBusy;

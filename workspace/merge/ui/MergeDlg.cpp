@@ -272,7 +272,8 @@ void TMergeDlg::MergeClick()
     try {
         snapshot = std::make_unique<MergeSnapshot>(ProjectFileName);
     } catch (const AppError &e) {
-        Prompts::instance().errorBox(e.message());
+        Prompts::instance().errorBox(
+            tr("The projects were not merged; the open project is unchanged.\n\n%1").arg(e.message()));
         return;
     }
     QString failure;
@@ -283,6 +284,8 @@ void TMergeDlg::MergeClick()
     ShowProgress(true);
     try {
         m_merge->DoMerge(options(), Hooks);
+        // The merge is whole on the disk before its snapshot goes.
+        snapshot->commit();
         ShowProgress(false);
         accept();
         return;
@@ -294,15 +297,31 @@ void TMergeDlg::MergeClick()
         failure = QString::fromLocal8Bit(e.what());
     }
     ShowProgress(false);
-    // Back to the project as it was before the merge.
+    // Back to the project as it was before the merge: the kept files are renamed back, which
+    // needs no free space.
+    bool putBack = true;
+    QString why;
     try {
         snapshot->restore();
     } catch (const AppError &e) {
-        failure += QStringLiteral("\n\n") + e.message();
+        putBack = false;
+        why = e.message();
     }
-    if (ReopenProject)
+    const bool close = !putBack && CloseProject;
+    if (close)
+        CloseProject(); // not to be worked on half merged: its next open puts the files back
+    else if (ReopenProject)
         ReopenProject();
-    if (!cancelled)
+    if (!putBack)
+        Prompts::instance().errorBox(
+            (close ? tr("The projects could not be merged, and the open project could not be put back "
+                        "as it was before the merge: %1\n\nIt was closed; it is put back as it was "
+                        "when it is next opened.\n\n%2")
+                   : tr("The projects could not be merged, and the open project could not be put back "
+                        "as it was before the merge: %1\n\nIt is put back as it was when it is next "
+                        "opened.\n\n%2"))
+                .arg(why, failure));
+    else if (!cancelled)
         Prompts::instance().errorBox(
             tr("The projects could not be merged; the open project is as it was before "
                "the merge.\n\n%1")

@@ -59,6 +59,8 @@ class TMergeDlg : public QDialog
     MergeHooks Hooks;
     // Puts the main window back on the project after its files were restored.
     std::function<void()> ReopenProject;
+    // Closes the project when its files could not be put back (its next open puts them back).
+    std::function<void()> CloseProject;
 
   protected:
     void changeEvent(QEvent *event) override;

@@ -12,6 +12,7 @@
 #include "store/ui/CaseDescForm.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
+#include "support/SmallDisk.h"
 #include "support/TestUtil.h"
 #include "support/WidgetDriving.h"
 #include "workspace/coding/CodingName.h"
@@ -359,6 +360,73 @@ TEST_F(MergeCommand, AFailureMidwayPutsTheProjectBackAndSaysSo)
     const BookmarkDoc doc(DM.Table1.memoAt(DM.Table1.recordData(1), 1, DM.Table1.fieldIndex("INTERVIEW")));
     for (const QString &name : doc.bookmarkNames())
         EXPECT_FALSE(name.contains("&Eve%"));
+}
+
+// The project on a disk that fills up before the merge (no room for its snapshot) or while it
+// runs (the codebook, a case): the message says what happened, and the project's files are as
+// they were, byte for byte, with nothing left beside them.
+TEST_F(MergeCommand, AFullDiskLeavesTheProjectAsItWasAndSaysSo)
+{
+    testutil::SmallDisk disk(1024);
+    CORVANEL_NEED_SMALL_DISK(disk);
+    struct Fill {
+        const char *at; // the step the disk fills at ("" before the merge)
+        int call;
+        const char *message; // the start of the error shown
+    };
+    const std::vector<Fill> fills = {
+        {"", 1, "The projects were not merged; the open project is unchanged."},
+        {"codebook", 1, "The projects could not be merged; the open project is as it was before the merge."},
+        {"case", 3, "The projects could not be merged; the open project is as it was before the merge."},
+    };
+    const QStringList files = {"SAMPLE.dbf", "SAMPLE.FPT", "SAMPLE.lpj", "SAMPLE.STR", "SAMPLE.VLB"};
+    int round = 0;
+    for (const Fill &f : fills) {
+        SCOPED_TRACE(std::string("full at ") + f.at);
+        const QString folder = disk.filePath(QString("p%1").arg(round++));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString &name : files)
+            ASSERT_TRUE(QFile::copy(dir.filePath(name), folder + "/" + name));
+        main->OpenTheFile(folder + "/SAMPLE.lpj");
+        ASSERT_TRUE(DM.Table1.isOpen());
+        std::map<QString, QByteArray> before;
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            before[name] = testutil::readBytes(folder + "/" + name);
+        int calls = 0;
+        SetMergeStepHook([&](const char *step) {
+            if (QByteArray(step) == f.at && ++calls == f.call)
+                disk.fill();
+        });
+        prompts->errors.clear();
+        prompts->messages.clear();
+        prompts->fileAnswers = {secondLpj};
+        testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
+            checkItem(w->DocVar, "INTERVIEW");
+            checkItem(w->MatchVar, "NAME");
+            QTest::mouseClick(w->NextBtn, Qt::LeftButton);
+            QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
+            if (QByteArray(f.at).isEmpty())
+                disk.fill();
+            QTest::mouseClick(w->MergeBtn, Qt::LeftButton);
+            if (w->isVisible()) // refused before anything was written: the window stays
+                QTest::mouseClick(w->CancelBtn, Qt::LeftButton);
+        });
+        EXPECT_TRUE(main->ExecuteCommand("Merge2"));
+        SetMergeStepHook({});
+        ASSERT_EQ(prompts->errors.size(), 1);
+        EXPECT_TRUE(prompts->errors[0].startsWith(f.message)) << prompts->errors[0].toStdString();
+        EXPECT_TRUE(prompts->messages.isEmpty()); // no "MERGE RESULTS"
+        EXPECT_TRUE(DM.Table1.isOpen());
+        std::map<QString, QByteArray> after;
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            after[name] = testutil::readBytes(folder + "/" + name);
+        EXPECT_TRUE(after == before);
+        for (const auto &[name, bytes] : before)
+            EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name.toStdString();
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        disk.release();
+    }
+    main->OpenTheFile(lpj);
 }
 
 // A result of many codings: the grid lists every row from the merge's rows, gives heights only
