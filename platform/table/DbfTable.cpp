@@ -5,6 +5,7 @@
 #include "platform/table/SwapJournal.h"
 #include "platform/table/TableError.h"
 #include "platform/table/TableIndex.h"
+#include "platform/text/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 
 #include <QDir>
@@ -643,8 +644,11 @@ void DbfTable::removeLeftoverFiles() const
 {
     for (const char *tag : {"~nw", "~pk", "~rs"}) {
         const QString tmp = sibling(m_path, QLatin1String(tag));
+        const QString tmpMemo = withExtension(tmp, QStringLiteral("FPT"));
         QFile::remove(tmp);
-        QFile::remove(withExtension(tmp, QStringLiteral("FPT")));
+        QFile::remove(tmpMemo);
+        // The memo file's own temporary file, when the kill came while it was being created.
+        RemoveStaleTemporaries(tmpMemo);
     }
     QFile::remove(SwapJournal::journalPath(m_path) + QStringLiteral(".tmp"));
 }
