@@ -138,13 +138,13 @@ bool TComputeVarDlg::OKBtnClick()
     job.codes = codes;
     job.targets = targets;
     job.statistic = ComputeStatistic(qMax(0, StatType->currentIndex()));
-    job.addFieldsFilled = [&plan](const DbfTable::RecordFill &fill) {
+    job.addFieldsFilled = [&plan](const DbfTable::RecordFill &fill, const QByteArray &dictionary) {
         ClearFieldDefinitions();
         for (const QString &name : plan.create)
             AddFieldDefinition(name, QStringLiteral("B"), 1, 0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            AddFieldsToProject(fill);
+            AddFieldsToProject(fill, {{ProjectCompanion(QStringLiteral("STR")), dictionary}});
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;
