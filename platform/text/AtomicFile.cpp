@@ -138,6 +138,8 @@ int RemoveStaleTemporaries(const QString &target)
     const QFileInfo info(target);
     const QDir folder = info.absoluteDir();
     const QString name = info.fileName();
+    if (name.isEmpty())
+        return 0;
     int removed = 0;
     for (const QString &entry :
          folder.entryList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
