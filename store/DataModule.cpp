@@ -83,7 +83,7 @@ void ChangeFieldDefinition(const QString &tableFile, const QString &oldName, con
                           oldName + QLatin1Char(',') + newName + QLatin1Char(',') + definition);
 }
 
-void AddFieldsToProject(const DbfTable::RecordFill &fill)
+void AddFieldsToProject(const DbfTable::RecordFill &fill, const QList<DbfTable::CompanionWrite> &companions)
 {
     DataModuleHooks &h = DM.Hooks;
     if (h.SetGridLoading)
@@ -106,7 +106,7 @@ void AddFieldsToProject(const DbfTable::RecordFill &fill)
                 else
                     values.append(QVariant());
             }
-            DM.Table1.restructure(g_fieldDefinitions, QString(), QString(), values, fill);
+            DM.Table1.restructure(g_fieldDefinitions, QString(), QString(), values, fill, companions);
         } catch (...) {
             if (h.SetBusyCursor)
                 h.SetBusyCursor(false);

@@ -70,8 +70,10 @@ void ChangeFieldDefinition(const QString &tableFile, const QString &oldName, con
 // restored (also when a step fails; the table is reopened then as well). New integer and number
 // fields of the cases already there hold MissingInteger and MissingDouble; fill (optional) then
 // sets values of each record as the restructure writes it (DbfTable::restructure). The buffer is
-// emptied after a successful restructure. Throws TableError.
-void AddFieldsToProject(const DbfTable::RecordFill &fill = {});
+// emptied after a successful restructure. companions (the dictionary, say) are replaced in the
+// same step as the table. Throws TableError.
+void AddFieldsToProject(const DbfTable::RecordFill &fill = {},
+                        const QList<DbfTable::CompanionWrite> &companions = {});
 
 // A new variable name: not empty, at most 10 characters, an upper-case letter A to Z first, then
 // ASCII letters A to Z (any case), digits or "_", and no variable of VarList of that name

@@ -158,11 +158,8 @@ void RemoveLeftoverProjectFiles(const QString &dataFile)
     }
     const QStringList stages = folder.entryList({QStringLiteral(".corvanel-new-*")},
                                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &name : stages) {
-        const QFileInfo stage(folder.filePath(name));
-        if (!stage.isSymLink())
-            QDir(stage.filePath()).removeRecursively();
-    }
+    for (const QString &name : stages)
+        RemoveStaleFolder(folder.filePath(name)); // another program's import into this folder stays
 }
 
 QString GetFileVersionText()

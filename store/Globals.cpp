@@ -1,5 +1,7 @@
 #include "store/Globals.h"
 
+#include "platform/text/AtomicFile.h"
+
 #include "store/FileHelpers.h"
 
 #include <QDir>
@@ -101,6 +103,9 @@ void InitializeGlobals(const QString &programPath)
         AppDataFolder = ProgramFolder;
     }
     ProgramIniFile = FindFileNoCase(AppDataFolder + iniName);
+    // What a killed program left of a settings write ("CORVANEL.INI.XXXXXX") goes; a write that
+    // another running program is doing stays.
+    RemoveStaleTemporaries(ProgramIniFile);
 
     // The program folder is often not writable on Linux; fall back to a folder the user owns.
     ProjectFolder = ProgramFolder + QStringLiteral("Data/");

@@ -1,5 +1,6 @@
 #include "store/ProjectStaging.h"
 
+#include "platform/archive/ZipArchive.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/FileIo.h"
 #include "platform/text/AppError.h"
@@ -69,10 +70,15 @@ ProjectStaging::ProjectStaging(const QString &dataFile) : target_(QFileInfo(data
         probe.close();
     }
 
+    // What a stopped program left in the folder is settled first, so that the old project read
+    // and replaced here is whole.
+    RecoverProjectStaging(dir.path());
+
     stage_ = std::make_unique<QTemporaryDir>(dir.filePath(QStringLiteral(".corvanel-new-XXXXXX")));
     if (!stage_->isValid())
         throw AppError(QCoreApplication::translate("NewProject", "Cannot write in the folder %1.")
                            .arg(QDir::toNativeSeparators(dir.path())));
+    hold_.hold(stage_->path());
 }
 
 ProjectStaging::~ProjectStaging() = default;
@@ -156,16 +162,21 @@ QStringList RecoverProjectStaging(const QString &folderPath)
         dir.entryList({QStringLiteral(".corvanel-old-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : asides) {
         const QDir aside(dir.filePath(name));
-        if (QFileInfo(aside.path()).isSymLink())
+        // A commit that a running program is carrying out is its own business.
+        if (QFileInfo(aside.path()).isSymLink() || IsHeldByRunningProgram(aside.path()))
             continue;
         const std::optional<StagingJournal> j = readJournal(aside.filePath(JournalName));
         if (!j) {
-            // Stopped before the journal was complete: nothing was moved yet, so anything
-            // here is not a project's file. Only an empty folder goes.
-            if (aside.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() <= 1) {
-                QFile::remove(aside.filePath(JournalName));
-                dir.rmdir(name);
-            }
+            // Stopped before the journal was complete: nothing was moved yet, so nothing here
+            // is a project's file (at most the journal's temporary file).
+            const QStringList inside =
+                aside.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            bool onlyJournal = true;
+            for (const QString &entry : inside)
+                if (entry != JournalName && !IsLeftoverTemporary(entry, JournalName))
+                    onlyJournal = false;
+            if (onlyJournal)
+                RemoveStaleFolder(aside.path());
             continue;
         }
         const QDir stage(dir.filePath(j->stage));
@@ -195,6 +206,14 @@ QStringList RecoverProjectStaging(const QString &folderPath)
     // A project an operation was changing in place goes back as it was (after the moves above:
     // a table swapped in by that operation is replaced by the copy kept before it).
     done << RecoverProjectSnapshots(folderPath);
+    // A restore from an archive that was stopped is finished.
+    RecoverArchiveRestores(folderPath);
+    // The working folders of a new project, an import or an export that never moved in: their
+    // files were never any project's.
+    for (const QString &name :
+         dir.entryList({QStringLiteral(".corvanel-new-*"), QStringLiteral(".corvanel-export-*")},
+                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        RemoveStaleFolder(dir.filePath(name));
     return done;
 }
 
@@ -226,6 +245,7 @@ void ProjectStaging::commit()
     if (!aside.isValid())
         throw AppError(QCoreApplication::translate("NewProject", "Cannot write in the folder %1.")
                            .arg(QDir::toNativeSeparators(dir.path())));
+    const FolderInUse holdAside(aside.path());
     const QDir asideDir(aside.path());
     // What is about to move is written down first: a program stopped during the moves leaves
     // the journal, and the next open of the folder (RecoverProjectStaging) finishes the moves

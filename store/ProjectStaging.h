@@ -5,6 +5,8 @@
 // commit() then steps the old project's files aside, moves the new ones in, and on any failure
 // puts the old files back. An object destroyed without commit() leaves the folder as it was.
 
+#include "platform/text/AtomicFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,9 +26,12 @@ QStringList ProjectFileNames(const QString &dataFile, bool withProjectFile = tru
 // Finishes or undoes the moves of a commit that was stopped (a kill, a power cut) in the folder:
 // when every new file had moved in, the new project stays; otherwise the new files that moved
 // in go and the old project's files come back. The staging and set-aside folders go either way.
-// Returns the data files of the projects it settled. Called before a project of the folder is
-// opened. A project that an operation was changing in place is then put back as it was
-// (RecoverProjectSnapshots).
+// A project that an operation was changing in place is then put back as it was
+// (RecoverProjectSnapshots), a restore from an archive that was stopped is finished, and the
+// working folders of writes that never moved in (".corvanel-new-*", ".corvanel-export-*") go.
+// Whatever a running program holds is left alone. Returns the data files of the projects it
+// settled. Called before a project of the folder is opened, before a project is written into it,
+// and when the user names a file there as the target of a new project, an import or a restore.
 QStringList RecoverProjectStaging(const QString &folderPath);
 // The same for the folders of several projects' files (each folder once): at program start, for
 // the recent projects and the project named on the command line, before their files are looked
@@ -62,6 +67,7 @@ class ProjectStaging
   private:
     QString target_;
     std::unique_ptr<QTemporaryDir> stage_;
+    FolderInUse hold_;
     bool committed_ = false;
 };
 

@@ -183,8 +183,9 @@ void LoadStructure()
     if (!unread.isEmpty())
         throw DictionaryError(QCoreApplication::translate(
                                   "VariableDictionary",
-                                  "The dictionary %1 holds numbers that are not valid integer values; they "
-                                  "are kept as they stand: %2")
+                                  "The dictionary %1 holds numbers that are not valid integer values: %2. "
+                                  "The project cannot be used until they are whole numbers; the file is "
+                                  "left as it is.")
                                   .arg(QDir::toNativeSeparators(ProjectCompanion(QStringLiteral("STR"))),
                                        unread.join(QStringLiteral("; "))));
 }

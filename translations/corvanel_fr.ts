@@ -902,8 +902,8 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <translation>ligne %1, %2, colonne %3 : « %4 »</translation>
     </message>
     <message>
-        <source>The dictionary %1 holds numbers that are not valid integer values; they are kept as they stand: %2</source>
-        <translation>Le dictionnaire %1 contient des nombres qui ne sont pas des entiers valides ; ils sont conservés tels quels : %2</translation>
+        <source>The dictionary %1 holds numbers that are not valid integer values: %2. The project cannot be used until they are whole numbers; the file is left as it is.</source>
+        <translation>Le dictionnaire %1 contient des nombres qui ne sont pas des entiers valides : %2. Le projet ne peut pas être utilisé tant qu&apos;ils ne sont pas des nombres entiers ; le fichier reste tel quel.</translation>
     </message>
     <message>
         <source>The file %1 cannot be written: %2</source>

@@ -177,6 +177,35 @@ std::vector<int> TargetFields(const DbfTable &table, const QStringList &targets)
     return fields;
 }
 
+// Each target's description.
+void describe(const ComputeJob &job)
+{
+    for (int i = 0; i < job.targets.size() && i < job.codes.size(); ++i)
+        if (VariableRef v = FindVariable(job.targets.at(i)))
+            v->ShortDescription =
+                ComputeStatisticText(job.statistic) + QStringLiteral(" of ") + job.codes.at(i);
+}
+
+// The dictionary as it stands once the job is done: the variables to create added as opening
+// the table adds a field the dictionary does not list (a number field of 8 bytes), every
+// target described. The dictionary in memory is left as it is.
+QByteArray dictionaryAfter(const ComputePlan &plan, const ComputeJob &job)
+{
+    const QList<VariableRef> saved = VarList;
+    const VariableRef current = CurrentVariable;
+    QList<VariableRef> copy;
+    for (const VariableRef &v : saved)
+        copy.append(v ? std::make_shared<VariableInfo>(*v) : v);
+    VarList = copy;
+    for (const QString &name : plan.create)
+        AddVariable(name, FieldTypeNumber(FieldType::Float), 8, 2);
+    describe(job);
+    const QByteArray bytes = DictionaryBytes();
+    VarList = saved;
+    CurrentVariable = current;
+    return bytes;
+}
+
 } // namespace
 
 int ComputeVariablesInTable(DbfTable &table, const ComputePlan &plan, const ComputeJob &job)
@@ -212,17 +241,23 @@ int ComputeVariablesInTable(DbfTable &table, const ComputePlan &plan, const Comp
     std::vector<int> failures(std::size_t(job.targets.size()), 0);
     int written = 0;
     bool stored = false;
+    // New fields come in with their values and the dictionary that describes them, in one step.
+    bool withDictionary = false;
     if (!plan.create.isEmpty() && job.addFieldsFilled) {
         std::vector<int> fields;
         int calls = 0;
-        job.addFieldsFilled([&](int recNo, DbfTable &record) {
-            if (calls++ == 0)
-                fields = TargetFields(record, job.targets);
-            if (recNo < 1 || recNo > values.records() || record.isDeleted())
-                return;
-            StoreCase(record, fields, values.row(recNo), values.width(), failures);
-            ++written;
-        });
+        const QByteArray dictionary = dictionaryAfter(plan, job);
+        job.addFieldsFilled(
+            [&](int recNo, DbfTable &record) {
+                if (calls++ == 0)
+                    fields = TargetFields(record, job.targets);
+                if (recNo < 1 || recNo > values.records() || record.isDeleted())
+                    return;
+                StoreCase(record, fields, values.row(recNo), values.width(), failures);
+                ++written;
+            },
+            dictionary);
+        withDictionary = true;
         // A restructure that did not hand every record over leaves the values to the walk below.
         stored = calls == values.records() && table.recordCount() == values.records();
         if (!stored) {
@@ -265,11 +300,10 @@ int ComputeVariablesInTable(DbfTable &table, const ComputePlan &plan, const Comp
             if (failures[i] > 0)
                 job.storeFailed(job.targets.at(int(i)), failures[i]);
 
-    for (int i = 0; i < job.targets.size() && i < job.codes.size(); ++i)
-        if (VariableRef v = FindVariable(job.targets.at(i)))
-            v->ShortDescription =
-                ComputeStatisticText(job.statistic) + QStringLiteral(" of ") + job.codes.at(i);
-    SaveStructure();
+    describe(job);
+    // The dictionary went in with the table; otherwise it is written now.
+    if (!withDictionary)
+        SaveStructure();
     return written;
 }
 

@@ -69,10 +69,12 @@ ComputePlan PlanComputedVariables(const DbfTable &table, const QStringList &targ
 
 // The job on the open table, after the plan was accepted: every case is walked first (the
 // filter switched off for the walk and back on) and its values computed; then the fields of
-// plan.create are added, the values written in the same pass (addFieldsFilled: the project's
-// restructure, which reopens the table, calling fill for every record) or, without it, through
-// addFields and then case by case; without fields to create they are written case by case. Each
-// variable's description becomes "<statistic> of <code>". walk hands every case's documents (any
+// plan.create are added and the values written in the same pass (addFieldsFilled: the project's
+// restructure, which reopens the table, calling fill for every record and writing dictionary,
+// the project's dictionary with the new variables and their descriptions, in the same step as
+// the table, so that a stop leaves the old table and dictionary or the new ones), or, without
+// it, through addFields and then case by case. Each variable's description becomes
+// "<statistic> of <code>". walk hands every case's documents (any
 // order inside the case) to its sink; storeFailed gets, once per variable that could not be
 // stored in some case, its name and the number of such cases. Deleted records are left as they
 // are. Returns the number of cases written.
@@ -80,7 +82,7 @@ struct ComputeJob {
     QStringList codes;
     QStringList targets;
     ComputeStatistic statistic = ComputeStatistic::Occurrence;
-    std::function<void(const DbfTable::RecordFill &fill)> addFieldsFilled;
+    std::function<void(const DbfTable::RecordFill &fill, const QByteArray &dictionary)> addFieldsFilled;
     std::function<void()> addFields;
     std::function<void(const std::function<void(AnalysisDocument &&)> &sink)> walk;
     std::function<void(const QString &name, int cases)> storeFailed;

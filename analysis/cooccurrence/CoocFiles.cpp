@@ -1,10 +1,9 @@
 #include "analysis/cooccurrence/CoocFiles.h"
 
 #include "platform/text/AppError.h"
+#include "platform/text/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Rounding.h"
-
-#include <QSaveFile>
 
 #include <charconv>
 
@@ -122,9 +121,9 @@ QByteArray ClusterStepsText(const QStringList &lines)
 
 void WriteWholeFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    QString why;
+    if (!ReplaceFileAtomically(path, bytes, &why))
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, why));
 }
 
 void WriteCoocFiles(const QString &folder, const SimilarityResult &result, const ClusterTree &tree,

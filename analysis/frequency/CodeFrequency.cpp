@@ -2,13 +2,13 @@
 
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
+#include "platform/text/AtomicFile.h"
 #include "store/Globals.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTime>
 
 #include <algorithm>
@@ -418,9 +418,6 @@ QString FrequencyCaseFileName()
 
 bool WriteFrequencyCaseFile(const QString &path, const FrequencyTable &t, int requestedCodes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QByteArray out;
@@ -433,8 +430,7 @@ bool WriteFrequencyCaseFile(const QString &path, const FrequencyTable &t, int re
             line += QLatin1Char('\t') + locale.toString(c.values[std::size_t(k)], 'g', 15);
         out += line.toUtf8() + "\r\n";
     }
-    file.write(out);
-    return file.commit();
+    return ReplaceFileAtomically(path, out);
 }
 
 } // namespace corvanel

@@ -6,12 +6,15 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace corvanel
 {
@@ -95,7 +98,94 @@ void checkEntryKind(zip_t *za, zip_uint64_t index, const QString &name)
             ZipText::tr("The archive entry \"%1\" is a folder; the archive is not restored.").arg(name));
 }
 
+const QString NewFolder = QStringLiteral("new");
+const QString OldFolder = QStringLiteral("old");
+const QString JournalName = QStringLiteral("RESTORE");
+const QByteArray JournalHeader = "CORVANEL RESTORE 1";
+
+std::function<void()> &restoreHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void restoreStep()
+{
+    if (restoreHook())
+        restoreHook()();
+}
+
+void syncFolder(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// The entry names of a restore journal written whole; none when it is cut short or names
+// anything but a bare file name.
+std::optional<QStringList> readRestoreJournal(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    if (lines.value(0) != JournalHeader || !lines.contains("end"))
+        return std::nullopt;
+    QStringList names;
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("entry\t"))
+            continue;
+        const QString name = QString::fromUtf8(line.mid(6));
+        if (!isBareName(name))
+            return std::nullopt;
+        names << name;
+    }
+    return names;
+}
+
 } // namespace
+
+void SetRestoreStepHook(std::function<void()> hook)
+{
+    restoreHook() = std::move(hook);
+}
+
+int RecoverArchiveRestores(const QString &folder)
+{
+    const QDir dir(folder);
+    int finished = 0;
+    const QStringList restores =
+        dir.entryList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : restores) {
+        const QString path = dir.filePath(name);
+        if (QFileInfo(path).isSymLink() || IsHeldByRunningProgram(path))
+            continue;
+        const QDir restore(path);
+        if (const std::optional<QStringList> entries = readRestoreJournal(restore.filePath(JournalName))) {
+            // The journal was written once every file was unpacked whole: the restore is finished
+            // (a file still unpacked takes its name; one moved in already stays).
+            const QDir unpacked(restore.filePath(NewFolder));
+            bool whole = true;
+            for (const QString &entry : *entries)
+                if (unpacked.exists(entry) && !renameFile(unpacked.filePath(entry), dir.filePath(entry)))
+                    whole = false;
+            syncFolder(folder);
+            if (!whole)
+                continue; // kept for a later try; nothing is lost meanwhile
+            ++finished;
+        }
+        RemoveStaleFolder(path);
+    }
+    return finished;
+}
 
 void WriteArchive(const QString &archive, const QStringList &files, int level)
 {
@@ -186,8 +276,11 @@ UnpackedArchive::UnpackedArchive(const QString &archive, const QString &targetFo
     if (!QFileInfo(m_target).isDir())
         throw ArchiveError(ZipText::tr("The folder %1 does not exist.").arg(m_target));
     m_temp = std::make_unique<QTemporaryDir>(m_target + QStringLiteral("/.restore-XXXXXX"));
-    if (!m_temp->isValid())
+    if (!m_temp->isValid() || !QDir(m_temp->path()).mkdir(NewFolder) ||
+        !QDir(m_temp->path()).mkdir(OldFolder))
         throw ArchiveError(ZipText::tr("No file can be written in the folder %1.").arg(m_target));
+    m_hold.hold(m_temp->path());
+    const QDir unpacked(QDir(m_temp->path()).filePath(NewFolder));
 
     ReadHandle handle;
     handle.za = openForReading(archive);
@@ -199,7 +292,7 @@ UnpackedArchive::UnpackedArchive(const QString &archive, const QString &targetFo
         if (!zf)
             throw ArchiveError(ZipText::tr("The archive entry \"%1\" cannot be read: %2")
                                    .arg(entry.name, archiveErrorText(handle.za)));
-        QFile out(m_temp->filePath(entry.name));
+        QFile out(unpacked.filePath(entry.name));
         if (!out.open(QIODevice::WriteOnly)) {
             zip_fclose(zf);
             throw ArchiveError(ZipText::tr("No file can be written in the folder %1.").arg(m_target));
@@ -231,6 +324,9 @@ UnpackedArchive::UnpackedArchive(const QString &archive, const QString &targetFo
             failure = ZipText::tr("fewer bytes than the archive declares");
         if (failure.isEmpty() && !out.flush())
             failure = out.errorString();
+        // On the disk before the journal that names it.
+        if (failure.isEmpty() && ::fsync(out.handle()) != 0)
+            failure = QString::fromLocal8Bit(std::strerror(errno));
         out.close();
         if (!failure.isEmpty())
             throw ArchiveError(
@@ -267,14 +363,50 @@ void UnpackedArchive::moveIntoPlace()
         if (info.isDir() && !info.isSymLink())
             throw ArchiveError(ZipText::tr("%1 is a folder; the archive is not restored.").arg(path));
     }
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        const QByteArray from = QFile::encodeName(m_temp->filePath(m_entries[i].name));
-        const QByteArray to = QFile::encodeName(targets[int(i)]);
-        // rename() replaces an existing file (read-only ones too) in one step.
-        if (std::rename(from.constData(), to.constData()) != 0)
-            throw ArchiveError(ZipText::tr("%1 cannot be replaced: %2")
-                                   .arg(targets[int(i)], QString::fromLocal8Bit(std::strerror(errno))));
+    const QDir work(m_temp->path());
+    const QDir unpacked(work.filePath(NewFolder));
+    const QDir aside(work.filePath(OldFolder));
+    {
+        QByteArray text = JournalHeader + "\n";
+        for (const ArchiveEntry &entry : m_entries)
+            text += "entry\t" + entry.name.toUtf8() + "\n";
+        text += "end\n";
+        QString why;
+        if (!ReplaceFileAtomically(work.filePath(JournalName), text, &why))
+            throw ArchiveError(ZipText::tr("No file can be written in the folder %1: %2").arg(m_target, why));
+        restoreStep();
     }
+    // The old files step aside, then the new ones move in; a failure puts the old ones back.
+    QStringList setAside, movedIn;
+    const auto fail = [&](const QString &target) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        for (const QString &name : std::as_const(movedIn))
+            renameFile(QDir(m_target).filePath(name), unpacked.filePath(name));
+        for (const QString &name : std::as_const(setAside))
+            renameFile(aside.filePath(name), QDir(m_target).filePath(name));
+        QFile::remove(work.filePath(JournalName));
+        syncFolder(m_target);
+        throw ArchiveError(ZipText::tr("%1 cannot be replaced: %2").arg(target, why));
+    };
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const QString &name = m_entries[i].name;
+        const QFileInfo target(targets[int(i)]);
+        if (!target.exists() && !target.isSymLink())
+            continue;
+        if (!renameFile(targets[int(i)], aside.filePath(name)))
+            fail(targets[int(i)]);
+        setAside << name;
+        restoreStep();
+    }
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const QString &name = m_entries[i].name;
+        if (!renameFile(unpacked.filePath(name), targets[int(i)]))
+            fail(targets[int(i)]);
+        movedIn << name;
+        restoreStep();
+    }
+    syncFolder(m_target);
+    QFile::remove(work.filePath(JournalName));
 }
 
 } // namespace corvanel

@@ -4,11 +4,13 @@
 // unpacked into a temporary folder beside the target before any file of the target is touched.
 
 #include "platform/text/AppError.h"
+#include "platform/text/AtomicFile.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,10 +46,11 @@ void WriteArchive(const QString &archive, const QStringList &files, int level = 
 std::vector<ArchiveEntry> ReadArchiveDirectory(const QString &archive,
                                                qint64 sizeCap = DefaultArchiveSizeCap);
 
-// An archive checked and unpacked into a private temporary folder inside targetFolder (the
-// same file system, so that moving into place is a rename). Each entry's bytes are counted and
-// its CRC checked while unpacking; any failure throws ArchiveError with the target untouched
-// and the temporary folder removed.
+// An archive checked and unpacked into a private temporary folder inside targetFolder
+// (".restore-XXXXXX": the same file system, so that moving into place is a rename). Each entry's
+// bytes are counted and its CRC checked while unpacking; any failure throws ArchiveError with the
+// target untouched and the temporary folder removed. The folder is held (FolderInUse) while the
+// object lives.
 class UnpackedArchive
 {
   public:
@@ -62,14 +65,27 @@ class UnpackedArchive
     QStringList targetPaths() const;
     // The targets that exist already.
     QStringList existingTargets() const;
-    // Renames every unpacked file over its target. A target that is a folder refuses the
-    // whole move before anything is renamed. Throws ArchiveError.
+    // Renames every unpacked file over its target, the folder's old files set aside first. A
+    // target that is a folder refuses the whole move before anything is renamed. The names to
+    // move are written down first: a program stopped during the moves leaves the journal, and
+    // RecoverArchiveRestores finishes the restore. A failed rename puts the old files back and
+    // throws ArchiveError.
     void moveIntoPlace();
 
   private:
     QString m_target;
     std::unique_ptr<QTemporaryDir> m_temp;
+    FolderInUse m_hold;
     std::vector<ArchiveEntry> m_entries;
 };
+
+// Settles the restores a stopped program left in folder: a restore whose journal was written
+// is finished (every unpacked file takes its name), so the folder holds the archive's files
+// whole; the unpacking folders of restores that had not started moving go. Folders a running
+// program holds are left alone. Returns how many restores were finished.
+int RecoverArchiveRestores(const QString &folder);
+
+// Test hook: called after the journal of a restore is written and after each rename.
+void SetRestoreStepHook(std::function<void()> hook);
 
 } // namespace corvanel

@@ -1,11 +1,12 @@
 #include "platform/charts/ChartFile.h"
 
+#include "platform/text/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -150,9 +151,7 @@ ChartData ChartFromBytes(const QByteArray &bytes)
 void SaveChartFile(const QString &fileName, const ChartData &chart)
 {
     const QByteArray bytes = ChartToBytes(chart);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit())
+    if (!ReplaceFileAtomically(fileName, bytes))
         throw ChartFileError(
             QCoreApplication::translate("ChartFile", "Cannot write the file %1.").arg(fileName));
 }

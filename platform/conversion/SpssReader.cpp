@@ -1,4 +1,5 @@
 #include "platform/conversion/SpssReader.h"
+#include "platform/conversion/SavCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -407,6 +408,15 @@ int SpssReader::open(const QString &path)
                       .arg(QDir::toNativeSeparators(path),
                            QCoreApplication::translate("Conversion", "it does not exist"));
         return ConversionOpenFailed;
+    }
+    // The library trusts the lengths of a system file's dictionary: they are checked first.
+    if (QFileInfo(path).suffix().compare(QLatin1String("por"), Qt::CaseInsensitive) != 0) {
+        const QString why = CheckSystemFileDictionary(path);
+        if (!why.isEmpty()) {
+            m_error = QCoreApplication::translate("Conversion", "The SPSS file %1 cannot be read: %2")
+                          .arg(QDir::toNativeSeparators(path), why);
+            return ConversionBadFile;
+        }
     }
     d->start();
     std::unique_lock<std::mutex> lock(d->mutex);

@@ -1,9 +1,9 @@
 #include "platform/images/JpegWriter.h"
 
 #include "platform/images/ImageError.h"
+#include "platform/text/AtomicFile.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <csetjmp>
 #include <cstdio>
@@ -86,9 +86,7 @@ QByteArray EncodeJpeg(const QImage &picture, const JpegOptions &options)
 void SaveJpeg(const QString &fileName, const QImage &picture, const JpegOptions &options)
 {
     const QByteArray bytes = EncodeJpeg(picture, options);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit())
+    if (!ReplaceFileAtomically(fileName, bytes))
         throw ImageError(
             QCoreApplication::translate("JpegWriter", "Cannot write the file %1.").arg(fileName));
 }

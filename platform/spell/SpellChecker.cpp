@@ -1,11 +1,12 @@
 #include "platform/spell/SpellChecker.h"
 
+#include "platform/text/AtomicFile.h"
+
 #include <hunspell/hunspell.hxx>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -100,11 +101,8 @@ bool SpellChecker::addPersonalWord(const QString &word)
     }
     if (m_personalPath.isEmpty())
         return true;
-    QSaveFile f(m_personalPath);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write((m_personal.join(u'\n') + u'\n').toUtf8());
-    return f.commit();
+    // Whole or not at all: a full disk keeps the list as it was and says so.
+    return ReplaceFileAtomically(m_personalPath, (m_personal.join(u'\n') + u'\n').toUtf8());
 }
 
 QByteArray SpellChecker::encode(const QString &word) const

@@ -5,6 +5,7 @@
 #include "platform/table/SwapJournal.h"
 #include "platform/table/TableError.h"
 #include "platform/table/TableIndex.h"
+#include "platform/text/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 
 #include <QDir>
@@ -643,8 +644,15 @@ void DbfTable::removeLeftoverFiles() const
 {
     for (const char *tag : {"~nw", "~pk", "~rs"}) {
         const QString tmp = sibling(m_path, QLatin1String(tag));
+        const QString tmpMemo = withExtension(tmp, QStringLiteral("FPT"));
         QFile::remove(tmp);
-        QFile::remove(withExtension(tmp, QStringLiteral("FPT")));
+        QFile::remove(tmpMemo);
+        // The memo file's own temporary file, when the kill came while it was being created,
+        // and the dictionary a restructure writes with the table.
+        RemoveStaleTemporaries(tmpMemo);
+        const QString tmpDictionary = withExtension(tmp, QStringLiteral("STR"));
+        QFile::remove(tmpDictionary);
+        RemoveStaleTemporaries(tmpDictionary);
     }
     QFile::remove(SwapJournal::journalPath(m_path) + QStringLiteral(".tmp"));
 }
@@ -2201,7 +2209,8 @@ void DbfTable::copyTo(const QString &path) const
 }
 
 void DbfTable::restructure(const QString &add, const QString &del, const QString &change,
-                           const QList<QVariant> &addedValues, const RecordFill &fill)
+                           const QList<QVariant> &addedValues, const RecordFill &fill,
+                           const QList<CompanionWrite> &companions)
 {
     if (isOpen())
         throw TableError(QStringLiteral("Cannot perform this operation on an open dataset"));
@@ -2318,9 +2327,24 @@ void DbfTable::restructure(const QString &add, const QString &del, const QString
         QFile::remove(tmpMemo);
         throw;
     }
+    // The companions are written whole under temporary names beside the new table.
+    QList<SwapJournal::Rename> companionRenames;
+    for (const CompanionWrite &c : companions) {
+        const QString temporary = withExtension(tmp, QFileInfo(c.path).suffix());
+        QString why;
+        if (!fileio::saveWholeFile(temporary, c.bytes, &why)) {
+            src.close();
+            QFile::remove(tmp);
+            QFile::remove(tmpMemo);
+            for (const SwapJournal::Rename &r : std::as_const(companionRenames))
+                QFile::remove(r.from);
+            throw TableError(QStringLiteral("Cannot write %1: %2").arg(c.path, why));
+        }
+        companionRenames.append({temporary, QFileInfo(c.path).absoluteFilePath()});
+    }
     // Swap in through the journal, the old table still open and locked: the memo file first,
     // then the table; an old memo file the new table does not use goes afterwards.
-    QList<SwapJournal::Rename> renames;
+    QList<SwapJournal::Rename> renames = companionRenames;
     QStringList removals;
     if (newHasMemo)
         renames.append({tmpMemo, !oldMemo.isEmpty() && !oldMemoIsDbt

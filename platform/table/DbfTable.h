@@ -204,9 +204,16 @@ class DbfTable
     // table, whose record being appended it may change (setValue and the like; isDeleted() tells
     // a deleted record); it must not move, post or cancel. An exception from fill fails the
     // restructure as any other error does. The new table is written in bulk.
+    // companions: other files of the table's folder (its dictionary, say) that take the given
+    // bytes in the same swap as the table, so that no stop leaves one without the other.
     using RecordFill = std::function<void(int recNo, DbfTable &table)>;
+    struct CompanionWrite {
+        QString path;
+        QByteArray bytes;
+    };
     void restructure(const QString &add, const QString &del, const QString &change,
-                     const QList<QVariant> &addedValues = {}, const RecordFill &fill = {});
+                     const QList<QVariant> &addedValues = {}, const RecordFill &fill = {},
+                     const QList<CompanionWrite> &companions = {});
 
     // ---- callbacks ----
     void setAfterScroll(std::function<void()> callback) { m_afterScroll = std::move(callback); }

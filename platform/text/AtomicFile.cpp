@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,8 @@ bool AtomicFileWriter::open(const QString &path)
         m_error = systemError(errno);
         return false;
     }
+    // Locked while it is written, so that a clean-up of leftovers leaves it alone.
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
     // The new file keeps the old one's permissions; a new file gets the usual ones (umask applied).
     struct stat old {
     };
@@ -168,6 +171,76 @@ bool IsLeftoverTemporary(const QString &fileName, const QString &targetName)
             return false;
     }
     return true;
+}
+
+int RemoveStaleTemporaries(const QString &target)
+{
+    const QFileInfo info(target);
+    const QDir folder = info.absoluteDir();
+    const QString name = info.fileName();
+    if (name.isEmpty())
+        return 0;
+    int removed = 0;
+    for (const QString &entry :
+         folder.entryList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!IsLeftoverTemporary(entry, name))
+            continue;
+        const QString path = folder.filePath(entry);
+        if (QFileInfo(path).isSymLink() || IsHeldByRunningProgram(path))
+            continue;
+        if (QFile::remove(path))
+            ++removed;
+    }
+    return removed;
+}
+
+FolderInUse::FolderInUse(const QString &path)
+{
+    hold(path);
+}
+
+FolderInUse::~FolderInUse()
+{
+    release();
+}
+
+void FolderInUse::hold(const QString &path)
+{
+    release();
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd >= 0)
+        ::flock(m_fd, LOCK_EX | LOCK_NB);
+}
+
+void FolderInUse::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool IsHeldByRunningProgram(const QString &path)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // drops the lock taken here, if any
+    return held;
+}
+
+bool RemoveStaleFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir() || IsHeldByRunningProgram(path))
+        return false;
+    // A table open in it (an export being written) is held too.
+    QDir folder(path);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (IsHeldByRunningProgram(folder.filePath(name)))
+            return false;
+    return folder.removeRecursively();
 }
 
 } // namespace corvanel

@@ -46,4 +46,35 @@ class AtomicFileWriter
 // killed before the rename: "<target>.XXXXXX" with six random letters or digits.
 bool IsLeftoverTemporary(const QString &fileName, const QString &targetName);
 
+// Removes the temporary files that ReplaceFileAtomically left beside target when a program was
+// killed, except those a running program is writing now (each is locked while it is written).
+// Returns how many went.
+int RemoveStaleTemporaries(const QString &target);
+
+// Marks a working folder (files being unpacked or staged beside the user's files) as used by
+// this process until destroyed: a lock on the folder, which the system drops however the
+// process ends, so that another instance's clean-up of leftovers passes the folder by.
+class FolderInUse
+{
+  public:
+    FolderInUse() = default;
+    explicit FolderInUse(const QString &path);
+    ~FolderInUse();
+    FolderInUse(const FolderInUse &) = delete;
+    FolderInUse &operator=(const FolderInUse &) = delete;
+    void hold(const QString &path);
+    void release();
+
+  private:
+    int m_fd = -1;
+};
+
+// True when a running program holds the folder (FolderInUse) or is writing the temporary file
+// (ReplaceFileAtomically).
+bool IsHeldByRunningProgram(const QString &path);
+
+// Removes a working folder that a killed program left (with everything in it), unless a running
+// program holds it or it is a link. True when it went.
+bool RemoveStaleFolder(const QString &path);
+
 } // namespace corvanel

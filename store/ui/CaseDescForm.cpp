@@ -134,7 +134,15 @@ void TCaseDescForm::ReadCaseDescriptor()
         }
         for (int i = 0; i < GroupBy->count(); ++i)
             GroupBy2->addItem(GroupBy->itemText(i));
-        DescString->setText(DescriptionTemplate);
+        {
+            // The field holds at most maxLength characters: the template is not taken back
+            // from it, so a longer one stays whole. It cannot be edited here then.
+            const QSignalBlocker keep(DescString);
+            DescString->setText(DescriptionTemplate);
+        }
+        const bool tooLong = DescriptionTemplate.size() > DescString->maxLength();
+        DescString->setReadOnly(tooLong);
+        VarListBox->setEnabled(!tooLong);
         isTree->setChecked(CaseListAsTree);
         isGrid->setChecked(!CaseListAsTree);
         DisplayChoiceClick();
@@ -187,7 +195,6 @@ void TCaseDescForm::DisplayChoiceClick()
 
 void TCaseDescForm::showValues(const Snapshot &values)
 {
-    DescString->setText(values.templateText);
     DescriptionTemplate = values.templateText;
     GroupVariables = values.groupVariables;
     CaseListAsTree = values.tree;
@@ -212,6 +219,12 @@ bool TCaseDescForm::Execute()
 {
     m_opened = Snapshot{DescriptionTemplate, GroupVariables, CaseListAsTree};
     ReadCaseDescriptor();
+    if (DescString->isReadOnly())
+        Prompts::instance().messageBox(
+            tr("The description is %1 characters long, more than this window can edit (%2). It is kept "
+               "as it is and cannot be changed here.")
+                .arg(DescriptionTemplate.size())
+                .arg(DescString->maxLength()));
     if (exec() != QDialog::Accepted) {
         showValues(m_opened); // Cancel, Escape or the window's close box
         return false;

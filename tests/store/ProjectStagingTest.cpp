@@ -209,3 +209,69 @@ TEST_F(ProjectStagingFiles, AKillAtEveryStepOfACommitLeavesOneWholeProject)
     ASSERT_FALSE(newProject.empty());
     EXPECT_EQ(newProject.count(QStringLiteral("Study.NOTE")), 0u);
 }
+
+// What killed programs leave in a folder goes when the folder is next settled; what a running
+// program is using stays, and so does every file of the user.
+TEST_F(ProjectStagingFiles, SettlingAFolderRemovesLeftoversButNotWhatIsInUse)
+{
+    writeOldProject();
+    const QMap<QString, QByteArray> stale = {
+        {QStringLiteral(".corvanel-old-aaaaaa/STAGING.Xy12Ab"), "CORVANEL STAGING 1\nstage\t.corv"},
+        {QStringLiteral(".corvanel-new-bbbbbb/Other.DBF"), "half an import"},
+        {QStringLiteral(".corvanel-export-cccccc/OUT.DBF"), "half an export"},
+        {QStringLiteral(".restore-dddddd/new/Study.DBF"), "half unpacked"}};
+    for (auto it = stale.cbegin(); it != stale.cend(); ++it) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path(it.key())).absolutePath()));
+        ASSERT_TRUE(testutil::writeBytes(path(it.key()), it.value()));
+    }
+    // Another program's import and export into this folder, still running.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral(".corvanel-new-running"))));
+    const FolderInUse running(path(QStringLiteral(".corvanel-new-running")));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral(".corvanel-export-running"))));
+    DbfTable exporting;
+    exporting.setFileName(path(QStringLiteral(".corvanel-export-running/OUT.DBF")));
+    DbfTable::createFromDefinitions(exporting.fileName(), QStringLiteral("A,C,5,0;"));
+    exporting.open();
+
+    RecoverProjectStaging(dir.path());
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral(".corvanel-export-running"),
+                                      QStringLiteral(".corvanel-new-running"), QStringLiteral("Study.DBF"),
+                                      QStringLiteral("Study.NTX"), QStringLiteral("Study.lpj"),
+                                      QStringLiteral("Study.str"), QStringLiteral("Studyx.STR")}));
+    exporting.close();
+}
+
+// A replacement stopped in a folder the program knows nothing of is settled as soon as a project
+// is written there again, before the old files are looked at.
+TEST_F(ProjectStagingFiles, AStoppedReplacementIsSettledWhenTheFolderIsNamedAgain)
+{
+    writeOldProject();
+    std::map<QString, QByteArray> before;
+    for (const QString &name : entries())
+        before[name] = testutil::readBytes(path(name));
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int steps = 0;
+        SetStagingStepHook([&] {
+            if (++steps == 3) // the journal and one old file set aside
+                ::kill(::getpid(), SIGKILL);
+        });
+        ProjectStaging staging(path(QStringLiteral("Study.DBF")));
+        DbfTable::createFromDefinitions(staging.stagedDataFile(), QStringLiteral("NEW,N,4,0;"));
+        staging.commit();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    {
+        ProjectStaging other(path(QStringLiteral("Other.DBF")));
+        std::map<QString, QByteArray> now;
+        for (const QString &name : entries())
+            if (!name.startsWith(u'.'))
+                now[name] = testutil::readBytes(path(name));
+        EXPECT_EQ(now, before);
+    }
+    EXPECT_EQ(entries().size(), qsizetype(before.size())) << entries().join(u' ').toStdString();
+}

@@ -137,6 +137,9 @@ TEST_F(VariableDictionaryTest, BadNumbersAreReportedAndNeverSavedOver)
     } catch (const DictionaryError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("\"abc\""))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("\"300\""))) << e.message().toStdString();
+        // The open stops here: nothing is kept for a save that will not come.
+        EXPECT_FALSE(e.message().contains(QStringLiteral("kept"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("cannot be used"))) << e.message().toStdString();
     }
     EXPECT_FALSE(DM.Table1.controlsDisabled());
     // What could be read is there; the unreadable numbers keep their defaults.

@@ -24,7 +24,7 @@ CodeTreeItem *recoveredCategory(CodeBook &book)
 
 } // namespace
 
-CodebookPort MakeCodebookPort(CodeBook &book, std::function<void()> save)
+CodebookPort MakeCodebookPort(CodeBook &book, std::function<bool()> save)
 {
     CodeBook *b = &book;
     CodebookPort port;

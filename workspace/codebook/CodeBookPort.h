@@ -23,6 +23,6 @@ inline constexpr char16_t RecoveredCategoryName[] = u"Recovered";
 //  - addRecoveredCodes: under the last category named "Recovered" (failing that, one spelled in
 //    another letter case; failing that, a new one at the end of the tree), each code with the
 //    description "Recovered code", a new creation stamp, colour 255 and visible marks.
-CodebookPort MakeCodebookPort(CodeBook &book, std::function<void()> save);
+CodebookPort MakeCodebookPort(CodeBook &book, std::function<bool()> save);
 
 } // namespace corvanel

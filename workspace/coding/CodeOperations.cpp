@@ -72,10 +72,18 @@ class OperationJournal
 {
   public:
     // Writes the intent (replacing the file whole); throws AppError when it cannot be written.
+    // resume: the journal of an interrupted operation is carried on; otherwise a journal left
+    // by an operation that is not finished yet refuses the new one, which would write over it.
     OperationJournal(const DbfTable &table, const QString &operation, const QStringList &arguments,
-                     const QHash<int, QHash<int, QByteArray>> &done = {})
+                     const QHash<int, QHash<int, QByteArray>> &done = {}, bool resume = false)
         : m_path(OperationJournalPath(table.fileName())), m_done(done)
     {
+        if (!resume && QFileInfo::exists(m_path))
+            throw AppError(
+                QCoreApplication::translate("corvanel::CodeOperations",
+                                            "The operation cannot start: an earlier operation over "
+                                            "all documents is not finished (%1).")
+                    .arg(QDir::toNativeSeparators(m_path)));
         QByteArray text = JournalHeader + "\nop\t" + operation.toUtf8() + "\n";
         for (const QString &a : arguments)
             text += "arg\t" + a.toUtf8() + "\n";
@@ -654,10 +662,39 @@ bool hasCode(const CodebookPort &codebook, const QString &name)
     return false;
 }
 
-void saveCodebook(CodebookPort &codebook)
+bool saveCodebook(CodebookPort &codebook)
 {
-    if (codebook.save)
-        codebook.save();
+    return !codebook.save || codebook.save();
+}
+
+// An operation over all documents ends: its journal goes once the documents and the codebook
+// are written (or the user stopped the walk, leaving both in line). When the walk failed or
+// the codebook could not be written, the journal stays and the next open of the project (or
+// the next operation) finishes the operation; r.error tells so.
+void endOperation(OperationJournal &journal, CodebookPort &codebook, WalkResult &r, bool codebookChanged)
+{
+    step();
+    const bool saved = !codebookChanged || saveCodebook(codebook);
+    if (saved && r.error.isEmpty()) {
+        journal.remove();
+        return;
+    }
+    if (!saved && r.error.isEmpty())
+        r.error = QCoreApplication::translate("corvanel::CodeOperations", "The codes could not be written.");
+    r.error += u'\n' + QCoreApplication::translate("corvanel::CodeOperations",
+                                                   "The operation is finished when the project is next "
+                                                   "opened.");
+}
+
+// An operation that a failure left unfinished in this run is finished before a new one starts.
+void finishPending(DbfTable &table, CodebookPort &codebook)
+{
+    if (!table.isOpen() || !QFileInfo::exists(OperationJournalPath(table.fileName())))
+        return;
+    bool finished = false;
+    const QString report = FinishInterruptedOperation(table, codebook, &finished);
+    if (!finished)
+        throw AppError(report);
 }
 
 } // namespace
@@ -673,8 +710,9 @@ WalkResult RenameCodeEverywhere(DbfTable &table, CodebookPort &codebook, const Q
         throw AppError(
             QCoreApplication::translate("corvanel::CodeOperations", "A code named \"%1\" already exists.")
                 .arg(newCode));
+    finishPending(table, codebook);
     OperationJournal journal(table, QStringLiteral("rename"), {oldCode, newCode});
-    const WalkResult r = FastChangeCodes(table, oldCode, newCode, progress);
+    WalkResult r = FastChangeCodes(table, oldCode, newCode, progress);
     if (r.complete()) {
         if (codebook.renameCode)
             codebook.renameCode(oldCode, newCode);
@@ -682,9 +720,7 @@ WalkResult RenameCodeEverywhere(DbfTable &table, CodebookPort &codebook, const Q
         // Some documents hold the new name, the others still the old one: the codebook lists both.
         codebook.copyCode(oldCode, newCode);
     }
-    step();
-    saveCodebook(codebook);
-    journal.remove();
+    endOperation(journal, codebook, r, true);
     return r;
 }
 
@@ -694,29 +730,25 @@ WalkResult MergeCodeEverywhere(DbfTable &table, CodebookPort &codebook, const QS
     if (source.isEmpty() || target.isEmpty() || source == target)
         throw AppError(
             QCoreApplication::translate("corvanel::CodeOperations", "A code cannot be merged into itself."));
+    finishPending(table, codebook);
     OperationJournal journal(table, QStringLiteral("merge"), {source, target});
-    const WalkResult r = FastChangeCodes(table, source, target, progress);
-    if (r.complete() && codebook.removeCode) {
+    WalkResult r = FastChangeCodes(table, source, target, progress);
+    if (r.complete() && codebook.removeCode)
         codebook.removeCode(source);
-        step();
-        saveCodebook(codebook);
-    }
-    journal.remove();
+    endOperation(journal, codebook, r, r.complete());
     return r;
 }
 
 WalkResult DeleteCodesEverywhere(DbfTable &table, CodebookPort &codebook, const QStringList &codes,
                                  const WalkProgress &progress)
 {
+    finishPending(table, codebook);
     OperationJournal journal(table, QStringLiteral("delete"), codes);
-    const WalkResult r = FastChangeCodes(table, CodePattern(codes), QString(), progress);
-    if (r.complete() && codebook.removeCode) {
+    WalkResult r = FastChangeCodes(table, CodePattern(codes), QString(), progress);
+    if (r.complete() && codebook.removeCode)
         for (const QString &c : codes)
             codebook.removeCode(c);
-        step();
-        saveCodebook(codebook);
-    }
-    journal.remove();
+    endOperation(journal, codebook, r, r.complete());
     return r;
 }
 
@@ -797,7 +829,7 @@ QString FinishInterruptedOperation(DbfTable &table, CodebookPort &codebook, bool
     {
         std::optional<OperationJournal> journal;
         if (op == QLatin1String("rename") && args.size() == 2) {
-            journal.emplace(table, op, args, done);
+            journal.emplace(table, op, args, done, true);
             r = FastChangeCodes(table, args.at(0), args.at(1));
             if (r.complete()) {
                 const bool caseOnly = args.at(0).compare(args.at(1), Qt::CaseInsensitive) == 0;
@@ -811,14 +843,14 @@ QString FinishInterruptedOperation(DbfTable &table, CodebookPort &codebook, bool
             what = QCoreApplication::translate("corvanel::CodeOperations", "renaming the code %1 to %2")
                        .arg(args.at(0), args.at(1));
         } else if (op == QLatin1String("merge") && args.size() == 2) {
-            journal.emplace(table, op, args, done);
+            journal.emplace(table, op, args, done, true);
             r = FastChangeCodes(table, args.at(0), args.at(1));
             if (r.complete() && has(args.at(0)) && codebook.removeCode)
                 codebook.removeCode(args.at(0));
             what = QCoreApplication::translate("corvanel::CodeOperations", "merging the code %1 into %2")
                        .arg(args.at(0), args.at(1));
         } else if (op == QLatin1String("delete") && !args.isEmpty()) {
-            journal.emplace(table, op, args, done);
+            journal.emplace(table, op, args, done, true);
             r = FastChangeCodes(table, CodePattern(args), QString());
             if (r.complete() && codebook.removeCode)
                 for (const QString &c : std::as_const(args))
@@ -830,7 +862,7 @@ QString FinishInterruptedOperation(DbfTable &table, CodebookPort &codebook, bool
             // A change made alone: its caller had not brought the codebook into line yet. A new
             // code the codebook lacks is added beside the first changed code it holds, so that
             // no coding is left without its code.
-            journal.emplace(table, op, args, done);
+            journal.emplace(table, op, args, done, true);
             r = FastChangeCodes(table, args.at(0), args.at(1));
             const QStringList changed = args.at(0).contains(u'|') ? args.at(0).split(u'|', Qt::SkipEmptyParts)
                                                                   : QStringList{args.at(0)};
@@ -848,12 +880,12 @@ QString FinishInterruptedOperation(DbfTable &table, CodebookPort &codebook, bool
                                                      "giving the codings of %1 the code %2")
                              .arg(changed.join(QStringLiteral(", ")), args.at(1));
         } else if (op == QLatin1String("coders")) {
-            journal.emplace(table, op, args, done);
+            journal.emplace(table, op, args, done, true);
             r = ChangeCoders(table, args);
             what =
                 QCoreApplication::translate("corvanel::CodeOperations", "changing the coders of the codings");
         } else if (op == QLatin1String("clear")) {
-            journal.emplace(table, op, args, done);
+            journal.emplace(table, op, args, done, true);
             r = ClearAllCodings(table);
             what = QCoreApplication::translate("corvanel::CodeOperations", "clearing all codings");
         } else {
@@ -867,7 +899,12 @@ QString FinishInterruptedOperation(DbfTable &table, CodebookPort &codebook, bool
                                                "An interrupted operation (%1) could not be finished: %2")
                 .arg(what, r.error);
         step();
-        saveCodebook(codebook);
+        // The journal goes only once the codebook agrees with the documents on the disk.
+        if (!saveCodebook(codebook))
+            return QCoreApplication::translate("corvanel::CodeOperations",
+                                               "An interrupted operation (%1) could not be finished: the "
+                                               "codes could not be written.")
+                .arg(what);
         journal->remove();
     }
     if (finished)

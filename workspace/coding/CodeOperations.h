@@ -142,7 +142,7 @@ struct CodebookPort {
     // Adds the codes under the category "Recovered" (created at the top level when missing):
     // image 2, description "Recovered code", a new creation stamp, colour 255.
     std::function<void(const QStringList &codes)> addRecoveredCodes;
-    std::function<void()> save; // TMain.SaveCode
+    std::function<bool()> save; // TMain.SaveCode: false when the codes could not be written
 };
 
 // Why a code cannot take a name ('' when it can): empty, or holding a character that separates

@@ -1,6 +1,7 @@
 #include "workspace/output/GridWriter.h"
 
 #include "platform/conversion/XlsxWriter.h"
+#include "platform/text/AtomicFile.h"
 #include "store/Globals.h"
 #include "workspace/output/ResultTable.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -54,9 +54,7 @@ QDate cellDate(const QString &text, const QString &format)
 
 void writeAtomically(const QString &fileName, const QByteArray &bytes)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit())
+    if (!ReplaceFileAtomically(fileName, bytes))
         throw GridWriteError(
             QCoreApplication::translate("GridWriter", "Cannot write the file %1.").arg(fileName));
 }

@@ -175,7 +175,8 @@ bool TComputeVarDlg::OKBtnClick()
     // are held back and one message tells what failed. After a success they are shown.
     QString restructureFailure;
     bool restructureFailed = false;
-    job.addFieldsFilled = [&plan, &restructureFailure, &restructureFailed](const DbfTable::RecordFill &fill) {
+    job.addFieldsFilled = [&plan, &restructureFailure, &restructureFailed](const DbfTable::RecordFill &fill,
+                                                                           const QByteArray &dictionary) {
         ClearFieldDefinitions();
         for (const QString &name : plan.create)
             AddFieldDefinition(name, QStringLiteral("B"), 1, 0);
@@ -192,7 +193,7 @@ bool TComputeVarDlg::OKBtnClick()
                     error ? Prompts::instance().errorBox(message) : Prompts::instance().messageBox(message);
         };
         try {
-            AddFieldsToProject(fill);
+            AddFieldsToProject(fill, {{ProjectCompanion(QStringLiteral("STR")), dictionary}});
         } catch (const AppError &e) {
             restructureFailed = true;
             restructureFailure = e.message();

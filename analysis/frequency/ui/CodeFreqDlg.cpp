@@ -5,6 +5,7 @@
 #include "platform/table/DbfTable.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
+#include "store/Prompts.h"
 #include "store/VariableDictionary.h"
 #include "store/ui/FormState.h"
 #include "workspace/codebook/CodeBook.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -417,7 +419,13 @@ void TCodeFreqDlg::RunClick()
     m_table = std::move(result);
     m_hasTable = true;
     PublishFrequencyTable(m_table);
-    WriteFrequencyCaseFile(FrequencyCaseFileName(), m_table, int(request.codes.size()));
+    if (!WriteFrequencyCaseFile(FrequencyCaseFileName(), m_table, int(request.codes.size()))) {
+        // No file of an earlier search stands in for this one.
+        QFile::remove(FrequencyCaseFileName());
+        ShowErrorBox(tr("The file %1 cannot be written: the values of the cases are not available to the "
+                        "statistics.")
+                         .arg(QDir::toNativeSeparators(FrequencyCaseFileName())));
+    }
     RunBtn->setEnabled(false);
     showTable();
     UpdateButtons();

@@ -2,10 +2,21 @@
 
 #include "analysis/numeric/Missing.h"
 #include "platform/table/DbfTable.h"
+#include "platform/table/FieldDef.h"
+#include "platform/table/SwapJournal.h"
+#include "store/VariableDictionary.h"
+#include "support/TestUtil.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdio>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -209,9 +220,11 @@ TEST(ComputedVariablesTest, EveryWayOfAddingTheFieldsFillsEveryCaseOnce)
             table.open();
         };
         if (c.way == Way::Filled)
-            job.addFieldsFilled = restructure;
+            job.addFieldsFilled = [&](const DbfTable::RecordFill &fill, const QByteArray &) {
+                restructure(fill);
+            };
         else if (c.way == Way::FillIgnored)
-            job.addFieldsFilled = [&](const DbfTable::RecordFill &) { restructure({}); };
+            job.addFieldsFilled = [&](const DbfTable::RecordFill &, const QByteArray &) { restructure({}); };
         else
             job.addFields = [&] { restructure({}); };
         int walks = 0;
@@ -273,4 +286,136 @@ TEST(ComputedVariablesTest, EveryWayOfAddingTheFieldsFillsEveryCaseOnce)
             {1, {1, 2}}, {2, {0, 0}}, {3, {0, 0}}, {4, {MissingDouble, MissingDouble}}, {5, {0, 0}}};
         expectValues(replaced);
     }
+}
+
+// A program killed at any moment of computing two new variables (while the values are written,
+// or at any step of swapping in the new table): the next open finds the table and the dictionary
+// of before, or both of after, never new fields that the dictionary does not describe.
+TEST(ComputedVariablesTest, AKillAtAnyStepLeavesTheTableAndTheDictionaryInStep)
+{
+    QTemporaryDir dir;
+    const QString pristine = dir.filePath("pristine");
+    const QString work = dir.filePath("work");
+    ASSERT_TRUE(QDir().mkpath(pristine));
+    {
+        DbfTable table;
+        DbfTable::createFromDefinitions(pristine + "/CASES.DBF", "NAME,C,20,0;NOTES,MEMO,10,0;");
+        table.setFileName(pristine + "/CASES.DBF");
+        table.open();
+        for (int i = 1; i <= 6; ++i) {
+            table.append();
+            table.setValue(0, QStringLiteral("case %1").arg(i));
+            table.setValue(1, QStringLiteral("notes of case %1").arg(i));
+            table.post();
+        }
+        table.close();
+    }
+    // The dictionary as opening the project reads it: every field, the first one described.
+    const auto loadDictionary = [](const DbfTable &table) {
+        ClearVarList();
+        for (int i = 0; i < table.fieldCount(); ++i)
+            AddVariable(table.field(i).name, FieldTypeNumber(table.field(i).type), table.field(i).length, 2);
+    };
+    {
+        DbfTable table;
+        table.setFileName(pristine + "/CASES.DBF");
+        table.open();
+        loadDictionary(table);
+        VarList.first()->ShortDescription = "Name of the case";
+        ASSERT_TRUE(testutil::writeBytes(pristine + "/CASES.STR", DictionaryBytes()));
+    }
+    const QString described = ComputeStatisticText(ComputeStatistic::Frequency) + " of ";
+    const QStringList fileNames = QDir(pristine).entryList(QDir::Files);
+
+    int kills = 0;
+    bool sawOld = false, sawNew = false, completed = false;
+    // Step -1: a kill while the new table is written; then before each rename of the swap.
+    for (int k = -1; k < 10 && !completed; ++k) {
+        QDir(work).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(work));
+        for (const QString &f : fileNames)
+            ASSERT_TRUE(QFile::copy(pristine + "/" + f, work + "/" + f));
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            DbfTable table;
+            table.setFileName(work + "/CASES.DBF");
+            table.open();
+            loadDictionary(table);
+            VarList.first()->ShortDescription = "Name of the case";
+            SwapJournal::setTestHook([k](int step) {
+                if (step == k)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            ComputeJob job;
+            job.codes = {"Work", "Family"};
+            job.targets = {"CV1", "CV2"};
+            job.statistic = ComputeStatistic::Frequency;
+            job.addFieldsFilled = [&](const DbfTable::RecordFill &fill, const QByteArray &dictionary) {
+                table.close();
+                table.restructure("CV1,DOUBLE,8,0;CV2,DOUBLE,8,0;", QString(), QString(),
+                                  {QVariant(MissingDouble), QVariant(MissingDouble)},
+                                  [&](int recNo, DbfTable &record) {
+                                      if (k == -1 && recNo == 4)
+                                          ::kill(::getpid(), SIGKILL);
+                                      fill(recNo, record);
+                                  },
+                                  {{work + "/CASES.STR", dictionary}});
+                table.open();
+            };
+            job.walk = [](const std::function<void(AnalysisDocument &&)> &sink) {
+                for (int rec = 1; rec <= 6; ++rec) {
+                    AnalysisDocument d = Doc(10, {Seg("Work:1&ann%1", 1), Seg("Family:1&ann%2", 1)});
+                    d.recNo = rec;
+                    sink(std::move(d));
+                }
+            };
+            try {
+                ComputeVariablesInTable(table, PlanComputedVariables(table, job.targets), job);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        if (WIFSIGNALED(status))
+            ++kills;
+        else
+            completed = true;
+
+        // The next open.
+        DbfTable table;
+        table.setFileName(work + "/CASES.DBF");
+        ASSERT_NO_THROW(table.open()) << "killed at step " << k;
+        const QString dictionary = QString::fromLatin1(testutil::readBytes(work + "/CASES.STR"));
+        if (table.fieldIndex("CV1") < 0) {
+            sawOld = true;
+            EXPECT_EQ(table.fieldCount(), 2) << "killed at step " << k;
+            EXPECT_EQ(testutil::readBytes(work + "/CASES.STR"), testutil::readBytes(pristine + "/CASES.STR"))
+                << "killed at step " << k;
+            continue;
+        }
+        sawNew = true;
+        EXPECT_TRUE(dictionary.contains("Name of the case")) << "killed at step " << k;
+        for (const char *name : {"CV1", "CV2"}) {
+            const QString line = dictionary.split("\r\n")
+                                     .filter(QRegularExpression(QStringLiteral("^") + name + "\t"))
+                                     .value(0);
+            EXPECT_TRUE(line.contains(described + (QString(name) == "CV1" ? "Work" : "Family")))
+                << "killed at step " << k << ": " << dictionary.toStdString();
+        }
+        for (int rec = 1; rec <= 6; ++rec) {
+            table.go(rec);
+            EXPECT_EQ(table.value(table.fieldIndex("CV1")).toDouble(), 1.0) << "killed at step " << k;
+        }
+        EXPECT_EQ(testutil::readBytes(work + "/CASES.FPT").isEmpty(), false);
+        table.go(2);
+        EXPECT_EQ(table.value(1).toString(), "notes of case 2") << "killed at step " << k;
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GE(kills, 4); // the fill, then before each of the three renames and after them
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
 }

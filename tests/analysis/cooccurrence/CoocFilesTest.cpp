@@ -3,11 +3,15 @@
 
 #include "analysis/cooccurrence/CoocFiles.h"
 #include "platform/text/AppError.h"
+#include "support/SmallDisk.h"
+#include "support/TestUtil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace corvanel;
 
@@ -68,4 +72,32 @@ TEST(CoocFiles, CasesWriteTheirSimilaritiesAndTheTreeFiles)
     EXPECT_EQ(f.readAll(), DataCluText(t, r.items));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4) << "no temporary file left behind";
     EXPECT_THROW(WriteWholeFile(folder + "missing/x.dat", "x"), AppError);
+}
+
+// A full disk: every file is written whole or not at all, and the failure is told.
+TEST(CoocFiles, OnAFullDiskTheFilesOfTheLastRunStayWhole)
+{
+    testutil::SmallDisk disk;
+    CORVANEL_NEED_SMALL_DISK(disk);
+    SimilarityResult r;
+    r.cases = true;
+    r.n = 3;
+    r.items = {"a", "b", "c"};
+    r.similarity = {1, 0.25f, 0, 0.25f, 1, 0.5f, 0, 0.5f, 1};
+    r.similarityExact = {1, 0.25, 0, 0.25, 1, 0.5, 0, 0.5, 1};
+    ClusterTree t;
+    std::vector<float> m = r.similarity;
+    ASSERT_TRUE(AgglomerateClusters(m, 3, t));
+    const QString folder = disk.path() + "/";
+    WriteCoocFiles(folder, r, t, ClusterStepLines(t, r.items));
+    std::map<QString, QByteArray> before;
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        before[name] = testutil::readBytes(folder + name);
+    ASSERT_EQ(before.size(), 4u);
+    disk.fill();
+    r.items = {QString(3000, u'a'), QString(3000, u'b'), QString(3000, u'c')};
+    EXPECT_THROW(WriteCoocFiles(folder, r, t, ClusterStepLines(t, r.items)), AppError);
+    EXPECT_THROW(WriteWholeFile(folder + "DATA.MAP", QByteArray(10000, 'x')), AppError);
+    for (const auto &[name, bytes] : before)
+        EXPECT_EQ(testutil::readBytes(folder + name), bytes) << name.toStdString();
 }

@@ -5,6 +5,8 @@
 #include "analysis/frequency/CodeFrequency.h"
 
 #include "platform/table/DbfTable.h"
+#include "support/SmallDisk.h"
+#include "support/TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,6 +195,23 @@ TEST(CodeFrequencyShared, KeepsTheOrderOfMeetingAndTheCaseFile)
     EXPECT_EQ(f.readAll(), QByteArray("2.0\t2\t2\t0\t0\r\n1.0\t1\t1\t2\t0\r\n2.0\t2\t1\t0\t0\r\n"));
     ClearFrequencyTable();
     EXPECT_FALSE(CodeByGroupTable);
+}
+
+// A full disk: the case file of the last run stays whole and the failure is told.
+TEST(CodeFrequencyShared, OnAFullDiskTheCaseFileIsNotCut)
+{
+    testutil::SmallDisk disk;
+    CORVANEL_NEED_SMALL_DISK(disk);
+    const FrequencyTable t = tabulate(CountMode::Frequency, smallProject());
+    const QString path = disk.filePath(QStringLiteral("LXDATA.TAB"));
+    ASSERT_TRUE(WriteFrequencyCaseFile(path, t, 3));
+    const QByteArray before = testutil::readBytes(path);
+    FrequencyTable big = t;
+    for (FrequencyGroup &g : big.groups)
+        g.header = QString(6000, u'h');
+    disk.fill();
+    EXPECT_FALSE(WriteFrequencyCaseFile(path, big, 3));
+    EXPECT_EQ(testutil::readBytes(path), before);
 }
 
 // ---- on a table

@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace corvanel;
 
 namespace
@@ -196,6 +201,95 @@ TEST_F(ZipArchiveTest, MovingIntoPlaceReplacesFilesAndRefusesAFolderInTheWay)
     UnpackedArchive unpacked(archive, path("u"));
     EXPECT_THROW(unpacked.moveIntoPlace(), ArchiveError);
     EXPECT_EQ(testutil::readBytes(path("u/a.txt")), "old a\n");
+}
+
+// A restore killed after each of its steps (the journal, each old file set aside, each new file
+// moved in): once the folder is settled it holds the old files or the archive's, whole, never
+// the archive's table beside the old memo file, and no unpacking folder stays behind.
+TEST_F(ZipArchiveTest, ARestoreKilledAtEveryStepLeavesTheOldFilesOrTheArchivesWhole)
+{
+    const QMap<QString, QByteArray> oldFiles = {
+        {"P.DBF", "old table"}, {"P.FPT", "old memo file"}, {"P.lpj", "old settings"}, {"other.txt", "kept"}};
+    const QMap<QString, QByteArray> archived = {
+        {"P.DBF", "restored table"}, {"P.FPT", "restored memo file"}, {"P.lpj", "restored settings"}};
+    ASSERT_TRUE(QDir(dir.path()).mkpath("src"));
+    QStringList sources;
+    for (auto it = archived.cbegin(); it != archived.cend(); ++it) {
+        write("src/" + it.key(), it.value());
+        sources << path("src/" + it.key());
+    }
+    const QString archive = path("P.ZIP");
+    WriteArchive(archive, sources);
+    QMap<QString, QByteArray> restored = oldFiles;
+    for (auto it = archived.cbegin(); it != archived.cend(); ++it)
+        restored[it.key()] = it.value();
+
+    const QString work = path("work");
+    int kills = 0;
+    bool sawNew = false, completed = false;
+    for (int k = 1; k < 30 && !completed; ++k) {
+        QDir(work).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(work));
+        for (auto it = oldFiles.cbegin(); it != oldFiles.cend(); ++it)
+            write("work/" + it.key(), it.value());
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int steps = 0;
+            SetRestoreStepHook([&] {
+                if (++steps == k)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            try {
+                UnpackedArchive unpacked(archive, work);
+                unpacked.moveIntoPlace();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        if (WIFSIGNALED(status)) {
+            ++kills;
+            RecoverArchiveRestores(work);
+        } else {
+            completed = true;
+        }
+        const QMap<QString, QByteArray> now = snapshot(work);
+        if (now == restored)
+            sawNew = true;
+        else if (now != oldFiles)
+            ADD_FAILURE() << "killed at step " << k << ": "
+                          << QStringList(now.keys()).join(", ").toStdString();
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GE(kills, 7); // the journal, three files aside, three moved in
+    EXPECT_TRUE(sawNew);
+}
+
+// The unpacking folder of a running restore is left alone; one a killed program left goes.
+TEST_F(ZipArchiveTest, SettlingAFolderPassesByARestoreStillRunning)
+{
+    write("a.txt", "new a\n");
+    const QString archive = path("A.ZIP");
+    WriteArchive(archive, {path("a.txt")});
+    ASSERT_TRUE(QDir(dir.path()).mkpath("t"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("t/.restore-left1/new"));
+    write("t/.restore-left1/new/a.txt", "unpacked by a killed program");
+    {
+        UnpackedArchive running(archive, path("t"));
+        EXPECT_EQ(RecoverArchiveRestores(path("t")), 0);
+        const QStringList left =
+            QDir(path("t")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
+        EXPECT_NE(left.first(), ".restore-left1");
+        running.moveIntoPlace();
+    }
+    EXPECT_EQ(QDir(path("t")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"a.txt"}));
+    EXPECT_EQ(testutil::readBytes(path("t/a.txt")), "new a\n");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/charts/ChartFile.h"
+#include "support/SmallDisk.h"
 #include "support/TestUtil.h"
 
 #include <QTemporaryDir>
@@ -99,4 +100,19 @@ TEST(ChartFile, FailedWriteKeepsTheOldFile)
     QTemporaryDir dir;
     EXPECT_THROW(SaveChartFile(dir.filePath("none/chart.LXX"), sampleChart()), ChartFileError);
     EXPECT_THROW(LoadChartFile(dir.filePath("missing.LXX")), ChartFileError);
+}
+
+// A full disk: the chart file written before stays whole and the failure is told.
+TEST(ChartFile, OnAFullDiskTheOldFileStaysWhole)
+{
+    testutil::SmallDisk disk;
+    CORVANEL_NEED_SMALL_DISK(disk);
+    const QString path = disk.filePath(QStringLiteral("chart.LXX"));
+    SaveChartFile(path, sampleChart());
+    const QByteArray before = testutil::readBytes(path);
+    ChartData big = sampleChart();
+    big.title = QStringList{QString(20000, u't')};
+    disk.fill();
+    EXPECT_THROW(SaveChartFile(path, big), ChartFileError);
+    EXPECT_EQ(testutil::readBytes(path), before);
 }

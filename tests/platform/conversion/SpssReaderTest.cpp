@@ -1,4 +1,5 @@
 #include "platform/conversion/SpssReader.h"
+#include "platform/conversion/SavCheck.h"
 
 #include "support/TestUtil.h"
 
@@ -93,4 +94,46 @@ TEST(SpssReader, DateFormatsAndBadFiles)
         }
     EXPECT_LT(code, ConversionEnd);
     EXPECT_FALSE(reader.lastError().isEmpty());
+}
+
+// Files whose dictionary declares lengths that do not fit (a crafted file on which the library
+// handed iconv a length of -1, and damaged copies of a sound file) are refused by our own check
+// of the dictionary, before the library reads them, with the fault named.
+TEST(SpssReader, ADictionaryWhoseLengthsDoNotFitIsRefusedBeforeTheLibraryReadsIt)
+{
+    QTemporaryDir dir;
+    const QByteArray sav = testutil::readBytes(fixture(QStringLiteral("survey.sav")));
+    ASSERT_GT(sav.size(), 300);
+    ASSERT_TRUE(CheckSystemFileDictionary(fixture(QStringLiteral("survey.sav"))).isEmpty());
+    ASSERT_TRUE(CheckSystemFileDictionary(fixture(QStringLiteral("survey_compressed.sav"))).isEmpty());
+    ASSERT_TRUE(CheckSystemFileDictionary(fixture(QStringLiteral("survey.zsav"))).isEmpty());
+    // The first variable record starts at byte 176: its width, label mark and missing count.
+    const auto withInt = [&](qsizetype at, qint32 value) {
+        QByteArray copy = sav;
+        for (int i = 0; i < 4; ++i)
+            copy[at + i] = char((quint32(value) >> (8 * i)) & 0xFF);
+        return copy;
+    };
+    struct Case {
+        const char *file;
+        QByteArray bytes;
+        const char *named;
+    };
+    const Case cases[] = {
+        {"hostile", testutil::readBytes(fixture(QStringLiteral("hostile_string_length.sav"))),
+         "label mark is -1"},
+        {"label mark", withInt(176 + 8, -1), "label mark"},
+        {"width", withInt(176 + 4, 4096), "width"},
+        {"missing values", withInt(176 + 12, 99), "missing values"},
+        {"cut", sav.left(200), "cut short"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QString::fromUtf8(c.file) + QStringLiteral(".sav"));
+        ASSERT_TRUE(testutil::writeBytes(path, c.bytes));
+        SpssReader reader;
+        EXPECT_EQ(reader.open(path), ConversionBadFile);
+        EXPECT_TRUE(reader.lastError().contains(QString::fromUtf8(c.named)))
+            << reader.lastError().toStdString();
+    }
 }

@@ -1,6 +1,7 @@
 #include "platform/images/JpegWriter.h"
 #include "ImageTestUtil.h"
 #include "platform/images/ImageError.h"
+#include "support/SmallDisk.h"
 #include "support/TestUtil.h"
 
 #include <QImage>
@@ -50,4 +51,23 @@ TEST(JpegWriter, FailedWriteKeepsTheOldFileAndReports)
     const QString path = dir.filePath("ok.jpg");
     SaveJpeg(path, image, {90, true});
     EXPECT_EQ(imagetest::jpegFrameMarker(testutil::readBytes(path)), 0xC2);
+}
+
+// A full disk: the picture written before stays whole and the failure is told.
+TEST(JpegWriter, OnAFullDiskTheOldPictureStaysWhole)
+{
+    testutil::SmallDisk disk;
+    CORVANEL_NEED_SMALL_DISK(disk);
+    const QString path = disk.filePath(QStringLiteral("picture.jpg"));
+    QImage small(4, 4, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    SaveJpeg(path, small, {90, true});
+    const QByteArray before = testutil::readBytes(path);
+    QImage big(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixel(x, y, qRgb((x * 53 + y * 7) % 256, (y * 91) % 256, (x * 17) % 256));
+    disk.fill();
+    EXPECT_THROW(SaveJpeg(path, big, {100, false}), ImageError);
+    EXPECT_EQ(testutil::readBytes(path), before);
 }

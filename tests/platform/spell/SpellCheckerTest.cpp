@@ -3,6 +3,8 @@
 // and the misspelled words of a text.
 
 #include "platform/spell/SpellChecker.h"
+#include "support/SmallDisk.h"
+#include "support/TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,3 +100,21 @@ TEST(SpellChecker, MisspelledWordsOfATextAndMissingDictionaries)
 }
 
 } // namespace
+
+// A full disk: the word is not kept on the disk, the failure is told, and the list written
+// before is there whole.
+TEST(SpellChecker, APersonalListThatCannotBeWrittenOnAFullDiskStaysAsItWas)
+{
+    testutil::SmallDisk disk;
+    CORVANEL_NEED_SMALL_DISK(disk);
+    const QString list = disk.filePath(QStringLiteral("personal.txt"));
+    SpellChecker a;
+    a.setPersonalList(list);
+    ASSERT_TRUE(a.addPersonalWord(QStringLiteral("Corvanel")));
+    const QByteArray before = testutil::readBytes(list);
+    ASSERT_EQ(before, QByteArray("Corvanel\n"));
+    disk.fill();
+    EXPECT_FALSE(a.addPersonalWord(QStringLiteral("Hestermoor") + QString(5000, u'x')));
+    EXPECT_EQ(testutil::readBytes(list), before);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
+}

@@ -480,11 +480,15 @@ TEST_F(TableFixture, ATableCutInsideItsLastRecordOpensItsWholeRecords)
 
 TEST_F(TableFixture, OpenClearsTemporaryFilesThatAKillLeftBehind)
 {
-    const QStringList leftovers = {QStringLiteral("CASES~nw.DBF"),      QStringLiteral("CASES~nw.FPT"),
-                                   QStringLiteral("CASES~pk.DBF"),      QStringLiteral("CASES~pk.FPT"),
-                                   QStringLiteral("CASES~rs.DBF"),      QStringLiteral("CASES~rs.FPT"),
-                                   QStringLiteral("CASES.DBF.swap.tmp")};
-    const QStringList others = {QStringLiteral("CASES~xx.DBF"), QStringLiteral("OTHER~pk.DBF")};
+    const QStringList leftovers = {
+        QStringLiteral("CASES~nw.DBF"),       QStringLiteral("CASES~nw.FPT"),
+        QStringLiteral("CASES~pk.DBF"),       QStringLiteral("CASES~pk.FPT"),
+        QStringLiteral("CASES~rs.DBF"),       QStringLiteral("CASES~rs.FPT"),
+        QStringLiteral("CASES.DBF.swap.tmp"), QStringLiteral("CASES~pk.FPT.Ab12Cd"),
+        QStringLiteral("CASES~nw.FPT.x9Y8z7")};
+    const QStringList others = {QStringLiteral("CASES~xx.DBF"), QStringLiteral("OTHER~pk.DBF"),
+                                QStringLiteral("CASES~pk.FPT.toolong1"),
+                                QStringLiteral("OTHER~pk.FPT.Ab12Cd")};
     for (const QString &f : leftovers + others)
         ASSERT_TRUE(testutil::writeBytes(dir.filePath(f), QByteArray(1000, 'x')));
     DbfTable t;

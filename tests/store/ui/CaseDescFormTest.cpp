@@ -180,4 +180,27 @@ TEST_F(CaseDescFormTest, OkStoresTheSettingsAndCancelGivesBackTheOpeningValues)
     testutil::grabIfAsked(form, QStringLiteral("case-descriptor"));
 }
 
+// A template longer than the field holds is neither cut when the window shows it nor when the
+// project's settings are written: the window says so and leaves it as it is.
+TEST_F(CaseDescFormTest, ATemplateLongerThanTheFieldStaysWholeAndTheUserIsTold)
+{
+    open(fields);
+    const QString lpj = dir.filePath(QStringLiteral("P.lpj"));
+    ASSERT_TRUE(testutil::writeBytes(lpj, "[OPTIONS]\r\nDescription=old\r\n"));
+    const QString huge = QString(1000000, u'x') + QStringLiteral("{NAME}");
+    DescriptionTemplate = huge;
+    TCaseDescForm form;
+    form.ReadCaseDescriptor();
+    EXPECT_EQ(DescriptionTemplate, huge);
+    EXPECT_TRUE(form.DescString->isReadOnly());
+
+    QTimer::singleShot(0, &form, [&form] { form.OKBtn->click(); });
+    ASSERT_TRUE(form.Execute());
+    EXPECT_EQ(DescriptionTemplate, huge);
+    EXPECT_EQ(IniFile(lpj).readString("OPTIONS", "Description", ""), huge);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.first().contains(QStringLiteral("1000006")))
+        << prompts->messages.first().toStdString();
+}
+
 } // namespace

@@ -10,8 +10,10 @@
 #include "CodeOpsTestUtil.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/AppError.h"
+#include "support/SmallDisk.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@ QByteArray loDoc(int n)
 struct FakeCodebook {
     QStringList codes;
     QStringList calls;
+    bool saves = true; // false: the codebook cannot be written (a full disk)
     CodebookPort port()
     {
         CodebookPort p;
@@ -51,7 +54,10 @@ struct FakeCodebook {
             codes << c;
             calls << "recover " + c.join(',');
         };
-        p.save = [this] { calls << "save"; };
+        p.save = [this] {
+            calls << "save";
+            return saves;
+        };
         return p;
     }
 };
@@ -260,7 +266,9 @@ TEST_F(CodeOperationsTest, AFailedWalkKeepsTheDocumentsWholeAndTheCodesThatStill
             throw AppError("disk full");
         return true;
     });
-    EXPECT_EQ(r.error, "disk full");
+    EXPECT_TRUE(r.error.startsWith("disk full")) << r.error.toStdString();
+    // The next open finishes the deletion.
+    EXPECT_TRUE(QFileInfo::exists(OperationJournalPath(path)));
     EXPECT_EQ(table.state(), DbfTable::State::Browse);
     for (int rec = 1; rec <= 5; ++rec) {
         const bool changed = rec <= 3;
@@ -315,7 +323,11 @@ TEST_F(CodeOperationsTest, RecoveringLostCodesAddsThemOnceUnderRecovered)
     {
         CodeBook book;
         ASSERT_TRUE(book.loadFile(lpj, false));
-        CodebookPort port = MakeCodebookPort(book, [&] { ASSERT_TRUE(book.saveFile(lpj)); });
+        CodebookPort port = MakeCodebookPort(book, [&] {
+            const bool saved = book.saveFile(lpj);
+            EXPECT_TRUE(saved);
+            return saved;
+        });
         const WalkResult r = RecoverLostCodes(table, port, lost);
         EXPECT_TRUE(r.complete());
     }
@@ -330,7 +342,11 @@ TEST_F(CodeOperationsTest, RecoveringLostCodesAddsThemOnceUnderRecovered)
     // A second run finds nothing more.
     CodeBook reread;
     ASSERT_TRUE(reread.loadFile(lpj, false));
-    CodebookPort again = MakeCodebookPort(reread, [&] { ASSERT_TRUE(reread.saveFile(lpj)); });
+    CodebookPort again = MakeCodebookPort(reread, [&] {
+        const bool saved = reread.saveFile(lpj);
+        EXPECT_TRUE(saved);
+        return saved;
+    });
     EXPECT_TRUE(RecoverLostCodes(table, again, lost).complete());
     EXPECT_TRUE(lost.isEmpty());
     EXPECT_EQ(IniFile(lpj).readRawSection("CODES").size(), 9);
@@ -359,7 +375,11 @@ TEST(SampleProject, RenamingACodeReachesEveryDocumentAndTheCodebook)
     ASSERT_GT(work, 0);
     CodeBook book;
     ASSERT_TRUE(book.loadFile(d.filePath("SAMPLE.lpj"), false));
-    CodebookPort port = MakeCodebookPort(book, [&] { ASSERT_TRUE(book.saveFile(d.filePath("SAMPLE.lpj"))); });
+    CodebookPort port = MakeCodebookPort(book, [&] {
+        const bool saved = book.saveFile(d.filePath("SAMPLE.lpj"));
+        EXPECT_TRUE(saved);
+        return saved;
+    });
     EXPECT_TRUE(RenameCodeEverywhere(t, port, "Work", "Employment").complete());
     EXPECT_EQ(codings("Work"), 0);
     EXPECT_EQ(codings("Employment"), work);
@@ -367,4 +387,100 @@ TEST(SampleProject, RenamingACodeReachesEveryDocumentAndTheCodebook)
     EXPECT_TRUE(lines.contains("\\Employment\tPaid work, jobs, looking for work\t0-93012\t\t255\tF"));
     EXPECT_TRUE(lines.filter(QRegularExpression("^\\\\Work\\t")).isEmpty());
     t.close();
+}
+
+// The codebook cannot be written after the walk: the journal stays, the failure is told, and
+// the next open finishes the operation; a new operation finishes it first.
+TEST_F(CodeOperationsTest, ACodebookThatCannotBeWrittenKeepsTheJournalUntilTheOperationIsFinished)
+{
+    fill(2);
+    FakeCodebook book;
+    book.codes = {"Famille", "Fam", "FamilleX"};
+    book.saves = false;
+    CodebookPort port = book.port();
+    const WalkResult r = RenameCodeEverywhere(table, port, "Famille", "Family");
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(OperationJournalPath(path)));
+    // The next open: the codebook as it was read from the disk, written this time.
+    FakeCodebook reread;
+    reread.codes = {"Famille", "Fam", "FamilleX"};
+    CodebookPort again = reread.port();
+    bool finished = false;
+    FinishInterruptedOperation(table, again, &finished);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(reread.codes, (QStringList{"Family", "Fam", "FamilleX"}));
+    EXPECT_FALSE(QFileInfo::exists(OperationJournalPath(path)));
+
+    // Deleting fails the same way; the rename that follows in the same run finishes it first.
+    book.codes = {"Family", "Fam", "FamilleX"};
+    EXPECT_FALSE(DeleteCodesEverywhere(table, port, {"Fam"}).error.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(OperationJournalPath(path)));
+    book.saves = true;
+    book.calls.clear();
+    EXPECT_TRUE(RenameCodeEverywhere(table, port, "FamilleX", "Other").complete());
+    EXPECT_EQ(book.codes, (QStringList{"Family", "Other"}));
+    EXPECT_FALSE(QFileInfo::exists(OperationJournalPath(path)));
+    for (int rec = 1; rec <= 2; ++rec)
+        EXPECT_FALSE(codesOf(docsOf(rec).second).contains("Fam"));
+}
+
+// A rename on a full disk stops part way and cannot write the codebook: after the next open
+// every coding belongs to a code of the codebook, all of them under the new name.
+TEST(FullDiskCodeOperations, ARenameThatRunsOutOfSpaceIsFinishedAtTheNextOpen)
+{
+    testutil::SmallDisk disk(2048);
+    CORVANEL_NEED_SMALL_DISK(disk);
+    const QString path = createTable(disk.path());
+    const QString lpj = disk.filePath(QStringLiteral("CASES.lpj"));
+    ASSERT_TRUE(
+        testutil::writeBytes(lpj, "[DATA]\r\nX=1\r\n\r\n[CODES]\r\nThemes\r\n\\Famille\t\t0-1\t\t255\tF\r\n"
+                                  "\\Travail\t\t0-2\t\t65280\tT\r\n"));
+    DbfTable table;
+    table.setFileName(path);
+    table.open();
+    QStringList names;
+    for (int i = 0; i < 12; ++i)
+        names << "Famille:45000&Marie%" + QString::number(i) + Mark;
+    for (int i = 0; i < 60; ++i)
+        appendCase(table, QStringLiteral("case%1").arg(i), documentWith(names));
+    const QString longName = "Famille et " + QString(120, u'x');
+    auto countOf = [&](const QString &code) {
+        int n = 0;
+        for (int rec = 1; rec <= table.recordCount(); ++rec)
+            n += int(codesOf(table.memoAt(table.recordData(rec), rec, 1)).count(code));
+        return n;
+    };
+    const int codings = countOf("Famille");
+    ASSERT_EQ(codings, 60 * 12);
+    // Room for the journal and a part of the walk.
+    ASSERT_TRUE(testutil::writeBytes(disk.filePath(QStringLiteral("spare")), QByteArray(24 * 1024, 's')));
+    disk.fill();
+    QFile::remove(disk.filePath(QStringLiteral("spare")));
+    {
+        CodeBook book;
+        ASSERT_TRUE(book.loadFile(lpj, false));
+        CodebookPort port = MakeCodebookPort(book, [&] { return book.saveFile(lpj); });
+        const WalkResult r = RenameCodeEverywhere(table, port, "Famille", longName);
+        ASSERT_FALSE(r.complete()) << "the disk had room for the whole rename";
+        EXPECT_GT(countOf(longName), 0) << r.error.toStdString();
+    }
+    table.close();
+    disk.release();
+
+    // The next open.
+    table.open();
+    CodeBook book;
+    ASSERT_TRUE(book.loadFile(lpj, false));
+    CodebookPort port = MakeCodebookPort(book, [&] { return book.saveFile(lpj); });
+    bool finished = false;
+    const QString report = FinishInterruptedOperation(table, port, &finished);
+    EXPECT_TRUE(finished) << report.toStdString();
+    CodeBook reread;
+    ASSERT_TRUE(reread.loadFile(lpj, false));
+    QStringList lost;
+    EXPECT_TRUE(FindLostCodes(table, reread.codeNames(), lost).complete());
+    EXPECT_TRUE(lost.isEmpty()) << lost.join(", ").toStdString();
+    EXPECT_EQ(countOf(longName), codings);
+    EXPECT_EQ(reread.codeNames(), (QStringList{longName, "Travail"}));
+    table.close();
 }

@@ -17,6 +17,8 @@
 #include "store/VariableDictionary.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
+#include "support/SmallDisk.h"
+#include "support/TestUtil.h"
 #include "workspace/cases/ui/DocumentBinding.h"
 #include "workspace/document/DocumentSearch.h"
 #include "workspace/document/ui/DocumentToolbars.h"
@@ -535,6 +537,24 @@ TEST_F(DocumentCommandsUi, ExportedRtfReadByLibreOfficeHoldsTheSameText)
     EXPECT_EQ(theirs, foldedLines(shownText()));
     EXPECT_EQ(theirs, foldedLines(QString::fromUtf8(ours.readAll())));
     EXPECT_TRUE(theirs.join(u' ').contains(QString::fromUtf8("\xc3\xa9")));
+}
+
+// Saving the document as a file on a full disk: the error is shown and the file that was there
+// stays whole.
+TEST_F(DocumentCommandsUi, ExportOnAFullDiskTellsAndLeavesTheOldFileWhole)
+{
+    testutil::SmallDisk disk;
+    CORVANEL_NEED_SMALL_DISK(disk);
+    main->MoveToRecord(3);
+    const QString rtf = disk.filePath(QStringLiteral("doc.rtf"));
+    ASSERT_TRUE(testutil::writeBytes(rtf, "{\\rtf1 an earlier export}"));
+    disk.fill();
+    prompts->fileAnswers = {rtf};
+    main->ExecuteCommand(QStringLiteral("ExportDoc1"));
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.first().contains(QStringLiteral("Cannot write the file")))
+        << prompts->errors.first().toStdString();
+    EXPECT_EQ(testutil::readBytes(rtf), QByteArray("{\\rtf1 an earlier export}"));
 }
 
 TEST_F(DocumentCommandsUi, PrintedDocumentReadByPdftotext)

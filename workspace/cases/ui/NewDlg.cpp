@@ -173,6 +173,9 @@ bool TNewDlg::importDataFile(const QString &dataFile)
     if (projectPath.isEmpty())
         return false;
     const QString base = ImportProjectBase(projectPath);
+    // A replacement that a stopped program left in that folder is settled before its files are
+    // looked at.
+    RecoverProjectStaging(QFileInfo(base).absolutePath());
     bool exists = false; // the data file in any letter case
     for (const QString &name : ProjectFileNames(base + QStringLiteral(".DBF"), false))
         exists = exists || QFileInfo(name).suffix().compare(QLatin1String("DBF"), Qt::CaseInsensitive) == 0;

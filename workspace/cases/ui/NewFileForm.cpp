@@ -6,6 +6,7 @@
 #include "store/DataModule.h"
 #include "store/Globals.h"
 #include "store/Progress.h"
+#include "store/ProjectStaging.h"
 #include "store/Prompts.h"
 #include "store/VariableDictionary.h"
 #include "store/ui/DialogButtons.h"
@@ -523,6 +524,9 @@ void TNewFileForm::createNewProject()
         return;
     }
     const QString dataFile = NewProjectDataFile(chosen);
+    // A replacement that a stopped program left in that folder is settled before its files are
+    // looked at.
+    RecoverProjectStaging(QFileInfo(dataFile).absolutePath());
     if (QFileInfo::exists(dataFile) &&
         !ConfirmYesNo(QFileInfo(dataFile).absolutePath() + QLatin1Char('/') +
                       QFileInfo(dataFile).completeBaseName() +

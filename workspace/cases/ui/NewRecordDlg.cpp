@@ -3,6 +3,7 @@
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
+#include "platform/text/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -334,10 +336,10 @@ void TNewRecordDlg::EditTextRow(int row)
         file.close();
     }
     const bool ok = EditText ? EditText(name, document, content) : editInWindow(name, document, content);
-    if (ok && !content.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(content);
-        file.close();
-    }
+    // Whole or not at all: a text that cannot be written keeps the one before and says so.
+    if (ok && !content.isEmpty() && !ReplaceFileAtomically(file.fileName(), content))
+        ShowErrorBox(tr("The text of %1 cannot be kept: the file %2 cannot be written.")
+                         .arg(name, QDir::toNativeSeparators(file.fileName())));
     RefreshTextRows();
 }
 

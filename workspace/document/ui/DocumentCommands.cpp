@@ -6,6 +6,7 @@
 #include "platform/spell/SpellChecker.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
+#include "platform/text/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
@@ -30,7 +31,6 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -100,11 +100,11 @@ void ExportDocumentFile(const RichEditor &editor, const QString &path)
         const std::unique_ptr<QTextDocument> plain = DocumentWithoutMarks(*editor.document());
         bytes = isHtml(path) ? plain->toHtml().toUtf8() : plain->toPlainText().toUtf8();
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QString why;
+    if (!ReplaceFileAtomically(path, bytes, &why))
         throw AppError(
             QCoreApplication::translate("corvanel::DocumentCommands", "Cannot write the file %1: %2")
-                .arg(path, file.errorString()));
+                .arg(path, why));
 }
 
 void ImportDocumentFile(RichEditor &editor, const QString &path, bool plainOnly)

@@ -5,6 +5,7 @@
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
+#include "store/ProjectStaging.h"
 #include "store/Prompts.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
@@ -97,6 +98,9 @@ void ExportRetrievedSegments(TCodeRetrieveDlg &dlg)
     if (QFileInfo(chosen).suffix().isEmpty())
         chosen += QStringLiteral(".lpj");
     const QString dataFile = SegmentProjectDataFile(chosen);
+    // A replacement that a stopped program left in that folder is settled before its files are
+    // looked at.
+    RecoverProjectStaging(QFileInfo(dataFile).absolutePath());
     if (IsOpenProjectTable(dataFile, ProjectFileName)) {
         Prompts::instance().messageBox(QCoreApplication::translate(
             "HandoverCommands", "Cannot create a project with the current project name."));

@@ -943,7 +943,7 @@ void TMain::LoadCode(const QString &fileName, bool merge)
         // that the codebook and the documents agree again.
         if (!merge && DM.Table1.isOpen() && !ProjectFileName.isEmpty() &&
             QFileInfo::exists(OperationJournalPath(ProjectFileName))) {
-            CodebookPort port = MakeCodebookPort(*Codes, [this] { SaveCode(); });
+            CodebookPort port = MakeCodebookPort(*Codes, [this] { return SaveCode(); });
             bool finished = false;
             const QString report = FinishInterruptedOperation(DM.Table1, port, &finished);
             if (finished)
@@ -956,13 +956,15 @@ void TMain::LoadCode(const QString &fileName, bool merge)
     emit Codes->codebookChanged();
 }
 
-void TMain::SaveCode()
+bool TMain::SaveCode()
 {
     if (ProjectFileName.isEmpty())
-        return;
-    if (!Codes->saveFile(ProjectFileName))
+        return true;
+    const bool saved = Codes->saveFile(ProjectFileName);
+    if (!saved)
         ShowErrorBox(tr("Cannot write the codes to %1").arg(ProjectCompanion(QStringLiteral("lpj"))));
     emit Codes->codebookChanged();
+    return saved;
 }
 
 void TMain::ExpandCodesClick()
@@ -1041,7 +1043,7 @@ void TMain::EditCodeClick()
                 QString bar = CodeList2->currentText();
                 bar = bar.mid(bar.lastIndexOf(QLatin1Char('\\')) + 1);
                 const bool barHeldIt = bar.compare(oldName, Qt::CaseInsensitive) == 0;
-                CodebookPort codebook = MakeCodebookPort(*Codes, [this] { SaveCode(); });
+                CodebookPort codebook = MakeCodebookPort(*Codes, [this] { return SaveCode(); });
                 try {
                     WalkResult r;
                     {
@@ -1107,7 +1109,7 @@ void TMain::DeleteCodeClick()
     bool deleted = true;
     if (!names.isEmpty()) {
         // The codes leave the codebook only when their codings have left every document.
-        CodebookPort codebook = MakeCodebookPort(*Codes, [] {});
+        CodebookPort codebook = MakeCodebookPort(*Codes, [this] { return SaveCode(); });
         WalkResult r;
         {
             WalkProgressBar progress(ProgressBar1, statusBar());
@@ -1152,7 +1154,7 @@ void TMain::MergeCodeClick()
     PostDocument();
     const int recNo = DM.Table1.isOpen() ? DM.Table1.recNo() : 0;
     // A cancelled merge keeps both codes: some documents still hold the source's codings.
-    CodebookPort codebook = MakeCodebookPort(*Codes, [this] { SaveCode(); });
+    CodebookPort codebook = MakeCodebookPort(*Codes, [this] { return SaveCode(); });
     WalkResult r;
     {
         WalkProgressBar progress(ProgressBar1, statusBar());
@@ -1365,7 +1367,7 @@ void TMain::Findlostcodings1Click()
     // Character 6 of the rights: modify the codebook.
     if (!DM.Table1.isOpen() || ProjectFileName.isEmpty() || UserRights.mid(5, 1) != QLatin1String("1"))
         return;
-    CodebookPort codebook = MakeCodebookPort(*Codes, [this] { SaveCode(); });
+    CodebookPort codebook = MakeCodebookPort(*Codes, [this] { return SaveCode(); });
     QStringList lost;
     WalkResult r;
     {

@@ -205,7 +205,7 @@ class TMain : public QMainWindow
     void ResetView(QObject *sender = nullptr); // filled in with the layout by rights
     // Codebook:
     void LoadCode(const QString &fileName, bool merge); // filled in with the codebook
-    void SaveCode();                                    // filled in with the codebook
+    bool SaveCode();                                    // filled in with the codebook
     // Project lifecycle:
     void OpenTheFile(const QString &path); // filled in with the project lifecycle
     void CloseThefile();                   // filled in with the project lifecycle

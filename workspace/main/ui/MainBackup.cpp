@@ -3,6 +3,7 @@
 #include "platform/archive/ZipArchive.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
+#include "store/ProjectStaging.h"
 #include "store/Prompts.h"
 #include "workspace/main/Backup.h"
 #include "workspace/main/ui/Main.h"
@@ -89,6 +90,8 @@ void TMain::RestoreCmdClick()
                                                           QFileInfo(archive).absolutePath());
     if (folder.isEmpty())
         return;
+    // A restore or a replacement that a stopped program left there is finished first.
+    RecoverProjectStaging(folder);
 
     // Every entry is checked and unpacked beside the target first: a bad archive stops here
     // with nothing of the folder changed.

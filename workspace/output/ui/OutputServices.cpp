@@ -5,6 +5,7 @@
 #include "platform/images/JpegWriter.h"
 #include "platform/images/PngWriter.h"
 #include "platform/ini/IniFile.h"
+#include "platform/text/AtomicFile.h"
 #include "store/Globals.h"
 #include "store/Prompts.h"
 #include "store/ui/WidgetPrompts.h"
@@ -28,7 +29,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QWidget>
 
@@ -47,9 +47,7 @@ FileFilter filter(const QString &description, const QString &masks, const QStrin
 
 void writeAtomically(const QString &fileName, const QByteArray &bytes)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit())
+    if (!ReplaceFileAtomically(fileName, bytes))
         throw ImageError(
             QCoreApplication::translate("OutputServices", "Cannot write the file %1.").arg(fileName));
 }

@@ -1,6 +1,7 @@
 #include "workspace/retrieval/ui/ReportDlg.h"
 
 #include "platform/richtext/RichEditor.h"
+#include "platform/text/AtomicFile.h"
 #include "store/Globals.h"
 #include "store/Prompts.h"
 #include "store/ui/FormState.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -378,11 +378,10 @@ void TReportDlg::AppendText(const QString &text, int style)
 
 bool TReportDlg::writeTo(const QString &path)
 {
-    QSaveFile file(path);
     const QByteArray rtf = RtfMemo->saveRtf();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(rtf) != rtf.size() ||
-        !file.commit()) {
-        ShowErrorBox(tr("Cannot write the file %1: %2").arg(path, file.errorString()));
+    QString why;
+    if (!ReplaceFileAtomically(path, rtf, &why)) {
+        ShowErrorBox(tr("Cannot write the file %1: %2").arg(path, why));
         return false;
     }
     m_fileName = path;

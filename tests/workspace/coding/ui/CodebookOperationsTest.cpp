@@ -93,7 +93,9 @@ class CodebookWalks : public ::testing::Test
         lpj = dir.filePath("CASES.lpj");
         port = MakeCodebookPort(book, [this] {
             ++saves;
-            ASSERT_TRUE(book.saveFile(lpj));
+            const bool saved = book.saveFile(lpj);
+            EXPECT_TRUE(saved);
+            return saved;
         });
     }
     void TearDown() override { table.close(); }
@@ -289,7 +291,11 @@ class KilledOperations : public ::testing::Test
         t.open();
         CodeBook book;
         EXPECT_TRUE(book.loadFile(t.fileName(), false));
-        CodebookPort port = MakeCodebookPort(book, [&] { EXPECT_TRUE(book.saveFile(t.fileName())); });
+        CodebookPort port = MakeCodebookPort(book, [&] {
+            const bool saved = book.saveFile(t.fileName());
+            EXPECT_TRUE(saved);
+            return saved;
+        });
         if (op) {
             EXPECT_TRUE(op(t, port).complete());
         } else {
@@ -328,7 +334,7 @@ class KilledOperations : public ::testing::Test
                 t.open();
                 CodeBook book;
                 book.loadFile(t.fileName(), false);
-                CodebookPort port = MakeCodebookPort(book, [&] { book.saveFile(t.fileName()); });
+                CodebookPort port = MakeCodebookPort(book, [&] { return book.saveFile(t.fileName()); });
                 op(t, port);
                 t.close();
             } catch (...) {
