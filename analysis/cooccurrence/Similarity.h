@@ -129,7 +129,8 @@ class CaseProfiles
 double ProfileCorrelation(const float *a, const float *b, int m);
 
 // Similarity of k cases with m columns each (row-major): (correlation + 1) / 2, 1 on the
-// diagonal. Rows are spread over threads (0: all cores). False when stop() said so.
+// diagonal. Rows are spread over threads (0: every CPU the process may use). False when stop()
+// said so.
 bool CaseSimilarity(const std::vector<float> &profiles, int k, int m, std::vector<float> &similarity,
                     std::vector<double> *exact = nullptr, int threads = 0,
                     const std::function<bool()> &stop = {});
