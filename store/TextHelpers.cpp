@@ -341,17 +341,19 @@ QString termCore(const QString &term)
 namespace
 {
 
+// Per character met: the steps of a run it passes, one bit per step.
+using StepMasks = std::unordered_map<char16_t, std::vector<quint64>>;
+
 // The leftmost place at or after `from` where a run of one-character steps matches the text,
 // -1 when none: a bit-parallel scan (bit j of the state says that steps 0..j match the text
 // ending here), so the work grows with text x steps / 64 and never restarts.
-qsizetype findRun(const std::vector<PatternStep> &run, const QString &pattern, const QString &text,
-                  qsizetype from)
+qsizetype findRun(const std::vector<PatternStep> &run, const QString &pattern, QStringView text,
+                  qsizetype from, StepMasks &masks)
 {
     const std::size_t length = run.size();
     if (length == 0)
         return from;
     const std::size_t words = (length + 63) / 64;
-    std::unordered_map<char16_t, std::vector<quint64>> masks; // per character met: the steps it passes
     const auto maskOf = [&](char16_t ch) -> const std::vector<quint64> & {
         auto it = masks.find(ch);
         if (it != masks.end())
@@ -378,8 +380,7 @@ qsizetype findRun(const std::vector<PatternStep> &run, const QString &pattern, c
     return -1;
 }
 
-bool runMatchesAt(const std::vector<PatternStep> &run, const QString &pattern, const QString &text,
-                  qsizetype at)
+bool runMatchesAt(const std::vector<PatternStep> &run, const QString &pattern, QStringView text, qsizetype at)
 {
     if (at < 0 || at + qsizetype(run.size()) > text.size())
         return false;
@@ -389,40 +390,63 @@ bool runMatchesAt(const std::vector<PatternStep> &run, const QString &pattern, c
     return true;
 }
 
+// A pattern read once and matched against many texts: its runs of one-character steps between
+// the stars, and for each run the step masks of the characters met so far.
+class CompiledPattern
+{
+  public:
+    explicit CompiledPattern(const QString &pattern) : m_pattern(pattern), m_runs(1)
+    {
+        for (const PatternStep &st : patternSteps(pattern)) {
+            if (st.kind == PatternStep::BadSet) {
+                m_bad = true; // a set without "]" matches nothing
+                break;
+            }
+            if (st.kind == PatternStep::Star)
+                m_runs.emplace_back();
+            else
+                m_runs.back().push_back(st);
+        }
+        m_masks.resize(m_runs.size());
+    }
+
+    // The runs between the stars are placed in order: the first at the start, the last at the
+    // end, each other one at its leftmost place after the one before (a later place never helps
+    // the runs after it). No search restarts, so hostile patterns and texts stay near linear.
+    bool matches(QStringView text)
+    {
+        if (m_bad)
+            return false;
+        const qsizetype n = text.size();
+        if (m_runs.size() == 1) // no star: the whole text, character by character
+            return qsizetype(m_runs[0].size()) == n && runMatchesAt(m_runs[0], m_pattern, text, 0);
+        const std::vector<PatternStep> &first = m_runs.front();
+        const std::vector<PatternStep> &lastRun = m_runs.back();
+        if (!runMatchesAt(first, m_pattern, text, 0))
+            return false;
+        qsizetype at = qsizetype(first.size());
+        for (std::size_t r = 1; r + 1 < m_runs.size(); ++r) {
+            const qsizetype found = findRun(m_runs[r], m_pattern, text, at, m_masks[r]);
+            if (found < 0)
+                return false;
+            at = found + qsizetype(m_runs[r].size());
+        }
+        const qsizetype tail = n - qsizetype(lastRun.size());
+        return tail >= at && runMatchesAt(lastRun, m_pattern, text, tail);
+    }
+
+  private:
+    QString m_pattern;
+    std::vector<std::vector<PatternStep>> m_runs;
+    std::vector<StepMasks> m_masks;
+    bool m_bad = false;
+};
+
 } // namespace
 
 bool MatchPattern(const QString &pattern, const QString &text)
 {
-    // Every step but "*" takes exactly one character. The runs of steps between the stars are
-    // placed in order: the first at the start, the last at the end, each other one at its
-    // leftmost place after the one before (a later place never helps the runs after it). No
-    // search restarts, so hostile patterns and texts stay near linear.
-    const std::vector<PatternStep> steps = patternSteps(pattern);
-    std::vector<std::vector<PatternStep>> runs(1);
-    for (const PatternStep &st : steps) {
-        if (st.kind == PatternStep::BadSet)
-            return false; // a set without "]" matches nothing
-        if (st.kind == PatternStep::Star)
-            runs.emplace_back();
-        else
-            runs.back().push_back(st);
-    }
-    const qsizetype n = text.size();
-    if (runs.size() == 1) // no star: the whole text, character by character
-        return qsizetype(runs[0].size()) == n && runMatchesAt(runs[0], pattern, text, 0);
-    const std::vector<PatternStep> &first = runs.front();
-    const std::vector<PatternStep> &lastRun = runs.back();
-    if (!runMatchesAt(first, pattern, text, 0))
-        return false;
-    qsizetype at = qsizetype(first.size());
-    for (std::size_t r = 1; r + 1 < runs.size(); ++r) {
-        const qsizetype found = findRun(runs[r], pattern, text, at);
-        if (found < 0)
-            return false;
-        at = found + qsizetype(runs[r].size());
-    }
-    const qsizetype tail = n - qsizetype(lastRun.size());
-    return tail >= at && runMatchesAt(lastRun, pattern, text, tail);
+    return CompiledPattern(pattern).matches(text);
 }
 
 int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord)
@@ -436,7 +460,7 @@ int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord)
             extension.append(c);
     }
 
-    QString padded = QLatin1Char(' ') + text + QLatin1Char(' ');
+    const QString padded = QLatin1Char(' ') + text + QLatin1Char(' ');
     const auto isAlnum = [](QChar c) { return c.isLetterOrNumber(); };
 
     if (!wild) {
@@ -475,6 +499,7 @@ int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord)
     }
     if (core.isEmpty())
         return 0;
+    CompiledPattern compiled(pattern);
 
     const auto grows = [&](QChar c, int &blanksTaken, int blanksAllowed) {
         if (isAlnum(c) || extension.contains(c))
@@ -486,17 +511,64 @@ int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord)
         return false;
     };
 
-    for (qsizetype pos = padded.indexOf(core); pos >= 0; pos = padded.indexOf(core)) {
-        qsizetype b = pos, e = pos + core.size(); // span [b, e)
+    // Each place of the core is grown into a span (the characters of words and of the term around
+    // it, and as many blanks on each side as the term has "_" there); a span that does not match
+    // the pattern is taken out of the text and the core is looked for again. The text with the
+    // spans taken out is kept as pieces of the padded text (kept, in order) followed by all of it
+    // from cur on, so nothing is copied or moved. A place of the core never spans two pieces: the
+    // characters where a span stopped growing are none the core holds. A span may grow back over
+    // the pieces, across the places where earlier spans were taken out.
+    struct Piece {
+        qsizetype begin, end;
+    };
+    std::vector<Piece> kept;
+    qsizetype cur = 0;
+    QString span;
+    for (qsizetype pos = padded.indexOf(core); pos >= 0; pos = padded.indexOf(core, cur)) {
+        qsizetype e = pos + core.size(); // span [b, e), and before b the pieces it reaches into
         int taken = 0;
-        while (b > 0 && grows(padded[b - 1], taken, before))
-            --b;
-        taken = 0;
         while (e < padded.size() && grows(padded[e], taken, after))
             ++e;
-        if (MatchPattern(pattern, padded.mid(b, e - b)))
+        taken = 0;
+        qsizetype b = pos;
+        while (b > cur && grows(padded[b - 1], taken, before))
+            --b;
+        std::size_t whole = kept.size(); // pieces from here on are taken whole
+        qsizetype cut = -1;              // where the span begins in piece whole - 1, if it reaches it
+        if (b == cur) {
+            while (whole > 0) {
+                const Piece &piece = kept[whole - 1];
+                qsizetype q = piece.end;
+                while (q > piece.begin && grows(padded[q - 1], taken, before))
+                    --q;
+                if (q > piece.begin) {
+                    if (q < piece.end)
+                        cut = q;
+                    break;
+                }
+                --whole;
+            }
+        }
+        bool match;
+        if (cut < 0 && whole == kept.size()) {
+            match = compiled.matches(QStringView(padded).sliced(b, e - b));
+        } else {
+            span.clear();
+            if (cut >= 0)
+                span.append(QStringView(padded).sliced(cut, kept[whole - 1].end - cut));
+            for (std::size_t k = whole; k < kept.size(); ++k)
+                span.append(QStringView(padded).sliced(kept[k].begin, kept[k].end - kept[k].begin));
+            span.append(QStringView(padded).sliced(cur, e - cur));
+            match = compiled.matches(span);
+        }
+        if (match)
             return 1;
-        padded.remove(b, e - b);
+        kept.resize(whole);
+        if (cut >= 0)
+            kept.back().end = cut;
+        if (b > cur)
+            kept.push_back({cur, b});
+        cur = e;
     }
     return 0;
 }

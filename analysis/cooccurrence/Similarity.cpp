@@ -1,5 +1,6 @@
 #include "analysis/cooccurrence/Similarity.h"
 
+#include "platform/text/Cpus.h"
 #include "platform/text/Rounding.h"
 #include "store/TextHelpers.h"
 
@@ -35,7 +36,7 @@ int threadCount(int threads)
 {
     if (threads > 0)
         return threads;
-    return std::max(1, int(std::thread::hardware_concurrency()));
+    return UsableCpuCount();
 }
 
 } // namespace

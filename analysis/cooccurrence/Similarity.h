@@ -131,8 +131,8 @@ double ProfileCorrelation(const float *a, const float *b, int m);
 // Similarity of k cases with m columns each (row-major): (correlation + 1) / 2, 1 on the
 // diagonal. Identical profiles give exactly 1 and exactly opposite ones exactly 0: a
 // correlation within rounding of a bound is set to it when the profiles lie on one line (tested
-// exactly for whole-numbered profiles). Rows are spread over threads (0: all cores). False when stop() said
-// so.
+// exactly for whole-numbered profiles). Rows are spread over threads (0: every CPU the process
+// may use). False when stop() said so.
 bool CaseSimilarity(const std::vector<float> &profiles, int k, int m, std::vector<float> &similarity,
                     std::vector<double> *exact = nullptr, int threads = 0,
                     const std::function<bool()> &stop = {});

@@ -8,10 +8,12 @@
 #include "workspace/coding/CodingName.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringView>
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,31 +31,32 @@ class PartTexts
   public:
     QString take(QStringView text)
     {
-        // A cheap print of the text first: the strings are compared only when the prints agree.
-        const quint64 print = printOf(text);
-        for (const Known &known : m_texts)
-            if (known.print == print && known.text.isNull() == text.isNull() &&
-                QStringView(known.text) == text)
-                return known.text;
-        m_texts.push_back({print, text.toString()});
+        // Looked up by a hash of the whole text, so a document with many distinct codes costs
+        // one lookup per coding; a null text and an empty one are told apart.
+        const std::size_t hash = qHash(text) ^ (text.isNull() ? 0x9e3779b9u : 0u);
+        auto [it, added] = m_first.try_emplace(hash, int(m_texts.size()));
+        if (!added) {
+            for (int i = it->second; i >= 0; i = m_texts[std::size_t(i)].next) {
+                const QString &known = m_texts[std::size_t(i)].text;
+                if (known.isNull() == text.isNull() && QStringView(known) == text)
+                    return known;
+            }
+            // Another text with the same hash: put in front of the chain.
+            m_texts.push_back({text.toString(), it->second});
+            it->second = int(m_texts.size()) - 1;
+            return m_texts.back().text;
+        }
+        m_texts.push_back({text.toString(), -1});
         return m_texts.back().text;
     }
 
   private:
-    static quint64 printOf(QStringView text)
-    {
-        const qsizetype n = text.size();
-        if (n == 0)
-            return 0;
-        const auto at = [&](qsizetype i) { return quint64(text[i].unicode()); };
-        return quint64(n) ^ (at(0) << 16) ^ (at(n > 1 ? n - 2 : 0) << 24) ^ (at(n / 2) << 32) ^
-               (at(n - 1) << 48);
-    }
     struct Known {
-        quint64 print;
         QString text;
+        int next; // the previous text of the same hash, -1 for none
     };
     std::vector<Known> m_texts;
+    std::unordered_map<std::size_t, int> m_first; // hash -> latest text of that hash
 };
 
 // CountWords of the plain text of a range of a document's positions, read from the positions

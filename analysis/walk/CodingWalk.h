@@ -73,7 +73,7 @@ struct CodingWalkOptions {
     QList<int> fields; // document fields to read, in order
     bool wantText = false;
     bool wantWords = false;
-    int threads = 0; // 0: one per core; 1: the calling thread only
+    int threads = 0; // 0: one per CPU the process may use; 1: the calling thread only
     std::function<void(int recNo, int recordCount)> progress;
     std::function<bool()> stop;        // Cancel / Esc
     std::optional<CoderAccess> access; // unset: the current coder (UserRights, CoderName)

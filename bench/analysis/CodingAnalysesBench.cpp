@@ -8,7 +8,10 @@
 //   3. computed variables for 20 codes over the same cases (every case walked, then the fields
 //      added with every case's values in one rewrite of the table), against the table engine's
 //      pack of the same table plus the walk.
-// Run: bench_coding_analyses [cases [agreement|sequences|compute [rounds]]]
+//   4. one document whose codings each have a code of their own, at two sizes (50,000 and 100,000
+//      codings): the coding walk's reading of the document against the plain listing of its
+//      bookmarks; the walk should grow with the codings as the listing does.
+// Run: bench_coding_analyses [cases [agreement|sequences|compute|distinct [rounds]]]
 #include "analysis/agreement/Agreement.h"
 #include "analysis/compute/ComputedVariables.h"
 #include "analysis/numeric/Missing.h"
@@ -302,6 +305,60 @@ void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &ever
     std::printf("  sequences, every core: %.3f s (%.2f x the listing)\n", everyCore, everyCore / listing);
 }
 
+// One document of codings, each of a code of its own, over a word each.
+QByteArray distinctCodesDocument(int codings)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard ";
+    rtf.reserve(qsizetype(codings) * 90 + 64);
+    for (int i = 0; i < codings; ++i) {
+        const QByteArray name = "Code" + QByteArray::number(i) + ":46000&Ann%" + QByteArray::number(i);
+        rtf += "{\\*\\bkmkstart " + name + "}word{\\*\\bkmkend " + name + "} ";
+        if (i % 20 == 19)
+            rtf += "\\par ";
+    }
+    rtf += "}";
+    return rtf;
+}
+
+void distinctCodes(const CoderAccess &access, int rounds)
+{
+    for (int codings : {50000, 100000}) {
+        const QByteArray bytes = distinctCodesDocument(codings);
+        double listing = 1e9, walk = 1e9;
+        std::size_t listed = 0, segments = 0;
+        for (int round = 0; round < rounds; ++round) {
+            QElapsedTimer t;
+            t.start();
+            {
+                const BookmarkDoc doc(bytes);
+                std::int64_t sum = 0;
+                std::size_t count = 0;
+                doc.forEachBookmark([&](const QString &, const BookmarkRange &r) {
+                    sum += r.start + r.end + doc.paragraphAt(r.start);
+                    ++count;
+                });
+                listed = count + std::size_t(sum == -1);
+            }
+            listing = std::min(listing, seconds(t));
+            t.restart();
+            const AnalysisDocument d = ReadAnalysisDocument(bytes, false, true, access);
+            walk = std::min(walk, seconds(t));
+            segments = d.segments.size();
+            // Every coding read, each with its own code.
+            if (segments != std::size_t(codings) ||
+                d.segments.back().code != QStringLiteral("Code%1").arg(codings - 1)) {
+                std::fprintf(stderr, "distinct codes: %zu codings read of %d\n", segments, codings);
+                std::exit(1);
+            }
+        }
+        std::printf("distinct codes: one document of %d codings with %d codes (%lld bytes), best of %d:\n",
+                    codings, codings, static_cast<long long>(bytes.size()), rounds);
+        std::printf("  plain bookmark listing: %.3f s (%zu bookmarks)\n", listing, listed);
+        std::printf("  the coding walk's reading: %.3f s (%zu codings; %.2f x the listing)\n", walk, segments,
+                    walk / listing);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -314,6 +371,10 @@ int main(int argc, char **argv)
     if (part.isEmpty() || part == QLatin1String("agreement"))
         agreement(cases);
     if (part == QLatin1String("agreement"))
+        return 0;
+    if (part.isEmpty() || part == QLatin1String("distinct"))
+        distinctCodes(everyone, rounds);
+    if (part == QLatin1String("distinct"))
         return 0;
     QTemporaryDir dir;
     const QString path = generateCodedTable(dir.path(), cases);

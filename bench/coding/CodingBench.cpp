@@ -1,12 +1,15 @@
 // Coding a large document in the main window: a case whose document is about 1 MB with 2,000
 // codings. Adding one coding (name, marks, post to the case table, margin redrawn), scrolling the
-// margin one page, and loading the document with its margin. Run with QT_QPA_PLATFORM=offscreen.
+// margin one page, and loading the document with its margin. Then a short document whose one
+// passage carries 1,000 and 10,000 codings, shown with its margin (the margin's work should grow
+// with the codings, not with their square). Run with QT_QPA_PLATFORM=offscreen.
 #include "bench/common/RtfDocGen.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/table/DbfTable.h"
 #include "store/Globals.h"
 #include "store/Users.h"
 #include "workspace/cases/ui/DocumentBinding.h"
+#include "workspace/codebook/CodeBook.h"
 #include "workspace/coding/ui/CodeMargin.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/MainState.h"
@@ -26,12 +29,33 @@ using namespace corvanel;
 namespace
 {
 
+// A few paragraphs, the second of which is coded `codings` times over the same words.
+QByteArray onePassageRtf(int codings)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard ";
+    const QByteArray words = "Le travail de la famille et les voisins du quartier, toujours ensemble. ";
+    for (int i = 0; i < 20; ++i)
+        rtf += words + "\\par ";
+    QByteArray starts, ends;
+    for (int i = 0; i < codings; ++i) {
+        const QByteArray name =
+            "Code" + QByteArray::number(i % 50) + ":46000&Bench%" + QByteArray::number(i) + "\\'a6";
+        starts += "{\\*\\bkmkstart " + name + "}";
+        ends += "{\\*\\bkmkend " + name + "}";
+    }
+    rtf += starts + words + words + ends + "\\par ";
+    for (int i = 0; i < 20; ++i)
+        rtf += words + "\\par ";
+    rtf += "}";
+    return rtf;
+}
+
 struct Project {
     QTemporaryDir dir;
     std::unique_ptr<TMain> main;
     int bookmarks = 0;
 
-    Project()
+    explicit Project(const QByteArray &document)
     {
         const QString table = dir.filePath("BENCH.dbf");
         DbfTable::createFromDefinitions(table, QStringLiteral("NAME,C,20,0;INTERVIEW,BINARY,10,0;"));
@@ -40,7 +64,7 @@ struct Project {
         t.open();
         t.append();
         t.setValue(QStringLiteral("NAME"), QStringLiteral("Big"));
-        t.setBlob(t.fieldIndex(QStringLiteral("INTERVIEW")), bench::generateCodedRtf({7, 1024 * 1024, 2000}));
+        t.setBlob(t.fieldIndex(QStringLiteral("INTERVIEW")), document);
         t.post();
         t.close();
         ProgramIniFile = dir.filePath("CORVANEL.INI");
@@ -53,15 +77,30 @@ struct Project {
         main->OpenTheFile(table);
         CoderName = QStringLiteral("Bench");
         UserRights = AllRights;
+        // The code the benchmarks give, in the codebook as the coding command requires.
+        CodeTreeItem code;
+        code.Text = QStringLiteral("Bench code");
+        main->Codes->addCode(main->Codes->addCategory(QStringLiteral("Bench")), code);
         QCoreApplication::processEvents();
         bookmarks = int(main->TheMemo->bookmarkNames().size());
     }
 };
 
-Project &project()
+// One project at a time: the 1 MB document of 2,000 codings (0), or a short document whose one
+// passage carries that many codings.
+std::unique_ptr<Project> openProject;
+int openPassageCodings = -1;
+
+Project &project(int passageCodings = 0)
 {
-    static Project p;
-    return p;
+    if (!openProject || openPassageCodings != passageCodings) {
+        openProject.reset();
+        openProject =
+            std::make_unique<Project>(passageCodings == 0 ? bench::generateCodedRtf({7, 1024 * 1024, 2000})
+                                                          : onePassageRtf(passageCodings));
+        openPassageCodings = passageCodings;
+    }
+    return *openProject;
 }
 
 void BM_LoadDocumentWithMargin(benchmark::State &state)
@@ -93,13 +132,20 @@ void BM_AddOneCoding(benchmark::State &state)
     p.main->CodeList2->setEditText(QStringLiteral("Bench code"));
     RichEditor *memo = p.main->TheMemo;
     int at = 1000;
+    const std::size_t first = p.main->SegmentMarks().size();
     for (auto _ : state) {
+        const std::size_t before = p.main->SegmentMarks().size();
         memo->setSelection(at, 120);
         at = (at + 4099) % (memo->richDocument()->length() - 200);
         p.main->CodeBtnClick(); // name, marks, post to the case table
         p.main->Image1->repaint();
+        if (p.main->SegmentMarks().size() != before + 1) {
+            state.SkipWithError("the coding was not added");
+            break;
+        }
     }
     state.counters["codings"] = double(p.main->SegmentMarks().size());
+    state.counters["added"] = double(p.main->SegmentMarks().size() - first);
 }
 BENCHMARK(BM_AddOneCoding)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -143,6 +189,22 @@ void BM_ScrollMarginOnePage(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollMarginOnePage)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// The document of one passage coded state.range(0) times, loaded and shown with its margin.
+void BM_ShowCodingsOverOnePassage(benchmark::State &state)
+{
+    const int codings = int(state.range(0));
+    Project &p = project(codings);
+    for (auto _ : state) {
+        p.main->Document().reload();
+        p.main->RefreshMarks(p.main.get(), true);
+        p.main->Image1->repaint();
+    }
+    if (int(p.main->SegmentMarks().size()) != codings)
+        state.SkipWithError("not every coding is in the margin");
+    state.counters["codings"] = double(p.main->SegmentMarks().size());
+}
+BENCHMARK(BM_ShowCodingsOverOnePassage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -151,6 +213,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    project().main.reset();
+    openProject.reset();
     return 0;
 }

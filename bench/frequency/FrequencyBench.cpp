@@ -15,6 +15,7 @@
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/CaseWalk.h"
 #include "platform/table/DbfTable.h"
+#include "platform/text/Cpus.h"
 #include "workspace/output/ResultTable.h"
 
 #include <QApplication>
@@ -290,8 +291,8 @@ void compareWalkWithListing()
         timed(plain, [&] { walk(false); });
         timed(words, [&] { walk(true); });
     }
-    std::printf("walk against the bookmark listing (best of 7 turns each, %u cores):\n",
-                std::thread::hardware_concurrency());
+    std::printf("walk against the bookmark listing (best of 7 turns each, %d CPUs usable):\n",
+                UsableCpuCount());
     std::printf("  listing:           wall %7.1f ms   cpu %7.1f ms\n", base.wall, base.cpu);
     std::printf(
         "  walk:              wall %7.1f ms   cpu %7.1f ms   ratio wall %.2f  cpu %.2f (aim <= 1.2)\n",

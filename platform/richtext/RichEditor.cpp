@@ -167,8 +167,12 @@ RichEditor::bookmarkParagraphs(const QString &name) const
         return b;
     };
     const QTextDocument *doc = document();
-    const int end = BookmarkDoc::endParagraphPosition(
-        *r, [doc](int p) { return doc->characterAt(p).unicode(); }, [this](int p) { return isMarkAt(p); });
+    std::vector<int> markPositions;
+    for (const RichDocument::Mark &m : m_doc->marks())
+        if (m_doc->isObjectAt(m.pos))
+            markPositions.push_back(m.pos);
+    const int end = BookmarkDoc::endParagraphPositionByRuns(
+        *r, [doc](int p) { return doc->characterAt(p).unicode(); }, MarkRuns(std::move(markPositions)));
     return std::make_pair(box(r->start), box(end));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
+#include "platform/text/Cpus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -94,7 +95,7 @@ int CaseWalk::threadCount() const
 {
     if (m_threads > 0)
         return m_threads;
-    return std::max(1, int(std::thread::hardware_concurrency()));
+    return UsableCpuCount();
 }
 
 void CaseWalk::startJob(const std::shared_ptr<Job> &job)

@@ -11,8 +11,8 @@
 //
 // Records are read on the calling (user-interface) thread. runParallel parses the documents on a
 // pool of worker threads and merges the results on the calling thread in record order, so a
-// read-only walk (retrieval, analyses) uses every core and still gives its results in the order
-// a sequential walk would.
+// read-only walk (retrieval, analyses) uses every CPU the process may use (UsableCpuCount) and
+// still gives its results in the order a sequential walk would.
 //
 //   CaseWalk walk(table);
 //   walk.setFields({docField});
@@ -74,7 +74,8 @@ class CaseWalk
     }
     // Polled with the events; when it returns true the walk ends early (without an error).
     void setStopRequest(std::function<bool()> stop) { m_stop = std::move(stop); }
-    // Worker threads of runParallel: 0 (default) for one per core, 1 parses on the calling thread.
+    // Worker threads of runParallel: 0 (default) for one per CPU the process may use
+    // (UsableCpuCount), 1 parses on the calling thread.
     void setThreads(int threads) { m_threads = threads; }
     // When set, only the records it accepts are handed on; the others' documents are not read.
     void setRecordFilter(std::function<bool(int recNo)> wanted) { m_wanted = std::move(wanted); }

@@ -5,6 +5,7 @@
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
 #include "platform/text/AtomicFile.h"
+#include "platform/text/Cpus.h"
 #include "store/Progress.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/program/MainState.h"
@@ -16,8 +17,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-
-#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -192,7 +191,7 @@ WalkResult CaseDocumentWalk::run(const Treat &treat, bool store)
         int changed = 0;
         QString error;
     };
-    const int threads = m_parallel ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
+    const int threads = m_parallel ? std::clamp(UsableCpuCount(), 1, 4) : 1;
     const int chunk = threads > 1 ? 128 : 1;
     auto work = [&treat](std::vector<Job> &jobs, std::size_t begin, std::size_t step) {
         BookmarkDoc doc;

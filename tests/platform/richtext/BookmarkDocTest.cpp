@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace corvanel;
 using rttest::visible;
 
@@ -327,5 +330,40 @@ TEST(RtfWriterTest, PlainAndImportedTextRoundTrip)
         EXPECT_TRUE(d.problems().isEmpty());
         for (char b : rtf)
             ASSERT_LT(static_cast<unsigned char>(b), 128u) << "RTF output is 7-bit";
+    }
+}
+
+// The end paragraph found through the runs of marks is the one the mark-by-mark walk finds, on
+// random rows of marks, paragraph ends and letters and random ranges over them.
+TEST(BookmarkDoc, EndParagraphByRunsAgreesWithTheWalk)
+{
+    std::mt19937 random(46);
+    for (int round = 0; round < 2000; ++round) {
+        const int n = 1 + int(random() % 40);
+        std::vector<char16_t> units(static_cast<std::size_t>(n));
+        std::vector<int> marks;
+        for (int p = 0; p < n; ++p) {
+            const unsigned kind = random() % 4;
+            units[std::size_t(p)] = kind == 0   ? RtfScanner::ParagraphEnd
+                                    : kind == 1 ? u'a'
+                                                : RtfScanner::ObjectChar;
+            if (kind >= 2)
+                marks.push_back(p);
+        }
+        const MarkRuns runs(marks);
+        const auto unitAt = [&](int p) { return units[std::size_t(p)]; };
+        const auto isMark = [&](int p) { return std::binary_search(marks.begin(), marks.end(), p); };
+        for (int p = 0; p < n; ++p)
+            ASSERT_EQ(runs.isMark(p), isMark(p));
+        for (int k = 0; k < 10; ++k) {
+            BookmarkRange r;
+            r.start = int(random() % unsigned(n));
+            r.end = r.start + int(random() % unsigned(n - r.start + 1));
+            if (r.end >= n)
+                r.end = n - 1;
+            ASSERT_EQ(BookmarkDoc::endParagraphPositionByRuns(r, unitAt, runs),
+                      BookmarkDoc::endParagraphPosition(r, unitAt, isMark))
+                << "round " << round << " range " << r.start << ".." << r.end;
+        }
     }
 }

@@ -70,6 +70,14 @@ std::vector<CodingExtent> CodingExtents(const RichEditor &editor, const QStringL
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     (void)layout->documentSize();
     const int length = rd->length();
+    // The runs of adjacent marks, so that a passage coded many times is not walked mark by mark
+    // for each of its codings.
+    std::vector<int> markPositions;
+    markPositions.reserve(rd->marks().size());
+    for (const RichDocument::Mark &m : rd->marks())
+        if (rd->isObjectAt(m.pos))
+            markPositions.push_back(m.pos);
+    const MarkRuns runs(std::move(markPositions));
     auto box = [&](int pos, int &top, int &height) {
         const QRectF rect = layout->blockBoundingRect(doc->findBlock(pos));
         top = int(rect.top() * MarginTwipsPerPixel + 0.5);
@@ -83,9 +91,8 @@ std::vector<CodingExtent> CodingExtents(const RichEditor &editor, const QStringL
         BookmarkRange r = *it;
         if (r.end < 0)
             r.end = length;
-        const int end = BookmarkDoc::endParagraphPosition(
-            r, [doc](int p) { return doc->characterAt(p).unicode(); },
-            [rd](int p) { return rd->isMarkAt(p); });
+        const int end = BookmarkDoc::endParagraphPositionByRuns(
+            r, [doc](int p) { return doc->characterAt(p).unicode(); }, runs);
         CodingExtent e;
         e.name = name;
         int h = 0;
