@@ -70,21 +70,29 @@ ProjectOptions ReadProjectOptions(const IniFile &ini)
     return o;
 }
 
-bool WriteProjectOptions(IniFile &ini, const ProjectOptions &o, const QString &version)
+bool WriteProjectOptions(IniFile &ini, const ProjectOptions &o, const QString &version, QString *error)
 {
     QString items;
     for (const QString &item : o.searchItems)
         items += item + QLatin1Char('\t');
-    bool ok = ini.writeString(Options, QStringLiteral("Version"), version);
-    ok = ok && ini.writeInteger(Options, QStringLiteral("Case Panel"), o.casePanel);
-    ok = ok && ini.writeInteger(Options, QStringLiteral("Variable Panel"), o.variablePanel);
-    ok = ok && ini.writeString(Options, QStringLiteral("Description"), o.description);
-    ok = ok && ini.writeString(Options, QStringLiteral("Group"), o.group);
-    ok = ok && ini.writeBool(Options, QStringLiteral("Case Tree"), o.caseTree);
-    ok = ok && ini.writeString(Options, QStringLiteral("Search Items"), items);
-    ok = ok && ini.writeString(Options, QStringLiteral("Last search"), o.lastSearch);
-    ok = ok && ini.writeInteger(Options, QStringLiteral("Last record"), o.lastRecord);
-    ok = ok && ini.writeInteger(Options, QStringLiteral("Last hue"), o.lastHue);
+    // Every key is written on its own: one that the file cannot take (a text outside its code
+    // page) keeps the others.
+    bool ok = true;
+    const auto write = [&](bool written) {
+        if (!written && ok && error)
+            *error = ini.errorString();
+        ok = ok && written;
+    };
+    write(ini.writeString(Options, QStringLiteral("Version"), version));
+    write(ini.writeInteger(Options, QStringLiteral("Case Panel"), o.casePanel));
+    write(ini.writeInteger(Options, QStringLiteral("Variable Panel"), o.variablePanel));
+    write(ini.writeString(Options, QStringLiteral("Description"), o.description));
+    write(ini.writeString(Options, QStringLiteral("Group"), o.group));
+    write(ini.writeBool(Options, QStringLiteral("Case Tree"), o.caseTree));
+    write(ini.writeString(Options, QStringLiteral("Search Items"), items));
+    write(ini.writeString(Options, QStringLiteral("Last search"), o.lastSearch));
+    write(ini.writeInteger(Options, QStringLiteral("Last record"), o.lastRecord));
+    write(ini.writeInteger(Options, QStringLiteral("Last hue"), o.lastHue));
     return ok;
 }
 
@@ -420,9 +428,14 @@ void CurrentProject::Close()
     const QString lpj = ProjectSettingsFile();
     step([&lpj, this] {
         IniFile ini(lpj);
-        if (!WriteProjectOptions(ini, m_options, GetFileVersionText()))
-            throw ProjectError(
-                tr("The project settings file %1 cannot be written.").arg(QDir::toNativeSeparators(lpj)));
+        QString why;
+        if (!WriteProjectOptions(ini, m_options, GetFileVersionText(), &why)) {
+            QString shown =
+                tr("The project settings file %1 cannot be written.").arg(QDir::toNativeSeparators(lpj));
+            if (!why.isEmpty())
+                shown += QLatin1Char('\n') + why;
+            throw ProjectError(shown);
+        }
     });
 
     ProjectFileName.clear();

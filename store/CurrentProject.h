@@ -17,6 +17,11 @@
 //   variablesChanged the case table was reopened with other fields
 //   currentCaseChanged, codebookChanged, codingsChanged(record, field): sent by the windows
 //                    that change those, through the notify functions.
+//   documentsRewritten  a walk over the cases (merge, code operations, replace, compute,
+//                    import of codings) wrote documents of the table: the document on show is
+//                    read again before it can be edited or saved.
+//   variableRenamed(old, new)  a variable took another name: whatever holds the old name in
+//                    memory (the filter window's rows) takes the new one.
 //
 // A failure in any step of the open leaves no project open: the table is closed, VarList is
 // empty, ProjectFileName is '', the view shows no project; the open then throws ProjectError
@@ -62,8 +67,10 @@ inline constexpr int SearchItemsMax = 20;
 ProjectOptions ReadProjectOptions(const IniFile &ini);
 // Writes "Version", "Case Panel", "Variable Panel", "Description", "Group", "Case Tree",
 // "Search Items" (each item followed by a tab), "Last search", "Last record", "Last hue".
-// False when the file cannot be written.
-bool WriteProjectOptions(IniFile &ini, const ProjectOptions &options, const QString &version);
+// False when a key could not be written (the others are written all the same);
+// error (when given) then tells why the first one failed.
+bool WriteProjectOptions(IniFile &ini, const ProjectOptions &options, const QString &version,
+                         QString *error = nullptr);
 
 // Pane size in pixels from a percentage of the column height, and back (rounded half to even).
 int PanePixels(int percent, int columnHeight);
@@ -165,6 +172,11 @@ class CurrentProject : public QObject
     void notifyVariablesChanged() { emit variablesChanged(); }
     void notifyCodebookChanged() { emit codebookChanged(); }
     void notifyCodingsChanged(int record, const QString &field) { emit codingsChanged(record, field); }
+    void notifyDocumentsRewritten() { emit documentsRewritten(); }
+    void notifyVariableRenamed(const QString &oldName, const QString &newName)
+    {
+        emit variableRenamed(oldName, newName);
+    }
 
   signals:
     void projectOpened();
@@ -174,6 +186,8 @@ class CurrentProject : public QObject
     void variablesChanged();
     void codebookChanged();
     void codingsChanged(int record, const QString &field);
+    void documentsRewritten();
+    void variableRenamed(const QString &oldName, const QString &newName);
     void rightsChanged();
     void filterChanged();
 

@@ -67,12 +67,17 @@ QString ProximityIndexHeader(const QString &indexEntry)
     return t;
 }
 
+int ProximityBlanks(double similarity, int scale)
+{
+    return scale - int(Round(scale * similarity)) + 2;
+}
+
 QStringList ProximityGraphLines(const QString &chosen, const std::vector<ProximityRow> &rows, int scale)
 {
     QStringList lines;
     lines.append(QLatin1Char(' ') + chosen);
     for (const ProximityRow &row : rows) {
-        const int blanks = scale - int(Round(scale * row.similarity)) + 2;
+        const int blanks = ProximityBlanks(row.similarity, scale);
         lines.append(QString(std::max(0, blanks), QLatin1Char(' ')) + row.name);
     }
     return lines;

@@ -27,8 +27,10 @@ std::vector<ProximityRow> ProximityRows(const SimilarityResult &r, int q, QChar 
 // apostrophe ("Jaccard's coefficient (occurrence)" gives "Jaccard").
 QString ProximityIndexHeader(const QString &indexEntry);
 
-// The graph: a blank and the chosen name, then each row's name after
-// scale - Round(scale * similarity) + 2 blanks.
+// The blanks before a name of similarity s in the graph: scale - Round(scale * s) + 2.
+int ProximityBlanks(double similarity, int scale);
+
+// The graph: a blank and the chosen name, then each row's name after ProximityBlanks blanks.
 QStringList ProximityGraphLines(const QString &chosen, const std::vector<ProximityRow> &rows, int scale);
 
 // The x of tick i (0..10) of the scale above the graph: the width of

@@ -70,8 +70,8 @@ ChartData BuildFrequencyChart(const FrequencyChartInput &in)
     c.bottomAxis.automatic = true;
     c.bottomAxis.minimum = 0;
     c.bottomAxis.maximum = std::max(0, int(in.headers.size()) - 1);
-    c.leftAxis.valueFormat =
-        in.display == QLatin1String("Count") ? QStringLiteral("0.###") : QStringLiteral("0.###%");
+    // The kind of value decides the axis labels, whatever language the display's name is in.
+    c.leftAxis.valueFormat = in.percentages ? QStringLiteral("0.###%") : QStringLiteral("0.###");
     return c;
 }
 

@@ -23,6 +23,7 @@ void FitValueAxis(ChartAxis &axis, double largest);
 
 struct FrequencyChartInput {
     QString display;                // the display choice ("Count", "Column percent", ...)
+    bool percentages = false;       // the cells are percentages (every display but the count)
     QString count;                  // the count choice ("Code frequency", ...)
     QString variable;               // the grouping variable's name
     QStringList headers;            // the group columns' headers

@@ -121,6 +121,12 @@ QString SpellChecker::decode(const char *bytes) const
     return dec.isValid() ? QString(dec.decode(QByteArrayView(bytes))) : QString::fromLatin1(bytes);
 }
 
+void SpellChecker::ignoreForRun(const QString &word)
+{
+    if (!word.isEmpty() && !m_ignored.contains(word))
+        m_ignored.append(word);
+}
+
 bool SpellChecker::check(const QString &word) const
 {
     if (!m_hunspell)
@@ -128,7 +134,7 @@ bool SpellChecker::check(const QString &word) const
     bool letters = false;
     for (const QChar c : word)
         letters = letters || c.isLetter();
-    if (!letters || m_personal.contains(word))
+    if (!letters || m_personal.contains(word) || m_ignored.contains(word))
         return true;
     return m_hunspell->spell(encode(word).toStdString());
 }

@@ -41,7 +41,11 @@ class SpellChecker
     // False when the file cannot be written (the word still counts for this run).
     bool addPersonalWord(const QString &word);
 
-    // True for a correct word, for a word of the personal list, and for a word without letters;
+    // A word taken as correct until the program ends ("Ignore All"); not written anywhere.
+    void ignoreForRun(const QString &word);
+
+    // True for a correct word, for a word of the personal list or ignored for the run, and for a
+    // word without letters;
     // true for everything when no dictionary is loaded.
     bool check(const QString &word) const;
     QStringList suggest(const QString &word) const;
@@ -63,6 +67,7 @@ class SpellChecker
     bool m_utf8 = true;
     QString m_personalPath;
     QStringList m_personal;
+    QStringList m_ignored;
 };
 
 } // namespace corvanel

@@ -82,6 +82,9 @@ QHash<QString, CommandState> ComputeCommandStates(const MainViewContext &c)
                           "Editcode1", "Deletecode1", "Mergecode1"})
         enable(n, codes);
     set("Codername1", false, !c.logonRequired);
+    // The code list window: codes and their counts, read only.
+    for (const char *n : {"List1", "List2"})
+        enable(n, p && c.right(5));
 
     // Document
     show("EditMenu", p);
@@ -97,9 +100,21 @@ QHash<QString, CommandState> ComputeCommandStates(const MainViewContext &c)
     for (const char *n : {"Replacetext1", "SpellCheckDocument1", "ImportDoc1", "ImportDoc2"})
         enable(n, editable);
     enable("Format1", editable && c.rtfDocument);
-    for (const char *n : {"Font1", "Paragraph1", "Border1", "Tabstops1", "Bullets1", "Page1", "Font2",
-                          "Paragraph2", "Border2", "Tabstops2", "Bullets2", "Page2"})
+    // Reading the shown document: find, export, print, the way it is laid out.
+    const bool shown = p && c.documentShown;
+    for (const char *n :
+         {"Searchtext1", "ExportDoc1", "ExportDoc2", "PrintDoc1", "PrintDoc2", "Draftmode1", "Pagemode1"})
+        enable(n, shown);
+    enable("DocumentFile1", shown);
+    enable("TextView1", shown);
+    // The dictionary is the program's, with or without a project.
+    enable("SpellCheckSetting1", true);
+    for (const char *n : {"Font1", "Paragraph1", "Tabstops1", "Bullets1", "Page1", "Font2", "Paragraph2",
+                          "Tabstops2", "Bullets2", "Page2"})
         enable(n, editable && c.rtfDocument);
+    // The editor draws no paragraph borders: "Border..." is shown and stays disabled.
+    for (const char *n : {"Border1", "Border2"})
+        enable(n, false);
     show("Viewcodebar1", p && c.right(5) && c.right(7) && c.rtfDocument);
     show("Viewcodebar2", p && c.right(5) && c.right(7) && c.rtfDocument);
     show("Viewcodepanel1", p && c.right(5) && c.rtfDocument);

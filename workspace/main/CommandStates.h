@@ -18,6 +18,7 @@ struct MainViewContext {
     bool treeMode = true;          // the case list shows a tree (not the grid)
     bool rtfDocument = true;       // the document editor loads rich text ("RTF"), not a memo
     bool variableReadOnly = false; // the shown document variable is read-only
+    bool documentShown = false;    // the document pane shows a document or memo variable
     bool hasRecords = false;       // the case table has records
     bool codeTreeHasItems = false;
     bool statisticsProgramExists = false;
@@ -41,7 +42,8 @@ struct CommandState {
 };
 
 // The state of every command (and menu) that the project state and the rights govern, by the
-// command's object name. Commands not in the result are always available.
+// command's object name. Commands not in the result are always available (and enabled once their
+// handler is built).
 QHash<QString, CommandState> ComputeCommandStates(const MainViewContext &context);
 
 // Whether a command may run now: it is enabled and, unless it is one of the items kept hidden

@@ -170,6 +170,7 @@ QStringList RenameVariableReferences(const QString &oldName, const QString &newN
     DescriptionTemplate = RenameInTemplate(DescriptionTemplate, oldName, newName);
     GroupVariables = RenameInGrouping(GroupVariables, oldName, newName);
     CurrentProject::instance().setFilterExpression(RenameInExpression(FilterExpression, oldName, newName));
+    CurrentProject::instance().notifyVariableRenamed(oldName, newName);
     const QString settings = ProjectSettingsFile();
     if (settings.isEmpty() || !QFileInfo::exists(settings))
         return {};

@@ -234,7 +234,12 @@ bool TComputeVarDlg::OKBtnClick()
             Main->ProgressBar1->hide();
         DM.Table1.enableControls();
         RunQuietly([&] {
-            if (DM.Table1.isOpen() && remembered > 0 && remembered <= DM.Table1.recordCount())
+            // Back on the case the user was on, in the table and in the case list alike (the
+            // list was built again when the fields were added).
+            const bool back = DM.Table1.isOpen() && remembered > 0 && remembered <= DM.Table1.recordCount();
+            if (back && Main)
+                Main->MoveToRecord(remembered);
+            else if (back)
                 DM.Table1.go(remembered);
             if (Main)
                 Main->ReadRecord(true);

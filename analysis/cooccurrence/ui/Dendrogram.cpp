@@ -1402,12 +1402,21 @@ class ProximityScale : public QWidget
         p.fillRect(rect(), palette().window());
         p.setPen(palette().windowText().color());
         p.drawLine(0, height() - 1, width(), height() - 1);
+        // A tick stands where a name of its value starts in the list below: after as many blanks,
+        // measured as the list lays them out (a blank is a fraction of a pixel wide, and a whole
+        // row of them adds up), from where the list's item texts begin.
         const QFontMetrics fm(m_list->font());
-        const int blank = fm.horizontalAdvance(QLatin1Char(' '));
-        const int left = m_list->frameWidth() + 2 - m_list->horizontalScrollBar()->value();
+        const QFontMetricsF exact(m_list->font());
+        const int textMargin =
+            m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+        const int itemLeft = m_list->count() > 0 ? m_list->visualItemRect(m_list->item(0)).left()
+                                                 : -m_list->horizontalScrollBar()->value();
+        const double left = m_list->viewport()->mapTo(this->window(), QPoint(itemLeft + textMargin, 0)).x() -
+                            mapTo(this->window(), QPoint(0, 0)).x();
         p.setFont(m_list->font());
         for (int i = 0; i <= 10; ++i) {
-            const int x = left + ProximityTickOffset(i, m_scale->value(), blank);
+            const int blanks = ProximityBlanks(1 - 0.1 * i, m_scale->value());
+            const int x = int(std::lround(left + exact.horizontalAdvance(QString(blanks, QLatin1Char(' ')))));
             p.drawLine(x, fm.height() + 2, x, height());
             const QString label = QString::number(1 - 0.1 * i, 'f', 1);
             const int w = fm.horizontalAdvance(label);

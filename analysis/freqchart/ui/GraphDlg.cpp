@@ -308,6 +308,7 @@ void ChartBtnClick(TCodeFreqDlg &from)
     const ResultTable &grid = *from.grid();
     FrequencyChartInput in;
     in.display = from.DisplayList->currentText();
+    in.percentages = from.DisplayList->currentIndex() != int(DisplayMode::Count);
     in.count = from.CountList->currentText();
     in.variable = from.VarList->currentText();
     for (int c = 1; c <= GroupColumnCount && c < grid.columns(); ++c)

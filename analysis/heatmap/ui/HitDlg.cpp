@@ -57,6 +57,8 @@ THitDlg::THitDlg(QWidget *parent) : QDialog(parent)
     m_table = new ResultTable(2, 6, this);
     m_table->setRow(0, {tr("RECNO"), tr("CASE"), tr("VARIABLE"), QString(), tr("CODE"), tr("TEXT")});
     m_table->setFixedRows(1);
+    // The key column finds a hit's coding; it is neither shown, saved nor printed.
+    m_table->setColumnHidden(KeyColumn, true);
     auto *view = new HitGridView(this);
     HitGrid = view;
     HitGrid->setObjectName(QStringLiteral("HitGrid"));
@@ -126,6 +128,7 @@ void THitDlg::Fill(const std::vector<HeatHit> &hits, const FrequencyTable &table
     m_table->setSize(std::max<int>(2, int(hits.size()) + 1), 6);
     m_table->setRow(0, {tr("RECNO"), tr("CASE"), tr("DOCUMENT"), groupVariable, tr("CODE"), tr("TEXT")});
     m_table->setFixedRows(1);
+    m_table->setColumnHidden(KeyColumn, true);
     int row = 1;
     for (const HeatHit &h : hits) {
         const QString field =

@@ -5,6 +5,8 @@
 
 #include "store/VariableDictionary.h"
 #include "support/GrabUtil.h"
+#include "workspace/cases/CaseList.h"
+#include "workspace/cases/ui/DocumentBinding.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
 
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 using namespace corvanel;
 using namespace agreementtest;
@@ -110,6 +113,39 @@ TEST_F(TwoCoderProject, WorkFrequencyBecomesAVariableOfEveryCase)
     ASSERT_EQ(occurrence.size(), int(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(occurrence[int(i)].toDouble(), expected[i] > 0 ? 1 : 0) << "case " << i + 1;
+}
+
+// The case chosen in the case tree before Compute is the case the tree highlights after it, the
+// table's current case and the one whose document is on show.
+TEST_F(TwoCoderProject, AfterComputeTheTreeHighlightsTheCurrentCase)
+{
+    QTreeView *tree = main->RecordList;
+    ASSERT_TRUE(tree->isVisible());
+    tree->expandAll();
+    QCoreApplication::processEvents();
+    // The fourth case of the second group, clicked.
+    const QModelIndex group = tree->model()->index(1, 0);
+    ASSERT_GE(tree->model()->rowCount(group), 2);
+    const QModelIndex chosen = tree->model()->index(1, 0, group);
+    tree->scrollTo(chosen);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(chosen).center());
+    QCoreApplication::processEvents();
+    const int record = chosen.data(CaseRecNoRole).toInt();
+    ASSERT_EQ(DM.Table1.recNo(), record);
+    ASSERT_GT(record, 1);
+
+    prompts->yesNoAnswers = {1};
+    compute(1, {"Work"}, "workfreq");
+    EXPECT_TRUE(main->ExecuteCommand("Compute1"));
+    ASSERT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DM.Table1.recNo(), record);
+    EXPECT_EQ(main->Document().shownRecord(), record);
+    EXPECT_EQ(tree->currentIndex().data(CaseRecNoRole).toInt(), record);
+    const QModelIndexList selected = tree->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].data(CaseRecNoRole).toInt(), record);
+    testutil::grabIfAsked(*main, "compute-tree");
 }
 
 TEST_F(TwoCoderProject, ComputedVariableNamesAndRefusals)

@@ -17,6 +17,7 @@ FrequencyChartInput threeByTwo()
 {
     FrequencyChartInput in;
     in.display = QStringLiteral("Column percent");
+    in.percentages = true;
     in.count = QStringLiteral("Code frequency");
     in.variable = QStringLiteral("GENDER");
     in.headers = {QStringLiteral("Female"), QStringLiteral("Male")};
@@ -81,6 +82,7 @@ TEST(FreqChart, RowsBecomeSeriesOfTheGroups)
     EXPECT_EQ(FormatAxisValue(12, c.leftAxis.valueFormat), QStringLiteral("12%"));
     FrequencyChartInput counts = threeByTwo();
     counts.display = QStringLiteral("Count");
+    counts.percentages = false;
     EXPECT_EQ(FormatAxisValue(12, BuildFrequencyChart(counts).leftAxis.valueFormat), QStringLiteral("12"));
 }
 

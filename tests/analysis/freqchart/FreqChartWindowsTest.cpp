@@ -12,6 +12,7 @@
 #include "analysis/freqchart/ui/ChartOptionsDlg.h"
 #include "analysis/freqchart/ui/FreqChartCommands.h"
 #include "analysis/freqchart/ui/GraphDlg.h"
+#include "analysis/frequency/CodeFrequency.h"
 #include "analysis/frequency/ui/CodeFreqDlg.h"
 #include "analysis/frequency/ui/FrequencyCommands.h"
 #include "platform/charts/BarChart.h"
@@ -354,6 +355,32 @@ SampleReference readSampleReference()
                 ref.codes[QString::fromStdString(f[1])].push_back(number(f[k]));
     }
     return ref;
+}
+
+// In French the counts are labelled as counts on the value axis, the percentages as percentages.
+TEST_F(ChartWindows, InFrenchTheValueAxisFollowsTheDisplayNotTheLanguage)
+{
+    UiLanguage::activate(UiLanguage::French);
+    QCoreApplication::processEvents();
+    const QStringList displays = DisplayModeNames(CountMode::Frequency);
+    ASSERT_NE(displays[0], QStringLiteral("Count")); // the display names are French
+    for (int display : {0, 2}) {
+        tabulate(QStringLiteral("EDUCATION"), displays[display]);
+        selectRows({1, 2});
+        bool seen = false;
+        onNextDialog([&](QDialog *d) {
+            auto *dlg = qobject_cast<TGraphDlg *>(d);
+            ASSERT_NE(dlg, nullptr);
+            seen = true;
+            const QString label = FormatAxisValue(10, dlg->chart().leftAxis.valueFormat);
+            EXPECT_EQ(label.endsWith(QLatin1Char('%')), display != 0) << label.toStdString();
+            testutil::grabIfAsked(*dlg, QStringLiteral("frequency-chart-french-%1").arg(display));
+            dlg->reject();
+        });
+        QTest::mouseClick(freq->ChartBtn, Qt::LeftButton);
+        EXPECT_TRUE(seen) << display;
+    }
+    UiLanguage::activate(UiLanguage::English);
 }
 
 TEST_F(ChartWindows, CorrespondenceAnalysisAgreesWithRAndDrawsItsMaps)

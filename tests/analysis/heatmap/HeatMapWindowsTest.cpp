@@ -357,6 +357,16 @@ TEST_F(HeatMapWindows, FromTheFrequencyTableToAHitInTheMainWindow)
                 EXPECT_LE(hitDlg->HitGrid->rowHeight(r), 150);
             }
             testutil::grabIfAsked(*hitDlg, QStringLiteral("heatmap-hits"));
+            // Saved, the list holds the columns the user sees: no record keys.
+            prompts->fileAnswers.push_back(dir.filePath(QStringLiteral("hits.tab")));
+            QTest::mouseClick(hitDlg->SaveBtn, Qt::LeftButton);
+            QString saved = QString::fromUtf8(testutil::readBytes(dir.filePath(QStringLiteral("hits.TAB"))));
+            if (saved.startsWith(QChar(0xFEFF))) // the byte order mark of a UTF-8 file
+                saved.remove(0, 1);
+            EXPECT_TRUE(saved.startsWith(QStringLiteral("CASE\tDOCUMENT\tEDUCATION\tCODE\tTEXT\r\n")))
+                << saved.left(80).toStdString();
+            EXPECT_FALSE(saved.contains(QStringLiteral("RECNO")));
+            EXPECT_FALSE(saved.contains(table.cell(1, THitDlg::KeyColumn))) << saved.left(200).toStdString();
             QTest::mouseClick(hitDlg->CloseBtn, Qt::LeftButton);
         });
         QTest::mouseClick(dlg->GoBtn, Qt::LeftButton);

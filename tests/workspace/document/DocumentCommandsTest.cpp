@@ -20,6 +20,8 @@
 #include "support/SmallDisk.h"
 #include "support/TestUtil.h"
 #include "workspace/cases/ui/DocumentBinding.h"
+#include "workspace/coding/MarginLayout.h"
+#include "workspace/coding/ui/CodeMargin.h"
 #include "workspace/document/DocumentSearch.h"
 #include "workspace/document/ui/DocumentToolbars.h"
 #include "workspace/document/ui/FindDialog.h"
@@ -62,8 +64,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -694,6 +698,79 @@ TEST_F(DocumentCommandsUi, ParagraphAndTabStopsReachTheSavedDocumentAndKeepTheCo
     EXPECT_FALSE(first.blockFormat().alignment() & Qt::AlignHCenter);
 }
 
+// The check covers the whole document whatever the cursor's place, and "Ignore All" passes over
+// every occurrence of the word and takes its underline away.
+TEST_F(DocumentCommandsUi, SpellCheckCoversTheWholeDocumentAndIgnoreAllClearsTheWordsMarks)
+{
+    if (!SpellChecker::languages(QStringLiteral("/usr/share/hunspell")).contains(QStringLiteral("en_US")))
+        GTEST_SKIP() << "the en_US hunspell dictionary is not installed";
+    ReloadSpellChecker();
+    auto *underline = memo().viewport()->findChild<SpellUnderline *>(QStringLiteral("SpellUnderline"));
+    ASSERT_NE(underline, nullptr);
+    memo().loadRtf(RtfWriter::fromPlainText("Teh first line.\nSecond speling line.\nA last speling here."));
+    QCoreApplication::processEvents();
+    const auto underlined = [&] {
+        QStringList words;
+        for (const auto &[start, length] : underline->missesInView())
+            words.append(memo().positionText().mid(start, length));
+        return words;
+    };
+    ASSERT_EQ(underlined(), (QStringList{"Teh", "speling", "speling"}));
+    // The cursor stands after the first misspelling.
+    memo().setFocus();
+    memo().setSelection(find(QStringLiteral("Second")), 0);
+    QStringList asked;
+    whenShown<TSpellCheckDlg>([&](TSpellCheckDlg *d) {
+        asked.append(d->MissEdit->text());
+        QTest::mouseClick(d->IgnoreBtn, Qt::LeftButton);
+        asked.append(d->MissEdit->text());
+        QTest::mouseClick(d->IgnoreAllBtn, Qt::LeftButton);
+    });
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("SpellCheckDocument1")));
+    EXPECT_EQ(asked, (QStringList{"Teh", "speling"}));
+    EXPECT_EQ(prompts->messages, QStringList{QStringLiteral("The spelling check is complete.")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(underlined(), QStringList{"Teh"});
+    testutil::grabIfAsked(*main, QStringLiteral("spell-ignore-all"));
+}
+
+// The standard commands carry the system's keys, which the menus show; Ctrl+Y redoes in the
+// document as Ctrl+Shift+Z does.
+TEST_F(DocumentCommandsUi, StandardCommandsHaveTheirKeysAndCtrlYRedoes)
+{
+    const struct {
+        const char *name;
+        QKeySequence::StandardKey key;
+    } standards[] = {{"Undo1", QKeySequence::Undo},   {"Redo1", QKeySequence::Redo},
+                     {"Cut1", QKeySequence::Cut},     {"Copy1", QKeySequence::Copy},
+                     {"Paste1", QKeySequence::Paste}, {"Searchtext1", QKeySequence::Find},
+                     {"Open1", QKeySequence::Open},   {"Newproject1", QKeySequence::New}};
+    for (const auto &s : standards) {
+        const QAction *a = main->Command(QLatin1String(s.name));
+        ASSERT_NE(a, nullptr) << s.name;
+        EXPECT_FALSE(a->shortcut().isEmpty()) << s.name;
+        for (const QKeySequence &key : QKeySequence::keyBindings(s.key))
+            EXPECT_TRUE(a->shortcuts().contains(key)) << s.name << " " << key.toString().toStdString();
+    }
+    EXPECT_TRUE(main->Command("Redo1")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+
+    memo().setFocus();
+    main->activateWindow();
+    QCoreApplication::processEvents();
+    memo().setSelection(0, 0);
+    const QString before = shownText();
+    QTest::keyClicks(&memo(), "Zq");
+    ASSERT_EQ(shownText(), "Zq" + before);
+    QTest::keyClick(&memo(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(shownText(), before);
+    QTest::keyClick(&memo(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(shownText(), "Zq" + before);
+    QTest::keyClick(&memo(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shownText(), before);
+    QTest::keyClick(&memo(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shownText(), "Zq" + before);
+}
+
 TEST_F(DocumentCommandsUi, LiveSpellingChecksOnlyTheParagraphsInView)
 {
     if (!SpellChecker::languages(QStringLiteral("/usr/share/hunspell")).contains(QStringLiteral("en_US")))
@@ -758,6 +835,49 @@ void clickButton(QWidget *toolbar, const char *action)
 }
 
 } // namespace
+
+// With the document toolbars and the ruler over the editor, every bracket of the margin starts
+// level with the first line of its passage's paragraph, before and after a scroll and when the
+// toolbars go.
+TEST_F(DocumentCommandsUi, TheMarginIsLevelWithTheTextUnderTheToolbars)
+{
+    main->resize(1024, 768);
+    QCoreApplication::processEvents();
+    ASSERT_GT(memo().mapTo(main->DocumentPanel, QPoint(0, 0)).y(), 30); // toolbars above the text
+    ASSERT_TRUE(main->Image1->isVisible());
+    const auto offsets = [this] {
+        std::vector<int> out;
+        for (const SegmentMark &m : main->SegmentMarks()) {
+            const std::optional<BookmarkRange> r = memo().bookmark(m.name);
+            if (!r)
+                continue;
+            QTextCursor c(memo().document());
+            c.setPosition(memo().document()->findBlock(r->start).position());
+            const int text = memo().viewport()->mapToGlobal(memo().cursorRect(c).topLeft()).y();
+            const int bracket =
+                main->Image1->mapToGlobal(QPoint(0, m.top - main->Image1->scrollOffset())).y();
+            out.push_back(bracket - text);
+        }
+        return out;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 1) {
+            memo().verticalScrollBar()->setValue(memo().verticalScrollBar()->maximum() / 2);
+            main->RefreshMarks(main.get(), false);
+        }
+        if (pass == 2)
+            for (QWidget *w :
+                 main->DocumentPanel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                if (w != &memo())
+                    w->hide();
+        QCoreApplication::processEvents();
+        const std::vector<int> found = offsets();
+        ASSERT_FALSE(found.empty());
+        for (int d : found)
+            EXPECT_LE(std::abs(d), 2) << "pass " << pass << ": bracket " << d << " px from its text";
+        testutil::grabIfAsked(*main, QStringLiteral("margin-under-toolbars-%1").arg(pass));
+    }
+}
 
 TEST_F(DocumentCommandsUi, ToolbarsFollowTheKindOfDocumentAndItsReadOnlyState)
 {

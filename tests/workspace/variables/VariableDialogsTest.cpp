@@ -12,6 +12,7 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "workspace/cases/ui/SimpleQuery.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/MainState.h"
 #include "workspace/variables/ui/DelVarDlg.h"
@@ -365,6 +366,45 @@ TEST_F(VariableWindows, RenameRewritesEveryReferenceAndTheProjectReopensWithItsF
     }
     EXPECT_TRUE(file("STR").contains("YEARS\t"));
     testutil::grabIfAsked(*main, "variable-renamed-filtered");
+}
+
+// The filter window, open once before the rename, names the variable by its new name: in its rows
+// and in the project file its close writes.
+TEST_F(VariableWindows, TheFilterWindowTakesTheRenamedVariable)
+{
+    auto *filter = new TSimpleQuery(main.get());
+    SimpleQuery = filter;
+    whenShown<TSimpleQuery>([](TSimpleQuery *q) {
+        EXPECT_EQ(q->Var[0]->currentText(), "AGE");
+        QTest::mouseClick(q->CloseBtn, Qt::LeftButton);
+    });
+    ASSERT_TRUE(main->ExecuteCommand("FilterCmd"));
+
+    TVarPropertiesDlg dlg(main.get());
+    dlg.LoadLabels("AGE");
+    dlg.show();
+    whenShown<TSetNameDlg>([](TSetNameDlg *d) {
+        d->VarName->selectAll();
+        QTest::keyClicks(d->VarName, "years");
+        QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(dlg.RenameBtn, Qt::LeftButton);
+    dlg.close();
+    ASSERT_EQ(FilterExpression, "(YEARS > 40)");
+
+    whenShown<TSimpleQuery>([](TSimpleQuery *q) {
+        EXPECT_EQ(q->Var[0]->currentText(), "YEARS");
+        EXPECT_EQ(q->Var[0]->findText("AGE"), -1);
+        testutil::grabIfAsked(*q, "filter-after-rename");
+        QTest::mouseClick(q->CloseBtn, Qt::LeftButton);
+    });
+    ASSERT_TRUE(main->ExecuteCommand("FilterCmd"));
+    main->CloseThefile();
+    const IniFile ini(lpj);
+    EXPECT_EQ(ini.readString("FILTER", "Var1", ""), "YEARS");
+    EXPECT_EQ(ini.readString("FILTER", "Expression", ""), "(YEARS > 40)");
+    SimpleQuery = nullptr;
+    delete filter;
 }
 
 TEST_F(VariableWindows, ChangeToRtfMakesTheMemoACodableDocument)

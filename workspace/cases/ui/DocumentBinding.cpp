@@ -34,8 +34,10 @@ void DocumentBinding::refresh()
     if (m_busy)
         return;
     const int current = m_table.isOpen() && !m_table.isEmpty() ? m_table.recNo() : 0;
-    if (current == m_recNo && current != 0)
+    if (current == m_recNo && current != 0) {
+        reloadIfRewritten();
         return;
+    }
     if (m_recNo != 0 && m_editor->isModified() && m_table.isOpen() && m_recNo <= m_table.recordCount()) {
         // The table moved away from a record whose document was changed: post it there first.
         m_busy = true;
@@ -62,6 +64,33 @@ void DocumentBinding::reload()
     load();
 }
 
+QByteArray DocumentBinding::stored() const
+{
+    const int field = m_table.fieldIndex(m_field);
+    if (field < 0)
+        return {};
+    return m_document ? m_table.blob(field) : m_table.text(field).toUtf8();
+}
+
+bool DocumentBinding::rewritten()
+{
+    if (m_field.isEmpty() || m_recNo == 0 || !m_table.isOpen() || m_table.isEmpty() ||
+        m_table.recNo() != m_recNo || m_recNo > m_table.recordCount())
+        return false;
+    if (m_table.revision() == m_revision)
+        return false;
+    m_revision = m_table.revision();
+    return stored() != m_stored;
+}
+
+bool DocumentBinding::reloadIfRewritten()
+{
+    if (m_busy || m_editor->isModified() || !rewritten())
+        return false;
+    load();
+    return true;
+}
+
 void DocumentBinding::load()
 {
     m_recNo = 0;
@@ -70,11 +99,17 @@ void DocumentBinding::load()
         const int field = m_table.fieldIndex(m_field);
         if (field >= 0) {
             m_recNo = m_table.recNo();
+            m_stored = stored();
+            m_revision = m_table.revision();
             if (m_document)
-                bytes = m_table.blob(field);
+                bytes = m_stored;
             else
                 bytes = RtfWriter::fromPlainText(m_table.text(field));
         }
+    }
+    if (m_recNo == 0) {
+        m_stored.clear();
+        m_revision = 0;
     }
     m_editor->loadRtf(bytes);
     m_editor->setModified(false);
@@ -97,6 +132,8 @@ bool DocumentBinding::postIfModified()
             m_table.setText(field, text);
         }
         m_table.post();
+        m_stored = stored();
+        m_revision = m_table.revision();
     } catch (...) {
         try {
             m_table.cancel();

@@ -143,6 +143,16 @@ TSimpleQuery::TSimpleQuery(QWidget *parent) : QDialog(parent)
 
     // The project's close saves the rows first.
     connect(&CurrentProject::instance(), &CurrentProject::projectClosing, this, &TSimpleQuery::SaveFilter);
+    // A renamed variable keeps its rows: they name it by its new name.
+    connect(&CurrentProject::instance(), &CurrentProject::variableRenamed, this,
+            [this](const QString &oldName, const QString &newName) {
+                m_filling = true;
+                for (int r = 0; r < FilterRowMax; ++r)
+                    for (int i = 1; i < Var[r]->count(); ++i)
+                        if (Var[r]->itemText(i).compare(oldName, Qt::CaseInsensitive) == 0)
+                            Var[r]->setItemText(i, newName);
+                m_filling = false;
+            });
 
     fillVariables(false);
     retranslateUi();

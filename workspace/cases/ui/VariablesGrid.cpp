@@ -176,6 +176,25 @@ QString GridValueText(const DbfTable &table, int field)
     return text;
 }
 
+QString TextTooLongMessage(const QString &name, int width)
+{
+    return QCoreApplication::translate("corvanel::TMain",
+                                       "%1 holds at most %2 characters: the longer text was not stored.")
+        .arg(name)
+        .arg(width);
+}
+
+int TextFieldWidth(int row)
+{
+    const DbfTable &t = DM.Table1;
+    if (row < 0 || row >= VarList.size() || !VarList.at(row) || !t.isOpen())
+        return 0;
+    const int field = t.fieldIndex(VarList.at(row)->Name);
+    if (field < 0 || t.field(field).type != FieldType::String)
+        return 0;
+    return t.field(field).length;
+}
+
 bool CellEditable(int row, const QString &rights)
 {
     if (!allowed(rights, 14) || !allowed(rights, 15))
@@ -256,7 +275,16 @@ CellEditResult StoreCellText(int row, const QString &text, bool isValueList, con
             else
                 t.setText(field, LabelToValue(row, text));
         } else {
-            t.setText(field, LabelToValue(row, text));
+            const QString value = LabelToValue(row, text);
+            const FieldDef &def = t.field(field);
+            if (type == FieldType::String && value.size() > def.length) {
+                // A text longer than the field is refused whole, never cut.
+                t.cancel();
+                ShowErrorBox(TextTooLongMessage(name, def.length));
+                result.invalid = true;
+                return result;
+            }
+            t.setText(field, value);
         }
         t.post();
         result.stored = true;
@@ -308,6 +336,12 @@ QWidget *VariablesGridDelegate::createEditor(QWidget *parent, const QStyleOption
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (editor)
         editor->setObjectName(QStringLiteral("TextEditor"));
+    // A text variable takes no more characters than its field holds.
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        const int width = TextFieldWidth(index.row());
+        if (width > 0)
+            line->setMaxLength(width);
+    }
     return editor;
 }
 

@@ -41,6 +41,11 @@ struct CellEditorChoice {
     bool isValueList = false; // EditorIsValueList
 };
 
+// The number of characters the field of a text variable row holds; 0 for other rows.
+int TextFieldWidth(int row);
+// The message that refuses a text longer than its field: it names the variable and the width.
+QString TextTooLongMessage(const QString &name, int width);
+
 // Whether the value of a variable row may be edited at all: rights 14 (see the content of
 // variables) and 15 (modify variables), not a document or memo, not read-only.
 bool CellEditable(int row, const QString &rights);
@@ -60,7 +65,8 @@ struct CellEditResult {
 // validation). A text of a pick list that is no label asks whether to add it to the labels.
 // groupingAndTemplate is the main grouping choice, a blank, the secondary one, a blank and the
 // description template: a variable named in it affects the case list. Failures show "Invalid
-// value" and cancel the edit.
+// value" and cancel the edit; a text longer than a text field is refused whole with
+// TextTooLongMessage.
 CellEditResult StoreCellText(int row, const QString &text, bool isValueList, const QString &rights,
                              const QString &groupingAndTemplate);
 

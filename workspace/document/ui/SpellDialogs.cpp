@@ -205,7 +205,10 @@ TSpellCheckDlg::TSpellCheckDlg(RichEditor *editor, QWidget *parent) : QDialog(pa
     });
     connect(IgnoreBtn, &QPushButton::clicked, this, [this] { next(); });
     connect(IgnoreAllBtn, &QPushButton::clicked, this, [this] {
+        // Every occurrence, in this document and the others, until the program ends: the live
+        // underline drops the word's marks too.
         m_ignored.append(m_word);
+        ProgramSpellChecker().ignoreForRun(m_word);
         next();
     });
     connect(AddBtn, &QPushButton::clicked, this, [this] {
@@ -220,8 +223,11 @@ bool TSpellCheckDlg::next()
 {
     const SpellChecker &checker = ProgramSpellChecker();
     const QString units = m_editor->positionText();
-    // Marks are objects, not letters: the words are found in the text as positioned.
-    const int from = m_editor->selectionStart() + m_editor->selectionLength();
+    // Marks are objects, not letters: the words are found in the text as positioned. The check
+    // covers the whole document: it starts at the top, then goes on after the word last shown.
+    const int from =
+        m_start < 0 && !m_checking ? 0 : m_editor->selectionStart() + m_editor->selectionLength();
+    m_checking = true;
     for (int at = from; at < units.size();) {
         const std::vector<SpellChecker::Miss> miss = checker.misspelled(QStringView(units).mid(at), 1);
         if (miss.empty())

@@ -67,6 +67,7 @@ class TSpellCheckDlg : public QDialog
   private:
     RichEditor *m_editor;
     int m_start = -1, m_length = 0;
+    bool m_checking = false; // the check started (from the top of the document)
     QString m_word;
     QStringList m_ignored;
 };

@@ -1,6 +1,7 @@
 #include "workspace/main/ui/Main.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/richtext/RichEditor.h"
 #include "store/CaseDescriptor.h"
 #include "store/CurrentProject.h"
 #include "store/DataModule.h"
@@ -465,6 +466,7 @@ void TMain::buildCommands()
         }
     }
 
+    applyStandardShortcuts();
     wire("Quit1", &TMain::Quit1Click);
     wire("PrinterSetup1", &TMain::PrinterSetup1Click);
     wire("Newproject1", &TMain::Newproject1Click);
@@ -486,6 +488,44 @@ void TMain::buildCommands()
     wire("ExportData", &TMain::ExportDataClick);
     Command(QStringLiteral("Leavemenu1"))->setEnabled(true); // closes the popup, nothing else
     Command(QStringLiteral("Reopen1"))->setEnabled(false);   // until the list has an entry
+}
+
+void TMain::applyStandardShortcuts()
+{
+    // The system's keys for the standard commands, shown in the menus. The editing and document
+    // commands act on the document: their keys work while it has the focus, so that the lists and
+    // the grid keep their own copy, paste and find keys. Redo takes Ctrl+Y wherever the system's
+    // key is another.
+    struct Standard {
+        const char *name;
+        QKeySequence::StandardKey key;
+        bool document;
+    } const standards[] = {
+        {"Newproject1", QKeySequence::New, false},     {"Open1", QKeySequence::Open, false},
+        {"Quit1", QKeySequence::Quit, false},          {"Undo1", QKeySequence::Undo, true},
+        {"Redo1", QKeySequence::Redo, true},           {"Cut1", QKeySequence::Cut, true},
+        {"Copy1", QKeySequence::Copy, true},           {"Paste1", QKeySequence::Paste, true},
+        {"SelectAll1", QKeySequence::SelectAll, true}, {"Searchtext1", QKeySequence::Find, true},
+        {"Replacetext1", QKeySequence::Replace, true}, {"PrintDoc1", QKeySequence::Print, true},
+    };
+    for (const Standard &s : standards) {
+        QAction *action = Command(QLatin1String(s.name));
+        if (!action)
+            continue;
+        QList<QKeySequence> keys = QKeySequence::keyBindings(s.key);
+        if (s.key == QKeySequence::Redo && !keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+            keys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+        if (s.key == QKeySequence::Replace && keys.isEmpty())
+            keys.append(QKeySequence(Qt::CTRL | Qt::Key_H));
+        if (s.key == QKeySequence::Quit && keys.isEmpty())
+            keys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        action->setShortcuts(keys);
+        action->setShortcutVisibleInContextMenu(true);
+        if (s.document && TheMemo) {
+            action->setShortcutContext(Qt::WidgetShortcut);
+            TheMemo->addAction(action);
+        }
+    }
 }
 
 void TMain::buildLanguageMenu()
@@ -818,6 +858,11 @@ void TMain::closeEvent(QCloseEvent *event)
 
 bool TMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // The margin stands level with the editor's text whatever shows above the editor (the
+    // document toolbars and the ruler).
+    if (watched == TheMemo && TheMemo &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        alignMarginWithText();
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this) {
         auto *key = static_cast<QKeyEvent *>(event);

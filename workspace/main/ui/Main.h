@@ -383,6 +383,7 @@ class TMain : public QMainWindow
     void buildFrame();
     void buildCommands();
     void buildLanguageMenu();
+    void applyStandardShortcuts();
     void rebuildRecentMenu();
     void retranslateUi();
     void applyFirstActivationSettings();
@@ -401,6 +402,8 @@ class TMain : public QMainWindow
     void updateCodeBtn();
     void postCodingChange();
     void layoutMargin(bool rebuild);
+    // The code margin's top level with the top of the editor's text area.
+    void alignMarginWithText();
 
     void buildPaneButtons();
     void updatePaneButtons();

@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -479,6 +480,19 @@ void TMain::layoutMargin(bool rebuild)
     s.marks = LayoutSegments(list, Image1->labelHeight(), s.colours, s.hidden, s.byCoder);
 }
 
+void TMain::alignMarginWithText()
+{
+    if (!CodePanel || !TheMemo || !DocumentPanel)
+        return;
+    // The margin's top is the editor's text area's top, in the splitter both panels stand in.
+    const int top = TheMemo->viewport()->mapTo(Splitter2, QPoint(0, 0)).y() - CodePanel->y();
+    QLayout *panel = CodePanel->layout();
+    if (panel && panel->contentsMargins().top() != top) {
+        panel->setContentsMargins(0, std::max(0, top), 0, 0);
+        panel->activate(); // moved with the text, not a paint later
+    }
+}
+
 void TMain::RefreshMarks(QObject *, bool rebuild)
 {
     if (!m_coding || !TheMemo || !Image1)
@@ -733,8 +747,8 @@ void TMain::buildCoding()
     // The margin.
     auto *panel = static_cast<QVBoxLayout *>(CodePanel->layout());
     Image1 = new TCodeMargin(CodePanel);
-    panel->setContentsMargins(0, TheMemo->frameWidth(), 0, 0); // level with the editor's text
     panel->addWidget(Image1, 1);
+    alignMarginWithText();
     Image1->setMarks(&s.marks);
     Image1->hintOf = [this](int index) {
         const SegmentMark &m = m_coding->marks.at(size_t(index));

@@ -120,6 +120,11 @@ MainViewContext TMain::ViewContext() const
 void TMain::ApplyCommandStates()
 {
     const QHash<QString, CommandState> states = ComputeCommandStates(ViewContext());
+    // A command the table does not govern is available as soon as its handler is built.
+    for (auto it = m_handlers.constBegin(); it != m_handlers.constEnd(); ++it)
+        if (!states.contains(it.key()))
+            if (QAction *action = Command(it.key()))
+                action->setEnabled(true);
     for (auto it = states.constBegin(); it != states.constEnd(); ++it) {
         QAction *action = Command(it.key());
         if (!action)

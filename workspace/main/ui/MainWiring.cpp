@@ -9,9 +9,12 @@
 #include "store/DataModule.h"
 #include "store/FilterExpression.h"
 #include "store/ui/CaseDescForm.h"
+#include "workspace/cases/CaseList.h"
 #include "workspace/cases/ui/DocumentBinding.h"
 #include "workspace/cases/ui/NewFileForm.h"
 #include "workspace/cases/ui/SimpleQuery.h"
+#include "workspace/cases/ui/VariablesGrid.h"
+#include "workspace/codebook/CodeBook.h"
 #include "workspace/coding/ui/KeepNote.h"
 #include "workspace/coding/ui/WalkProgressBar.h"
 
@@ -58,15 +61,33 @@ void TMain::connectCaseDialogs()
         if (KeepNote)
             KeepNote->setProject(QString());
     });
+    // Documents written by a walk over the cases: the one on show is read again, so that the next
+    // edit or move does not save the copy read before.
+    connect(&CurrentProject::instance(), &CurrentProject::documentsRewritten, this, [this] {
+        if (m_document && m_document->isBound() && DM.Table1.isOpen() && m_document->reloadIfRewritten())
+            RefreshMarks(this, true);
+    });
+    // Nothing of the closed project stays on show: its cases, variables, codes and the filter's
+    // count, whatever closed it (another project, New, Import, log-off).
     connect(&CurrentProject::instance(), &CurrentProject::projectClosed, this, [this] {
         StatusText->clear();
         ListedCaseCount = 0;
+        if (m_caseWidgetsReleased)
+            return;
+        m_caseTree->clear();
+        m_caseGrid->clear();
+        DataGrid->clearContents();
+        DataGrid->setRowCount(0);
+        if (Codes)
+            Codes->clear();
+        CaptionCase->setText(tr(" CASES:"));
     });
 
     // What the case list and the document pane know of the command states.
     AddViewContextProvider([this](MainViewContext &c) {
         c.treeMode = m_treeMode;
         if (m_document && m_document->isBound()) {
+            c.documentShown = true;
             c.rtfDocument = m_document->isDocument();
             c.variableReadOnly = IsDocumentReadOnly();
         }
@@ -96,8 +117,7 @@ void TMain::ClearDocument()
 bool TMain::endWalk(const WalkResult &r)
 {
     const bool completed = ReportWalkEnd(r);
-    if (m_document && m_document->isBound() && DM.Table1.isOpen())
-        m_document->reload();
+    CurrentProject::instance().notifyDocumentsRewritten(); // the document on show is read again
     RefreshMarks(this, true);
     return completed;
 }

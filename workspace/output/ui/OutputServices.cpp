@@ -224,12 +224,31 @@ TableTarget ChooseTableTarget(const QString &chosenName, int filterIndex)
     return t;
 }
 
-QString ChartFileName(const QString &chosenName, int filterIndex)
+ChartTarget ChooseChartTarget(const QString &chosenName, int filterIndex)
 {
     const QList<FileFilter> filters = ChartFilters();
-    if (!FileExtension(chosenName).isEmpty() || filterIndex < 1 || filterIndex > filters.size())
-        return chosenName;
-    return chosenName + filters[filterIndex - 1].extension;
+    const QString extension = FileExtension(chosenName);
+    ChartTarget t;
+    if (!extension.isEmpty()) {
+        for (int i = 0; i < filters.size() && t.kind == 0; ++i)
+            for (const QString &mask : filters[i].masks)
+                if (mask.mid(1).compare(extension, Qt::CaseInsensitive) == 0)
+                    t.kind = i + 1;
+        if (t.kind > 0) {
+            t.fileName = chosenName;
+            return t;
+        }
+    }
+    if (filterIndex >= 1 && filterIndex <= filters.size()) {
+        t.kind = filterIndex;
+        t.fileName = chosenName + filters[filterIndex - 1].extension;
+    }
+    return t;
+}
+
+QString ChartFileName(const QString &chosenName, int filterIndex)
+{
+    return ChooseChartTarget(chosenName, filterIndex).fileName;
 }
 
 QString PictureFileName(const QString &chosenName, int filterIndex)
@@ -446,11 +465,13 @@ void OutputServices::SaveChartToDisk(QWidget *chart, const ChartData &data)
         askSave(m_chartSave, QCoreApplication::translate("OutputServices", "Save chart"), ChartFilters());
     if (choice.fileName.isEmpty())
         return;
-    const QString fileName = ChartFileName(choice.fileName, choice.filterIndex);
-    if (!mayWrite(choice.fileName, fileName))
+    const ChartTarget target = ChooseChartTarget(choice.fileName, choice.filterIndex);
+    const QString &fileName = target.fileName;
+    if (target.kind == 0 || !mayWrite(choice.fileName, fileName))
         return;
+    m_chartSave.filter = target.kind; // the kind written, typed extension or filter
     const QString title = data.title.join(QLatin1Char(' '));
-    switch (choice.filterIndex) {
+    switch (target.kind) {
     case 1:
         SaveChartFile(fileName, data);
         break;

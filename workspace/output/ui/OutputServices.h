@@ -59,7 +59,16 @@ struct TableTarget {
 };
 TableTarget ChooseTableTarget(const QString &chosenName, int filterIndex);
 
-// The chart's file name: a name without extension gets the filter's extension.
+// What a chart is saved as (kind: the 1-based index of ChartFilters(), 0 for nothing) and under
+// which name. A typed extension that names one of the kinds (any letter case, ".jpeg" too)
+// chooses the kind and the name stays as typed; a name without extension, or with another one,
+// gets the filter's extension added and is saved as the filter's kind.
+struct ChartTarget {
+    int kind = 0;
+    QString fileName;
+};
+ChartTarget ChooseChartTarget(const QString &chosenName, int filterIndex);
+// The name ChooseChartTarget gives.
 QString ChartFileName(const QString &chosenName, int filterIndex);
 // The picture's file name: its extension replaced by the filter's.
 QString PictureFileName(const QString &chosenName, int filterIndex);

@@ -73,9 +73,16 @@ TCodeRetrieveDlg::TCodeRetrieveDlg(QWidget *parent) : QDialog(parent)
     CodeRetrievalNeedsRefresh = true; // a new window has empty lists
     RunGuarded(QStringLiteral("CrossDlg"), QStringLiteral("FormCreate"), [this] { buildPages(); });
     auto &project = CurrentProject::instance();
-    connect(&project, &CurrentProject::projectOpened, this, [] { CodeRetrievalNeedsRefresh = true; });
-    connect(&project, &CurrentProject::codebookChanged, this, [] { CodeRetrievalNeedsRefresh = true; });
-    connect(&project, &CurrentProject::variablesChanged, this, [] { CodeRetrievalNeedsRefresh = true; });
+    // The lists follow the open project: filled again at once while the window is on show, else
+    // when it is next shown.
+    const auto refill = [this] {
+        CodeRetrievalNeedsRefresh = true;
+        if (isVisible())
+            RunQuietly([this] { FormActivate(); });
+    };
+    connect(&project, &CurrentProject::projectOpened, this, refill);
+    connect(&project, &CurrentProject::codebookChanged, this, refill);
+    connect(&project, &CurrentProject::variablesChanged, this, refill);
     // The hits belong to the project that closes: none of them stays on show.
     connect(&project, &CurrentProject::projectClosing, this, [this] {
         RunQuietly([this] {
@@ -86,6 +93,11 @@ TCodeRetrieveDlg::TCodeRetrieveDlg(QWidget *parent) : QDialog(parent)
             PageControl1->setCurrentIndex(0);
             PageControl1->setTabEnabled(1, false);
             m_captionRecords = -1;
+            // Nothing of the closing project's codebook and variables is offered any more.
+            for (TCheckListEdit *l : {MemoList, VarList, CodeList1, CodeList2, CodeList22})
+                l->clearItems();
+            m_categoryOf.clear();
+            CodeRetrievalNeedsRefresh = true;
             retranslateUi();
             UpdateButtons();
         });

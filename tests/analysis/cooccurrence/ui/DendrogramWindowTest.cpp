@@ -53,6 +53,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 #include <set>
@@ -546,6 +548,36 @@ TEST_F(CoocWindow, MapsRotateZoomAnimateAndKeepTheirOptions)
             EXPECT_EQ(w->CoocGrid->item(i, 4)->text(), rows[std::size_t(i)].similarityText);
         }
         testutil::grabIfAsked(*w, "cooccurrence-proximity");
+        // Each name of the graph starts at its value on the scale above (both read from the
+        // pictures on screen).
+        {
+            QCoreApplication::processEvents();
+            const QImage scale = w->CoocScale->grab().toImage();
+            std::vector<int> ticks; // global x of the ticks 1.0, 0.9, ..., 0.0
+            const int y = scale.height() - 3;
+            for (int x = 0; x < scale.width(); ++x)
+                if (qGray(scale.pixel(x, y)) < 128 && (ticks.empty() || x > ticks.back() + 1))
+                    ticks.push_back(w->CoocScale->mapToGlobal(QPoint(x, 0)).x());
+            ASSERT_EQ(ticks.size(), 11u);
+            const QImage list = w->CoocMemo->viewport()->grab().toImage();
+            for (int i = 0; i < int(rows.size()); ++i) {
+                const QRect r = w->CoocMemo->visualItemRect(w->CoocMemo->item(i + 1));
+                if (r.bottom() >= list.height())
+                    break;
+                int ink = -1;
+                for (int x = std::max(0, r.left()); x < list.width() && ink < 0; ++x)
+                    for (int yy = r.top() + 1; yy < r.bottom() && ink < 0; ++yy)
+                        if (qGray(list.pixel(x, yy)) < 128)
+                            ink = w->CoocMemo->viewport()->mapToGlobal(QPoint(x, 0)).x();
+                ASSERT_GE(ink, 0) << i;
+                const double v = rows[std::size_t(i)].similarity;
+                const int k = std::clamp(int((1 - v) / 0.1), 0, 9);
+                const double at =
+                    ticks[std::size_t(k)] +
+                    (ticks[std::size_t(k + 1)] - ticks[std::size_t(k)]) * ((1 - 0.1 * k) - v) / 0.1;
+                EXPECT_NEAR(ink, at, 4) << rows[std::size_t(i)].name.toStdString() << " at " << v;
+            }
+        }
         // A double click on a name in the graph makes it the chosen item.
         ASSERT_GE(w->CoocMemo->count(), 2);
         const QString other = w->CoocMemo->item(1)->text().trimmed();

@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -424,6 +425,34 @@ TEST_F(MainCases, EditingAGroupingValueRebuildsTheList)
     EXPECT_EQ(DM.Table1.value("GENDER").toInt(), 2);
     EXPECT_EQ(main->CaseTree().content().top.back().children.size(), 2u); // Male: Anna, Bruno
     EXPECT_EQ(main->RecordList->currentIndex().data(CaseRecNoRole).toInt(), 1);
+}
+
+// Typing a name longer than the NAME field: the editor takes no more characters than the field
+// holds, and the grid shows what the record stores, which is what was on screen.
+TEST_F(MainCases, TypingInATextCellStopsAtTheFieldsWidth)
+{
+    open("", false);
+    int name = -1;
+    for (int row = 0; row < main->DataGrid->rowCount(); ++row)
+        if (main->DataGrid->rowName(row) == u"NAME")
+            name = row;
+    ASSERT_GE(name, 0);
+    main->show();
+    main->DataGrid->setFocus();
+    main->DataGrid->setCurrentIndex(main->DataGrid->model()->index(name, 1));
+    QTest::keyClick(main->DataGrid, Qt::Key_F2);
+    auto *editor = main->DataGrid->findChild<QLineEdit *>("TextEditor");
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    const QString typed = QStringLiteral("Anais-Marie Dupont de la Tour-Lambert");
+    ASSERT_GT(typed.size(), 30);
+    QTest::keyClicks(editor, typed);
+    EXPECT_EQ(editor->text(), typed.left(30));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DM.Table1.text("NAME"), typed.left(30));
+    EXPECT_EQ(value("NAME"), typed.left(30));
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
 }
 
 TEST_F(MainCases, AChangedDocumentIsPostedBeforeTheListMoves)

@@ -174,6 +174,25 @@ TEST_F(VariablesGridTest, AnInvalidValueIsRefusedWhole)
     EXPECT_EQ(DM.Table1.value("BORN").toDate(), QDate(1990, 4, 5));
 }
 
+// A text longer than its field is refused whole with a message that names the width; one that fits
+// exactly is stored.
+TEST_F(VariablesGridTest, ATextLongerThanItsFieldIsRefusedNeverCut)
+{
+    const QString fits(30, QLatin1Char('a'));
+    EXPECT_TRUE(store("NAME", fits).stored);
+    EXPECT_EQ(DM.Table1.text("NAME"), fits);
+    const CellEditResult r = store("NAME", QStringLiteral("Ana\u00efs-Marie Dupont de la Tour-Lambert"));
+    EXPECT_FALSE(r.stored);
+    EXPECT_TRUE(r.invalid);
+    EXPECT_EQ(DM.Table1.text("NAME"), fits);
+    EXPECT_EQ(DM.Table1.state(), DbfTable::State::Browse);
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_EQ(prompts->errors[0], TextTooLongMessage("NAME", 30));
+    EXPECT_TRUE(prompts->errors[0].contains("30"));
+    EXPECT_EQ(TextFieldWidth(row("NAME")), 30);
+    EXPECT_EQ(TextFieldWidth(row("AGE")), 0);
+}
+
 TEST_F(VariablesGridTest, ATextThatIsNoLabelAsksToBecomeOne)
 {
     prompts->yesNoAnswers = {0, 1};

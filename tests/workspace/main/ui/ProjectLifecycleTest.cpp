@@ -16,6 +16,8 @@
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
 #include "support/WidgetDriving.h"
+#include "workspace/cases/ui/VariablesGrid.h"
+#include "workspace/codebook/ui/CodeTree.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/main/ui/SplitterWnd.h"
 #include "workspace/program/MainState.h"
@@ -26,14 +28,17 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -319,6 +324,12 @@ TEST_F(ProjectLifecycle, PropertiesOkMakesTheAdministratorTheCoder)
     main->ProjectPropertiesClick();
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown);
+    // The hook still waiting takes a dialog of this test's own, so that no later test's window
+    // meets it.
+    QDialog drain(main.get());
+    QTimer::singleShot(2000, &drain, &QDialog::reject);
+    drain.exec();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(ProjectLifecycle, TheSampleProjectOpens)
@@ -380,6 +391,73 @@ TEST_F(ProjectLifecycle, AnUnsavedDocumentEditIsKeptWhenTheProjectCloses)
     table.go(record);
     const QByteArray rtf = table.value(QStringLiteral("INTERVIEW")).toByteArray();
     EXPECT_EQ(BookmarkDoc(rtf).plainText().count(QLatin1Char('X')), typed.count(QLatin1Char('X')));
+}
+
+// Project > New > Import closes the open project before it asks for the new one's name: the panes
+// show nothing of the closed project while the title shows no project, whether the import goes on
+// or is given up.
+TEST_F(ProjectLifecycle, ImportFromNewClearsEveryPaneOfTheClosedProject)
+{
+    for (const QString &f : QDir(QStringLiteral(CORVANEL_SAMPLES "/Sample")).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANEL_SAMPLES "/Sample/") + f, dir.filePath(f)));
+    const QString lpj = dir.filePath("SAMPLE.lpj");
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath("people.csv"), "NAME,AGE\r\nAnn,31\r\nBob,42\r\n"));
+    start(lpj);
+    // A filter on: the cases caption tells "Filtered".
+    main->CaseOptions.filter = QStringLiteral("AGE > 40");
+    main->LoadRecordList(0);
+    ASSERT_TRUE(main->CaptionCase->text().contains("/")) << main->CaptionCase->text().toStdString();
+    const auto rows = [](QAbstractItemView *v) { return v->model() ? v->model()->rowCount() : 0; };
+    ASSERT_GT(rows(main->RecordList) + rows(main->DBGrid1), 0);
+    ASSERT_GT(main->DataGrid->rowCount(), 0);
+    ASSERT_GT(main->CodeList->model()->rowCount(), 0);
+
+    prompts->fileAnswers = {dir.filePath("people.csv"), QString()}; // the data file, then no name
+    bool sawNew = false;
+    onNextDialog([&](QDialog *d) {
+        sawNew = true;
+        auto *import = d->findChild<QPushButton *>("ImportBtn");
+        ASSERT_TRUE(import);
+        QTest::mouseClick(import, Qt::LeftButton);
+        EXPECT_EQ(caption(), main->BaseCaption());
+        EXPECT_EQ(rows(main->RecordList), 0);
+        EXPECT_EQ(rows(main->DBGrid1), 0);
+        EXPECT_EQ(main->DataGrid->rowCount(), 0);
+        EXPECT_EQ(main->CodeList->model()->rowCount(), 0);
+        EXPECT_FALSE(main->CaptionCase->text().contains("/")) << main->CaptionCase->text().toStdString();
+        EXPECT_TRUE(main->TheMemo->toPlainText().isEmpty());
+        testutil::grabIfAsked(*main, "import-closed-project");
+        QTest::mouseClick(d->findChild<QPushButton *>("BitBtn2"), Qt::LeftButton);
+    });
+    main->Command("Newproject1")->trigger();
+    EXPECT_TRUE(sawNew);
+    EXPECT_TRUE(ProjectFileName.isEmpty()) << ProjectFileName.toStdString() << " " << caption().toStdString();
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+}
+
+// The close writes the project's settings; when the settings file cannot take them the message
+// says why, and the other settings are written all the same.
+TEST_F(ProjectLifecycle, ASettingsFileThatCannotBeWrittenAtCloseIsReportedWithItsCause)
+{
+    const QString lpj = makeProject("WORDS.dbf", "[OPTIONS]\r\n");
+    start(lpj);
+    ASSERT_FALSE(ProjectFileName.isEmpty());
+    // A search typed with a character the project's code page cannot hold.
+    CurrentProject::instance().options().searchItems = {QStringLiteral("na\u00efve"),
+                                                        QStringLiteral("\u2260 pay")};
+    main->MoveToRecord(2);
+    QString message;
+    try {
+        main->CloseThefile();
+    } catch (const ProjectError &e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(ProjectFileName.isEmpty());
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(lpj))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("\u2260"))) << message.toStdString();
+    const IniFile ini(lpj);
+    EXPECT_EQ(ini.readInteger("OPTIONS", "Last record", 0), 2);
+    EXPECT_EQ(ini.readString("OPTIONS", "Version", ""), GetFileVersionText());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "support/SmallDisk.h"
 #include "support/TestUtil.h"
 #include "support/WidgetDriving.h"
+#include "workspace/cases/ui/DocumentBinding.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/coding/ui/SegmentDialogs.h"
 #include "workspace/main/ui/Main.h"
@@ -302,6 +303,50 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
         }
     }
     EXPECT_EQ(found, eveCodings);
+}
+
+// The case on show while the merge ran shows the merged document afterwards: typing in it and
+// moving to the next case keeps the codings the merge brought.
+TEST_F(MergeCommand, TheShownCaseShowsTheMergedDocumentAndAnEditKeepsItsCodings)
+{
+    main->MoveToRecord(2);
+    main->ReadRecord(false);
+    ASSERT_EQ(main->Document().shownRecord(), 2);
+    const auto eveIn = [](const QStringList &names) {
+        int n = 0;
+        for (const QString &name : names)
+            n += name.contains("&Eve%") ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(eveIn(main->TheMemo->bookmarkNames()), 0);
+    prompts->fileAnswers = {secondLpj};
+    testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
+        checkItem(w->DocVar, "INTERVIEW");
+        checkItem(w->MatchVar, "NAME");
+        QTest::mouseClick(w->NextBtn, Qt::LeftButton);
+        QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
+        testutil::onNextModal<TMergedHitDlg>(
+            [](TMergedHitDlg *hits) { QTest::mouseClick(hits->CloseBtn, Qt::LeftButton); });
+        QTest::mouseClick(w->MergeBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(main->ExecuteCommand("Merge2"));
+    ASSERT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+    ASSERT_EQ(DM.Table1.recNo(), 2);
+    const int f = DM.Table1.fieldIndex("INTERVIEW");
+    const int merged = eveIn(BookmarkDoc(DM.Table1.memoAt(DM.Table1.recordData(2), 2, f)).bookmarkNames());
+    ASSERT_GT(merged, 0);
+    // The editor shows the merged document.
+    EXPECT_EQ(eveIn(main->TheMemo->bookmarkNames()), merged);
+
+    // The user types at the start of the document and goes to the next case.
+    main->TheMemo->setFocus();
+    main->TheMemo->setSelection(0, 0);
+    QTest::keyClicks(main->TheMemo, "Zyxw ");
+    QTest::keyClick(main->TheMemo, Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_NE(DM.Table1.recNo(), 2); // the next case of the list
+    const BookmarkDoc saved(DM.Table1.memoAt(DM.Table1.recordData(2), 2, f));
+    EXPECT_TRUE(saved.plainText().contains("Zyxw ")) << saved.plainText().left(40).toStdString();
+    EXPECT_EQ(eveIn(saved.bookmarkNames()), merged);
 }
 
 TEST_F(MergeCommand, ItselfAndACancelChangeNothing)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace corvanel;
 using namespace outputtest;
 
@@ -106,7 +108,7 @@ TEST(OutputFilters, TypedExtensionBeatsTheFilterAndNamesTakeTheFormatsExtension)
         EXPECT_EQ(t.fileName, c.written) << c.chosen.toStdString();
     }
     EXPECT_EQ(ChartFileName("/d/c", 5), "/d/c.PNG");
-    EXPECT_EQ(ChartFileName("/d/c.dat", 5), "/d/c.dat");
+    EXPECT_EQ(ChartFileName("/d/c.dat", 5), "/d/c.dat.PNG");
     EXPECT_EQ(PictureFileName("/d/p.png", 3), "/d/p.JPG");
     EXPECT_EQ(PictureFileName("/d/p", 2), "/d/p.BMP");
 }
@@ -340,6 +342,45 @@ TEST_F(OutputServicesTest, SaveChartWritesEveryFormat)
     const imagetest::PngHeader png = imagetest::readPngHeader(testutil::readBytes(path("c.PNG")));
     EXPECT_TRUE(png.valid && png.width == 200 && png.height == 100 && png.colourType == 2);
     EXPECT_EQ(imagetest::jpegFrameMarker(testutil::readBytes(path("c.jpeg"))), 0xC0);
+}
+
+// The name typed decides what a chart is saved as, whatever file type the dialog remembered: every
+// file holds what its extension says (read by its first bytes); a name the kinds do not know gets
+// the chosen type's extension.
+TEST_F(OutputServicesTest, SaveChartWritesTheKindTheTypedExtensionNames)
+{
+    QLabel chart("Anger 42%");
+    chart.resize(120, 80);
+    ChartData data;
+    data.title = {"Code frequency"};
+    data.series = {ChartSeries{"Anger", QColor(Qt::red), {{"Female", 42}}}};
+    const auto isPng = [](const QByteArray &b) { return b.startsWith("\x89PNG\r\n\x1a\n"); };
+    const auto isJpeg = [](const QByteArray &b) { return b.startsWith("\xff\xd8\xff"); };
+    const auto isSvg = [](const QByteArray &b) { return b.contains("<svg") && !b.startsWith("{"); };
+    const auto isPdf = [](const QByteArray &b) { return b.startsWith("%PDF"); };
+    const auto isBmp = [](const QByteArray &b) { return b.startsWith("BM"); };
+    const auto isChart = [](const QByteArray &b) { return b.trimmed().startsWith("{"); };
+    struct Case {
+        const char *typed;
+        int filter; // the type the dialog shows
+        const char *written;
+        std::function<bool(const QByteArray &)> holds;
+    } cases[] = {
+        {"chart1.png", 1, "chart1.png", isPng}, {"map2d.png", 3, "map2d.png", isPng},
+        {"bars.SVG", 5, "bars.SVG", isSvg},     {"bars.jpeg", 1, "bars.jpeg", isJpeg},
+        {"bars.Jpg", 2, "bars.Jpg", isJpeg},    {"page.pdf", 6, "page.pdf", isPdf},
+        {"old.bmp", 4, "old.bmp", isBmp},       {"data.lxx", 5, "data.lxx", isChart},
+        {"v1.2", 5, "v1.2.PNG", isPng},         {"notes.txt", 3, "notes.txt.SVG", isSvg},
+    };
+    for (const Case &c : cases) {
+        saves = {{path(c.typed), c.filter}};
+        services->SaveChartToDisk(&chart, data);
+        const QByteArray bytes = testutil::readBytes(path(c.written));
+        EXPECT_FALSE(bytes.isEmpty()) << c.typed;
+        EXPECT_TRUE(c.holds(bytes)) << c.typed << ": " << bytes.left(16).toStdString();
+    }
+    EXPECT_EQ(LoadChartFile(path("data.lxx")), data);
+    EXPECT_FALSE(QFile::exists(path("chart1.png.LXX")));
 }
 
 TEST_F(OutputServicesTest, PrintGraphicTurnsThePageForAWidePicture)

@@ -617,6 +617,35 @@ TEST_F(RetrievalWindows, AnotherProjectClearsTheHitsOfEveryRetrievalWindow)
     delete sections;
 }
 
+// The coding retrieval window left open while another project opens lists that project's codes
+// only: a code the other project lacks is neither offered nor searched.
+TEST_F(RetrievalWindows, CodingRetrievalListsTheCodesOfTheProjectOpenNow)
+{
+    TCodeRetrieveDlg *coding = codingWindow();
+    ASSERT_TRUE(coding->isVisible());
+    ASSERT_TRUE(coding->CodeList1->itemTexts().contains("Work"));
+    const QString other = copySample("b");
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        ASSERT_TRUE(bytes.contains("\\Work\t"));
+        bytes.replace("\\Work\t", "\\Labour\t");
+        ASSERT_TRUE(testutil::writeBytes(other, bytes));
+    }
+    main->OpenTheFile(other);
+    ASSERT_TRUE(DM.Table1.isOpen());
+    ASSERT_TRUE(main->Codes->findCode("Labour"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(coding->isVisible());
+    for (TCheckListEdit *list : {coding->CodeList1, coding->CodeList2, coding->CodeList22}) {
+        EXPECT_FALSE(list->itemTexts().contains("Work")) << list->objectName().toStdString();
+        EXPECT_TRUE(list->itemTexts().contains("Labour")) << list->objectName().toStdString();
+    }
+    testutil::grabIfAsked(*coding, "coding-retrieval-other-project");
+}
+
 // Sections that start at the very end of a paragraph are listed empty; coding all hits skips
 // them and says how many. (A sentence's full stop starts a section that runs to the end of its
 // paragraph; the paragraph's last full stop starts an empty one.)
