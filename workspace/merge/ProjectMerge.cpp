@@ -6,6 +6,7 @@
 #include "platform/text/AppError.h"
 #include "platform/text/AtomicFile.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Cpus.h"
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
@@ -528,10 +529,10 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
 namespace
 {
 
-// The number of worker threads: one per processor (the only place that asks).
+// The number of worker threads: one per CPU the process may use (the only place that asks).
 int mergeWorkerCount()
 {
-    return int(std::max(1u, std::thread::hardware_concurrency()));
+    return UsableCpuCount();
 }
 
 } // namespace
