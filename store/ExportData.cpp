@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryDir>
 
 namespace corvanel
 {
@@ -195,6 +194,10 @@ class DbfTarget : public ConvertTarget
         if (!folder.isDir() || !folder.isWritable())
             throw AppError(ExportText::tr("Cannot write in the folder %1.")
                                .arg(QDir::toNativeSeparators(out.absolutePath())));
+        // Never over the open case table.
+        if (DM.Table1.isOpen() &&
+            out.canonicalFilePath() == QFileInfo(DM.Table1.fileName()).canonicalFilePath())
+            throw AppError(ExportText::tr("A project cannot be exported onto itself."));
         // An export to this name that a kill interrupted is finished first.
         SwapJournal::recover(m_target);
         m_path =

@@ -195,8 +195,8 @@ DelimitedExportResult WriteDelimitedText(const DbfTable &table, const QString &p
                 (first && (value.startsWith(QLatin1Char('*')) || (value.isEmpty() && columns.size() == 1)));
         return q ? quoted(value) : value;
     };
-    const Quote shortText = o.kind != DelimitedKind::Tab ? Quote::Always : Quote::Text;
-    const Quote longText = o.kind != DelimitedKind::Tab ? Quote::Always : Quote::Text;
+    // Short and long texts are quoted in comma files and in the conversion's file.
+    const Quote text = o.kind != DelimitedKind::Tab ? Quote::Always : Quote::Text;
     const Quote document = o.kind == DelimitedKind::TabQuoted ? Quote::Always : Quote::Text;
 
     if (columns.empty()) {
@@ -216,10 +216,10 @@ DelimitedExportResult WriteDelimitedText(const DbfTable &table, const QString &p
                 const bool first = values.isEmpty();
                 switch (c.type) {
                 case FieldType::Memo:
-                    values.append(cell(memoLines(cursor.text(c.field)), longText, first));
+                    values.append(cell(memoLines(cursor.text(c.field)), text, first));
                     break;
                 case FieldType::String:
-                    values.append(cell(rightTrimmed(cursor.text(c.field)), shortText, first));
+                    values.append(cell(rightTrimmed(cursor.text(c.field)), text, first));
                     break;
                 case FieldType::Float:
                     values.append(

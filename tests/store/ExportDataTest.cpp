@@ -434,6 +434,14 @@ TEST_F(ExportData, FormatsWithoutAWriterAndUnknownExtensionsWriteNothing)
         EXPECT_EQ(prompts->errors, QStringList({c.message}));
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(c.name)));
     }
+    // The open case table itself: refused, the table as it was.
+    prompts->errors.clear();
+    const QByteArray table = testutil::readBytes(dbf);
+    EXPECT_FALSE(ExportCaseTable(dbf));
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors[0].endsWith("A project cannot be exported onto itself."))
+        << prompts->errors[0].toStdString();
+    EXPECT_EQ(testutil::readBytes(dbf), table);
     // A folder that does not exist: the engine's message with its code, nothing left behind.
     prompts->errors.clear();
     EXPECT_FALSE(ExportCaseTable(dir.filePath("missing/cases.DBF")));
