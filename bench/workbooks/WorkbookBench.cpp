@@ -114,6 +114,37 @@ int main(int argc, char **argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
     TempFolder = dir.path() + QLatin1Char('/');
+    // ---- hostile workbooks (first, while this process is small) ----
+    const QString strings = dir.filePath(QStringLiteral("strings.xlsx"));
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, zipfile
+ns = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="http://schemas.openxmlformats.org/'
+               'officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/>'
+               '</sheets></workbook>' % ns)
+    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/'
+               'package/2006/relationships"><Relationship Id="rId1" Type="worksheet" '
+               'Target="worksheets/sheet1.xml"/></Relationships>')
+    z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns="%s"><sheetData><row r="1"><c r="A1" t="s">'
+               '<v>0</v></c><c r="B1" t="s"><v>1</v></c></row></sheetData></worksheet>' % ns)
+    with z.open('xl/sharedStrings.xml', 'w', force_zip64=True) as f:
+        f.write(b'<sst xmlns="%s">' % ns.encode())
+        for _ in range(300):
+            f.write(b'<si><t>ab</t></si>' * 100000)
+        f.write(b'</sst>')
+)"),
+                                                  strings});
+    py.waitForFinished(-1);
+    std::printf("hostile workbooks, each read in a child process (asked: within 1 s and 200 MB per MB):\n");
+    for (const QString &path :
+         QStringList{strings, QLatin1String(CORVANEL_FIXTURES) + QLatin1String("/workbooks/repeat.ods"),
+                     QLatin1String(CORVANEL_FIXTURES) + QLatin1String("/workbooks/spaces.ods"),
+                     QLatin1String(CORVANEL_FIXTURES) + QLatin1String("/workbooks/far.xlsx"),
+                     QLatin1String(CORVANEL_FIXTURES) + QLatin1String("/workbooks/bomb.xlsx")})
+        readHostile(path);
+
     const QString xlsx = dir.filePath(QStringLiteral("big.xlsx"));
     writeWorkbook(xlsx, rows);
     std::printf("workbook: %d rows x 20 columns, %.1f MB\n", rows, QFileInfo(xlsx).size() / 1e6);
@@ -154,35 +185,5 @@ int main(int argc, char **argv)
         std::printf("  soffice failed: %s\n", soffice.readAllStandardError().constData());
     }
 
-    // ---- hostile workbooks ----
-    const QString strings = dir.filePath(QStringLiteral("strings.xlsx"));
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
-import sys, zipfile
-ns = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
-with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
-    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="http://schemas.openxmlformats.org/'
-               'officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/>'
-               '</sheets></workbook>' % ns)
-    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/'
-               'package/2006/relationships"><Relationship Id="rId1" Type="worksheet" '
-               'Target="worksheets/sheet1.xml"/></Relationships>')
-    z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns="%s"><sheetData><row r="1"><c r="A1" t="s">'
-               '<v>0</v></c><c r="B1" t="s"><v>1</v></c></row></sheetData></worksheet>' % ns)
-    with z.open('xl/sharedStrings.xml', 'w', force_zip64=True) as f:
-        f.write(b'<sst xmlns="%s">' % ns.encode())
-        for _ in range(300):
-            f.write(b'<si><t>ab</t></si>' * 100000)
-        f.write(b'</sst>')
-)"),
-                                                  strings});
-    py.waitForFinished(-1);
-    std::printf("hostile workbooks, each read in a child process (asked: within 1 s and 200 MB per MB):\n");
-    for (const QString &path :
-         QStringList{strings, QLatin1String(CORVANEL_FIXTURES) + QLatin1String("/workbooks/repeat.ods"),
-                     QLatin1String(CORVANEL_FIXTURES) + QLatin1String("/workbooks/spaces.ods"),
-                     QLatin1String(CORVANEL_FIXTURES) + QLatin1String("/workbooks/far.xlsx"),
-                     QLatin1String(CORVANEL_FIXTURES) + QLatin1String("/workbooks/bomb.xlsx")})
-        readHostile(path);
     return 0;
 }
