@@ -218,7 +218,11 @@ void writeProject(const QString &projectBase, const std::vector<PlannedField> &f
         DbfTable table;
         table.setFileName(staging.stagedDataFile());
         table.open();
+        // The new records are written in blocks: the table lives in the staging folder until it
+        // is whole, so a stopped import leaves nothing half-made either way.
+        table.beginBulkAppend();
         fill(table);
+        table.endBulkAppend();
         table.close();
 
         table.open();

@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     std::printf("  pandas.read_csv (in memory only):              wall %.2f s  cpu %.2f s (rows read: %s)\n",
                 pandasWall, pandasCpu, rowsRead.constData());
     if (pandasWall < 1e300)
-        std::printf("  ratio import / pandas: wall %.2f  cpu %.2f (asked: at most 2)\n",
+        std::printf("  ratio import / pandas: wall %.2f  cpu %.2f (asked: at most 1.5)\n",
                     oursWall / pandasWall, oursCpu / pandasCpu);
     QFile::remove(csv);
 

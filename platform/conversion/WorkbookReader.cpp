@@ -1144,6 +1144,8 @@ Workbook readXls(const QString &path, int rowLimit)
             }
         book.sheets.push_back(std::move(sheet));
     }
+    if (book.sheets.empty())
+        throw WorkbookError(WorkbookMessages::tr("%1 is damaged or is not a workbook.").arg(file));
     // Formula results, Booleans and errors, which freexl does not give.
     bool biffOk = false;
     std::vector<BiffCells> extra = readBiffCells(path, book.date1904, biffOk);
