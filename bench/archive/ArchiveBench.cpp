@@ -1,5 +1,7 @@
-// Backup and restore of a project of many megabytes (first argument, default 100): our archive
-// layer against "zip -9 -j" and "unzip -o" on the same files, side by side, with the ratio.
+// Backup and restore of a project of many megabytes (first argument, default 500; a megabyte is
+// 10^6 bytes here, in the sizes and in MB/s): our archive layer against "zip -9 -r" of the
+// project's folder and "unzip -o" of our archive, side by side, with the ratio. Both archives
+// must hold the project, and the restore must give back every file at its size.
 
 #include "platform/archive/ZipArchive.h"
 
@@ -50,13 +52,21 @@ double seconds(const std::function<void()> &work)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-void runTool(const QString &program, const QStringList &args)
+bool runTool(const QString &program, const QStringList &args, const QString &folder = {})
 {
     QProcess p;
+    if (!folder.isEmpty())
+        p.setWorkingDirectory(folder);
     p.start(program, args);
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
+    if (p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
+    return false;
+}
+
+qint64 sizeOf(const QString &path)
+{
+    return QFileInfo(path).size();
 }
 
 } // namespace
@@ -64,29 +74,52 @@ void runTool(const QString &program, const QStringList &args)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
+    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 500;
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("p");
     QDir(dir.path()).mkpath("ours");
     QDir(dir.path()).mkpath("theirs");
     const QString base = dir.filePath("p/BIG");
-    const qint64 mb = 1024 * 1024;
+    const qint64 mb = 1000 * 1000;
     writeText(base + ".FPT", megabytes * mb * 85 / 100, 1);
     writeText(base + ".dbf", megabytes * mb * 15 / 100, 2);
     writeText(base + ".lpj", 4096, 3);
     const QStringList files{base + ".dbf", base + ".lpj", base + ".FPT"};
+    qint64 bytes = 0;
+    for (const QString &f : files)
+        bytes += sizeOf(f);
+    const auto rate = [bytes](double s) { return double(bytes) / 1e6 / s; };
 
     const QString ours = dir.filePath("ours.zip"), theirs = dir.filePath("theirs.zip");
     const double backup = seconds([&] { WriteArchive(ours, files, 9); });
-    const double zip = seconds([&] { runTool("zip", QStringList{"-q", "-9", "-j", theirs} + files); });
-    std::printf("project of %lld MB\n", megabytes);
-    std::printf("backup  ours %.2f s (%lld bytes)   zip -9 %.2f s (%lld bytes)   ratio %.2f\n", backup,
-                QFileInfo(ours).size(), zip, QFileInfo(theirs).size(), backup / zip);
+    bool toolsRan = true;
+    const double zip = seconds([&] {
+        toolsRan &= runTool("zip", {"-q", "-9", "-r", theirs, "p"}, dir.path());
+    });
+    std::printf("project of %.1f MB (10^6 bytes) in %lld files\n", double(bytes) / 1e6,
+                static_cast<long long>(files.size()));
+    std::printf("backup  ours %.2f s (%.1f MB/s, %lld bytes)   zip -9 -r %.2f s (%.1f MB/s, %lld bytes)   "
+                "ratio %.2f\n",
+                backup, rate(backup), sizeOf(ours), zip, rate(zip), sizeOf(theirs), backup / zip);
     const double restore = seconds([&] {
         UnpackedArchive unpacked(ours, dir.filePath("ours"));
         unpacked.moveIntoPlace();
     });
-    const double unzip = seconds([&] { runTool("unzip", {"-q", "-o", ours, "-d", dir.filePath("theirs")}); });
-    std::printf("restore ours %.2f s   unzip %.2f s   ratio %.2f\n", restore, unzip, restore / unzip);
+    const double unzip = seconds([&] {
+        toolsRan &= runTool("unzip", {"-q", "-o", ours, "-d", dir.filePath("theirs")});
+    });
+    std::printf("restore ours %.2f s (%.1f MB/s)   unzip %.2f s (%.1f MB/s)   ratio %.2f\n", restore,
+                rate(restore), unzip, rate(unzip), restore / unzip);
+    // The work was done: both archives written, and every file back at its size from our archive.
+    bool whole = toolsRan && sizeOf(ours) > 0 && sizeOf(theirs) > 0;
+    for (const QString &f : files) {
+        const QString name = QFileInfo(f).fileName();
+        whole &= sizeOf(dir.filePath("ours/" + name)) == sizeOf(f) &&
+                 sizeOf(dir.filePath("theirs/" + name)) == sizeOf(f);
+    }
+    if (!whole) {
+        std::printf("the archives or the restored files are not whole\n");
+        return 1;
+    }
     return 0;
 }

@@ -40,6 +40,7 @@ template <class F> double bestOf(int runs, F f)
 
 int main(int argc, char **argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // the charts are drawn into images; no display is needed
     QGuiApplication app(argc, argv);
     const int rows = 1000, cols = 50;
     std::mt19937 rng(20261213);

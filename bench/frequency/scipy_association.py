@@ -14,13 +14,21 @@ from scipy import stats
 
 def run(data):
     x = data[:, 0]
+    # The groups of x once; each code's table of groups by absent / present is then counted by
+    # numpy in one pass (np.bincount), not by a Python loop over the groups.
+    groups, group_of = np.unique(x, return_inverse=True)
     for k in range(1, data.shape[1]):
         y = data[:, k]
         stats.kendalltau(x, y)
         stats.somersd(x, y)
         stats.spearmanr(x, y)
-        groups = np.unique(x)
-        table = np.array([[np.sum((x == g) & (y == 0)), np.sum((x == g) & (y != 0))] for g in groups])
+        present = y != 0
+        table = np.column_stack(
+            (
+                np.bincount(group_of[~present], minlength=len(groups)),
+                np.bincount(group_of[present], minlength=len(groups)),
+            )
+        )
         if table[:, 0].sum() > 0 and table[:, 1].sum() > 0:
             stats.chi2_contingency(table, correction=False)
 

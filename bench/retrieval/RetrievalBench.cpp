@@ -1,11 +1,17 @@
-// Retrieval over a generated project of 10,000 cases with 10 KB coded documents (50 codings
-// each, a codebook of 100 codes), through a filter that passes half the cases:
+// Retrieval over a generated project of 20,000 cases with 10 KB coded documents (50 codings
+// each, a codebook of 100 codes), through a filter that passes half the cases, so that 10,000
+// cases are walked (each benchmark reports the cases it walked):
 //   - the baseline: listing the same documents' bookmarks with their ranges and paragraphs,
 //     single-threaded (what the rich-text benchmark's listing measures);
-//   - coding retrieval of 5 codes "if overlapping" 3 others, on every core and on one;
+//   - coding retrieval of 5 codes "if overlapping" 3 others, on every CPU the process may use
+//     (threads=0) and on one;
 //   - text retrieval by paragraphs with one wildcard term and with a three-term expression;
-//   - the hit grid model filled with 500,000 coding hits, the rows built by the engine's row
-//     builder as the window builds them, then grouped by code and sorted by case.
+//   - the rows of 500,000 coding hits built by the engine's row builder as the window builds
+//     them and handed to the hit grid's model (no view is shown or painted), then the model
+//     grouped by code and sorted by case;
+//   - search terms over one document of short words at two sizes (1 MB and 2 MB), the term
+//     search alone and the text retrieval of a one-case table by the Documents unit: the time
+//     should double with the size, not grow four times.
 // Peak memory (VmHWM) is reported as a counter. Run with QT_QPA_PLATFORM=offscreen.
 #include "bench/common/RtfDocGen.h"
 #include "bench/generator/CaseTableGenerator.h"
@@ -13,6 +19,8 @@
 #include "platform/table/CaseWalk.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
+#include "platform/text/Cpus.h"
+#include "store/TextHelpers.h"
 #include "workspace/retrieval/CodingRetrieval.h"
 #include "workspace/retrieval/HitModel.h"
 #include "workspace/retrieval/TextRetrieval.h"
@@ -25,11 +33,19 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 using namespace corvanel;
 
 namespace
 {
+
+// Bytes per second in megabytes of 10^6 bytes, printed as "MB=<n>/s" (the library's own
+// bytes_per_second is printed in units of 2^20 bytes under "M/s").
+benchmark::Counter megabytesPerSecond(double bytes)
+{
+    return benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+}
 
 QString codeName(int i)
 {
@@ -71,7 +87,7 @@ Project &project()
     static std::unique_ptr<Project> p = [] {
         auto pr = std::make_unique<Project>();
         bench::GeneratorOptions o;
-        o.records = 10000;
+        o.records = 20000;
         o.documentSize = 10 * 1024;
         const QString path =
             bench::GenerateCaseTable(pr->dir.path(), o, [](int recNo, int size, std::mt19937 &) {
@@ -102,13 +118,16 @@ void BM_ListBookmarksOfFilteredCases(benchmark::State &state)
 {
     Project &p = project();
     std::int64_t bytes = 0;
+    int cases = 0;
     for (auto _ : state) {
         std::int64_t sum = 0;
         bytes = 0;
+        cases = 0;
         TableCursor c(p.table);
         for (c.first(); !c.eof(); c.next()) {
             const QByteArray d = c.blob(p.docField);
             bytes += d.size();
+            ++cases;
             const BookmarkDoc doc(d);
             for (const QString &name : doc.bookmarkNames()) {
                 const auto r = doc.bookmark(name);
@@ -117,8 +136,11 @@ void BM_ListBookmarksOfFilteredCases(benchmark::State &state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["MB"] = megabytesPerSecond(state.iterations() * bytes);
+    state.counters["cases"] = cases;
     state.counters["peakMB"] = peakMegabytes();
+    if (cases != 10000)
+        state.SkipWithError("the filter did not pass 10,000 cases");
 }
 BENCHMARK(BM_ListBookmarksOfFilteredCases)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -133,13 +155,18 @@ void BM_CodingRetrievalOverlapping(benchmark::State &state)
     cond.codes = {codeName(3), codeName(50), codeName(99)};
     c.condition1 = cond;
     int hits = 0;
+    std::set<int> cases;
     for (auto _ : state) {
+        cases.clear();
         hits = CodingRetrieval::run(
-            p.table, {p.docField}, c, [](CodingHit &&h) { benchmark::DoNotOptimize(h); },
+            p.table, {p.docField}, c, [&cases](CodingHit &&h) { cases.insert(h.recNo); },
             int(state.range(0)));
     }
     state.counters["hits"] = hits;
-    state.counters["threads"] = double(state.range(0));
+    state.counters["casesWithHits"] = double(cases.size());
+    state.counters["threads"] = state.range(0) > 0 ? double(state.range(0)) : double(UsableCpuCount());
+    if (hits == 0 || int(cases.size()) > 10000)
+        state.SkipWithError("no hits, or hits in cases the filter leaves out");
     state.counters["peakMB"] = peakMegabytes();
 }
 BENCHMARK(BM_CodingRetrievalOverlapping)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -160,7 +187,9 @@ void textSearch(benchmark::State &state, const QString &expression)
             p.table, {p.docField}, e, c, [](TextHit &&h) { benchmark::DoNotOptimize(h); },
             int(state.range(0)));
     state.counters["hits"] = hits;
-    state.counters["threads"] = double(state.range(0));
+    state.counters["threads"] = state.range(0) > 0 ? double(state.range(0)) : double(UsableCpuCount());
+    if (hits == 0)
+        state.SkipWithError("no hits");
     state.counters["peakMB"] = peakMegabytes();
 }
 
@@ -201,8 +230,8 @@ std::vector<CodingHit> manyHits()
 // The first fill as the coding retrieval window makes it: every row built by the engine's own row
 // builder (category, case description, date text of the coding day, percentage), then handed to
 // the model in one go. A fresh model each time: nothing is cached between iterations but what
-// the program itself keeps.
-void BM_HitModelFill500k(benchmark::State &state)
+// the program itself keeps. The model only: no view is shown or painted.
+void BM_HitRowsBuiltAndModelFilled500k(benchmark::State &state)
 {
     const std::vector<CodingHit> hits = manyHits();
     const QStringList headers = CodingRetrievalHeaders({}, 1);
@@ -227,11 +256,13 @@ void BM_HitModelFill500k(benchmark::State &state)
             rows.push_back(CodingHitRow(h, context));
         }
         model.appendRows(std::move(rows));
-        benchmark::DoNotOptimize(model.rowCount());
+        if (model.rowCount() != int(hits.size()))
+            state.SkipWithError("not every row reached the model");
+        state.counters["rows"] = model.rowCount();
         state.counters["peakMB"] = peakMegabytes();
     }
 }
-BENCHMARK(BM_HitModelFill500k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HitRowsBuiltAndModelFilled500k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HitModelGroupAndSort500k(benchmark::State &state)
 {
@@ -252,6 +283,92 @@ void BM_HitModelGroupAndSort500k(benchmark::State &state)
     }
 }
 BENCHMARK(BM_HitModelGroupAndSort500k)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A document of short words, about `bytes` characters long, that "th*qz" and the seventeen-star
+// term never match: every place of their core is looked at and fails.
+QString shortWords(int bytes)
+{
+    static const char *const words[] = {"the",  "that", "a",  "to",   "this",
+                                        "then", "with", "at", "than", "other"};
+    QString text;
+    text.reserve(bytes + 16);
+    std::mt19937 rng(46);
+    while (text.size() < bytes) {
+        text += QLatin1String(words[rng() % std::size(words)]);
+        text += rng() % 12 == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
+    }
+    return text;
+}
+
+const QString ManyStars = QStringLiteral("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b");
+
+// One term over one document: the search must answer "no" on the words alone and "yes" when a
+// match is put at the end (so the whole text was searched both times).
+void searchTerm(benchmark::State &state, const QString &term, bool wholeWord, const QString &match)
+{
+    const QString text = shortWords(int(state.range(0)) * 1024);
+    const QString withMatch = text + QLatin1Char(' ') + match;
+    for (auto _ : state) {
+        if (ContainsSearchTerm(text, term, wholeWord) != 0 ||
+            ContainsSearchTerm(withMatch, term, wholeWord) != 1) {
+            state.SkipWithError("wrong answer");
+            break;
+        }
+    }
+    state.counters["KiB"] = double(state.range(0));
+}
+
+void BM_SearchTermThQz(benchmark::State &state)
+{
+    searchTerm(state, QStringLiteral("th*qz"), true, QStringLiteral("thxqz"));
+}
+BENCHMARK(BM_SearchTermThQz)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SearchTermSeventeenStars(benchmark::State &state)
+{
+    searchTerm(state, ManyStars, false, QStringLiteral("aaaaaaaaaaaaaaaab"));
+}
+BENCHMARK(BM_SearchTermSeventeenStars)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The text retrieval of a one-case table whose document is state.range(0) KiB of short words,
+// by the Documents unit, for "th*qz": no hit; and with a match at the end: one hit.
+void BM_TextDocumentsUnitThQz(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString text = shortWords(int(state.range(0)) * 1024);
+    const auto rtfOf = [](const QString &words) {
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard ";
+        rtf += words.toLatin1().replace("\n", "\\par ");
+        return rtf + "}";
+    };
+    bench::GeneratorOptions o;
+    o.records = 2;
+    const QString path = bench::GenerateCaseTable(dir.path(), o, [&](int recNo, int, std::mt19937 &) {
+        return rtfOf(recNo == 1 ? text : text + QStringLiteral(" thxqz"));
+    });
+    DbfTable table;
+    table.setFileName(path);
+    table.open();
+    const int field = table.fieldIndex(QStringLiteral("INTERVIEW"));
+    SearchExpression e;
+    if (e.parse(QStringLiteral("th*qz"), false) != 0) {
+        state.SkipWithError("bad expression");
+        return;
+    }
+    TextCriteria c;
+    c.unit = SearchUnit::Documents;
+    std::set<int> found;
+    for (auto _ : state) {
+        found.clear();
+        TextRetrieval::run(
+            table, {field}, e, c, [&found](TextHit &&h) { found.insert(h.recNo); }, 1);
+    }
+    // Two cases searched, the one with the match found.
+    if (found != std::set<int>{2})
+        state.SkipWithError("the case with the match was not the one found");
+    state.counters["KiB"] = double(state.range(0));
+}
+BENCHMARK(BM_TextDocumentsUnitThQz)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -15,6 +15,13 @@ using namespace corvanel;
 namespace
 {
 
+// Bytes per second in megabytes of 10^6 bytes, printed as "MB=<n>/s" (the library's own
+// bytes_per_second is printed in units of 2^20 bytes under "M/s").
+benchmark::Counter megabytesPerSecond(double bytes)
+{
+    return benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+}
+
 // 10,000 documents of about 10 KB with 50 codings each, made once.
 const std::vector<QByteArray> &corpus()
 {
@@ -48,7 +55,7 @@ void BM_ScanCorpus(benchmark::State &state)
             marks += RtfScanner::scan(d, options).marks.size();
         benchmark::DoNotOptimize(marks);
     }
-    state.SetBytesProcessed(state.iterations() * corpusBytes());
+    state.counters["MB"] = megabytesPerSecond(state.iterations() * corpusBytes());
     state.counters["ns_per_byte"] = benchmark::Counter(
         double(state.iterations() * corpusBytes()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
@@ -75,7 +82,7 @@ void BM_ListBookmarksOfCorpus(benchmark::State &state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetBytesProcessed(state.iterations() * corpusBytes());
+    state.counters["MB"] = megabytesPerSecond(state.iterations() * corpusBytes());
 }
 BENCHMARK(BM_ListBookmarksOfCorpus)->Unit(benchmark::kMillisecond);
 
@@ -102,7 +109,7 @@ void BM_EditorLoad1MB(benchmark::State &state)
         editor.loadRtf(d);
         benchmark::DoNotOptimize(editor.document()->characterCount());
     }
-    state.SetBytesProcessed(state.iterations() * d.size());
+    state.counters["MB"] = megabytesPerSecond(state.iterations() * d.size());
     state.counters["bookmarks"] = double(editor.bookmarkNames().size());
 }
 BENCHMARK(BM_EditorLoad1MB)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -140,7 +147,7 @@ void BM_EditorLoadAddedTabStops(benchmark::State &state)
         editor.loadRtf(d);
         benchmark::DoNotOptimize(editor.document()->characterCount());
     }
-    state.SetBytesProcessed(state.iterations() * d.size());
+    state.counters["MB"] = megabytesPerSecond(state.iterations() * d.size());
 }
 BENCHMARK(BM_EditorLoadAddedTabStops)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -163,8 +170,8 @@ void BM_EditorLoadUnevenTable(benchmark::State &state)
         editor.loadRtf(d);
         benchmark::DoNotOptimize(editor.document()->characterCount());
     }
-    state.SetBytesProcessed(state.iterations() * d.size());
-    state.counters["KB"] = double(d.size()) / 1024;
+    state.counters["MB"] = megabytesPerSecond(state.iterations() * d.size());
+    state.counters["KiB"] = double(d.size()) / 1024;
 }
 BENCHMARK(BM_EditorLoadUnevenTable)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

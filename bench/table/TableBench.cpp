@@ -24,6 +24,13 @@ using namespace corvanel;
 namespace
 {
 
+// Bytes per second in megabytes of 10^6 bytes, printed as "MB=<n>/s" (the library's own
+// bytes_per_second is printed in units of 2^20 bytes under "M/s").
+benchmark::Counter megabytesPerSecond(double bytes)
+{
+    return benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+}
+
 struct Tables {
     QTemporaryDir dir;
     QString walkTable, bigTable;
@@ -88,7 +95,7 @@ void BM_WalkDocuments(benchmark::State &state)
         }
         t.close();
     }
-    state.SetBytesProcessed(bytes);
+    state.counters["MB"] = megabytesPerSecond(bytes);
 }
 
 void BM_Filter100k(benchmark::State &state)

@@ -19,7 +19,6 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -43,20 +42,6 @@ struct FindMatch {
     int start = -1; // position of the first matched character
     int length = 0; // positions covered, marks inside the match included
     bool found() const { return start >= 0; }
-};
-
-// The runs of adjacent marks of a document, from the ascending positions of its marks.
-class MarkRuns
-{
-  public:
-    explicit MarkRuns(std::vector<int> positions);
-    bool isMark(int pos) const;
-    // Where the run of marks that ends at pos - 1 begins; pos when pos - 1 holds no mark.
-    int runStartBefore(int pos) const;
-
-  private:
-    std::vector<int> m_positions; // ascending
-    std::vector<int> m_runStart;  // per mark: the first position of its run
 };
 
 class BookmarkDoc
@@ -162,16 +147,6 @@ class BookmarkDoc
         int q = r.end;
         while (q - 1 > r.start && isMark(q - 1))
             --q;
-        return q - 1 > r.start && RtfScanner::endsBlock(unitAt(q - 1)) ? q - 1 : r.end;
-    }
-    // The same with the runs of marks known (see MarkRuns): one step however many marks stand
-    // before the end mark, so that the bookmarks of a passage coded many times cost each the same.
-    template <typename UnitAt, typename Runs>
-    static int endParagraphPositionByRuns(const BookmarkRange &r, UnitAt unitAt, const Runs &runs)
-    {
-        int q = r.end;
-        if (q - 1 > r.start)
-            q = std::max(runs.runStartBefore(q), r.start + 1);
         return q - 1 > r.start && RtfScanner::endsBlock(unitAt(q - 1)) ? q - 1 : r.end;
     }
 

@@ -1,5 +1,7 @@
 #include "platform/richtext/RichEditor.h"
 
+#include "platform/richtext/MarkRuns.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -171,7 +173,7 @@ RichEditor::bookmarkParagraphs(const QString &name) const
     for (const RichDocument::Mark &m : m_doc->marks())
         if (m_doc->isObjectAt(m.pos))
             markPositions.push_back(m.pos);
-    const int end = BookmarkDoc::endParagraphPositionByRuns(
+    const int end = EndParagraphPositionByRuns(
         *r, [doc](int p) { return doc->characterAt(p).unicode(); }, MarkRuns(std::move(markPositions)));
     return std::make_pair(box(r->start), box(end));
 }

@@ -1,4 +1,5 @@
 #include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/MarkRuns.h"
 #include "platform/richtext/RtfWriter.h"
 
 #include "RichTextTestUtil.h"
@@ -361,7 +362,7 @@ TEST(BookmarkDoc, EndParagraphByRunsAgreesWithTheWalk)
             r.end = r.start + int(random() % unsigned(n - r.start + 1));
             if (r.end >= n)
                 r.end = n - 1;
-            ASSERT_EQ(BookmarkDoc::endParagraphPositionByRuns(r, unitAt, runs),
+            ASSERT_EQ(EndParagraphPositionByRuns(r, unitAt, runs),
                       BookmarkDoc::endParagraphPosition(r, unitAt, isMark))
                 << "round " << round << " range " << r.start << ".." << r.end;
         }

@@ -1,6 +1,7 @@
 #include "workspace/coding/ui/CodeMargin.h"
 
 #include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/MarkRuns.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
 #include "store/Users.h"
@@ -91,7 +92,7 @@ std::vector<CodingExtent> CodingExtents(const RichEditor &editor, const QStringL
         BookmarkRange r = *it;
         if (r.end < 0)
             r.end = length;
-        const int end = BookmarkDoc::endParagraphPositionByRuns(
+        const int end = EndParagraphPositionByRuns(
             r, [doc](int p) { return doc->characterAt(p).unicode(); }, runs);
         CodingExtent e;
         e.name = name;
