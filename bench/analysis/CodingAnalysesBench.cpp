@@ -185,7 +185,7 @@ void computedVariables(const QString &generated, const CoderAccess &everyone, in
         job.targets = targets;
         job.statistic = ComputeStatistic::Frequency;
         double restructureTime = 0, walkTime = 0;
-        job.addFieldsFilled = [&](const DbfTable::RecordFill &fill) {
+        job.addFieldsFilled = [&](const DbfTable::RecordFill &fill, const QByteArray &) {
             QElapsedTimer part;
             part.start();
             QString defs;

@@ -147,7 +147,8 @@ QString CheckSystemFileDictionary(const QString &path)
             for (qint32 i = 0; i < vars; ++i) {
                 qint32 index = 0;
                 if (!r.int32(index) || index < 1 || index > slotCount)
-                    return fault(Text::tr("value labels name the variable %1 of %2").arg(index).arg(slotCount));
+                    return fault(
+                        Text::tr("value labels name the variable %1 of %2").arg(index).arg(slotCount));
             }
         } else if (type == 6) {
             qint32 lines = 0;
