@@ -7,6 +7,27 @@ if(CORVANEL_WERROR)
   list(APPEND CORVANEL_WARNINGS -Werror)
 endif()
 
+# The gold linker, where there is one: the build links some hundred test and benchmark programs
+# with their debug information, and gold does it in a third of the default linker's time.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=gold" CORVANEL_HAVE_GOLD)
+  if(CORVANEL_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
+endif()
+
+# Debug information of line tables only: the file and line of each instruction, enough for a
+# backtrace, without the types and variables, which cost a quarter or more of the compile time.
+# The test programs' own code always has it (the program's libraries keep their full debug
+# information); CORVANEL_LINE_TABLES gives it to everything, for builds that only run the tests
+# (scripts/test.sh).
+set(CORVANEL_TEST_DEBUG $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+option(CORVANEL_LINE_TABLES "Debug information of line tables only, in every target" OFF)
+if(CORVANEL_LINE_TABLES)
+  add_compile_options(${CORVANEL_TEST_DEBUG})
+endif()
+
 # corvanel_add_library(<name> SOURCES ... [DEPS ...])
 # One static library per folder; the folder's parent of the repository root is the include root,
 # so headers are included as "platform/text/Cp1252.h".
@@ -28,7 +49,7 @@ endfunction()
 function(corvanel_add_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${CORVANEL_WARNINGS})
+  target_compile_options(${name} PRIVATE ${CORVANEL_WARNINGS} ${CORVANEL_TEST_DEBUG})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
   if(ARG_QT)

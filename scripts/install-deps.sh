@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Corvanel needs to build and run; with --tests, also those that
 # only the tests, benchmarks and fuzz targets need (LibreOffice and the python DBF readers read
-# our files back as other programs would).
+# our files back as other programs would; the window tests draw with the DejaVu fonts).
 # With --tests it also generates the de_DE.UTF-8 locale the second test pass runs under.
 # Idempotent: does nothing when all packages are present; runs apt-get update once otherwise.
 set -euo pipefail
@@ -25,6 +25,7 @@ TEST_PACKAGES=(
   pspp python3-pandas
   r-base-core r-cran-ca
   locales tzdata
+  fonts-dejavu-core
 )
 if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")

@@ -9,9 +9,11 @@ bash scripts/install-deps.sh --tests
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 JOBS=$(nproc 2>/dev/null || echo 2)
-# Warnings are errors here: the tree builds without any.
+# Warnings are errors here: the tree builds without any. These builds only run the tests, so their
+# debug information is line tables only (enough for a backtrace), which saves a quarter of the
+# compile time.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANEL_BUILD_TESTS=ON -DCORVANEL_BUILD_BENCH=ON \
-  -DCORVANEL_WERROR=ON
+  -DCORVANEL_WERROR=ON -DCORVANEL_LINE_TABLES=ON
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$JOBS"
 
@@ -19,7 +21,7 @@ ctest --test-dir build --output-on-failure --no-tests=error -j "$JOBS"
 if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCORVANEL_BUILD_TESTS=OFF -DCORVANEL_BUILD_BENCH=OFF -DCORVANEL_BUILD_FUZZ=ON
+    -DCORVANEL_BUILD_TESTS=OFF -DCORVANEL_BUILD_BENCH=OFF -DCORVANEL_BUILD_FUZZ=ON -DCORVANEL_LINE_TABLES=ON
   cmake --build build-fuzz -j "$JOBS" --target fuzz_all
   for target in build-fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue

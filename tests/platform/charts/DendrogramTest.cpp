@@ -5,6 +5,7 @@
 #include "platform/charts/Dendrogram.h"
 #include "platform/charts/Palette.h"
 #include "platform/text/Rounding.h"
+#include "support/Ink.h"
 
 #include <QImage>
 #include <QPainter>
@@ -41,11 +42,6 @@ std::set<QRgb> coloursIn(const QImage &image, const QRect &rect)
     return out;
 }
 
-QRgb rgb(const QColor &c)
-{
-    return c.rgb() & 0xFFFFFF;
-}
-
 } // namespace
 
 TEST(Palette, TwentyColoursByWholePart)
@@ -76,10 +72,10 @@ TEST(Dendrogram, LabelsInLeafOrderColouredByCluster)
         if (p > 0) {
             EXPECT_EQ(label.rect.top() - l.labels[std::size_t(p - 1)].rect.top(), l.rowStep);
         }
-        const QRgb own = rgb(PaletteColor(p < 2 ? 1 : 2)), other = rgb(PaletteColor(p < 2 ? 2 : 1));
-        const std::set<QRgb> seen = coloursIn(image, label.rect);
-        EXPECT_TRUE(seen.count(own)) << label.text.toStdString();
-        EXPECT_FALSE(seen.count(other)) << label.text.toStdString();
+        // Anti-aliased letters: pixels mixed of the cluster's colour and the white paper.
+        const QColor own = PaletteColor(p < 2 ? 1 : 2), other = PaletteColor(p < 2 ? 2 : 1);
+        EXPECT_GT(testutil::inkCount(image, label.rect, own), 0) << label.text.toStdString();
+        EXPECT_EQ(testutil::inkCount(image, label.rect, other), 0) << label.text.toStdString();
     }
     // A label without a cluster keeps the colour of the one before it.
     DendrogramInput in = fourItems(2, false);

@@ -3,6 +3,7 @@
 // their points, and the 3D box is projected with its walls.
 
 #include "platform/charts/MapChart.h"
+#include "support/Ink.h"
 
 #include <QImage>
 #include <QPainter>
@@ -137,7 +138,9 @@ TEST(MapChart2D, TitleTakesTheTopBand)
     const MapTransform2D t = LayoutMap2D(in, size);
     EXPECT_GT(t.plot.top(), kMapMargin);
     const QImage image = RenderMapChart(in, size);
-    EXPECT_GT(CountColour(image, QRect(0, 0, 400, int(t.plot.top())), in.style.titleColour), 0);
+    EXPECT_GT(testutil::inkCount(image, QRect(0, 0, 400, int(t.plot.top())), in.style.titleColour,
+                                 in.style.background),
+              0);
     in.style.showTitle = false;
     EXPECT_EQ(LayoutMap2D(in, size).plot.top(), kMapMargin);
 }
@@ -223,7 +226,7 @@ TEST(MapChartPictures, LabelledMapsOfTwentyItems)
     }
     // Label text is black; every cluster colour shows.
     for (const QImage &image : {flat, deep}) {
-        EXPECT_GT(CountColour(image, image.rect(), Qt::black), 200);
+        EXPECT_GT(testutil::inkCount(image, image.rect(), Qt::black), 200);
         for (const QColor &c : clusters)
             EXPECT_GT(CountColour(image, image.rect(), c), 20);
     }

@@ -21,6 +21,7 @@
 #include "store/Users.h"
 #include "store/ui/CaseDescForm.h"
 #include "support/GrabUtil.h"
+#include "support/Ink.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
@@ -193,12 +194,8 @@ TEST_F(CoocWindow, AllCodesDendrogramThreeClustersAndStatisticsSaved)
         const QImage shot = w->Wtree->viewport()->grab().toImage();
         for (std::size_t p = 0; p < l.labels.size(); ++p) {
             EXPECT_EQ(l.labels[p].colour, PaletteColor(byLeaf[p]));
-            const QRect rect = l.labels[p].rect.intersected(shot.rect());
-            bool found = false;
-            for (int y = rect.top(); y <= rect.bottom() && !found; ++y)
-                for (int x = rect.left(); x <= rect.right() && !found; ++x)
-                    found = shot.pixelColor(x, y) == PaletteColor(byLeaf[p]);
-            EXPECT_TRUE(found) << l.labels[p].text.toStdString();
+            EXPECT_GT(testutil::inkCount(shot, l.labels[p].rect, PaletteColor(byLeaf[p])), 0)
+                << l.labels[p].text.toStdString();
         }
         // By similarity: the axis appears.
         w->Leaves->setCurrentIndex(1);
