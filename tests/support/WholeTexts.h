@@ -1,0 +1,67 @@
+#pragma once
+// Which texts of a window are cut: every shown button, check box and label whose room is
+// narrower than its text needs (its size hint, or for a label the text's width), or that its
+// window or a parent cuts off. Returns "name: text (room/needed)" for each, empty when every
+// text is whole.
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegion>
+#include <QStringList>
+#include <QTextDocument>
+#include <QWidget>
+
+namespace testutil
+{
+
+inline QStringList cutTexts(QWidget *window)
+{
+    QStringList cut;
+    const auto report = [&cut](QWidget *w, const QString &text, int room, int needed) {
+        if (room < needed)
+            cut << QStringLiteral("%1: \"%2\" (%3/%4)").arg(w->objectName(), text).arg(room).arg(needed);
+    };
+    // The width a widget really shows: its own, less what its parents and window cut off.
+    const auto shownWidth = [](QWidget *w) {
+        QRect r = w->rect();
+        for (QWidget *p = w; p && !p->isWindow(); p = p->parentWidget()) {
+            r.translate(p->pos());
+            r = r.intersected(p->parentWidget()->rect());
+        }
+        return r.width();
+    };
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(window) || b->text().isEmpty())
+            continue;
+        const int needed = b->sizeHint().width();
+        report(b, b->text(), std::min(b->width(), shownWidth(b)), needed);
+    }
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (!l->isVisibleTo(window) || l->text().isEmpty() || l->wordWrap())
+            continue;
+        QString text = l->text();
+        if (Qt::mightBeRichText(text)) {
+            QTextDocument doc;
+            doc.setHtml(text);
+            text = doc.toPlainText();
+        }
+        int needed = 0;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            needed =
+                std::max(needed, l->fontMetrics().horizontalAdvance(QString(line).remove(QLatin1Char('&'))));
+        needed += 2 * l->margin() + 2 * l->frameWidth();
+        if (l->indent() > 0)
+            needed += l->indent();
+        report(l, l->text(), std::min(l->width(), shownWidth(l)), needed);
+    }
+    for (QGroupBox *g : window->findChildren<QGroupBox *>()) {
+        if (!g->isVisibleTo(window) || g->title().isEmpty())
+            continue;
+        report(g, g->title(), std::min(g->width(), shownWidth(g)),
+               g->fontMetrics().horizontalAdvance(g->title()) + 2 * g->fontMetrics().averageCharWidth());
+    }
+    return cut;
+}
+
+} // namespace testutil
