@@ -1,10 +1,12 @@
 #pragma once
-// Which texts of a window are cut: every shown button, check box and label whose room is
+// Which texts of a window are cut: every shown button, check box, label and the choice shown by
+// every drop-down list whose room is
 // narrower than its text needs (its size hint, or for a label the text's width), or that its
 // window or a parent cuts off. Returns "name: text (room/needed)" for each, empty when every
 // text is whole.
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegion>
@@ -60,6 +62,20 @@ inline QStringList cutTexts(QWidget *window)
             continue;
         report(g, g->title(), std::min(g->width(), shownWidth(g)),
                g->fontMetrics().horizontalAdvance(g->title()) + 2 * g->fontMetrics().averageCharWidth());
+    }
+    for (QComboBox *c : window->findChildren<QComboBox *>()) {
+        if (!c->isVisibleTo(window) || c->isEditable() || c->currentText().isEmpty())
+            continue;
+        // What a list holding only that choice asks for, measured by the list itself.
+        QComboBox measure;
+        measure.setFont(c->font());
+        measure.setStyle(c->style());
+        measure.setFrame(c->hasFrame());
+        measure.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        measure.addItem(c->itemIcon(c->currentIndex()), c->currentText());
+        measure.setIconSize(c->iconSize());
+        const int needed = measure.sizeHint().width();
+        report(c, c->currentText(), std::min(c->width(), shownWidth(c)), needed);
     }
     return cut;
 }

@@ -311,6 +311,9 @@ void TCodeRetrieveDlg::buildPages()
     PageControl1->setTabEnabled(1, false);
     for (QComboBox *c : {IsBool, isBool2, isAndOr, Criteria, Criteria2})
         MarkForState(c);
+    // Their choices are translated: the lists widen with the new texts.
+    for (QComboBox *c : {IsBool, isBool2, isAndOr, Criteria, Criteria2, GroupBy})
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     retranslateUi();
     UpdateButtons();
 }
