@@ -55,7 +55,12 @@ inline QStringList cutTexts(QWidget *window)
         needed += 2 * l->margin() + 2 * l->frameWidth();
         if (l->indent() > 0)
             needed += l->indent();
-        report(l, l->text(), std::min(l->width(), shownWidth(l)), needed);
+        // Widgets laid over the label (such as a caption bar's buttons) end its room.
+        int room = std::min(l->contentsRect().right() + 1, shownWidth(l));
+        for (const QWidget *child : l->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisibleTo(window))
+                room = std::min(room, child->x());
+        report(l, l->text(), room - l->contentsRect().left(), needed);
     }
     for (QGroupBox *g : window->findChildren<QGroupBox *>()) {
         if (!g->isVisibleTo(window) || g->title().isEmpty())
