@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
+#include <utility>
 
 namespace corvanel
 {
@@ -96,26 +98,17 @@ void DrawPointer(QPainter &p, MapPointStyle style, const QPointF &c, double r, c
     }
 }
 
-void DrawLabel(QPainter &p, const MapChartStyle &style, const QPointF &at, double r, const QString &text)
+void DrawLabel(QPainter &p, const MapChartStyle &style, const MapLabelPlace &place, const QString &text)
 {
-    if (text.isEmpty())
-        return;
-    const QFontMetrics fm(style.labelFont);
-    const int w = fm.horizontalAdvance(text) + 4, h = fm.height();
-    const QRectF box(at.x() - w / 2.0, at.y() - r - style.labelGap - h, w, h);
     if (!style.labelsTransparent)
-        p.fillRect(box, style.labelBack);
+        p.fillRect(place.box, style.labelBack);
     if (style.labelFrame) {
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(box);
-    }
-    if (style.labelGap > 0) {
-        p.setPen(QPen(Qt::gray, 1));
-        p.drawLine(QPointF(at.x(), at.y() - r), QPointF(at.x(), box.bottom()));
+        p.drawRect(place.box);
     }
     p.setPen(style.labelColour);
-    p.drawText(box, Qt::AlignCenter, text);
+    p.drawText(place.box, Qt::AlignCenter, text);
 }
 
 void DrawTitle(QPainter &p, const MapChartInput &input, const QSize &size)
@@ -208,7 +201,151 @@ void DrawWalls(QPainter &p, const MapChartInput &input, const QRectF &plot)
     p.drawPolygon(back);
 }
 
+// Where labels may go: the whole chart below the title.
+QRectF LabelBounds(const MapChartInput &input, const QSize &size)
+{
+    const double top = TitleHeight(input) > 0 ? PlotArea(input, size).top() : 0;
+    return QRectF(0, top, size.width(), std::max(0.0, size.height() - top));
+}
+
+// The pixel of every point and, in 3D, its depth (larger is farther).
+void PlacePoints(const MapChartInput &input, const QSize &size, std::vector<QPointF> &at,
+                 std::vector<double> &depth)
+{
+    at.resize(input.points.size());
+    depth.assign(input.points.size(), 0);
+    if (!input.threeD) {
+        const MapTransform2D t = LayoutMap2D(input, size);
+        for (std::size_t i = 0; i < input.points.size(); ++i)
+            at[i] = t.toPixel(input.points[i].x, input.points[i].y);
+        return;
+    }
+    const Box3D b = BoxOf(input.points);
+    const View3D view(input, PlotArea(input, size));
+    for (std::size_t i = 0; i < input.points.size(); ++i) {
+        const auto &pt = input.points[i];
+        at[i] = view(Unit(pt.x, b.lo[0], b.hi[0]), Unit(pt.y, b.lo[1], b.hi[1]), Unit(pt.z, b.lo[2], b.hi[2]),
+                     &depth[i]);
+    }
+}
+
+// Rows a label may be stacked away from its point, each way.
+constexpr int kMaxLabelRows = 16;
+
+// The placed labels, found through a grid of square cells so a crowded map stays quick.
+class LabelGrid
+{
+  public:
+    explicit LabelGrid(double cell) : m_cell(cell) {}
+
+    template <class F> void forEachNear(const QRectF &r, F f) const
+    {
+        for (long long cy = key(r.top()); cy <= key(r.bottom()); ++cy)
+            for (long long cx = key(r.left()); cx <= key(r.right()); ++cx) {
+                const auto it = m_cells.find(cell(cx, cy));
+                if (it != m_cells.end())
+                    for (const std::size_t k : it->second)
+                        f(k);
+            }
+    }
+    bool overlaps(const QRectF &r, const std::vector<MapLabelPlace> &placed) const
+    {
+        bool hit = false;
+        forEachNear(r, [&](std::size_t k) { hit = hit || placed[k].box.intersects(r); });
+        return hit;
+    }
+    void add(const QRectF &r, std::size_t k)
+    {
+        for (long long cy = key(r.top()); cy <= key(r.bottom()); ++cy)
+            for (long long cx = key(r.left()); cx <= key(r.right()); ++cx)
+                m_cells[cell(cx, cy)].push_back(k);
+    }
+
+  private:
+    long long key(double v) const { return static_cast<long long>(std::floor(v / m_cell)); }
+    static long long cell(long long cx, long long cy) { return cx * 1000003LL + cy; }
+    double m_cell;
+    std::unordered_map<long long, std::vector<std::size_t>> m_cells;
+};
+
+std::vector<MapLabelPlace> LayoutLabels(const MapChartInput &input, const std::vector<QPointF> &at,
+                                        const QRectF &bounds)
+{
+    const MapChartStyle &s = input.style;
+    const double r = std::max(1, s.pointSize);
+    const QFontMetrics fm(s.labelFont);
+    const double h = fm.height();
+    std::vector<MapLabelPlace> placed;
+    LabelGrid grid(std::max(16.0, 4 * h));
+    for (std::size_t i = 0; i < input.points.size(); ++i) {
+        const QString &text = input.points[i].label;
+        if (text.isEmpty())
+            continue;
+        const double w = fm.horizontalAdvance(text) + 4;
+        const QPointF c = at[i];
+        const double left = c.x() - w / 2.0;
+        const QRectF first(left, c.y() - r - s.labelGap - h, w, h);
+        QRectF chosen = first;
+        // Above, below, then a row farther above, a row farther below...
+        for (int k = 0; k < 2 * kMaxLabelRows; ++k) {
+            const int row = k / 2;
+            const QRectF box = k % 2 == 0 ? first.translated(0, -row * (h + 1))
+                                          : QRectF(left, c.y() + r + s.labelGap + row * (h + 1), w, h);
+            if (bounds.contains(box) && !grid.overlaps(box, placed)) {
+                chosen = box;
+                break;
+            }
+        }
+        grid.add(chosen, placed.size());
+        placed.push_back({i, c, chosen, {}});
+    }
+    // The leaders: straight up or down from the point to its label, broken by other labels.
+    for (std::size_t n = 0; n < placed.size(); ++n) {
+        MapLabelPlace &pl = placed[n];
+        const double x = pl.anchor.x();
+        const bool above = pl.box.bottom() <= pl.anchor.y();
+        double y0 = above ? pl.box.bottom() : pl.anchor.y() + r;
+        const double y1 = above ? pl.anchor.y() - r : pl.box.top();
+        if (y1 - y0 < 0.5)
+            continue;
+        std::vector<std::pair<double, double>> cuts;
+        grid.forEachNear(QRectF(x - 0.5, y0, 1, y1 - y0), [&](std::size_t k) {
+            const QRectF &b = placed[k].box;
+            if (k != n && b.left() < x && b.right() > x && b.bottom() > y0 && b.top() < y1)
+                cuts.push_back({b.top(), b.bottom()});
+        });
+        std::sort(cuts.begin(), cuts.end());
+        for (const auto &[top, bottom] : cuts) {
+            if (top > y0)
+                pl.leader.emplace_back(x, y0, x, std::min(top, y1));
+            y0 = std::max(y0, bottom);
+        }
+        if (y1 > y0)
+            pl.leader.emplace_back(x, y0, x, y1);
+    }
+    return placed;
+}
+
+void DrawLabels(QPainter &p, const MapChartInput &input, const std::vector<MapLabelPlace> &labels)
+{
+    const MapChartStyle &s = input.style;
+    p.setPen(QPen(Qt::gray, 1));
+    for (const MapLabelPlace &pl : labels)
+        for (const QLineF &line : pl.leader)
+            p.drawLine(line);
+    for (const MapLabelPlace &pl : labels)
+        DrawLabel(p, s, pl, input.points[pl.point].label);
+}
+
 } // namespace
+
+std::vector<MapLabelPlace> LayoutMapLabels(const MapChartInput &input, const QSize &size)
+{
+    std::vector<QPointF> at;
+    std::vector<double> depth;
+    PlacePoints(input, size, at, depth);
+    return LayoutLabels(input, at, LabelBounds(input, size));
+}
 
 QRectF FitMapRange(const std::vector<MapChartPoint> &points)
 {
@@ -251,8 +388,12 @@ void DrawMapChart(QPainter &painter, const MapChartInput &input, const QSize &si
     const MapChartStyle &s = input.style;
     const double r = std::max(1, s.pointSize);
     painter.setFont(s.labelFont);
+    std::vector<QPointF> at;
+    std::vector<double> depth;
+    PlacePoints(input, size, at, depth);
     if (!input.threeD) {
         const MapTransform2D t = LayoutMap2D(input, size);
+        painter.save();
         painter.setClipRect(t.plot.adjusted(-1, -1, 1, 1));
         // The axes through the origin.
         painter.setPen(QPen(Qt::black, 1));
@@ -261,47 +402,30 @@ void DrawMapChart(QPainter &painter, const MapChartInput &input, const QSize &si
             painter.drawLine(QPointF(o.x(), t.plot.top()), QPointF(o.x(), t.plot.bottom()));
         if (o.y() >= t.plot.top() && o.y() <= t.plot.bottom())
             painter.drawLine(QPointF(t.plot.left(), o.y()), QPointF(t.plot.right(), o.y()));
-        for (const auto &pt : input.points) {
-            const QPointF c = t.toPixel(pt.x, pt.y);
-            if (s.pointsVisible)
-                DrawPointer(painter, s.pointStyle, c, r, pt.colour);
-            DrawLabel(painter, s, c, r, pt.label);
-        }
+        if (s.pointsVisible)
+            for (std::size_t i = 0; i < input.points.size(); ++i)
+                DrawPointer(painter, s.pointStyle, at[i], r, input.points[i].colour);
         painter.restore();
-        return;
-    }
-    const QRectF plot = PlotArea(input, size);
-    DrawWalls(painter, input, plot);
-    // Farthest first, so nearer points cover them.
-    struct Placed {
-        QPointF at;
-        double depth;
-        std::size_t index;
-    };
-    std::vector<Placed> placed;
-    placed.reserve(input.points.size());
-    const Box3D b = BoxOf(input.points);
-    const View3D view(input, plot);
-    for (std::size_t i = 0; i < input.points.size(); ++i) {
-        const auto &pt = input.points[i];
-        double depth = 0;
-        const QPointF at = view(Unit(pt.x, b.lo[0], b.hi[0]), Unit(pt.y, b.lo[1], b.hi[1]),
-                                Unit(pt.z, b.lo[2], b.hi[2]), &depth);
-        placed.push_back({at, depth, i});
-    }
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const Placed &a, const Placed &c) { return a.depth > c.depth; });
-    for (const Placed &pl : placed) {
-        const auto &pt = input.points[pl.index];
-        if (s.pointsVisible) {
-            if (s.shadow) {
-                const double off = s.depth > 0 ? s.depth : 2;
-                DrawPointer(painter, s.pointStyle, pl.at + QPointF(off, off), r, pt.colour.darker(250));
+    } else {
+        DrawWalls(painter, input, PlotArea(input, size));
+        // Farthest first, so nearer points cover them.
+        std::vector<std::size_t> order(input.points.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&depth](std::size_t a, std::size_t c) { return depth[a] > depth[c]; });
+        if (s.pointsVisible)
+            for (const std::size_t i : order) {
+                const auto &pt = input.points[i];
+                if (s.shadow) {
+                    const double off = s.depth > 0 ? s.depth : 2;
+                    DrawPointer(painter, s.pointStyle, at[i] + QPointF(off, off), r, pt.colour.darker(250));
+                }
+                DrawPointer(painter, s.pointStyle, at[i], r, pt.colour);
             }
-            DrawPointer(painter, s.pointStyle, pl.at, r, pt.colour);
-        }
-        DrawLabel(painter, s, pl.at, r, pt.label);
     }
+    // The labels over every point, so none is hidden.
+    DrawLabels(painter, input, LayoutLabels(input, at, LabelBounds(input, size)));
     painter.restore();
 }
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLineF>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
@@ -88,6 +89,18 @@ MapTransform2D LayoutMap2D(const MapChartInput &input, const QSize &size);
 // Where a 3D point lands in a chart of that size, and its depth (larger is farther).
 QPointF ProjectMap3D(const MapChartInput &input, const QSize &size, double x, double y, double z,
                      double *depth = nullptr);
+
+// Where a point's label goes. A label sits above its point at the label gap; when that place is
+// taken by an earlier label (points that coincide or lie close), it is stacked above or below
+// the point, row after row, so labels never cover each other while there is room. The leader
+// ties a label to its point, broken where it would cross another label.
+struct MapLabelPlace {
+    std::size_t point = 0; // index into MapChartInput::points
+    QPointF anchor;        // the point's pixel
+    QRectF box;            // the label's rectangle
+    std::vector<QLineF> leader;
+};
+std::vector<MapLabelPlace> LayoutMapLabels(const MapChartInput &input, const QSize &size);
 
 // Paints the chart over the rectangle (0, 0, size).
 void DrawMapChart(QPainter &painter, const MapChartInput &input, const QSize &size);

@@ -2,8 +2,15 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace corvanel
 {
@@ -73,11 +80,30 @@ QString WidgetPrompts::folderName(const QString &caption, const QString &folder)
 
 bool WidgetPrompts::inputText(const QString &caption, const QString &label, QString &value)
 {
-    bool ok = false;
-    const QString v = QInputDialog::getText(parentWindow(), caption, label, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = v;
-    return ok;
+    QInputDialog dialog(parentWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(value);
+    // Wide enough to show the whole value (a print title, a name), within three quarters of the
+    // screen.
+    if (auto *edit = dialog.findChild<QLineEdit *>()) {
+        const QScreen *screen = parentWindow() ? parentWindow()->screen() : QGuiApplication::primaryScreen();
+        const int most = screen ? screen->availableGeometry().width() * 3 / 4 : 600;
+        const int text =
+            edit->fontMetrics().horizontalAdvance(value) + 2 * edit->fontMetrics().averageCharWidth();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        const int wanted =
+            edit->style()
+                ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit->height()), edit)
+                .width();
+        edit->setMinimumWidth(std::min(std::max(edit->sizeHint().width(), wanted), most));
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
 }
 
 } // namespace corvanel

@@ -6,10 +6,14 @@
 #include "support/Ink.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTextItem>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace corvanel;
 
@@ -43,7 +47,182 @@ MapChartInput ThreePoints()
     return in;
 }
 
+// A paint device that keeps, for every piece of text painted on it, the text and the rectangle
+// it covers (from its baseline, width, ascent and descent), and every line.
+class RecordingEngine : public QPaintEngine
+{
+  public:
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF *, int) override {}
+    void drawEllipse(const QRectF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawLines(const QLineF *lines, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            this->lines.push_back(lines[i]);
+    }
+    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    {
+        texts.push_back({item.text(),
+                         QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent())});
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    struct Text {
+        QString text;
+        QRectF rect;
+    };
+    std::vector<Text> texts;
+    std::vector<QLineF> lines;
+};
+
+class RecordingDevice : public QPaintDevice
+{
+  public:
+    explicit RecordingDevice(const QSize &size) : m_size(size) {}
+    QPaintEngine *paintEngine() const override { return &engine; }
+    mutable RecordingEngine engine;
+
+  protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return QImage(1, 1, QImage::Format_RGB32).logicalDpiX();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        default:
+            return 0;
+        }
+    }
+
+  private:
+    QSize m_size;
+};
+
+// The texts drawn by the chart, each with its rectangle.
+std::vector<RecordingEngine::Text> DrawnTexts(const MapChartInput &in, const QSize &size,
+                                              std::vector<QLineF> *lines = nullptr)
+{
+    RecordingDevice device(size);
+    {
+        QPainter p(&device);
+        DrawMapChart(p, in, size);
+    }
+    if (lines)
+        *lines = device.engine.lines;
+    return device.engine.texts;
+}
+
+// Five points on one spot, three close to each other, and one alone far off.
+MapChartInput Crowded(bool threeD)
+{
+    MapChartInput in;
+    in.threeD = threeD;
+    in.style.labelFont = QFont(QStringLiteral("DejaVu Sans"), 9);
+    in.style.labelsTransparent = false;
+    const QColor cs[] = {kRed, kBlue, kGreen};
+    for (int i = 0; i < 5; ++i)
+        in.points.push_back({0.2, 0.3, 0.1, QStringLiteral("Same place %1").arg(i + 1), cs[i % 3]});
+    for (int i = 0; i < 3; ++i)
+        in.points.push_back(
+            {-0.5 + i * 0.01, -0.4 + i * 0.005, -0.2, QStringLiteral("Near %1").arg(i + 1), cs[i % 3]});
+    in.points.push_back({0.9, -0.9, 0.5, QStringLiteral("Alone"), kBlue});
+    return in;
+}
+
 } // namespace
+
+TEST(MapChartLabels, CoincidingAndNearPointsKeepTheirLabelsApart)
+{
+    const QSize size(500, 400);
+    for (const bool threeD : {false, true}) {
+        SCOPED_TRACE(threeD ? "3D" : "2D");
+        for (const int gap : {10, 0}) {
+            SCOPED_TRACE(gap);
+            MapChartInput in = Crowded(threeD);
+            in.style.labelGap = gap;
+            const std::vector<MapLabelPlace> places = LayoutMapLabels(in, size);
+            ASSERT_EQ(places.size(), in.points.size());
+            // What was drawn: every label once, whole, inside the chart, none over another.
+            std::vector<QLineF> lines;
+            const auto texts = DrawnTexts(in, size, &lines);
+            ASSERT_EQ(texts.size(), in.points.size());
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                EXPECT_TRUE(QRectF(QPointF(0, 0), size).contains(texts[i].rect))
+                    << texts[i].text.toStdString();
+                for (std::size_t j = i + 1; j < texts.size(); ++j)
+                    EXPECT_FALSE(texts[i].rect.intersects(texts[j].rect))
+                        << texts[i].text.toStdString() << " / " << texts[j].text.toStdString();
+            }
+            // Each label's drawn text lies in its laid-out box, which stays near its point and is
+            // tied to it by its leader, which crosses no other label.
+            for (const MapLabelPlace &pl : places) {
+                const QString &label = in.points[pl.point].label;
+                const auto drawn =
+                    std::find_if(texts.begin(), texts.end(), [&](const auto &t) { return t.text == label; });
+                ASSERT_NE(drawn, texts.end());
+                EXPECT_TRUE(pl.box.adjusted(-1, -1, 1, 1).contains(drawn->rect)) << label.toStdString();
+                EXPECT_NEAR(pl.box.center().x(), pl.anchor.x(), 0.5);
+                EXPECT_LT(std::abs(pl.box.center().y() - pl.anchor.y()), 120) << label.toStdString();
+                // The way from point to label is covered by the leader and by labels in between.
+                const double r = in.style.pointSize, x = pl.anchor.x();
+                const bool above = pl.box.bottom() <= pl.anchor.y();
+                double from = above ? pl.box.bottom() : pl.anchor.y() + r;
+                const double to = above ? pl.anchor.y() - r : pl.box.top();
+                std::vector<std::pair<double, double>> cover;
+                for (const QLineF &line : pl.leader) {
+                    EXPECT_EQ(line.x1(), x);
+                    EXPECT_EQ(line.x2(), x);
+                    cover.push_back({std::min(line.y1(), line.y2()), std::max(line.y1(), line.y2())});
+                    const bool painted =
+                        std::any_of(lines.begin(), lines.end(), [&](const QLineF &l) { return l == line; });
+                    EXPECT_TRUE(painted);
+                }
+                for (const MapLabelPlace &other : places) {
+                    if (other.point == pl.point || other.box.left() >= x || other.box.right() <= x)
+                        continue;
+                    cover.push_back({other.box.top(), other.box.bottom()});
+                    for (const QLineF &line : pl.leader) {
+                        const bool crosses = std::min(line.y1(), line.y2()) < other.box.bottom() - 0.5 &&
+                                             std::max(line.y1(), line.y2()) > other.box.top() + 0.5;
+                        EXPECT_FALSE(crosses) << label.toStdString();
+                    }
+                }
+                std::sort(cover.begin(), cover.end());
+                for (const auto &[top, bottom] : cover)
+                    if (top <= from + 1.01)
+                        from = std::max(from, bottom);
+                EXPECT_GE(from, to - 1.01) << label.toStdString();
+            }
+        }
+    }
+    // A lone point's label keeps its place above the point, at the gap.
+    MapChartInput in = Crowded(false);
+    const auto places = LayoutMapLabels(in, size);
+    const MapLabelPlace &alone = places.back();
+    EXPECT_NEAR(alone.box.bottom(), alone.anchor.y() - in.style.pointSize - in.style.labelGap, 1e-9);
+}
 
 TEST(MapChart2D, KnownConfigurationLandsOnItsPixels)
 {
@@ -223,6 +402,8 @@ TEST(MapChartPictures, LabelledMapsOfTwentyItems)
     if (!folder.isEmpty()) {
         flat.save(folder + QStringLiteral("/map2d.png"));
         deep.save(folder + QStringLiteral("/map3d.png"));
+        RenderMapChart(Crowded(false), size).save(folder + QStringLiteral("/map2d-crowded.png"));
+        RenderMapChart(Crowded(true), size).save(folder + QStringLiteral("/map3d-crowded.png"));
     }
     // Label text is black; every cluster colour shows.
     for (const QImage &image : {flat, deep}) {

@@ -582,6 +582,7 @@ void TMain::retranslateUi()
         CaptionCase->setText(CasesCaption(CaseOptions.filter, ListedCaseCount, DM.Table1.recordCount()));
     CaptionVar->setText(tr(" VARIABLES"));
     CaptionCode->setText(tr(" CODES"));
+    fitLeftColumnToCaptions();
     CaptionDoc->setText(tr("  DOCUMENT:"));
     // The coding bar lives as long as the window: it follows the language like the captions.
     if (auto *label = CodingBar ? CodingBar->findChild<QLabel *>(QStringLiteral("CodeLabel")) : nullptr)

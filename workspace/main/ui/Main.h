@@ -407,6 +407,9 @@ class TMain : public QMainWindow
 
     void buildPaneButtons();
     void updatePaneButtons();
+    // The left column is at least as wide as its captions need beside their buttons (never more
+    // than two fifths of the window), so a caption such as the filtered cases' count stays whole.
+    void fitLeftColumnToCaptions();
     void showPane(TPane *pane, bool shown);
     void buildCaseWidgets();
     void releaseCaseWidgets(); // the window is going: its lists and grid call it no more

@@ -421,6 +421,7 @@ void TMain::LoadRecordList(int recNo)
         QApplication::restoreOverrideCursor();
     ListedCaseCount = count;
     CaptionCase->setText(CasesCaption(CaseOptions.filter, count, t.isOpen() ? t.recordCount() : 0));
+    fitLeftColumnToCaptions();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -800,6 +801,7 @@ void TMain::FilterCmdClick()
             IndexRebuildNeeded = true;
             LoadRecordList(t.recNo());
             CaptionCase->setText(CasesCaption(QString(), 0, 0));
+            fitLeftColumnToCaptions();
         }
     });
 }

@@ -25,6 +25,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace corvanel
 {
 
@@ -217,6 +219,23 @@ void TMain::buildPaneButtons()
         });
     }
     updatePaneButtons();
+}
+
+void TMain::fitLeftColumnToCaptions()
+{
+    int needed = 0;
+    for (QLabel *caption : {CaptionCase, CaptionVar, CaptionCode}) {
+        // The text runs from the label's left edge to its first button.
+        int buttons = 0;
+        for (const QToolButton *b : caption->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            buttons += b->width();
+        const QMargins m = caption->layout() ? caption->layout()->contentsMargins() : QMargins();
+        needed = std::max(needed, caption->fontMetrics().horizontalAdvance(caption->text()) +
+                                      2 * caption->margin() + buttons + m.right() + 4);
+    }
+    const int least = std::max(60, std::min(needed, width() * 2 / 5));
+    if (LeftPanel->minimumWidth() != least)
+        LeftPanel->setMinimumWidth(least);
 }
 
 void TMain::updatePaneButtons()

@@ -1,4 +1,5 @@
 #include "workspace/retrieval/ui/CodeRetrieveDlg.h"
+#include "workspace/retrieval/ui/ButtonFlow.h"
 
 #include "platform/richtext/RichEditor.h"
 #include "platform/table/CaseWalk.h"
@@ -307,20 +308,24 @@ void TCodeRetrieveDlg::buildPages()
             [this] { RunQuietly([this] { ListGridSelectCell(); }); });
     connect(ListGrid->header(), &QHeaderView::sortIndicatorChanged, this, [this] { ResizeGrid(); });
     hl->addWidget(ListGrid, 1);
-    auto *actions = new QHBoxLayout;
+    // The long button texts wrap onto a second row in a narrow window rather than being cut.
+    auto *actions = new ButtonFlow;
+    actions->setSpacing(hl->spacing());
     for (QPushButton *b : {DelBtn, ReportBtn, ExportBtn, SaveBtn, PrintBtn})
         actions->addWidget(b);
-    actions->addStretch(1);
     Closebtn2 = new QPushButton(HitsPage);
     Closebtn2->setObjectName(QStringLiteral("Closebtn2"));
     connect(Closebtn2, &QPushButton::clicked, this, &TCodeRetrieveDlg::ClosebtnClick);
-    actions->addWidget(Closebtn2);
+    actions->addTrailingWidget(Closebtn2);
     hl->addLayout(actions);
 
     PageControl1->setCurrentIndex(0);
     PageControl1->setTabEnabled(1, false);
     for (QComboBox *c : {IsBool, isBool2, isAndOr, Criteria, Criteria2})
         MarkForState(c);
+    // Their choices are translated: the lists widen with the new texts.
+    for (QComboBox *c : {IsBool, isBool2, isAndOr, Criteria, Criteria2, GroupBy})
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     retranslateUi();
     UpdateButtons();
 }

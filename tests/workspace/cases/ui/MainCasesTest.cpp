@@ -8,11 +8,13 @@
 #include "platform/table/DbfTable.h"
 #include "support/GrabUtil.h"
 #include "support/TestUtil.h"
+#include "support/WholeTexts.h"
 #include "workspace/cases/CaseList.h"
 #include "workspace/cases/ui/DocumentBinding.h"
 #include "workspace/cases/ui/NewRecordDlg.h"
 #include "workspace/cases/ui/VariablesGrid.h"
 #include "workspace/main/ui/Main.h"
+#include "workspace/main/ui/SplitterWnd.h"
 #include "workspace/program/UiLanguage.h"
 
 #include <QAction>
@@ -159,6 +161,40 @@ TEST_F(MainCases, SelectingACaseShowsItEverywhere)
     }
     main->MoveToAdjacentCase(-1);
     EXPECT_EQ(DM.Table1.recNo(), 3);
+}
+
+// On a 1024 x 768 screen the left column's captions and buttons are whole in English and French,
+// the filtered cases' count included, and the column goes back when the filter is lifted.
+TEST_F(MainCases, LeftColumnCaptionsAreWholeAt1024By768)
+{
+    DM.Table1.close();
+    std::vector<corvanel::testing::CaseRow> more;
+    for (int i = 0; i < 17; ++i)
+        more.push_back({QStringLiteral("Case %1").arg(i + 4), i % 2 == 0 ? 2 : 1, QDate(), QString()});
+    addCases(more);
+    openProject();
+    UiLanguage::setTranslationFolder(QStringLiteral(":/i18n"));
+    main->resize(1024, 768);
+    main->show();
+    FirstActivation = true; // the program's start: the left column takes its width from the options
+    main->FormActivate();
+    QCoreApplication::processEvents();
+    const int plain = main->LeftPanel->width();
+    for (const auto language : {UiLanguage::English, UiLanguage::French}) {
+        UiLanguage::activate(language);
+        open("", true, "{NAME}", "GENDER = 1");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(main->CaptionCase->text().contains(QLatin1String("10/20")))
+            << main->CaptionCase->text().toStdString();
+        const QStringList cut = testutil::cutTexts(main->LeftPanel);
+        EXPECT_TRUE(cut.isEmpty()) << language << ": " << cut.join("; ").toStdString();
+        testutil::grabIfAsked(*main, QStringLiteral("main-filtered-%1").arg(language));
+    }
+    UiLanguage::activate(UiLanguage::English);
+    open("", true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->CaptionCase->text(), " CASES:");
+    EXPECT_LE(main->LeftPanel->minimumWidth(), plain);
 }
 
 TEST_F(MainCases, FilterCaptionAndMovesToFilteredOutCases)

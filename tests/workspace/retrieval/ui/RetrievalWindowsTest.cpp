@@ -15,6 +15,7 @@
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
+#include "support/WholeTexts.h"
 #include "support/WidgetDriving.h"
 #include "workspace/cases/ui/DocumentBinding.h"
 #include "workspace/codebook/CodeBook.h"
@@ -752,6 +753,32 @@ static QStringList shownTexts(QWidget *window)
     for (auto *a : window->findChildren<QAction *>())
         texts << a->text() << a->toolTip();
     return texts;
+}
+
+// At its default size, which fits a 1024 x 768 screen, the coding retrieval shows every button
+// and label whole, on both pages and in both languages.
+TEST_F(RetrievalWindows, CodingRetrievalTextsAreWholeAtItsDefaultSize)
+{
+    TCodeRetrieveDlg *coding = codingWindow();
+    ASSERT_NE(coding, nullptr);
+    EXPECT_EQ(coding->size(), QSize(900, 520));
+    check(coding->CodeList1, {"Work"});
+    coding->RunBtn->click();
+    ASSERT_GT(coding->Hits->hitCount(), 0);
+    for (const auto language : {UiLanguage::English, UiLanguage::French}) {
+        UiLanguage::activate(language);
+        QCoreApplication::processEvents();
+        for (const int page : {0, 1}) {
+            coding->PageControl1->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            const QStringList cut = testutil::cutTexts(coding);
+            EXPECT_TRUE(cut.isEmpty())
+                << language << " page " << page << ": " << cut.join("; ").toStdString();
+        }
+        testutil::grabIfAsked(*coding, language == UiLanguage::French ? "retrieval-coding-hits-fr"
+                                                                      : "retrieval-coding-hits-en");
+    }
+    UiLanguage::activate(UiLanguage::English);
 }
 
 // Switching the interface language with the retrieval windows open (and holding hits) gives
