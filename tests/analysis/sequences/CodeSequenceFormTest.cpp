@@ -7,6 +7,7 @@
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
 #include "support/GrabUtil.h"
+#include "support/LanguageCheck.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
 #include "workspace/output/ResultTable.h"
 #include "workspace/retrieval/HitModel.h"
@@ -236,4 +237,38 @@ TEST_F(TwoCoderProject, TableSearchIsTheSearchOfEachDocument)
         EXPECT_TRUE(stopped.hits().empty());
         EXPECT_TRUE(stopped.codeFrequencies().empty());
     }
+}
+
+// Switching the interface language with the window open on every page of a search's results
+// changes every text it shows, and switching back brings the English texts back.
+TEST_F(TwoCoderProject, WindowFollowsTheLanguageSwitch)
+{
+    ASSERT_TRUE(main->ExecuteCommand("CodingSequences1"));
+    TCodeSequenceForm *w = CodeSequenceForm;
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->RunBtn, Qt::LeftButton);
+    ASSERT_GT(w->pairs().size(), 1u);
+    w->PageControl1->setCurrentIndex(3);
+    QCoreApplication::processEvents();
+    const QString sequence = w->SequenceList->currentText();
+    const QMap<QString, QString> english = testutil::shownTextsByPlace(w);
+    EXPECT_TRUE(english.values().contains("Code A"));
+
+    UiLanguage::activate(UiLanguage::French);
+    QCoreApplication::processEvents();
+    const QMap<QString, QString> french = testutil::shownTextsByPlace(w);
+    QStringList data = w->CodeList1->itemTexts() + w->MemoList->itemTexts() + w->VarList->itemTexts();
+    for (int i = 0; i < w->SequenceList->count(); ++i)
+        data << w->SequenceList->itemText(i);
+    const QStringList left = testutil::textsLeftOver(
+        english, french, testutil::textsAlikeInBothLanguages(CORVANEL_TS_DIR "/corvanel_fr.ts"), data);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
+    EXPECT_TRUE(w->windowTitle().startsWith(QString::fromUtf8("Recherche de s\u00e9quences de codes : ")))
+        << w->windowTitle().toStdString();
+    EXPECT_EQ(w->SequenceList->currentText(), sequence);
+    EXPECT_EQ(english.keys(), french.keys());
+
+    UiLanguage::activate(UiLanguage::English);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testutil::shownTextsByPlace(w), english);
 }
