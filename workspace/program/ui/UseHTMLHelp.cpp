@@ -1,5 +1,9 @@
 #include "workspace/program/ui/UseHTMLHelp.h"
 
+#include "store/Globals.h"
+#include "store/Guard.h"
+#include "store/ui/FormState.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -179,6 +183,28 @@ void THelpWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
     QWidget::changeEvent(event);
+}
+
+void THelpWindow::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        // Where the user left it, else centred over the window it helps with; whole on a screen.
+        bool kept = false;
+        RunQuietly(
+            [&] { kept = !ProgramIniFile.isEmpty() && ProgramSettingsIni().sectionExists(objectName()); });
+        if (kept)
+            RunQuietly([this] { RestoreFormState(this); });
+        else
+            CentreWindow(this, parentWidget() ? parentWidget() : QApplication::activeWindow());
+    }
+    QWidget::showEvent(event);
+}
+
+void THelpWindow::closeEvent(QCloseEvent *event)
+{
+    RunQuietly([this] { SaveFormState(this); });
+    QWidget::closeEvent(event);
 }
 
 void THelpWindow::ShowPage(const QString &page)

@@ -64,9 +64,12 @@ class THelpWindow : public QWidget
 
   protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
   private:
     void retranslateUi();
+    bool m_placed = false;
 };
 
 // The application's help handler. It also sees every F1 key press of the program.

@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -549,6 +550,43 @@ TEST_F(ProgramSetup, HelpOpensThePageOfTheContextInTheHelpWindow)
     EXPECT_EQ(UseHTMLHelp->HelpWindow(), nullptr); // closed and freed
     RemoveHelpHandler();
     EXPECT_EQ(UseHTMLHelp, nullptr);
+}
+
+// The help window opens whole on the screen, centred over the main window the first time, and
+// where the user left it afterwards.
+TEST_F(ProgramSetup, HelpWindowOpensOnTheScreenAndReopensWhereItWasLeft)
+{
+    const auto main = start("[OPTIONS]\r\nDisplay startup=0\r\n");
+    const QRect screen = main->screen()->availableGeometry();
+    main->setGeometry(screen.x() + 20, screen.y() + 20, screen.width() - 40, screen.height() - 40);
+    QCoreApplication::processEvents();
+    InstallHelpHandler();
+    ApplicationHelpCommand(HelpContents);
+    THelpWindow *help = UseHTMLHelp->HelpWindow();
+    ASSERT_NE(help, nullptr);
+    QCoreApplication::processEvents();
+    const QRect area = help->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(help->frameGeometry())) << "opened partly off the screen";
+    EXPECT_LE((help->frameGeometry().center() - main->frameGeometry().center()).manhattanLength(), 2);
+
+    const QPoint left(area.x() + 37, area.y() + 29);
+    help->move(left);
+    help->resize(500, 380);
+    QCoreApplication::processEvents();
+    const QPoint at = help->pos();
+    ApplicationHelpCommand(HelpQuit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(UseHTMLHelp->HelpWindow(), nullptr);
+
+    ApplicationHelpCommand(HelpContents);
+    help = UseHTMLHelp->HelpWindow();
+    ASSERT_NE(help, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(help->pos(), at);
+    EXPECT_EQ(help->size(), QSize(500, 380));
+    ApplicationHelpCommand(HelpQuit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RemoveHelpHandler();
 }
 
 // ---------------------------------------------------------------------------------------------
