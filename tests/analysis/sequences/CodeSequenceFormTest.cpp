@@ -10,6 +10,7 @@
 #include "support/LanguageCheck.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
 #include "workspace/output/ResultTable.h"
+#include "workspace/program/ui/UseHTMLHelp.h"
 #include "workspace/retrieval/HitModel.h"
 #include "workspace/retrieval/ui/RetrievalWindow.h"
 
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -271,4 +273,20 @@ TEST_F(TwoCoderProject, WindowFollowsTheLanguageSwitch)
     UiLanguage::activate(UiLanguage::English);
     QCoreApplication::processEvents();
     EXPECT_EQ(testutil::shownTextsByPlace(w), english);
+}
+
+// F1 in the window opens the guide's page about it, not the contents.
+TEST_F(TwoCoderProject, F1OpensThePageAboutTheWindow)
+{
+    ASSERT_TRUE(main->ExecuteCommand("CodingSequences1"));
+    TCodeSequenceForm *w = CodeSequenceForm;
+    ASSERT_NE(w, nullptr);
+    InstallHelpHandler();
+    w->NbSeparators->setFocus();
+    QTest::keyClick(w->NbSeparators, Qt::Key_F1);
+    ASSERT_NE(UseHTMLHelp->HelpWindow(), nullptr);
+    EXPECT_EQ(UseHTMLHelp->HelpWindow()->CurrentPage(), "code-sequences.html");
+    ApplicationHelpCommand(HelpQuit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RemoveHelpHandler();
 }
