@@ -270,6 +270,33 @@
     </message>
 </context>
 <context>
+    <name>CoocStatistics</name>
+    <message>
+        <source>Cooccurrence : </source>
+        <translation>Cooccurrence : </translation>
+    </message>
+    <message>
+        <source>Similarity matrix : </source>
+        <translation>Matrice de similarité : </translation>
+    </message>
+    <message>
+        <source>Node %1</source>
+        <translation>Nœud %1</translation>
+    </message>
+    <message>
+        <source>CLUSTER ANALYSIS</source>
+        <translation>CLASSIFICATION HIÉRARCHIQUE</translation>
+    </message>
+    <message>
+        <source>Cooccurrence matrix</source>
+        <translation>Matrice de cooccurrence</translation>
+    </message>
+    <message>
+        <source>Clustering progress</source>
+        <translation>Étapes de la classification</translation>
+    </message>
+</context>
+<context>
     <name>Correspondence</name>
     <message>
         <source>too many iterations</source>
@@ -499,6 +526,17 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
     <message>
         <source>Exporting file</source>
         <translation>Exportation du fichier</translation>
+    </message>
+</context>
+<context>
+    <name>FreqChart</name>
+    <message>
+        <source>%1 of %2 by %3</source>
+        <translation>%1 de %2 par %3</translation>
+    </message>
+    <message>
+        <source>Categories</source>
+        <translation>Catégories</translation>
     </message>
 </context>
 <context>
@@ -1302,6 +1340,30 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
     <message>
         <source>Bullets</source>
         <translation>Puces</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Gras</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Italique</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Souligné</translation>
+    </message>
+    <message>
+        <source>Strikeout</source>
+        <translation>Barré</translation>
+    </message>
+    <message>
+        <source>Superscript</source>
+        <translation>Exposant</translation>
+    </message>
+    <message>
+        <source>Subscript</source>
+        <translation>Indice</translation>
     </message>
 </context>
 <context>
@@ -2164,6 +2226,26 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
     <message>
         <source>Case</source>
         <translation>Cas</translation>
+    </message>
+    <message>
+        <source>List of sequences</source>
+        <translation>Liste des séquences</translation>
+    </message>
+    <message>
+        <source>Grid of sequences</source>
+        <translation>Grille des séquences</translation>
+    </message>
+    <message>
+        <source>Sequence segments</source>
+        <translation>Segments des séquences</translation>
+    </message>
+    <message>
+        <source>Sequence list</source>
+        <translation>Liste des séquences</translation>
+    </message>
+    <message>
+        <source>Sequence matrix</source>
+        <translation>Matrice des séquences</translation>
     </message>
 </context>
 <context>
@@ -5203,6 +5285,14 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
     <message>
         <source>Edit chart</source>
         <translation>Modifier le graphique</translation>
+    </message>
+    <message>
+        <source>Categories</source>
+        <translation>Catégories</translation>
+    </message>
+    <message>
+        <source>CORRESPONDENCE ANALYSIS: </source>
+        <translation>ANALYSE DES CORRESPONDANCES : </translation>
     </message>
 </context>
 <context>

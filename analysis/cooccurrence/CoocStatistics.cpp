@@ -3,6 +3,7 @@
 #include "analysis/cooccurrence/CoocFiles.h"
 #include "platform/text/Rounding.h"
 
+#include <QCoreApplication>
 #include <QFont>
 
 namespace corvanel
@@ -33,11 +34,13 @@ void CoocStatistics::setResult(std::shared_ptr<const CoocOutcome> outcome, Matri
         m_row2.clear();
         m_row3.clear();
     } else {
-        m_row2 = QStringLiteral("   Cooccurrence : ") + occurrenceText;
+        m_row2 = QStringLiteral("   ") + QCoreApplication::translate("CoocStatistics", "Cooccurrence : ") +
+                 occurrenceText;
         const int paren = indexText.indexOf(QLatin1Char('('));
         m_row3 = QStringLiteral("   ") + (paren >= 0 ? indexText.left(paren) : indexText);
     }
-    m_similarityTitle = QStringLiteral("Similarity matrix : ") + m_row3.trimmed();
+    m_similarityTitle =
+        QCoreApplication::translate("CoocStatistics", "Similarity matrix : ") + m_row3.trimmed();
     int L = 6;
     m_coocTop = m_simTop = -1;
     if (!r.cases && m_matrices != MatrixChoice::Similarity) {
@@ -60,7 +63,7 @@ QString CoocStatistics::nodeLabel(const QString &name, int step) const
     for (int s = step - 1; s >= 1; --s) {
         if (items.value(t.mergeFirst[std::size_t(s - 1)] - 1) == name ||
             items.value(t.mergeSecond[std::size_t(s - 1)] - 1) == name)
-            return QStringLiteral(" Node ") + QString::number(s);
+            return QLatin1Char(' ') + QCoreApplication::translate("CoocStatistics", "Node %1").arg(s);
     }
     return QLatin1Char(' ') + name;
 }
@@ -73,7 +76,7 @@ QString CoocStatistics::cell(int row, int column) const
     const int n = r.n;
     if (column == 0) {
         if (row == 1)
-            return QStringLiteral("CLUSTER ANALYSIS");
+            return QCoreApplication::translate("CoocStatistics", "CLUSTER ANALYSIS");
         if (row == 2)
             return m_row2;
         if (row == 3)
@@ -105,7 +108,8 @@ QString CoocStatistics::cell(int row, int column) const
     };
     if (m_coocTop >= 0 && row >= m_coocTop - 1 && row <= m_coocTop + n) {
         if (row == m_coocTop - 1)
-            return column == 0 ? QStringLiteral("Cooccurrence matrix") : QString();
+            return column == 0 ? QCoreApplication::translate("CoocStatistics", "Cooccurrence matrix")
+                               : QString();
         return matrixCell(m_coocTop, false);
     }
     if (m_simTop >= 0 && row >= m_simTop - 1 && row <= m_simTop + n) {
@@ -114,7 +118,7 @@ QString CoocStatistics::cell(int row, int column) const
         return matrixCell(m_simTop, true);
     }
     if (row == m_stepsTop - 2)
-        return column == 0 ? QStringLiteral("Clustering progress") : QString();
+        return column == 0 ? QCoreApplication::translate("CoocStatistics", "Clustering progress") : QString();
     if (row == m_stepsTop) {
         static const char *heads[] = {"Node", "Group 1", "Group 2", "Similarity"};
         return column < 4 ? QString::fromLatin1(heads[column]) : QString();

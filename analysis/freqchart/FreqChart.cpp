@@ -2,6 +2,7 @@
 
 #include "platform/charts/BarChart.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -47,11 +48,11 @@ ChartData BuildFrequencyChart(const FrequencyChartInput &in)
 {
     ChartData c;
     c.kind = ChartKind::Bar;
-    c.title =
-        QStringList{in.display + QStringLiteral(" of ") + in.count + QStringLiteral(" by ") + in.variable};
+    c.title = QStringList{
+        QCoreApplication::translate("FreqChart", "%1 of %2 by %3").arg(in.display, in.count, in.variable)};
     c.leftAxis.title = in.display;
     c.bottomAxis.title = in.variable;
-    c.rightAxis.title = QStringLiteral("Categories");
+    c.rightAxis.title = QCoreApplication::translate("FreqChart", "Categories");
     c.legendAlignment = LegendAlignment::Bottom;
     c.legendOffset = 0;
     c.view3D = ChartView3D{};

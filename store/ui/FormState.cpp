@@ -47,11 +47,16 @@ void SaveFormState(QWidget *form)
         return;
     IniFile ini = ProgramSettingsIni();
     const QString section = form->objectName();
-    const QRect g = form->geometry();
-    ini.writeInteger(section, QStringLiteral("Top"), g.y());
-    ini.writeInteger(section, QStringLiteral("Left"), g.x());
-    ini.writeInteger(section, QStringLiteral("Width"), g.width());
-    ini.writeInteger(section, QStringLiteral("Height"), g.height());
+    // A window that was never shown nor placed has no place of its own yet (it would be kept
+    // as 0/0): the place saved before stays. The place kept is that of the frame, which is
+    // what move() takes back; the size is that of the contents, which is what resize() takes.
+    if (form->testAttribute(Qt::WA_WState_Created) || form->testAttribute(Qt::WA_Moved)) {
+        const QPoint at = form->pos();
+        ini.writeInteger(section, QStringLiteral("Top"), at.y());
+        ini.writeInteger(section, QStringLiteral("Left"), at.x());
+        ini.writeInteger(section, QStringLiteral("Width"), form->width());
+        ini.writeInteger(section, QStringLiteral("Height"), form->height());
+    }
     for (QWidget *w : markedControls(form)) {
         const QString key = w->objectName();
         if (auto *cb = qobject_cast<QCheckBox *>(w))
@@ -89,6 +94,46 @@ QRect FitWindowToArea(int left, int top, int width, int height, const QRect &are
     return QRect(x, y, w, h);
 }
 
+QRect ScreenAreaFor(int left, int top, int width, int height)
+{
+    const QRect wanted(left, top, qMax(width, 1), qMax(height, 1));
+    QRect best;
+    qint64 bestOverlap = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        if (area.contains(wanted.center()))
+            return area;
+        const QRect common = area.intersected(wanted);
+        const qint64 overlap = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (overlap > bestOverlap) {
+            bestOverlap = overlap;
+            best = area;
+        }
+    }
+    if (!best.isEmpty())
+        return best;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void CentreWindow(QWidget *form, const QWidget *over)
+{
+    if (!form)
+        return;
+    QRect target = over && over->isVisible() ? over->frameGeometry() : QRect();
+    const QRect area = target.isValid()
+                           ? ScreenAreaFor(target.x(), target.y(), target.width(), target.height())
+                       : form->screen() ? form->screen()->availableGeometry()
+                                        : ScreenAreaFor(0, 0, 1, 1);
+    if (!target.isValid() || !area.intersects(target))
+        target = area;
+    const QSize frame = form->frameGeometry().size();
+    QRect placed(QPoint(0, 0), frame);
+    placed.moveCenter(target.center());
+    const QRect fitted = FitWindowToArea(placed.x(), placed.y(), frame.width(), frame.height(), area, frame);
+    form->move(fitted.topLeft());
+}
+
 void RestoreFormState(QWidget *form)
 {
     if (!form || form->objectName().isEmpty() || ProgramIniFile.isEmpty())
@@ -97,16 +142,18 @@ void RestoreFormState(QWidget *form)
     const QString section = form->objectName();
     if (!ini.sectionExists(section))
         return;
-    QRect g = form->geometry();
-    const int w = ini.readInteger(section, QStringLiteral("Width"), g.width());
-    const int h = ini.readInteger(section, QStringLiteral("Height"), g.height());
-    const int top = ini.readInteger(section, QStringLiteral("Top"), g.y());
-    const int left = ini.readInteger(section, QStringLiteral("Left"), g.x());
-    const QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QRect fitted = FitWindowToArea(left, top, w, h, area, g.size());
-    form->resize(fitted.size());
-    form->move(fitted.topLeft());
+    const QPoint at = form->pos();
+    const QSize size = form->size();
+    if (ini.valueExists(section, QStringLiteral("Width")) ||
+        ini.valueExists(section, QStringLiteral("Left"))) {
+        const int w = ini.readInteger(section, QStringLiteral("Width"), size.width());
+        const int h = ini.readInteger(section, QStringLiteral("Height"), size.height());
+        const int top = ini.readInteger(section, QStringLiteral("Top"), at.y());
+        const int left = ini.readInteger(section, QStringLiteral("Left"), at.x());
+        const QRect fitted = FitWindowToArea(left, top, w, h, ScreenAreaFor(left, top, w, h), size);
+        form->resize(fitted.size());
+        form->move(fitted.topLeft());
+    }
     for (QWidget *c : markedControls(form)) {
         const QString key = c->objectName();
         if (auto *cb = qobject_cast<QCheckBox *>(c)) {

@@ -21,6 +21,14 @@ void MarkForState(QWidget *control);
 // The numbers come apart (not as a QRect, whose corners could overflow with such numbers).
 QRect FitWindowToArea(int left, int top, int width, int height, const QRect &area, const QSize &fallback);
 
+// The available area of the screen a window rectangle should land on: the screen under its
+// centre, else the one it overlaps most, else the primary screen.
+QRect ScreenAreaFor(int left, int top, int width, int height);
+
+// Places a window centred over another one that is shown, else centred on its screen, whole on
+// that screen in both cases.
+void CentreWindow(QWidget *form, const QWidget *over = nullptr);
+
 void SaveFormState(QWidget *form);
 void RestoreFormState(QWidget *form);
 

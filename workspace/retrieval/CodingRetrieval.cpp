@@ -124,8 +124,8 @@ QStringList CodingHitRow(const CodingHit &hit, const CodingHitContext &context)
     const bool variableColumn = context.documentVariables >= 2 || context.addedValues.isEmpty();
     QStringList row;
     row.reserve(11 + (variableColumn ? 1 : 0) + context.addedValues.size());
-    row << QString() << context.category << hit.code << context.caseDescription << hit.text << hit.coder
-        << CodingDateText(hit.day)
+    row << QString() << context.category << hit.code << context.caseDescription << hit.text
+        << (hit.coder == QLatin1String("None") ? context.noCoder : hit.coder) << CodingDateText(hit.day)
         << sharedText(wordTexts, hit.words, [&] { return QString::number(hit.words); }) << percent
         << hit.comment;
     if (variableColumn)

@@ -111,6 +111,8 @@ struct CodingHitContext {
     QStringList addedValues;   // display texts of the added variables
     int documentVariables = 1; // of the project
     int precision = 2;         // decimals of the percentage
+    // How the default coder, stored as "None" in every language, is shown.
+    QString noCoder = QStringLiteral("None");
 };
 // A hit's row under CodingRetrievalHeaders: texts, the percentage of the document's words (empty
 // when the document has no words) and the key (record, variable and bookmark, tab-separated).

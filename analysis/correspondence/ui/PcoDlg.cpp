@@ -176,8 +176,8 @@ TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
     PageControl1->addTab(PageStats, tr("Statistics"));
 
     for (SeriesLook *look : {m_looks2D, m_looks3D}) {
-        look[CodeSeries] = {QStringLiteral("Categories"), kCodeColour};
-        look[GroupSeries] = {QStringLiteral("Groups"), kGroupColour};
+        look[CodeSeries] = {tr("Categories"), kCodeColour};
+        look[GroupSeries] = {tr("Groups"), kGroupColour};
     }
 
     auto *layout = new QVBoxLayout(this);
@@ -462,7 +462,7 @@ void TPcoDLG::saveMap(MapView *map)
     ChartData data;
     const MapChartStyle &style = map->input.style;
     data.title = QStringList{style.showTitle && !style.title.isEmpty() ? style.title : windowTitle()};
-    data.rightAxis.title = QStringLiteral("Categories");
+    data.rightAxis.title = tr("Categories");
     for (int series : liveSeries(map)) {
         ChartSeries s = chartSeries(seriesLook(map, series));
         const Matrix &m = series == CodeSeries ? m_result.codeCoordinates : m_result.groupCoordinates;
@@ -625,7 +625,7 @@ void PCOBtnClick(TCodeFreqDlg &from)
 {
     LogUserAction(QStringLiteral("Chart PCO"));
     TPcoDLG dlg(&from);
-    dlg.setWindowTitle(QStringLiteral("CORRESPONDENCE ANALYSIS: ") + from.CountList->currentText());
+    dlg.setWindowTitle(TPcoDLG::tr("CORRESPONDENCE ANALYSIS: ") + from.CountList->currentText());
     dlg.exec();
 }
 

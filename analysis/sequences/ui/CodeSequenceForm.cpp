@@ -86,7 +86,6 @@ enum Page { CriteriaPage = 0, ListPage = 1, MatrixPage = 2, HitsPage = 3 };
 TCodeSequenceForm::TCodeSequenceForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CodeSequenceForm"));
-    setWindowTitle(tr("Code Sequences Finder"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setMinimumSize(587, 350);
     resize(820, 560);
@@ -94,22 +93,24 @@ TCodeSequenceForm::TCodeSequenceForm(QWidget *parent) : QDialog(parent)
 
     // ---- criteria
     auto *criteria = new QWidget(PageControl1);
-    PageControl1->addTab(criteria, tr("Search criteria"));
+    PageControl1->addTab(criteria, QString());
     auto *grid = new QGridLayout(criteria);
-    grid->addWidget(new QLabel(tr("Search in:"), criteria), 0, 0);
+    m_searchInLabel = new QLabel(criteria);
+    grid->addWidget(m_searchInLabel, 0, 0);
     MemoList = new TCheckListEdit(criteria);
     MemoList->setObjectName(QStringLiteral("MemoList"));
     grid->addWidget(MemoList, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(tr("Add variables:"), criteria), 1, 0);
+    m_addVariablesLabel = new QLabel(criteria);
+    grid->addWidget(m_addVariablesLabel, 1, 0);
     VarList = new TCheckListEdit(criteria);
     VarList->setObjectName(QStringLiteral("VarList"));
     grid->addWidget(VarList, 1, 1, 1, 2);
-    const auto side = [&](int row, const QString &caption, QRadioButton *&any, QRadioButton *&selected,
+    const auto side = [&](int row, QGroupBox *&box, QRadioButton *&any, QRadioButton *&selected,
                           TCheckListEdit *&list, QToolButton *&pick, const QString &listName) {
-        auto *box = new QGroupBox(caption, criteria);
+        box = new QGroupBox(criteria);
         auto *hl = new QHBoxLayout(box);
-        any = new QRadioButton(tr("Any "), box);
-        selected = new QRadioButton(tr("Selected"), box);
+        any = new QRadioButton(box);
+        selected = new QRadioButton(box);
         any->setChecked(true);
         list = new TCheckListEdit(box);
         list->setObjectName(listName);
@@ -124,26 +125,25 @@ TCodeSequenceForm::TCodeSequenceForm(QWidget *parent) : QDialog(parent)
         group->addButton(any);
         group->addButton(selected);
     };
-    side(2, tr("First code:"), AnyFirst, SelectedFirst, CodeList1, PickFirst, QStringLiteral("CodeList1"));
-    side(3, tr("Second code:"), AnySecond, SelectedSecond, CodeList2, PickSecond,
-         QStringLiteral("CodeList2"));
+    side(2, m_firstBox, AnyFirst, SelectedFirst, CodeList1, PickFirst, QStringLiteral("CodeList1"));
+    side(3, m_secondBox, AnySecond, SelectedSecond, CodeList2, PickSecond, QStringLiteral("CodeList2"));
     AnyFirst->setObjectName(QStringLiteral("AnyFirst"));
     SelectedFirst->setObjectName(QStringLiteral("SelectedFirst"));
     AnySecond->setObjectName(QStringLiteral("AnySecond"));
     SelectedSecond->setObjectName(QStringLiteral("SelectedSecond"));
-    auto *minimum = new QGroupBox(tr("Minimum distance"), criteria);
+    auto *minimum = m_minimumBox = new QGroupBox(criteria);
     auto *ml = new QVBoxLayout(minimum);
-    MustFollow = new QRadioButton(tr("Start of second segment must follow end of first segment"), minimum);
+    MustFollow = new QRadioButton(minimum);
     MustFollow->setObjectName(QStringLiteral("MustFollow"));
-    CanOverlap = new QRadioButton(tr("Start of second segment can overlap first segment"), minimum);
+    CanOverlap = new QRadioButton(minimum);
     CanOverlap->setObjectName(QStringLiteral("CanOverlap"));
     MustFollow->setChecked(true);
     ml->addWidget(MustFollow);
     ml->addWidget(CanOverlap);
     grid->addWidget(minimum, 4, 0, 1, 3);
-    auto *maximum = new QGroupBox(tr("Maximum distance"), criteria);
+    auto *maximum = m_maximumBox = new QGroupBox(criteria);
     auto *xl = new QHBoxLayout(maximum);
-    Maximum = new QCheckBox(tr("Must be separated by no more than"), maximum);
+    Maximum = new QCheckBox(maximum);
     Maximum->setObjectName(QStringLiteral("Maximum"));
     Maximum->setChecked(true);
     NbSeparators = new QSpinBox(maximum);
@@ -151,14 +151,14 @@ TCodeSequenceForm::TCodeSequenceForm(QWidget *parent) : QDialog(parent)
     NbSeparators->setRange(0, 99999);
     SeparatorType = new QComboBox(maximum);
     SeparatorType->setObjectName(QStringLiteral("SeparatorType"));
-    SeparatorType->addItems({tr("Characters"), tr("Words"), tr("Paragraphs"), tr("Codes")});
+    SeparatorType->addItems(QStringList(4, QString()));
     SeparatorType->setCurrentIndex(int(SequenceSeparator::Codes));
     xl->addWidget(Maximum);
     xl->addWidget(NbSeparators);
     xl->addWidget(SeparatorType);
     xl->addStretch(1);
     grid->addWidget(maximum, 5, 0, 1, 3);
-    RunBtn = new QPushButton(tr("Search"), criteria);
+    RunBtn = new QPushButton(criteria);
     RunBtn->setObjectName(QStringLiteral("RunBtn"));
     grid->addWidget(RunBtn, 6, 2);
     grid->setRowStretch(7, 1);
@@ -166,11 +166,12 @@ TCodeSequenceForm::TCodeSequenceForm(QWidget *parent) : QDialog(parent)
 
     const auto buttons = [this](QWidget *page, QVBoxLayout *layout, int pageIndex) {
         auto *row = new QHBoxLayout;
-        auto *save = new QPushButton(tr("Save"), page);
+        auto *save = new QPushButton(page);
         save->setObjectName(QStringLiteral("SaveBtn%1").arg(pageIndex));
-        auto *print = new QPushButton(tr("Print"), page);
+        auto *print = new QPushButton(page);
         print->setObjectName(QStringLiteral("PrintBtn%1").arg(pageIndex));
-        auto *close = new QPushButton(tr("Close"), page);
+        auto *close = new QPushButton(page);
+        m_pageButtons.append({save, print, close});
         row->addWidget(save);
         row->addWidget(print);
         row->addStretch(1);
@@ -183,7 +184,7 @@ TCodeSequenceForm::TCodeSequenceForm(QWidget *parent) : QDialog(parent)
 
     // ---- frequency list
     auto *listPage = new QWidget(PageControl1);
-    PageControl1->addTab(listPage, tr(" Frequency List "));
+    PageControl1->addTab(listPage, QString());
     auto *ll = new QVBoxLayout(listPage);
     Pairs = new HitModel(this);
     FreqGrid = new THitGrid(listPage);
@@ -195,17 +196,16 @@ TCodeSequenceForm::TCodeSequenceForm(QWidget *parent) : QDialog(parent)
 
     // ---- matrix
     auto *matrixPage = new QWidget(PageControl1);
-    PageControl1->addTab(matrixPage, tr(" Frequency Matrix "));
+    PageControl1->addTab(matrixPage, QString());
     auto *mxl = new QVBoxLayout(matrixPage);
     auto *mtop = new QHBoxLayout;
-    mtop->addWidget(new QLabel(tr("Show:"), matrixPage));
+    m_showLabel = new QLabel(matrixPage);
+    mtop->addWidget(m_showLabel);
     MatrixType = new QComboBox(matrixPage);
     MatrixType->setObjectName(QStringLiteral("MatrixType"));
-    MatrixType->addItems({tr("Frequency of A followed by B"), tr("Frequency of B following A"),
-                          tr("Percent of A followed by B"), tr("Percent of B following A"),
-                          tr("Percent of events equal to B"), tr("Z value"), tr("Probability")});
+    MatrixType->addItems(QStringList(7, QString()));
     mtop->addWidget(MatrixType, 1);
-    RemoveUnused = new QCheckBox(tr("Remove unused codes"), matrixPage);
+    RemoveUnused = new QCheckBox(matrixPage);
     RemoveUnused->setObjectName(QStringLiteral("RemoveUnused"));
     mtop->addWidget(RemoveUnused);
     mxl->addLayout(mtop);
@@ -218,13 +218,13 @@ TCodeSequenceForm::TCodeSequenceForm(QWidget *parent) : QDialog(parent)
 
     // ---- hits
     auto *hitsPage = new QWidget(PageControl1);
-    PageControl1->addTab(hitsPage, tr(" Search hits"));
+    PageControl1->addTab(hitsPage, QString());
     auto *hl = new QVBoxLayout(hitsPage);
     auto *htop = new QHBoxLayout;
     SequenceList = new QComboBox(hitsPage);
     SequenceList->setObjectName(QStringLiteral("SequenceList"));
     htop->addWidget(SequenceList, 1);
-    MultiLines = new QCheckBox(tr("Multiple lines"), hitsPage);
+    MultiLines = new QCheckBox(hitsPage);
     MultiLines->setObjectName(QStringLiteral("MultiLines"));
     MultiLines->setChecked(true);
     htop->addWidget(MultiLines);
@@ -236,6 +236,8 @@ TCodeSequenceForm::TCodeSequenceForm(QWidget *parent) : QDialog(parent)
     HitGrid->setModel(Hits);
     hl->addWidget(HitGrid, 1);
     buttons(hitsPage, hl, HitsPage);
+
+    retranslateUi();
 
     connect(RunBtn, &QPushButton::clicked, this, [this] {
         RunGuarded(QStringLiteral("CodeSequenceForm"), QStringLiteral("RunBtnClick"),
@@ -278,6 +280,84 @@ TCodeSequenceForm::~TCodeSequenceForm()
     RunQuietly([this] { SaveFormState(this); });
     if (CodeSequenceForm == this)
         CodeSequenceForm = nullptr;
+}
+
+QStringList TCodeSequenceForm::pairHeaders() const
+{
+    return {tr("Code A"),       tr("Code B"), tr("Freq A"),   tr("Freq B"), tr("Freq (B | A)"), tr("% of A"),
+            tr("Freq (A | B)"), tr("% of B"), tr("% Events"), tr("z"),      tr("Prob.")};
+}
+
+QStringList TCodeSequenceForm::hitHeaders(const QString &codeA, const QString &codeB) const
+{
+    return {tr("Case"), codeA, codeB, QString()};
+}
+
+void TCodeSequenceForm::retranslateTitle()
+{
+    if (m_search)
+        setWindowTitle(tr("Code Sequences Finder: ") + QString::number(m_search->hits().size()) +
+                       tr(" sequence(s)"));
+    else
+        setWindowTitle(tr("Code Sequences Finder"));
+}
+
+void TCodeSequenceForm::retranslateUi()
+{
+    retranslateTitle();
+    PageControl1->setTabText(CriteriaPage, tr("Search criteria"));
+    PageControl1->setTabText(ListPage, tr(" Frequency List "));
+    PageControl1->setTabText(MatrixPage, tr(" Frequency Matrix "));
+    PageControl1->setTabText(HitsPage, tr(" Search hits"));
+    m_searchInLabel->setText(tr("Search in:"));
+    m_addVariablesLabel->setText(tr("Add variables:"));
+    m_firstBox->setTitle(tr("First code:"));
+    m_secondBox->setTitle(tr("Second code:"));
+    for (QRadioButton *any : {AnyFirst, AnySecond})
+        any->setText(tr("Any "));
+    for (QRadioButton *selected : {SelectedFirst, SelectedSecond})
+        selected->setText(tr("Selected"));
+    m_minimumBox->setTitle(tr("Minimum distance"));
+    MustFollow->setText(tr("Start of second segment must follow end of first segment"));
+    CanOverlap->setText(tr("Start of second segment can overlap first segment"));
+    m_maximumBox->setTitle(tr("Maximum distance"));
+    Maximum->setText(tr("Must be separated by no more than"));
+    const QStringList separators{tr("Characters"), tr("Words"), tr("Paragraphs"), tr("Codes")};
+    for (int i = 0; i < separators.size(); ++i)
+        SeparatorType->setItemText(i, separators.at(i));
+    RunBtn->setText(tr("Search"));
+    for (const PageButtons &b : m_pageButtons) {
+        b.save->setText(tr("Save"));
+        b.print->setText(tr("Print"));
+        b.close->setText(tr("Close"));
+    }
+    m_showLabel->setText(tr("Show:"));
+    const QStringList matrixTypes{tr("Frequency of A followed by B"),
+                                  tr("Frequency of B following A"),
+                                  tr("Percent of A followed by B"),
+                                  tr("Percent of B following A"),
+                                  tr("Percent of events equal to B"),
+                                  tr("Z value"),
+                                  tr("Probability")};
+    for (int i = 0; i < matrixTypes.size(); ++i)
+        MatrixType->setItemText(i, matrixTypes.at(i));
+    RemoveUnused->setText(tr("Remove unused codes"));
+    MultiLines->setText(tr("Multiple lines"));
+    if (m_search)
+        Pairs->setHeaders(pairHeaders());
+    if (Hits->columnCount() > 0) {
+        const QString chosen = SequenceList->currentText();
+        const int arrow = chosen.indexOf(QStringLiteral("->"));
+        Hits->setHeaders(hitHeaders(arrow < 0 ? QString() : chosen.left(arrow).trimmed(),
+                                    arrow < 0 ? QString() : chosen.mid(arrow + 2).trimmed()));
+    }
+}
+
+void TCodeSequenceForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && m_showLabel)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 void TCodeSequenceForm::showEvent(QShowEvent *event)
@@ -400,9 +480,7 @@ void TCodeSequenceForm::RunBtnClick()
                 recNos << s.recNo;
         m_descriptions = DescribeCases(recNos);
 
-        Pairs->reset({tr("Code A"), tr("Code B"), tr("Freq A"), tr("Freq B"), tr("Freq (B | A)"),
-                      tr("% of A"), tr("Freq (A | B)"), tr("% of B"), tr("% Events"), tr("z"), tr("Prob.")},
-                     {2, 3, 4, 5, 6, 7, 8, 9, 10});
+        Pairs->reset(pairHeaders(), {2, 3, 4, 5, 6, 7, 8, 9, 10});
         std::vector<QStringList> rows;
         const QSignalBlocker block(SequenceList);
         SequenceList->clear();
@@ -419,8 +497,7 @@ void TCodeSequenceForm::RunBtnClick()
         const bool found = !m_pairs.empty();
         for (int p = ListPage; p <= HitsPage; ++p)
             PageControl1->setTabEnabled(p, found);
-        setWindowTitle(tr("Code Sequences Finder: ") + QString::number(m_search->hits().size()) +
-                       tr(" sequence(s)"));
+        retranslateTitle();
         if (found)
             PageControl1->setCurrentIndex(ListPage);
     }
@@ -500,7 +577,7 @@ void TCodeSequenceForm::ShowSequenceHits()
     const int arrow = chosen.indexOf(QStringLiteral("->"));
     const QString a = chosen.left(arrow).trimmed();
     const QString b = chosen.mid(arrow + 2).trimmed();
-    Hits->reset({tr("Case"), a, b, QString()});
+    Hits->reset(hitHeaders(a, b));
     if (!m_search || arrow < 0)
         return;
     // The hits of the pair, their texts read from their documents.
@@ -554,10 +631,12 @@ void TCodeSequenceForm::output(int page, bool print)
 {
     if (!Main)
         return;
-    static const char *const printTitles[] = {"", "List of sequences", "Grid of sequences",
-                                              "Sequence segments"};
-    static const char *const saveTitles[] = {"", "Sequence list", "Sequence matrix", "Sequence segments"};
-    const QString title = QString::fromLatin1(print ? printTitles[page] : saveTitles[page]);
+    static const char *const printTitles[] = {"", QT_TR_NOOP("List of sequences"),
+                                              QT_TR_NOOP("Grid of sequences"),
+                                              QT_TR_NOOP("Sequence segments")};
+    static const char *const saveTitles[] = {"", QT_TR_NOOP("Sequence list"), QT_TR_NOOP("Sequence matrix"),
+                                             QT_TR_NOOP("Sequence segments")};
+    const QString title = tr(print ? printTitles[page] : saveTitles[page]);
     ResultTable out;
     if (page == MatrixPage) {
         if (print)

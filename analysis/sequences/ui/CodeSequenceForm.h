@@ -13,6 +13,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -80,12 +82,28 @@ class TCodeSequenceForm : public QDialog
 
   protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
   private:
+    void retranslateUi();
+    void retranslateTitle();
+    QStringList pairHeaders() const;
+    QStringList hitHeaders(const QString &codeA, const QString &codeB) const;
     void goToHit();
     void output(int page, bool print);
 
+    struct PageButtons {
+        QPushButton *save, *print, *close;
+    };
+    QLabel *m_searchInLabel = nullptr;
+    QLabel *m_addVariablesLabel = nullptr;
+    QLabel *m_showLabel = nullptr;
+    QGroupBox *m_firstBox = nullptr;
+    QGroupBox *m_secondBox = nullptr;
+    QGroupBox *m_minimumBox = nullptr;
+    QGroupBox *m_maximumBox = nullptr;
+    QList<PageButtons> m_pageButtons;
     bool m_stateRestored = false;
     bool m_running = false;
     bool m_stop = false;

@@ -497,3 +497,42 @@ TEST_F(ChartWindows, CorrespondenceMapIn3DTurnsByHandAndByItself)
 }
 
 } // namespace
+
+// In French the chart's title and legend heading and the correspondence window's caption are
+// French, like the texts of the frequency window they come from.
+TEST_F(ChartWindows, ChartAndCorrespondenceTitlesFollowTheInterfaceLanguage)
+{
+    UiLanguage::activate(UiLanguage::French);
+    QCoreApplication::processEvents();
+    const QString columnPercent = QCoreApplication::translate("CodeFrequency", "Column percent");
+    const QString count = QCoreApplication::translate("CodeFrequency", "Count");
+    ASSERT_NE(columnPercent, QStringLiteral("Column percent"));
+    tabulate(QStringLiteral("EDUCATION"), columnPercent);
+    selectRows({1, 2});
+    bool charted = false;
+    onNextDialog([&](QDialog *d) {
+        auto *dlg = qobject_cast<TGraphDlg *>(d);
+        ASSERT_NE(dlg, nullptr);
+        const ChartData &c = dlg->chart();
+        EXPECT_EQ(c.title, QStringList{columnPercent + QStringLiteral(" de ") +
+                                       freq->CountList->currentText() + QStringLiteral(" par EDUCATION")});
+        EXPECT_EQ(c.rightAxis.title, QString::fromUtf8("Cat\u00e9gories"));
+        charted = true;
+        d->reject();
+    });
+    QTest::mouseClick(freq->ChartBtn, Qt::LeftButton);
+    EXPECT_TRUE(charted);
+
+    choose(freq->DisplayList, count);
+    bool mapped = false;
+    onNextDialog([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(),
+                  QString::fromUtf8("ANALYSE DES CORRESPONDANCES : ") + freq->CountList->currentText());
+        mapped = true;
+        d->reject();
+    });
+    QTest::mouseClick(freq->PCOBtn, Qt::LeftButton);
+    EXPECT_TRUE(mapped);
+    UiLanguage::activate(UiLanguage::English);
+    QCoreApplication::processEvents();
+}

@@ -7,8 +7,10 @@
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
 #include "support/GrabUtil.h"
+#include "support/LanguageCheck.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
 #include "workspace/output/ResultTable.h"
+#include "workspace/program/ui/UseHTMLHelp.h"
 #include "workspace/retrieval/HitModel.h"
 #include "workspace/retrieval/ui/RetrievalWindow.h"
 
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -236,4 +239,54 @@ TEST_F(TwoCoderProject, TableSearchIsTheSearchOfEachDocument)
         EXPECT_TRUE(stopped.hits().empty());
         EXPECT_TRUE(stopped.codeFrequencies().empty());
     }
+}
+
+// Switching the interface language with the window open on every page of a search's results
+// changes every text it shows, and switching back brings the English texts back.
+TEST_F(TwoCoderProject, WindowFollowsTheLanguageSwitch)
+{
+    ASSERT_TRUE(main->ExecuteCommand("CodingSequences1"));
+    TCodeSequenceForm *w = CodeSequenceForm;
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->RunBtn, Qt::LeftButton);
+    ASSERT_GT(w->pairs().size(), 1u);
+    w->PageControl1->setCurrentIndex(3);
+    QCoreApplication::processEvents();
+    const QString sequence = w->SequenceList->currentText();
+    const QMap<QString, QString> english = testutil::shownTextsByPlace(w);
+    EXPECT_TRUE(english.values().contains("Code A"));
+
+    UiLanguage::activate(UiLanguage::French);
+    QCoreApplication::processEvents();
+    const QMap<QString, QString> french = testutil::shownTextsByPlace(w);
+    QStringList data = w->CodeList1->itemTexts() + w->MemoList->itemTexts() + w->VarList->itemTexts();
+    for (int i = 0; i < w->SequenceList->count(); ++i)
+        data << w->SequenceList->itemText(i);
+    const QStringList left = testutil::textsLeftOver(
+        english, french, testutil::textsAlikeInBothLanguages(CORVANEL_TS_DIR "/corvanel_fr.ts"), data);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
+    EXPECT_TRUE(w->windowTitle().startsWith(QString::fromUtf8("Recherche de s\u00e9quences de codes : ")))
+        << w->windowTitle().toStdString();
+    EXPECT_EQ(w->SequenceList->currentText(), sequence);
+    EXPECT_EQ(english.keys(), french.keys());
+
+    UiLanguage::activate(UiLanguage::English);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testutil::shownTextsByPlace(w), english);
+}
+
+// F1 in the window opens the guide's page about it, not the contents.
+TEST_F(TwoCoderProject, F1OpensThePageAboutTheWindow)
+{
+    ASSERT_TRUE(main->ExecuteCommand("CodingSequences1"));
+    TCodeSequenceForm *w = CodeSequenceForm;
+    ASSERT_NE(w, nullptr);
+    InstallHelpHandler();
+    w->NbSeparators->setFocus();
+    QTest::keyClick(w->NbSeparators, Qt::Key_F1);
+    ASSERT_NE(UseHTMLHelp->HelpWindow(), nullptr);
+    EXPECT_EQ(UseHTMLHelp->HelpWindow()->CurrentPage(), "code-sequences.html");
+    ApplicationHelpCommand(HelpQuit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RemoveHelpHandler();
 }

@@ -16,6 +16,7 @@
 #include "store/Users.h"
 #include "store/VariableDictionary.h"
 #include "support/GrabUtil.h"
+#include "support/LanguageCheck.h"
 #include "support/PromptsScript.h"
 #include "support/SmallDisk.h"
 #include "support/TestUtil.h"
@@ -31,6 +32,7 @@
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ui/OutputServices.h"
 #include "workspace/program/MainState.h"
+#include "workspace/program/UiLanguage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1104,4 +1106,69 @@ TEST_F(DocumentCommandsUi, BulletsMakeAListThatLibreOfficeReadsAndThatSurvivesSa
     EXPECT_EQ(shownText(), textBefore);
     QTest::keyClick(&memo(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(memo().document()->findBlock(find(QStringLiteral("My two children"))).textList()->count(), 3);
+}
+
+// The bars over the document take the new language with the rest of the main window, and back.
+TEST_F(DocumentCommandsUi, ToolbarsFollowTheLanguageSwitch)
+{
+    UiLanguage::setTranslationFolder(QStringLiteral(":/i18n"));
+    QWidget *rich = bar(*main, "RichToolbar");
+    QWidget *plain = bar(*main, "PlainToolbar");
+    ASSERT_TRUE(rich && plain);
+    QMap<QString, QString> english = testutil::shownTextsByPlace(rich);
+    english.insert(testutil::shownTextsByPlace(plain));
+    ASSERT_EQ(
+        english.value(QStringLiteral(
+            "Main/Splitter1/RightPanel/Splitter2/DocumentPanel/RichToolbar/RichCommandRow/Undo1Button:text")),
+        QStringLiteral("Undo"))
+        << english.keys().join(u' ').toStdString();
+
+    UiLanguage::activate(UiLanguage::French);
+    QCoreApplication::processEvents();
+    QMap<QString, QString> french = testutil::shownTextsByPlace(rich);
+    french.insert(testutil::shownTextsByPlace(plain));
+    UiLanguage::activate(UiLanguage::English);
+    QCoreApplication::processEvents();
+    QMap<QString, QString> back = testutil::shownTextsByPlace(rich);
+    back.insert(testutil::shownTextsByPlace(plain));
+
+    const QStringList left = testutil::textsLeftOver(
+        english, french, testutil::textsAlikeInBothLanguages(CORVANEL_TS_DIR "/corvanel_fr.ts"));
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
+    EXPECT_EQ(
+        french.value(QStringLiteral(
+            "Main/Splitter1/RightPanel/Splitter2/DocumentPanel/RichToolbar/RichFormatRow/BoldButton:text")),
+        QStringLiteral("G"));
+    EXPECT_EQ(back, english);
+}
+
+// The spelling dictionary is a setting of its own: the language of the interface does not choose
+// it, and a chosen one stays whatever the interface language.
+TEST_F(DocumentCommandsUi, SpellingDictionaryDoesNotFollowTheInterfaceLanguage)
+{
+    const QStringList offered = SpellChecker::languages(QStringLiteral("/usr/share/hunspell"));
+    if (!offered.contains(QStringLiteral("en_US")) || !offered.contains(QStringLiteral("fr")))
+        GTEST_SKIP() << "the en_US and fr hunspell dictionaries are not both installed";
+    UiLanguage::setTranslationFolder(QStringLiteral(":/i18n"));
+    struct Case {
+        int interface;
+        const char *saved, *expected;
+    } cases[] = {{UiLanguage::English, "", "en_US"},
+                 {UiLanguage::French, "", "en_US"},
+                 {UiLanguage::English, "fr", "fr"},
+                 {UiLanguage::French, "en_US", "en_US"}};
+    for (const Case &c : cases) {
+        QFile ini(ProgramIniFile);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QByteArray("[SPELLING]\r\nFolder=/usr/share/hunspell\r\nLanguage=") + c.saved + "\r\n");
+        ini.close();
+        UiLanguage::activate(c.interface);
+        QCoreApplication::processEvents();
+        ReloadSpellChecker();
+        EXPECT_EQ(ProgramSpellChecker().language().toStdString(), c.expected)
+            << c.interface << " / " << c.saved;
+    }
+    UiLanguage::activate(UiLanguage::English);
+    QCoreApplication::processEvents();
+    ReloadSpellChecker();
 }

@@ -315,6 +315,14 @@ TEST(CodingHitRows, FollowTheGridLayout)
     EXPECT_EQ(row[8], QString()) << "no percentage of an empty document";
     EXPECT_EQ(row[10], QStringLiteral("34"));
     EXPECT_EQ(row.size(), 12);
+
+    // The default coder is stored as "None" and shown in the interface's language.
+    c.noCoder = QStringLiteral("Aucun");
+    for (const auto &[stored, shown] :
+         {std::pair<QString, QString>{"None", "Aucun"}, {"Ann", "Ann"}, {"none", "none"}}) {
+        h.coder = stored;
+        EXPECT_EQ(CodingHitRow(h, c)[5], shown) << stored.toStdString();
+    }
 }
 
 TEST(Captions, TellHitsAndCases)

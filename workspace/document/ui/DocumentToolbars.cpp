@@ -171,7 +171,6 @@ DocumentToolbars::DocumentToolbars(TMain &main) : QObject(&main), m_main(main), 
     setObjectName(QStringLiteral("DocumentToolbars"));
     m_plain = new QToolBar(main.DocumentPanel);
     m_plain->setObjectName(QStringLiteral("PlainToolbar"));
-    m_plain->setWindowTitle(tr("Plain text"));
     addCommands(m_plain);
     m_rich = new QWidget(main.DocumentPanel);
     m_rich->setObjectName(QStringLiteral("RichToolbar"));
@@ -180,11 +179,9 @@ DocumentToolbars::DocumentToolbars(TMain &main) : QObject(&main), m_main(main), 
     rows->setSpacing(0);
     m_richCommands = new QToolBar(m_rich);
     m_richCommands->setObjectName(QStringLiteral("RichCommandRow"));
-    m_richCommands->setWindowTitle(tr("Rich text"));
     addCommands(m_richCommands);
     m_format = new QToolBar(m_rich);
     m_format->setObjectName(QStringLiteral("RichFormatRow"));
-    m_format->setWindowTitle(tr("Format"));
     rows->addWidget(m_richCommands);
     rows->addWidget(m_format);
     buildRich();
@@ -210,9 +207,46 @@ DocumentToolbars::DocumentToolbars(TMain &main) : QObject(&main), m_main(main), 
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &DocumentToolbars::queueUpdate);
     connect(m_editor, &QTextEdit::currentCharFormatChanged, this, &DocumentToolbars::syncFormat);
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, &DocumentToolbars::syncFormat);
+    m_plain->installEventFilter(this);
+    retranslate();
     showFor(main.Document().isDocument());
     syncFormat();
     updateCommands();
+}
+
+bool DocumentToolbars::eventFilter(QObject *watched, QEvent *event)
+{
+    // The main window sets its commands' texts before its children hear of the new language.
+    if (watched == m_plain && event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QObject::eventFilter(watched, event);
+}
+
+void DocumentToolbars::retranslate()
+{
+    m_plain->setWindowTitle(tr("Plain text"));
+    m_richCommands->setWindowTitle(tr("Rich text"));
+    m_format->setWindowTitle(tr("Format"));
+    for (const auto &[action, name] : m_commandButtons) {
+        if (name == QLatin1String("Bullets1")) {
+            action->setText(tr("Bullets"));
+            action->setToolTip(tr("Bullets"));
+            continue;
+        }
+        const QAction *command = m_main.Command(name);
+        QString text = command ? command->text() : name;
+        text.remove(QStringLiteral("...")).remove(QLatin1Char('&'));
+        action->setText(text);
+        action->setToolTip(command ? command->text().remove(QLatin1Char('&')) : name);
+    }
+    for (const StyleButton &b : m_styles) {
+        b.action->setText(tr(b.text));
+        const QString tip = tr(b.tip);
+        b.action->setToolTip(b.key.isEmpty()
+                                 ? tip
+                                 : tip + QStringLiteral(" (") + b.key.toString(QKeySequence::NativeText) +
+                                       QLatin1Char(')'));
+    }
 }
 
 void DocumentToolbars::addCommands(QToolBar *bar)
@@ -228,12 +262,8 @@ void DocumentToolbars::addCommands(QToolBar *bar)
                               {"Replacetext1", QStyle::SP_CustomBase}, {"PrintDoc1", QStyle::SP_CustomBase}};
     for (const Button &b : buttons) {
         const QString name = QLatin1String(b.command);
-        const QAction *command = m_main.Command(name);
-        QString text = command ? command->text() : name;
-        text.remove(QStringLiteral("...")).remove(QLatin1Char('&'));
-        QAction *a = bar->addAction(text);
+        QAction *a = bar->addAction(QString());
         a->setObjectName(name + QStringLiteral("Button"));
-        a->setToolTip(command ? command->text().remove(QLatin1Char('&')) : name);
         if (b.icon != QStyle::SP_CustomBase)
             a->setIcon(bar->style()->standardIcon(b.icon));
         connect(a, &QAction::triggered, this, [this, name] {
@@ -273,33 +303,34 @@ void DocumentToolbars::buildRich()
             syncFormat();
     });
 
-    const auto style = [this](const QString &text, const char *name, const QKeySequence &key,
+    const auto style = [this](const char *text, const char *tip, const char *name, const QKeySequence &key,
                               std::function<void(QTextCharFormat &, bool)> change) {
-        QAction *a = m_format->addAction(text);
+        QAction *a = m_format->addAction(QString());
         a->setObjectName(QLatin1String(name));
         a->setCheckable(true);
-        a->setToolTip(key.isEmpty() ? text
-                                    : text + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) +
-                                          QLatin1Char(')'));
+        m_styles.append({a, text, tip, key});
         connect(a, &QAction::triggered, this,
                 [this, change](bool on) { applyCharFormat([&](QTextCharFormat &f) { change(f, on); }); });
         return a;
     };
     m_format->addSeparator();
-    m_bold = style(tr("B"), "BoldButton", QKeySequence::Bold,
+    m_bold = style(QT_TR_NOOP("B"), QT_TR_NOOP("Bold"), "BoldButton", QKeySequence::Bold,
                    [](QTextCharFormat &f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
-    m_italic = style(tr("I"), "ItalicButton", QKeySequence::Italic,
+    m_italic = style(QT_TR_NOOP("I"), QT_TR_NOOP("Italic"), "ItalicButton", QKeySequence::Italic,
                      [](QTextCharFormat &f, bool on) { f.setFontItalic(on); });
-    m_underline = style(tr("U"), "UnderlineButton", QKeySequence::Underline,
+    m_underline = style(QT_TR_NOOP("U"), QT_TR_NOOP("Underline"), "UnderlineButton", QKeySequence::Underline,
                         [](QTextCharFormat &f, bool on) { f.setFontUnderline(on); });
-    m_strike =
-        style(tr("S"), "StrikeButton", {}, [](QTextCharFormat &f, bool on) { f.setFontStrikeOut(on); });
-    m_super = style(tr("x²"), "SuperscriptButton", {}, [](QTextCharFormat &f, bool on) {
-        f.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
-    });
-    m_sub = style(tr("x₂"), "SubscriptButton", {}, [](QTextCharFormat &f, bool on) {
-        f.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
-    });
+    m_strike = style(QT_TR_NOOP("S"), QT_TR_NOOP("Strikeout"), "StrikeButton", {},
+                     [](QTextCharFormat &f, bool on) { f.setFontStrikeOut(on); });
+    m_super = style(QT_TR_NOOP("x²"), QT_TR_NOOP("Superscript"), "SuperscriptButton", {},
+                    [](QTextCharFormat &f, bool on) {
+                        f.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript
+                                                  : QTextCharFormat::AlignNormal);
+                    });
+    m_sub = style(
+        QT_TR_NOOP("x₂"), QT_TR_NOOP("Subscript"), "SubscriptButton", {}, [](QTextCharFormat &f, bool on) {
+            f.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
+        });
     QFont f = m_bold->font();
     f.setBold(true);
     m_bold->setFont(f);
@@ -324,16 +355,17 @@ void DocumentToolbars::buildRich()
                   {"AlignRightButton", QT_TR_NOOP("Right"), Qt::AlignRight},
                   {"AlignJustifyButton", QT_TR_NOOP("Justify"), Qt::AlignJustify}};
     for (const auto &al : aligns) {
-        QAction *a = m_format->addAction(tr(al.text));
+        QAction *a = m_format->addAction(QString());
         a->setObjectName(QLatin1String(al.name));
         a->setCheckable(true);
+        m_styles.append({a, al.text, al.text, {}});
         group->addAction(a);
         const Qt::Alignment alignment = al.alignment;
         connect(a, &QAction::triggered, this, [this, alignment] { applyAlignment(alignment); });
         m_align.append({a, alignment});
     }
     m_format->addSeparator();
-    QAction *bullets = m_format->addAction(tr("Bullets"));
+    QAction *bullets = m_format->addAction(QString());
     bullets->setObjectName(QStringLiteral("Bullets1Button"));
     connect(bullets, &QAction::triggered, this, [this] {
         m_main.ExecuteCommand(QStringLiteral("Bullets1"));

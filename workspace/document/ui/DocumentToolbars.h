@@ -5,6 +5,7 @@
 // commands through the main window, so they go through the same handlers, rights and mark guard;
 // the format buttons change formats only, never text, each in one undo step.
 
+#include <QKeySequence>
 #include <QList>
 #include <QTextOption>
 #include <QToolBar>
@@ -64,7 +65,17 @@ class DocumentToolbars : public QObject
     // The command buttons follow what their commands allow now.
     void updateCommands();
 
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
+    struct StyleButton {
+        QAction *action;
+        const char *text; // untranslated, as the tool tip
+        const char *tip;
+        QKeySequence key;
+    };
+    void retranslate();
     void addCommands(QToolBar *bar);
     void buildRich();
     void applyCharFormat(const std::function<void(QTextCharFormat &)> &change);
@@ -85,6 +96,7 @@ class DocumentToolbars : public QObject
     QAction *m_bold = nullptr, *m_italic = nullptr, *m_underline = nullptr, *m_strike = nullptr;
     QAction *m_super = nullptr, *m_sub = nullptr;
     QList<QPair<QAction *, Qt::Alignment>> m_align;
+    QList<StyleButton> m_styles;
     bool m_updateQueued = false;
 };
 

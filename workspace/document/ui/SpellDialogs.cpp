@@ -6,7 +6,6 @@
 #include "platform/spell/SpellChecker.h"
 #include "store/Globals.h"
 #include "store/Prompts.h"
-#include "workspace/program/UiLanguage.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -39,11 +38,12 @@ QString defaultFolder()
     return system.isEmpty() ? QString() : system.front();
 }
 
+// The dictionary is a setting of its own: until one is chosen, English, whatever the language of
+// the interface (documents do not change their language with the menus).
 QString defaultLanguage(const QString &folder)
 {
     const QStringList offered = SpellChecker::languages(folder);
-    const QString wanted =
-        UiLanguage::active() == UiLanguage::French ? QStringLiteral("fr") : QStringLiteral("en_US");
+    const QString wanted = QStringLiteral("en_US");
     if (offered.contains(wanted))
         return wanted;
     for (const QString &l : offered)

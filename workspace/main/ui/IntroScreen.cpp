@@ -4,6 +4,7 @@
 #include "store/Globals.h"
 #include "store/Guard.h"
 #include "store/Prompts.h"
+#include "store/ui/FormState.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/ProgramOptions.h"
 #include "workspace/program/ui/SettingDlg.h"
@@ -90,8 +91,8 @@ void TIntroScreen::FormCreate()
 void TIntroScreen::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (parentWidget()) // centred over the main window
-        move(parentWidget()->geometry().center() - rect().center());
+    // Centred over the main window when it is shown, else on the screen.
+    CentreWindow(this, parentWidget());
     if (!event->spontaneous())
         FormActivate();
 }

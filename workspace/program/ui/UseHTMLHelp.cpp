@@ -1,5 +1,10 @@
 #include "workspace/program/ui/UseHTMLHelp.h"
 
+#include "store/Globals.h"
+#include "store/Guard.h"
+#include "store/ui/FormState.h"
+#include "workspace/program/UiLanguage.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -25,6 +30,8 @@ namespace
 {
 
 const QString Prefix = QStringLiteral("qrc:/help/");
+// The French pages, beside the English ones; a page not written in French shows in English.
+const QString FrenchFolder = QStringLiteral("fr/");
 
 struct ContextPage {
     int context;
@@ -53,6 +60,33 @@ constexpr WindowHelp Windows[] = {
     {"SettingDlg", 0, "settings"},
     {"ProjectProp", 0, "project-properties"},
     {"EditCodeDlg", 0, "codebook"},
+    {"VarPropertiesDlg", 0, "variable-definitions"},
+    {"SetNameDlg", 0, "variable-definitions"},
+    {"DelVarDlg", 0, "variable-definitions"},
+    {"SimpleQuery", 0, "case-filter"},
+    {"SearchDlg", 0, "retrieval"},
+    {"SegmentationDlg", 0, "retrieval"},
+    {"CodeRetrieveDlg", 0, "retrieval"},
+    {"ReportDlg", 0, "retrieval"},
+    {"CodeFreqDlg", 0, "code-frequency"},
+    {"CodeListDlg", 0, "code-frequency"},
+    {"GraphDlg", 0, "frequency-chart"},
+    {"ChartOptions", 0, "frequency-chart"},
+    {"ChartEditor", 0, "frequency-chart"},
+    {"PcoDLG", 0, "correspondence-analysis"},
+    {"Dendrogram", 0, "cooccurrence"},
+    {"OpChartDlg", 0, "cooccurrence"},
+    {"HeatMapDlg", 0, "heatmap"},
+    {"HeatmapScaleDlg", 0, "heatmap"},
+    {"HitDlg", 0, "heatmap"},
+    {"CoderStat", 0, "coder-agreement"},
+    {"CodeSequenceForm", 0, "code-sequences"},
+    {"ComputeVarDlg", 0, "computed-variables"},
+    {"ImportExcelForm", 0, "import"},
+    {"ImportAccessDlg", 0, "import"},
+    {"CADialog", 0, "export"},
+    {"MergeDlg", 0, "merge"},
+    {"MergedHitDlg", 0, "merge"},
 };
 
 const WindowHelp *windowHelp(const QWidget *widget)
@@ -76,6 +110,15 @@ QString HelpPageForContext(int context)
             return QLatin1String(c.page);
     }
     return QString();
+}
+
+QString HelpPageInLanguage(const QString &page, int language)
+{
+    initHelpResources();
+    if (language != UiLanguage::French || page.startsWith(FrenchFolder))
+        return page;
+    const QString file = page.section(QLatin1Char('#'), 0, 0);
+    return QFile::exists(QStringLiteral(":/help/") + FrenchFolder + file) ? FrenchFolder + page : page;
 }
 
 QString HelpPageForKeyword(const QString &keyword)
@@ -176,20 +219,49 @@ void THelpWindow::retranslateUi()
 
 void THelpWindow::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
+        // The page shown, in the new language.
+        if (!HelpBrowser->source().isEmpty())
+            ShowPage(CurrentPage());
+    }
     QWidget::changeEvent(event);
+}
+
+void THelpWindow::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        // Where the user left it, else centred over the window it helps with; whole on a screen.
+        bool kept = false;
+        RunQuietly(
+            [&] { kept = !ProgramIniFile.isEmpty() && ProgramSettingsIni().sectionExists(objectName()); });
+        if (kept)
+            RunQuietly([this] { RestoreFormState(this); });
+        else
+            CentreWindow(this, parentWidget() ? parentWidget() : QApplication::activeWindow());
+    }
+    QWidget::showEvent(event);
+}
+
+void THelpWindow::closeEvent(QCloseEvent *event)
+{
+    RunQuietly([this] { SaveFormState(this); });
+    QWidget::closeEvent(event);
 }
 
 void THelpWindow::ShowPage(const QString &page)
 {
-    HelpBrowser->setSource(QUrl(Prefix + page));
+    HelpBrowser->setSource(QUrl(Prefix + HelpPageInLanguage(page, UiLanguage::active())));
 }
 
 QString THelpWindow::CurrentPage() const
 {
-    const QString source = HelpBrowser->source().toString(QUrl::RemoveFragment);
-    return source.startsWith(Prefix) ? source.mid(Prefix.size()) : source;
+    QString source = HelpBrowser->source().toString(QUrl::RemoveFragment);
+    if (!source.startsWith(Prefix))
+        return source;
+    source = source.mid(Prefix.size());
+    return source.startsWith(FrenchFolder) ? source.mid(FrenchFolder.size()) : source;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -32,6 +32,9 @@ inline constexpr const char *HelpContentsPage = "index.html";
 QString HelpPageForContext(int context);
 // The page a keyword names (a page's name without ".html"); '' when none.
 QString HelpPageForKeyword(const QString &keyword);
+// The page in an interface language (UiLanguage numbers): the French page ("fr/page.html")
+// when there is one, else the page itself.
+QString HelpPageInLanguage(const QString &page, int language);
 // The help context of a widget: the "helpContext" property of the widget or its nearest parent
 // that has one, else the context number of its window; 0 when none.
 int HelpContextOf(const QWidget *widget);
@@ -64,9 +67,12 @@ class THelpWindow : public QWidget
 
   protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
   private:
     void retranslateUi();
+    bool m_placed = false;
 };
 
 // The application's help handler. It also sees every F1 key press of the program.

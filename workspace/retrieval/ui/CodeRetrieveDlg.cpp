@@ -582,8 +582,10 @@ void TCodeRetrieveDlg::RunBtnClick()
 
     std::vector<QStringList> rows;
     rows.reserve(found.size());
+    const QString noCoder = NoCoderName();
     for (const CodingHit &h : found) {
         CodingHitContext context;
+        context.noCoder = noCoder;
         context.category = m_categoryOf.value(h.code.toUpper());
         const auto it = cases.find(h.recNo);
         if (it != cases.end()) {

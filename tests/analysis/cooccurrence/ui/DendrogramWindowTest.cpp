@@ -209,6 +209,14 @@ TEST_F(CoocWindow, AllCodesDendrogramThreeClustersAndStatisticsSaved)
         EXPECT_EQ(s.cell(2, 0), "   Cooccurrence : Within case");
         EXPECT_EQ(s.cell(3, 0), "   Jaccard's coefficient ");
         EXPECT_EQ(w->CGrid->model()->index(1, 0).data().toString(), "CLUSTER ANALYSIS");
+        // The headings follow the interface language.
+        UiLanguage::activate(UiLanguage::French);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.cell(1, 0), QString::fromUtf8("CLASSIFICATION HI\u00c9RARCHIQUE"));
+        EXPECT_EQ(w->CGrid->model()->index(1, 0).data().toString(), s.cell(1, 0));
+        UiLanguage::activate(UiLanguage::English);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.cell(1, 0), "CLUSTER ANALYSIS");
         testutil::grabIfAsked(*w, "cooccurrence-statistics");
         prompts->fileAnswers.push_back(xlsx);
         QTest::mouseClick(w->BitBtn9, Qt::LeftButton);

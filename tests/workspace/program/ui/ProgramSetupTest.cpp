@@ -24,7 +24,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -33,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -40,6 +43,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -496,11 +500,67 @@ TEST(HelpRouting, CommandsMapToPagesOfTheGuide)
     }
 }
 
+// F1 in each window a researcher opens leads to the page about that window.
+TEST(HelpRouting, EveryWindowLeadsToItsOwnPage)
+{
+    const struct {
+        const char *window, *page;
+    } cases[] = {{"SimpleQuery", "case-filter.html"},
+                 {"SearchDlg", "retrieval.html"},
+                 {"SegmentationDlg", "retrieval.html"},
+                 {"CodeRetrieveDlg", "retrieval.html"},
+                 {"ReportDlg", "retrieval.html"},
+                 {"CodeFreqDlg", "code-frequency.html"},
+                 {"CodeListDlg", "code-frequency.html"},
+                 {"GraphDlg", "frequency-chart.html"},
+                 {"ChartOptions", "frequency-chart.html"},
+                 {"ChartEditor", "frequency-chart.html"},
+                 {"PcoDLG", "correspondence-analysis.html"},
+                 {"Dendrogram", "cooccurrence.html"},
+                 {"OpChartDlg", "cooccurrence.html"},
+                 {"HeatMapDlg", "heatmap.html"},
+                 {"HeatmapScaleDlg", "heatmap.html"},
+                 {"HitDlg", "heatmap.html"},
+                 {"CoderStat", "coder-agreement.html"},
+                 {"CodeSequenceForm", "code-sequences.html"},
+                 {"ComputeVarDlg", "computed-variables.html"},
+                 {"ImportExcelForm", "import.html"},
+                 {"ImportAccessDlg", "import.html"},
+                 {"CADialog", "export.html"},
+                 {"MergeDlg", "merge.html"},
+                 {"MergedHitDlg", "merge.html"},
+                 {"VarPropertiesDlg", "variable-definitions.html"},
+                 {"SettingDlg", "settings.html"},
+                 {"EditCodeDlg", "codebook.html"}};
+    for (const auto &c : cases) {
+        QWidget window;
+        window.setObjectName(QLatin1String(c.window));
+        auto *inner = new QLineEdit(&window); // F1 is asked for the focused control
+        ASSERT_EQ(HelpContextOf(inner), 0) << c.window;
+        EXPECT_EQ(HelpPageForKeyword(HelpKeywordOf(inner)), QLatin1String(c.page)) << c.window;
+        EXPECT_EQ(RouteHelpCommand(HelpKey, HelpKeywordOf(inner)).page, QLatin1String(c.page)) << c.window;
+    }
+}
+
 TEST(HelpRouting, EveryPageHasATitleAndItsLinksLeadToPagesOfTheGuide)
 {
-    const QStringList pages = {
-        "index.html",    "main-window.html",        "new-project.html", "variable-definitions.html",
-        "codebook.html", "project-properties.html", "settings.html",    "output.html"};
+    // Resources are registered once a help function ran.
+    EXPECT_EQ(HelpPageForKeyword("index"), "index.html");
+    QStringList pages;
+    for (QDirIterator it(":/help", {"*.html"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        pages << it.next().mid(QStringLiteral(":/help/").size());
+    for (const char *page :
+         {"index.html", "main-window.html", "new-project.html", "variable-definitions.html", "codebook.html",
+          "project-properties.html", "settings.html", "output.html", "retrieval.html", "code-sequences.html",
+          "merge.html", "backup.html"})
+        EXPECT_TRUE(pages.contains(QLatin1String(page))) << page;
+    // The French pages match English ones.
+    for (const QString &page : pages) {
+        if (page.startsWith("fr/")) {
+            EXPECT_TRUE(pages.contains(page.mid(3))) << page.toStdString();
+        }
+    }
+    static const QRegularExpression picture("src=\"([^\"]*)\"");
     // Resources are registered once a help function ran.
     EXPECT_EQ(HelpPageForKeyword("index"), "index.html");
     static const QRegularExpression title("<title>([^<]+)</title>");
@@ -510,13 +570,15 @@ TEST(HelpRouting, EveryPageHasATitleAndItsLinksLeadToPagesOfTheGuide)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << page.toStdString();
         const QString html = QString::fromUtf8(f.readAll());
         EXPECT_TRUE(title.match(html).hasMatch()) << page.toStdString();
-        for (auto it = href.globalMatch(html); it.hasNext();) {
-            const QString target = it.next().captured(1);
-            if (target.isEmpty())
-                continue;
-            EXPECT_TRUE(QFile::exists(":/help/" + target))
-                << page.toStdString() << " -> " << target.toStdString();
-        }
+        const QUrl base(QStringLiteral("qrc:/help/") + page);
+        for (const QRegularExpression *link : {&href, &picture})
+            for (auto it = link->globalMatch(html); it.hasNext();) {
+                const QString target = it.next().captured(1);
+                if (target.isEmpty() || target.startsWith("http") || target.startsWith("mailto:"))
+                    continue;
+                EXPECT_TRUE(QFile::exists(":" + base.resolved(QUrl(target)).path()))
+                    << page.toStdString() << " -> " << target.toStdString();
+            }
     }
 }
 
@@ -549,6 +611,81 @@ TEST_F(ProgramSetup, HelpOpensThePageOfTheContextInTheHelpWindow)
     EXPECT_EQ(UseHTMLHelp->HelpWindow(), nullptr); // closed and freed
     RemoveHelpHandler();
     EXPECT_EQ(UseHTMLHelp, nullptr);
+}
+
+// The help window opens whole on the screen, centred over the main window the first time, and
+// where the user left it afterwards.
+TEST_F(ProgramSetup, HelpWindowOpensOnTheScreenAndReopensWhereItWasLeft)
+{
+    const auto main = start("[OPTIONS]\r\nDisplay startup=0\r\n");
+    const QRect screen = main->screen()->availableGeometry();
+    main->setGeometry(screen.x() + 20, screen.y() + 20, screen.width() - 40, screen.height() - 40);
+    QCoreApplication::processEvents();
+    InstallHelpHandler();
+    ApplicationHelpCommand(HelpContents);
+    THelpWindow *help = UseHTMLHelp->HelpWindow();
+    ASSERT_NE(help, nullptr);
+    QCoreApplication::processEvents();
+    const QRect area = help->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(help->frameGeometry())) << "opened partly off the screen";
+    EXPECT_LE((help->frameGeometry().center() - main->frameGeometry().center()).manhattanLength(), 2);
+
+    const QPoint left(area.x() + 37, area.y() + 29);
+    help->move(left);
+    help->resize(500, 380);
+    QCoreApplication::processEvents();
+    const QPoint at = help->pos();
+    ApplicationHelpCommand(HelpQuit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(UseHTMLHelp->HelpWindow(), nullptr);
+
+    ApplicationHelpCommand(HelpContents);
+    help = UseHTMLHelp->HelpWindow();
+    ASSERT_NE(help, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(help->pos(), at);
+    EXPECT_EQ(help->size(), QSize(500, 380));
+    ApplicationHelpCommand(HelpQuit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RemoveHelpHandler();
+}
+
+// The help window shows the pages in the interface language, and changes with it; F1 in an
+// analysis window opens that window's page in that language.
+TEST_F(ProgramSetup, HelpFollowsTheInterfaceLanguage)
+{
+    const auto main = start("[OPTIONS]\r\nDisplay startup=0\r\n");
+    UiLanguage::setTranslationFolder(":/i18n");
+    InstallHelpHandler();
+    ApplicationHelpCommand(HelpKey, QStringLiteral("code-sequences"));
+    THelpWindow *help = UseHTMLHelp->HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->HelpBrowser->documentTitle(), "Coding sequences");
+
+    UiLanguage::activate(UiLanguage::French);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(help->CurrentPage(), "code-sequences.html");
+    EXPECT_EQ(help->HelpBrowser->source().toString(), "qrc:/help/fr/code-sequences.html");
+    EXPECT_EQ(help->HelpBrowser->documentTitle(), QString::fromUtf8("S\u00e9quences de codes"));
+    help->ContentsBtn->click();
+    EXPECT_EQ(help->HelpBrowser->source().toString(), "qrc:/help/fr/index.html");
+
+    QDialog analysis(main.get());
+    analysis.setObjectName("CoderStat");
+    auto *field = new QLineEdit(&analysis);
+    analysis.show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F1);
+    EXPECT_EQ(help->CurrentPage(), "coder-agreement.html");
+    EXPECT_EQ(help->HelpBrowser->source().toString(), "qrc:/help/fr/coder-agreement.html");
+
+    UiLanguage::activate(UiLanguage::English);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(help->HelpBrowser->source().toString(), "qrc:/help/coder-agreement.html");
+    EXPECT_EQ(help->HelpBrowser->documentTitle(), "Coding agreement");
+    ApplicationHelpCommand(HelpQuit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RemoveHelpHandler();
 }
 
 // ---------------------------------------------------------------------------------------------
