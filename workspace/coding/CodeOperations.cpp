@@ -75,8 +75,12 @@ class OperationJournal
     // by an operation that is not finished yet refuses the new one, which would write over it.
     OperationJournal(const DbfTable &table, const QString &operation, const QStringList &arguments,
                      const QHash<int, QHash<int, QByteArray>> &done = {}, bool resume = false)
-        : m_path(OperationJournalPath(table.fileName())), m_done(done)
+        : m_done(done)
     {
+        // Without a table there are no documents to protect, and no folder to keep a journal in.
+        if (!table.isOpen() || table.fileName().isEmpty())
+            return;
+        m_path = OperationJournalPath(table.fileName());
         if (!resume && QFileInfo::exists(m_path))
             throw AppError(
                 QCoreApplication::translate("corvanel::CodeOperations",
@@ -137,7 +141,8 @@ class OperationJournal
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
-        QFile::remove(m_path);
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
     }
 
   private:

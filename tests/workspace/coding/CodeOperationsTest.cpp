@@ -12,6 +12,7 @@
 #include "platform/text/AppError.h"
 #include "support/SmallDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -216,6 +217,30 @@ TEST_F(CodeOperationsTest, CoderRenamesMatchAnyCaseAndChangeOnlyTheCoderPart)
     EXPECT_TRUE(r.complete());
     EXPECT_EQ(namesOf(docsOf(1).interview), (QStringList{"A:1&Maria%1" + Mark + "&Marie% said",
                                                          "A:1&Maria%2" + Mark, "A:1&Jean%3" + Mark}));
+}
+
+// Without a case table (a codebook edited before any project is open) an operation has no
+// documents to protect: it keeps no journal, least of all in the current folder, where another
+// program started in the same folder would take it for an unfinished operation of its own.
+TEST(CodeOperationsWithoutATable, KeepNoJournalAndNeverBlockEachOther)
+{
+    QTemporaryDir here;
+    ASSERT_TRUE(here.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(here.path()));
+    DbfTable closed;
+    FakeCodebook book{{"A", "B", "C"}, {}};
+    CodebookPort port = book.port();
+    // A journal another run left in the current folder stops nothing here either.
+    ASSERT_TRUE(testutil::writeBytes(here.filePath(".WALK"), "CORVANEL WALK 1\nop\tdelete\n"));
+    EXPECT_NO_THROW(DeleteCodesEverywhere(closed, port, {"A"}));
+    EXPECT_NO_THROW(RenameCodeEverywhere(closed, port, "B", "D"));
+    EXPECT_NO_THROW(MergeCodeEverywhere(closed, port, "C", "D"));
+    QFile::remove(here.filePath(".WALK"));
+    EXPECT_NO_THROW(DeleteCodesEverywhere(closed, port, {"D"}));
+    EXPECT_TRUE(
+        QDir(here.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    QDir::setCurrent(before);
 }
 
 TEST(CoderChanges, ComposeFollowsChainsSwapsAndReusedNames)
