@@ -115,15 +115,6 @@ void restoreStep()
         restoreHook()();
 }
 
-void syncFolder(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool renameFile(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -177,7 +168,7 @@ int RecoverArchiveRestores(const QString &folder)
             for (const QString &entry : *entries)
                 if (unpacked.exists(entry) && !renameFile(unpacked.filePath(entry), dir.filePath(entry)))
                     whole = false;
-            syncFolder(folder);
+            SyncFolder(folder);
             if (!whole)
                 continue; // kept for a later try; nothing is lost meanwhile
             ++finished;
@@ -385,7 +376,7 @@ void UnpackedArchive::moveIntoPlace()
         for (const QString &name : std::as_const(setAside))
             renameFile(aside.filePath(name), QDir(m_target).filePath(name));
         QFile::remove(work.filePath(JournalName));
-        syncFolder(m_target);
+        SyncFolder(m_target);
         throw ArchiveError(ZipText::tr("%1 cannot be replaced: %2").arg(target, why));
     };
     for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -405,7 +396,7 @@ void UnpackedArchive::moveIntoPlace()
         movedIn << name;
         restoreStep();
     }
-    syncFolder(m_target);
+    SyncFolder(m_target);
     QFile::remove(work.filePath(JournalName));
 }
 

@@ -159,6 +159,11 @@ bool ReplaceFileAtomically(const QString &path, const QByteArray &bytes, QString
     return ok;
 }
 
+void SyncFolder(const QString &folder)
+{
+    syncFolderOf(QFile::encodeName(folder));
+}
+
 bool IsLeftoverTemporary(const QString &fileName, const QString &targetName)
 {
     if (fileName.size() != targetName.size() + 7 || !fileName.startsWith(targetName) ||

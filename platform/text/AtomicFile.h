@@ -46,6 +46,10 @@ class AtomicFileWriter
 // killed before the rename: "<target>.XXXXXX" with six random letters or digits.
 bool IsLeftoverTemporary(const QString &fileName, const QString &targetName);
 
+// Flushes a folder's entries (renames, new and removed files) to the disk; failures are ignored,
+// as some file systems cannot flush folders.
+void SyncFolder(const QString &folder);
+
 // Removes the temporary files that ReplaceFileAtomically left beside target when a program was
 // killed, except those a running program is writing now (each is locked while it is written).
 // Returns how many went.
