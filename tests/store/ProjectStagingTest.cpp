@@ -2,6 +2,7 @@
 
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
+#include "support/ForkedRun.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -158,29 +159,20 @@ TEST_F(ProjectStagingFiles, AKillAtEveryStepOfACommitLeavesOneWholeProject)
         ASSERT_TRUE(QDir().mkpath(work));
         for (const auto &[name, bytes] : oldProject)
             ASSERT_TRUE(testutil::writeBytes(QDir(work).filePath(name), bytes));
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
+        const testutil::ChildEnd end = testutil::runInChild([&] {
             int steps = 0;
             SetStagingStepHook([&] {
                 if (++steps == k)
-                    ::kill(::getpid(), SIGKILL);
+                    testutil::killNow();
             });
-            try {
-                ProjectStaging staging(QDir(work).filePath(QStringLiteral("Study.DBF")));
-                DbfTable::createFromDefinitions(staging.stagedDataFile(),
-                                                QStringLiteral("NEW,N,4,0;STORY,BINARY,10,0;"));
-                testutil::writeBytes(staging.stagedPath(QStringLiteral("Study.LPJ")), "new lpj");
-                staging.commit();
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-        if (!WIFSIGNALED(status)) {
+            ProjectStaging staging(QDir(work).filePath(QStringLiteral("Study.DBF")));
+            DbfTable::createFromDefinitions(staging.stagedDataFile(),
+                                            QStringLiteral("NEW,N,4,0;STORY,BINARY,10,0;"));
+            testutil::writeBytes(staging.stagedPath(QStringLiteral("Study.LPJ")), "new lpj");
+            staging.commit();
+        });
+        ASSERT_NE(end, testutil::ChildEnd::Failed) << "step " << k;
+        if (end == testutil::ChildEnd::Finished) {
             newProject = filesOf(work);
             break;
         }

@@ -5,6 +5,7 @@
 #include "platform/table/FieldDef.h"
 #include "platform/table/SwapJournal.h"
 #include "store/VariableDictionary.h"
+#include "support/ForkedRun.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -335,9 +336,7 @@ TEST(ComputedVariablesTest, AKillAtAnyStepLeavesTheTableAndTheDictionaryInStep)
         ASSERT_TRUE(QDir().mkpath(work));
         for (const QString &f : fileNames)
             ASSERT_TRUE(QFile::copy(pristine + "/" + f, work + "/" + f));
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
+        const testutil::ChildEnd end = testutil::runInChild([&] {
             DbfTable table;
             table.setFileName(work + "/CASES.DBF");
             table.open();
@@ -345,7 +344,7 @@ TEST(ComputedVariablesTest, AKillAtAnyStepLeavesTheTableAndTheDictionaryInStep)
             VarList.first()->ShortDescription = "Name of the case";
             SwapJournal::setTestHook([k](int step) {
                 if (step == k)
-                    ::kill(::getpid(), SIGKILL);
+                    testutil::killNow();
             });
             ComputeJob job;
             job.codes = {"Work", "Family"};
@@ -357,7 +356,7 @@ TEST(ComputedVariablesTest, AKillAtAnyStepLeavesTheTableAndTheDictionaryInStep)
                                   {QVariant(MissingDouble), QVariant(MissingDouble)},
                                   [&](int recNo, DbfTable &record) {
                                       if (k == -1 && recNo == 4)
-                                          ::kill(::getpid(), SIGKILL);
+                                          testutil::killNow();
                                       fill(recNo, record);
                                   },
                                   {{work + "/CASES.STR", dictionary}});
@@ -370,17 +369,10 @@ TEST(ComputedVariablesTest, AKillAtAnyStepLeavesTheTableAndTheDictionaryInStep)
                     sink(std::move(d));
                 }
             };
-            try {
-                ComputeVariablesInTable(table, PlanComputedVariables(table, job.targets), job);
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-        if (WIFSIGNALED(status))
+            ComputeVariablesInTable(table, PlanComputedVariables(table, job.targets), job);
+        });
+        ASSERT_NE(end, testutil::ChildEnd::Failed) << "step " << k;
+        if (end == testutil::ChildEnd::Killed)
             ++kills;
         else
             completed = true;

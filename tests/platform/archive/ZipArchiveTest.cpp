@@ -1,4 +1,5 @@
 #include "platform/archive/ZipArchive.h"
+#include "support/ForkedRun.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -232,26 +233,17 @@ TEST_F(ZipArchiveTest, ARestoreKilledAtEveryStepLeavesTheOldFilesOrTheArchivesWh
         ASSERT_TRUE(QDir().mkpath(work));
         for (auto it = oldFiles.cbegin(); it != oldFiles.cend(); ++it)
             write("work/" + it.key(), it.value());
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
+        const testutil::ChildEnd end = testutil::runInChild([&] {
             int steps = 0;
             SetRestoreStepHook([&] {
                 if (++steps == k)
-                    ::kill(::getpid(), SIGKILL);
+                    testutil::killNow();
             });
-            try {
-                UnpackedArchive unpacked(archive, work);
-                unpacked.moveIntoPlace();
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-        if (WIFSIGNALED(status)) {
+            UnpackedArchive unpacked(archive, work);
+            unpacked.moveIntoPlace();
+        });
+        ASSERT_NE(end, testutil::ChildEnd::Failed) << "step " << k;
+        if (end == testutil::ChildEnd::Killed) {
             ++kills;
             RecoverArchiveRestores(work);
         } else {

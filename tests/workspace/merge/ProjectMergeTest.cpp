@@ -13,6 +13,7 @@
 #include "store/ProjectStaging.h"
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
+#include "support/ForkedRun.h"
 #include "support/SmallDisk.h"
 #include "support/TestUtil.h"
 #include "workspace/codebook/CodeBook.h"
@@ -533,13 +534,11 @@ TEST_F(ProjectMergeTest, AKillAtAnyStepLeavesTheProjectAsBeforeOrFullyMerged)
                           b = dir.filePath(QString("k%1b%2").arg(round).arg(k));
             prepare(a, b);
             closeAll();
-            std::fflush(nullptr);
-            const pid_t pid = ::fork();
-            if (pid == 0) {
+            const testutil::ChildEnd end = testutil::runInChild([&] {
                 int steps = 0;
                 const auto count = [&steps, k] {
                     if (++steps == k)
-                        ::kill(::getpid(), SIGKILL);
+                        testutil::killNow();
                 };
                 bool failed = false;
                 SetSnapshotStepHook(count);
@@ -551,27 +550,20 @@ TEST_F(ProjectMergeTest, AKillAtAnyStepLeavesTheProjectAsBeforeOrFullyMerged)
                         throw std::runtime_error("disk failure");
                     }
                 });
+                openOwn();
+                MergeSnapshot snapshot(own);
+                ProjectMerge merge(other);
+                merge.ReadFileInfo();
+                merge.CheckForMatches({"NAME"}, {"INTERVIEW"});
                 try {
-                    openOwn();
-                    MergeSnapshot snapshot(own);
-                    ProjectMerge merge(other);
-                    merge.ReadFileInfo();
-                    merge.CheckForMatches({"NAME"}, {"INTERVIEW"});
-                    try {
-                        merge.DoMerge(allOptions(), hooks());
-                        snapshot.commit();
-                    } catch (const std::runtime_error &) {
-                        snapshot.restore();
-                    }
-                } catch (...) {
-                    ::_exit(2);
+                    merge.DoMerge(allOptions(), hooks());
+                    snapshot.commit();
+                } catch (const std::runtime_error &) {
+                    snapshot.restore();
                 }
-                ::_exit(0);
-            }
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-            if (WIFSIGNALED(status))
+            });
+            ASSERT_NE(end, testutil::ChildEnd::Failed);
+            if (end == testutil::ChildEnd::Killed)
                 ++kills;
             else
                 finished = true;
