@@ -23,6 +23,14 @@ endif()
 # information); CORVANEL_LINE_TABLES gives it to everything, for builds that only run the tests
 # (scripts/test.sh).
 set(CORVANEL_TEST_DEBUG $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+# The test programs' own code is glue around the program's libraries, which keep their
+# optimisation: it is compiled without any, which takes a third less time.
+set(CORVANEL_TEST_OPT $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
+# Builds that only run the tests (scripts/test.sh) compile the sources of each test program in
+# batches of four, which parse the shared Qt and GoogleTest headers once a batch instead of once
+# a source. Developer builds keep one object per source, so a source missing an include of its
+# own still fails there.
+option(CORVANEL_TEST_UNITY "Compile each test program's sources in batches" OFF)
 option(CORVANEL_LINE_TABLES "Debug information of line tables only, in every target" OFF)
 if(CORVANEL_LINE_TABLES)
   add_compile_options(${CORVANEL_TEST_DEBUG})
@@ -49,7 +57,13 @@ endfunction()
 function(corvanel_add_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${CORVANEL_WARNINGS} ${CORVANEL_TEST_DEBUG})
+  target_compile_options(${name} PRIVATE ${CORVANEL_WARNINGS} ${CORVANEL_TEST_DEBUG} ${CORVANEL_TEST_OPT})
+  if(CORVANEL_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+    # Each source of a batch is included by the batch's file, where GCC takes a fixture class in an
+    # anonymous namespace for one shared by headers; in a test source it is not.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
   if(ARG_QT)

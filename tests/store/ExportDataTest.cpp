@@ -181,6 +181,8 @@ class ExportData : public ::testing::Test
     void TearDown() override
     {
         DM.Table1.close();
+        DM.Table1.setFiltered(false);
+        DM.Table1.setFilter(QString());
         ClearVarList();
         ProjectFileName.clear();
         TempFolder.clear();

@@ -15,14 +15,6 @@ using namespace corvanel;
 namespace
 {
 
-std::map<QString, QByteArray> filesOf(const QString &folder)
-{
-    std::map<QString, QByteArray> out;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        out[name] = testutil::readBytes(QDir(folder).filePath(name));
-    return out;
-}
-
 QStringList foldersOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -47,7 +39,7 @@ TEST(ProjectSnapshot, PutsTheProjectBackByteForByteUnlessFinished)
         ASSERT_TRUE(testutil::writeBytes(path("Study.str"), "old str"));
         ASSERT_TRUE(testutil::writeBytes(path("Study.txt"), "not the project's"));
         ASSERT_TRUE(testutil::writeBytes(path("Studyx.STR"), "another project"));
-        const auto before = filesOf(dir.path());
+        const auto before = testutil::filesOf(dir.path());
         std::map<QString, QByteArray> changed;
         {
             ProjectSnapshot snapshot(path("Study.DBF"));
@@ -59,10 +51,10 @@ TEST(ProjectSnapshot, PutsTheProjectBackByteForByteUnlessFinished)
             ASSERT_TRUE(testutil::writeBytes(path("Study.NTX"), "a new index"));
             ASSERT_TRUE(testutil::writeBytes(path("Study.DBF.swap"), "what a stopped writer left"));
             ASSERT_TRUE(testutil::writeBytes(path("Study.txt"), "changed by someone else"));
-            changed = filesOf(dir.path());
+            changed = testutil::filesOf(dir.path());
             // While the operation runs, settling the folder leaves it alone.
             EXPECT_TRUE(RecoverProjectSnapshots(dir.path()).isEmpty());
-            EXPECT_TRUE(filesOf(dir.path()) == changed);
+            EXPECT_TRUE(testutil::filesOf(dir.path()) == changed);
             if (end == End::Finish)
                 snapshot.finish();
             else if (end == End::PutBack)
@@ -74,8 +66,8 @@ TEST(ProjectSnapshot, PutsTheProjectBackByteForByteUnlessFinished)
         EXPECT_TRUE(foldersOf(dir.path()).isEmpty()) << foldersOf(dir.path()).join(", ").toStdString();
         auto expected = end == End::Finish ? changed : before;
         expected[QStringLiteral("Study.txt")] = "changed by someone else";
-        EXPECT_TRUE(filesOf(dir.path()) == expected);
-        for (const auto &[name, bytes] : filesOf(dir.path()))
+        EXPECT_TRUE(testutil::filesOf(dir.path()) == expected);
+        for (const auto &[name, bytes] : testutil::filesOf(dir.path()))
             EXPECT_TRUE(expected.count(name) && expected.at(name) == bytes) << name.toStdString();
     }
 }

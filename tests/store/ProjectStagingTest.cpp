@@ -123,20 +123,6 @@ TEST_F(ProjectStagingFiles, RefusesAMissingFolderAndATableInUse)
     EXPECT_EQ(entries().size(), 5) << "no staging folder is left behind";
 }
 
-namespace
-{
-
-// The files of the folder and their bytes, staging folders aside.
-std::map<QString, QByteArray> filesOf(const QString &folder)
-{
-    std::map<QString, QByteArray> out;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        out[name] = testutil::readBytes(QDir(folder).filePath(name));
-    return out;
-}
-
-} // namespace
-
 // A program killed after each step of a commit (journal written, each file set aside, each new
 // file moved in): the next open of the folder finds the old project or the new one whole, never
 // a folder without a usable table, and never the old notes beside the new project.
@@ -144,7 +130,7 @@ TEST_F(ProjectStagingFiles, AKillAtEveryStepOfACommitLeavesOneWholeProject)
 {
     writeOldProject();
     ASSERT_TRUE(testutil::writeBytes(path(QStringLiteral("Study.NOTE")), "{\\rtf1 old notes}"));
-    const auto oldProject = filesOf(dir.path());
+    const auto oldProject = testutil::filesOf(dir.path());
     std::map<QString, QByteArray> newProject;
     const QString pristine = dir.filePath(QStringLiteral("pristine"));
     ASSERT_TRUE(QDir().mkpath(pristine));
@@ -173,12 +159,12 @@ TEST_F(ProjectStagingFiles, AKillAtEveryStepOfACommitLeavesOneWholeProject)
         });
         ASSERT_NE(end, testutil::ChildEnd::Failed) << "step " << k;
         if (end == testutil::ChildEnd::Finished) {
-            newProject = filesOf(work);
+            newProject = testutil::filesOf(work);
             break;
         }
         ++kills;
         RecoverProjectStaging(work);
-        const auto now = filesOf(work);
+        const auto now = testutil::filesOf(work);
         EXPECT_TRUE(QDir(work).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
             << "killed at step " << k;
         if (now == oldProject) {

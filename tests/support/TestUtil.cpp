@@ -1,5 +1,6 @@
 #include "support/TestUtil.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace testutil
@@ -28,6 +29,14 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+std::map<QString, QByteArray> filesOf(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files[name] = readBytes(QDir(folder).filePath(name));
+    return files;
 }
 
 } // namespace testutil

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <map>
+
 namespace testutil
 {
 
@@ -16,5 +18,8 @@ QByteArray readBytes(const QString &path);
 
 // Writes bytes to a file, creating it; returns false on failure.
 bool writeBytes(const QString &path, const QByteArray &bytes);
+
+// The files of a folder (hidden ones too, not its subfolders) by name, with their bytes.
+std::map<QString, QByteArray> filesOf(const QString &folder);
 
 } // namespace testutil

@@ -26,7 +26,7 @@ using namespace corvanel;
 namespace
 {
 
-QString fixture(const QString &name)
+QString workbookFixture(const QString &name)
 {
     return testutil::fixturePath(QStringLiteral("workbooks/") + name);
 }
@@ -34,7 +34,7 @@ QString fixture(const QString &name)
 // The sheets of a workbook as openpyxl read them back (tools/refgen/workbook_fixtures.py).
 QJsonArray reference(const char *workbook)
 {
-    QFile f(fixture(QStringLiteral("book_ref.json")));
+    QFile f(workbookFixture(QStringLiteral("book_ref.json")));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String(workbook)).toArray();
 }
@@ -42,7 +42,7 @@ QJsonArray reference(const char *workbook)
 // The cells of book.xlsx that hold a formula or a Boolean, per sheet.
 std::set<std::pair<int, int>> formulasAndBooleans(qsizetype sheet)
 {
-    QFile f(fixture(QStringLiteral("book_ref.json")));
+    QFile f(workbookFixture(QStringLiteral("book_ref.json")));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     std::set<std::pair<int, int>> cells;
     const QJsonArray sheets =
@@ -117,16 +117,16 @@ TEST(Workbook, ReadsWhatOpenpyxlReadsInEveryFormat)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        const Workbook book = Workbook::read(fixture(QString::fromUtf8(c.file)));
+        const Workbook book = Workbook::read(workbookFixture(QString::fromUtf8(c.file)));
         expectSheetsLikeReference(book, reference(c.reference), c.quirk);
     }
-    EXPECT_TRUE(Workbook::read(fixture(QStringLiteral("book1904.xlsx"))).date1904);
-    EXPECT_FALSE(Workbook::read(fixture(QStringLiteral("book_lo.xlsx"))).date1904);
+    EXPECT_TRUE(Workbook::read(workbookFixture(QStringLiteral("book1904.xlsx"))).date1904);
+    EXPECT_FALSE(Workbook::read(workbookFixture(QStringLiteral("book_lo.xlsx"))).date1904);
 }
 
 TEST(Workbook, KindsOfCells)
 {
-    const Workbook book = Workbook::read(fixture(QStringLiteral("book.ods")));
+    const Workbook book = Workbook::read(workbookFixture(QStringLiteral("book.ods")));
     const WorkbookSheet &s = book.sheets.at(0);
     EXPECT_EQ(s.cell(1, 2).kind, WorkbookCell::Number);
     EXPECT_EQ(s.cell(1, 4).kind, WorkbookCell::Date);
@@ -134,7 +134,7 @@ TEST(Workbook, KindsOfCells)
     EXPECT_EQ(s.cell(1, 1).kind, WorkbookCell::Text);
     EXPECT_EQ(s.cell(3, 0).kind, WorkbookCell::Empty) << "the empty row";
     EXPECT_EQ(s.cell(5, 9).kind, WorkbookCell::Empty) << "the merged cell's covered part";
-    const Workbook xlsx = Workbook::read(fixture(QStringLiteral("book_lo.xlsx")));
+    const Workbook xlsx = Workbook::read(workbookFixture(QStringLiteral("book_lo.xlsx")));
     EXPECT_EQ(xlsx.sheets.at(0).cell(1, 5).kind, WorkbookCell::Boolean);
     EXPECT_EQ(xlsx.sheets.at(0).cell(1, 9).kind, WorkbookCell::Date);
     EXPECT_EQ(xlsx.sheets.at(0).cell(1, 6).kind, WorkbookCell::Number);
@@ -154,7 +154,7 @@ TEST(Workbook, RefusesDamagedAndHostileFiles)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         try {
-            Workbook::read(fixture(QString::fromUtf8(c.file)));
+            Workbook::read(workbookFixture(QString::fromUtf8(c.file)));
             ADD_FAILURE() << "read";
         } catch (const WorkbookError &e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
@@ -189,7 +189,7 @@ TEST(Workbook, ColumnNames)
 
 TEST(Workbook, TabFileOfARangeKeepsLineBreaksAndTabs)
 {
-    const Workbook book = Workbook::read(fixture(QStringLiteral("book_lo.xlsx")));
+    const Workbook book = Workbook::read(workbookFixture(QStringLiteral("book_lo.xlsx")));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.TAB"));
     // B2:C3 of the second sheet: two lines of two cells, from column B.
@@ -209,7 +209,7 @@ TEST(Workbook, APreviewReadsTheFirstRowsOnly)
 {
     for (const char *file : {"book_lo.xlsx", "book.ods", "book.xls"}) {
         SCOPED_TRACE(file);
-        const QString path = fixture(QString::fromUtf8(file));
+        const QString path = workbookFixture(QString::fromUtf8(file));
         const Workbook whole = Workbook::read(path);
         EXPECT_FALSE(whole.limited);
         const Workbook preview = Workbook::read(path, 3);
@@ -232,7 +232,8 @@ namespace
 // forms this program writes: Booleans "True"/"False", times of day in 24 hours ("13:45:00").
 std::vector<QStringList> libreOfficeCells()
 {
-    const QString csv = QString::fromUtf8(testutil::readBytes(fixture(QStringLiteral("cells_lo.csv"))));
+    const QString csv =
+        QString::fromUtf8(testutil::readBytes(workbookFixture(QStringLiteral("cells_lo.csv"))));
     std::vector<QStringList> rows;
     for (const QString &line : csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         QStringList cells = line.trimmed().split(QLatin1Char(','));
@@ -260,7 +261,7 @@ TEST(Workbook, FormulaResultsBooleansErrorsAndTimesReadAlikeFromEveryFormat)
         SCOPED_TRACE(file);
         // LibreOffice writes the Booleans of an .ods as the numbers 1 and 0.
         const bool booleansAsNumbers = QString::fromUtf8(file).endsWith(QLatin1String(".ods"));
-        const Workbook book = Workbook::read(fixture(QString::fromUtf8(file)));
+        const Workbook book = Workbook::read(workbookFixture(QString::fromUtf8(file)));
         const WorkbookSheet &sheet = book.sheets.at(0);
         EXPECT_TRUE(sheet.unreadable.isEmpty()) << sheet.unreadable.join(QLatin1Char(' ')).toStdString();
         ASSERT_EQ(sheet.rowCount(), int(ref.size()));
@@ -353,8 +354,9 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
         const Workbook book = Workbook::read(strings);
         EXPECT_EQ(WorkbookCellText(book.sheets.at(0).cell(0, 1)), QStringLiteral("ab"));
     }
-    for (const QString &path : {strings, fixture(QStringLiteral("repeat.ods")),
-                                fixture(QStringLiteral("spaces.ods")), fixture(QStringLiteral("far.xlsx"))}) {
+    for (const QString &path :
+         {strings, workbookFixture(QStringLiteral("repeat.ods")),
+          workbookFixture(QStringLiteral("spaces.ods")), workbookFixture(QStringLiteral("far.xlsx"))}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(readUnderMemoryCap(path, allowanceFor(path)), 0);
     }
@@ -365,14 +367,14 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
     };
     for (const auto &[file, message] : refusals) {
         try {
-            Workbook::read(fixture(QString::fromUtf8(file)));
+            Workbook::read(workbookFixture(QString::fromUtf8(file)));
             ADD_FAILURE() << file << " read";
         } catch (const WorkbookError &e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(message))) << e.message().toStdString();
         }
     }
     // One cell far out is read (the import refuses its width before writing anything).
-    const Workbook far = Workbook::read(fixture(QStringLiteral("far.xlsx")));
+    const Workbook far = Workbook::read(workbookFixture(QStringLiteral("far.xlsx")));
     EXPECT_EQ(far.sheets.at(0).columnCount(), 16384);
     EXPECT_EQ(WorkbookCellText(far.sheets.at(0).cell(1048575, 16383)), QStringLiteral("far"));
 }

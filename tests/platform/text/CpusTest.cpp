@@ -22,7 +22,7 @@ using namespace corvanel;
 namespace
 {
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void putFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -148,10 +148,10 @@ TEST(Cpus, CgroupLimitsFromTheGroupAndItsParents)
         SCOPED_TRACE(c.name);
         QDir(root).removeRecursively();
         QDir().mkpath(root);
-        writeFile(root + "/proc/self/cgroup", c.cgroup);
-        writeFile(root + "/proc/self/mountinfo", c.mountinfo);
+        putFile(root + "/proc/self/cgroup", c.cgroup);
+        putFile(root + "/proc/self/mountinfo", c.mountinfo);
         for (const auto &[path, text] : c.files)
-            writeFile(root + "/" + QString::fromLatin1(path), text);
+            putFile(root + "/" + QString::fromLatin1(path), text);
         EXPECT_EQ(cpus::CgroupCpuLimit(QFile::encodeName(root).toStdString()), c.cpus);
     }
 }

@@ -53,14 +53,6 @@ std::map<QString, QString> listBookmarks(const QString &table)
     return out;
 }
 
-std::map<QString, QByteArray> folderBytes(const QString &folder)
-{
-    std::map<QString, QByteArray> files;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        files[name] = testutil::readBytes(QDir(folder).filePath(name));
-    return files;
-}
-
 class ProjectMergeTest : public ::testing::Test
 {
   protected:
@@ -409,7 +401,7 @@ TEST_F(ProjectMergeTest, AFailureOrACancelAnywhereLeavesTheProjectByteIdentical)
                       b = dir.filePath(QString("b%1").arg(round));
         ++round;
         prepare(a, b);
-        const auto before = folderBytes(a);
+        const auto before = testutil::filesOf(a);
         int calls = 0;
         MergeHooks h = hooks();
         if (QByteArray(s.at) == "cancel")
@@ -437,7 +429,7 @@ TEST_F(ProjectMergeTest, AFailureOrACancelAnywhereLeavesTheProjectByteIdentical)
         }
         SetMergeStepHook({});
         EXPECT_FALSE(DM.Table1.isOpen());
-        const auto after = folderBytes(a);
+        const auto after = testutil::filesOf(a);
         EXPECT_EQ(after.size(), before.size());
         for (const auto &[name, bytes] : before) {
             ASSERT_TRUE(after.count(name)) << name.toStdString();
@@ -491,7 +483,8 @@ struct FolderState {
 
 FolderState stateOf(const QString &folder)
 {
-    return {folderBytes(folder), QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)};
+    return {testutil::filesOf(folder),
+            QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)};
 }
 
 } // namespace
