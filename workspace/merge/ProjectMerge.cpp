@@ -15,6 +15,7 @@
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
 #include "workspace/coding/CodingName.h"
+#include "workspace/merge/KeyScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -727,16 +728,26 @@ KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
                 const std::vector<std::size_t> *known)
 {
     KeyResult r{job.prefix, {}};
+    std::vector<QString> names;
     for (const WorkerDocument &document : job.documents) {
-        // The scan alone: the key wants the opening text and the names, not a bookmark model.
-        const RtfScan scan = RtfScanner::scan(document.read(table, buffer));
-        r.key += QLatin1Char('\t') +
-                 NormalizeKeyText(BookmarkDoc::plainTextOf(QStringView(scan.text).left(400)).left(400));
-        // The names of the bookmarks, each once.
+        // The key wants the opening text and the names, not a bookmark model: the opening is
+        // scanned alone, and the names are read by a light pass over the bytes where it can.
+        const QByteArray &bytes = document.read(table, buffer);
         const std::size_t first = r.names.size();
-        for (const RtfMark &m : scan.marks)
-            if (m.isStart)
-                r.names.push_back(qHash(m.name, NameHashSeed));
+        if (ScanStartBookmarkNames(bytes, names)) {
+            r.key += QLatin1Char('\t') +
+                     NormalizeKeyText(BookmarkDoc::plainTextOf(OpeningPositionText(bytes, 400)).left(400));
+            for (const QString &name : names)
+                r.names.push_back(qHash(name, NameHashSeed));
+        } else {
+            const RtfScan scan = RtfScanner::scan(bytes);
+            r.key += QLatin1Char('\t') +
+                     NormalizeKeyText(BookmarkDoc::plainTextOf(QStringView(scan.text).left(400)).left(400));
+            for (const RtfMark &m : scan.marks)
+                if (m.isStart)
+                    r.names.push_back(qHash(m.name, NameHashSeed));
+        }
+        // The names of the bookmarks, each once.
         std::sort(r.names.begin() + std::ptrdiff_t(first), r.names.end());
         r.names.erase(std::unique(r.names.begin() + std::ptrdiff_t(first), r.names.end()), r.names.end());
         if (known) {
