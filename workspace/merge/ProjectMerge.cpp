@@ -213,6 +213,50 @@ QString LettersOnly(QStringView text)
     return s;
 }
 
+QString GridText(QStringView units)
+{
+    // One pass over the plain text the units stand for (a block end as CR LF, a line break as LF,
+    // marks and pictures as nothing), each control character blanked as it comes: a CR takes the
+    // LF right after it along.
+    QString s(units.size(), Qt::Uninitialized); // never longer than the units
+    QChar *const begin = s.data();
+    QChar *out = begin;
+    bool afterCr = false;
+    const auto put = [&out, &afterCr](char16_t c) {
+        if (afterCr) {
+            afterCr = false;
+            if (c == u'\n')
+                return;
+        }
+        if (c < 32) {
+            *out++ = QLatin1Char(' ');
+            afterCr = c == u'\r';
+        } else {
+            *out++ = QChar(c);
+        }
+    };
+    for (const QChar ch : units) {
+        const char16_t u = ch.unicode();
+        if (u == RtfScanner::ObjectChar)
+            continue;
+        if (RtfScanner::endsBlock(u)) {
+            put(u'\r');
+            put(u'\n');
+        } else {
+            put(u == RtfScanner::LineBreak ? u'\n' : u);
+        }
+    }
+    qsizetype b = 0, e = out - begin;
+    while (b < e && begin[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && begin[e - 1] == QLatin1Char(' '))
+        --e;
+    if (b > 0)
+        std::copy(begin + b, begin + e, begin);
+    s.truncate(e - b);
+    return s;
+}
+
 QString NormalizeKeyText(QStringView text)
 {
     return LettersOnly(text).left(200);
@@ -297,29 +341,25 @@ void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
     const int n = doc.length();
     const QChar *units = doc.positionText().constData();
     const std::vector<RtfMark> &marks = doc.scan().marks; // in document order: ascending positions
+    m_marksOnly = parts == PositionsOnly;
+    if (m_marksOnly) {
+        // Nothing but freeAt is asked of these: a position less the marks before it.
+        m_markPositions.clear();
+        for (const RtfMark &m : marks)
+            if (m.pos >= 0 && m.pos < n && units[m.pos].unicode() == RtfScanner::ObjectChar &&
+                (m_markPositions.empty() || m_markPositions.back() < m.pos))
+                m_markPositions.push_back(m.pos);
+        m_freeCount = n - int(m_markPositions.size());
+        m_text.resize(0);
+        m_letters.resize(0);
+        return;
+    }
     std::size_t nextMark = 0;
     // Every entry below is written before it is read; the memory of the last document is used
     // again.
     m_freeBefore.resize(std::size_t(n) + 1);
     int *freeBefore = m_freeBefore.data();
     int free = 0;
-    if (parts == PositionsOnly) {
-        for (int p = 0; p < n; ++p) {
-            freeBefore[p] = free;
-            if (units[p].unicode() == RtfScanner::ObjectChar) {
-                while (nextMark < marks.size() && marks[nextMark].pos < p)
-                    ++nextMark;
-                if (nextMark < marks.size() && marks[nextMark].pos == p)
-                    continue;
-            }
-            ++free;
-        }
-        freeBefore[n] = free;
-        m_freeCount = free;
-        m_text.resize(0); // nothing but freeAt is asked of these
-        m_letters.resize(0);
-        return;
-    }
     m_lettersBefore.resize(std::size_t(n) + 1);
     m_positions.resize(std::size_t(n) + 1);
     m_text.resize(n);
@@ -985,11 +1025,12 @@ struct DocumentResult {
     bool hasRows() const { return !found.empty() || !notFound.empty() || !notSure.empty(); }
 };
 
-QString cleanText(const QString &text)
+// The grid text of a document's range (clamped to the document, as BookmarkDoc::plainText).
+QString gridText(const BookmarkDoc &doc, int start, int length)
 {
-    QString clean;
-    CountWords(text, &clean);
-    return clean;
+    start = std::clamp(start, 0, doc.length());
+    const int end = std::clamp(start + std::max(length, 0), start, doc.length());
+    return GridText(QStringView(doc.positionText()).sliced(start, end - start));
 }
 
 // The position of a mark-free index in a document whose marks stand at the ascending positions
@@ -1047,12 +1088,25 @@ struct MarkInsertion {
         startMark.assign(adds.size(), 0);
         endMark.assign(adds.size(), 0);
         boundaries.reserve(marks.size());
+        // The groups of each bookmark: its name escaped once, for both marks.
+        std::vector<QByteArray> startGroups(adds.size()), endGroups(adds.size());
+        static const QByteArray StartWord("{\\*\\bkmkstart "), EndWord("{\\*\\bkmkend ");
+        for (std::size_t i = 0; i < adds.size(); ++i) {
+            startGroups[i] = RtfWriter::bookmarkGroup(adds[i].name, true);
+            if (startGroups[i].startsWith(StartWord)) {
+                endGroups[i].reserve(startGroups[i].size());
+                endGroups[i].append(EndWord);
+                endGroups[i].append(QByteArrayView(startGroups[i]).sliced(StartWord.size()));
+            } else {
+                endGroups[i] = RtfWriter::bookmarkGroup(adds[i].name, false);
+            }
+        }
         // Byte offsets: an end after the item before its boundary, a start before the item at it.
-        std::vector<std::pair<int, QByteArray>> edits; // offset, groups (ascending offsets)
+        std::vector<std::pair<int, const QByteArray *>> edits; // offset, group (ascending offsets)
         edits.reserve(marks.size());
+        qsizetype size = old.size();
         for (int k = 0; k < int(marks.size()); ++k) {
             const Mark &m = marks[std::size_t(k)];
-            const QString &name = adds[std::size_t(m.index)].name;
             (m.kind == 1 ? startMark : endMark)[std::size_t(m.index)] = m.boundary + k;
             boundaries.push_back(m.boundary);
             const int offset = m.kind == 0      ? scan.itemEnd[std::size_t(m.boundary - 1)]
@@ -1060,20 +1114,15 @@ struct MarkInsertion {
                                                 : scan.endInsertOffset;
             if (!edits.empty() && offset < edits.back().first)
                 return;
-            const QByteArray group = RtfWriter::bookmarkGroup(name, m.kind == 1);
-            if (!edits.empty() && edits.back().first == offset)
-                edits.back().second += group;
-            else
-                edits.push_back({offset, group});
+            const QByteArray *group = &(m.kind == 1 ? startGroups : endGroups)[std::size_t(m.index)];
+            edits.push_back({offset, group});
+            size += group->size();
         }
-        qsizetype size = old.size();
-        for (const auto &e : edits)
-            size += e.second.size();
         bytes.reserve(size);
         int copied = 0;
-        for (const auto &[offset, groups] : edits) {
+        for (const auto &[offset, group] : edits) {
             bytes.append(old.constData() + copied, offset - copied);
-            bytes.append(groups);
+            bytes.append(*group);
             copied = offset;
         }
         bytes.append(old.constData() + copied, old.size() - copied);
@@ -1119,17 +1168,16 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         if (p.placed()) {
             adds.push_back({name, p.start, p.length});
             // The bookmark's text once added (addBookmarks checks that it is this text).
-            addedTexts.push_back(cleanText(target.plainText(p.start, p.length)));
+            addedTexts.push_back(gridText(target, p.start, p.length));
             return;
         }
-        result.notFound.push_back(row(name,
-                                      cleanText(source.plainText(range.innerStart(), range.innerLength())),
+        result.notFound.push_back(row(name, gridText(source, range.innerStart(), range.innerLength()),
                                       range.innerStart(), range.innerLength()));
     });
     if (adds.empty()) {
         for (const auto &[name, far] : notSure) {
             const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
-            result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), s, e - s));
+            result.notSure.push_back(row(name, gridText(target, s, e - s), s, e - s));
         }
         return result;
     }
@@ -1147,7 +1195,7 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         for (const auto &[name, far] : notSure) {
             const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
             const int ns = insertion.newPosition(s), ne = insertion.newPosition(e);
-            result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), ns, ne - ns));
+            result.notSure.push_back(row(name, gridText(target, s, e - s), ns, ne - ns));
         }
         return result;
     }
@@ -1165,7 +1213,7 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     for (const auto &[name, far] : notSure) {
         const int s = positionOfFree(marks, target.length(), far.first);
         const int e = positionOfFree(marks, target.length(), far.first + far.second);
-        result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), s, e - s));
+        result.notSure.push_back(row(name, gridText(target, s, e - s), s, e - s));
     }
     return result;
 }

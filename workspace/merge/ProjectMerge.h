@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,6 +41,10 @@ QString LettersOnly(QStringView text);
 int TrailingNonLetters(QStringView text);
 // The text with its leading non-letters removed.
 QString WithoutLeadingNonLetters(QStringView text);
+// The plain text of position units as the result grids show it: marks and pictures left out,
+// paragraph ends, line breaks and control characters as one blank each (a CR LF pair as one),
+// blanks at both ends cut off.
+QString GridText(QStringView units);
 // The singular text when count is below 2, else the plural.
 QString PluralText(int count, const QString &singular, const QString &plural);
 
@@ -75,7 +80,13 @@ class MarkFreeIndex
     // fresh memory for each).
     void build(const BookmarkDoc &doc, Parts parts = Everything);
     // Mark-free index of a position (the number of non-mark positions before it).
-    int freeAt(int pos) const { return m_freeBefore[std::size_t(pos)]; }
+    int freeAt(int pos) const
+    {
+        if (m_marksOnly)
+            return pos - int(std::lower_bound(m_markPositions.begin(), m_markPositions.end(), pos) -
+                             m_markPositions.begin());
+        return m_freeBefore[std::size_t(pos)];
+    }
     // The position of a mark-free index (the document's length past the end).
     int positionOf(int freeIndex) const;
     // Upper-cased letters of the whole document, and the number of letters before a position.
@@ -88,6 +99,9 @@ class MarkFreeIndex
     FindMatch find(QStringView needle, int fromFree) const;
 
   private:
+    // PositionsOnly: the marks' positions alone (ascending), counted below a position when asked.
+    bool m_marksOnly = false;
+    std::vector<int> m_markPositions;
     QString m_text;                   // the units without marks, block ends and line breaks as "\n"
     std::vector<int> m_freeBefore;    // size length + 1
     std::vector<int> m_positions;     // mark-free index -> position; the length past the end

@@ -3,6 +3,7 @@
 // twice, passages at the very start and end, codings that overlap or lie inside each other, text
 // beyond the code page, paragraph ends, and marks of other codings inside the passage.
 
+#include "store/TextHelpers.h"
 #include "workspace/merge/ProjectMerge.h"
 
 #include <QString>
@@ -213,5 +214,44 @@ TEST(MarkFreeIndex, AgreesWithThePlainSearchOnAwkwardDocuments)
                           LettersOnly(source.bookmarkText(coding.name)));
             }
         }
+    }
+}
+
+// The text of a result row: the document model's plain text with line breaks and control
+// characters blanked and the ends trimmed, as the word counter cleans it.
+TEST(MarkFreeIndex, GridTextIsThePlainTextCleaned)
+{
+    const QChar par(RtfScanner::ParagraphEnd), line(RtfScanner::LineBreak), mark(RtfScanner::ObjectChar),
+        cell(RtfScanner::CellStart), tableEnd(RtfScanner::TableEnd);
+    const std::vector<QString> cases = {
+        QString(),
+        QStringLiteral("plain words"),
+        QStringLiteral("  blanks at both ends  "),
+        QString(par) + "after a paragraph end" + par,
+        QStringLiteral("a") + line + "b" + par + par + "c",
+        QStringLiteral("raw\r\ncr lf, raw\rcr and\nlf, \t tab \x01 and \x1f"),
+        QStringLiteral("cr before a line break\r") + line + "x",
+        QStringLiteral("cr before a paragraph end\r") + par + "x",
+        QStringLiteral("cr, mark, lf\r") + mark + "\nx",
+        QString(mark) + " marks " + mark + mark + " around " + mark,
+        QString(cell) + "cells" + cell + "two" + tableEnd,
+        QString::fromUtf8("accents é à and €, ") + QChar(0x2020) + " dagger",
+        QStringLiteral("trailing cr\r"),
+        QString(par),
+    };
+    for (const QString &units : cases) {
+        QString clean;
+        CountWords(BookmarkDoc::plainTextOf(units), &clean);
+        EXPECT_EQ(GridText(units), clean) << units.toStdString();
+    }
+    // And every short sequence of awkward units.
+    const QString alphabet = QStringLiteral(" a\r\n\t") + par + line + mark + cell;
+    for (int code = 0; code < 9 * 9 * 9 * 9; ++code) {
+        QString units;
+        for (int k = 0, c = code; k < 4; ++k, c /= 9)
+            units += alphabet[c % 9];
+        QString clean;
+        CountWords(BookmarkDoc::plainTextOf(units), &clean);
+        ASSERT_EQ(GridText(units), clean) << code;
     }
 }
