@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvanel
 {
 
@@ -112,6 +116,39 @@ int hexValue(unsigned char c)
     return -1;
 }
 
+// The index of the next brace or backslash from i on (n when none).
+qsizetype nextSpecial(const unsigned char *p, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), slash = _mm_set1_epi8('\\');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)),
+                                         _mm_cmpeq_epi8(x, slash));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return i + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (i < n && p[i] != '{' && p[i] != '}' && p[i] != '\\')
+        ++i;
+    return i;
+}
+
+// The characters of a name's text bytes: cp1252, a line end nothing (0xFFFF) and another control
+// byte not read here (0).
+const std::array<char16_t, 256> &nameChars()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[std::size_t(b)] = b < 0x20 || b == 0x7f ? 0 : cp1252::toUnicode(static_cast<unsigned char>(b));
+        t['\r'] = t['\n'] = 0xFFFF;
+        return t;
+    }();
+    return table;
+}
+
 // A group being read: whether a word in it redirects its text, and whether a bookmark start or
 // end stands in it or in a group inside it.
 struct Group {
@@ -124,35 +161,40 @@ constexpr int MaxDepth = 1000; // far below the scanner's own limit
 // The name of "{\*\bkmkstart name}" from the first byte after the word's blank: text bytes and
 // \'hh escapes (cp1252), line ends left out as the scanner leaves them. Returns the index of the
 // closing brace, or -1 when the name is empty or holds anything else. name: null when only
-// checked.
+// the group's end is looked for (the name of an end mark is not asked).
 qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16string *name)
 {
+    const std::array<char16_t, 256> &chars = nameChars();
     if (name)
         name->clear();
-    bool empty = true;
+    const qsizetype begin = i;
     while (i < n) {
-        const unsigned char c = p[i];
-        if (c == '}')
-            return empty ? -1 : i;
-        if (c == '\r' || c == '\n') {
-            ++i;
-            continue;
+        const qsizetype special = nextSpecial(p, i, n);
+        if (name && special > i) {
+            const std::size_t had = name->size();
+            name->resize(had + std::size_t(special - i));
+            char16_t *out = name->data() + had;
+            for (; i < special; ++i) {
+                const char16_t u = chars[p[i]];
+                if (u == 0)
+                    return -1;
+                *out = u;
+                out += u != 0xFFFF;
+            }
+            name->resize(std::size_t(out - name->data()));
         }
-        char16_t u = 0;
-        if (c == '\\') {
-            if (i + 3 >= n || p[i + 1] != '\'' || hexValue(p[i + 2]) < 0 || hexValue(p[i + 3]) < 0)
-                return -1;
-            u = cp1252::toUnicode(static_cast<unsigned char>(hexValue(p[i + 2]) * 16 + hexValue(p[i + 3])));
-            i += 4;
-        } else {
-            if (c == '{' || c < 0x20 || c == 0x7f)
-                return -1;
-            u = c < 0x80 ? char16_t(c) : cp1252::toUnicode(c);
-            ++i;
-        }
-        empty = false;
+        i = special;
+        if (i >= n || p[i] == '{')
+            return -1;
+        if (p[i] == '}')
+            return i == begin || (name && name->empty()) ? -1 : i;
+        // A backslash: an escaped byte, or something this pass does not read.
+        if (i + 3 >= n || p[i + 1] != '\'' || hexValue(p[i + 2]) < 0 || hexValue(p[i + 3]) < 0)
+            return -1;
         if (name)
-            name->push_back(u);
+            name->push_back(
+                cp1252::toUnicode(static_cast<unsigned char>(hexValue(p[i + 2]) * 16 + hexValue(p[i + 3]))));
+        i += 4;
     }
     return -1;
 }
@@ -221,10 +263,7 @@ bool ScanStartBookmarkNames(QByteArrayView bytes, std::vector<QString> &names)
             continue;
         }
         if (c != '\\') {
-            // Text: on to the next brace or backslash.
-            ++i;
-            while (i < n && p[i] != '{' && p[i] != '}' && p[i] != '\\')
-                ++i;
+            i = nextSpecial(p, i + 1, n); // text: on to the next brace or backslash
             continue;
         }
         if (stack.empty())

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -44,19 +45,43 @@ void step(const char *name)
         g_stepHook(name);
 }
 
+// The first 256 characters (most of the texts' letters, accents included): each letter's capital,
+// 0 for what is no letter. Made by the character class's own rules.
+const std::array<char16_t, 256> &latinCapitals()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int u = 0; u < 256; ++u) {
+            const QChar c{char16_t(u)};
+            t[std::size_t(u)] = c.isLetter() ? c.toUpper().unicode() : 0;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The capital of a letter; 0 for what is no letter.
+char16_t capitalOf(QChar c, const std::array<char16_t, 256> &latin)
+{
+    const char16_t u = c.unicode();
+    if (u < 256)
+        return latin[u];
+    return c.isLetter() ? c.toUpper().unicode() : char16_t(0);
+}
+
 bool isLetter(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 128)
-        return (u | 0x20) >= 'a' && (u | 0x20) <= 'z';
+    if (u < 256)
+        return latinCapitals()[u] != 0;
     return c.isLetter();
 }
 
 QChar upper(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 128)
-        return u >= 'a' && u <= 'z' ? QChar(char16_t(u - 32)) : c;
+    if (u < 256)
+        return latinCapitals()[u] != 0 ? QChar(latinCapitals()[u]) : c;
     return c.toUpper();
 }
 
@@ -206,9 +231,12 @@ QString LettersOnly(QStringView text)
 {
     QString s(text.size(), Qt::Uninitialized);
     QChar *out = s.data();
-    for (QChar c : text)
-        if (isLetter(c))
-            *out++ = upper(c);
+    const std::array<char16_t, 256> &latin = latinCapitals();
+    for (QChar c : text) {
+        const char16_t capital = capitalOf(c, latin);
+        *out = QChar(capital);
+        out += capital != 0;
+    }
     s.truncate(out - s.constData());
     return s;
 }
@@ -369,6 +397,7 @@ void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
     int *lettersBefore = m_lettersBefore.data();
     int *positions = m_positions.data();
     int letterCount = 0;
+    const std::array<char16_t, 256> &latin = latinCapitals();
     for (int p = 0; p < n; ++p) {
         freeBefore[p] = free;
         lettersBefore[p] = letterCount;
@@ -382,8 +411,9 @@ void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
         }
         positions[free] = p;
         text[free++] = RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? QChar(u'\n') : c;
-        if (isLetter(c))
-            letters[letterCount++] = upper(c);
+        const char16_t capital = capitalOf(c, latin);
+        letters[letterCount] = QChar(capital);
+        letterCount += capital != 0;
     }
     freeBefore[n] = free;
     lettersBefore[n] = letterCount;
