@@ -21,6 +21,7 @@
 #include "workspace/merge/ProjectMerge.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -136,11 +137,24 @@ int main(int argc, char **argv)
     snapshot.commit();
     const double mergeSeconds = timer.nsecsElapsed() / 1e9;
     const double mergeCpu = processorSeconds() - cpuBefore;
+    // What the merge made, in one number: every merged document and every row of the result, so
+    // that two builds of the merge can be compared run against run.
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    const DbfTable &merged = DM.Table1;
+    const int documentField = merged.fieldIndex(QStringLiteral("INTERVIEW"));
+    for (int rec = 1; rec <= merged.recordCount(); ++rec)
+        digest.addData(merged.memoAt(merged.recordData(rec), rec, documentField));
+    for (const auto *rows : {&merge.FoundRows, &merge.NotFoundRows, &merge.NotSureRows})
+        for (const MergeRow &row : *rows)
+            digest.addData(merge.RowCells(row).join(QLatin1Char('\t')).toUtf8());
     DM.Table1.close();
 
     std::printf("cases %d: %d pairs, %d codings placed, %d not placed, %d not sure\n", records,
                 merge.ExistingCaseCount, merge.AddedCodingCount, merge.UnmatchedCodingCount,
                 merge.NotSureCount);
+    std::printf("match: %d new codings, %d existing; %d new cases, %d existing\n", merge.NewCodingCount,
+                merge.ExistingCodingCount, merge.NewCaseCount, merge.ExistingCaseCount);
+    std::printf("result digest (documents and rows): %s\n", digest.result().toHex().left(16).constData());
     std::printf("pack of one project: %.2f s\n", packSeconds);
     std::printf("merge: %.2f s (snapshot %.2f s, keys %.2f s, placing and posting %.2f s, commit %.2f s)\n",
                 mergeSeconds, snapshotSeconds, keysSeconds, commitStart - snapshotSeconds - keysSeconds,

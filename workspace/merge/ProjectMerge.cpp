@@ -191,8 +191,10 @@ void copyValue(DbfTable &to, int toField, const DbfTable &from, int fromRec, int
         to.setText(toField, tabletext::valueText(v));
 }
 
-// The text of a range of a document as units, marks left out.
-QString unitsWithoutMarks(const BookmarkDoc &doc, int start, int length)
+// The text of a range of a document as the placing searches it: the units with the marks left
+// out, paragraph ends and line breaks as line feeds (one unit for one; both are no letters, so
+// the letters and the lengths are the units' own).
+QString searchTextWithoutMarks(const BookmarkDoc &doc, int start, int length)
 {
     QString s(length, Qt::Uninitialized);
     QChar *out = s.data();
@@ -201,26 +203,26 @@ QString unitsWithoutMarks(const BookmarkDoc &doc, int start, int length)
     auto mark = std::lower_bound(marks.begin(), marks.end(), start,
                                  [](const RtfMark &m, int p) { return m.pos < p; });
     for (int p = start; p < start + length; ++p) {
-        if (units[p].unicode() == RtfScanner::ObjectChar) {
+        const char16_t u = units[p].unicode();
+        if (u == RtfScanner::ObjectChar) {
             while (mark != marks.end() && mark->pos < p)
                 ++mark;
             if (mark != marks.end() && mark->pos == p)
                 continue;
         }
-        *out++ = units[p];
+        *out++ = RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? QChar(u'\n') : units[p];
     }
     s.truncate(out - s.constData());
     return s;
 }
 
-// A unit text as a search needle: paragraph ends and line breaks become line feeds.
-QString needleOf(QStringView units)
+// A text without its leading non-letters.
+QStringView fromFirstLetter(QStringView text)
 {
-    QString s = units.toString();
-    for (QChar &c : s)
-        if (RtfScanner::endsBlock(c.unicode()) || c.unicode() == RtfScanner::LineBreak)
-            c = QLatin1Char('\n');
-    return s;
+    qsizetype i = 0;
+    while (i < text.size() && !isLetter(text[i]))
+        ++i;
+    return text.sliced(i);
 }
 
 } // namespace
@@ -460,7 +462,7 @@ namespace
 struct PlaceContext {
     const BookmarkDoc &target;
     const MarkFreeIndex &index;
-    QString S; // the coded text as units, marks left out
+    QString S; // the coded text as the placing searches it (searchTextWithoutMarks)
     QString L; // its letters
     int P = 0; // mark-free start of the coding in the other document
 };
@@ -540,14 +542,14 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
         return result;
     const int innerStart = std::min(range->innerStart(), source.length());
     const int innerLength = std::max(0, std::min(range->innerLength(), source.length() - innerStart));
-    PlaceContext c{target, targetIndex, unitsWithoutMarks(source, innerStart, innerLength), {}, 0};
+    PlaceContext c{target, targetIndex, searchTextWithoutMarks(source, innerStart, innerLength), {}, 0};
     c.L = LettersOnly(c.S);
     c.P = sourceIndex.freeAt(innerStart);
 
     // 1. The text itself, without its leading non-letters, near its old place.
-    const QString first = WithoutLeadingNonLetters(c.S);
+    const QStringView first = fromFirstLetter(c.S);
     if (!first.isEmpty()) {
-        const QString needle = needleOf(first);
+        const QStringView needle = first;
         int from = 0;
         for (;;) {
             const FindMatch m = targetIndex.find(needle, from);
@@ -566,9 +568,8 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
     }
     // 2. Its first ten characters, grown letter by letter.
     if (c.S.size() > 10) {
-        const QString head = WithoutLeadingNonLetters(QStringView(c.S).left(10));
-        if (!head.isEmpty()) {
-            const QString needle = needleOf(head);
+        const QStringView needle = fromFirstLetter(QStringView(c.S).left(10));
+        if (!needle.isEmpty()) {
             int from = 0;
             for (;;) {
                 const FindMatch m = targetIndex.find(needle, from);
