@@ -30,6 +30,7 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace corvanel;
 
@@ -63,6 +64,14 @@ double processorSeconds()
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of the calling thread alone, in seconds.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 void copyProject(const QString &from, const QString &to)
@@ -125,6 +134,7 @@ int main(int argc, char **argv)
     options.DocVars = {QStringLiteral("INTERVIEW")};
     options.ImportCoding = true;
     const double cpuBefore = processorSeconds();
+    const double ownThreadBefore = threadSeconds();
     timer.restart();
     MergeSnapshot snapshot(ProjectFileName);
     const double snapshotSeconds = timer.nsecsElapsed() / 1e9;
@@ -137,6 +147,7 @@ int main(int argc, char **argv)
     snapshot.commit();
     const double mergeSeconds = timer.nsecsElapsed() / 1e9;
     const double mergeCpu = processorSeconds() - cpuBefore;
+    const double mergeOwnThread = threadSeconds() - ownThreadBefore;
     // What the merge made, in one number: every merged document and every row of the result, so
     // that two builds of the merge can be compared run against run.
     QCryptographicHash digest(QCryptographicHash::Sha1);
@@ -162,6 +173,8 @@ int main(int argc, char **argv)
     std::printf("processor time of the merge, all threads: %.2f s (on a loaded machine the merge's time\n"
                 "grows with the other work; this does not)\n",
                 mergeCpu);
+    std::printf("of which the merge's own thread (reading, posting, snapshot, commit): %.2f s\n",
+                mergeOwnThread);
     std::printf("merge / pack: %.2f (asked: at most 3)\n", mergeSeconds / packSeconds);
     return 0;
 }

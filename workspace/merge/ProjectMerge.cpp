@@ -287,6 +287,37 @@ QString GridText(QStringView units)
     return s;
 }
 
+QByteArray BookmarkGroup(QStringView name, bool start)
+{
+    // The writer escapes a text one character at a time: the escapes of the first 256 characters
+    // are kept, the others asked as they come.
+    static const std::array<QByteArray, 256> latin = [] {
+        std::array<QByteArray, 256> t;
+        for (int u = 0; u < 256; ++u) {
+            const QChar c{char16_t(u)};
+            t[std::size_t(u)] = RtfWriter::escapeText(QStringView(&c, 1));
+        }
+        return t;
+    }();
+    QByteArray escaped;
+    escaped.reserve(name.size() + 16);
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 256)
+            escaped.append(latin[u]);
+        else
+            escaped.append(RtfWriter::escapeText(QStringView(&c, 1)));
+    }
+    QByteArray out(start ? "{\\*\\bkmkstart " : "{\\*\\bkmkend ");
+    out.reserve(out.size() + escaped.size() + 8);
+    // The group states its own \uc: a \uc0 document would read the fallback as part of the name.
+    if (escaped.contains("\\u"))
+        out.append("\\uc1 ");
+    out.append(escaped);
+    out.append('}');
+    return out;
+}
+
 QString NormalizeKeyText(QStringView text)
 {
     return LettersOnly(text).left(200);
@@ -1123,14 +1154,10 @@ struct MarkInsertion {
         std::vector<QByteArray> startGroups(adds.size()), endGroups(adds.size());
         static const QByteArray StartWord("{\\*\\bkmkstart "), EndWord("{\\*\\bkmkend ");
         for (std::size_t i = 0; i < adds.size(); ++i) {
-            startGroups[i] = RtfWriter::bookmarkGroup(adds[i].name, true);
-            if (startGroups[i].startsWith(StartWord)) {
-                endGroups[i].reserve(startGroups[i].size());
-                endGroups[i].append(EndWord);
-                endGroups[i].append(QByteArrayView(startGroups[i]).sliced(StartWord.size()));
-            } else {
-                endGroups[i] = RtfWriter::bookmarkGroup(adds[i].name, false);
-            }
+            startGroups[i] = BookmarkGroup(adds[i].name, true);
+            endGroups[i].reserve(startGroups[i].size());
+            endGroups[i].append(EndWord);
+            endGroups[i].append(QByteArrayView(startGroups[i]).sliced(StartWord.size()));
         }
         // Byte offsets: an end after the item before its boundary, a start before the item at it.
         std::vector<std::pair<int, const QByteArray *>> edits; // offset, group (ascending offsets)

@@ -45,6 +45,9 @@ QString WithoutLeadingNonLetters(QStringView text);
 // paragraph ends, line breaks and control characters as one blank each (a CR LF pair as one),
 // blanks at both ends cut off.
 QString GridText(QStringView units);
+// The group of a bookmark's mark, byte for byte as RtfWriter::bookmarkGroup writes it, each
+// character escaped by a table that the writer's own escapes fill (many names, few characters).
+QByteArray BookmarkGroup(QStringView name, bool start);
 // The singular text when count is below 2, else the plural.
 QString PluralText(int count, const QString &singular, const QString &plural);
 

@@ -3,12 +3,14 @@
 // twice, passages at the very start and end, codings that overlap or lie inside each other, text
 // beyond the code page, paragraph ends, and marks of other codings inside the passage.
 
+#include "platform/richtext/RtfWriter.h"
 #include "store/TextHelpers.h"
 #include "workspace/merge/ProjectMerge.h"
 
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 using namespace corvanel;
@@ -253,5 +255,37 @@ TEST(MarkFreeIndex, GridTextIsThePlainTextCleaned)
         QString clean;
         CountWords(BookmarkDoc::plainTextOf(units), &clean);
         ASSERT_EQ(GridText(units), clean) << code;
+    }
+}
+
+// The groups of the bookmarks the merge adds are the writer's, byte for byte: every character
+// alone, and names of coders, codes, comments and characters beyond the code page.
+TEST(MarkFreeIndex, BookmarkGroupsAreTheWritersOwn)
+{
+    for (int u = 0; u < 0x10000; ++u) {
+        const QString name(QChar{char16_t(u)});
+        ASSERT_EQ(BookmarkGroup(name, true), RtfWriter::bookmarkGroup(name, true)) << u;
+        ASSERT_EQ(BookmarkGroup(name, false), RtfWriter::bookmarkGroup(name, false)) << u;
+    }
+    const std::vector<QString> names = {
+        QStringLiteral("Travail:45012&Marie%00017\u00a6"),
+        QString::fromUtf8("Santé:45899&Zoé%12345¦à revoir†second line"),
+        QStringLiteral("Back\\slash {braces} and\ttab"),
+        QStringLiteral("\\u8364 looks like an escape"),
+        QString::fromUtf8("Ελληνικά € 中文 \U0001F600"),
+        QString(),
+    };
+    for (const QString &name : names) {
+        EXPECT_EQ(BookmarkGroup(name, true), RtfWriter::bookmarkGroup(name, true)) << name.toStdString();
+        EXPECT_EQ(BookmarkGroup(name, false), RtfWriter::bookmarkGroup(name, false)) << name.toStdString();
+    }
+    // Random names over an alphabet of every kind of character.
+    const QString alphabet = QString::fromUtf8("aZ09 \\{}\t\r\n\x01~éÿ€¦†—中\U0001F600");
+    std::uint32_t state = 7;
+    for (int k = 0; k < 2000; ++k) {
+        QString name;
+        for (int i = 0, n = int((state = state * 1664525u + 1013904223u) >> 27); i < n; ++i)
+            name += alphabet[int((state = state * 1664525u + 1013904223u) >> 8) % alphabet.size()];
+        ASSERT_EQ(BookmarkGroup(name, true), RtfWriter::bookmarkGroup(name, true)) << k;
     }
 }
