@@ -26,6 +26,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -289,32 +290,64 @@ QString GridText(QStringView units)
 
 QByteArray BookmarkGroup(QStringView name, bool start)
 {
-    // The writer escapes a text one character at a time: the escapes of the first 256 characters
-    // are kept, the others asked as they come.
-    static const std::array<QByteArray, 256> latin = [] {
-        std::array<QByteArray, 256> t;
+    // The writer escapes a text one character at a time (an escape is at most 12 bytes): the
+    // escapes of the first 256 characters are kept, the others asked as they come.
+    constexpr qsizetype MaxEscape = 12;
+    struct Escape {
+        char bytes[16];
+        qsizetype size;
+    };
+    struct Table {
+        std::array<Escape, 256> escapes{};
+        bool usable = true; // every escape fits
+    };
+    static const Table latin = [] {
+        Table t;
         for (int u = 0; u < 256; ++u) {
             const QChar c{char16_t(u)};
-            t[std::size_t(u)] = RtfWriter::escapeText(QStringView(&c, 1));
+            const QByteArray e = RtfWriter::escapeText(QStringView(&c, 1));
+            if (e.size() > MaxEscape) {
+                t.usable = false;
+                break;
+            }
+            std::memcpy(t.escapes[std::size_t(u)].bytes, e.constData(), std::size_t(e.size()));
+            t.escapes[std::size_t(u)].size = e.size();
         }
         return t;
     }();
-    QByteArray escaped;
-    escaped.reserve(name.size() + 16);
+    if (!latin.usable)
+        return RtfWriter::bookmarkGroup(name.toString(), start);
+    const QByteArrayView word = start ? QByteArrayView("{\\*\\bkmkstart ") : QByteArrayView("{\\*\\bkmkend ");
+    const QByteArrayView uc("\\uc1 ");
+    // The escaped name is written after room for the word and a \uc; the room left unused goes.
+    const qsizetype head = word.size() + uc.size();
+    QByteArray out(head + MaxEscape * name.size() + 16, Qt::Uninitialized);
+    char *const from = out.data() + head;
+    char *o = from;
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        if (u < 256)
-            escaped.append(latin[u]);
-        else
-            escaped.append(RtfWriter::escapeText(QStringView(&c, 1)));
+        if (u < 256) {
+            const Escape &e = latin.escapes[u];
+            std::memcpy(o, e.bytes, sizeof e.bytes);
+            o += e.size;
+        } else {
+            const QByteArray e = RtfWriter::escapeText(QStringView(&c, 1));
+            if (e.size() > MaxEscape)
+                return RtfWriter::bookmarkGroup(name.toString(), start);
+            std::memcpy(o, e.constData(), std::size_t(e.size()));
+            o += e.size();
+        }
     }
-    QByteArray out(start ? "{\\*\\bkmkstart " : "{\\*\\bkmkend ");
-    out.reserve(out.size() + escaped.size() + 8);
     // The group states its own \uc: a \uc0 document would read the fallback as part of the name.
-    if (escaped.contains("\\u"))
-        out.append("\\uc1 ");
-    out.append(escaped);
-    out.append('}');
+    const bool needsUc = QByteArrayView(from, o - from).contains("\\u");
+    *o++ = '}';
+    out.truncate(o - out.constData());
+    const qsizetype at = needsUc ? 0 : uc.size();
+    std::memcpy(out.data() + at, word.data(), std::size_t(word.size()));
+    if (needsUc)
+        std::memcpy(out.data() + word.size(), uc.data(), std::size_t(uc.size()));
+    if (at > 0)
+        out.remove(0, at);
     return out;
 }
 
