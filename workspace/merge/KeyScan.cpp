@@ -346,8 +346,8 @@ QString OpeningPositionText(QByteArrayView bytes, int count)
     // scanner writes units in order, and only the last token of a cut (an escape, a group left
     // open) can read otherwise.
     constexpr int Margin = 64;
-    // A header of some hundred bytes and a few bytes a unit, at first.
-    qsizetype take = std::min<qsizetype>(bytes.size(), 1024 + 4 * qsizetype(std::max(count, 0)));
+    // A header of some hundred bytes and two bytes a unit, at first.
+    qsizetype take = std::min<qsizetype>(bytes.size(), 1024 + 2 * qsizetype(std::max(count, 0)));
     for (;;) {
         const RtfScan scan = RtfScanner::scan(bytes.first(take));
         if (take == bytes.size() || scan.text.size() >= count + Margin)
