@@ -99,6 +99,37 @@ TEST(KeyScan, FixturesAndTheirDamagedCopiesAgreeWithTheScanner)
     EXPECT_GT(documents, 5);
 }
 
+// Documents longer than the first reading of the opening, built of the fixtures' bodies (tables,
+// fields, notes, pictures, hidden text, escapes) repeated: every cut that the opening's reading
+// makes falls somewhere inside those.
+TEST(KeyScan, LongDocumentsOfTheFixturesBodies)
+{
+    int documents = 0;
+    QDirIterator it(QStringLiteral(CORVANEL_FIXTURES "/rtf"), {QStringLiteral("*.rtf")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray bytes = testutil::readBytes(path);
+        const RtfScan scan = RtfScanner::scan(bytes);
+        const qsizetype last = bytes.lastIndexOf('}');
+        if (scan.headerEnd < 0 || last <= scan.headerEnd)
+            continue;
+        const QByteArray body = bytes.mid(scan.headerEnd, last - scan.headerEnd);
+        QByteArray long_;
+        RtfScan whole;
+        for (int copies = 40; whole.text.size() <= 3000 && copies <= 5120; copies *= 2) {
+            long_ = bytes.left(scan.headerEnd) + body.repeated(copies) + '}';
+            whole = RtfScanner::scan(long_);
+        }
+        ASSERT_GT(whole.text.size(), 3000) << path.toStdString();
+        for (const int count : {37, 200, 400, 700, 1000, 3000})
+            EXPECT_EQ(OpeningPositionText(long_, count), whole.text.left(count))
+                << path.toStdString() << " " << count;
+        agreesWithScan(long_, path + QStringLiteral(" repeated"));
+        ++documents;
+    }
+    EXPECT_GT(documents, 5);
+}
+
 TEST(KeyScan, CodedDocumentsAreReadByTheLightPass)
 {
     for (std::uint64_t seed = 1; seed <= 6; ++seed)
