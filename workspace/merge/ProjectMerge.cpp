@@ -446,6 +446,8 @@ void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
         m_freeCount = n - int(m_markPositions.size());
         m_text.resize(0);
         m_letters.resize(0);
+        m_lettersBeforeFree.assign(1, 0);
+        m_lettersCounted = true; // nothing but freeAt is asked of these
         return;
     }
     std::size_t nextMark = 0;
@@ -454,19 +456,12 @@ void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
     m_freeBefore.resize(std::size_t(n) + 1);
     int *freeBefore = m_freeBefore.data();
     int free = 0;
-    m_lettersBefore.resize(std::size_t(n) + 1);
     m_positions.resize(std::size_t(n) + 1);
     m_text.resize(n);
-    m_letters.resize(n);
     QChar *text = m_text.data();
-    QChar *letters = m_letters.data();
-    int *lettersBefore = m_lettersBefore.data();
     int *positions = m_positions.data();
-    int letterCount = 0;
-    const std::array<char16_t, 256> &latin = latinCapitals();
     for (int p = 0; p < n; ++p) {
         freeBefore[p] = free;
-        lettersBefore[p] = letterCount;
         const QChar c = units[p];
         const char16_t u = c.unicode();
         if (u == RtfScanner::ObjectChar) {
@@ -477,16 +472,36 @@ void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
         }
         positions[free] = p;
         text[free++] = RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? QChar(u'\n') : c;
-        const char16_t capital = capitalOf(c, latin);
-        letters[letterCount] = QChar(capital);
-        letterCount += capital != 0;
     }
     freeBefore[n] = free;
-    lettersBefore[n] = letterCount;
     positions[free] = n;
     m_freeCount = free;
     m_text.resize(free);
-    m_letters.resize(letterCount);
+    m_lettersCounted = false;
+}
+
+void MarkFreeIndex::countLetters() const
+{
+    if (m_lettersCounted)
+        return;
+    // The text holds every unit that is no mark (a block end or line break as a line feed: no
+    // letter either way), so its letters are the document's.
+    const qsizetype n = m_text.size();
+    m_lettersBeforeFree.resize(std::size_t(n) + 1);
+    m_letters.resize(n);
+    QChar *letters = m_letters.data();
+    int *before = m_lettersBeforeFree.data();
+    int count = 0;
+    const std::array<char16_t, 256> &latin = latinCapitals();
+    for (qsizetype f = 0; f < n; ++f) {
+        before[f] = count;
+        const char16_t capital = capitalOf(m_text[f], latin);
+        letters[count] = QChar(capital);
+        count += capital != 0;
+    }
+    before[n] = count;
+    m_letters.resize(count);
+    m_lettersCounted = true;
 }
 
 int MarkFreeIndex::positionOf(int freeIndex) const

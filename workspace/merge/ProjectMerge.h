@@ -93,8 +93,18 @@ class MarkFreeIndex
     // The position of a mark-free index (the document's length past the end).
     int positionOf(int freeIndex) const;
     // Upper-cased letters of the whole document, and the number of letters before a position.
-    const QString &letters() const { return m_letters; }
-    int lettersBefore(int pos) const { return m_lettersBefore[std::size_t(pos)]; }
+    // Counted when first asked (most codings are placed by their text alone): an index is read by
+    // one thread at a time.
+    const QString &letters() const
+    {
+        countLetters();
+        return m_letters;
+    }
+    int lettersBefore(int pos) const
+    {
+        countLetters();
+        return m_lettersBeforeFree[std::size_t(freeAt(pos))];
+    }
     QStringView lettersOf(int start, int length) const;
     // The first exact match of a needle (paragraph ends and line breaks given as line feeds) at a
     // mark-free index from `from` on: its start position and the positions it covers, marks inside
@@ -105,12 +115,15 @@ class MarkFreeIndex
     // PositionsOnly: the marks' positions alone (ascending), counted below a position when asked.
     bool m_marksOnly = false;
     std::vector<int> m_markPositions;
-    QString m_text;                   // the units without marks, block ends and line breaks as "\n"
-    std::vector<int> m_freeBefore;    // size length + 1
-    std::vector<int> m_positions;     // mark-free index -> position; the length past the end
-    int m_freeCount = 0;              // positions that are not marks
-    std::vector<int> m_lettersBefore; // size length + 1
-    QString m_letters;
+    QString m_text;                // the units without marks, block ends and line breaks as "\n"
+    std::vector<int> m_freeBefore; // size length + 1
+    std::vector<int> m_positions;  // mark-free index -> position; the length past the end
+    int m_freeCount = 0;           // positions that are not marks
+    void countLetters() const;
+    // The letters, counted from m_text when first asked.
+    mutable bool m_lettersCounted = false;
+    mutable std::vector<int> m_lettersBeforeFree; // by mark-free index; size m_freeCount + 1
+    mutable QString m_letters;
 };
 
 enum class PlacementStep { None, ExactText, GrowMatch, WindowMatch };
