@@ -21,6 +21,7 @@
 #include "workspace/merge/ProjectMerge.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace corvanel;
 
@@ -62,6 +64,14 @@ double processorSeconds()
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of the calling thread alone, in seconds.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 void copyProject(const QString &from, const QString &to)
@@ -124,6 +134,7 @@ int main(int argc, char **argv)
     options.DocVars = {QStringLiteral("INTERVIEW")};
     options.ImportCoding = true;
     const double cpuBefore = processorSeconds();
+    const double ownThreadBefore = threadSeconds();
     timer.restart();
     MergeSnapshot snapshot(ProjectFileName);
     const double snapshotSeconds = timer.nsecsElapsed() / 1e9;
@@ -136,11 +147,25 @@ int main(int argc, char **argv)
     snapshot.commit();
     const double mergeSeconds = timer.nsecsElapsed() / 1e9;
     const double mergeCpu = processorSeconds() - cpuBefore;
+    const double mergeOwnThread = threadSeconds() - ownThreadBefore;
+    // What the merge made, in one number: every merged document and every row of the result, so
+    // that two builds of the merge can be compared run against run.
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    const DbfTable &merged = DM.Table1;
+    const int documentField = merged.fieldIndex(QStringLiteral("INTERVIEW"));
+    for (int rec = 1; rec <= merged.recordCount(); ++rec)
+        digest.addData(merged.memoAt(merged.recordData(rec), rec, documentField));
+    for (const auto *rows : {&merge.FoundRows, &merge.NotFoundRows, &merge.NotSureRows})
+        for (const MergeRow &row : *rows)
+            digest.addData(merge.RowCells(row).join(QLatin1Char('\t')).toUtf8());
     DM.Table1.close();
 
     std::printf("cases %d: %d pairs, %d codings placed, %d not placed, %d not sure\n", records,
                 merge.ExistingCaseCount, merge.AddedCodingCount, merge.UnmatchedCodingCount,
                 merge.NotSureCount);
+    std::printf("match: %d new codings, %d existing; %d new cases, %d existing\n", merge.NewCodingCount,
+                merge.ExistingCodingCount, merge.NewCaseCount, merge.ExistingCaseCount);
+    std::printf("result digest (documents and rows): %s\n", digest.result().toHex().left(16).constData());
     std::printf("pack of one project: %.2f s\n", packSeconds);
     std::printf("merge: %.2f s (snapshot %.2f s, keys %.2f s, placing and posting %.2f s, commit %.2f s)\n",
                 mergeSeconds, snapshotSeconds, keysSeconds, commitStart - snapshotSeconds - keysSeconds,
@@ -148,6 +173,8 @@ int main(int argc, char **argv)
     std::printf("processor time of the merge, all threads: %.2f s (on a loaded machine the merge's time\n"
                 "grows with the other work; this does not)\n",
                 mergeCpu);
+    std::printf("of which the merge's own thread (reading, posting, snapshot, commit): %.2f s\n",
+                mergeOwnThread);
     std::printf("merge / pack: %.2f (asked: at most 3)\n", mergeSeconds / packSeconds);
     return 0;
 }

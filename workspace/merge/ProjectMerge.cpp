@@ -15,15 +15,18 @@
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
 #include "workspace/coding/CodingName.h"
+#include "workspace/merge/KeyScan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -43,19 +46,43 @@ void step(const char *name)
         g_stepHook(name);
 }
 
+// The first 256 characters (most of the texts' letters, accents included): each letter's capital,
+// 0 for what is no letter. Made by the character class's own rules.
+const std::array<char16_t, 256> &latinCapitals()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int u = 0; u < 256; ++u) {
+            const QChar c{char16_t(u)};
+            t[std::size_t(u)] = c.isLetter() ? c.toUpper().unicode() : 0;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The capital of a letter; 0 for what is no letter.
+char16_t capitalOf(QChar c, const std::array<char16_t, 256> &latin)
+{
+    const char16_t u = c.unicode();
+    if (u < 256)
+        return latin[u];
+    return c.isLetter() ? c.toUpper().unicode() : char16_t(0);
+}
+
 bool isLetter(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 128)
-        return (u | 0x20) >= 'a' && (u | 0x20) <= 'z';
+    if (u < 256)
+        return latinCapitals()[u] != 0;
     return c.isLetter();
 }
 
 QChar upper(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 128)
-        return u >= 'a' && u <= 'z' ? QChar(char16_t(u - 32)) : c;
+    if (u < 256)
+        return latinCapitals()[u] != 0 ? QChar(latinCapitals()[u]) : c;
     return c.toUpper();
 }
 
@@ -165,8 +192,10 @@ void copyValue(DbfTable &to, int toField, const DbfTable &from, int fromRec, int
         to.setText(toField, tabletext::valueText(v));
 }
 
-// The text of a range of a document as units, marks left out.
-QString unitsWithoutMarks(const BookmarkDoc &doc, int start, int length)
+// The text of a range of a document as the placing searches it: the units with the marks left
+// out, paragraph ends and line breaks as line feeds (one unit for one; both are no letters, so
+// the letters and the lengths are the units' own).
+QString searchTextWithoutMarks(const BookmarkDoc &doc, int start, int length)
 {
     QString s(length, Qt::Uninitialized);
     QChar *out = s.data();
@@ -175,26 +204,26 @@ QString unitsWithoutMarks(const BookmarkDoc &doc, int start, int length)
     auto mark = std::lower_bound(marks.begin(), marks.end(), start,
                                  [](const RtfMark &m, int p) { return m.pos < p; });
     for (int p = start; p < start + length; ++p) {
-        if (units[p].unicode() == RtfScanner::ObjectChar) {
+        const char16_t u = units[p].unicode();
+        if (u == RtfScanner::ObjectChar) {
             while (mark != marks.end() && mark->pos < p)
                 ++mark;
             if (mark != marks.end() && mark->pos == p)
                 continue;
         }
-        *out++ = units[p];
+        *out++ = RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? QChar(u'\n') : units[p];
     }
     s.truncate(out - s.constData());
     return s;
 }
 
-// A unit text as a search needle: paragraph ends and line breaks become line feeds.
-QString needleOf(QStringView units)
+// A text without its leading non-letters.
+QStringView fromFirstLetter(QStringView text)
 {
-    QString s = units.toString();
-    for (QChar &c : s)
-        if (RtfScanner::endsBlock(c.unicode()) || c.unicode() == RtfScanner::LineBreak)
-            c = QLatin1Char('\n');
-    return s;
+    qsizetype i = 0;
+    while (i < text.size() && !isLetter(text[i]))
+        ++i;
+    return text.sliced(i);
 }
 
 } // namespace
@@ -205,11 +234,121 @@ QString LettersOnly(QStringView text)
 {
     QString s(text.size(), Qt::Uninitialized);
     QChar *out = s.data();
-    for (QChar c : text)
-        if (isLetter(c))
-            *out++ = upper(c);
+    const std::array<char16_t, 256> &latin = latinCapitals();
+    for (QChar c : text) {
+        const char16_t capital = capitalOf(c, latin);
+        *out = QChar(capital);
+        out += capital != 0;
+    }
     s.truncate(out - s.constData());
     return s;
+}
+
+QString GridText(QStringView units)
+{
+    // One pass over the plain text the units stand for (a block end as CR LF, a line break as LF,
+    // marks and pictures as nothing), each control character blanked as it comes: a CR takes the
+    // LF right after it along.
+    QString s(units.size(), Qt::Uninitialized); // never longer than the units
+    QChar *const begin = s.data();
+    QChar *out = begin;
+    bool afterCr = false;
+    const auto put = [&out, &afterCr](char16_t c) {
+        if (afterCr) {
+            afterCr = false;
+            if (c == u'\n')
+                return;
+        }
+        if (c < 32) {
+            *out++ = QLatin1Char(' ');
+            afterCr = c == u'\r';
+        } else {
+            *out++ = QChar(c);
+        }
+    };
+    for (const QChar ch : units) {
+        const char16_t u = ch.unicode();
+        if (u == RtfScanner::ObjectChar)
+            continue;
+        if (RtfScanner::endsBlock(u)) {
+            put(u'\r');
+            put(u'\n');
+        } else {
+            put(u == RtfScanner::LineBreak ? u'\n' : u);
+        }
+    }
+    qsizetype b = 0, e = out - begin;
+    while (b < e && begin[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && begin[e - 1] == QLatin1Char(' '))
+        --e;
+    if (b > 0)
+        std::copy(begin + b, begin + e, begin);
+    s.truncate(e - b);
+    return s;
+}
+
+QByteArray BookmarkGroup(QStringView name, bool start)
+{
+    // The writer escapes a text one character at a time (an escape is at most 12 bytes): the
+    // escapes of the first 256 characters are kept, the others asked as they come.
+    constexpr qsizetype MaxEscape = 12;
+    struct Escape {
+        char bytes[16];
+        qsizetype size;
+    };
+    struct Table {
+        std::array<Escape, 256> escapes{};
+        bool usable = true; // every escape fits
+    };
+    static const Table latin = [] {
+        Table t;
+        for (int u = 0; u < 256; ++u) {
+            const QChar c{char16_t(u)};
+            const QByteArray e = RtfWriter::escapeText(QStringView(&c, 1));
+            if (e.size() > MaxEscape) {
+                t.usable = false;
+                break;
+            }
+            std::memcpy(t.escapes[std::size_t(u)].bytes, e.constData(), std::size_t(e.size()));
+            t.escapes[std::size_t(u)].size = e.size();
+        }
+        return t;
+    }();
+    if (!latin.usable)
+        return RtfWriter::bookmarkGroup(name.toString(), start);
+    const QByteArrayView word = start ? QByteArrayView("{\\*\\bkmkstart ") : QByteArrayView("{\\*\\bkmkend ");
+    const QByteArrayView uc("\\uc1 ");
+    // The escaped name is written after room for the word and a \uc; the room left unused goes.
+    const qsizetype head = word.size() + uc.size();
+    QByteArray out(head + MaxEscape * name.size() + 16, Qt::Uninitialized);
+    char *const from = out.data() + head;
+    char *o = from;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 256) {
+            const Escape &e = latin.escapes[u];
+            std::memcpy(o, e.bytes, sizeof e.bytes);
+            o += e.size;
+        } else {
+            const QByteArray e = RtfWriter::escapeText(QStringView(&c, 1));
+            if (e.size() > MaxEscape)
+                return RtfWriter::bookmarkGroup(name.toString(), start);
+            std::memcpy(o, e.constData(), std::size_t(e.size()));
+            o += e.size();
+        }
+    }
+    // The group states its own \uc: a \uc0 document would read the fallback as part of the name.
+    const bool needsUc = QByteArrayView(from, o - from).contains("\\u");
+    *o++ = '}';
+    out.truncate(o - out.constData());
+    const qsizetype at = needsUc ? 0 : uc.size();
+    std::memcpy(out.data() + at, word.data(), std::size_t(word.size()));
+    if (needsUc)
+        std::memcpy(out.data() + word.size(), uc.data(), std::size_t(uc.size()));
+    if (at > 0)
+        out.remove(0, at);
+    return out;
 }
 
 QString NormalizeKeyText(QStringView text)
@@ -296,41 +435,33 @@ void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
     const int n = doc.length();
     const QChar *units = doc.positionText().constData();
     const std::vector<RtfMark> &marks = doc.scan().marks; // in document order: ascending positions
+    m_marksOnly = parts == PositionsOnly;
+    if (m_marksOnly) {
+        // Nothing but freeAt is asked of these: a position less the marks before it.
+        m_markPositions.clear();
+        for (const RtfMark &m : marks)
+            if (m.pos >= 0 && m.pos < n && units[m.pos].unicode() == RtfScanner::ObjectChar &&
+                (m_markPositions.empty() || m_markPositions.back() < m.pos))
+                m_markPositions.push_back(m.pos);
+        m_freeCount = n - int(m_markPositions.size());
+        m_text.resize(0);
+        m_letters.resize(0);
+        m_lettersBeforeFree.assign(1, 0);
+        m_lettersCounted = true; // nothing but freeAt is asked of these
+        return;
+    }
     std::size_t nextMark = 0;
     // Every entry below is written before it is read; the memory of the last document is used
     // again.
     m_freeBefore.resize(std::size_t(n) + 1);
     int *freeBefore = m_freeBefore.data();
     int free = 0;
-    if (parts == PositionsOnly) {
-        for (int p = 0; p < n; ++p) {
-            freeBefore[p] = free;
-            if (units[p].unicode() == RtfScanner::ObjectChar) {
-                while (nextMark < marks.size() && marks[nextMark].pos < p)
-                    ++nextMark;
-                if (nextMark < marks.size() && marks[nextMark].pos == p)
-                    continue;
-            }
-            ++free;
-        }
-        freeBefore[n] = free;
-        m_freeCount = free;
-        m_text.resize(0); // nothing but freeAt is asked of these
-        m_letters.resize(0);
-        return;
-    }
-    m_lettersBefore.resize(std::size_t(n) + 1);
     m_positions.resize(std::size_t(n) + 1);
     m_text.resize(n);
-    m_letters.resize(n);
     QChar *text = m_text.data();
-    QChar *letters = m_letters.data();
-    int *lettersBefore = m_lettersBefore.data();
     int *positions = m_positions.data();
-    int letterCount = 0;
     for (int p = 0; p < n; ++p) {
         freeBefore[p] = free;
-        lettersBefore[p] = letterCount;
         const QChar c = units[p];
         const char16_t u = c.unicode();
         if (u == RtfScanner::ObjectChar) {
@@ -341,15 +472,36 @@ void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
         }
         positions[free] = p;
         text[free++] = RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? QChar(u'\n') : c;
-        if (isLetter(c))
-            letters[letterCount++] = upper(c);
     }
     freeBefore[n] = free;
-    lettersBefore[n] = letterCount;
     positions[free] = n;
     m_freeCount = free;
     m_text.resize(free);
-    m_letters.resize(letterCount);
+    m_lettersCounted = false;
+}
+
+void MarkFreeIndex::countLetters() const
+{
+    if (m_lettersCounted)
+        return;
+    // The text holds every unit that is no mark (a block end or line break as a line feed: no
+    // letter either way), so its letters are the document's.
+    const qsizetype n = m_text.size();
+    m_lettersBeforeFree.resize(std::size_t(n) + 1);
+    m_letters.resize(n);
+    QChar *letters = m_letters.data();
+    int *before = m_lettersBeforeFree.data();
+    int count = 0;
+    const std::array<char16_t, 256> &latin = latinCapitals();
+    for (qsizetype f = 0; f < n; ++f) {
+        before[f] = count;
+        const char16_t capital = capitalOf(m_text[f], latin);
+        letters[count] = QChar(capital);
+        count += capital != 0;
+    }
+    before[n] = count;
+    m_letters.resize(count);
+    m_lettersCounted = true;
 }
 
 int MarkFreeIndex::positionOf(int freeIndex) const
@@ -389,7 +541,7 @@ namespace
 struct PlaceContext {
     const BookmarkDoc &target;
     const MarkFreeIndex &index;
-    QString S; // the coded text as units, marks left out
+    QString S; // the coded text as the placing searches it (searchTextWithoutMarks)
     QString L; // its letters
     int P = 0; // mark-free start of the coding in the other document
 };
@@ -469,14 +621,14 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
         return result;
     const int innerStart = std::min(range->innerStart(), source.length());
     const int innerLength = std::max(0, std::min(range->innerLength(), source.length() - innerStart));
-    PlaceContext c{target, targetIndex, unitsWithoutMarks(source, innerStart, innerLength), {}, 0};
+    PlaceContext c{target, targetIndex, searchTextWithoutMarks(source, innerStart, innerLength), {}, 0};
     c.L = LettersOnly(c.S);
     c.P = sourceIndex.freeAt(innerStart);
 
     // 1. The text itself, without its leading non-letters, near its old place.
-    const QString first = WithoutLeadingNonLetters(c.S);
+    const QStringView first = fromFirstLetter(c.S);
     if (!first.isEmpty()) {
-        const QString needle = needleOf(first);
+        const QStringView needle = first;
         int from = 0;
         for (;;) {
             const FindMatch m = targetIndex.find(needle, from);
@@ -495,9 +647,8 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
     }
     // 2. Its first ten characters, grown letter by letter.
     if (c.S.size() > 10) {
-        const QString head = WithoutLeadingNonLetters(QStringView(c.S).left(10));
-        if (!head.isEmpty()) {
-            const QString needle = needleOf(head);
+        const QStringView needle = fromFirstLetter(QStringView(c.S).left(10));
+        if (!needle.isEmpty()) {
             int from = 0;
             for (;;) {
                 const FindMatch m = targetIndex.find(needle, from);
@@ -727,16 +878,26 @@ KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
                 const std::vector<std::size_t> *known)
 {
     KeyResult r{job.prefix, {}};
+    std::vector<QString> names;
     for (const WorkerDocument &document : job.documents) {
-        // The scan alone: the key wants the opening text and the names, not a bookmark model.
-        const RtfScan scan = RtfScanner::scan(document.read(table, buffer));
-        r.key += QLatin1Char('\t') +
-                 NormalizeKeyText(BookmarkDoc::plainTextOf(QStringView(scan.text).left(400)).left(400));
-        // The names of the bookmarks, each once.
+        // The key wants the opening text and the names, not a bookmark model: the opening is
+        // scanned alone, and the names are read by a light pass over the bytes where it can.
+        const QByteArray &bytes = document.read(table, buffer);
         const std::size_t first = r.names.size();
-        for (const RtfMark &m : scan.marks)
-            if (m.isStart)
-                r.names.push_back(qHash(m.name, NameHashSeed));
+        if (ScanStartBookmarkNames(bytes, names)) {
+            r.key += QLatin1Char('\t') +
+                     NormalizeKeyText(BookmarkDoc::plainTextOf(OpeningPositionText(bytes, 400)).left(400));
+            for (const QString &name : names)
+                r.names.push_back(qHash(name, NameHashSeed));
+        } else {
+            const RtfScan scan = RtfScanner::scan(bytes);
+            r.key += QLatin1Char('\t') +
+                     NormalizeKeyText(BookmarkDoc::plainTextOf(QStringView(scan.text).left(400)).left(400));
+            for (const RtfMark &m : scan.marks)
+                if (m.isStart)
+                    r.names.push_back(qHash(m.name, NameHashSeed));
+        }
+        // The names of the bookmarks, each once.
         std::sort(r.names.begin() + std::ptrdiff_t(first), r.names.end());
         r.names.erase(std::unique(r.names.begin() + std::ptrdiff_t(first), r.names.end()), r.names.end());
         if (known) {
@@ -974,11 +1135,12 @@ struct DocumentResult {
     bool hasRows() const { return !found.empty() || !notFound.empty() || !notSure.empty(); }
 };
 
-QString cleanText(const QString &text)
+// The grid text of a document's range (clamped to the document, as BookmarkDoc::plainText).
+QString gridText(const BookmarkDoc &doc, int start, int length)
 {
-    QString clean;
-    CountWords(text, &clean);
-    return clean;
+    start = std::clamp(start, 0, doc.length());
+    const int end = std::clamp(start + std::max(length, 0), start, doc.length());
+    return GridText(QStringView(doc.positionText()).sliced(start, end - start));
 }
 
 // The position of a mark-free index in a document whose marks stand at the ascending positions
@@ -1036,12 +1198,21 @@ struct MarkInsertion {
         startMark.assign(adds.size(), 0);
         endMark.assign(adds.size(), 0);
         boundaries.reserve(marks.size());
+        // The groups of each bookmark: its name escaped once, for both marks.
+        std::vector<QByteArray> startGroups(adds.size()), endGroups(adds.size());
+        static const QByteArray StartWord("{\\*\\bkmkstart "), EndWord("{\\*\\bkmkend ");
+        for (std::size_t i = 0; i < adds.size(); ++i) {
+            startGroups[i] = BookmarkGroup(adds[i].name, true);
+            endGroups[i].reserve(startGroups[i].size());
+            endGroups[i].append(EndWord);
+            endGroups[i].append(QByteArrayView(startGroups[i]).sliced(StartWord.size()));
+        }
         // Byte offsets: an end after the item before its boundary, a start before the item at it.
-        std::vector<std::pair<int, QByteArray>> edits; // offset, groups (ascending offsets)
+        std::vector<std::pair<int, const QByteArray *>> edits; // offset, group (ascending offsets)
         edits.reserve(marks.size());
+        qsizetype size = old.size();
         for (int k = 0; k < int(marks.size()); ++k) {
             const Mark &m = marks[std::size_t(k)];
-            const QString &name = adds[std::size_t(m.index)].name;
             (m.kind == 1 ? startMark : endMark)[std::size_t(m.index)] = m.boundary + k;
             boundaries.push_back(m.boundary);
             const int offset = m.kind == 0      ? scan.itemEnd[std::size_t(m.boundary - 1)]
@@ -1049,20 +1220,15 @@ struct MarkInsertion {
                                                 : scan.endInsertOffset;
             if (!edits.empty() && offset < edits.back().first)
                 return;
-            const QByteArray group = RtfWriter::bookmarkGroup(name, m.kind == 1);
-            if (!edits.empty() && edits.back().first == offset)
-                edits.back().second += group;
-            else
-                edits.push_back({offset, group});
+            const QByteArray *group = &(m.kind == 1 ? startGroups : endGroups)[std::size_t(m.index)];
+            edits.push_back({offset, group});
+            size += group->size();
         }
-        qsizetype size = old.size();
-        for (const auto &e : edits)
-            size += e.second.size();
         bytes.reserve(size);
         int copied = 0;
-        for (const auto &[offset, groups] : edits) {
+        for (const auto &[offset, group] : edits) {
             bytes.append(old.constData() + copied, offset - copied);
-            bytes.append(groups);
+            bytes.append(*group);
             copied = offset;
         }
         bytes.append(old.constData() + copied, old.size() - copied);
@@ -1108,17 +1274,16 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         if (p.placed()) {
             adds.push_back({name, p.start, p.length});
             // The bookmark's text once added (addBookmarks checks that it is this text).
-            addedTexts.push_back(cleanText(target.plainText(p.start, p.length)));
+            addedTexts.push_back(gridText(target, p.start, p.length));
             return;
         }
-        result.notFound.push_back(row(name,
-                                      cleanText(source.plainText(range.innerStart(), range.innerLength())),
+        result.notFound.push_back(row(name, gridText(source, range.innerStart(), range.innerLength()),
                                       range.innerStart(), range.innerLength()));
     });
     if (adds.empty()) {
         for (const auto &[name, far] : notSure) {
             const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
-            result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), s, e - s));
+            result.notSure.push_back(row(name, gridText(target, s, e - s), s, e - s));
         }
         return result;
     }
@@ -1136,7 +1301,7 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         for (const auto &[name, far] : notSure) {
             const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
             const int ns = insertion.newPosition(s), ne = insertion.newPosition(e);
-            result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), ns, ne - ns));
+            result.notSure.push_back(row(name, gridText(target, s, e - s), ns, ne - ns));
         }
         return result;
     }
@@ -1154,7 +1319,7 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     for (const auto &[name, far] : notSure) {
         const int s = positionOfFree(marks, target.length(), far.first);
         const int e = positionOfFree(marks, target.length(), far.first + far.second);
-        result.notSure.push_back(row(name, cleanText(target.plainText(s, e - s)), s, e - s));
+        result.notSure.push_back(row(name, gridText(target, s, e - s), s, e - s));
     }
     return result;
 }

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,6 +41,13 @@ QString LettersOnly(QStringView text);
 int TrailingNonLetters(QStringView text);
 // The text with its leading non-letters removed.
 QString WithoutLeadingNonLetters(QStringView text);
+// The plain text of position units as the result grids show it: marks and pictures left out,
+// paragraph ends, line breaks and control characters as one blank each (a CR LF pair as one),
+// blanks at both ends cut off.
+QString GridText(QStringView units);
+// The group of a bookmark's mark, byte for byte as RtfWriter::bookmarkGroup writes it, each
+// character escaped by a table that the writer's own escapes fill (many names, few characters).
+QByteArray BookmarkGroup(QStringView name, bool start);
 // The singular text when count is below 2, else the plural.
 QString PluralText(int count, const QString &singular, const QString &plural);
 
@@ -75,12 +83,28 @@ class MarkFreeIndex
     // fresh memory for each).
     void build(const BookmarkDoc &doc, Parts parts = Everything);
     // Mark-free index of a position (the number of non-mark positions before it).
-    int freeAt(int pos) const { return m_freeBefore[std::size_t(pos)]; }
+    int freeAt(int pos) const
+    {
+        if (m_marksOnly)
+            return pos - int(std::lower_bound(m_markPositions.begin(), m_markPositions.end(), pos) -
+                             m_markPositions.begin());
+        return m_freeBefore[std::size_t(pos)];
+    }
     // The position of a mark-free index (the document's length past the end).
     int positionOf(int freeIndex) const;
     // Upper-cased letters of the whole document, and the number of letters before a position.
-    const QString &letters() const { return m_letters; }
-    int lettersBefore(int pos) const { return m_lettersBefore[std::size_t(pos)]; }
+    // Counted when first asked (most codings are placed by their text alone): an index is read by
+    // one thread at a time.
+    const QString &letters() const
+    {
+        countLetters();
+        return m_letters;
+    }
+    int lettersBefore(int pos) const
+    {
+        countLetters();
+        return m_lettersBeforeFree[std::size_t(freeAt(pos))];
+    }
     QStringView lettersOf(int start, int length) const;
     // The first exact match of a needle (paragraph ends and line breaks given as line feeds) at a
     // mark-free index from `from` on: its start position and the positions it covers, marks inside
@@ -88,12 +112,18 @@ class MarkFreeIndex
     FindMatch find(QStringView needle, int fromFree) const;
 
   private:
-    QString m_text;                   // the units without marks, block ends and line breaks as "\n"
-    std::vector<int> m_freeBefore;    // size length + 1
-    std::vector<int> m_positions;     // mark-free index -> position; the length past the end
-    int m_freeCount = 0;              // positions that are not marks
-    std::vector<int> m_lettersBefore; // size length + 1
-    QString m_letters;
+    // PositionsOnly: the marks' positions alone (ascending), counted below a position when asked.
+    bool m_marksOnly = false;
+    std::vector<int> m_markPositions;
+    QString m_text;                // the units without marks, block ends and line breaks as "\n"
+    std::vector<int> m_freeBefore; // size length + 1
+    std::vector<int> m_positions;  // mark-free index -> position; the length past the end
+    int m_freeCount = 0;           // positions that are not marks
+    void countLetters() const;
+    // The letters, counted from m_text when first asked.
+    mutable bool m_lettersCounted = false;
+    mutable std::vector<int> m_lettersBeforeFree; // by mark-free index; size m_freeCount + 1
+    mutable QString m_letters;
 };
 
 enum class PlacementStep { None, ExactText, GrowMatch, WindowMatch };

@@ -3,11 +3,14 @@
 // twice, passages at the very start and end, codings that overlap or lie inside each other, text
 // beyond the code page, paragraph ends, and marks of other codings inside the passage.
 
+#include "platform/richtext/RtfWriter.h"
+#include "store/TextHelpers.h"
 #include "workspace/merge/ProjectMerge.h"
 
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 using namespace corvanel;
@@ -213,5 +216,76 @@ TEST(MarkFreeIndex, AgreesWithThePlainSearchOnAwkwardDocuments)
                           LettersOnly(source.bookmarkText(coding.name)));
             }
         }
+    }
+}
+
+// The text of a result row: the document model's plain text with line breaks and control
+// characters blanked and the ends trimmed, as the word counter cleans it.
+TEST(MarkFreeIndex, GridTextIsThePlainTextCleaned)
+{
+    const QChar par(RtfScanner::ParagraphEnd), line(RtfScanner::LineBreak), mark(RtfScanner::ObjectChar),
+        cell(RtfScanner::CellStart), tableEnd(RtfScanner::TableEnd);
+    const std::vector<QString> cases = {
+        QString(),
+        QStringLiteral("plain words"),
+        QStringLiteral("  blanks at both ends  "),
+        QString(par) + "after a paragraph end" + par,
+        QStringLiteral("a") + line + "b" + par + par + "c",
+        QStringLiteral("raw\r\ncr lf, raw\rcr and\nlf, \t tab \x01 and \x1f"),
+        QStringLiteral("cr before a line break\r") + line + "x",
+        QStringLiteral("cr before a paragraph end\r") + par + "x",
+        QStringLiteral("cr, mark, lf\r") + mark + "\nx",
+        QString(mark) + " marks " + mark + mark + " around " + mark,
+        QString(cell) + "cells" + cell + "two" + tableEnd,
+        QString::fromUtf8("accents é à and €, ") + QChar(0x2020) + " dagger",
+        QStringLiteral("trailing cr\r"),
+        QString(par),
+    };
+    for (const QString &units : cases) {
+        QString clean;
+        CountWords(BookmarkDoc::plainTextOf(units), &clean);
+        EXPECT_EQ(GridText(units), clean) << units.toStdString();
+    }
+    // And every short sequence of awkward units.
+    const QString alphabet = QStringLiteral(" a\r\n\t") + par + line + mark + cell;
+    for (int code = 0; code < 9 * 9 * 9 * 9; ++code) {
+        QString units;
+        for (int k = 0, c = code; k < 4; ++k, c /= 9)
+            units += alphabet[c % 9];
+        QString clean;
+        CountWords(BookmarkDoc::plainTextOf(units), &clean);
+        ASSERT_EQ(GridText(units), clean) << code;
+    }
+}
+
+// The groups of the bookmarks the merge adds are the writer's, byte for byte: every character
+// alone, and names of coders, codes, comments and characters beyond the code page.
+TEST(MarkFreeIndex, BookmarkGroupsAreTheWritersOwn)
+{
+    for (int u = 0; u < 0x10000; ++u) {
+        const QString name(QChar{char16_t(u)});
+        ASSERT_EQ(BookmarkGroup(name, true), RtfWriter::bookmarkGroup(name, true)) << u;
+        ASSERT_EQ(BookmarkGroup(name, false), RtfWriter::bookmarkGroup(name, false)) << u;
+    }
+    const std::vector<QString> names = {
+        QStringLiteral("Travail:45012&Marie%00017\u00a6"),
+        QString::fromUtf8("Santé:45899&Zoé%12345¦à revoir†second line"),
+        QStringLiteral("Back\\slash {braces} and\ttab"),
+        QStringLiteral("\\u8364 looks like an escape"),
+        QString::fromUtf8("Ελληνικά € 中文 \U0001F600"),
+        QString(),
+    };
+    for (const QString &name : names) {
+        EXPECT_EQ(BookmarkGroup(name, true), RtfWriter::bookmarkGroup(name, true)) << name.toStdString();
+        EXPECT_EQ(BookmarkGroup(name, false), RtfWriter::bookmarkGroup(name, false)) << name.toStdString();
+    }
+    // Random names over an alphabet of every kind of character.
+    const QString alphabet = QString::fromUtf8("aZ09 \\{}\t\r\n\x01~éÿ€¦†—中\U0001F600");
+    std::uint32_t state = 7;
+    for (int k = 0; k < 2000; ++k) {
+        QString name;
+        for (int i = 0, n = int((state = state * 1664525u + 1013904223u) >> 27); i < n; ++i)
+            name += alphabet[int((state = state * 1664525u + 1013904223u) >> 8) % alphabet.size()];
+        ASSERT_EQ(BookmarkGroup(name, true), RtfWriter::bookmarkGroup(name, true)) << k;
     }
 }

@@ -1,0 +1,202 @@
+// What the case keys read of a document without a whole scan (the names of its bookmarks by a
+// light pass, its opening text by a scan of its beginning) against the whole scan, on the RTF
+// fixtures, on generated coded documents, on cuts and damaged copies of them, and on awkward
+// documents written by hand: where the light pass gives names they are the scanner's, and the
+// opening is the scanner's opening.
+
+#include "workspace/merge/KeyScan.h"
+#include "bench/common/RtfDocGen.h"
+#include "platform/richtext/RtfScanner.h"
+#include "support/TestUtil.h"
+
+#include <QDirIterator>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace corvanel;
+
+namespace
+{
+
+std::vector<QString> scannedStartNames(const QByteArray &bytes)
+{
+    std::vector<QString> names;
+    for (const RtfMark &m : RtfScanner::scan(bytes).marks)
+        if (m.isStart)
+            names.push_back(m.name);
+    return names;
+}
+
+// Checks both readings against the whole scan; returns whether the light pass read the names.
+bool agreesWithScan(const QByteArray &bytes, const QString &label)
+{
+    const RtfScan whole = RtfScanner::scan(bytes);
+    for (const int count : {0, 1, 37, 400, 5000})
+        EXPECT_EQ(OpeningPositionText(bytes, count), whole.text.left(count))
+            << label.toStdString() << " " << count;
+    std::vector<QString> names;
+    const bool read = ScanStartBookmarkNames(bytes, names);
+    if (read) {
+        EXPECT_EQ(names, scannedStartNames(bytes)) << label.toStdString();
+    }
+    return read;
+}
+
+QByteArray generated(std::uint64_t seed, int vocabulary)
+{
+    bench::RtfDocOptions o;
+    o.seed = seed;
+    o.approxBytes = 6 * 1024;
+    o.codings = 30;
+    o.vocabulary = vocabulary;
+    return bench::generateCodedRtf(o);
+}
+
+// Cuts at many places and copies with a few bytes changed to RTF's own characters.
+std::vector<QByteArray> damaged(const QByteArray &bytes, std::uint32_t seed)
+{
+    std::vector<QByteArray> out;
+    const int n = int(bytes.size());
+    const int step = n <= 400 ? 1 : n / 48;
+    for (int cut = 0; cut < n; cut += step)
+        out.push_back(bytes.left(cut));
+    static const char specials[] = {'{', '}', '\\', '\'', '*', '\r', '\n', ' ', '0', 'u', '\x81', '\0'};
+    std::uint32_t state = seed;
+    const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int copy = 0; copy < 24 && n > 0; ++copy) {
+        QByteArray b = bytes;
+        for (int k = 0; k < 3; ++k)
+            b[next() % std::uint32_t(n)] = specials[next() % sizeof specials];
+        out.push_back(b);
+    }
+    return out;
+}
+
+QByteArray rtf(const QByteArray &header, const QByteArray &body)
+{
+    return "{\\rtf1\\ansi" + header + "\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\\pard\\f0\\fs20 " +
+           body + "}";
+}
+
+} // namespace
+
+TEST(KeyScan, FixturesAndTheirDamagedCopiesAgreeWithTheScanner)
+{
+    int documents = 0;
+    QDirIterator it(QStringLiteral(CORVANEL_FIXTURES), {QStringLiteral("*.rtf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray bytes = testutil::readBytes(path);
+        agreesWithScan(bytes, path);
+        int k = 0;
+        for (const QByteArray &d : damaged(bytes, std::uint32_t(bytes.size())))
+            agreesWithScan(d, path + QStringLiteral(" variant %1").arg(k++));
+        ++documents;
+    }
+    EXPECT_GT(documents, 5);
+}
+
+// Documents longer than the first reading of the opening, built of the fixtures' bodies (tables,
+// fields, notes, pictures, hidden text, escapes) repeated: every cut that the opening's reading
+// makes falls somewhere inside those.
+TEST(KeyScan, LongDocumentsOfTheFixturesBodies)
+{
+    int documents = 0;
+    QDirIterator it(QStringLiteral(CORVANEL_FIXTURES "/rtf"), {QStringLiteral("*.rtf")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray bytes = testutil::readBytes(path);
+        const RtfScan scan = RtfScanner::scan(bytes);
+        const qsizetype last = bytes.lastIndexOf('}');
+        if (scan.headerEnd < 0 || last <= scan.headerEnd)
+            continue;
+        const QByteArray body = bytes.mid(scan.headerEnd, last - scan.headerEnd);
+        QByteArray long_;
+        RtfScan whole;
+        for (int copies = 40; whole.text.size() <= 3000 && copies <= 5120; copies *= 2) {
+            long_ = bytes.left(scan.headerEnd) + body.repeated(copies) + '}';
+            whole = RtfScanner::scan(long_);
+        }
+        ASSERT_GT(whole.text.size(), 3000) << path.toStdString();
+        for (const int count : {37, 200, 400, 700, 1000, 3000})
+            EXPECT_EQ(OpeningPositionText(long_, count), whole.text.left(count))
+                << path.toStdString() << " " << count;
+        agreesWithScan(long_, path + QStringLiteral(" repeated"));
+        ++documents;
+    }
+    EXPECT_GT(documents, 5);
+}
+
+TEST(KeyScan, CodedDocumentsAreReadByTheLightPass)
+{
+    for (std::uint64_t seed = 1; seed <= 6; ++seed)
+        for (const int vocabulary : {0, 3000}) {
+            const QByteArray bytes = generated(seed, vocabulary);
+            const QString label = QStringLiteral("seed %1 vocabulary %2").arg(seed).arg(vocabulary);
+            // The names carry accents as \'hh escapes and the comment separator: read all the same.
+            EXPECT_TRUE(agreesWithScan(bytes, label)) << label.toStdString();
+            EXPECT_EQ(scannedStartNames(bytes).size(), 30u);
+            int k = 0;
+            for (const QByteArray &d : damaged(bytes, std::uint32_t(seed * 7 + std::uint64_t(vocabulary))))
+                agreesWithScan(d, label + QStringLiteral(" variant %1").arg(k++));
+        }
+}
+
+TEST(KeyScan, AwkwardDocuments)
+{
+    const QByteArray bigFonts = [] {
+        QByteArray fonts = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+        for (int f = 0; f < 400; ++f)
+            fonts += "{\\f" + QByteArray::number(f) + "\\fnil\\fcharset0 Font number " +
+                     QByteArray::number(f) + ";}";
+        return fonts + "}\\pard\\f0 ";
+    }();
+    QByteArray longText;
+    for (int i = 0; i < 200; ++i)
+        longText += "word" + QByteArray::number(i) + " \\'e9t\\'e9 ";
+    struct Case {
+        const char *label;
+        QByteArray bytes;
+        bool read; // the light pass reads the names (else it declines and the scanner is asked)
+    };
+    const std::vector<Case> cases = {
+        {"plain text", QByteArray("first line\r\n{\\*\\bkmkstart x}second"), true},
+        {"no bookmark", rtf("", "just text\\par more"), true},
+        {"plain names",
+         rtf("", "a{\\*\\bkmkstart one}b{\\*\\bkmkend one}c{\\*\\bkmkstart two}d{\\*\\bkmkend two}"), true},
+        {"escaped name, line end inside",
+         rtf("\\ansicpg1252", "{\\*\\bkmkstart Sant\\'e9:1&Jo\r\n%2\\'a6note}x"), true},
+        {"raw high byte in a name", rtf("", "{\\*\\bkmkstart caf\xe9}x{\\*\\bkmkend caf\xe9}"), true},
+        {"names inside formatting groups", rtf("", "{\\b bold {\\*\\bkmkstart a}x{\\*\\bkmkend a}}{\\i y}"),
+         true},
+        {"bookmark inside a footnote", rtf("", "a{\\*\\footnote note {\\*\\bkmkstart n}x{\\*\\bkmkend n}}b"),
+         false},
+        {"bookmark inside the font table",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;{\\*\\bkmkstart f}}}\\pard text{\\*\\bkmkstart t}x}", false},
+        {"bookmark inside an unknown ignorable group", rtf("", "{\\*\\foo {\\*\\bkmkstart u}x}y"), false},
+        {"bookmark inside a field",
+         rtf("", "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt {\\*\\bkmkstart f}y}}"), false},
+        {"bookmark word without an ignorable mark", rtf("", "{\\bkmkstart w}x{\\bkmkend w}"), false},
+        {"unicode name", rtf("", "{\\*\\bkmkstart \\u8364?x}y"), false},
+        {"another code page", rtf("\\ansicpg1251", "{\\*\\bkmkstart \\'e9}y"), false},
+        {"a font of another code page",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Arial;}}\\pard\\f0{\\*\\bkmkstart \\'e9}y}", false},
+        {"binary data", rtf("", "{\\*\\bkmkstart b}{\\pict\\bin3 {}x}"), false},
+        {"text after the document", rtf("", "{\\*\\bkmkstart a}x") + "{\\*\\bkmkstart z}", false},
+        {"unclosed document", "{\\rtf1\\ansi a{\\*\\bkmkstart open}b{\\b c", true},
+        {"a header longer than the first reading", bigFonts + longText + "{\\*\\bkmkstart late}x}", true},
+        {"a picture before the text",
+         rtf("", "{\\pict\\pngblip " + QByteArray(9000, 'a') + "}" + longText + "{\\*\\bkmkstart p}x"), true},
+    };
+    for (const Case &c : cases) {
+        const bool read = agreesWithScan(c.bytes, QString::fromLatin1(c.label));
+        EXPECT_EQ(read, c.read) << c.label;
+    }
+    // Names of the long documents, checked by hand as well.
+    std::vector<QString> names;
+    ASSERT_TRUE(ScanStartBookmarkNames(cases[3].bytes, names));
+    EXPECT_EQ(names, std::vector<QString>{QStringLiteral("Sant\u00e9:1&Jo%2\u00a6note")});
+}

@@ -1,0 +1,359 @@
+#include "workspace/merge/KeyScan.h"
+
+#include "platform/richtext/RtfScanner.h"
+#include "platform/text/Cp1252.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace corvanel
+{
+
+namespace
+{
+
+// Control words that send a group's text elsewhere (or read bytes raw): a bookmark inside such a
+// group may be no mark at all, so a group holding one of them and a bookmark is left to the
+// scanner. The list is wider than what the scanner treats so: a word too many only costs a whole
+// scan.
+constexpr std::array<std::string_view, 66> RedirectingWords = {
+    "aftnsep",
+    "aftnsepc",
+    "annotation",
+    "atnauthor",
+    "atnid",
+    "background",
+    "bin",
+    "bkmkend",
+    "bkmkstart",
+    "colorschememapping",
+    "colortbl",
+    "datafield",
+    "datastore",
+    "docvar",
+    "field",
+    "filetbl",
+    "fldinst",
+    "fldrslt",
+    "fonttbl",
+    "footer",
+    "footerf",
+    "footerl",
+    "footerr",
+    "footnote",
+    "formfield",
+    "ftnsep",
+    "ftnsepc",
+    "generator",
+    "header",
+    "headerf",
+    "headerl",
+    "headerr",
+    "info",
+    "latentstyles",
+    "listoverridetable",
+    "listtable",
+    "listtext",
+    "nesttableprops",
+    "nonesttables",
+    "nonshppict",
+    "object",
+    "objdata",
+    "pgdsctbl",
+    "pict",
+    "pn",
+    "pntext",
+    "pntxta",
+    "pntxtb",
+    "private",
+    "result",
+    "revtbl",
+    "rsidtbl",
+    "shp",
+    "shpinst",
+    "shppict",
+    "shptxt",
+    "stylesheet",
+    "tc",
+    "template",
+    "themedata",
+    "txe",
+    "userprops",
+    "xe",
+    "xmlnstbl",
+    "objclass",
+    "objemb",
+};
+
+bool redirects(std::string_view word)
+{
+    static const std::array<std::string_view, RedirectingWords.size()> sorted = [] {
+        auto s = RedirectingWords;
+        std::sort(s.begin(), s.end());
+        return s;
+    }();
+    return std::binary_search(sorted.begin(), sorted.end(), word);
+}
+
+bool isAsciiLetter(unsigned char c)
+{
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+
+int hexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+        return (c | 0x20) - 'a' + 10;
+    return -1;
+}
+
+// The index of the next brace or backslash from i on (n when none).
+qsizetype nextSpecial(const unsigned char *p, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), slash = _mm_set1_epi8('\\');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)),
+                                         _mm_cmpeq_epi8(x, slash));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return i + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (i < n && p[i] != '{' && p[i] != '}' && p[i] != '\\')
+        ++i;
+    return i;
+}
+
+// The characters of a name's text bytes: cp1252, a line end nothing (0xFFFF) and another control
+// byte not read here (0).
+const std::array<char16_t, 256> &nameChars()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[std::size_t(b)] = b < 0x20 || b == 0x7f ? 0 : cp1252::toUnicode(static_cast<unsigned char>(b));
+        t['\r'] = t['\n'] = 0xFFFF;
+        return t;
+    }();
+    return table;
+}
+
+// A group being read: whether a word in it redirects its text, and whether a bookmark start or
+// end stands in it or in a group inside it.
+struct Group {
+    bool redirected = false;
+    bool holdsMark = false;
+};
+
+constexpr int MaxDepth = 1000; // far below the scanner's own limit
+
+// The name of "{\*\bkmkstart name}" from the first byte after the word's blank: text bytes and
+// \'hh escapes (cp1252), line ends left out as the scanner leaves them. Returns the index of the
+// closing brace, or -1 when the name is empty or holds anything else. name: null when only
+// the group's end is looked for (the name of an end mark is not asked).
+qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16string *name)
+{
+    const std::array<char16_t, 256> &chars = nameChars();
+    if (name)
+        name->clear();
+    const qsizetype begin = i;
+    while (i < n) {
+        const qsizetype special = nextSpecial(p, i, n);
+        if (name && special > i) {
+            const std::size_t had = name->size();
+            name->resize(had + std::size_t(special - i));
+            char16_t *out = name->data() + had;
+            for (; i < special; ++i) {
+                const char16_t u = chars[p[i]];
+                if (u == 0)
+                    return -1;
+                *out = u;
+                out += u != 0xFFFF;
+            }
+            name->resize(std::size_t(out - name->data()));
+        }
+        i = special;
+        if (i >= n || p[i] == '{')
+            return -1;
+        if (p[i] == '}')
+            return i == begin || (name && name->empty()) ? -1 : i;
+        // A backslash: an escaped byte, or something this pass does not read.
+        if (i + 3 >= n || p[i + 1] != '\'' || hexValue(p[i + 2]) < 0 || hexValue(p[i + 3]) < 0)
+            return -1;
+        if (name)
+            name->push_back(
+                cp1252::toUnicode(static_cast<unsigned char>(hexValue(p[i + 2]) * 16 + hexValue(p[i + 3]))));
+        i += 4;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool ScanStartBookmarkNames(QByteArrayView bytes, std::vector<QString> &names)
+{
+    names.clear();
+    if (!RtfScanner::looksLikeRtf(bytes))
+        return true; // plain text holds no bookmarks
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    static constexpr std::string_view StartGroup = "{\\*\\bkmkstart ";
+    static constexpr std::string_view EndGroup = "{\\*\\bkmkend ";
+    const std::string_view all(bytes.data(), std::size_t(n));
+    if (all.find("bkmkstart") == std::string_view::npos)
+        return true; // no start can be read without its word
+    std::vector<Group> stack;
+    stack.reserve(64);
+    qsizetype i = 0;
+    while (i < n && p[i] != '{')
+        ++i;
+    std::u16string name;
+    name.reserve(256);
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c == '{') {
+            if (int(stack.size()) >= MaxDepth)
+                return false;
+            const std::string_view rest = all.substr(std::size_t(i));
+            const bool start = rest.substr(0, StartGroup.size()) == StartGroup;
+            if (!stack.empty() && (start || rest.substr(0, EndGroup.size()) == EndGroup)) {
+                const qsizetype close =
+                    readName(p, i + qsizetype(start ? StartGroup.size() : EndGroup.size()), n,
+                             start ? &name : nullptr);
+                if (close < 0)
+                    return false;
+                if (start)
+                    names.push_back(QString::fromStdU16String(name));
+                stack.back().holdsMark = true;
+                i = close + 1;
+                continue;
+            }
+            stack.push_back({});
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            if (stack.empty())
+                return false;
+            const Group closing = stack.back();
+            stack.pop_back();
+            if (closing.redirected && closing.holdsMark)
+                return false;
+            if (!stack.empty())
+                stack.back().holdsMark |= closing.holdsMark;
+            ++i;
+            if (stack.empty()) {
+                // The document's end: nothing but blanks may follow.
+                for (; i < n; ++i)
+                    if (p[i] > ' ')
+                        return false;
+                return true;
+            }
+            continue;
+        }
+        if (c != '\\') {
+            i = nextSpecial(p, i + 1, n); // text: on to the next brace or backslash
+            continue;
+        }
+        if (stack.empty())
+            return false;
+        // A control word or symbol.
+        if (i + 1 >= n)
+            return false;
+        const unsigned char s = p[i + 1];
+        if (!isAsciiLetter(s)) {
+            if (s == '\'') {
+                if (i + 3 >= n || hexValue(p[i + 2]) < 0 || hexValue(p[i + 3]) < 0)
+                    return false;
+                i += 4;
+            } else if (s == '\\' || s == '{' || s == '}' || s == '~' || s == '-' || s == '_' || s == '\r' ||
+                       s == '\n') {
+                i += 2;
+            } else if (s == '*') {
+                stack.back().redirected = true;
+                i += 2;
+            } else {
+                return false;
+            }
+            continue;
+        }
+        qsizetype e = i + 1;
+        while (e < n && isAsciiLetter(p[e]))
+            ++e;
+        const std::string_view word(bytes.data() + i + 1, std::size_t(e - i - 1));
+        bool negative = false;
+        if (e < n && p[e] == '-') {
+            negative = true;
+            ++e;
+        }
+        const qsizetype digits = e;
+        long long value = 0;
+        while (e < n && p[e] >= '0' && p[e] <= '9') {
+            if (value < 100000000)
+                value = value * 10 + (p[e] - '0');
+            ++e;
+        }
+        const bool hasParam = e > digits;
+        if (negative && !hasParam)
+            return false;
+        if (negative)
+            value = -value;
+        // The code page: the names are decoded as cp1252.
+        if (word == "ansicpg" && value != 1252)
+            return false;
+        if (word == "fcharset" && value != 0 && value != 1 && value != 2)
+            return false;
+        if (word == "cpg" || word == "bin")
+            return false;
+        // A bookmark word outside the plain form "{\*\bkmkstart name}" is left to the scanner.
+        if (word == "bkmkstart" || word == "bkmkend")
+            return false;
+        // A \u fallback that could swallow a brace.
+        if (word == "u" && e < n && (p[e] == '{' || p[e] == '}'))
+            return false;
+        if (redirects(word))
+            stack.back().redirected = true;
+        if (e < n && p[e] == ' ')
+            ++e;
+        i = e;
+    }
+    // Unbalanced braces: the scanner closes the groups left open at the end.
+    while (!stack.empty()) {
+        const Group closing = stack.back();
+        stack.pop_back();
+        if (closing.redirected && closing.holdsMark)
+            return false;
+        if (!stack.empty())
+            stack.back().holdsMark |= closing.holdsMark;
+    }
+    return true;
+}
+
+QString OpeningPositionText(QByteArrayView bytes, int count)
+{
+    // Units this far before the end of the bytes read are what the whole document gives there: the
+    // scanner writes units in order, and only the last token of a cut (an escape, a group left
+    // open) can read otherwise.
+    constexpr int Margin = 64;
+    // A header of some hundred bytes and two bytes a unit, at first.
+    qsizetype take = std::min<qsizetype>(bytes.size(), 1024 + 2 * qsizetype(std::max(count, 0)));
+    for (;;) {
+        const RtfScan scan = RtfScanner::scan(bytes.first(take));
+        if (take == bytes.size() || scan.text.size() >= count + Margin)
+            return scan.text.left(count);
+        take = std::min<qsizetype>(bytes.size(), take * 2);
+    }
+}
+
+} // namespace corvanel
