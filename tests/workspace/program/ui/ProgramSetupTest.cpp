@@ -529,7 +529,7 @@ TEST(HelpRouting, EveryWindowLeadsToItsOwnPage)
                  {"CADialog", "export.html"},
                  {"MergeDlg", "merge.html"},
                  {"MergedHitDlg", "merge.html"},
-                 {"VarPropertiesDlg", "variable-definitions.html"},
+                 {"VarPropertiesDlg", "variable-definitions.html#editor"},
                  {"SettingDlg", "settings.html"},
                  {"EditCodeDlg", "codebook.html"}};
     for (const auto &c : cases) {
