@@ -53,40 +53,60 @@ constexpr WindowHelp Windows[] = {
     {"Main", 120, ""},
     {"NewDlg", 700, ""},
     {"NewFileForm", 210, ""},
-    {"ValueEditForm", 210, ""},
-    {"IntroScreen", 0, "main-window"},
-    {"Intro", 0, "main-window"},
-    {"WebUpdateDlg", 0, "main-window"},
+    {"ValueEditForm", 0, "variable-definitions#values"},
+    {"IntroScreen", 0, "main-window#start"},
+    {"Intro", 0, "main-window#about"},
+    {"WebUpdateDlg", 0, "main-window#update"},
+    {"Progress2", 0, "main-window#progress"},
     {"SettingDlg", 0, "settings"},
     {"ProjectProp", 0, "project-properties"},
+    {"NewUserDlg", 0, "project-properties#user"},
+    {"UserLogDlg", 0, "project-properties#log-on"},
+    {"KeepNote", 0, "notes"},
     {"EditCodeDlg", 0, "codebook"},
-    {"VarPropertiesDlg", 0, "variable-definitions"},
-    {"SetNameDlg", 0, "variable-definitions"},
-    {"DelVarDlg", 0, "variable-definitions"},
+    {"FindCode", 0, "codebook#find"},
+    {"SelectTreeForm", 0, "codebook#selection"},
+    {"VarPropertiesDlg", 0, "variable-definitions#editor"},
+    {"SetNameDlg", 0, "variable-definitions#rename"},
+    {"DelVarDlg", 0, "variable-definitions#delete"},
+    {"NewRecordDlg", 0, "cases#add"},
+    {"TextRowEditor", 0, "cases#add"},
+    {"CaseDescForm", 0, "cases#descriptor"},
+    {"CommentDlg", 0, "coding#comment"},
+    {"ResizeDlg", 0, "coding#resize"},
+    {"DelCodeDlg", 0, "coding#remove"},
+    {"RecodeDlg", 0, "coding#recode"},
+    {"FindDialog", 0, "document#find"},
+    {"FindDialog2", 0, "document#find"},
+    {"SpellCheckDlg", 0, "document#spelling"},
+    {"SpellSettingDlg", 0, "document#spelling-setting"},
+    {"ParagraphDlg", 0, "document#paragraph"},
+    {"TabStopsDlg", 0, "document#tabs"},
+    {"BulletsDlg", 0, "document#bullets"},
     {"SimpleQuery", 0, "case-filter"},
-    {"SearchDlg", 0, "retrieval"},
-    {"SegmentationDlg", 0, "retrieval"},
-    {"CodeRetrieveDlg", 0, "retrieval"},
-    {"ReportDlg", 0, "retrieval"},
+    {"SearchDlg", 0, "retrieval#text"},
+    {"SegmentationDlg", 0, "retrieval#section"},
+    {"CodeRetrieveDlg", 0, "retrieval#coding"},
+    {"ReportDlg", 0, "retrieval#report"},
     {"CodeFreqDlg", 0, "code-frequency"},
-    {"CodeListDlg", 0, "code-frequency"},
+    {"CodeListDlg", 0, "code-frequency#code-list"},
     {"GraphDlg", 0, "frequency-chart"},
-    {"ChartOptions", 0, "frequency-chart"},
-    {"ChartEditor", 0, "frequency-chart"},
+    {"ChartOptions", 0, "frequency-chart#options"},
+    {"ChartEditor", 0, "frequency-chart#series"},
     {"PcoDLG", 0, "correspondence-analysis"},
     {"Dendrogram", 0, "cooccurrence"},
-    {"OpChartDlg", 0, "cooccurrence"},
+    {"OpChartDlg", 0, "cooccurrence#map-options"},
     {"HeatMapDlg", 0, "heatmap"},
-    {"HeatmapScaleDlg", 0, "heatmap"},
-    {"HitDlg", 0, "heatmap"},
+    {"HeatmapScaleDlg", 0, "heatmap#limits"},
+    {"HitDlg", 0, "heatmap#hits"},
     {"CoderStat", 0, "coder-agreement"},
     {"CodeSequenceForm", 0, "code-sequences"},
     {"ComputeVarDlg", 0, "computed-variables"},
-    {"ImportExcelForm", 0, "import"},
-    {"ImportAccessDlg", 0, "import"},
+    {"ImportExcelForm", 0, "import#workbook"},
+    {"ImportAccessDlg", 0, "import#access"},
     {"CADialog", 0, "export"},
     {"MergeDlg", 0, "merge"},
-    {"MergedHitDlg", 0, "merge"},
+    {"MergedHitDlg", 0, "merge#result"},
 };
 
 const WindowHelp *windowHelp(const QWidget *widget)
@@ -124,12 +144,13 @@ QString HelpPageInLanguage(const QString &page, int language)
 QString HelpPageForKeyword(const QString &keyword)
 {
     initHelpResources();
-    const QString name = keyword.trimmed().toLower();
-    static const QRegularExpression plain(QStringLiteral("^[a-z0-9-]+$"));
-    if (!plain.match(name).hasMatch())
+    // A page's name, with the anchor of a part of the page after "#" when the keyword has one.
+    static const QRegularExpression plain(QStringLiteral("^([a-z0-9-]+)(#[a-z0-9-]+)?$"));
+    const QRegularExpressionMatch match = plain.match(keyword.trimmed().toLower());
+    if (!match.hasMatch())
         return QString();
-    const QString page = name + QStringLiteral(".html");
-    return QFile::exists(QStringLiteral(":/help/") + page) ? page : QString();
+    const QString page = match.captured(1) + QStringLiteral(".html");
+    return QFile::exists(QStringLiteral(":/help/") + page) ? page + match.captured(2) : QString();
 }
 
 int HelpContextOf(const QWidget *widget)

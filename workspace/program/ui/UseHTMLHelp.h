@@ -30,7 +30,8 @@ inline constexpr const char *HelpContentsPage = "index.html";
 
 // The page of a context number; '' when no page has that number.
 QString HelpPageForContext(int context);
-// The page a keyword names (a page's name without ".html"); '' when none.
+// The page a keyword names (a page's name without ".html", optionally followed by "#" and the
+// anchor of a part of the page, e.g. "document#find"); '' when none.
 QString HelpPageForKeyword(const QString &keyword);
 // The page in an interface language (UiLanguage numbers): the French page ("fr/page.html")
 // when there is one, else the page itself.
