@@ -22,6 +22,15 @@ namespace testutil
 // Switches the interface to French (true) or back to English (false) the way the program does.
 using LanguageSwitch = std::function<void(bool french)>;
 
+// Lets the windows settle as they would before the user looks again: a change of language reaches
+// them through posted events, and each widget whose size hint changes asks its parent for a new
+// layout by an event posted in turn, one level of the window at each pass.
+inline void settle()
+{
+    for (int pass = 0; pass < 20; ++pass)
+        QCoreApplication::processEvents();
+}
+
 // The size a window of this size gets on a 1024 x 768 screen.
 inline QSize sizeOn1024By768(const QWidget *window)
 {
@@ -38,15 +47,32 @@ inline QStringList cutTextsOnEveryPage(QWidget *window)
         const int shown = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
-            QCoreApplication::processEvents();
+            settle();
             for (const QString &c : cutTexts(window))
                 if (!cut.contains(c))
                     cut << c;
         }
         tabs->setCurrentIndex(shown);
-        QCoreApplication::processEvents();
+        settle();
     }
     return cut;
+}
+
+// The texts the translations leave alike, with the tool tips Qt makes of them for actions that
+// have none of their own (the text without its '&' marks and a trailing "...").
+inline QSet<QString> alikeTextsAndTheirTips(const QString &tsPath)
+{
+    QSet<QString> alike = textsAlikeInBothLanguages(tsPath);
+    for (const QString &text : QSet<QString>(alike)) {
+        QString tip = text;
+        tip.remove(QLatin1Char('&'));
+        if (tip.endsWith(QLatin1String("...")))
+            tip.chop(3);
+        else if (tip.endsWith(QChar(0x2026)))
+            tip.chop(1);
+        alike.insert(tip.trimmed());
+    }
+    return alike;
 }
 
 // The faults of a shown window in both languages, one line each, empty when there is none. The
@@ -55,16 +81,13 @@ inline QStringList bothLanguagesFaults(QWidget *window, const LanguageSwitch &sw
                                        const QStringList &data = {})
 {
     QStringList faults;
-    // The language change reaches the windows through posted events, and the layouts they ask
-    // for are done by events posted in turn.
     const auto switchAndWait = [&switchTo](bool french) {
         switchTo(french);
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        settle();
     };
     switchAndWait(false);
     window->resize(sizeOn1024By768(window));
-    QCoreApplication::processEvents();
+    settle();
 
     // The texts in English, in French, then in English again, with no page turned in between.
     const QMap<QString, QString> english = shownTextsByPlace(window);
@@ -72,7 +95,7 @@ inline QStringList bothLanguagesFaults(QWidget *window, const LanguageSwitch &sw
     const QMap<QString, QString> french = shownTextsByPlace(window);
     switchAndWait(false);
     const QMap<QString, QString> back = shownTextsByPlace(window);
-    for (const QString &left : textsLeftOver(english, french, textsAlikeInBothLanguages(tsPath), data))
+    for (const QString &left : textsLeftOver(english, french, alikeTextsAndTheirTips(tsPath), data))
         faults << QStringLiteral("left in English: ") + left;
     for (auto it = english.cbegin(); it != english.cend(); ++it)
         if (back.value(it.key()) != it.value())

@@ -112,10 +112,10 @@ class SampleWindowsFixture : public ::testing::Test
             window, switchLanguage(), QStringLiteral(CORVANEL_TS_DIR "/corvanel_fr.ts"),
             data + projectData());
         UiLanguage::activate(UiLanguage::French);
-        QCoreApplication::processEvents();
+        ::testutil::settle();
         ::testutil::grabIfAsked(*window, name + QStringLiteral("-fr"));
         UiLanguage::activate(UiLanguage::English);
-        QCoreApplication::processEvents();
+        ::testutil::settle();
         return faults;
     }
 

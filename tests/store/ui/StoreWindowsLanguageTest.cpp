@@ -111,7 +111,7 @@ TEST_F(StoreWindowsLanguage, EveryWindowIsWholeAndTranslatedInBothLanguages)
             window.get(), switchTo(), QStringLiteral(CORVANEL_TS_DIR "/corvanel_fr.ts"), data);
         EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n" << faults.join(u'\n').toStdString();
         switchTo()(true);
-        QCoreApplication::processEvents();
+        testutil::settle();
         testutil::grabIfAsked(*window, QStringLiteral("store-%1-fr").arg(QString::fromLatin1(c.name)));
         switchTo()(false);
         window->close();
