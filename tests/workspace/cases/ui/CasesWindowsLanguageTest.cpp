@@ -14,6 +14,8 @@
 #include "workspace/cases/ui/SimpleQuery.h"
 
 #include <QComboBox>
+#include <QPushButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace corvanel;
@@ -40,6 +42,14 @@ TEST_F(CasesWindowsLanguage, EveryWindowIsWholeAndTranslatedInBothLanguages)
          [](QWidget *p) {
              auto *w = new TImportExcelForm(p);
              w->LoadXLS(testutil::fixturePath(QStringLiteral("workbooks/book.ods")));
+             return w;
+         }},
+        {"cases-workbook-import-preview",
+         [](QWidget *p) {
+             auto *w = new TImportExcelForm(p);
+             w->LoadXLS(testutil::fixturePath(QStringLiteral("workbooks/book.ods")));
+             w->show();
+             QTest::mouseClick(w->PreviewBtn, Qt::LeftButton); // the sheets unfold
              return w;
          }},
         {"cases-database-import", [](QWidget *p) { return new TImportAccessDlg(p); }},
