@@ -891,6 +891,10 @@ TEST_F(RetrievalWindows, EveryRetrievalWindowIsWholeAndTranslatedInBothLanguages
         const QStringList faults =
             testutil::bothLanguagesFaults(c.window, switchTo, CORVANEL_TS_DIR "/corvanel_fr.ts", data);
         EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n" << faults.join(u'\n').toStdString();
+        switchTo(true);
+        testutil::settle();
+        testutil::grabIfAsked(*c.window, QStringLiteral("retrieval-%1-1024-fr").arg(QLatin1String(c.name)));
+        switchTo(false);
     }
     UiLanguage::activate(UiLanguage::English);
 }
