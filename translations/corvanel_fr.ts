@@ -5512,7 +5512,7 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation>&amp;Edition</translation>
+        <translation>&amp;Édition</translation>
     </message>
     <message>
         <source>&amp;Cut</source>
