@@ -12,6 +12,8 @@
 #include <QSize>
 #include <QStringList>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -37,10 +39,28 @@ inline QSize sizeOn1024By768(const QWidget *window)
     return window->size().boundedTo(QSize(1024, 768));
 }
 
-// The cut texts of a window on each page of its tab widgets, each told once.
+// The tool bars of a window too narrow for their buttons: those that do not fit are put away
+// behind the bar's extension button, out of sight.
+inline QStringList crowdedToolBars(QWidget *window)
+{
+    QStringList crowded;
+    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+        if (!bar->isVisibleTo(window))
+            continue;
+        for (QWidget *child : bar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            if (child->objectName() == QLatin1String("qt_toolbar_ext_button") && child->isVisibleTo(window))
+                crowded << QStringLiteral("%1: buttons put away behind the extension button (%2 wide)")
+                               .arg(bar->objectName())
+                               .arg(bar->width());
+    }
+    return crowded;
+}
+
+// The cut texts of a window on each page of its tab widgets, and its crowded tool bars, each told
+// once.
 inline QStringList cutTextsOnEveryPage(QWidget *window)
 {
-    QStringList cut = cutTexts(window);
+    QStringList cut = cutTexts(window) + crowdedToolBars(window);
     for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
         if (!tabs->isVisibleTo(window))
             continue;
@@ -48,7 +68,7 @@ inline QStringList cutTextsOnEveryPage(QWidget *window)
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
             settle();
-            for (const QString &c : cutTexts(window))
+            for (const QString &c : cutTexts(window) + crowdedToolBars(window))
                 if (!cut.contains(c))
                     cut << c;
         }
