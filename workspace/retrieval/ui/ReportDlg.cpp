@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -29,6 +30,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvanel
 {
@@ -560,6 +563,16 @@ void TReportDlg::retranslateUi()
     for (const auto &[name, face] : FormatFaces)
         if (QAction *a = findChild<QAction *>(QLatin1String(name)))
             a->setIconText(tr(face));
+    // No button of the bars is put away out of sight: the window is at least as wide as the bars
+    // ask in this language, within the screen.
+    int wanted = 0;
+    for (const QToolBar *bar : findChildren<QToolBar *>())
+        wanted = std::max(wanted, bar->sizeHint().width());
+    const QMargins margins = layout()->contentsMargins();
+    wanted += margins.left() + margins.right();
+    if (const QScreen *s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width());
+    setMinimumWidth(wanted);
 }
 
 void TReportDlg::changeEvent(QEvent *event)
