@@ -5451,6 +5451,26 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
 <context>
     <name>corvanel::TReportDlg</name>
     <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>I</source>
+        <translation>I</translation>
+    </message>
+    <message>
+        <source>U</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>B</translation>
+    </message>
+    <message>
         <source>Report</source>
         <translation>Rapport</translation>
     </message>
@@ -5492,7 +5512,7 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation>&amp;Edition</translation>
+        <translation>&amp;Édition</translation>
     </message>
     <message>
         <source>&amp;Cut</source>
@@ -6047,6 +6067,14 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
 </context>
 <context>
     <name>corvanel::TSimpleQuery</name>
+    <message>
+        <source>AND</source>
+        <translation>ET</translation>
+    </message>
+    <message>
+        <source>OR</source>
+        <translation>OU</translation>
+    </message>
     <message>
         <source>contains</source>
         <translation>contient</translation>

@@ -40,7 +40,7 @@ TProgress2::TProgress2(QWidget *parent)
 {
     setObjectName(QStringLiteral("Progress2"));
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(row(this, "Panel2", m_analLabel, ShowNbAnal, tr("1 of 1"), "ShowNbAnal"));
+    lay->addWidget(row(this, "Panel2", m_analLabel, ShowNbAnal, QString(), "ShowNbAnal"));
     lay->addWidget(row(this, "Panel1", m_casesLabel, ShowNbCases, QStringLiteral("0"), "ShowNbCases"));
     lay->addWidget(row(this, "Panel3", m_statusLabel, TaskName, QString(), "TaskName"));
     BitBtn2 = new QPushButton(this);
@@ -56,10 +56,14 @@ TProgress2::TProgress2(QWidget *parent)
 void TProgress2::retranslateUi()
 {
     setWindowTitle(tr("Execute"));
-    m_analLabel->setText(tr("Number of analysis:"));
     m_casesLabel->setText(tr("Number of cases:"));
     m_statusLabel->setText(tr("Status:"));
-    if (TaskName->text().isEmpty())
+    // The first texts stand until a task gives its own, and take the language meanwhile.
+    if (m_defaultAnalysisLabel)
+        m_analLabel->setText(tr("Number of analysis:"));
+    if (m_defaultAnalysis)
+        ShowNbAnal->setText(tr("1 of 1"));
+    if (m_defaultTask)
         TaskName->setText(tr("reading data"));
     BitBtn2->setText(tr(" Cancel "));
 }
@@ -89,13 +93,18 @@ void TProgress2::installAsDisplay()
 {
     ProgressDisplay d;
     d.setTask = [this](const QString &task) {
+        m_defaultTask = false;
         TaskName->setText(task);
         TaskName->repaint();
     };
-    d.setAnalysis = [this](const QString &t) { ShowNbAnal->setText(t); };
+    d.setAnalysis = [this](const QString &t) {
+        m_defaultAnalysis = false;
+        ShowNbAnal->setText(t);
+    };
     d.setCases = [this](const QString &t) { ShowNbCases->setText(t); };
     d.show = [this](bool visible) { setVisible(visible); };
     d.setAnalysisLabel = [this](const QString &label) {
+        m_defaultAnalysisLabel = label.isEmpty();
         m_analLabel->setText(label.isEmpty() ? tr("Number of analysis:") : label);
     };
     InstallProgressDisplay(std::move(d));

@@ -37,6 +37,10 @@ class TProgress2 : public QDialog
     QLabel *m_analLabel = nullptr;
     QLabel *m_casesLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
+    // The texts still the window's own, which a task has not replaced.
+    bool m_defaultTask = true;
+    bool m_defaultAnalysis = true;
+    bool m_defaultAnalysisLabel = true;
 };
 
 extern TProgress2 *Progress2;

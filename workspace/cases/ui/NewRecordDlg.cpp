@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -251,7 +252,6 @@ int AppendNewCase(const QList<NewCaseRow> &rows)
 TNewRecordDlg::TNewRecordDlg(const QStringList &names, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("NewRecordDlg"));
-    setWindowTitle(tr("Add new case"));
     auto *lay = new QVBoxLayout(this);
     NewGrid = new QTableWidget(int(names.size()), 2, this);
     NewGrid->setObjectName(QStringLiteral("NewGrid"));
@@ -284,8 +284,7 @@ TNewRecordDlg::TNewRecordDlg(const QStringList &names, QWidget *parent) : QDialo
         MakeOkCancelRow(this, OKBtn, QStringLiteral("OKBtn"), CancelBtn, QStringLiteral("CancelBtn"));
     buttons->addStretch(); // the buttons stay centred
     lay->addLayout(buttons);
-    OKBtn->setText(tr("OK"));
-    CancelBtn->setText(tr("Cancel"));
+    retranslateUi();
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, [this] {
         NewGrid->setCurrentItem(nullptr); // commits an open editor
@@ -298,6 +297,21 @@ bool TNewRecordDlg::isTextRow(int row) const
 {
     const QTableWidgetItem *name = NewGrid->item(row, 0);
     return name && isTextType(typeOfVariable(name->text()));
+}
+
+void TNewRecordDlg::retranslateUi()
+{
+    setWindowTitle(tr("Add new case"));
+    OKBtn->setText(tr("OK"));
+    CancelBtn->setText(tr("Cancel"));
+    RefreshTextRows();
+}
+
+void TNewRecordDlg::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 void TNewRecordDlg::RefreshTextRows()

@@ -63,8 +63,10 @@ class TNewRecordDlg : public QDialog
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
   private:
+    void retranslateUi();
     bool isTextRow(int row) const;
     bool editInWindow(const QString &name, bool document, QByteArray &content);
 };

@@ -66,7 +66,10 @@ TSimpleQuery::TSimpleQuery(QWidget *parent) : QDialog(parent)
         if (r > 0) {
             Bool[r] = new QComboBox(this);
             Bool[r]->setObjectName(name("Bool", r));
-            Bool[r]->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
+            // Shown in the language of the interface; the expression and the settings keep the
+            // operator itself.
+            Bool[r]->addItem(QString(), QStringLiteral("AND"));
+            Bool[r]->addItem(QString(), QStringLiteral("OR"));
             grid->addWidget(Bool[r], r + 1, 0);
             connect(Bool[r], &QComboBox::currentIndexChanged, this, [this] { DisplayControls(Bool[0]); });
         }
@@ -179,6 +182,10 @@ void TSimpleQuery::retranslateUi()
     for (int r = 0; r < FilterRowMax; ++r) {
         if (Var[r]->count() > 0)
             Var[r]->setItemText(0, tr("<none>"));
+        if (Bool[r]) {
+            Bool[r]->setItemText(0, tr("AND"));
+            Bool[r]->setItemText(1, tr("OR"));
+        }
         for (int i = 0; i < Operator[r]->count(); ++i)
             Operator[r]->setItemText(i, FilterOpText(FilterOp(Operator[r]->itemData(i, OpRole).toInt())));
         Date[r]->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
@@ -342,7 +349,7 @@ QList<FilterRow> TSimpleQuery::Rows() const
     for (int r = 0; r < FilterRowMax; ++r) {
         FilterRow row;
         if (Bool[r])
-            row.link = Bool[r]->currentText();
+            row.link = Bool[r]->currentData().toString();
         if (Var[r]->currentIndex() > 0)
             row.variable = Var[r]->currentText();
         row.type = fieldType(r);
@@ -463,6 +470,8 @@ void TSimpleQuery::SaveFilter()
                 QString text;
                 if (w == Operator[r] && Operator[r]->currentIndex() >= 0)
                     text = FilterOpSourceText(FilterOp(Operator[r]->currentData(OpRole).toInt()));
+                else if (w == Bool[r])
+                    text = Bool[r]->currentData().toString();
                 else if (auto *combo = qobject_cast<QComboBox *>(w))
                     text = combo->currentText();
                 else if (auto *edit = qobject_cast<QLineEdit *>(w))
@@ -499,6 +508,8 @@ void TSimpleQuery::LoadFilter()
                     if (combo == Operator[r]) {
                         const FilterOp op = FilterOpFromText(value);
                         index = op == FilterOp::None ? -1 : combo->findData(int(op), OpRole);
+                    } else if (combo == Bool[r]) {
+                        index = combo->findData(value.trimmed().toUpper());
                     } else {
                         index = combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
                     }

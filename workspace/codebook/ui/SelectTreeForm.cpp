@@ -70,7 +70,7 @@ TSelectTreeForm::TSelectTreeForm(const CodeBook *source, QWidget *parent)
     connect(CodeList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TSelectTreeForm::selectionChanged);
     connect(CodeList, &QTreeView::doubleClicked, this, &TSelectTreeForm::CodeListDblClick);
-    setWindowTitle(tr("Code selection"));
+    showTitle();
     OkBtn->setText(tr("&Ok"));
     CancelBtn->setText(tr("Cancel"));
     resize(PickerWidth, 300);
@@ -87,8 +87,24 @@ void TSelectTreeForm::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         OkBtn->setText(tr("&Ok"));
         CancelBtn->setText(tr("Cancel"));
+        showTitle();
     }
     QDialog::changeEvent(event);
+}
+
+void TSelectTreeForm::showTitle()
+{
+    switch (m_title) {
+    case Title::Selection:
+        setWindowTitle(tr("Code selection"));
+        break;
+    case Title::MergeInto:
+        setWindowTitle(tr("Merge %1 into...").arg(m_titleCode));
+        break;
+    case Title::ChangeTo:
+        setWindowTitle(tr("Change from %1 to...").arg(m_titleCode));
+        break;
+    }
 }
 
 const CodeBook *TSelectTreeForm::source() const
@@ -148,7 +164,9 @@ void TSelectTreeForm::ReadTree(int index, bool merge)
     copyTree();
     const CodeTreeItem *sourceItem = Items->itemAt(index);
     const QString name = sourceItem ? sourceItem->Text.toUpper() : QString();
-    setWindowTitle(merge ? tr("Merge %1 into...").arg(name) : tr("Change from %1 to...").arg(name));
+    m_title = merge ? Title::MergeInto : Title::ChangeTo;
+    m_titleCode = name;
+    showTitle();
     PickMergeMode = merge;
     PickRecodeMode = !merge;
     PickSourceIndex = index;

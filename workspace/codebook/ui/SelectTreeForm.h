@@ -66,6 +66,11 @@ class TSelectTreeForm : public QDialog
     void changeEvent(QEvent *event) override;
 
   private:
+    // The caption in the language of the interface: the picker's, or that of the code picked for.
+    enum class Title { Selection, MergeInto, ChangeTo };
+    void showTitle();
+    Title m_title = Title::Selection;
+    QString m_titleCode;
     void copyTree();
     void selectionChanged();
     const CodeBook *source() const;

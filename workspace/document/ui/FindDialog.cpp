@@ -1,5 +1,7 @@
 #include "workspace/document/ui/FindDialog.h"
 
+#include "store/ui/LanguageTexts.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,33 +18,36 @@ namespace corvanel
 TFindDialog::TFindDialog(bool withReplace, QWidget *parent) : QDialog(parent)
 {
     setObjectName(withReplace ? QStringLiteral("FindDialog") : QStringLiteral("FindDialog2"));
-    setWindowTitle(withReplace ? tr("Replace") : tr("Find"));
+    auto *texts = new LanguageTexts(this);
+    texts->add([this, withReplace] { setWindowTitle(withReplace ? tr("Replace") : tr("Find")); });
     setModal(false);
 
     auto *grid = new QGridLayout;
     FindEdit = new QLineEdit(this);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
-    auto *findLabel = new QLabel(tr("Fi&nd what:"), this);
+    auto *findLabel = new QLabel(this);
+    texts->add([findLabel] { findLabel->setText(tr("Fi&nd what:")); });
     findLabel->setBuddy(FindEdit);
     grid->addWidget(findLabel, 0, 0);
     grid->addWidget(FindEdit, 0, 1);
     ReplaceEdit = new QLineEdit(this);
     ReplaceEdit->setObjectName(QStringLiteral("ReplaceEdit"));
-    auto *replaceLabel = new QLabel(tr("Re&place with:"), this);
+    auto *replaceLabel = new QLabel(this);
+    texts->add([replaceLabel] { replaceLabel->setText(tr("Re&place with:")); });
     replaceLabel->setBuddy(ReplaceEdit);
     grid->addWidget(replaceLabel, 1, 0);
     grid->addWidget(ReplaceEdit, 1, 1);
     replaceLabel->setVisible(withReplace);
     ReplaceEdit->setVisible(withReplace);
 
-    WholeWord = new QCheckBox(tr("Match &whole word only"), this);
+    WholeWord = new QCheckBox(this);
     WholeWord->setObjectName(QStringLiteral("WholeWord"));
-    MatchCase = new QCheckBox(tr("Match &case"), this);
+    MatchCase = new QCheckBox(this);
     MatchCase->setObjectName(QStringLiteral("MatchCase"));
-    auto *direction = new QGroupBox(tr("Direction"), this);
-    UpBtn = new QRadioButton(tr("&Up"), direction);
+    auto *direction = new QGroupBox(this);
+    UpBtn = new QRadioButton(direction);
     UpBtn->setObjectName(QStringLiteral("UpBtn"));
-    DownBtn = new QRadioButton(tr("&Down"), direction);
+    DownBtn = new QRadioButton(direction);
     DownBtn->setObjectName(QStringLiteral("DownBtn"));
     DownBtn->setChecked(true);
     auto *dirLayout = new QHBoxLayout(direction);
@@ -62,14 +67,14 @@ TFindDialog::TFindDialog(bool withReplace, QWidget *parent) : QDialog(parent)
     left->addStretch();
 
     auto *buttons = new QVBoxLayout;
-    FindBtn = new QPushButton(tr("&Find Next"), this);
+    FindBtn = new QPushButton(this);
     FindBtn->setObjectName(QStringLiteral("FindBtn"));
     FindBtn->setDefault(true);
-    ReplaceBtn = new QPushButton(tr("&Replace"), this);
+    ReplaceBtn = new QPushButton(this);
     ReplaceBtn->setObjectName(QStringLiteral("ReplaceBtn"));
-    ReplaceAllBtn = new QPushButton(tr("Replace &All"), this);
+    ReplaceAllBtn = new QPushButton(this);
     ReplaceAllBtn->setObjectName(QStringLiteral("ReplaceAllBtn"));
-    CancelBtn = new QPushButton(tr("Cancel"), this);
+    CancelBtn = new QPushButton(this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     ReplaceBtn->setVisible(withReplace);
     ReplaceAllBtn->setVisible(withReplace);
@@ -82,6 +87,18 @@ TFindDialog::TFindDialog(bool withReplace, QWidget *parent) : QDialog(parent)
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
+
+    texts->add([this, direction] {
+        WholeWord->setText(tr("Match &whole word only"));
+        MatchCase->setText(tr("Match &case"));
+        direction->setTitle(tr("Direction"));
+        UpBtn->setText(tr("&Up"));
+        DownBtn->setText(tr("&Down"));
+        FindBtn->setText(tr("&Find Next"));
+        ReplaceBtn->setText(tr("&Replace"));
+        ReplaceAllBtn->setText(tr("Replace &All"));
+        CancelBtn->setText(tr("Cancel"));
+    });
 
     connect(FindBtn, &QPushButton::clicked, this, &TFindDialog::find);
     connect(ReplaceBtn, &QPushButton::clicked, this, &TFindDialog::replace);

@@ -1,6 +1,7 @@
 #include "workspace/document/ui/FormatDialogs.h"
 
 #include "platform/richtext/RichDocument.h"
+#include "store/ui/LanguageTexts.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -29,24 +30,22 @@ constexpr double PixelsPerCm = 96.0 / 2.54;
 constexpr int FirstTwipsProperty = QTextFormat::UserProperty + 80,
               LastTwipsProperty = QTextFormat::UserProperty + 84;
 
-QDoubleSpinBox *spin(QWidget *parent, const char *name, double max, const QString &suffix)
+QDoubleSpinBox *spin(QWidget *parent, const char *name, double max)
 {
     auto *s = new QDoubleSpinBox(parent);
     s->setObjectName(QLatin1String(name));
     s->setRange(name[0] == 'F' ? -max : 0, max);
     s->setDecimals(2);
     s->setSingleStep(0.25);
-    s->setSuffix(suffix);
     return s;
 }
 
-void addButtons(QDialog *dlg, QVBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel,
-                const QString &okText, const QString &cancelText)
+void addButtons(QDialog *dlg, QVBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel)
 {
-    ok = new QPushButton(okText, dlg);
+    ok = new QPushButton(dlg);
     ok->setObjectName(QStringLiteral("OKBtn"));
     ok->setDefault(true);
-    cancel = new QPushButton(cancelText, dlg);
+    cancel = new QPushButton(dlg);
     cancel->setObjectName(QStringLiteral("CancelBtn"));
     auto *row = new QHBoxLayout;
     row->addStretch();
@@ -55,6 +54,25 @@ void addButtons(QDialog *dlg, QVBoxLayout *layout, QPushButton *&ok, QPushButton
     layout->addLayout(row);
     QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
+}
+
+// Rows of a form whose labels the window's texts set.
+QLabel *addRow(QFormLayout *form, QWidget *field)
+{
+    auto *label = new QLabel(field->parentWidget());
+    form->addRow(label, field);
+    return label;
+}
+
+// Sets the items of a list that cannot be typed in, keeping the one chosen.
+void setItems(QComboBox *box, const QStringList &items)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (i < box->count())
+            box->setItemText(i, items[i]);
+        else
+            box->addItem(items[i]);
+    }
 }
 
 // The block format merged into every paragraph of the cursor's selection, in one undo step.
@@ -80,25 +98,36 @@ const Qt::Alignment Alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRi
 TParagraphDlg::TParagraphDlg(const QTextCursor &cursor, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ParagraphDlg"));
-    setWindowTitle(tr("Paragraph"));
     Alignment = new QComboBox(this);
     Alignment->setObjectName(QStringLiteral("Alignment"));
-    Alignment->addItems({tr("Left"), tr("Centered"), tr("Right"), tr("Justified")});
-    LeftIndent = spin(this, "LeftIndent", 20, tr(" cm"));
-    RightIndent = spin(this, "RightIndent", 20, tr(" cm"));
-    FirstLine = spin(this, "FirstLine", 20, tr(" cm"));
-    SpaceBefore = spin(this, "SpaceBefore", 200, tr(" pt"));
-    SpaceAfter = spin(this, "SpaceAfter", 200, tr(" pt"));
+    LeftIndent = spin(this, "LeftIndent", 20);
+    RightIndent = spin(this, "RightIndent", 20);
+    FirstLine = spin(this, "FirstLine", 20);
+    SpaceBefore = spin(this, "SpaceBefore", 200);
+    SpaceAfter = spin(this, "SpaceAfter", 200);
     auto *form = new QFormLayout;
-    form->addRow(tr("Alignment:"), Alignment);
-    form->addRow(tr("Left indent:"), LeftIndent);
-    form->addRow(tr("Right indent:"), RightIndent);
-    form->addRow(tr("First line:"), FirstLine);
-    form->addRow(tr("Space before:"), SpaceBefore);
-    form->addRow(tr("Space after:"), SpaceAfter);
+    QLabel *labels[] = {addRow(form, Alignment), addRow(form, LeftIndent),  addRow(form, RightIndent),
+                        addRow(form, FirstLine), addRow(form, SpaceBefore), addRow(form, SpaceAfter)};
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    addButtons(this, layout, OKBtn, CancelBtn, tr("OK"), tr("Cancel"));
+    addButtons(this, layout, OKBtn, CancelBtn);
+    auto *texts = new LanguageTexts(this);
+    texts->add([this, labels] {
+        setWindowTitle(tr("Paragraph"));
+        setItems(Alignment, {tr("Left"), tr("Centered"), tr("Right"), tr("Justified")});
+        for (QDoubleSpinBox *cm : {LeftIndent, RightIndent, FirstLine})
+            cm->setSuffix(tr(" cm"));
+        for (QDoubleSpinBox *pt : {SpaceBefore, SpaceAfter})
+            pt->setSuffix(tr(" pt"));
+        labels[0]->setText(tr("Alignment:"));
+        labels[1]->setText(tr("Left indent:"));
+        labels[2]->setText(tr("Right indent:"));
+        labels[3]->setText(tr("First line:"));
+        labels[4]->setText(tr("Space before:"));
+        labels[5]->setText(tr("Space after:"));
+        OKBtn->setText(tr("OK"));
+        CancelBtn->setText(tr("Cancel"));
+    });
 
     const QTextBlockFormat f = cursor.blockFormat();
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
@@ -132,22 +161,20 @@ void TParagraphDlg::apply(QTextCursor cursor) const
 TTabStopsDlg::TTabStopsDlg(const QTextCursor &cursor, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TabStopsDlg"));
-    setWindowTitle(tr("Tab stops"));
-    Position = spin(this, "Position", 50, tr(" cm"));
+    Position = spin(this, "Position", 50);
     Kind = new QComboBox(this);
     Kind->setObjectName(QStringLiteral("Kind"));
-    Kind->addItems({tr("Left"), tr("Centered"), tr("Right"), tr("Decimal")});
     StopList = new QListWidget(this);
     StopList->setObjectName(QStringLiteral("StopList"));
-    SetBtn = new QPushButton(tr("&Set"), this);
+    SetBtn = new QPushButton(this);
     SetBtn->setObjectName(QStringLiteral("SetBtn"));
-    ClearBtn = new QPushButton(tr("&Clear"), this);
+    ClearBtn = new QPushButton(this);
     ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
-    ClearAllBtn = new QPushButton(tr("Clear &All"), this);
+    ClearAllBtn = new QPushButton(this);
     ClearAllBtn->setObjectName(QStringLiteral("ClearAllBtn"));
     auto *form = new QFormLayout;
-    form->addRow(tr("Position:"), Position);
-    form->addRow(tr("Alignment:"), Kind);
+    QLabel *positionLabel = addRow(form, Position);
+    QLabel *kindLabel = addRow(form, Kind);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(SetBtn);
     buttons->addWidget(ClearBtn);
@@ -156,7 +183,21 @@ TTabStopsDlg::TTabStopsDlg(const QTextCursor &cursor, QWidget *parent) : QDialog
     layout->addLayout(form);
     layout->addWidget(StopList, 1);
     layout->addLayout(buttons);
-    addButtons(this, layout, OKBtn, CancelBtn, tr("OK"), tr("Cancel"));
+    addButtons(this, layout, OKBtn, CancelBtn);
+    auto *texts = new LanguageTexts(this);
+    texts->add([this, positionLabel, kindLabel] {
+        setWindowTitle(tr("Tab stops"));
+        Position->setSuffix(tr(" cm"));
+        setItems(Kind, {tr("Left"), tr("Centered"), tr("Right"), tr("Decimal")});
+        SetBtn->setText(tr("&Set"));
+        ClearBtn->setText(tr("&Clear"));
+        ClearAllBtn->setText(tr("Clear &All"));
+        positionLabel->setText(tr("Position:"));
+        kindLabel->setText(tr("Alignment:"));
+        OKBtn->setText(tr("OK"));
+        CancelBtn->setText(tr("Cancel"));
+        fill();
+    });
 
     m_tabs = cursor.blockFormat().tabPositions();
     fill();
@@ -231,16 +272,33 @@ const QTextListFormat::Style BulletStyles[] = {
 TBulletsDlg::TBulletsDlg(const QTextCursor &cursor, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("BulletsDlg"));
-    setWindowTitle(tr("Bullets and numbering"));
     StyleList = new QListWidget(this);
     StyleList->setObjectName(QStringLiteral("StyleList"));
-    StyleList->addItems({tr("None"), tr("\u2022 Bullet"), tr("\u25e6 Circle"), tr("\u25aa Square"),
-                         tr("1. 2. 3. Numbers"), tr("a. b. c. Letters"), tr("A. B. C. Capital letters"),
-                         tr("i. ii. iii. Roman numbers"), tr("I. II. III. Capital Roman numbers")});
+    for (int i = 0; i < int(std::size(BulletStyles)); ++i)
+        StyleList->addItem(QString());
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Paragraphs of the selection:"), this));
+    auto *label = new QLabel(this);
+    layout->addWidget(label);
     layout->addWidget(StyleList, 1);
-    addButtons(this, layout, OKBtn, CancelBtn, tr("OK"), tr("Cancel"));
+    addButtons(this, layout, OKBtn, CancelBtn);
+    auto *texts = new LanguageTexts(this);
+    texts->add([this, label] {
+        setWindowTitle(tr("Bullets and numbering"));
+        const QString styles[] = {tr("None"),
+                                  tr("\u2022 Bullet"),
+                                  tr("\u25e6 Circle"),
+                                  tr("\u25aa Square"),
+                                  tr("1. 2. 3. Numbers"),
+                                  tr("a. b. c. Letters"),
+                                  tr("A. B. C. Capital letters"),
+                                  tr("i. ii. iii. Roman numbers"),
+                                  tr("I. II. III. Capital Roman numbers")};
+        for (int i = 0; i < StyleList->count(); ++i)
+            StyleList->item(i)->setText(styles[i]);
+        label->setText(tr("Paragraphs of the selection:"));
+        OKBtn->setText(tr("OK"));
+        CancelBtn->setText(tr("Cancel"));
+    });
     int row = 0;
     if (const QTextList *list = cursor.currentList()) {
         const auto *at = std::find(std::begin(BulletStyles), std::end(BulletStyles), list->format().style());

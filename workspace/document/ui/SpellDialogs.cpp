@@ -6,6 +6,7 @@
 #include "platform/spell/SpellChecker.h"
 #include "store/Globals.h"
 #include "store/Prompts.h"
+#include "store/ui/LanguageTexts.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -89,28 +90,40 @@ void ReloadSpellChecker()
 TSpellSettingDlg::TSpellSettingDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SpellSettingDlg"));
-    setWindowTitle(tr("Spell Check Setting"));
     FolderEdit = new QLineEdit(this);
     FolderEdit->setObjectName(QStringLiteral("FolderEdit"));
-    BrowseBtn = new QPushButton(tr("Browse..."), this);
+    BrowseBtn = new QPushButton(this);
     BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));
     LanguageList = new QComboBox(this);
     LanguageList->setObjectName(QStringLiteral("LanguageList"));
     PersonalList = new QListWidget(this);
     PersonalList->setObjectName(QStringLiteral("PersonalList"));
-    OKBtn = new QPushButton(tr("OK"), this);
+    OKBtn = new QPushButton(this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(tr("Cancel"), this);
+    CancelBtn = new QPushButton(this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
 
+    auto *folderLabel = new QLabel(this);
+    auto *languageLabel = new QLabel(this);
+    auto *wordsLabel = new QLabel(this);
+    auto *texts = new LanguageTexts(this);
+    texts->add([this, folderLabel, languageLabel, wordsLabel] {
+        setWindowTitle(tr("Spell Check Setting"));
+        BrowseBtn->setText(tr("Browse..."));
+        OKBtn->setText(tr("OK"));
+        CancelBtn->setText(tr("Cancel"));
+        folderLabel->setText(tr("Dictionary folder:"));
+        languageLabel->setText(tr("Language:"));
+        wordsLabel->setText(tr("Personal words:"));
+    });
     auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(tr("Dictionary folder:"), this), 0, 0);
+    grid->addWidget(folderLabel, 0, 0);
     grid->addWidget(FolderEdit, 0, 1);
     grid->addWidget(BrowseBtn, 0, 2);
-    grid->addWidget(new QLabel(tr("Language:"), this), 1, 0);
+    grid->addWidget(languageLabel, 1, 0);
     grid->addWidget(LanguageList, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(tr("Personal words:"), this), 2, 0, Qt::AlignTop);
+    grid->addWidget(wordsLabel, 2, 0, Qt::AlignTop);
     grid->addWidget(PersonalList, 2, 1, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -160,8 +173,7 @@ void TSpellSettingDlg::save()
 TSpellCheckDlg::TSpellCheckDlg(RichEditor *editor, QWidget *parent) : QDialog(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("SpellCheckDlg"));
-    setWindowTitle(tr("Spell Check Document"));
-    Caption = new QLabel(tr("Not in dictionary:"), this);
+    Caption = new QLabel(this);
     MissEdit = new QLineEdit(this);
     MissEdit->setObjectName(QStringLiteral("MissEdit"));
     MissEdit->setReadOnly(true);
@@ -169,23 +181,25 @@ TSpellCheckDlg::TSpellCheckDlg(RichEditor *editor, QWidget *parent) : QDialog(pa
     WordEdit->setObjectName(QStringLiteral("WordEdit"));
     Suggestions = new QListWidget(this);
     Suggestions->setObjectName(QStringLiteral("Suggestions"));
-    ChangeBtn = new QPushButton(tr("&Change"), this);
+    ChangeBtn = new QPushButton(this);
     ChangeBtn->setObjectName(QStringLiteral("ChangeBtn"));
-    IgnoreBtn = new QPushButton(tr("&Ignore"), this);
+    IgnoreBtn = new QPushButton(this);
     IgnoreBtn->setObjectName(QStringLiteral("IgnoreBtn"));
-    IgnoreAllBtn = new QPushButton(tr("Ignore A&ll"), this);
+    IgnoreAllBtn = new QPushButton(this);
     IgnoreAllBtn->setObjectName(QStringLiteral("IgnoreAllBtn"));
-    AddBtn = new QPushButton(tr("&Add to dictionary"), this);
+    AddBtn = new QPushButton(this);
     AddBtn->setObjectName(QStringLiteral("AddBtn"));
-    CloseBtn = new QPushButton(tr("Close"), this);
+    CloseBtn = new QPushButton(this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
 
     auto *left = new QVBoxLayout;
     left->addWidget(Caption);
     left->addWidget(MissEdit);
-    left->addWidget(new QLabel(tr("Change to:"), this));
+    auto *changeLabel = new QLabel(this);
+    auto *suggestionsLabel = new QLabel(this);
+    left->addWidget(changeLabel);
     left->addWidget(WordEdit);
-    left->addWidget(new QLabel(tr("Suggestions:"), this));
+    left->addWidget(suggestionsLabel);
     left->addWidget(Suggestions, 1);
     auto *right = new QVBoxLayout;
     for (QPushButton *b : {ChangeBtn, IgnoreBtn, IgnoreAllBtn, AddBtn, CloseBtn})
@@ -194,6 +208,18 @@ TSpellCheckDlg::TSpellCheckDlg(RichEditor *editor, QWidget *parent) : QDialog(pa
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(right);
+    auto *texts = new LanguageTexts(this);
+    texts->add([this, changeLabel, suggestionsLabel] {
+        setWindowTitle(tr("Spell Check Document"));
+        Caption->setText(tr("Not in dictionary:"));
+        ChangeBtn->setText(tr("&Change"));
+        IgnoreBtn->setText(tr("&Ignore"));
+        IgnoreAllBtn->setText(tr("Ignore A&ll"));
+        AddBtn->setText(tr("&Add to dictionary"));
+        CloseBtn->setText(tr("Close"));
+        changeLabel->setText(tr("Change to:"));
+        suggestionsLabel->setText(tr("Suggestions:"));
+    });
 
     connect(Suggestions, &QListWidget::currentTextChanged, WordEdit, &QLineEdit::setText);
     connect(ChangeBtn, &QPushButton::clicked, this, [this] {

@@ -16,6 +16,8 @@
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/SiblingPrograms.h"
 
+#include "store/ui/LanguageTexts.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -52,17 +54,17 @@ bool isTextField(int type)
 TCADialog::TCADialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CADialog"));
-    setWindowTitle(tr("Content Analysis"));
     auto *layout = new QVBoxLayout(this);
 
-    auto *textBox = new QGroupBox(tr("Text to analyze:"), this);
+    auto *textBox = new QGroupBox(this);
     auto *tg = new QGridLayout(textBox);
-    tg->addWidget(new QLabel(tr("Variables:"), textBox), 0, 0);
+    auto *variablesLabel = new QLabel(textBox);
+    tg->addWidget(variablesLabel, 0, 0);
     EditTextVar = new TCheckListEdit(textBox);
     EditTextVar->setObjectName(QStringLiteral("EditTextVar"));
     EditTextVar->setMinimumWidth(260);
     tg->addWidget(EditTextVar, 0, 1, 1, 3);
-    SelectAll = new QRadioButton(tr("All text "), textBox);
+    SelectAll = new QRadioButton(textBox);
     SelectAll->setObjectName(QStringLiteral("SelectAll"));
     SelectAll->setChecked(true);
     MarkForState(SelectAll);
@@ -72,13 +74,13 @@ TCADialog::TCADialog(QWidget *parent) : QDialog(parent)
     CodePanel->setFlat(true);
     auto *cg = new QGridLayout(CodePanel);
     cg->setContentsMargins(0, 0, 0, 0);
-    SelectCoded = new QRadioButton(tr("Coded segments:"), CodePanel);
+    SelectCoded = new QRadioButton(CodePanel);
     SelectCoded->setObjectName(QStringLiteral("SelectCoded"));
     MarkForState(SelectCoded);
     cg->addWidget(SelectCoded, 0, 0);
     IsIncluded = new QComboBox(CodePanel);
     IsIncluded->setObjectName(QStringLiteral("IsIncluded"));
-    IsIncluded->addItems({tr("is"), tr("is not")});
+    IsIncluded->addItems({QString(), QString()});
     MarkForState(IsIncluded);
     cg->addWidget(IsIncluded, 0, 1);
     SelectCode = new TCheckListEdit(CodePanel);
@@ -92,14 +94,14 @@ TCADialog::TCADialog(QWidget *parent) : QDialog(parent)
     tg->addWidget(CodePanel, 2, 0, 1, 4);
     layout->addWidget(textBox);
 
-    auto *withBox = new QGroupBox(tr("In relation with:"), this);
+    auto *withBox = new QGroupBox(this);
     auto *wg = new QGridLayout(withBox);
-    WithNothing = new QRadioButton(tr("Nothing - descriptive analysis only"), withBox);
+    WithNothing = new QRadioButton(withBox);
     WithNothing->setObjectName(QStringLiteral("WithNothing"));
     WithNothing->setChecked(true);
-    WithCode = new QRadioButton(tr("Assigned codes or category"), withBox);
+    WithCode = new QRadioButton(withBox);
     WithCode->setObjectName(QStringLiteral("WithCode"));
-    WithVar = new QRadioButton(tr("Other variables (nominal, numeric, date, logical)"), withBox);
+    WithVar = new QRadioButton(withBox);
     WithVar->setObjectName(QStringLiteral("WithVar"));
     for (QRadioButton *r : {WithNothing, WithCode, WithVar})
         MarkForState(r);
@@ -116,11 +118,27 @@ TCADialog::TCADialog(QWidget *parent) : QDialog(parent)
     m_meterLabel->hide();
     layout->addWidget(m_meterLabel);
     auto *buttons = new QDialogButtonBox(this);
-    OkBtn = buttons->addButton(tr("Ok"), QDialogButtonBox::AcceptRole);
+    OkBtn = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    CancelBtn = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    CancelBtn = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     layout->addWidget(buttons);
+    auto *texts = new LanguageTexts(this);
+    texts->add([=, this] {
+        setWindowTitle(tr("Content Analysis"));
+        textBox->setTitle(tr("Text to analyze:"));
+        variablesLabel->setText(tr("Variables:"));
+        SelectAll->setText(tr("All text "));
+        SelectCoded->setText(tr("Coded segments:"));
+        IsIncluded->setItemText(0, tr("is"));
+        IsIncluded->setItemText(1, tr("is not"));
+        withBox->setTitle(tr("In relation with:"));
+        WithNothing->setText(tr("Nothing - descriptive analysis only"));
+        WithCode->setText(tr("Assigned codes or category"));
+        WithVar->setText(tr("Other variables (nominal, numeric, date, logical)"));
+        OkBtn->setText(tr("Ok"));
+        CancelBtn->setText(tr("Cancel"));
+    });
 
     // The radio buttons of the text choice are apart from those of the relation.
     auto *selectGroup = new QButtonGroup(this);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace corvanel
@@ -68,16 +69,17 @@ TSettingDlg::TSettingDlg(QWidget *parent) : QDialog(parent)
     auto *folders = new QGridLayout(GroupBox2);
     // A label, a path box and its browse button on one row of a group's grid.
     auto pathRow = [](QGroupBox *group, QGridLayout *grid, int row, const char *labelName, QLineEdit *&edit,
-                      const char *editName, QPushButton *&browse, const char *browseName) {
+                      const char *editName, QToolButton *&browse, const char *browseName) {
         auto *label = new QLabel(group);
         label->setObjectName(QLatin1String(labelName));
         edit = new QLineEdit(group);
         edit->setObjectName(QLatin1String(editName));
         edit->setMinimumWidth(280);
         label->setBuddy(edit);
-        browse = new QPushButton(QStringLiteral("..."), group);
+        // A small button beside the box, as wide as its text asks.
+        browse = new QToolButton(group);
+        browse->setText(QStringLiteral("..."));
         browse->setObjectName(QLatin1String(browseName));
-        browse->setFixedWidth(32);
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         grid->addWidget(browse, row, 2);
@@ -125,10 +127,10 @@ TSettingDlg::TSettingDlg(QWidget *parent) : QDialog(parent)
                                       QStringLiteral("ElPopupButton2")));
     ElPopupButton1->setDefault(true);
     connect(ElPopupButton1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ProjectDirBtn, &QPushButton::clicked, this, &TSettingDlg::ProjectDirBtnClick);
-    connect(OutputDirBtn, &QPushButton::clicked, this, &TSettingDlg::OutputDirBtnClick);
-    connect(LexornProgramBtn, &QPushButton::clicked, this, &TSettingDlg::LexornProgramBtnClick);
-    connect(NumbrixProgramBtn, &QPushButton::clicked, this, &TSettingDlg::NumbrixProgramBtnClick);
+    connect(ProjectDirBtn, &QToolButton::clicked, this, &TSettingDlg::ProjectDirBtnClick);
+    connect(OutputDirBtn, &QToolButton::clicked, this, &TSettingDlg::OutputDirBtnClick);
+    connect(LexornProgramBtn, &QToolButton::clicked, this, &TSettingDlg::LexornProgramBtnClick);
+    connect(NumbrixProgramBtn, &QToolButton::clicked, this, &TSettingDlg::NumbrixProgramBtnClick);
     retranslateUi();
 }
 

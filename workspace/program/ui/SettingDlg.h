@@ -15,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QSpinBox;
 
 namespace corvanel
@@ -57,9 +58,9 @@ class TSettingDlg : public QDialog
     QCheckBox *AddDateToBackup = nullptr;
     QGroupBox *GroupBox2 = nullptr; // "Default folders"
     QLineEdit *ProjectDir = nullptr;
-    QPushButton *ProjectDirBtn = nullptr;
+    QToolButton *ProjectDirBtn = nullptr;
     QLineEdit *OutputDir = nullptr;
-    QPushButton *OutputDirBtn = nullptr;
+    QToolButton *OutputDirBtn = nullptr;
     QGroupBox *GroupBox3 = nullptr; // "Miscellaneous"
     QLabel *PrecisionLabel = nullptr;
     QSpinBox *Precision = nullptr;
@@ -67,9 +68,9 @@ class TSettingDlg : public QDialog
     QCheckBox *DisplayStartup = nullptr;
     QGroupBox *GroupBox4 = nullptr; // "Programs": the sibling programs' paths (empty: the default)
     QLineEdit *LexornProgram = nullptr;
-    QPushButton *LexornProgramBtn = nullptr;
+    QToolButton *LexornProgramBtn = nullptr;
     QLineEdit *NumbrixProgram = nullptr;
-    QPushButton *NumbrixProgramBtn = nullptr;
+    QToolButton *NumbrixProgramBtn = nullptr;
     QPushButton *ElPopupButton1 = nullptr; // Ok
     QPushButton *ElPopupButton2 = nullptr; // Cancel
 

@@ -67,9 +67,14 @@ void TWebUpdateDlg::retranslateUi()
 {
     setWindowTitle(tr("Web update"));
     Label1->setText(tr("Checking for updates:"));
-    if (FileLabel->text().isEmpty())
-        FileLabel->setText(tr("File:"));
+    FileLabel->setText(m_fileName.isEmpty() ? tr("File:") : tr("File progress: ") + m_fileName);
     CancelBtn->setText(m_done ? tr("Close") : tr("Cancel"));
+    // What the check tells while it connects and once it is over; a reason it gave up stands
+    // only until the end is told.
+    if (m_status == WebUpdate::Connecting)
+        StatusPanel->setText(WebUpdate::tr("Connecting to %1").arg(UpdateFile.host()));
+    else if (m_status == WebUpdate::UpdateDone)
+        StatusPanel->setText(WebUpdate::tr("Update check finished"));
 }
 
 void TWebUpdateDlg::changeEvent(QEvent *event)
@@ -99,6 +104,7 @@ void TWebUpdateDlg::WebUpdate1FileProgress(const QString &fileName, qint64 done,
     // The version file itself shows no progress.
     if (fileName.contains(QLatin1String(".INF"), Qt::CaseInsensitive))
         return;
+    m_fileName = fileName;
     FileLabel->setText(tr("File progress: ") + fileName);
     ProgressBar1->setMaximum(static_cast<int>(qBound(qint64(0), total, qint64(INT_MAX))));
     ProgressBar1->setValue(static_cast<int>(qBound(qint64(0), done, qint64(INT_MAX))));
@@ -108,6 +114,7 @@ void TWebUpdateDlg::WebUpdate1FileProgress(const QString &fileName, qint64 done,
 
 void TWebUpdateDlg::WebUpdate1Status(int status, const QString &text)
 {
+    m_status = status;
     StatusPanel->setText(text);
     switch (status) {
     case WebUpdate::NoNewVersion:

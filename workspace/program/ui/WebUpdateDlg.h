@@ -51,6 +51,8 @@ class TWebUpdateDlg : public QDialog
     void retranslateUi();
     bool m_cancel = false;
     bool m_done = false;
+    int m_status = 0;   // the last status told by the check
+    QString m_fileName; // the file whose progress shows; '' before any
 };
 
 } // namespace corvanel

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -29,6 +30,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvanel
 {
@@ -79,6 +82,22 @@ QAction *newAction(QWidget *owner, const char *name, const QString &text, const 
     owner->addAction(a);
     return a;
 }
+
+// Short faces for the format buttons, the letters in the language of the interface (B for bold
+// in English, G in French); the full names stay as tool tips.
+const std::pair<const char *, const char *> FormatFaces[] = {
+    {"TextColor1", QT_TRANSLATE_NOOP("corvanel::TReportDlg", "A")},
+    {"BackColor1", "\u25A7"},
+    {"Bold1", QT_TRANSLATE_NOOP("corvanel::TReportDlg", "B")},
+    {"Italic1", QT_TRANSLATE_NOOP("corvanel::TReportDlg", "I")},
+    {"Underline1", QT_TRANSLATE_NOOP("corvanel::TReportDlg", "U")},
+    {"StrikeOut1", QT_TRANSLATE_NOOP("corvanel::TReportDlg", "S")},
+    {"Superscript1", "x\u00B2"},
+    {"Subscript1", "x\u2082"},
+    {"AlignLeft1", "\u2261\u2190"},
+    {"AlignRight1", "\u2192\u2261"},
+    {"AlignJustify1", "\u2261"},
+    {"AlignCenter1", "\u2194"}};
 
 } // namespace
 
@@ -282,24 +301,8 @@ void TReportDlg::buildToolBars(QToolBar *tools, QToolBar *format)
     align("AlignRight1", Qt::AlignRight | Qt::AlignAbsolute);
     align("AlignJustify1", Qt::AlignJustify);
     align("AlignCenter1", Qt::AlignHCenter);
-    // Short faces for the format buttons; the full names stay as tool tips.
-    const std::pair<const char *, const char *> faces[] = {{"TextColor1", "A"},
-                                                           {"BackColor1", "\u25A7"},
-                                                           {"Bold1", "B"},
-                                                           {"Italic1", "I"},
-                                                           {"Underline1", "U"},
-                                                           {"StrikeOut1", "S"},
-                                                           {"Superscript1", "x\u00B2"},
-                                                           {"Subscript1", "x\u2082"},
-                                                           {"AlignLeft1", "\u2261\u2190"},
-                                                           {"AlignRight1", "\u2192\u2261"},
-                                                           {"AlignJustify1", "\u2261"},
-                                                           {"AlignCenter1", "\u2194"}};
-    for (const auto &[name, face] : faces) {
-        QAction *a = findChild<QAction *>(QLatin1String(name));
-        a->setProperty("face", true); // its full name is its tool tip
-        a->setIconText(QString::fromUtf8(face));
-    }
+    for (const auto &[name, face] : FormatFaces)
+        findChild<QAction *>(QLatin1String(name))->setProperty("face", true); // its full name is its tool tip
     const auto styleButton = [format](QAction *a, auto change) {
         if (QWidget *w = format->widgetForAction(a)) {
             QFont f = w->font();
@@ -557,6 +560,19 @@ void TReportDlg::retranslateUi()
             a->setToolTip(text);
     }
     findChild<QToolButton *>(QStringLiteral("CloseBtn"))->setToolTip(tr("Close"));
+    for (const auto &[name, face] : FormatFaces)
+        if (QAction *a = findChild<QAction *>(QLatin1String(name)))
+            a->setIconText(tr(face));
+    // No button of the bars is put away out of sight: the window is at least as wide as the bars
+    // ask in this language, within the screen.
+    int wanted = 0;
+    for (const QToolBar *bar : findChildren<QToolBar *>())
+        wanted = std::max(wanted, bar->sizeHint().width());
+    const QMargins margins = layout()->contentsMargins();
+    wanted += margins.left() + margins.right();
+    if (const QScreen *s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width());
+    setMinimumWidth(wanted);
 }
 
 void TReportDlg::changeEvent(QEvent *event)

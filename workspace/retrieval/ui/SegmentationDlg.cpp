@@ -1,5 +1,7 @@
 #include "workspace/retrieval/ui/SegmentationDlg.h"
 
+#include "workspace/retrieval/ui/ButtonFlow.h"
+
 #include "platform/richtext/RichEditor.h"
 #include "platform/table/DbfTable.h"
 #include "store/CurrentProject.h"
@@ -264,7 +266,9 @@ void TSegmentationDlg::buildPages()
     connect(HitGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { RunQuietly([this] { HitGridSelectCell(); }); });
     hl->addWidget(HitGrid, 1);
-    auto *actions = new QHBoxLayout;
+    // The long button texts wrap onto a second row in a narrow window rather than being cut.
+    auto *actions = new ButtonFlow;
+    actions->setSpacing(hl->spacing());
     const auto button = [&](const char *name, void (TSegmentationDlg::*slot)()) {
         auto *b = new QPushButton(hits);
         b->setObjectName(QLatin1String(name));
@@ -281,12 +285,11 @@ void TSegmentationDlg::buildPages()
     DelBtn = button("DelBtn", &TSegmentationDlg::DelBtnClick);
     SaveBtn = button("SaveBtn", &TSegmentationDlg::SaveBtnClick);
     PrintBtn = button("PrintBtn", &TSegmentationDlg::PrintBtnClick);
-    actions->addStretch(1);
     SpeedButton2b = new QPushButton(hits);
     SpeedButton2b->setObjectName(QStringLiteral("SpeedButton2b"));
     SpeedButton2b->setAutoDefault(false);
     connect(SpeedButton2b, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(SpeedButton2b);
+    actions->addTrailingWidget(SpeedButton2b);
     hl->addLayout(actions);
     PageControl1->setTabEnabled(1, false);
     retranslateUi();

@@ -1,5 +1,7 @@
 #include "workspace/variables/ui/DelVarDlg.h"
 
+#include "store/ui/LanguageTexts.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,7 +18,6 @@ namespace corvanel
 TDelVarDlg::TDelVarDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DelVarDlg"));
-    setWindowTitle(tr("Delete variables"));
     SrcList = new QListWidget(this);
     SrcList->setObjectName(QStringLiteral("SrcList"));
     DstList = new QListWidget(this);
@@ -30,15 +31,25 @@ TDelVarDlg::TDelVarDlg(QWidget *parent) : QDialog(parent)
     AddBtn->setObjectName(QStringLiteral("AddBtn"));
     RemoveBtn = new QPushButton(QStringLiteral("<"), this);
     RemoveBtn->setObjectName(QStringLiteral("RemoveBtn"));
-    OKBtn = new QPushButton(tr("OK"), this);
+    OKBtn = new QPushButton(this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(tr("Cancel"), this);
+    CancelBtn = new QPushButton(this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
 
     auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(tr("Existing variables:"), this), 0, 0);
-    grid->addWidget(new QLabel(tr("Variables to delete:"), this), 0, 2);
+    auto *existingLabel = new QLabel(this);
+    auto *deletedLabel = new QLabel(this);
+    auto *texts = new LanguageTexts(this);
+    texts->add([this, existingLabel, deletedLabel] {
+        setWindowTitle(tr("Delete variables"));
+        OKBtn->setText(tr("OK"));
+        CancelBtn->setText(tr("Cancel"));
+        existingLabel->setText(tr("Existing variables:"));
+        deletedLabel->setText(tr("Variables to delete:"));
+    });
+    grid->addWidget(existingLabel, 0, 0);
+    grid->addWidget(deletedLabel, 0, 2);
     grid->addWidget(SrcList, 1, 0);
     auto *middle = new QVBoxLayout;
     middle->addStretch();

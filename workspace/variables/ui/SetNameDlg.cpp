@@ -1,5 +1,7 @@
 #include "workspace/variables/ui/SetNameDlg.h"
 
+#include "store/ui/LanguageTexts.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,10 +29,10 @@ TSetNameDlg::TSetNameDlg(QWidget *parent) : QDialog(parent)
             VarName->setCursorPosition(at);
         }
     });
-    OKBtn = new QPushButton(tr("OK"), this);
+    OKBtn = new QPushButton(this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(tr("Cancel"), this);
+    CancelBtn = new QPushButton(this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     // An empty name is refused.
     connect(VarName, &QLineEdit::textChanged, this,
@@ -39,7 +41,13 @@ TSetNameDlg::TSetNameDlg(QWidget *parent) : QDialog(parent)
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *row = new QHBoxLayout;
-    auto *label = new QLabel(tr("New name:"), this);
+    auto *label = new QLabel(this);
+    auto *texts = new LanguageTexts(this);
+    texts->add([this, label] {
+        label->setText(tr("New name:"));
+        OKBtn->setText(tr("OK"));
+        CancelBtn->setText(tr("Cancel"));
+    });
     label->setBuddy(VarName);
     row->addWidget(label);
     row->addWidget(VarName);

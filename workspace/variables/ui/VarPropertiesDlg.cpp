@@ -16,6 +16,8 @@
 #include "workspace/variables/VariableEdits.h"
 #include "workspace/variables/ui/SetNameDlg.h"
 
+#include "store/ui/LanguageTexts.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,28 +119,32 @@ TVarPropertiesDlg::TVarPropertiesDlg(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout(PropertiesPage);
     TypeText = new QLabel(PropertiesPage);
     TypeText->setObjectName(QStringLiteral("TypeText"));
-    form->addRow(tr("Type:"), TypeText);
+    auto *typeLabel = new QLabel(PropertiesPage);
+    form->addRow(typeLabel, TypeText);
     Decimals = new QSpinBox(PropertiesPage);
     Decimals->setObjectName(QStringLiteral("Decimals"));
     Decimals->setRange(0, 8);
-    DecimalsLabel = new QLabel(tr("decimals"), PropertiesPage);
+    DecimalsLabel = new QLabel(PropertiesPage);
     auto *decRow = new QHBoxLayout;
     decRow->addWidget(Decimals);
     decRow->addWidget(DecimalsLabel);
     decRow->addStretch();
-    form->addRow(tr("Display:"), decRow);
-    ReadOnly = new QCheckBox(tr("Read Only"), PropertiesPage);
+    auto *displayLabel = new QLabel(PropertiesPage);
+    form->addRow(displayLabel, decRow);
+    ReadOnly = new QCheckBox(PropertiesPage);
     ReadOnly->setObjectName(QStringLiteral("ReadOnly"));
     form->addRow(QString(), ReadOnly);
     ShortDesc = new QLineEdit(PropertiesPage);
     ShortDesc->setObjectName(QStringLiteral("ShortDesc"));
-    form->addRow(tr("Short:"), ShortDesc);
+    auto *shortLabel = new QLabel(PropertiesPage);
+    form->addRow(shortLabel, ShortDesc);
     LongDesc = new QPlainTextEdit(PropertiesPage);
     LongDesc->setObjectName(QStringLiteral("LongDesc"));
-    form->addRow(tr("Long:"), LongDesc);
-    RenameBtn = new QPushButton(tr("Rename"), PropertiesPage);
+    auto *longLabel = new QLabel(PropertiesPage);
+    form->addRow(longLabel, LongDesc);
+    RenameBtn = new QPushButton(PropertiesPage);
     RenameBtn->setObjectName(QStringLiteral("RenameBtn"));
-    ChangeToRtfBtn = new QPushButton(tr("Change to RTF"), PropertiesPage);
+    ChangeToRtfBtn = new QPushButton(PropertiesPage);
     ChangeToRtfBtn->setObjectName(QStringLiteral("ChangeToRtfBtn"));
     auto *propButtons = new QHBoxLayout;
     propButtons->addWidget(RenameBtn);
@@ -152,7 +158,8 @@ TVarPropertiesDlg::TVarPropertiesDlg(QWidget *parent) : QDialog(parent)
     LinkList = new QComboBox(ValuesPage);
     LinkList->setObjectName(QStringLiteral("LinkList"));
     auto *linkRow = new QHBoxLayout;
-    linkRow->addWidget(new QLabel(tr("Link to values in:"), ValuesPage));
+    auto *linkLabel = new QLabel(ValuesPage);
+    linkRow->addWidget(linkLabel);
     linkRow->addWidget(LinkList, 1);
     values->addLayout(linkRow);
     LabelList = new QListWidget(ValuesPage);
@@ -162,14 +169,15 @@ TVarPropertiesDlg::TVarPropertiesDlg(QWidget *parent) : QDialog(parent)
     ValueEdit = new QLineEdit(ValuesPage);
     ValueEdit->setObjectName(QStringLiteral("ValueEdit"));
     auto *valueRow = new QHBoxLayout;
-    valueRow->addWidget(new QLabel(tr("Value:"), ValuesPage));
+    auto *valueLabel = new QLabel(ValuesPage);
+    valueRow->addWidget(valueLabel);
     valueRow->addWidget(ValueEdit, 1);
     values->addLayout(valueRow);
-    AddBtn = new QPushButton(tr("Add"), ValuesPage);
+    AddBtn = new QPushButton(ValuesPage);
     AddBtn->setObjectName(QStringLiteral("AddBtn"));
-    RemoveBtn = new QPushButton(tr("Remove"), ValuesPage);
+    RemoveBtn = new QPushButton(ValuesPage);
     RemoveBtn->setObjectName(QStringLiteral("RemoveBtn"));
-    EditBtn = new QPushButton(tr("Edit"), ValuesPage);
+    EditBtn = new QPushButton(ValuesPage);
     EditBtn->setObjectName(QStringLiteral("EditBtn"));
     auto *labelButtons = new QHBoxLayout;
     labelButtons->addWidget(AddBtn);
@@ -182,7 +190,7 @@ TVarPropertiesDlg::TVarPropertiesDlg(QWidget *parent) : QDialog(parent)
     PrevBtn->setObjectName(QStringLiteral("PrevBtn"));
     NextBtn = new QPushButton(QStringLiteral(">"), this);
     NextBtn->setObjectName(QStringLiteral("NextBtn"));
-    CloseBtn = new QPushButton(tr("&Close"), this);
+    CloseBtn = new QPushButton(this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     CloseBtn->setDefault(true);
     auto *bottom = new QHBoxLayout;
@@ -194,6 +202,24 @@ TVarPropertiesDlg::TVarPropertiesDlg(QWidget *parent) : QDialog(parent)
     layout->addWidget(Pages, 1);
     layout->addLayout(bottom);
     resize(460, 420);
+    auto *texts = new LanguageTexts(this);
+    texts->add([=, this] {
+        typeLabel->setText(tr("Type:"));
+        DecimalsLabel->setText(tr("decimals"));
+        displayLabel->setText(tr("Display:"));
+        ReadOnly->setText(tr("Read Only"));
+        shortLabel->setText(tr("Short:"));
+        longLabel->setText(tr("Long:"));
+        RenameBtn->setText(tr("Rename"));
+        ChangeToRtfBtn->setText(tr("Change to RTF"));
+        linkLabel->setText(tr("Link to values in:"));
+        valueLabel->setText(tr("Value:"));
+        AddBtn->setText(tr("Add"));
+        RemoveBtn->setText(tr("Remove"));
+        EditBtn->setText(tr("Edit"));
+        CloseBtn->setText(tr("&Close"));
+        showVariableTexts();
+    });
 
     connect(ValueEdit, &QLineEdit::textChanged, this, &TVarPropertiesDlg::updateButtons);
     connect(LabelList, &QListWidget::itemSelectionChanged, this, &TVarPropertiesDlg::updateButtons);
@@ -265,7 +291,6 @@ void TVarPropertiesDlg::LoadLabels(const QString &name)
     ChangeToRtfBtn->setVisible(false);
     const bool hasLabels = EditedVarIndex >= 0 && !UsedLabelLines(EditedVarIndex).isEmpty();
     if (v) {
-        TypeText->setText(typeText(*v, hasLabels));
         if (FieldType(v->FieldType) == FieldType::Float) {
             Decimals->setValue(v->Decimals);
             Decimals->setVisible(true);
@@ -274,15 +299,15 @@ void TVarPropertiesDlg::LoadLabels(const QString &name)
         ChangeToRtfBtn->setVisible(FieldType(v->FieldType) == FieldType::Memo);
     }
     LinkList->clear();
-    LinkList->addItem(tr("<none>"));
+    LinkList->addItem(QString());
     for (int i = 0; i < VarList.size(); ++i)
         if (i != EditedVarIndex && VarList[i] && !VarList[i]->Labels.isEmpty())
             LinkList->addItem(VarList[i]->Name);
     LinkList->setCurrentIndex(0);
     Pages->clear();
-    Pages->addTab(PropertiesPage, tr("Properties"));
+    Pages->addTab(PropertiesPage, QString());
     if (hasLabels)
-        Pages->addTab(ValuesPage, tr("Values"));
+        Pages->addTab(ValuesPage, QString());
     Pages->setCurrentIndex(0);
     PrevBtn->setEnabled(EditedVarIndex > 0);
     NextBtn->setEnabled(EditedVarIndex >= 0 && EditedVarIndex < VarList.size() - 1);
@@ -292,9 +317,23 @@ void TVarPropertiesDlg::LoadLabels(const QString &name)
     }
     LabelList->clear();
     LabelList->addItems(VisibleLabelTexts(LabelsVarIndex));
-    setWindowTitle(tr("Variable Properties Editor - ") + name);
+    showVariableTexts();
     m_loading = false;
     updateButtons();
+}
+
+void TVarPropertiesDlg::showVariableTexts()
+{
+    const VariableInfo *v =
+        EditedVarIndex >= 0 && EditedVarIndex < VarList.size() ? VarList[EditedVarIndex].get() : nullptr;
+    if (v)
+        TypeText->setText(typeText(*v, Pages->indexOf(ValuesPage) >= 0));
+    if (LinkList->count() > 0)
+        LinkList->setItemText(0, tr("<none>"));
+    Pages->setTabText(Pages->indexOf(PropertiesPage), tr("Properties"));
+    if (Pages->indexOf(ValuesPage) >= 0)
+        Pages->setTabText(Pages->indexOf(ValuesPage), tr("Values"));
+    setWindowTitle(tr("Variable Properties Editor - ") + EditedVarName);
 }
 
 void TVarPropertiesDlg::linkChanged()

@@ -65,6 +65,8 @@ class TVarPropertiesDlg : public QDialog
     void ChangeToRtfClick();
 
   private:
+    // The texts that tell the variable shown, in the language of the interface.
+    void showVariableTexts();
     void updateButtons();
     void linkChanged();
     void step(int delta);

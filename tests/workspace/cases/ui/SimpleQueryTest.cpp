@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace corvanel;
@@ -206,16 +207,26 @@ TEST_F(SimpleQueryTest, StoredRowsDoNotDependOnTheLanguageShown)
         q.Operator[0]->setCurrentIndex(1);
         EXPECT_EQ(q.Operator[0]->currentText(), QStringLiteral("ne contient pas"));
         q.Criteria[0]->setText(QStringLiteral("x"));
+        // The link between two rows is shown in French and chosen from the keyboard.
+        q.Var[1]->setCurrentText(QStringLiteral("ALIVE"));
+        q.Operator[1]->setCurrentIndex(0);
+        EXPECT_EQ(q.Bool[1]->itemText(0), QStringLiteral("ET"));
+        q.Bool[1]->setFocus();
+        QTest::keyClick(q.Bool[1], Qt::Key_Down);
+        EXPECT_EQ(q.Bool[1]->currentText(), QStringLiteral("OU"));
         q.OKBtnClick();
+        EXPECT_EQ(FilterExpression, QStringLiteral("  (Not('x' $ TRIM(NAME))) OR (ALIVE)"));
         q.SaveFilter();
     }
     EXPECT_EQ(IniFile(lpj).readString("FILTER", "Operator1", ""), QStringLiteral("does not contain"));
+    EXPECT_EQ(IniFile(lpj).readString("FILTER", "Bool2", ""), QStringLiteral("OR"));
     UiLanguage::activate(UiLanguage::English);
     FilterReloadPending = true;
     TSimpleQuery q;
     q.FormActivate();
     EXPECT_EQ(q.Operator[0]->currentText(), QStringLiteral("does not contain"));
-    EXPECT_EQ(BuildFilterExpression(q.Rows()), QStringLiteral("  (Not('x' $ TRIM(NAME)))"));
+    EXPECT_EQ(q.Bool[1]->currentText(), QStringLiteral("OR"));
+    EXPECT_EQ(BuildFilterExpression(q.Rows()), QStringLiteral("  (Not('x' $ TRIM(NAME))) OR (ALIVE)"));
 }
 
 TEST_F(SimpleQueryTest, NothingIsStoredBeforeTheRowsWereLoaded)

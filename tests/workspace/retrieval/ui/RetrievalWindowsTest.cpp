@@ -12,6 +12,7 @@
 #include "store/Globals.h"
 #include "store/Users.h"
 #include "store/ui/CaseDescForm.h"
+#include "support/BothLanguages.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
@@ -855,4 +856,45 @@ TEST_F(RetrievalWindows, RetrievalWindowsFollowTheLanguageSwitch)
     for (const Case &c : cases)
         for (const QString &t : c.english)
             EXPECT_TRUE(shownTexts(c.window).contains(t)) << c.name << " back: " << t.toStdString();
+}
+
+// Each retrieval window holding hits, and the report, at the size it gets on a 1024 x 768
+// screen: every text takes the French of the translations, comes back in English, and is whole in
+// both languages on every page.
+TEST_F(RetrievalWindows, EveryRetrievalWindowIsWholeAndTranslatedInBothLanguages)
+{
+    TCodeRetrieveDlg *coding = codingWindow();
+    check(coding->CodeList1, {"Work"});
+    coding->RunBtn->click();
+    ASSERT_GT(coding->Hits->hitCount(), 0);
+    EXPECT_TRUE(main->ExecuteCommand("TextRetrieval1"));
+    TSearchDlg *text = SearchDlg;
+    text->ExpressionStr->setEditText("work");
+    text->RunBtn->click();
+    ASSERT_GT(text->Hits->hitCount(), 0);
+    auto sections = std::make_unique<TSegmentationDlg>(main.get());
+    sections->show();
+    auto report = std::make_unique<TReportDlg>(main.get());
+    report->show();
+    QCoreApplication::processEvents();
+
+    QStringList data = DM.Table1.fieldNames();
+    data << main->Codes->codeNames() << main->Codes->categoryNames();
+    const auto switchTo = [](bool french) {
+        UiLanguage::activate(french ? UiLanguage::French : UiLanguage::English);
+    };
+    struct Case {
+        const char *name;
+        QWidget *window;
+    } cases[] = {{"coding", coding}, {"text", text}, {"sections", sections.get()}, {"report", report.get()}};
+    for (const Case &c : cases) {
+        const QStringList faults =
+            testutil::bothLanguagesFaults(c.window, switchTo, CORVANEL_TS_DIR "/corvanel_fr.ts", data);
+        EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n" << faults.join(u'\n').toStdString();
+        switchTo(true);
+        testutil::settle();
+        testutil::grabIfAsked(*c.window, QStringLiteral("retrieval-%1-1024-fr").arg(QLatin1String(c.name)));
+        switchTo(false);
+    }
+    UiLanguage::activate(UiLanguage::English);
 }
