@@ -90,7 +90,14 @@ inline void expectWholeInBothLanguages(QWidget *window, const QString &name, con
 
     UiLanguage::activate(UiLanguage::English);
     QCoreApplication::processEvents();
-    EXPECT_EQ(texts(), english);
+    const QMap<QString, QString> back = texts();
+    QStringList changed;
+    for (auto it = english.cbegin(); it != english.cend(); ++it)
+        if (back.value(it.key()) != it.value())
+            changed << it.key() + QStringLiteral(": ") + it.value() + QStringLiteral(" -> ") +
+                           back.value(it.key());
+    EXPECT_TRUE(changed.isEmpty()) << changed.join(u'\n').toStdString();
+    EXPECT_EQ(back.keys(), english.keys());
 }
 
 } // namespace analysistest
