@@ -286,20 +286,23 @@ bool TCoderStat::showsSegments() const
 void TCoderStat::showCoders()
 {
     const QList<bool> checks = CodersList->checkStates();
+    const QStringList shown = CodersList->itemTexts();
     const QSignalBlocker block(CodersList);
     CodersList->clearItems();
-    for (const QString &name : m_coderNames)
-        CodersList->addCheckItem(CoderDisplayName(name));
+    for (int i = 0; i < shown.size(); ++i)
+        CodersList->addCheckItem(i < m_coderNames.size() ? CoderDisplayName(m_coderNames[i]) : shown[i]);
     CodersList->setCheckStates(checks);
 }
 
 QStringList TCoderStat::checkedCoders() const
 {
+    // An entry that is not from the project's list is taken as it is shown.
     QStringList coders;
     const QList<bool> checks = CodersList->checkStates();
-    for (int i = 0; i < checks.size() && i < m_coderNames.size(); ++i)
+    const QStringList shown = CodersList->itemTexts();
+    for (int i = 0; i < checks.size(); ++i)
         if (checks[i])
-            coders << m_coderNames[i];
+            coders << (i < m_coderNames.size() ? m_coderNames[i] : shown.value(i));
     return coders;
 }
 
