@@ -55,8 +55,6 @@ inline void expectWholeInBothLanguages(QWidget *window, const QString &name, con
 {
     using corvanel::UiLanguage;
     SCOPED_TRACE(name.toStdString());
-    EXPECT_LE(window->width(), 1024);
-    EXPECT_LE(window->height(), 768);
     const auto texts = [&] {
         QMap<QString, QString> all = textsWithHeadings(window);
         if (check.drawn)
@@ -68,6 +66,8 @@ inline void expectWholeInBothLanguages(QWidget *window, const QString &name, con
             if (check.showPage && !check.showPage(page))
                 break;
             QCoreApplication::processEvents();
+            EXPECT_LE(window->width(), 1024) << language << " page " << page;
+            EXPECT_LE(window->height(), 768) << language << " page " << page;
             const QStringList cut = testutil::cutTexts(window);
             EXPECT_TRUE(cut.isEmpty())
                 << language << " page " << page << ": " << cut.join("; ").toStdString();
