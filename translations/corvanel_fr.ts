@@ -322,6 +322,26 @@
         <source>The group &quot;%1&quot; has no count for any code; remove it to run the analysis.</source>
         <translation>Le groupe « %1 » n&apos;a d&apos;effectif pour aucun code ; retirez-le pour lancer l&apos;analyse.</translation>
     </message>
+    <message>
+        <source>   Eigenvalues     Percentages    Cumul. Percent</source>
+        <translation>Val. propres     Pourcentage    Pourc. cumulé</translation>
+    </message>
+    <message>
+        <source>EIGENVALUES</source>
+        <translation>VALEURS PROPRES</translation>
+    </message>
+    <message>
+        <source>          Item.        Axes 1  Axes 2  Axes 3</source>
+        <translation>          Élément       Axe 1   Axe 2   Axe 3</translation>
+    </message>
+    <message>
+        <source>VARIABLES COORDINATES</source>
+        <translation>COORDONNÉES DES VARIABLES</translation>
+    </message>
+    <message>
+        <source>WORDS/CATEGORIES COORDINATES</source>
+        <translation>COORDONNÉES DES CODES</translation>
+    </message>
 </context>
 <context>
     <name>DataImport</name>
@@ -1814,6 +1834,10 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <source>Heatmap</source>
         <translation>Carte thermique</translation>
     </message>
+    <message>
+        <source>The file %1 cannot be written: the values of the cases are not available to the statistics.</source>
+        <translation>Le fichier %1 ne peut pas être écrit : les valeurs des cas ne sont pas disponibles pour les statistiques.</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TCodeListDlg</name>
@@ -2402,6 +2426,54 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <source>No</source>
         <translation>Non</translation>
     </message>
+    <message>
+        <source>Coders agreement</source>
+        <translation>Accord entre codeurs</translation>
+    </message>
+    <message>
+        <source>FREE MARGINAL</source>
+        <translation>MARGES LIBRES</translation>
+    </message>
+    <message>
+        <source>SCOTT&apos;S PI</source>
+        <translation>PI DE SCOTT</translation>
+    </message>
+    <message>
+        <source>ALPHA</source>
+        <translation>ALPHA</translation>
+    </message>
+    <message>
+        <source>CODE</source>
+        <translation>CODE</translation>
+    </message>
+    <message>
+        <source>AGREE ABSENT</source>
+        <translation>ACCORD (ABSENCE)</translation>
+    </message>
+    <message>
+        <source>AGREE PRESENT</source>
+        <translation>ACCORD (PRÉSENCE)</translation>
+    </message>
+    <message>
+        <source>DISAGREE</source>
+        <translation>DÉSACCORD</translation>
+    </message>
+    <message>
+        <source>PERCENT</source>
+        <translation>POURCENTAGE</translation>
+    </message>
+    <message>
+        <source>TOTAL</source>
+        <translation>TOTAL</translation>
+    </message>
+    <message>
+        <source>Coders segments</source>
+        <translation>Segments des codeurs</translation>
+    </message>
+    <message>
+        <source>Coded cases</source>
+        <translation>Cas codés</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TCommentDlg</name>
@@ -2860,6 +2932,50 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
     <message>
         <source>Co-occurrences with </source>
         <translation>Cooccurrences avec </translation>
+    </message>
+    <message>
+        <source>CODE</source>
+        <translation>CODE</translation>
+    </message>
+    <message>
+        <source>CASE</source>
+        <translation>CAS</translation>
+    </message>
+    <message>
+        <source>Jaccard</source>
+        <translation>Jaccard</translation>
+    </message>
+    <message>
+        <source>Sorensen</source>
+        <translation>Sorensen</translation>
+    </message>
+    <message>
+        <source>Ochiai</source>
+        <translation>Ochiai</translation>
+    </message>
+    <message>
+        <source>Cosine</source>
+        <translation>Cosinus</translation>
+    </message>
+    <message>
+        <source>Inclusion</source>
+        <translation>Inclusion</translation>
+    </message>
+    <message>
+        <source>SIMILARITY</source>
+        <translation>SIMILARITÉ</translation>
+    </message>
+    <message>
+        <source>CO-OCCURS</source>
+        <translation>COOCCURRENT</translation>
+    </message>
+    <message>
+        <source>DO NOT</source>
+        <translation>NON COOCCURRENT</translation>
+    </message>
+    <message>
+        <source>IS ABSENT</source>
+        <translation>ABSENT</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,19 @@ QString fixedField(double v, int width, int decimals)
 // table's non-trivial ones come out as +-1e-17.
 constexpr double EigenvalueRounding = 1e-12;
 
+// A line of dashes under each heading; a single blank joins the words of one heading.
+QString underline(const QString &headings)
+{
+    QString line = headings;
+    for (int i = 0; i < line.size(); ++i) {
+        const bool inside =
+            i > 0 && i + 1 < line.size() && !headings[i - 1].isSpace() && !headings[i + 1].isSpace();
+        if (!headings[i].isSpace() || inside)
+            line[i] = QLatin1Char('-');
+    }
+    return line;
+}
+
 } // namespace
 
 double SignTransfer(double a, double b)
@@ -250,9 +263,11 @@ CorrespondencePass CorrespondenceAnalysisPass(const Matrix &table, int axes)
 QStringList EigenvalueTableLines(const std::vector<double> &eigenvalues,
                                  const std::vector<double> &percentages)
 {
-    QStringList out{QString(), QStringLiteral("EIGENVALUES"), QString(),
-                    QStringLiteral("   Eigenvalues     Percentages    Cumul. Percent"),
-                    QStringLiteral("   -----------     -----------    --------------")};
+    // The column headings keep the places of the columns below them in every language.
+    const QString headings =
+        QCoreApplication::translate("Correspondence", "   Eigenvalues     Percentages    Cumul. Percent");
+    QStringList out{QString(), QCoreApplication::translate("Correspondence", "EIGENVALUES"), QString(),
+                    headings, underline(headings)};
     double cumulative = 0;
     for (std::size_t a = 0; a < eigenvalues.size() && a < percentages.size(); ++a) {
         cumulative += percentages[a];
@@ -266,11 +281,12 @@ QStringList EigenvalueTableLines(const std::vector<double> &eigenvalues,
 
 QStringList CoordinateTableLines(bool groups, const QStringList &labels, const Matrix &coordinates)
 {
+    const QString headings =
+        QCoreApplication::translate("Correspondence", "          Item.        Axes 1  Axes 2  Axes 3");
     QStringList out{QString(),
-                    groups ? QStringLiteral("VARIABLES COORDINATES")
-                           : QStringLiteral("WORDS/CATEGORIES COORDINATES"),
-                    QString(), QStringLiteral("          Item.        Axes 1  Axes 2  Axes 3"),
-                    QStringLiteral("   ------------------  ------  ------  ------")};
+                    groups ? QCoreApplication::translate("Correspondence", "VARIABLES COORDINATES")
+                           : QCoreApplication::translate("Correspondence", "WORDS/CATEGORIES COORDINATES"),
+                    QString(), headings, QStringLiteral("   ------------------  ------  ------  ------")};
     for (std::size_t i = 0; i < coordinates.size(); ++i) {
         const QByteArray label = labels.value(int(i)).toUtf8();
         QString line = QStringLiteral("   ") +
@@ -281,6 +297,19 @@ QStringList CoordinateTableLines(bool groups, const QStringList &labels, const M
         out.append(line);
     }
     return out;
+}
+
+QStringList CorrespondenceStatistics(const CorrespondenceResult &result, const QStringList &codeLabels,
+                                     const QStringList &groupLabels)
+{
+    const auto axes = std::ptrdiff_t(std::min(
+        {std::size_t(std::max(0, result.axisCount)), result.eigenvalues.size(), result.percentages.size()}));
+    const std::vector<double> shownValues(result.eigenvalues.begin(), result.eigenvalues.begin() + axes);
+    const std::vector<double> shownShares(result.percentages.begin(), result.percentages.begin() + axes);
+    QStringList lines = EigenvalueTableLines(shownValues, shownShares);
+    lines += CoordinateTableLines(true, groupLabels, result.groupCoordinates);
+    lines += CoordinateTableLines(false, codeLabels, result.codeCoordinates);
+    return lines;
 }
 
 CorrespondenceResult RunCorrespondence(const Matrix &table, const QStringList &codeLabels,
@@ -371,11 +400,7 @@ CorrespondenceResult RunCorrespondence(const Matrix &table, const QStringList &c
         }
     }
 
-    std::vector<double> shownValues(result.eigenvalues.begin(), result.eigenvalues.begin() + axes);
-    std::vector<double> shownShares(result.percentages.begin(), result.percentages.begin() + axes);
-    result.statistics = EigenvalueTableLines(shownValues, shownShares);
-    result.statistics += CoordinateTableLines(true, groupLabels, result.groupCoordinates);
-    result.statistics += CoordinateTableLines(false, codeLabels, result.codeCoordinates);
+    result.statistics = CorrespondenceStatistics(result, codeLabels, groupLabels);
     return result;
 }
 

@@ -70,6 +70,10 @@ struct CorrespondenceResult {
 // How the second pass reaches the codes' coordinates.
 enum class SecondPass { Automatic, Transposed, Transition };
 
+// The lines of the statistics page of a result, in the interface language.
+QStringList CorrespondenceStatistics(const CorrespondenceResult &result, const QStringList &codeLabels,
+                                     const QStringList &groupLabels);
+
 // table: R rows (codes) x C columns (groups), R and C at least 2. A row or column whose total
 // is 0 is refused, naming it, before any computation.
 CorrespondenceResult RunCorrespondence(const Matrix &table, const QStringList &codeLabels,

@@ -20,6 +20,14 @@ QFontMetrics pictureMetrics(const QFont &font)
     return QFontMetrics(font, &device);
 }
 
+// A label turned by 60 degrees reaches left of its foot by sin 60 of its ascent; a large font
+// would carry the first label out of the legend on the left, so the labels' feet move right by
+// what passes the first swatch's left edge.
+int labelLead(const QFontMetrics &fm)
+{
+    return std::max(0, int(std::ceil(fm.ascent() * 0.866)) - HeatLegendSwatch / 2 + 2);
+}
+
 } // namespace
 
 QRect HeatGridLayout::cellRect(int row, int column) const
@@ -108,7 +116,8 @@ QSize HeatLegendSize(const std::array<QString, 11> &labels, const QFont &font)
         widest = std::max(widest, fm.horizontalAdvance(s));
     // A label turned by 60 degrees rises by sin 60 of its length.
     const int rise = int(std::ceil(widest * 0.866 + fm.height()));
-    return QSize(11 * HeatLegendSwatch + widest / 2 + fm.height(), rise + HeatLegendSwatch + 4);
+    return QSize(11 * HeatLegendSwatch + widest / 2 + fm.height() + labelLead(fm),
+                 rise + HeatLegendSwatch + 4);
 }
 
 QRect PaintHeatLegend(QPainter &painter, const QPoint &topLeft, const std::array<QColor, 11> &colours,
@@ -116,6 +125,7 @@ QRect PaintHeatLegend(QPainter &painter, const QPoint &topLeft, const std::array
 {
     const QSize size = HeatLegendSize(labels, font);
     const int swatchTop = topLeft.y() + size.height() - HeatLegendSwatch;
+    const int lead = labelLead(pictureMetrics(font));
     painter.save();
     painter.setFont(font);
     painter.setPen(Qt::black);
@@ -124,7 +134,7 @@ QRect PaintHeatLegend(QPainter &painter, const QPoint &topLeft, const std::array
                            HeatLegendSwatch - 2);
         painter.fillRect(swatch, colours[std::size_t(i)]);
         painter.save();
-        painter.translate(swatch.center().x(), swatchTop - 3);
+        painter.translate(swatch.center().x() + lead, swatchTop - 3);
         painter.rotate(-60);
         painter.drawText(QPoint(0, 0), labels[std::size_t(i)]);
         painter.restore();

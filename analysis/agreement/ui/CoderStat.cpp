@@ -1,5 +1,6 @@
 #include "analysis/agreement/ui/CoderStat.h"
 
+#include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/numeric/Missing.h"
 #include "analysis/walk/CodingWalk.h"
 #include "platform/richtext/RichEditor.h"
@@ -60,7 +61,8 @@ int ShownDecimals()
 TCoderStat::TCoderStat(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CoderStat"));
-    setWindowTitle(tr("Inter-coders agreement"));
+    auto *texts = new LiveTexts(this);
+    texts->add([this] { setWindowTitle(tr("Inter-coders agreement")); });
     setMinimumSize(515, 120);
     resize(980, 560);
     PageControl1 = BuildRetrievalFrame(this, StatusBar1, Gauge1);
@@ -68,27 +70,33 @@ TCoderStat::TCoderStat(QWidget *parent) : QDialog(parent)
 
     // ---- analysis page
     auto *analysis = new QWidget(PageControl1);
-    PageControl1->addTab(analysis, tr("Analysis"));
+    PageControl1->addTab(analysis, QString());
+    texts->add([this] { PageControl1->setTabText(0, tr("Analysis")); });
     auto *grid = new QGridLayout(analysis);
-    const auto label = [&](const QString &text, int row) {
-        grid->addWidget(new QLabel(text, analysis), row, 0);
+    const auto label = [&](std::function<QString()> text, int row) {
+        auto *l = new QLabel(analysis);
+        texts->add([l, text] { l->setText(text()); });
+        grid->addWidget(l, row, 0);
     };
-    label(tr("Search in:"), 0);
+    label([] { return tr("Search in:"); }, 0);
     MemoList = new TCheckListEdit(analysis);
     MemoList->setObjectName(QStringLiteral("MemoList"));
     grid->addWidget(MemoList, 0, 1);
-    label(tr("Coders:"), 1);
+    label([] { return tr("Coders:"); }, 1);
     CodersList = new TCheckListEdit(analysis);
     CodersList->setObjectName(QStringLiteral("CodersList"));
     grid->addWidget(CodersList, 1, 1);
-    label(tr("Agreement criterion:"), 2);
+    label([] { return tr("Agreement criterion:"); }, 2);
     AgreeType = new QComboBox(analysis);
     AgreeType->setObjectName(QStringLiteral("AgreeType"));
-    AgreeType->addItems({tr("Presence or absence in case"), tr("Frequency of codes in case"),
-                         tr("Code importance (% of words)"), tr("Segments must overlap")});
+    texts->add([this] {
+        SetChoiceTexts(AgreeType, {tr("Presence or absence in case"), tr("Frequency of codes in case"),
+                                   tr("Code importance (% of words)"), tr("Segments must overlap")});
+    });
     grid->addWidget(AgreeType, 2, 1);
     auto *overlapRow = new QHBoxLayout;
-    OverlapLabel = new QLabel(tr("Overlap:"), analysis);
+    OverlapLabel = new QLabel(analysis);
+    texts->add([this] { OverlapLabel->setText(tr("Overlap:")); });
     Overlap = new QSpinBox(analysis);
     Overlap->setObjectName(QStringLiteral("Overlap"));
     Overlap->setRange(0, 100);
@@ -100,12 +108,16 @@ TCoderStat::TCoderStat(QWidget *parent) : QDialog(parent)
     overlapRow->addWidget(PercentLabel);
     overlapRow->addStretch(1);
     grid->addLayout(overlapRow, 2, 2);
-    label(tr("Statistic:"), 3);
+    label([] { return tr("Statistic:"); }, 3);
     StatList = new QComboBox(analysis);
     StatList->setObjectName(QStringLiteral("StatList"));
-    StatList->addItems({tr("Free marginal  (50% chance)"), tr("Scott's Pi"), tr("Krippendorff's Alpha")});
+    texts->add([this] {
+        SetChoiceTexts(StatList,
+                       {tr("Free marginal  (50% chance)"), tr("Scott's Pi"), tr("Krippendorff's Alpha")});
+    });
     grid->addWidget(StatList, 3, 1);
-    RunBtn = new QPushButton(tr("Search"), analysis);
+    RunBtn = new QPushButton(analysis);
+    texts->add([this] { RunBtn->setText(tr("Search")); });
     RunBtn->setObjectName(QStringLiteral("RunBtn"));
     grid->addWidget(RunBtn, 0, 2);
     CrossTable = new ResultTable(0, 6, this);
@@ -116,13 +128,16 @@ TCoderStat::TCoderStat(QWidget *parent) : QDialog(parent)
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(1, 1);
     auto *tableButtons = new QHBoxLayout;
-    SaveBtn = new QPushButton(tr("Save"), analysis);
+    SaveBtn = new QPushButton(analysis);
+    texts->add([this] { SaveBtn->setText(tr("Save")); });
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-    SaveBtn->setToolTip(tr("Save agreement table to disk"));
-    PrintBtn = new QPushButton(tr("Print"), analysis);
+    texts->add([this] { SaveBtn->setToolTip(tr("Save agreement table to disk")); });
+    PrintBtn = new QPushButton(analysis);
+    texts->add([this] { PrintBtn->setText(tr("Print")); });
     PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
-    PrintBtn->setToolTip(tr("Print agreement table"));
-    auto *close1 = new QPushButton(tr("Close"), analysis);
+    texts->add([this] { PrintBtn->setToolTip(tr("Print agreement table")); });
+    auto *close1 = new QPushButton(analysis);
+    texts->add([close1] { close1->setText(tr("Close")); });
     close1->setObjectName(QStringLiteral("CloseBtn"));
     tableButtons->addWidget(SaveBtn);
     tableButtons->addWidget(PrintBtn);
@@ -132,9 +147,11 @@ TCoderStat::TCoderStat(QWidget *parent) : QDialog(parent)
 
     // ---- list page
     auto *hits = new QWidget(PageControl1);
-    PageControl1->addTab(hits, tr("List of hits"));
+    PageControl1->addTab(hits, QString());
+    texts->add([this] { PageControl1->setTabText(1, tr("List of hits")); });
     auto *hl = new QVBoxLayout(hits);
-    MultiLines = new QCheckBox(tr("Multiple lines"), hits);
+    MultiLines = new QCheckBox(hits);
+    texts->add([this] { MultiLines->setText(tr("Multiple lines")); });
     MultiLines->setObjectName(QStringLiteral("MultiLines"));
     MultiLines->setChecked(true);
     hl->addWidget(MultiLines);
@@ -151,13 +168,16 @@ TCoderStat::TCoderStat(QWidget *parent) : QDialog(parent)
     hl->addWidget(ListGrid, 1);
     hl->addWidget(ListGrid2, 1);
     auto *listButtons = new QHBoxLayout;
-    SaveListBtn = new QPushButton(tr("Save"), hits);
+    SaveListBtn = new QPushButton(hits);
+    texts->add([this] { SaveListBtn->setText(tr("Save")); });
     SaveListBtn->setObjectName(QStringLiteral("SaveListBtn"));
-    SaveListBtn->setToolTip(tr("Save segments to disk"));
-    PrintListBtn = new QPushButton(tr("Print"), hits);
+    texts->add([this] { SaveListBtn->setToolTip(tr("Save segments to disk")); });
+    PrintListBtn = new QPushButton(hits);
+    texts->add([this] { PrintListBtn->setText(tr("Print")); });
     PrintListBtn->setObjectName(QStringLiteral("PrintListBtn"));
-    PrintListBtn->setToolTip(tr("Print segment list"));
-    auto *close2 = new QPushButton(tr("Close"), hits);
+    texts->add([this] { PrintListBtn->setToolTip(tr("Print segment list")); });
+    auto *close2 = new QPushButton(hits);
+    texts->add([close2] { close2->setText(tr("Close")); });
     close2->setObjectName(QStringLiteral("CloseBtn2"));
     listButtons->addWidget(SaveListBtn);
     listButtons->addWidget(PrintListBtn);
@@ -185,9 +205,9 @@ TCoderStat::TCoderStat(QWidget *parent) : QDialog(parent)
     connect(close1, &QPushButton::clicked, this, &QDialog::reject);
     connect(close2, &QPushButton::clicked, this, &QDialog::reject);
     connect(SaveBtn, &QPushButton::clicked, this,
-            [this] { Main->SaveTableToDisk(true, QStringLiteral("Coders agreement"), *CrossTable); });
+            [this] { Main->SaveTableToDisk(true, tr("Coders agreement"), *CrossTable); });
     connect(PrintBtn, &QPushButton::clicked, this,
-            [this] { Main->PrintTheGrid(QStringLiteral("Coders agreement"), *CrossTable); });
+            [this] { Main->PrintTheGrid(tr("Coders agreement"), *CrossTable); });
     connect(SaveListBtn, &QPushButton::clicked, this, [this] { saveList(false); });
     connect(PrintListBtn, &QPushButton::clicked, this, [this] { saveList(true); });
     connect(MultiLines, &QCheckBox::toggled, this, [this](bool on) { ListGrid->setMultiLine(on); });
@@ -195,6 +215,14 @@ TCoderStat::TCoderStat(QWidget *parent) : QDialog(parent)
             [this] { RunQuietly([this] { goToSegment(); }); });
     connect(ListGrid2->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { RunQuietly([this] { goToCase(); }); });
+
+    // The coders and the results shown again in the language.
+    texts->later([this] {
+        showCoders();
+        if (m_data)
+            showSegments();
+        DisplayAgreementTable();
+    });
 
     for (QWidget *w : std::initializer_list<QWidget *>{AgreeType, StatList, Overlap, MultiLines})
         MarkForState(w);
@@ -237,13 +265,16 @@ void TCoderStat::FormActivate()
     const QString shown = Main && Main->TextList ? Main->TextList->currentText() : QString();
     for (const QString &name : TableFieldNames({FieldTypeNumber(FieldType::Blob)}))
         MemoList->addCheckItem(name, name == shown);
-    CodersList->clearItems();
+    m_coderNames.clear();
     if (!ProjectFileName.isEmpty()) {
         const CoderList list = ReadCoderList(ProjectSettingsFile(), ReadSecuritySettings().scrambleKey);
         if (list.fromColors && list.entries.size() >= 2)
             for (const CoderEntry &e : list.entries)
-                CodersList->addCheckItem(e.name, true);
+                m_coderNames << e.name;
     }
+    CodersList->clearItems();
+    for (const QString &name : m_coderNames)
+        CodersList->addCheckItem(CoderDisplayName(name), true);
     UpdateButtons();
 }
 
@@ -252,10 +283,32 @@ bool TCoderStat::showsSegments() const
     return AgreeType->currentIndex() == int(AgreementCriterion::Overlap);
 }
 
+void TCoderStat::showCoders()
+{
+    const QList<bool> checks = CodersList->checkStates();
+    const QStringList shown = CodersList->itemTexts();
+    const QSignalBlocker block(CodersList);
+    CodersList->clearItems();
+    for (int i = 0; i < shown.size(); ++i)
+        CodersList->addCheckItem(i < m_coderNames.size() ? CoderDisplayName(m_coderNames[i]) : shown[i]);
+    CodersList->setCheckStates(checks);
+}
+
+QStringList TCoderStat::checkedCoders() const
+{
+    // An entry that is not from the project's list is taken as it is shown.
+    QStringList coders;
+    const QList<bool> checks = CodersList->checkStates();
+    const QStringList shown = CodersList->itemTexts();
+    for (int i = 0; i < checks.size(); ++i)
+        if (checks[i])
+            coders << (i < m_coderNames.size() ? m_coderNames[i] : shown.value(i));
+    return coders;
+}
+
 void TCoderStat::UpdateButtons()
 {
-    RunBtn->setEnabled(!m_running && !MemoList->checkedTexts().isEmpty() &&
-                       CodersList->checkedTexts().size() >= 2);
+    RunBtn->setEnabled(!m_running && !MemoList->checkedTexts().isEmpty() && checkedCoders().size() >= 2);
     const bool hasTable = CrossTable->rows() > 1 && !CrossTable->cell(1, 1).isEmpty();
     SaveBtn->setEnabled(hasTable);
     PrintBtn->setEnabled(SaveBtn->isEnabled());
@@ -266,7 +319,7 @@ void TCoderStat::UpdateButtons()
 
 void TCoderStat::RunClick()
 {
-    const QStringList coders = CodersList->checkedTexts();
+    const QStringList coders = checkedCoders();
     if (coders.size() > MaxAgreementCoders) {
         Prompts::instance().messageBox(tr("Cannot analyze more than 10 coders at a time. ") +
                                        QStringLiteral("\n") +
@@ -320,39 +373,44 @@ void TCoderStat::RunClick()
         for (int r : m_data->cases())
             recNos << r;
         m_descriptions = DescribeCases(recNos);
-
-        Segments->reset({tr("Case"), tr("Variable"), tr("Start"), tr("Category"), tr("Code"), tr("Coder"),
-                         tr("Agree with"), tr("Disagree with"), tr("Text"), QString()},
-                        {2});
-        std::vector<QStringList> rows;
-        rows.reserve(m_data->segments().size());
-        const auto names = [&](const std::vector<int> &list) {
-            QString s;
-            for (int c : list)
-                s += QLatin1Char(' ') + m_data->coders().at(c);
-            return s;
-        };
-        for (const AgreementSegment &s : m_data->segments()) {
-            const QString code = m_data->codes().at(s.code);
-            const QString variable = m_fieldNames.value(s.field);
-            rows.push_back(
-                {m_descriptions.value(s.recNo), variable, QString::number(s.startPos), categories.value(code),
-                 code, m_data->coders().at(s.coder), names(s.agreeWith), names(s.disagreeWith),
-                 CleanHitText(s.text),
-                 QString::number(s.recNo) + QLatin1Char('\t') + variable + QLatin1Char('\t') + s.name});
-        }
-        Segments->appendRows(std::move(rows));
-        ListGrid->setColumnHidden(9, true);
-        for (int c = 0; c < 8; ++c)
-            ListGrid->resizeColumnToContents(c);
-        // The text takes the rest of the width.
-        ListGrid->header()->setStretchLastSection(false);
-        ListGrid->header()->setSectionResizeMode(8, QHeaderView::Stretch);
+        m_categories = categories;
+        showSegments();
     }
     if (Main)
         Main->ReadRecord(false);
     DisplayAgreementTable();
     UpdateButtons();
+}
+
+void TCoderStat::showSegments()
+{
+    Segments->reset({tr("Case"), tr("Variable"), tr("Start"), tr("Category"), tr("Code"), tr("Coder"),
+                     tr("Agree with"), tr("Disagree with"), tr("Text"), QString()},
+                    {2});
+    std::vector<QStringList> rows;
+    rows.reserve(m_data->segments().size());
+    const auto names = [&](const std::vector<int> &list) {
+        QString s;
+        for (int c : list)
+            s += QLatin1Char(' ') + CoderDisplayName(m_data->coders().at(c));
+        return s;
+    };
+    for (const AgreementSegment &s : m_data->segments()) {
+        const QString code = m_data->codes().at(s.code);
+        const QString variable = m_fieldNames.value(s.field);
+        rows.push_back(
+            {m_descriptions.value(s.recNo), variable, QString::number(s.startPos), m_categories.value(code),
+             code, CoderDisplayName(m_data->coders().at(s.coder)), names(s.agreeWith), names(s.disagreeWith),
+             CleanHitText(s.text),
+             QString::number(s.recNo) + QLatin1Char('\t') + variable + QLatin1Char('\t') + s.name});
+    }
+    Segments->appendRows(std::move(rows));
+    ListGrid->setColumnHidden(9, true);
+    for (int c = 0; c < 8; ++c)
+        ListGrid->resizeColumnToContents(c);
+    // The text takes the rest of the width.
+    ListGrid->header()->setStretchLastSection(false);
+    ListGrid->header()->setSectionResizeMode(8, QHeaderView::Stretch);
 }
 
 void TCoderStat::DisplayAgreementTable()
@@ -362,16 +420,15 @@ void TCoderStat::DisplayAgreementTable()
     const bool overlap = criterion == AgreementCriterion::Overlap;
     ListGrid->setVisible(overlap);
     ListGrid2->setVisible(!overlap);
-    const QString statHeader = statistic == AgreementStatisticKind::FreeMarginal
-                                   ? QStringLiteral("FREE MARGINAL")
-                               : statistic == AgreementStatisticKind::ScottsPi ? QStringLiteral("SCOTT'S PI")
-                                                                               : QStringLiteral("  ALPHA  ");
+    const QString statHeader = statistic == AgreementStatisticKind::FreeMarginal ? tr("FREE MARGINAL")
+                               : statistic == AgreementStatisticKind::ScottsPi   ? tr("SCOTT'S PI")
+                                                                                 : tr("ALPHA");
+    const QStringList headings{tr("CODE"),     tr("AGREE ABSENT"), tr("AGREE PRESENT"),
+                               tr("DISAGREE"), tr("PERCENT"),      statHeader};
     CrossTable->setSize(0, 6);
     if (!m_data) {
         CrossTable->setSize(1, 6);
-        CrossTable->setRow(0, {QStringLiteral("CODE"), QStringLiteral("AGREE ABSENT"),
-                               QStringLiteral("AGREE PRESENT"), QStringLiteral("DISAGREE"),
-                               QStringLiteral("PERCENT"), statHeader});
+        CrossTable->setRow(0, headings);
         CrossTable->setFixedRows(1);
         CrossTable->setColumnHidden(1, overlap);
         return;
@@ -380,9 +437,7 @@ void TCoderStat::DisplayAgreementTable()
     const int weightDecimals = criterion == AgreementCriterion::Presence || overlap ? 0 : 1;
     const int n = int(m_table.rows.size());
     CrossTable->setSize(n + 2, 6);
-    CrossTable->setRow(0, {QStringLiteral("CODE"), QStringLiteral("AGREE ABSENT"),
-                           QStringLiteral("AGREE PRESENT"), QStringLiteral("DISAGREE"),
-                           QStringLiteral("PERCENT"), statHeader});
+    CrossTable->setRow(0, headings);
     const auto put = [&](int row, const QString &name, const AgreementRow &r) {
         CrossTable->setRow(row,
                            {name, Fixed(r.absent, weightDecimals), Fixed(r.present, weightDecimals),
@@ -391,14 +446,15 @@ void TCoderStat::DisplayAgreementTable()
     };
     for (int i = 0; i < n; ++i)
         put(i + 1, m_data->codes().at(m_table.rows[std::size_t(i)].code), m_table.rows[std::size_t(i)]);
-    put(n + 1, QStringLiteral("TOTAL"), m_table.total);
+    put(n + 1, tr("TOTAL"), m_table.total);
     CrossTable->setFixedRows(1);
     CrossTable->setColumnHidden(1, overlap);
     CrossGrid->resizeColumnsToContents();
 
     // The coded cases.
     QStringList headers{tr("Case"), tr("Code")};
-    headers << m_data->coders();
+    for (const QString &coder : m_data->coders())
+        headers << CoderDisplayName(coder);
     headers << tr("% Agreement") << QString();
     const int coders = int(m_data->coders().size());
     Cases->reset(headers);
@@ -457,7 +513,7 @@ void TCoderStat::saveList(bool print)
     ResultTable out;
     const int key = model->headers().size() - 1;
     FillResultTable(out, *model, model->hitsInOrder(), {key});
-    const QString title = segments ? QStringLiteral("Coders segments") : QStringLiteral("Coded cases");
+    const QString title = segments ? tr("Coders segments") : tr("Coded cases");
     if (print)
         Main->PrintTheGrid(title, out);
     else

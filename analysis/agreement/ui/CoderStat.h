@@ -78,6 +78,10 @@ class TCoderStat : public QDialog
   private:
     // The list page shows the segments (overlap criterion) rather than the cases.
     bool showsSegments() const;
+    void showCoders();
+    // The stored names of the checked coders.
+    QStringList checkedCoders() const;
+    void showSegments();
     void goToSegment();
     void goToCase();
     void saveList(bool print);
@@ -88,7 +92,9 @@ class TCoderStat : public QDialog
     std::unique_ptr<AgreementData> m_data;
     AgreementTable m_table;
     QHash<int, QString> m_descriptions;
-    QStringList m_fieldNames; // the document variables of the last search, by field index
+    QStringList m_coderNames;             // as the project stores them, in the list's order
+    QHash<QString, QString> m_categories; // the category of each code of the last search
+    QStringList m_fieldNames;             // the document variables of the last search, by field index
 };
 
 // Plugs "Coding Agreement..." into the main window.

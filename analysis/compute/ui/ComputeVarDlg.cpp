@@ -1,5 +1,6 @@
 #include "analysis/compute/ui/ComputeVarDlg.h"
 
+#include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/walk/CodingWalk.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/FieldDef.h"
@@ -71,22 +72,32 @@ class HeldBackPrompts : public Prompts
 TComputeVarDlg::TComputeVarDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ComputeVarDlg"));
-    setWindowTitle(tr("Compute Variables"));
+    auto *texts = new LiveTexts(this);
+    texts->add([this] { setWindowTitle(tr("Compute Variables")); });
     auto *top = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     StatType = new QComboBox(this);
     StatType->setObjectName(QStringLiteral("StatType"));
-    for (int i = 0; i < 4; ++i)
-        StatType->addItem(ComputeStatisticText(ComputeStatistic(i)));
+    texts->add([this] {
+        QStringList statistics;
+        for (int i = 0; i < 4; ++i)
+            statistics << ComputeStatisticText(ComputeStatistic(i));
+        SetChoiceTexts(StatType, statistics);
+    });
     StatType->setCurrentIndex(LastStatistic);
-    form->addRow(tr("Statistic:"), StatType);
+    const auto label = [this, texts](std::function<QString()> text) {
+        auto *l = new QLabel(this);
+        texts->add([l, text] { l->setText(text()); });
+        return l;
+    };
+    form->addRow(label([] { return tr("Statistic:"); }), StatType);
     CodesList = new TCheckListEdit(this);
     CodesList->setObjectName(QStringLiteral("CodesList"));
-    form->addRow(tr("Codes:"), CodesList);
+    form->addRow(label([] { return tr("Codes:"); }), CodesList);
     MemoList = new TCheckListEdit(this);
     MemoList->setObjectName(QStringLiteral("MemoList"));
-    form->addRow(tr("Search in:"), MemoList);
-    VarLabel = new QLabel(tr("Variable name:"), this);
+    form->addRow(label([] { return tr("Search in:"); }), MemoList);
+    VarLabel = new QLabel(this);
     VarName = new QLineEdit(this);
     VarName->setObjectName(QStringLiteral("VarName"));
     VarName->setValidator(new QRegularExpressionValidator(
@@ -119,6 +130,7 @@ TComputeVarDlg::TComputeVarDlg(QWidget *parent) : QDialog(parent)
         accept();
     });
     nameEdited();
+    texts->later([this] { nameEdited(); });
 }
 
 void TComputeVarDlg::nameEdited()

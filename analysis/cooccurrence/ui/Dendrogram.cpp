@@ -2,6 +2,7 @@
 
 #include "analysis/controls/ui/ImagePlus.h"
 #include "analysis/controls/ui/Knob.h"
+#include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/controls/ui/NumEdit.h"
 #include "analysis/cooccurrence/Proximity.h"
 #include "analysis/cooccurrence/ui/CoocWalk.h"
@@ -102,7 +103,8 @@ template <class F> void guarded(F f)
 TDendrogram::TDendrogram(QWidget *parent) : QDialog(parent), m_statistics(std::make_unique<CoocStatistics>())
 {
     setObjectName(QStringLiteral("Dendrogram"));
-    setWindowTitle(tr("Codes co-occurrence analysis"));
+    texts = new LiveTexts(this);
+    texts->add([=, this] { setWindowTitle(tr("Codes co-occurrence analysis")); });
     resize(760, 560);
     auto *layout = new QVBoxLayout(this);
     OvcNotebook1 = named(new QTabWidget(this), "OvcNotebook1");
@@ -113,12 +115,36 @@ TDendrogram::TDendrogram(QWidget *parent) : QDialog(parent), m_statistics(std::m
     auto *map3D = new QWidget;
     auto *proximity = new QWidget;
     auto *stats = new QWidget;
-    OvcNotebook1->addTab(options, tr("Options"));
-    OvcNotebook1->addTab(tree, tr("Dendrogram"));
-    OvcNotebook1->addTab(map2D, tr("2D Map"));
-    OvcNotebook1->addTab(map3D, tr("3D Map"));
-    OvcNotebook1->addTab(proximity, tr("Proximity"));
-    OvcNotebook1->addTab(stats, tr("Statistics"));
+    {
+        QWidget *tab = options;
+        OvcNotebook1->addTab(tab, QString());
+        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Options")); });
+    }
+    {
+        QWidget *tab = tree;
+        OvcNotebook1->addTab(tab, QString());
+        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Dendrogram")); });
+    }
+    {
+        QWidget *tab = map2D;
+        OvcNotebook1->addTab(tab, QString());
+        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("2D Map")); });
+    }
+    {
+        QWidget *tab = map3D;
+        OvcNotebook1->addTab(tab, QString());
+        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("3D Map")); });
+    }
+    {
+        QWidget *tab = proximity;
+        OvcNotebook1->addTab(tab, QString());
+        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Proximity")); });
+    }
+    {
+        QWidget *tab = stats;
+        OvcNotebook1->addTab(tab, QString());
+        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Statistics")); });
+    }
     buildOptionsPage(options);
     buildDendrogramPage(tree);
     buildMap2DPage(map2D);
@@ -142,6 +168,11 @@ TDendrogram::TDendrogram(QWidget *parent) : QDialog(parent), m_statistics(std::m
 
     m_random.SeedFromClock();
     readSettings();
+    // The results shown again with the headings of the language.
+    texts->later([this] {
+        showProximityHeadings();
+        MatrixTypeChange();
+    });
     ToleranceValueChange();
     UpdateSeedControls();
     connect(OvcNotebook1, &QTabWidget::currentChanged, this,
@@ -164,19 +195,22 @@ void TDendrogram::buildOptionsPage(QWidget *page)
     auto *grid = new QGridLayout(page);
     int r = 0;
     MemoList = named(new TCheckListEdit(page), "MemoList");
-    grid->addWidget(new QLabel(tr("Search in:"), page), r, 0);
+    grid->addWidget(texts->label(page, [] { return tr("Search in:"); }), r, 0);
     grid->addWidget(MemoList, r++, 1, 1, 2);
     CodeList1 = named(new TCheckListEdit(page), "CodeList1");
     SpeedButton4 = named(new QToolButton(page), "SpeedButton4");
     SpeedButton4->setText(QStringLiteral("..."));
-    grid->addWidget(new QLabel(tr("Codes:"), page), r, 0);
+    grid->addWidget(texts->label(page, [] { return tr("Codes:"); }), r, 0);
     grid->addWidget(CodeList1, r, 1);
     grid->addWidget(SpeedButton4, r++, 2);
 
-    auto *clustering = named(new QGroupBox(tr("Clustering"), page), "ClusterGroup");
+    auto *clustering = named(new QGroupBox(page), "ClusterGroup");
+    texts->add([=, this] { clustering->setTitle(tr("Clustering")); });
     auto *cl = new QHBoxLayout(clustering);
-    ClusterWord = named(new QRadioButton(tr("Codes"), clustering), "ClusterWord");
-    ClusterRecords = named(new QRadioButton(tr("Cases"), clustering), "ClusterRecords");
+    ClusterWord = named(new QRadioButton(clustering), "ClusterWord");
+    texts->add([=, this] { ClusterWord->setText(tr("Codes")); });
+    ClusterRecords = named(new QRadioButton(clustering), "ClusterRecords");
+    texts->add([=, this] { ClusterRecords->setText(tr("Cases")); });
     ClusterWord->setChecked(true);
     cl->addWidget(ClusterWord);
     cl->addWidget(ClusterRecords);
@@ -188,21 +222,27 @@ void TDendrogram::buildOptionsPage(QWidget *page)
     cp->setContentsMargins(0, 0, 0, 0);
     cp->setColumnStretch(2, 1);
     OccIndicator = named(new QComboBox(codesPanel), "OccIndicator");
-    OccIndicator->addItems(
-        {tr("Within case"), tr("Window of n paragraphs"), tr("Segment overlap"), tr("Same segment")});
+    texts->add([=, this] {
+        SetChoiceTexts(OccIndicator, {tr("Within case"), tr("Window of n paragraphs"), tr("Segment overlap"),
+                                      tr("Same segment")});
+    });
     WindowWord = named(new QSpinBox(codesPanel), "WindowWord");
     WindowWord->setRange(1, 50);
     WindowWord->setValue(5);
-    auto *windowLabel = named(new QLabel(tr("Nb of paragraphs:"), codesPanel), "WindowLabel");
+    auto *windowLabel = named(new QLabel(codesPanel), "WindowLabel");
+    texts->add([=, this] { windowLabel->setText(tr("Nb of paragraphs:")); });
     Coefficient = named(new QComboBox(codesPanel), "Coefficient");
-    Coefficient->addItems({tr("Jaccard's coefficient (occurrence)"),
-                           tr("Sorensen's coefficient (occurrence)"), tr("Ochiai's coefficient (occurrence)"),
-                           tr("Cosine theta (frequency)"), tr("Inclusion index (occurrence)")});
-    cp->addWidget(new QLabel(tr("Occurrence:"), codesPanel), 0, 0);
+    texts->add([=, this] {
+        SetChoiceTexts(Coefficient,
+                       {tr("Jaccard's coefficient (occurrence)"), tr("Sorensen's coefficient (occurrence)"),
+                        tr("Ochiai's coefficient (occurrence)"), tr("Cosine theta (frequency)"),
+                        tr("Inclusion index (occurrence)")});
+    });
+    cp->addWidget(texts->label(codesPanel, [] { return tr("Occurrence:"); }), 0, 0);
     cp->addWidget(OccIndicator, 0, 1);
     cp->addWidget(windowLabel, 1, 0);
     cp->addWidget(WindowWord, 1, 1);
-    cp->addWidget(new QLabel(tr("Index:"), codesPanel), 2, 0);
+    cp->addWidget(texts->label(codesPanel, [] { return tr("Index:"); }), 2, 0);
     cp->addWidget(Coefficient, 2, 1);
     grid->addWidget(codesPanel, r++, 0, 1, 3);
 
@@ -211,10 +251,12 @@ void TDendrogram::buildOptionsPage(QWidget *page)
     kp->setContentsMargins(0, 0, 0, 0);
     kp->setColumnStretch(2, 1);
     DList = named(new QComboBox(casesPanel), "DList");
-    DList->addItems(
-        {tr("Code occurrences"), tr("Code frequencies"), tr("Number of words"), tr("Percent of words")});
+    texts->add([=, this] {
+        SetChoiceTexts(DList, {tr("Code occurrences"), tr("Code frequencies"), tr("Number of words"),
+                               tr("Percent of words")});
+    });
     DList->setCurrentIndex(1);
-    kp->addWidget(new QLabel(tr("Data:"), casesPanel), 0, 0);
+    kp->addWidget(texts->label(casesPanel, [] { return tr("Data:"); }), 0, 0);
     kp->addWidget(DList, 0, 1);
     grid->addWidget(casesPanel, r++, 0, 1, 3);
     casesPanel->hide();
@@ -247,23 +289,26 @@ void TDendrogram::buildDendrogramPage(QWidget *page)
     NbCluster3->setRange(1, 100);
     NbCluster3->setValue(3);
     Leaves = named(new QComboBox(page), "Leaves");
-    Leaves->addItems({tr("Agglomeration Order"), tr("Similarity Index")});
+    texts->add([=, this] { SetChoiceTexts(Leaves, {tr("Agglomeration Order"), tr("Similarity Index")}); });
     FontSize = named(new QSpinBox(page), "FontSize");
     FontSize->setRange(4, 30);
     FontSize->setValue(9);
     FontSize->hide();
     GZoomIn = named(new QToolButton(page), "GZoomIn");
     GZoomIn->setText(QStringLiteral("+"));
-    GZoomIn->setToolTip(tr("Zoom In"));
+    texts->add([=, this] { GZoomIn->setToolTip(tr("Zoom In")); });
     GZoomOut = named(new QToolButton(page), "GZoomOut");
     GZoomOut->setText(QStringLiteral("-"));
-    GZoomOut->setToolTip(tr("Zoom Out"));
-    SpeedButton3 = named(new QPushButton(tr("Save cluster to disk"), page), "SpeedButton3");
-    PrintDendo = named(new QPushButton(tr("Print"), page), "PrintDendo");
-    OKBtn = named(new QPushButton(tr("Close"), page), "OKBtn");
-    bar->addWidget(new QLabel(tr("No. clusters:"), page));
+    texts->add([=, this] { GZoomOut->setToolTip(tr("Zoom Out")); });
+    SpeedButton3 = named(new QPushButton(page), "SpeedButton3");
+    texts->add([=, this] { SpeedButton3->setText(tr("Save cluster to disk")); });
+    PrintDendo = named(new QPushButton(page), "PrintDendo");
+    texts->add([=, this] { PrintDendo->setText(tr("Print")); });
+    OKBtn = named(new QPushButton(page), "OKBtn");
+    texts->add([=, this] { OKBtn->setText(tr("Close")); });
+    bar->addWidget(texts->label(page, [] { return tr("No. clusters:"); }));
     bar->addWidget(NbCluster3);
-    bar->addWidget(new QLabel(tr("Display:"), page));
+    bar->addWidget(texts->label(page, [] { return tr("Display:"); }));
     bar->addWidget(Leaves);
     bar->addWidget(GZoomIn);
     bar->addWidget(GZoomOut);
@@ -305,12 +350,16 @@ void TDendrogram::buildStatisticsPage(QWidget *page)
     auto *v = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
     MatrixType = named(new QComboBox(page), "MatrixType");
-    MatrixType->addItems({tr("Cooccurrence"), tr("Similarity"), tr("Both")});
+    texts->add([=, this] { SetChoiceTexts(MatrixType, {tr("Cooccurrence"), tr("Similarity"), tr("Both")}); });
     MatrixType->setCurrentIndex(2);
-    auto *matrixLabel = named(new QLabel(tr("Matrix:"), page), "MatrixLabel");
-    BitBtn9 = named(new QPushButton(tr("Save"), page), "BitBtn9");
-    BitBtn5 = named(new QPushButton(tr("Print"), page), "BitBtn5");
-    BitBtn8 = named(new QPushButton(tr("Close"), page), "BitBtn8");
+    auto *matrixLabel = named(new QLabel(page), "MatrixLabel");
+    texts->add([=, this] { matrixLabel->setText(tr("Matrix:")); });
+    BitBtn9 = named(new QPushButton(page), "BitBtn9");
+    texts->add([=, this] { BitBtn9->setText(tr("Save")); });
+    BitBtn5 = named(new QPushButton(page), "BitBtn5");
+    texts->add([=, this] { BitBtn5->setText(tr("Print")); });
+    BitBtn8 = named(new QPushButton(page), "BitBtn8");
+    texts->add([=, this] { BitBtn8->setText(tr("Close")); });
     bar->addWidget(matrixLabel);
     bar->addWidget(MatrixType);
     bar->addStretch(1);
@@ -405,6 +454,23 @@ void TDendrogram::FormActivate()
     });
 }
 
+QStringList TDendrogram::proximityHeaders(bool cases) const
+{
+    // The similarity column is headed by the short name of the coefficient.
+    const QStringList indexes{tr("Jaccard"), tr("Sorensen"), tr("Ochiai"), tr("Cosine"), tr("Inclusion")};
+    const QString index = cases ? tr("SIMILARITY") : indexes.value(Coefficient->currentIndex());
+    return {
+        cases ? tr("CASE") : tr("CODE"), tr("CO-OCCURS"), tr("DO NOT"), tr("IS ABSENT"), index, QString()};
+}
+
+void TDendrogram::showProximityHeadings()
+{
+    const bool codes = ClusterWord->isChecked();
+    TheWordLabel->setText(codes ? tr("Code:") : tr("Case:"));
+    const bool cases = SimilarityReady && m_outcome ? m_outcome->result.cases : !codes;
+    CoocGrid->setHorizontalHeaderLabels(proximityHeaders(cases));
+}
+
 void TDendrogram::ClusterRecordsClick()
 {
     const bool codes = ClusterWord->isChecked();
@@ -412,9 +478,7 @@ void TDendrogram::ClusterRecordsClick()
     findChild<QWidget *>(QStringLiteral("CasesPanel"))->setVisible(!codes);
     MatrixType->setVisible(codes);
     findChild<QWidget *>(QStringLiteral("MatrixLabel"))->setVisible(codes);
-    TheWordLabel->setText(codes ? tr("Code:") : tr("Case:"));
-    CoocGrid->setHorizontalHeaderItem(
-        0, new QTableWidgetItem(codes ? QStringLiteral("CODE") : QStringLiteral("CASE")));
+    showProximityHeadings();
     clearReady();
 }
 
@@ -783,9 +847,11 @@ void TDendrogram::closeEvent(QCloseEvent *event)
 
 void TDendrogram::buildScalingOptions(QWidget *page, QGridLayout *grid, int row)
 {
-    auto *box = named(new QGroupBox(tr("Multidimensional scaling options"), page), "ScalingGroup");
+    auto *box = named(new QGroupBox(page), "ScalingGroup");
+    texts->add([=, this] { box->setTitle(tr("Multidimensional scaling options")); });
     auto *g = new QGridLayout(box);
-    Animation = named(new QCheckBox(tr("Real time animation"), box), "Animation");
+    Animation = named(new QCheckBox(box), "Animation");
+    texts->add([=, this] { Animation->setText(tr("Real time animation")); });
     ToleranceValue = named(new QSpinBox(box), "ToleranceValue");
     ToleranceValue->setRange(2, 9);
     ToleranceValue->setValue(6);
@@ -795,27 +861,32 @@ void TDendrogram::buildScalingOptions(QWidget *page, QGridLayout *grid, int row)
     MaxIterations->setRange(0, 10000);
     MaxIterations->setSingleStep(50);
     MaxIterations->setValue(500);
-    Classic = named(new QRadioButton(tr("Classical scaling"), box), "Classic");
-    RandomLocation = named(new QRadioButton(tr("Randomized location"), box), "RandomLocation");
+    Classic = named(new QRadioButton(box), "Classic");
+    texts->add([=, this] { Classic->setText(tr("Classical scaling")); });
+    RandomLocation = named(new QRadioButton(box), "RandomLocation");
+    texts->add([=, this] { RandomLocation->setText(tr("Randomized location")); });
     RandomLocation->setChecked(true);
     RandomSeed = named(new TNumEdit(box), "RandomSeed");
     RandomSeed->Rules().integerOnly = true;
     RandomSeed->Rules().positiveOnly = true;
-    auto *seedLabel = named(new QLabel(tr("Seed:"), box), "SeedLabel");
+    auto *seedLabel = named(new QLabel(box), "SeedLabel");
+    texts->add([=, this] { seedLabel->setText(tr("Seed:")); });
     SeedHistory = named(new QListWidget(box), "SeedHistory");
     SeedHistory->setSortingEnabled(true);
     SeedHistory->setMaximumHeight(80);
-    OptRSQ = named(new QCheckBox(tr("RSQ optimization"), box), "OptRSQ");
-    NewAlgorithm = named(new QCheckBox(tr("Isotonic regression"), box), "NewAlgorithm");
+    OptRSQ = named(new QCheckBox(box), "OptRSQ");
+    texts->add([=, this] { OptRSQ->setText(tr("RSQ optimization")); });
+    NewAlgorithm = named(new QCheckBox(box), "NewAlgorithm");
+    texts->add([=, this] { NewAlgorithm->setText(tr("Isotonic regression")); });
     OptRSQ->hide();
     NewAlgorithm->hide();
     g->addWidget(Animation, 0, 0, 1, 2);
-    g->addWidget(new QLabel(tr("Tolerance:"), box), 1, 0);
+    g->addWidget(texts->label(box, [] { return tr("Tolerance:"); }), 1, 0);
     g->addWidget(ToleranceValue, 1, 1);
     g->addWidget(ToleranceV, 1, 2);
-    g->addWidget(new QLabel(tr("Maximum Iterations:"), box), 2, 0);
+    g->addWidget(texts->label(box, [] { return tr("Maximum Iterations:"); }), 2, 0);
     g->addWidget(MaxIterations, 2, 1);
-    g->addWidget(new QLabel(tr("Initial configuration:"), box), 0, 3);
+    g->addWidget(texts->label(box, [] { return tr("Initial configuration:"); }), 0, 3);
     g->addWidget(Classic, 1, 3);
     g->addWidget(RandomLocation, 2, 3);
     g->addWidget(seedLabel, 3, 3);
@@ -895,7 +966,8 @@ void TDendrogram::buildMap2DPage(QWidget *page)
     auto *bar = new QHBoxLayout;
     NbCluster1 = named(new QSpinBox(page), "NbCluster1");
     NbCluster1->setRange(1, 100);
-    auto *clusters = named(new QLabel(tr("No. clusters:"), page), "NbClusterLabel1");
+    auto *clusters = named(new QLabel(page), "NbClusterLabel1");
+    texts->add([=, this] { clusters->setText(tr("No. clusters:")); });
     Wheel1 = named(new TKnob(page), "Wheel1");
     Wheel1->SetMax(359);
     Wheel1->SetPosition(180);
@@ -903,13 +975,21 @@ void TDendrogram::buildMap2DPage(QWidget *page)
     auto *wheelLabel = named(new QLabel(page), "Wheel1Label");
     Wheel1->SetPositionLabel(wheelLabel);
     SpeedButton2 = toolButton(page, "SpeedButton2", tr("Chart options"));
+    texts->add([=, this] { SpeedButton2->setText(tr("Chart options")); });
     Zoom2DBtn = toolButton(page, "Zoom2DBtn", tr("Zoom In"), true);
+    texts->add([=, this] { Zoom2DBtn->setText(tr("Zoom In")); });
     ZoomOut2 = toolButton(page, "ZoomOut2", tr("Zoom Reset"));
+    texts->add([=, this] { ZoomOut2->setText(tr("Zoom Reset")); });
     Shuffle2 = toolButton(page, "Shuffle2", tr("New random location"));
+    texts->add([=, this] { Shuffle2->setText(tr("New random location")); });
     CopyChart2 = toolButton(page, "CopyChart2", tr("Copy to clipboard"));
-    SaveChart2 = named(new QPushButton(tr("Save"), page), "SaveChart2");
-    BitBtn3 = named(new QPushButton(tr("Print"), page), "BitBtn3");
-    BitBtn1 = named(new QPushButton(tr("Close"), page), "BitBtn1");
+    texts->add([=, this] { CopyChart2->setText(tr("Copy to clipboard")); });
+    SaveChart2 = named(new QPushButton(page), "SaveChart2");
+    texts->add([=, this] { SaveChart2->setText(tr("Save")); });
+    BitBtn3 = named(new QPushButton(page), "BitBtn3");
+    texts->add([=, this] { BitBtn3->setText(tr("Print")); });
+    BitBtn1 = named(new QPushButton(page), "BitBtn1");
+    texts->add([=, this] { BitBtn1->setText(tr("Close")); });
     bar->addWidget(clusters);
     bar->addWidget(NbCluster1);
     bar->addWidget(Wheel1);
@@ -919,14 +999,18 @@ void TDendrogram::buildMap2DPage(QWidget *page)
     bar->addWidget(ZoomOut2);
     bar->addWidget(Shuffle2);
     bar->addStretch(1);
-    bar->addWidget(CopyChart2);
-    bar->addWidget(SaveChart2);
-    bar->addWidget(BitBtn3);
-    bar->addWidget(BitBtn1);
+    // What is done with the map goes below it, so that both rows fit a small screen in any language.
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(CopyChart2);
+    actions->addWidget(SaveChart2);
+    actions->addWidget(BitBtn3);
+    actions->addWidget(BitBtn1);
     v->addLayout(bar);
     Chart1 = named(new TMapView(false, page), "Chart1");
     Chart1->setStyle(DefaultChartStyle(QStringLiteral("Chart1")));
     v->addWidget(Chart1, 1);
+    v->addLayout(actions);
 
     connect(NbCluster1, &QSpinBox::valueChanged, this, [this](int value) { NbClusterChange(value); });
     Wheel1->OnChange = [this] { DisplayMDS(); };
@@ -948,9 +1032,13 @@ void TDendrogram::buildMap2DPage(QWidget *page)
     connect(SpeedButton2, &QToolButton::clicked, this,
             [this] { OpChartDlg->Edit(QStringLiteral("Chart1")); });
     auto *copyMenu = new QMenu(CopyChart2);
-    copyMenu->addAction(tr("Copy as bitmap"), this, [this] { copyChart(2, false); })
+    texts
+        ->action(
+            copyMenu, [] { return tr("Copy as bitmap"); }, this, [this] { copyChart(2, false); })
         ->setObjectName(QStringLiteral("CopyBitmap2"));
-    copyMenu->addAction(tr("Copy as Metafile"), this, [this] { copyChart(2, true); })
+    texts
+        ->action(
+            copyMenu, [] { return tr("Copy as Metafile"); }, this, [this] { copyChart(2, true); })
         ->setObjectName(QStringLiteral("CopyMetafile2"));
     CopyChart2->setMenu(copyMenu);
     CopyChart2->setPopupMode(QToolButton::InstantPopup);
@@ -979,7 +1067,8 @@ void TDendrogram::buildMap3DPage(QWidget *page)
     auto *bar2 = new QHBoxLayout;
     NbCluster2 = named(new QSpinBox(page), "NbCluster2");
     NbCluster2->setRange(1, 100);
-    auto *clusters = named(new QLabel(tr("No. clusters:"), page), "NbClusterLabel2");
+    auto *clusters = named(new QLabel(page), "NbClusterLabel2");
+    texts->add([=, this] { clusters->setText(tr("No. clusters:")); });
     Wheel2 = named(new TKnob(page), "Wheel2");
     Wheel2->SetMax(359);
     Wheel2->SetPosition(180);
@@ -987,18 +1076,30 @@ void TDendrogram::buildMap3DPage(QWidget *page)
     auto *wheelLabel = named(new QLabel(page), "Wheel2Label");
     Wheel2->SetPositionLabel(wheelLabel);
     ViewWalls = toolButton(page, "ViewWalls", tr("Show walls"), true);
+    texts->add([=, this] { ViewWalls->setText(tr("Show walls")); });
     ViewWalls->setChecked(true);
     FlipAxes = toolButton(page, "FlipAxes", tr("Flip axes"));
+    texts->add([=, this] { FlipAxes->setText(tr("Flip axes")); });
     RotateBtn = toolButton(page, "RotateBtn", tr("Rotate"), true);
+    texts->add([=, this] { RotateBtn->setText(tr("Rotate")); });
     AnimateBtn = toolButton(page, "AnimateBtn", tr("Animated rotation"), true);
+    texts->add([=, this] { AnimateBtn->setText(tr("Animated rotation")); });
     SpeedButton1 = toolButton(page, "SpeedButton1", tr("Chart options"));
+    texts->add([=, this] { SpeedButton1->setText(tr("Chart options")); });
     Zoom3DBtn = toolButton(page, "Zoom3DBtn", tr("Zoom In"), true);
+    texts->add([=, this] { Zoom3DBtn->setText(tr("Zoom In")); });
     ZoomOut3 = toolButton(page, "ZoomOut3", tr("Zoom Reset"));
+    texts->add([=, this] { ZoomOut3->setText(tr("Zoom Reset")); });
     Shuffle3 = toolButton(page, "Shuffle3", tr("New random location"));
+    texts->add([=, this] { Shuffle3->setText(tr("New random location")); });
     CopyChart = toolButton(page, "CopyChart", tr("Copy to clipboard"));
-    SaveChart3 = named(new QPushButton(tr("Save"), page), "SaveChart3");
-    BitBtn2 = named(new QPushButton(tr("Print"), page), "BitBtn2");
-    BitBtn4 = named(new QPushButton(tr("Close"), page), "BitBtn4");
+    texts->add([=, this] { CopyChart->setText(tr("Copy to clipboard")); });
+    SaveChart3 = named(new QPushButton(page), "SaveChart3");
+    texts->add([=, this] { SaveChart3->setText(tr("Save")); });
+    BitBtn2 = named(new QPushButton(page), "BitBtn2");
+    texts->add([=, this] { BitBtn2->setText(tr("Print")); });
+    BitBtn4 = named(new QPushButton(page), "BitBtn4");
+    texts->add([=, this] { BitBtn4->setText(tr("Close")); });
     bar->addWidget(clusters);
     bar->addWidget(NbCluster2);
     bar->addWidget(Wheel2);
@@ -1013,15 +1114,18 @@ void TDendrogram::buildMap3DPage(QWidget *page)
     bar2->addWidget(ZoomOut3);
     bar2->addWidget(Shuffle3);
     bar2->addStretch(1);
-    bar2->addWidget(CopyChart);
-    bar2->addWidget(SaveChart3);
-    bar2->addWidget(BitBtn2);
-    bar2->addWidget(BitBtn4);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(CopyChart);
+    actions->addWidget(SaveChart3);
+    actions->addWidget(BitBtn2);
+    actions->addWidget(BitBtn4);
     v->addLayout(bar);
     v->addLayout(bar2);
     Chart2 = named(new TMapView(true, page), "Chart2");
     Chart2->setStyle(DefaultChartStyle(QStringLiteral("Chart2")));
     v->addWidget(Chart2, 1);
+    v->addLayout(actions);
     RotateBtn->setChecked(true);
     MapRotateMode = true;
     Chart2->setRotateMode(true);
@@ -1077,9 +1181,13 @@ void TDendrogram::buildMap3DPage(QWidget *page)
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { OpChartDlg->Edit(QStringLiteral("Chart2")); });
     auto *copyMenu = new QMenu(CopyChart);
-    copyMenu->addAction(tr("Copy as bitmap"), this, [this] { copyChart(3, false); })
+    texts
+        ->action(
+            copyMenu, [] { return tr("Copy as bitmap"); }, this, [this] { copyChart(3, false); })
         ->setObjectName(QStringLiteral("CopyBitmap3"));
-    copyMenu->addAction(tr("Copy as metafile"), this, [this] { copyChart(3, true); })
+    texts
+        ->action(
+            copyMenu, [] { return tr("Copy as metafile"); }, this, [this] { copyChart(3, true); })
         ->setObjectName(QStringLiteral("CopyMetafile3"));
     CopyChart->setMenu(copyMenu);
     CopyChart->setPopupMode(QToolButton::InstantPopup);
@@ -1435,12 +1543,15 @@ void TDendrogram::buildProximityPage(QWidget *page)
 {
     auto *v = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
-    TheWordLabel = named(new QLabel(tr("Code:"), page), "TheWordLabel");
+    TheWordLabel = named(new QLabel(page), "TheWordLabel");
     TheWordList = named(new QComboBox(page), "TheWordList");
     TheWordList->setMinimumWidth(220);
-    SaveBtn = named(new QPushButton(tr("Save proximity table"), page), "SaveBtn");
-    PrintBtn = named(new QPushButton(tr("Print proximity table"), page), "PrintBtn");
-    BitBtn11 = named(new QPushButton(tr("Close"), page), "BitBtn11");
+    SaveBtn = named(new QPushButton(page), "SaveBtn");
+    texts->add([=, this] { SaveBtn->setText(tr("Save proximity table")); });
+    PrintBtn = named(new QPushButton(page), "PrintBtn");
+    texts->add([=, this] { PrintBtn->setText(tr("Print proximity table")); });
+    BitBtn11 = named(new QPushButton(page), "BitBtn11");
+    texts->add([=, this] { BitBtn11->setText(tr("Close")); });
     bar->addWidget(TheWordLabel);
     bar->addWidget(TheWordList);
     bar->addStretch(1);
@@ -1468,13 +1579,19 @@ void TDendrogram::buildProximityPage(QWidget *page)
     gv->addWidget(CoocMemo, 1);
     CoocGrid = named(new QTableWidget(graph), "CoocGrid");
     CoocGrid->setColumnCount(6);
-    CoocGrid->setHorizontalHeaderLabels({QStringLiteral("CODE"), QStringLiteral("CO-OCCURS"),
-                                         QStringLiteral("DO NOT"), QStringLiteral("IS ABSENT"), QString(),
-                                         QString()});
+    CoocGrid->setHorizontalHeaderLabels(proximityHeaders(false));
     CoocGrid->verticalHeader()->hide();
     CoocGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Notebook2->addTab(graph, tr("Graph"));
-    Notebook2->addTab(CoocGrid, tr("Table"));
+    {
+        QWidget *tab = graph;
+        Notebook2->addTab(tab, QString());
+        texts->add([=, this] { Notebook2->setTabText(Notebook2->indexOf(tab), tr("Graph")); });
+    }
+    {
+        QWidget *tab = CoocGrid;
+        Notebook2->addTab(tab, QString());
+        texts->add([=, this] { Notebook2->setTabText(Notebook2->indexOf(tab), tr("Table")); });
+    }
     v->addWidget(Notebook2, 1);
     SaveBtn->hide();
     PrintBtn->hide();
@@ -1519,11 +1636,7 @@ void TDendrogram::TheWordListChange()
     const int q = int(r.items.indexOf(chosen));
     const std::vector<ProximityRow> rows = ProximityRows(r, q, QLatin1Char(systemDecimalPoint()));
     CoocGrid->clearContents();
-    CoocGrid->setHorizontalHeaderLabels(
-        {r.cases ? QStringLiteral("CASE") : QStringLiteral("CODE"), QStringLiteral("CO-OCCURS"),
-         QStringLiteral("DO NOT"), QStringLiteral("IS ABSENT"),
-         r.cases ? QStringLiteral("SIMILARITY") : ProximityIndexHeader(Coefficient->currentText()),
-         QString()});
+    CoocGrid->setHorizontalHeaderLabels(proximityHeaders(r.cases));
     CoocGrid->setRowCount(std::max(1, int(rows.size())));
     for (int i = 0; i < int(rows.size()); ++i) {
         const ProximityRow &row = rows[std::size_t(i)];

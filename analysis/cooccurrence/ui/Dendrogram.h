@@ -38,6 +38,8 @@ class QWidget;
 namespace corvanel
 {
 
+class LiveTexts;
+
 class ResultTable;
 class TCheckListEdit;
 class TImagePlus;
@@ -210,6 +212,9 @@ class TDendrogram : public QDialog
     void closeEvent(QCloseEvent *event) override;
 
   private:
+    LiveTexts *texts = nullptr;
+    void showProximityHeadings();
+    QStringList proximityHeaders(bool cases) const;
     void buildOptionsPage(QWidget *page);
     void buildDendrogramPage(QWidget *page);
     void buildStatisticsPage(QWidget *page);

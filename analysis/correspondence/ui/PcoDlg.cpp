@@ -1,5 +1,6 @@
 #include "analysis/correspondence/ui/PcoDlg.h"
 
+#include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/correspondence/ui/MapView.h"
 #include "analysis/freqchart/ui/ChartEditor.h"
 #include "analysis/frequency/CodeFrequency.h"
@@ -75,14 +76,19 @@ double coordinate(const Matrix &m, std::size_t item, int axis)
 TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PcoDLG"));
-    setWindowTitle(tr("Correspondence Analysis"));
+    texts = new LiveTexts(this);
+    texts->add([=, this] { setWindowTitle(tr("Correspondence Analysis")); });
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     CopyMenu = new QMenu(this);
     CopyMenu->setObjectName(QStringLiteral("CopyMenu"));
-    CopyMenu->addAction(tr("Copy as bitmap"), this, [this] { copyMap(false); })
+    texts
+        ->action(
+            CopyMenu, [] { return tr("Copy as bitmap"); }, this, [this] { copyMap(false); })
         ->setObjectName("Copyasbitmap1");
-    CopyMenu->addAction(tr("Copy as Metafile"), this, [this] { copyMap(true); })
+    texts
+        ->action(
+            CopyMenu, [] { return tr("Copy as Metafile"); }, this, [this] { copyMap(true); })
         ->setObjectName("CopyasMetafile1");
 
     // 2D page.
@@ -92,29 +98,49 @@ TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->installEventFilter(this);
     Codes2D = checkBox(Page2D, "Codes2D", tr("Codes"));
+    texts->add([=, this] { Codes2D->setText(tr("Codes")); });
     Groups2D = checkBox(Page2D, "Groups2D", tr("Groups"));
-    PlotLabel = new QLabel(tr("Plot:"), Page2D);
+    texts->add([=, this] { Groups2D->setText(tr("Groups")); });
+    PlotLabel = new QLabel(Page2D);
+    texts->add([=, this] { PlotLabel->setText(tr("Plot:")); });
     WhichAxis = new QComboBox(Page2D);
     WhichAxis->setObjectName(QStringLiteral("WhichAxis"));
-    WhichAxis->addItems({tr("Axis 1 vs Axis 2"), tr("Axis 1 vs Axis 3"), tr("Axis 2 vs Axis 3")});
+    texts->add([=, this] {
+        SetChoiceTexts(WhichAxis, {tr("Axis 1 vs Axis 2"), tr("Axis 1 vs Axis 3"), tr("Axis 2 vs Axis 3")});
+    });
     Zoom2DBtn = toolButton(Page2D, "Zoom2DBtn", tr("Zoom In"), true);
+    texts->add([=, this] { Zoom2DBtn->setText(tr("Zoom In")); });
     Resize2D = pushButton(Page2D, "Resize2D", tr("Zoom Reset"));
+    texts->add([=, this] { Resize2D->setText(tr("Zoom Reset")); });
     CopyChart = pushButton(Page2D, "CopyChart", tr("Copy to clipboard"));
+    texts->add([=, this] { CopyChart->setText(tr("Copy to clipboard")); });
     SpeedButton2 = pushButton(Page2D, "SpeedButton2", tr("Save chart"));
+    texts->add([=, this] { SpeedButton2->setText(tr("Save chart")); });
     BitBtn3 = pushButton(Page2D, "BitBtn3", tr("Print"));
+    texts->add([=, this] { BitBtn3->setText(tr("Print")); });
     EditChartBtn = pushButton(Page2D, "EditChartBtn", tr("Edit chart"));
+    texts->add([=, this] { EditChartBtn->setText(tr("Edit chart")); });
     OKBtn = pushButton(Page2D, "OKBtn", tr("Close"));
+    texts->add([=, this] { OKBtn->setText(tr("Close")); });
     auto *tools2D = new QHBoxLayout;
     for (QWidget *w :
          std::initializer_list<QWidget *>{Codes2D, Groups2D, PlotLabel, WhichAxis, Zoom2DBtn, Resize2D})
         tools2D->addWidget(w);
     tools2D->addStretch(1);
+    // What is done with the map goes below it, so that both rows fit a small screen in any language.
+    auto *actions2D = new QHBoxLayout;
+    actions2D->addStretch(1);
     for (QWidget *w : std::initializer_list<QWidget *>{CopyChart, SpeedButton2, BitBtn3, EditChartBtn, OKBtn})
-        tools2D->addWidget(w);
+        actions2D->addWidget(w);
     auto *layout2D = new QVBoxLayout(Page2D);
     layout2D->addLayout(tools2D);
     layout2D->addWidget(Chart1, 1);
-    PageControl1->addTab(Page2D, tr("2D Map"));
+    layout2D->addLayout(actions2D);
+    {
+        QWidget *tab = Page2D;
+        PageControl1->addTab(tab, QString());
+        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("2D Map")); });
+    }
 
     // 3D page.
     Page3D = new QWidget;
@@ -126,31 +152,50 @@ TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
     Chart2->input.style.wallsVisible = true;
     Chart2->setCursor(Qt::OpenHandCursor);
     Codes3D = checkBox(Page3D, "Codes3D", tr("Codes"));
+    texts->add([=, this] { Codes3D->setText(tr("Codes")); });
     Groups3D = checkBox(Page3D, "Groups3D", tr("Groups"));
+    texts->add([=, this] { Groups3D->setText(tr("Groups")); });
     RotateBtn = toolButton(Page3D, "RotateBtn", tr("Rotate"), true);
+    texts->add([=, this] { RotateBtn->setText(tr("Rotate")); });
     RotateBtn->setChecked(true);
     AnimateBtn = toolButton(Page3D, "AnimateBtn", tr("Animated rotation"), true);
+    texts->add([=, this] { AnimateBtn->setText(tr("Animated rotation")); });
     CheckBox1 = toolButton(Page3D, "CheckBox1", tr("Show walls"), true);
+    texts->add([=, this] { CheckBox1->setText(tr("Show walls")); });
     CheckBox1->setChecked(true);
     Zoom3DBtn = toolButton(Page3D, "Zoom3DBtn", tr("Zoom In"), true);
+    texts->add([=, this] { Zoom3DBtn->setText(tr("Zoom In")); });
     BitBtn5 = pushButton(Page3D, "BitBtn5", tr("Zoom Reset"));
+    texts->add([=, this] { BitBtn5->setText(tr("Zoom Reset")); });
     CopyChart2 = pushButton(Page3D, "CopyChart2", tr("Copy to clipboard"));
+    texts->add([=, this] { CopyChart2->setText(tr("Copy to clipboard")); });
     SpeedButton1 = pushButton(Page3D, "SpeedButton1", tr("Save chart"));
+    texts->add([=, this] { SpeedButton1->setText(tr("Save chart")); });
     BitBtn2 = pushButton(Page3D, "BitBtn2", tr("Print"));
+    texts->add([=, this] { BitBtn2->setText(tr("Print")); });
     EditChartBtn2 = pushButton(Page3D, "EditChartBtn2", tr("Edit chart"));
+    texts->add([=, this] { EditChartBtn2->setText(tr("Edit chart")); });
     BitBtn1 = pushButton(Page3D, "BitBtn1", tr("Close"));
+    texts->add([=, this] { BitBtn1->setText(tr("Close")); });
     auto *tools3D = new QHBoxLayout;
     for (QWidget *w : std::initializer_list<QWidget *>{Codes3D, Groups3D, RotateBtn, AnimateBtn, CheckBox1,
                                                        Zoom3DBtn, BitBtn5})
         tools3D->addWidget(w);
     tools3D->addStretch(1);
+    auto *actions3D = new QHBoxLayout;
+    actions3D->addStretch(1);
     for (QWidget *w :
          std::initializer_list<QWidget *>{CopyChart2, SpeedButton1, BitBtn2, EditChartBtn2, BitBtn1})
-        tools3D->addWidget(w);
+        actions3D->addWidget(w);
     auto *layout3D = new QVBoxLayout(Page3D);
     layout3D->addLayout(tools3D);
     layout3D->addWidget(Chart2, 1);
-    PageControl1->addTab(Page3D, tr("3D Map"));
+    layout3D->addLayout(actions3D);
+    {
+        QWidget *tab = Page3D;
+        PageControl1->addTab(tab, QString());
+        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("3D Map")); });
+    }
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
 
@@ -163,8 +208,11 @@ TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     SaveStats = pushButton(PageStats, "SaveStats", tr("Save"));
+    texts->add([=, this] { SaveStats->setText(tr("Save")); });
     PrintDendo = pushButton(PageStats, "PrintDendo", tr("Print"));
+    texts->add([=, this] { PrintDendo->setText(tr("Print")); });
     BitBtn4 = pushButton(PageStats, "BitBtn4", tr("Close"));
+    texts->add([=, this] { BitBtn4->setText(tr("Close")); });
     auto *toolsStats = new QHBoxLayout;
     toolsStats->addStretch(1);
     toolsStats->addWidget(SaveStats);
@@ -173,12 +221,34 @@ TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
     auto *layoutStats = new QVBoxLayout(PageStats);
     layoutStats->addLayout(toolsStats);
     layoutStats->addWidget(Memo1, 1);
-    PageControl1->addTab(PageStats, tr("Statistics"));
-
-    for (SeriesLook *look : {m_looks2D, m_looks3D}) {
-        look[CodeSeries] = {tr("Categories"), kCodeColour};
-        look[GroupSeries] = {tr("Groups"), kGroupColour};
+    {
+        QWidget *tab = PageStats;
+        PageControl1->addTab(tab, QString());
+        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("Statistics")); });
     }
+
+    m_codesTitle = tr("Categories");
+    m_groupsTitle = tr("Groups");
+    for (SeriesLook *look : {m_looks2D, m_looks3D}) {
+        look[CodeSeries] = {m_codesTitle, kCodeColour};
+        look[GroupSeries] = {m_groupsTitle, kGroupColour};
+    }
+    // The series' titles the user kept and the statistics take the words of the language.
+    texts->later([this] {
+        const QString codes = tr("Categories"), groups = tr("Groups");
+        for (SeriesLook *look : {m_looks2D, m_looks3D}) {
+            if (look[CodeSeries].title == m_codesTitle)
+                look[CodeSeries].title = codes;
+            if (look[GroupSeries].title == m_groupsTitle)
+                look[GroupSeries].title = groups;
+        }
+        m_codesTitle = codes;
+        m_groupsTitle = groups;
+        if (m_result.axisCount > 0) {
+            m_result.statistics = CorrespondenceStatistics(m_result, m_codeLabels, m_groupLabels);
+            Memo1->setPlainText(m_result.statistics.join(QLatin1Char('\n')));
+        }
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
@@ -531,7 +601,7 @@ void TPcoDLG::editMap(MapView *map)
     for (int series : live)
         chart.series.push_back(chartSeries(look[series]));
     TChartEditor editor(chart, this);
-    editor.setWindowTitle(tr("Edit chart"));
+    editor.followTitle([] { return tr("Edit chart"); });
     if (editor.exec() != QDialog::Accepted)
         return;
     const ChartData edited = editor.result();
@@ -621,11 +691,18 @@ bool TPcoDLG::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TPcoDLG::followTitle(std::function<QString()> title)
+{
+    texts->add([this, title] { setWindowTitle(title()); });
+}
+
 void PCOBtnClick(TCodeFreqDlg &from)
 {
     LogUserAction(QStringLiteral("Chart PCO"));
     TPcoDLG dlg(&from);
-    dlg.setWindowTitle(TPcoDLG::tr("CORRESPONDENCE ANALYSIS: ") + from.CountList->currentText());
+    const int count = from.CountList->currentIndex();
+    dlg.followTitle(
+        [count] { return TPcoDLG::tr("CORRESPONDENCE ANALYSIS: ") + CountModeNames().value(count); });
     dlg.exec();
 }
 

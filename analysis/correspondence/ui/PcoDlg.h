@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPoint>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -27,6 +28,8 @@ class QWidget;
 namespace corvanel
 {
 
+class LiveTexts;
+
 class MapView;
 class TCodeFreqDlg;
 
@@ -34,6 +37,8 @@ class TPcoDLG : public QDialog
 {
     Q_OBJECT
   public:
+    // The caption, made again in the language after every switch.
+    void followTitle(std::function<QString()> title);
     explicit TPcoDLG(QWidget *parent = nullptr);
     ~TPcoDLG() override;
 
@@ -106,6 +111,8 @@ class TPcoDLG : public QDialog
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    LiveTexts *texts = nullptr;
+    QString m_codesTitle, m_groupsTitle; // the series' titles as first given, in the language
     MapView *shownMap() const;
     void copyMap(bool svg);
     void printMap(MapView *map);

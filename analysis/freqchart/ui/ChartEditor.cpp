@@ -1,5 +1,6 @@
 #include "analysis/freqchart/ui/ChartEditor.h"
 
+#include "analysis/controls/ui/LiveTexts.h"
 #include "platform/charts/BarChart.h"
 
 #include <QColorDialog>
@@ -16,31 +17,41 @@
 namespace corvanel
 {
 
+void TChartEditor::followTitle(std::function<QString()> title)
+{
+    texts->add([this, title] { setWindowTitle(title()); });
+}
+
 TChartEditor::TChartEditor(const ChartData &chart, QWidget *parent) : QDialog(parent), m_chart(chart)
 {
     setObjectName(QStringLiteral("ChartEditor"));
-    setWindowTitle(tr("Edit descriptive chart"));
+    texts = new LiveTexts(this);
+    texts->add([=, this] { setWindowTitle(tr("Edit descriptive chart")); });
     ChartTitle = new QLineEdit(this);
     ChartTitle->setObjectName(QStringLiteral("ChartTitle"));
     ChartTitle->setText(chart.title.join(QLatin1Char(' ')));
     SeriesList = new QTableWidget(this);
     SeriesList->setObjectName(QStringLiteral("SeriesList"));
     SeriesList->setColumnCount(2);
-    SeriesList->setHorizontalHeaderLabels({tr("Series"), tr("Colour")});
+    texts->add([this] { SeriesList->setHorizontalHeaderLabels({tr("Series"), tr("Colour")}); });
     SeriesList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     SeriesList->setSelectionBehavior(QAbstractItemView::SelectRows);
     SeriesList->setSelectionMode(QAbstractItemView::SingleSelection);
-    ColorBtn = new QPushButton(tr("Colour..."), this);
+    ColorBtn = new QPushButton(this);
+    texts->add([=, this] { ColorBtn->setText(tr("Colour...")); });
     ColorBtn->setObjectName(QStringLiteral("ColorBtn"));
-    DeleteBtn = new QPushButton(tr("Delete"), this);
+    DeleteBtn = new QPushButton(this);
+    texts->add([=, this] { DeleteBtn->setText(tr("Delete")); });
     DeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
-    OKBtn = new QPushButton(tr("OK"), this);
+    OKBtn = new QPushButton(this);
+    texts->add([=, this] { OKBtn->setText(tr("OK")); });
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(tr("Cancel"), this);
+    CancelBtn = new QPushButton(this);
+    texts->add([=, this] { CancelBtn->setText(tr("Cancel")); });
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Title"), this));
+    layout->addWidget(texts->label(this, [] { return tr("Title"); }));
     layout->addWidget(ChartTitle);
     layout->addWidget(SeriesList, 1);
     auto *buttons = new QHBoxLayout;

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include <vector>
 
 class QLineEdit;
@@ -15,11 +17,15 @@ class QTableWidget;
 namespace corvanel
 {
 
+class LiveTexts;
+
 class TChartEditor : public QDialog
 {
     Q_OBJECT
   public:
     TChartEditor(const ChartData &chart, QWidget *parent = nullptr);
+    // A caption of its own, made again in the language after every switch.
+    void followTitle(std::function<QString()> title);
 
     QLineEdit *ChartTitle = nullptr;
     QTableWidget *SeriesList = nullptr; // title, visible (check), colour
@@ -36,6 +42,7 @@ class TChartEditor : public QDialog
     void deleteCurrent();
 
   private:
+    LiveTexts *texts = nullptr;
     void fill();
 
     ChartData m_chart;

@@ -1,5 +1,6 @@
 #include "analysis/freqchart/ui/ChartOptionsDlg.h"
 
+#include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/controls/ui/NumEdit.h"
 #include "platform/charts/BarChart.h"
 #include "store/ui/FormState.h"
@@ -49,7 +50,8 @@ QString titleText(const QPlainTextEdit *memo)
 TChartOptions::TChartOptions(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ChartOptions"));
-    setWindowTitle(tr("Chart options"));
+    texts = new LiveTexts(this);
+    texts->add([=, this] { setWindowTitle(tr("Chart options")); });
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
 
@@ -63,30 +65,42 @@ TChartOptions::TChartOptions(QWidget *parent) : QDialog(parent)
     GapX = new TNumEdit(axisPage);
     GapX->setObjectName(QStringLiteral("GapX"));
     GapX->Rules().positiveOnly = true;
-    VertGrid = new QCheckBox(tr("Grid"), axisPage);
+    VertGrid = new QCheckBox(axisPage);
+    texts->add([=, this] { VertGrid->setText(tr("Grid")); });
     VertGrid->setObjectName(QStringLiteral("VertGrid"));
     GridStyleX = new QComboBox(axisPage);
     GridStyleX->setObjectName(QStringLiteral("GridStyleX"));
-    GridStyleX->addItems(
-        {tr("Solid line"), tr("Dashed line"), tr("Dotted line "), tr("Dash dot"), tr("Dash dash dot")});
-    axisForm->addRow(tr("Minimum"), MinX);
-    axisForm->addRow(tr("Maximum"), MaxX);
-    axisForm->addRow(tr("Increment"), GapX);
+    texts->add([=, this] {
+        SetChoiceTexts(GridStyleX, {tr("Solid line"), tr("Dashed line"), tr("Dotted line "), tr("Dash dot"),
+                                    tr("Dash dash dot")});
+    });
+    axisForm->addRow(texts->label(nullptr, [] { return tr("Minimum"); }), MinX);
+    axisForm->addRow(texts->label(nullptr, [] { return tr("Maximum"); }), MaxX);
+    axisForm->addRow(texts->label(nullptr, [] { return tr("Increment"); }), GapX);
     axisForm->addRow(VertGrid, GridStyleX);
-    Pages->addTab(axisPage, tr("Left Axis"));
+    {
+        QWidget *tab = axisPage;
+        Pages->addTab(tab, QString());
+        texts->add([=, this] { Pages->setTabText(Pages->indexOf(tab), tr("Left Axis")); });
+    }
 
     // Legend.
     auto *legendPage = new QWidget;
     auto *legendLayout = new QVBoxLayout(legendPage);
-    LegendTop = new QRadioButton(tr("Top"), legendPage);
+    LegendTop = new QRadioButton(legendPage);
+    texts->add([=, this] { LegendTop->setText(tr("Top")); });
     LegendTop->setObjectName(QStringLiteral("LegendTop"));
-    LegendBottom = new QRadioButton(tr("Bottom"), legendPage);
+    LegendBottom = new QRadioButton(legendPage);
+    texts->add([=, this] { LegendBottom->setText(tr("Bottom")); });
     LegendBottom->setObjectName(QStringLiteral("LegendBottom"));
-    LegendLeft = new QRadioButton(tr("Left"), legendPage);
+    LegendLeft = new QRadioButton(legendPage);
+    texts->add([=, this] { LegendLeft->setText(tr("Left")); });
     LegendLeft->setObjectName(QStringLiteral("LegendLeft"));
-    LegendRight = new QRadioButton(tr("Right"), legendPage);
+    LegendRight = new QRadioButton(legendPage);
+    texts->add([=, this] { LegendRight->setText(tr("Right")); });
     LegendRight->setObjectName(QStringLiteral("LegendRight"));
-    TopPosLabel = new QLabel(tr("From Left:"), legendPage);
+    TopPosLabel = new QLabel(legendPage);
+    texts->add([=, this] { TopPosLabel->setText(tr("From Left:")); });
     TopPosLabel->setObjectName(QStringLiteral("TopPosLabel"));
     TopPos = new QSpinBox(legendPage);
     TopPos->setObjectName(QStringLiteral("TopPos"));
@@ -98,19 +112,27 @@ TChartOptions::TChartOptions(QWidget *parent) : QDialog(parent)
     offset->addWidget(TopPos);
     legendLayout->addLayout(offset);
     legendLayout->addStretch(1);
-    Pages->addTab(legendPage, tr("Legend"));
+    {
+        QWidget *tab = legendPage;
+        Pages->addTab(tab, QString());
+        texts->add([=, this] { Pages->setTabText(Pages->indexOf(tab), tr("Legend")); });
+    }
 
     // Titles.
     auto *titlePage = new QWidget;
     auto *titleLayout = new QVBoxLayout(titlePage);
     auto *titleButtons = new QHBoxLayout;
-    TitleTop = new QPushButton(tr("&Top"), titlePage);
+    TitleTop = new QPushButton(titlePage);
+    texts->add([=, this] { TitleTop->setText(tr("&Top")); });
     TitleTop->setObjectName(QStringLiteral("TitleTop"));
-    TitleBottom = new QPushButton(tr("&Bottom"), titlePage);
+    TitleBottom = new QPushButton(titlePage);
+    texts->add([=, this] { TitleBottom->setText(tr("&Bottom")); });
     TitleBottom->setObjectName(QStringLiteral("TitleBottom"));
-    TitleLeft = new QPushButton(tr("&Left"), titlePage);
+    TitleLeft = new QPushButton(titlePage);
+    texts->add([=, this] { TitleLeft->setText(tr("&Left")); });
     TitleLeft->setObjectName(QStringLiteral("TitleLeft"));
-    TitleRight = new QPushButton(tr("&Right"), titlePage);
+    TitleRight = new QPushButton(titlePage);
+    texts->add([=, this] { TitleRight->setText(tr("&Right")); });
     TitleRight->setObjectName(QStringLiteral("TitleRight"));
     for (QPushButton *b : {TitleTop, TitleBottom, TitleLeft, TitleRight})
         titleButtons->addWidget(b);
@@ -129,14 +151,19 @@ TChartOptions::TChartOptions(QWidget *parent) : QDialog(parent)
     const char *const fontNames[] = {"TopFont", "BottomFont", "LeftFont", "RightFont"};
     QPushButton **fonts[] = {&TopFont, &BottomFont, &LeftFont, &RightFont};
     for (int i = 0; i < 4; ++i) {
-        *fonts[i] = new QPushButton(tr("Font..."), titlePage);
+        *fonts[i] = new QPushButton(titlePage);
+        texts->add([button = *fonts[i]] { button->setText(tr("Font...")); });
         (*fonts[i])->setObjectName(QLatin1String(fontNames[i]));
         fontButtons->addWidget(*fonts[i]);
         connect(*fonts[i], &QPushButton::clicked, this, [this, i] { chooseFont(i); });
     }
     fontButtons->addStretch(1);
     titleLayout->addLayout(fontButtons);
-    Pages->addTab(titlePage, tr("Titles"));
+    {
+        QWidget *tab = titlePage;
+        Pages->addTab(tab, QString());
+        texts->add([=, this] { Pages->setTabText(Pages->indexOf(tab), tr("Titles")); });
+    }
 
     // 3D view.
     View3DPage = new QWidget;
@@ -144,24 +171,32 @@ TChartOptions::TChartOptions(QWidget *parent) : QDialog(parent)
     Zoom = percentBox(View3DPage, "Zoom", 1);
     Perspective = percentBox(View3DPage, "Perspective", 0);
     Depth = percentBox(View3DPage, "Depth", 1);
-    Orthogonal = new QCheckBox(tr("Orthogonal"), View3DPage);
+    Orthogonal = new QCheckBox(View3DPage);
+    texts->add([=, this] { Orthogonal->setText(tr("Orthogonal")); });
     Orthogonal->setObjectName(QStringLiteral("Orthogonal"));
-    BarShadow = new QCheckBox(tr("Bar shadow"), View3DPage);
+    BarShadow = new QCheckBox(View3DPage);
+    texts->add([=, this] { BarShadow->setText(tr("Bar shadow")); });
     BarShadow->setObjectName(QStringLiteral("BarShadow"));
     BarWidth = percentBox(View3DPage, "BarWidth", 1);
     BarDepth = percentBox(View3DPage, "BarDepth", 1);
-    viewForm->addRow(tr("Zoom"), Zoom);
-    viewForm->addRow(tr("Perspective"), Perspective);
-    viewForm->addRow(tr("3D %"), Depth);
+    viewForm->addRow(texts->label(nullptr, [] { return tr("Zoom"); }), Zoom);
+    viewForm->addRow(texts->label(nullptr, [] { return tr("Perspective"); }), Perspective);
+    viewForm->addRow(texts->label(nullptr, [] { return tr("3D %"); }), Depth);
     viewForm->addRow(Orthogonal);
     viewForm->addRow(BarShadow);
-    viewForm->addRow(tr("Bar width %"), BarWidth);
-    viewForm->addRow(tr("Bar depth %"), BarDepth);
-    Pages->addTab(View3DPage, tr("3D View"));
+    viewForm->addRow(texts->label(nullptr, [] { return tr("Bar width %"); }), BarWidth);
+    viewForm->addRow(texts->label(nullptr, [] { return tr("Bar depth %"); }), BarDepth);
+    {
+        QWidget *tab = View3DPage;
+        Pages->addTab(tab, QString());
+        texts->add([=, this] { Pages->setTabText(Pages->indexOf(tab), tr("3D View")); });
+    }
 
-    AdvanceBtn = new QPushButton(tr("Advance chart editing"), this);
+    AdvanceBtn = new QPushButton(this);
+    texts->add([=, this] { AdvanceBtn->setText(tr("Advance chart editing")); });
     AdvanceBtn->setObjectName(QStringLiteral("AdvanceBtn"));
-    CloseBtn = new QPushButton(tr("Close window"), this);
+    CloseBtn = new QPushButton(this);
+    texts->add([=, this] { CloseBtn->setText(tr("Close window")); });
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(AdvanceBtn);

@@ -22,6 +22,8 @@ class QWidget;
 namespace corvanel
 {
 
+class LiveTexts;
+
 class TNumEdit;
 
 class TChartOptions : public QDialog
@@ -76,6 +78,7 @@ class TChartOptions : public QDialog
     void done(int result) override;
 
   private:
+    LiveTexts *texts = nullptr;
     void legendClicked(QRadioButton *button);
     void showTitle(int which);
     void chooseFont(int which);

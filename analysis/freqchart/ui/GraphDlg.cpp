@@ -1,5 +1,6 @@
 #include "analysis/freqchart/ui/GraphDlg.h"
 
+#include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/freqchart/FreqChart.h"
 #include "analysis/freqchart/ui/BarChartView.h"
 #include "analysis/freqchart/ui/ChartEditor.h"
@@ -28,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include <cmath>
 
 namespace corvanel
@@ -47,39 +50,54 @@ QString &lastChartFolder()
 TGraphDlg::TGraphDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("GraphDlg"));
-    setWindowTitle(tr("Chart"));
+    texts = new LiveTexts(this);
+    texts->add([=, this] { setWindowTitle(tr("Chart")); });
     BarChart = new BarChartView(this);
     BarChart->installEventFilter(this);
 
-    AsBarChart = new QRadioButton(tr("Barchart"), this);
+    AsBarChart = new QRadioButton(this);
+    texts->add([=, this] { AsBarChart->setText(tr("Barchart")); });
     AsBarChart->setObjectName(QStringLiteral("AsBarChart"));
     AsBarChart->setChecked(true);
-    AsLineChart = new QRadioButton(tr("Line chart"), this);
+    AsLineChart = new QRadioButton(this);
+    texts->add([=, this] { AsLineChart->setText(tr("Line chart")); });
     AsLineChart->setObjectName(QStringLiteral("AsLineChart"));
     MarkForState(AsLineChart);
     MarkForState(AsBarChart);
     View3Dbtn = new QToolButton(this);
     View3Dbtn->setObjectName(QStringLiteral("View3Dbtn"));
-    View3Dbtn->setText(tr("3D View"));
+    texts->add([=, this] { View3Dbtn->setText(tr("3D View")); });
     View3Dbtn->setCheckable(true);
-    Switch = new QPushButton(tr("Exchange variables"), this);
+    Switch = new QPushButton(this);
+    texts->add([=, this] { Switch->setText(tr("Exchange variables")); });
     Switch->setObjectName(QStringLiteral("Switch"));
-    SpeedButton1 = new QPushButton(tr("Edit chart"), this);
+    SpeedButton1 = new QPushButton(this);
+    texts->add([=, this] { SpeedButton1->setText(tr("Edit chart")); });
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    CopyChart = new QPushButton(tr("Copy to clipboard"), this);
+    CopyChart = new QPushButton(this);
+    texts->add([=, this] { CopyChart->setText(tr("Copy to clipboard")); });
     CopyChart->setObjectName(QStringLiteral("CopyChart"));
     CopyMenu = new QMenu(this);
     CopyMenu->setObjectName(QStringLiteral("CopyMenu"));
-    CopyMenu->addAction(tr("Copy as bitmap"), this, &TGraphDlg::CopyAsBitmap)->setObjectName("Copyasbitmap1");
-    CopyMenu->addAction(tr("Copy as Metafile"), this, &TGraphDlg::CopyAsMetafile)
+    texts
+        ->action(
+            CopyMenu, [] { return tr("Copy as bitmap"); }, this, &TGraphDlg::CopyAsBitmap)
+        ->setObjectName("Copyasbitmap1");
+    texts
+        ->action(
+            CopyMenu, [] { return tr("Copy as Metafile"); }, this, &TGraphDlg::CopyAsMetafile)
         ->setObjectName("CopyasMetafile1");
-    SpeedButton2 = new QPushButton(tr("Save chart"), this);
+    SpeedButton2 = new QPushButton(this);
+    texts->add([=, this] { SpeedButton2->setText(tr("Save chart")); });
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton4 = new QPushButton(tr("Open chart"), this);
+    SpeedButton4 = new QPushButton(this);
+    texts->add([=, this] { SpeedButton4->setText(tr("Open chart")); });
     SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
-    HelpBtn = new QPushButton(tr("Print chart"), this);
+    HelpBtn = new QPushButton(this);
+    texts->add([=, this] { HelpBtn->setText(tr("Print chart")); });
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    OKBtn = new QPushButton(tr("Close"), this);
+    OKBtn = new QPushButton(this);
+    texts->add([=, this] { OKBtn->setText(tr("Close")); });
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
 
     auto *tools = new QHBoxLayout;
@@ -87,16 +105,21 @@ TGraphDlg::TGraphDlg(QWidget *parent) : QDialog(parent)
     tools->addWidget(AsLineChart);
     tools->addWidget(View3Dbtn);
     tools->addWidget(Switch);
-    tools->addStretch(1);
     tools->addWidget(SpeedButton1);
-    tools->addWidget(CopyChart);
-    tools->addWidget(SpeedButton2);
-    tools->addWidget(SpeedButton4);
-    tools->addWidget(HelpBtn);
-    tools->addWidget(OKBtn);
+    tools->addStretch(1);
+    // What is done with the chart goes below it, so that both rows fit a small screen in any
+    // language.
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(CopyChart);
+    actions->addWidget(SpeedButton2);
+    actions->addWidget(SpeedButton4);
+    actions->addWidget(HelpBtn);
+    actions->addWidget(OKBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(tools);
     layout->addWidget(BarChart, 1);
+    layout->addLayout(actions);
     resize(820, 560);
 
     connect(AsBarChart, &QRadioButton::clicked, this, &TGraphDlg::AsBarChartClick);
@@ -110,6 +133,7 @@ TGraphDlg::TGraphDlg(QWidget *parent) : QDialog(parent)
     connect(SpeedButton4, &QPushButton::clicked, this, &TGraphDlg::SpeedButton4Click);
     connect(HelpBtn, &QPushButton::clicked, this, &TGraphDlg::HelpBtnClick);
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
+    texts->later([this] { showHeadings(); });
 }
 
 TGraphDlg::~TGraphDlg() = default;
@@ -123,6 +147,31 @@ void TGraphDlg::setChart(const ChartData &chart)
 {
     BarChart->setData(chart);
     View3Dbtn->setChecked(chart.view3D.enabled);
+}
+
+void TGraphDlg::followHeadings(std::function<ChartData()> headings)
+{
+    m_headings = std::move(headings);
+    m_shownHeadings = m_headings();
+}
+
+void TGraphDlg::showHeadings()
+{
+    if (!m_headings)
+        return;
+    // Headings the user has not changed take the words of the language.
+    const ChartData fresh = m_headings();
+    ChartData &now = BarChart->data();
+    if (now.title == m_shownHeadings.title)
+        now.title = fresh.title;
+    for (auto [axis, was, next] :
+         {std::tuple{&now.leftAxis, &m_shownHeadings.leftAxis, &fresh.leftAxis},
+          std::tuple{&now.bottomAxis, &m_shownHeadings.bottomAxis, &fresh.bottomAxis},
+          std::tuple{&now.rightAxis, &m_shownHeadings.rightAxis, &fresh.rightAxis}})
+        if (axis->title == was->title)
+            axis->title = next->title;
+    m_shownHeadings = fresh;
+    BarChart->update();
 }
 
 void TGraphDlg::showEvent(QShowEvent *event)
@@ -321,6 +370,13 @@ void ChartBtnClick(TCodeFreqDlg &from)
         in.cells.push_back(cells);
     }
     dlg.setChart(BuildFrequencyChart(in));
+    // The display and count named again in the language, by their places in the lists.
+    const int display = from.DisplayList->currentIndex(), count = from.CountList->currentIndex();
+    dlg.followHeadings([in, display, count]() mutable {
+        in.display = DisplayModeNames(CountMode(count)).value(display);
+        in.count = CountModeNames().value(count);
+        return BuildFrequencyChart(in);
+    });
     dlg.View3Dbtn->setChecked(false);
     dlg.exec();
 }

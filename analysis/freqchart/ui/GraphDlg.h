@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QPoint>
 
+#include <functional>
+
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -15,6 +17,8 @@ class QToolButton;
 
 namespace corvanel
 {
+
+class LiveTexts;
 
 class BarChartView;
 class TCodeFreqDlg;
@@ -41,6 +45,8 @@ class TGraphDlg : public QDialog
 
     const ChartData &chart() const;
     void setChart(const ChartData &chart);
+    // Where the chart's title and axis titles come from, made again after a language switch.
+    void followHeadings(std::function<ChartData()> headings);
 
     void FormActivate();
     void AsBarChartClick();
@@ -60,6 +66,10 @@ class TGraphDlg : public QDialog
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    LiveTexts *texts = nullptr;
+    void showHeadings();
+    std::function<ChartData()> m_headings;
+    ChartData m_shownHeadings;
     void apply3D();
     void redraw();
 

@@ -1,5 +1,6 @@
 #include "analysis/frequency/ui/CodeFreqDlg.h"
 
+#include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/frequency/ui/ColumnAlignment.h"
 
 #include "platform/table/DbfTable.h"
@@ -76,15 +77,18 @@ GroupHeaderFunction headerOf(const QString &fieldName)
 TCodeFreqDlg::TCodeFreqDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CodeFreqDlg"));
-    setWindowTitle(tr("Code Frequency"));
+    auto *texts = new LiveTexts(this);
+    texts->add([this] { setWindowTitle(tr("Code Frequency")); });
     setMinimumSize(685, 100);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
     MemoList = new TCheckListEdit(this);
     MemoList->setObjectName(QStringLiteral("MemoList"));
-    CodeAll = new QRadioButton(tr("All"), this);
+    CodeAll = new QRadioButton(this);
+    texts->add([this] { CodeAll->setText(tr("All")); });
     CodeAll->setObjectName(QStringLiteral("CodeAll"));
-    CodeSelected = new QRadioButton(tr("Selected:"), this);
+    CodeSelected = new QRadioButton(this);
+    texts->add([this] { CodeSelected->setText(tr("Selected:")); });
     CodeSelected->setObjectName(QStringLiteral("CodeSelected"));
     CodeAll->setChecked(true);
     CodesList = new TCheckListEdit(this);
@@ -96,18 +100,22 @@ TCodeFreqDlg::TCodeFreqDlg(QWidget *parent) : QDialog(parent)
     VarList->setObjectName(QStringLiteral("VarList"));
     CountList = new QComboBox(this);
     CountList->setObjectName(QStringLiteral("CountList"));
-    CountList->addItems(CountModeNames());
+    texts->add([this] { SetChoiceTexts(CountList, CountModeNames()); });
     CountList->setCurrentIndex(int(CountMode::Frequency));
     DisplayList = new QComboBox(this);
     DisplayList->setObjectName(QStringLiteral("DisplayList"));
-    DisplayList->addItems(DisplayModeNames(CountMode::Frequency));
+    texts->add([this] { SetChoiceTexts(DisplayList, DisplayModeNames(countMode())); });
     StatList = new QComboBox(this);
     StatList->setObjectName(QStringLiteral("StatList"));
-    StatList->addItems(AssociationNames(false));
+    texts->add([this] {
+        SetChoiceTexts(StatList, AssociationNames(StatList->count() > int(AssociationStatistic::ChiSquare)));
+    });
     ProbPanel = new QWidget(this);
-    OneTail = new QRadioButton(tr("1 tail"), ProbPanel);
+    OneTail = new QRadioButton(ProbPanel);
+    texts->add([this] { OneTail->setText(tr("1 tail")); });
     OneTail->setObjectName(QStringLiteral("OneTail"));
-    TwoTails = new QRadioButton(tr("2 tails"), ProbPanel);
+    TwoTails = new QRadioButton(ProbPanel);
+    texts->add([this] { TwoTails->setText(tr("2 tails")); });
     TwoTails->setObjectName(QStringLiteral("TwoTails"));
     TwoTails->setChecked(true);
     auto *probLayout = new QHBoxLayout(ProbPanel);
@@ -115,7 +123,8 @@ TCodeFreqDlg::TCodeFreqDlg(QWidget *parent) : QDialog(parent)
     probLayout->addWidget(OneTail);
     probLayout->addWidget(TwoTails);
     ProbPanel->hide();
-    RunBtn = new QPushButton(tr("Search"), this);
+    RunBtn = new QPushButton(this);
+    texts->add([this] { RunBtn->setText(tr("Search")); });
     RunBtn->setObjectName(QStringLiteral("RunBtn"));
 
     m_grid = new ResultTable(0, 0, this);
@@ -140,7 +149,8 @@ TCodeFreqDlg::TCodeFreqDlg(QWidget *parent) : QDialog(parent)
     StatusBar = new QWidget(this);
     Gauge1 = new QProgressBar(StatusBar);
     Gauge1->setRange(0, 100);
-    CancelBtn = new QPushButton(tr("Cancel"), StatusBar);
+    CancelBtn = new QPushButton(StatusBar);
+    texts->add([this] { CancelBtn->setText(tr("Cancel")); });
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     auto *statusLayout = new QHBoxLayout(StatusBar);
     statusLayout->setContentsMargins(0, 0, 0, 0);
@@ -148,38 +158,49 @@ TCodeFreqDlg::TCodeFreqDlg(QWidget *parent) : QDialog(parent)
     statusLayout->addWidget(CancelBtn);
     StatusBar->hide();
 
-    ChartBtn = new QPushButton(tr("Chart"), this);
+    ChartBtn = new QPushButton(this);
+    texts->add([this] { ChartBtn->setText(tr("Chart")); });
     ChartBtn->setObjectName(QStringLiteral("ChartBtn"));
-    PCOBtn = new QPushButton(tr("Correspondence"), this);
+    PCOBtn = new QPushButton(this);
+    texts->add([this] { PCOBtn->setText(tr("Correspondence")); });
     PCOBtn->setObjectName(QStringLiteral("PCOBtn"));
-    HeatBtn = new QPushButton(tr("Heatmap"), this);
+    HeatBtn = new QPushButton(this);
+    texts->add([this] { HeatBtn->setText(tr("Heatmap")); });
     HeatBtn->setObjectName(QStringLiteral("HeatBtn"));
-    SaveBtn = new QPushButton(tr("Save"), this);
+    SaveBtn = new QPushButton(this);
+    texts->add([this] { SaveBtn->setText(tr("Save")); });
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-    PrintBtn = new QPushButton(tr("Print"), this);
+    PrintBtn = new QPushButton(this);
+    texts->add([this] { PrintBtn->setText(tr("Print")); });
     PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
-    SpeedButton1 = new QPushButton(tr("Close"), this);
+    SpeedButton1 = new QPushButton(this);
+    texts->add([this] { SpeedButton1->setText(tr("Close")); });
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
 
+    const auto label = [this, texts](std::function<QString()> text) {
+        auto *l = new QLabel(this);
+        texts->add([l, text] { l->setText(text()); });
+        return l;
+    };
     auto *choices = new QGridLayout;
     int r = 0;
-    choices->addWidget(new QLabel(tr("Search in:"), this), r, 0);
+    choices->addWidget(label([] { return tr("Search in:"); }), r, 0);
     choices->addWidget(MemoList, r, 1, 1, 3);
-    choices->addWidget(new QLabel(tr("Tabulate with:"), this), r, 4);
+    choices->addWidget(label([] { return tr("Tabulate with:"); }), r, 4);
     choices->addWidget(VarList, r++, 5);
-    choices->addWidget(new QLabel(tr("Codes:"), this), r, 0);
+    choices->addWidget(label([] { return tr("Codes:"); }), r, 0);
     choices->addWidget(CodeAll, r, 1);
     choices->addWidget(CodeSelected, r, 2);
     auto *codes = new QHBoxLayout;
     codes->addWidget(CodesList, 1);
     codes->addWidget(SpeedButton2);
     choices->addLayout(codes, r, 3);
-    choices->addWidget(new QLabel(tr("Count:"), this), r, 4);
+    choices->addWidget(label([] { return tr("Count:"); }), r, 4);
     choices->addWidget(CountList, r++, 5);
-    choices->addWidget(new QLabel(tr("Statistic:"), this), r, 0);
+    choices->addWidget(label([] { return tr("Statistic:"); }), r, 0);
     choices->addWidget(StatList, r, 1, 1, 2);
     choices->addWidget(ProbPanel, r, 3);
-    choices->addWidget(new QLabel(tr("Display:"), this), r, 4);
+    choices->addWidget(label([] { return tr("Display:"); }), r, 4);
     choices->addWidget(DisplayList, r++, 5);
     choices->setColumnStretch(3, 1);
     choices->setColumnStretch(5, 1);
@@ -200,6 +221,14 @@ TCodeFreqDlg::TCodeFreqDlg(QWidget *parent) : QDialog(parent)
     layout->addWidget(StatusBar);
     layout->addLayout(buttons);
     resize(800, 500);
+
+    // The table shown again with the headings of the language.
+    texts->later([this] {
+        if (VarList->count() > 0)
+            VarList->setItemText(0, tr("<cases>"));
+        if (m_hasTable)
+            showTable();
+    });
 
     connect(MemoList, &TCheckListEdit::checksChanged, this, &TCodeFreqDlg::settingChanged);
     connect(CodesList, &TCheckListEdit::checksChanged, this, &TCodeFreqDlg::settingChanged);

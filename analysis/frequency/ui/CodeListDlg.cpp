@@ -1,5 +1,6 @@
 #include "analysis/frequency/ui/CodeListDlg.h"
 
+#include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/frequency/CodeListCounts.h"
 #include "analysis/frequency/ui/ColumnAlignment.h"
 #include "platform/table/DbfTable.h"
@@ -25,7 +26,8 @@ namespace corvanel
 TCodeListDlg::TCodeListDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CodeListDlg"));
-    setWindowTitle(tr("Code list"));
+    auto *texts = new LiveTexts(this);
+    texts->add([this] { setWindowTitle(tr("Code list")); });
     m_grid = new ResultTable(0, 0, this);
     VCodeList = new QTableView(this);
     VCodeList->setObjectName(QStringLiteral("VCodeList"));
@@ -36,15 +38,19 @@ TCodeListDlg::TCodeListDlg(QWidget *parent) : QDialog(parent)
     VCodeList->horizontalHeader()->hide();
     VCodeList->verticalHeader()->hide();
     VCodeList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StatBtn = new QPushButton(tr("Show Statistics"), this);
+    StatBtn = new QPushButton(this);
     StatBtn->setObjectName(QStringLiteral("StatBtn"));
-    MultiLines = new QCheckBox(tr("Multiple lines"), this);
+    MultiLines = new QCheckBox(this);
+    texts->add([this] { MultiLines->setText(tr("Multiple lines")); });
     MultiLines->setObjectName(QStringLiteral("MultiLines"));
-    PrintBtn = new QPushButton(tr("Print"), this);
+    PrintBtn = new QPushButton(this);
+    texts->add([this] { PrintBtn->setText(tr("Print")); });
     PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
-    SaveBtn = new QPushButton(tr("Save"), this);
+    SaveBtn = new QPushButton(this);
+    texts->add([this] { SaveBtn->setText(tr("Save")); });
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-    CloseBtn = new QPushButton(tr("Close"), this);
+    CloseBtn = new QPushButton(this);
+    texts->add([this] { CloseBtn->setText(tr("Close")); });
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     Gauge = new QProgressBar(this);
     Gauge->setRange(0, 100);
@@ -62,6 +68,8 @@ TCodeListDlg::TCodeListDlg(QWidget *parent) : QDialog(parent)
     layout->addWidget(VCodeList, 1);
     layout->addLayout(buttons);
     resize(760, 480);
+
+    texts->later([this] { showHeadings(); });
 
     connect(StatBtn, &QPushButton::clicked, this, &TCodeListDlg::StatBtnClick);
     connect(MultiLines, &QCheckBox::toggled, this, &TCodeListDlg::applyMultiLines);
@@ -85,10 +93,10 @@ void TCodeListDlg::fill()
             if (item->IsCode())
                 rows.append({item->Parent ? item->Parent->Text : QString(), item->Text, item->Description});
     m_grid->setSize(int(rows.size()) + 1, 3);
-    m_grid->setRow(0, {tr("Category"), tr("Code"), tr("Description")});
     for (int r = 0; r < rows.size(); ++r)
         m_grid->setRow(r + 1, rows[r]);
     m_grid->setFixedRows(1);
+    showHeadings();
     VCodeList->resizeColumnsToContents();
     if (VCodeList->columnWidth(2) > 500)
         VCodeList->setColumnWidth(2, 500);
@@ -163,15 +171,14 @@ void TCodeListDlg::StatBtnClick()
         return;
     if (m_grid->columns() > 3) {
         m_grid->setSize(m_grid->rows(), 3);
-        StatBtn->setText(tr("Show Statistics"));
+        showHeadings();
         return;
     }
     if (!m_countsDone && !count())
         return; // stopped: no columns
     const int description = VCodeList->columnWidth(2);
     m_grid->setSize(m_grid->rows(), 5);
-    m_grid->setCell(0, 3, tr("Count"));
-    m_grid->setCell(0, 4, tr("Cases"));
+    showHeadings();
     for (std::size_t r = 0; r < m_counts.size(); ++r) {
         m_grid->setCell(int(r) + 1, 3, m_counts[r].first);
         m_grid->setCell(int(r) + 1, 4, m_counts[r].second);
@@ -179,7 +186,19 @@ void TCodeListDlg::StatBtnClick()
     VCodeList->setColumnWidth(2, description);
     VCodeList->resizeColumnToContents(3);
     VCodeList->resizeColumnToContents(4);
-    StatBtn->setText(tr("Hide Statistics"));
+}
+
+void TCodeListDlg::showHeadings()
+{
+    const bool counts = m_grid->columns() > 3;
+    StatBtn->setText(counts ? tr("Hide Statistics") : tr("Show Statistics"));
+    if (m_grid->rows() == 0)
+        return;
+    m_grid->setRow(0, {tr("Category"), tr("Code"), tr("Description")});
+    if (counts) {
+        m_grid->setCell(0, 3, tr("Count"));
+        m_grid->setCell(0, 4, tr("Cases"));
+    }
 }
 
 } // namespace corvanel

@@ -46,6 +46,7 @@ class TCodeListDlg : public QDialog
 
   private:
     void fill();
+    void showHeadings();
     bool count();
     void applyMultiLines();
 

@@ -1,6 +1,7 @@
 #include "analysis/heatmap/ui/HeatMapDlg.h"
 
 #include "analysis/controls/ui/ImagePlus.h"
+#include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/controls/ui/NumEdit.h"
 #include "analysis/frequency/ui/CodeFreqDlg.h"
 #include "analysis/heatmap/HeatHits.h"
@@ -90,36 +91,75 @@ void HeatPaintBox::paintEvent(QPaintEvent *)
 THeatMapDlg::THeatMapDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("HeatMapDlg"));
-    setWindowTitle(tr("Heatmap"));
+    texts = new LiveTexts(this);
+    texts->add([this] { setWindowTitle(m_caption ? tr(m_caption) : tr("Heatmap")); });
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     m_word = new ResultTable(0, 0, this);
     m_group = new ResultTable(0, 0, this);
     m_stat = new ResultTable(0, 0, this);
 
     OvcNotebook1 = named(new QTabWidget(this), "OvcNotebook1");
-    OvcNotebook1->addTab(buildHeatmapPage(), tr("Heatmap"));
-    OvcNotebook1->addTab(buildTreePage(true), tr("Code Dendrogram"));
-    OvcNotebook1->addTab(buildTreePage(false), tr("Group Dendrogram"));
-    OvcNotebook1->addTab(buildStatisticsPage(), tr("Clustering Statistics"));
+    {
+        QWidget *tab = buildHeatmapPage();
+        OvcNotebook1->addTab(tab, QString());
+        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Heatmap")); });
+    }
+    {
+        QWidget *tab = buildTreePage(true);
+        OvcNotebook1->addTab(tab, QString());
+        texts->add(
+            [=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Code Dendrogram")); });
+    }
+    {
+        QWidget *tab = buildTreePage(false);
+        OvcNotebook1->addTab(tab, QString());
+        texts->add(
+            [=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Group Dendrogram")); });
+    }
+    {
+        QWidget *tab = buildStatisticsPage();
+        OvcNotebook1->addTab(tab, QString());
+        texts->add(
+            [=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Clustering Statistics")); });
+    }
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(OvcNotebook1);
     resize(900, 650);
+    // The clustering statistics shown again with the headings of the language.
+    texts->later([this] {
+        if (m_clustered)
+            ShowStat();
+    });
     HeatMapDlg = this;
 }
 
 THeatMapDlg::~THeatMapDlg() = default;
+
+QFont THeatMapDlg::legendFont()
+{
+    return QFont(QStringLiteral("Arial"), 8);
+}
+
+void THeatMapDlg::setCaption(const char *source)
+{
+    m_caption = source;
+    setWindowTitle(tr(source));
+}
 
 QWidget *THeatMapDlg::pageButtons(QPushButton *&save, QPushButton *&print)
 {
     auto *box = new QWidget(this);
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    auto *close = new QPushButton(tr("Close"), box);
+    auto *close = new QPushButton(box);
+    texts->add([=, this] { close->setText(tr("Close")); });
     close->setObjectName(QStringLiteral("SpeedButton1"));
-    save = new QPushButton(tr("Save"), box);
-    save->setToolTip(tr("Save to disk"));
-    print = new QPushButton(tr("Print"), box);
-    print->setToolTip(tr("Print"));
+    save = new QPushButton(box);
+    texts->add([=, this] { save->setText(tr("Save")); });
+    texts->add([=, this] { save->setToolTip(tr("Save to disk")); });
+    print = new QPushButton(box);
+    texts->add([=, this] { print->setText(tr("Print")); });
+    texts->add([=, this] { print->setToolTip(tr("Print")); });
     v->addWidget(close);
     v->addWidget(save);
     v->addWidget(print);
@@ -150,14 +190,20 @@ QWidget *THeatMapDlg::buildHeatmapPage()
     LeftTree->OnPaint = [this](QPainter &p) { paintSideTree(p, true); };
     TopTree->OnPaint = [this](QPainter &p) { paintSideTree(p, false); };
 
-    auto *rows = new QGroupBox(tr("Rows"), page);
-    ClusterRow = named(new QCheckBox(tr("Clustering of rows"), rows), "ClusterRow");
+    auto *rows = new QGroupBox(page);
+    texts->add([=, this] { rows->setTitle(tr("Rows")); });
+    ClusterRow = named(new QCheckBox(rows), "ClusterRow");
+    texts->add([=, this] { ClusterRow->setText(tr("Clustering of rows")); });
     ClusterRow->setChecked(true);
-    NbWLabel = new QLabel(tr("No. clusters:"), rows);
+    NbWLabel = new QLabel(rows);
+    texts->add([=, this] { NbWLabel->setText(tr("No. clusters:")); });
     NbW = clusterSpin(rows, "NbW");
-    SortLabel = new QLabel(tr("Sort by:"), rows);
+    SortLabel = new QLabel(rows);
+    texts->add([=, this] { SortLabel->setText(tr("Sort by:")); });
     SortOrder = named(new QComboBox(rows), "SortOrder");
-    SortOrder->addItems({tr("Code name"), tr("Frequency"), tr("Codebook order")});
+    texts->add([=, this] {
+        SetChoiceTexts(SortOrder, {tr("Code name"), tr("Frequency"), tr("Codebook order")});
+    });
     SortLabel->hide();
     SortOrder->hide();
     auto *rl = new QGridLayout(rows);
@@ -167,20 +213,26 @@ QWidget *THeatMapDlg::buildHeatmapPage()
     rl->addWidget(SortLabel, 2, 0);
     rl->addWidget(SortOrder, 2, 1);
 
-    auto *cols = new QGroupBox(tr("Columns:"), page);
-    ClusterCol = named(new QCheckBox(tr("Clustering of columns"), cols), "ClusterCol");
+    auto *cols = new QGroupBox(page);
+    texts->add([=, this] { cols->setTitle(tr("Columns:")); });
+    ClusterCol = named(new QCheckBox(cols), "ClusterCol");
+    texts->add([=, this] { ClusterCol->setText(tr("Clustering of columns")); });
     ClusterCol->setChecked(true);
-    NbGLabel = new QLabel(tr("No. clusters:"), cols);
+    NbGLabel = new QLabel(cols);
+    texts->add([=, this] { NbGLabel->setText(tr("No. clusters:")); });
     NbG = clusterSpin(cols, "NbG");
     auto *cl = new QGridLayout(cols);
     cl->addWidget(ClusterCol, 0, 0, 1, 2);
     cl->addWidget(NbGLabel, 1, 0);
     cl->addWidget(NbG, 1, 1);
 
-    auto *heat = new QGroupBox(tr("Heatmap"), page);
+    auto *heat = new QGroupBox(page);
+    texts->add([=, this] { heat->setTitle(tr("Heatmap")); });
     ColorScheme = named(new QComboBox(heat), "ColorScheme");
-    ColorScheme->addItems({tr("Monochrome #1"), tr("Monochome #2"), tr("Multicolor #1"), tr("Multicolor #2"),
-                           tr("Multicolor #3"), tr("Gray scale")});
+    texts->add([=, this] {
+        SetChoiceTexts(ColorScheme, {tr("Monochrome #1"), tr("Monochome #2"), tr("Multicolor #1"),
+                                     tr("Multicolor #2"), tr("Multicolor #3"), tr("Gray scale")});
+    });
     ColorScheme->setCurrentIndex(0);
     MinVal = named(new QSlider(Qt::Horizontal, heat), "MinVal");
     MinVal->setRange(0, 99);
@@ -193,17 +245,18 @@ QWidget *THeatMapDlg::buildHeatmapPage()
         std::array<QColor, 11> colours;
         for (int i = 0; i < 11; ++i)
             colours[std::size_t(i)] = HeatColor(m_view.scheme, i * 10);
-        PaintHeatLegend(p, QPoint(2, 2), colours, m_legend.labels, QFont(QStringLiteral("Arial"), 8));
+        PaintHeatLegend(p, QPoint(2, 2), colours, m_legend.labels, legendFont());
     };
     Legend->setMinimumSize(11 * HeatLegendSwatch + 40, 70);
-    ElPopupButton1 = named(new QPushButton(tr("Set limits..."), heat), "ElPopupButton1");
+    ElPopupButton1 = named(new QPushButton(heat), "ElPopupButton1");
+    texts->add([=, this] { ElPopupButton1->setText(tr("Set limits...")); });
     ElPopupButton1->setFlat(true);
     auto *hl = new QGridLayout(heat);
-    hl->addWidget(new QLabel(tr("Colors: "), heat), 0, 0);
+    hl->addWidget(texts->label(heat, [] { return tr("Colors: "); }), 0, 0);
     hl->addWidget(ColorScheme, 0, 1);
-    hl->addWidget(new QLabel(tr("Minimum:"), heat), 1, 0);
+    hl->addWidget(texts->label(heat, [] { return tr("Minimum:"); }), 1, 0);
     hl->addWidget(MinVal, 1, 1);
-    hl->addWidget(new QLabel(tr("Maximum:"), heat), 2, 0);
+    hl->addWidget(texts->label(heat, [] { return tr("Maximum:"); }), 2, 0);
     hl->addWidget(MaxVal, 2, 1);
     hl->addWidget(Legend, 0, 2, 3, 1);
     hl->addWidget(ElPopupButton1, 3, 2);
@@ -214,12 +267,13 @@ QWidget *THeatMapDlg::buildHeatmapPage()
     FixedFontSize->hide();
     ZoomIn = named(new QToolButton(page), "ZoomIn");
     ZoomIn->setText(QStringLiteral("+"));
-    ZoomIn->setToolTip(tr("Zoom in"));
+    texts->add([=, this] { ZoomIn->setToolTip(tr("Zoom in")); });
     SpeedButton3 = named(new QToolButton(page), "SpeedButton3");
     SpeedButton3->setText(QStringLiteral("-"));
-    SpeedButton3->setToolTip(tr("Zoom out"));
-    GoBtn = named(new QPushButton(tr("  &Go"), page), "GoBtn");
-    GoBtn->setToolTip(tr("View hits for selected cells"));
+    texts->add([=, this] { SpeedButton3->setToolTip(tr("Zoom out")); });
+    GoBtn = named(new QPushButton(page), "GoBtn");
+    texts->add([=, this] { GoBtn->setText(tr("  &Go")); });
+    texts->add([=, this] { GoBtn->setToolTip(tr("View hits for selected cells")); });
 
     StatusBar = new QWidget(page);
     Gauge1 = named(new QProgressBar(StatusBar), "Gauge1");
@@ -227,7 +281,8 @@ QWidget *THeatMapDlg::buildHeatmapPage()
     auto *sl = new QHBoxLayout(StatusBar);
     sl->setContentsMargins(0, 0, 0, 0);
     sl->addWidget(Gauge1, 1);
-    CancelBtn = named(new QPushButton(tr("Cancel"), StatusBar), "CancelBtn");
+    CancelBtn = named(new QPushButton(StatusBar), "CancelBtn");
+    texts->add([=, this] { CancelBtn->setText(tr("Cancel")); });
     sl->addWidget(CancelBtn);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { m_cancel = true; });
     StatusBar->hide();
@@ -236,12 +291,6 @@ QWidget *THeatMapDlg::buildHeatmapPage()
     controls->addWidget(rows);
     controls->addWidget(cols);
     controls->addWidget(heat, 1);
-    auto *tools = new QVBoxLayout;
-    tools->addWidget(ZoomIn);
-    tools->addWidget(SpeedButton3);
-    tools->addWidget(GoBtn);
-    tools->addStretch(1);
-    controls->addLayout(tools);
 
     auto *left = new QVBoxLayout;
     left->addLayout(controls);
@@ -249,7 +298,15 @@ QWidget *THeatMapDlg::buildHeatmapPage()
     left->addWidget(StatusBar);
     auto *h = new QHBoxLayout(page);
     h->addLayout(left, 1);
-    h->addWidget(pageButtons(SaveBtn, PrintBtn));
+    // The zoom and the hits go under the page's buttons, leaving the row of settings the width
+    // of a small screen.
+    QWidget *buttons = pageButtons(SaveBtn, PrintBtn);
+    auto *column = static_cast<QVBoxLayout *>(buttons->layout());
+    int at = column->count() - 1; // before the closing stretch
+    column->insertSpacing(at++, 12);
+    for (QWidget *w : std::initializer_list<QWidget *>{ZoomIn, SpeedButton3, GoBtn})
+        column->insertWidget(at++, w);
+    h->addWidget(buttons);
 
     connect(ColorScheme, &QComboBox::currentIndexChanged, this, &THeatMapDlg::MaxVal2Change);
     connect(MaxVal, &QSlider::valueChanged, this, &THeatMapDlg::MaxVal2Change);
@@ -300,13 +357,13 @@ QWidget *THeatMapDlg::buildTreePage(bool rows)
     auto *page = new QWidget(this);
     QSpinBox *nb = clusterSpin(page, rows ? "WNbCluster" : "GNbCluster");
     auto *leaves = named(new QComboBox(page), rows ? "WLeaves" : "GLeaves");
-    leaves->addItems({tr("Agglomeration Order"), tr("Similarity Index")});
+    texts->add([=, this] { SetChoiceTexts(leaves, {tr("Agglomeration Order"), tr("Similarity Index")}); });
     auto *zoomIn = named(new QToolButton(page), rows ? "WZoomIn" : "SpeedButton12");
     zoomIn->setText(QStringLiteral("+"));
-    zoomIn->setToolTip(tr("Zoom in"));
+    texts->add([=, this] { zoomIn->setToolTip(tr("Zoom in")); });
     auto *zoomOut = named(new QToolButton(page), rows ? "WZoomOut" : "SpeedButton13");
     zoomOut->setText(QStringLiteral("-"));
-    zoomOut->setToolTip(tr("Zoom out"));
+    texts->add([=, this] { zoomOut->setToolTip(tr("Zoom out")); });
     auto *font = named(new QSpinBox(page), rows ? "WFontSize" : "GFontSize");
     font->setRange(4, 30);
     font->setValue(10);
@@ -314,9 +371,9 @@ QWidget *THeatMapDlg::buildTreePage(bool rows)
     auto *tree = named(new TImagePlus(page), rows ? "WTree" : "GTree");
     tree->setScrollBarsWanted(true);
     auto *bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(tr("No. clusters:"), page));
+    bar->addWidget(texts->label(page, [] { return tr("No. clusters:"); }));
     bar->addWidget(nb);
-    bar->addWidget(new QLabel(tr("Display:"), page));
+    bar->addWidget(texts->label(page, [] { return tr("Display:"); }));
     bar->addWidget(leaves);
     bar->addWidget(zoomIn);
     bar->addWidget(zoomOut);
@@ -377,9 +434,21 @@ QWidget *THeatMapDlg::buildStatisticsPage()
     WordGrid = resultView(page, m_word, "WordGrid");
     GroupGrid = resultView(page, m_group, "GroupGrid");
     StatGrid = resultView(page, m_stat, "StatGrid");
-    StatPages->addTab(WordGrid, tr("Code x Code"));
-    StatPages->addTab(GroupGrid, tr("Group x Group"));
-    StatPages->addTab(StatGrid, tr("Clustering"));
+    {
+        QWidget *tab = WordGrid;
+        StatPages->addTab(tab, QString());
+        texts->add([=, this] { StatPages->setTabText(StatPages->indexOf(tab), tr("Code x Code")); });
+    }
+    {
+        QWidget *tab = GroupGrid;
+        StatPages->addTab(tab, QString());
+        texts->add([=, this] { StatPages->setTabText(StatPages->indexOf(tab), tr("Group x Group")); });
+    }
+    {
+        QWidget *tab = StatGrid;
+        StatPages->addTab(tab, QString());
+        texts->add([=, this] { StatPages->setTabText(StatPages->indexOf(tab), tr("Clustering")); });
+    }
     auto *h = new QHBoxLayout(page);
     h->addWidget(StatPages, 1);
     h->addWidget(pageButtons(SpeedButton11, SpeedButton10));
@@ -523,6 +592,10 @@ void THeatMapDlg::refreshGrid()
 void THeatMapDlg::UpdateLegend()
 {
     m_legend = m_view.legend(scale());
+    // Room for the longest label, which a wider scale makes longer.
+    Legend->setMinimumSize(
+        HeatLegendSize(m_legend.labels, legendFont()).expandedTo(QSize(11 * HeatLegendSwatch + 40, 66)) +
+        QSize(4, 4));
     Legend->update();
 }
 

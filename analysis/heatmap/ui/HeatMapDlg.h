@@ -8,6 +8,7 @@
 #include "analysis/heatmap/HeatMapView.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QPointer>
 
 #include <functional>
@@ -28,6 +29,8 @@ class QToolButton;
 
 namespace corvanel
 {
+
+class LiveTexts;
 
 class ResultTable;
 class TCodeFreqDlg;
@@ -56,6 +59,10 @@ class THeatMapDlg : public QDialog
   public:
     explicit THeatMapDlg(QWidget *parent = nullptr);
     ~THeatMapDlg() override;
+    // The caption, from the untranslated source text, kept through language switches.
+    void setCaption(const char *source);
+    // The font of the legend beside the colour settings.
+    static QFont legendFont();
 
     enum Page { HeatmapPage = 0, CodeDendrogramPage = 1, GroupDendrogramPage = 2, StatisticsPage = 3 };
     enum StatPage { CodeByCode = 0, GroupByGroup = 1, Clustering = 2 };
@@ -164,6 +171,8 @@ class THeatMapDlg : public QDialog
     void progress(int percent);
     void paintSideTree(QPainter &p, bool rows);
 
+    LiveTexts *texts = nullptr;
+    const char *m_caption = nullptr;
     HeatMapView m_view;
     HeatMapData m_pendingData; // the table handed over, clustered by the run
     HeatLegend m_legend;

@@ -112,7 +112,7 @@ void OpenHeatMap(TCodeFreqDlg &from)
     ScaleMaximum = scale.maximum;
 
     auto dlg = std::make_unique<THeatMapDlg>(&from);
-    dlg->setWindowTitle(THeatMapDlg::tr(wanted.caption));
+    dlg->setCaption(wanted.caption);
     from.StatusBar->hide();
     from.Gauge1->setValue(0);
     dlg->setTable(data, &from);

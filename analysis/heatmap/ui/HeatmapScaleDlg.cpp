@@ -1,5 +1,6 @@
 #include "analysis/heatmap/ui/HeatmapScaleDlg.h"
 
+#include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/controls/ui/NewLabel.h"
 #include "analysis/controls/ui/NumEdit.h"
 #include "analysis/heatmap/HeatMap.h"
@@ -15,9 +16,12 @@ namespace corvanel
 THeatmapScaleDlg::THeatmapScaleDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("HeatmapScaleDlg"));
-    setWindowTitle(tr("Heatmap Scale Limits"));
-    MinLabel = new TNewLabel(tr("Minimum value:"), this);
-    MaxLabel = new TNewLabel(tr("Maximum value:"), this);
+    auto *texts = new LiveTexts(this);
+    texts->add([=, this] { setWindowTitle(tr("Heatmap Scale Limits")); });
+    MinLabel = new TNewLabel(this);
+    texts->add([=, this] { MinLabel->setText(tr("Minimum value:")); });
+    MaxLabel = new TNewLabel(this);
+    texts->add([=, this] { MaxLabel->setText(tr("Maximum value:")); });
     FromXEdit = new TNumEdit(this);
     FromXEdit->setObjectName(QStringLiteral("FromXEdit"));
     ToXEdit = new TNumEdit(this);
@@ -28,10 +32,12 @@ THeatmapScaleDlg::THeatmapScaleDlg(QWidget *parent) : QDialog(parent)
         e->Rules().rangeMinimum = 0;
         e->Rules().rangeMaximum = 100;
     }
-    OkBtn = new QPushButton(tr("Ok"), this);
+    OkBtn = new QPushButton(this);
+    texts->add([=, this] { OkBtn->setText(tr("Ok")); });
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(tr("Cancel"), this);
+    CancelBtn = new QPushButton(this);
+    texts->add([=, this] { CancelBtn->setText(tr("Cancel")); });
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     auto *grid = new QGridLayout;
     grid->addWidget(MinLabel, 0, 0);

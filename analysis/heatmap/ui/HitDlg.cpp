@@ -1,5 +1,6 @@
 #include "analysis/heatmap/ui/HitDlg.h"
 
+#include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/frequency/ui/ColumnAlignment.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/table/DbfTable.h"
@@ -53,9 +54,9 @@ class HitGridView : public QTableView
 THitDlg::THitDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("HitDlg"));
-    setWindowTitle(tr("List of hits"));
+    auto *texts = new LiveTexts(this);
+    texts->add([this] { setWindowTitle(tr("List of hits")); });
     m_table = new ResultTable(2, 6, this);
-    m_table->setRow(0, {tr("RECNO"), tr("CASE"), tr("VARIABLE"), QString(), tr("CODE"), tr("TEXT")});
     m_table->setFixedRows(1);
     // The key column finds a hit's coding; it is neither shown, saved nor printed.
     m_table->setColumnHidden(KeyColumn, true);
@@ -74,15 +75,19 @@ THitDlg::THitDlg(QWidget *parent) : QDialog(parent)
     HitGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     HitGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     HitGrid->setColumnHidden(KeyColumn, true);
-    isMultiLines = new QCheckBox(tr("Multilines grid"), this);
+    isMultiLines = new QCheckBox(this);
+    texts->add([=, this] { isMultiLines->setText(tr("Multilines grid")); });
     isMultiLines->setObjectName(QStringLiteral("isMultiLines"));
-    SaveBtn = new QPushButton(tr("Save"), this);
+    SaveBtn = new QPushButton(this);
+    texts->add([=, this] { SaveBtn->setText(tr("Save")); });
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-    SaveBtn->setToolTip(tr("Save table to disk"));
-    PrintBtn = new QPushButton(tr("Print"), this);
+    texts->add([=, this] { SaveBtn->setToolTip(tr("Save table to disk")); });
+    PrintBtn = new QPushButton(this);
+    texts->add([=, this] { PrintBtn->setText(tr("Print")); });
     PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
-    PrintBtn->setToolTip(tr("Print table"));
-    CloseBtn = new QPushButton(tr("Close"), this);
+    texts->add([=, this] { PrintBtn->setToolTip(tr("Print table")); });
+    CloseBtn = new QPushButton(this);
+    texts->add([=, this] { CloseBtn->setText(tr("Close")); });
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(isMultiLines);
@@ -94,6 +99,7 @@ THitDlg::THitDlg(QWidget *parent) : QDialog(parent)
     layout->addWidget(HitGrid, 1);
     layout->addLayout(buttons);
     resize(760, 420);
+    texts->add([this] { showHeadings(); });
 
     connect(HitGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this] { HitColumnsResized = true; });
@@ -115,6 +121,12 @@ THitDlg::THitDlg(QWidget *parent) : QDialog(parent)
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::close);
 }
 
+void THitDlg::showHeadings()
+{
+    m_table->setRow(0, {tr("RECNO"), tr("CASE"), m_hasHits ? tr("DOCUMENT") : tr("VARIABLE"), m_groupVariable,
+                        tr("CODE"), tr("TEXT")});
+}
+
 void THitDlg::Fill(const std::vector<HeatHit> &hits, const FrequencyTable &table,
                    const QString &groupVariable)
 {
@@ -126,7 +138,9 @@ void THitDlg::Fill(const std::vector<HeatHit> &hits, const FrequencyTable &table
     const DbfTable &cases = DM.Table1;
     m_table->setSize(0, 0);
     m_table->setSize(std::max<int>(2, int(hits.size()) + 1), 6);
-    m_table->setRow(0, {tr("RECNO"), tr("CASE"), tr("DOCUMENT"), groupVariable, tr("CODE"), tr("TEXT")});
+    m_groupVariable = groupVariable;
+    m_hasHits = true;
+    showHeadings();
     m_table->setFixedRows(1);
     m_table->setColumnHidden(KeyColumn, true);
     int row = 1;

@@ -45,7 +45,10 @@ class THitDlg : public QDialog
     ResultTable &table() const { return *m_table; }
 
   private:
+    void showHeadings();
     ResultTable *m_table = nullptr;
+    QString m_groupVariable;
+    bool m_hasHits = false;
 };
 
 extern QPointer<THitDlg> HitDlg;

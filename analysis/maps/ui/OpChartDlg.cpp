@@ -1,5 +1,6 @@
 #include "analysis/maps/ui/OpChartDlg.h"
 
+#include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/maps/ChartOptions.h"
 #include "analysis/maps/ui/MapView.h"
 #include "platform/ini/IniFile.h"
@@ -48,7 +49,8 @@ TOpChartDlg::TOpChartDlg(TMapView *chart1, TMapView *chart2, QWidget *parent)
     : QDialog(parent), m_chart1(chart1), m_chart2(chart2)
 {
     setObjectName(QStringLiteral("OpChartDlg"));
-    setWindowTitle(tr("Chart Options"));
+    texts = new LiveTexts(this);
+    texts->add([=, this] { setWindowTitle(tr("Chart Options")); });
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(480, 300);
     pickFont = [this](QFont &font, QColor &) {
@@ -71,71 +73,101 @@ TOpChartDlg::TOpChartDlg(TMapView *chart1, TMapView *chart2, QWidget *parent)
 
     auto *points = new QWidget;
     auto *pg = new QGridLayout(points);
-    PointsVisible = named(new QCheckBox(tr("View Data Points"), points), "PointsVisible");
+    PointsVisible = named(new QCheckBox(points), "PointsVisible");
+    texts->add([=, this] { PointsVisible->setText(tr("View Data Points")); });
     PointStyle = named(new QComboBox(points), "PointStyle");
-    PointStyle->addItems({tr("Square"), tr("Circle"), tr("Triangle"), tr("Down Triangle"), tr("Cross"),
-                          tr("Diagonal cross"), tr("Diamond"), tr("Small dot")});
-    Dark3D = named(new QCheckBox(tr("Shadow"), points), "Dark3D");
+    texts->add([=, this] {
+        SetChoiceTexts(PointStyle, {tr("Square"), tr("Circle"), tr("Triangle"), tr("Down Triangle"),
+                                    tr("Cross"), tr("Diagonal cross"), tr("Diamond"), tr("Small dot")});
+    });
+    Dark3D = named(new QCheckBox(points), "Dark3D");
+    texts->add([=, this] { Dark3D->setText(tr("Shadow")); });
     PointerSize = named(new QSpinBox(points), "PointerSize");
     PointerSize->setRange(1, 20);
     PointerSize->setValue(3);
     pg->addWidget(PointsVisible, 0, 0, 1, 2);
-    pg->addWidget(new QLabel(tr("Style:"), points), 1, 0);
+    pg->addWidget(texts->label(points, [] { return tr("Style:"); }), 1, 0);
     pg->addWidget(PointStyle, 1, 1);
     pg->addWidget(Dark3D, 2, 0, 1, 2);
-    pg->addWidget(new QLabel(tr("Size:"), points), 3, 0);
+    pg->addWidget(texts->label(points, [] { return tr("Size:"); }), 3, 0);
     pg->addWidget(PointerSize, 3, 1);
     pg->setRowStretch(4, 1);
-    PageControl1->addTab(points, tr("Data Points"));
+    {
+        QWidget *tab = points;
+        PageControl1->addTab(tab, QString());
+        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("Data Points")); });
+    }
 
     auto *labels = new QWidget;
     auto *lg = new QGridLayout(labels);
-    MarksTransparent = named(new QCheckBox(tr("Transparent label"), labels), "MarksTransparent");
+    MarksTransparent = named(new QCheckBox(labels), "MarksTransparent");
+    texts->add([=, this] { MarksTransparent->setText(tr("Transparent label")); });
     MarksBackColor = colourButton("MarksBackColor");
-    MarksFrameVisible = named(new QCheckBox(tr("Border"), labels), "MarksFrameVisible");
+    MarksFrameVisible = named(new QCheckBox(labels), "MarksFrameVisible");
+    texts->add([=, this] { MarksFrameVisible->setText(tr("Border")); });
     MarkLength = named(new QSpinBox(labels), "MarkLength");
     MarkLength->setRange(0, 100);
-    ChangeMarksFont = named(new QPushButton(tr("Font..."), labels), "ChangeMarksFont");
+    ChangeMarksFont = named(new QPushButton(labels), "ChangeMarksFont");
+    texts->add([=, this] { ChangeMarksFont->setText(tr("Font...")); });
     lg->addWidget(MarksTransparent, 0, 0, 1, 2);
-    lg->addWidget(new QLabel(tr("Background:"), labels), 1, 0);
+    lg->addWidget(texts->label(labels, [] { return tr("Background:"); }), 1, 0);
     lg->addWidget(MarksBackColor, 1, 1);
     lg->addWidget(MarksFrameVisible, 2, 0, 1, 2);
-    lg->addWidget(new QLabel(tr("Vertical gap:"), labels), 3, 0);
+    lg->addWidget(texts->label(labels, [] { return tr("Vertical gap:"); }), 3, 0);
     lg->addWidget(MarkLength, 3, 1);
     lg->addWidget(ChangeMarksFont, 4, 0);
     lg->setRowStretch(5, 1);
-    PageControl1->addTab(labels, tr("Data Labels"));
+    {
+        QWidget *tab = labels;
+        PageControl1->addTab(tab, QString());
+        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("Data Labels")); });
+    }
 
     auto *walls = new QWidget;
     auto *wg = new QGridLayout(walls);
-    WallVisible = named(new QCheckBox(tr("Walls visible"), walls), "WallVisible");
-    WallTransparent = named(new QCheckBox(tr("Transparent"), walls), "WallTransparent");
-    WallDark3D = named(new QCheckBox(tr("Dark 3D"), walls), "WallDark3D");
+    WallVisible = named(new QCheckBox(walls), "WallVisible");
+    texts->add([=, this] { WallVisible->setText(tr("Walls visible")); });
+    WallTransparent = named(new QCheckBox(walls), "WallTransparent");
+    texts->add([=, this] { WallTransparent->setText(tr("Transparent")); });
+    WallDark3D = named(new QCheckBox(walls), "WallDark3D");
+    texts->add([=, this] { WallDark3D->setText(tr("Dark 3D")); });
     FrameColor = colourButton("FrameColor");
     wg->addWidget(WallVisible, 0, 0, 1, 2);
     wg->addWidget(WallTransparent, 1, 0, 1, 2);
     wg->addWidget(WallDark3D, 2, 0, 1, 2);
-    wg->addWidget(new QLabel(tr("Background color:"), walls), 3, 0);
+    wg->addWidget(texts->label(walls, [] { return tr("Background color:"); }), 3, 0);
     wg->addWidget(FrameColor, 3, 1);
     wg->setRowStretch(4, 1);
-    PageControl1->addTab(walls, tr("Walls && Frame"));
+    {
+        QWidget *tab = walls;
+        PageControl1->addTab(tab, QString());
+        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("Walls && Frame")); });
+    }
 
     auto *title = new QWidget;
     auto *tg = new QVBoxLayout(title);
-    ShowTitle = named(new QCheckBox(tr("Show Title"), title), "ShowTitle");
+    ShowTitle = named(new QCheckBox(title), "ShowTitle");
+    texts->add([=, this] { ShowTitle->setText(tr("Show Title")); });
     TitleText = named(new QPlainTextEdit(title), "TitleText");
-    Button2 = named(new QPushButton(tr("Font..."), title), "Button2");
+    Button2 = named(new QPushButton(title), "Button2");
+    texts->add([=, this] { Button2->setText(tr("Font...")); });
     tg->addWidget(ShowTitle);
     tg->addWidget(TitleText, 1);
     tg->addWidget(Button2);
-    PageControl1->addTab(title, tr("Title"));
+    {
+        QWidget *tab = title;
+        PageControl1->addTab(tab, QString());
+        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("Title")); });
+    }
 
     auto *buttons = new QVBoxLayout;
-    BitBtn2 = named(new QPushButton(tr("Save"), this), "BitBtn2");
-    BitBtn2->setToolTip(tr("Save chart setting"));
+    BitBtn2 = named(new QPushButton(this), "BitBtn2");
+    texts->add([=, this] { BitBtn2->setText(tr("Save")); });
+    texts->add([=, this] { BitBtn2->setToolTip(tr("Save chart setting")); });
     BitBtn2->hide();
-    BitBtn1 = named(new QPushButton(tr("Close"), this), "BitBtn1");
-    BitBtn1->setToolTip(tr("Close dialog"));
+    BitBtn1 = named(new QPushButton(this), "BitBtn1");
+    texts->add([=, this] { BitBtn1->setText(tr("Close")); });
+    texts->add([=, this] { BitBtn1->setToolTip(tr("Close dialog")); });
     buttons->addWidget(BitBtn2);
     buttons->addWidget(BitBtn1);
     buttons->addStretch(1);
@@ -195,7 +227,7 @@ QToolButton *TOpChartDlg::colourButton(const char *name)
             changed();
         });
     }
-    QAction *other = menu->addAction(tr("&Other"));
+    QAction *other = texts->action(menu, [] { return tr("&Other"); });
     other->setObjectName(QStringLiteral("Other"));
     connect(other, &QAction::triggered, this, [this, button] {
         QColor c = colourOf(button);

@@ -21,6 +21,8 @@ class QToolButton;
 namespace corvanel
 {
 
+class LiveTexts;
+
 class TMapView;
 
 class TOpChartDlg : public QDialog
@@ -75,6 +77,7 @@ class TOpChartDlg : public QDialog
     void setColourOf(QToolButton *button, const QColor &colour);
 
   private:
+    LiveTexts *texts = nullptr;
     TMapView *chart() const;
     void changed();
     QToolButton *colourButton(const char *name);

@@ -1,6 +1,7 @@
 // The agreement window on the sample project coded by two coders, driven as a user would.
 
 #include "TwoCoderProject.h"
+#include "WindowLanguages.h"
 
 #include "platform/richtext/RichEditor.h"
 #include "support/GrabUtil.h"
@@ -160,4 +161,74 @@ TEST_F(TwoCoderProject, ElevenCodersAreRefused)
     });
     EXPECT_TRUE(main->ExecuteCommand("CodingAgreement1"));
     EXPECT_TRUE(ran);
+}
+
+// With its results showing, for each way of agreeing, the window follows a switch to French at
+// run time and shows every text whole at its size, which fits 1024 x 768, in both languages.
+TEST_F(TwoCoderProject, AgreementWindowWholeInBothLanguages)
+{
+    for (const int criterion : {0, 3}) {
+        SCOPED_TRACE(criterion);
+        bool ran = false;
+        onNextDialog([&](QDialog *dialog) {
+            auto *w = qobject_cast<TCoderStat *>(dialog);
+            ASSERT_NE(w, nullptr);
+            choose(w->AgreeType, criterion);
+            QTest::mouseClick(w->RunBtn, Qt::LeftButton);
+            ASSERT_GT(w->CrossTable->rows(), 2);
+            QStringList data{"INTERVIEW", "Eve", "%"};
+            for (int r = 1; r < w->CrossTable->rows() - 1; ++r)
+                data << w->CrossTable->cell(r, 0);
+            analysistest::WindowCheck check;
+            check.data = data;
+            check.showPage = [w](int page) {
+                if (page >= w->PageControl1->count())
+                    return false;
+                w->PageControl1->setCurrentIndex(page);
+                return true;
+            };
+            analysistest::expectWholeInBothLanguages(w, QStringLiteral("agreement-%1").arg(criterion), check);
+            EXPECT_EQ(w->AgreeType->currentIndex(), criterion);
+            ran = true;
+            w->reject();
+        });
+        EXPECT_TRUE(main->ExecuteCommand("CodingAgreement1"));
+        EXPECT_TRUE(ran);
+    }
+}
+
+// In French the coder who stands for no coder is shown by its French name in the list of coders
+// and the results, while the search still finds the codings stored under "None".
+TEST_F(TwoCoderProject, TheNoCoderEntryIsShownInTheInterfaceLanguage)
+{
+    UiLanguage::activate(UiLanguage::French);
+    const QString none = NoCoderName();
+    ASSERT_NE(none, QStringLiteral("None"));
+    bool ran = false;
+    onNextDialog([&](QDialog *dialog) {
+        auto *w = qobject_cast<TCoderStat *>(dialog);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->CodersList->itemTexts(), (QStringList{none, "Eve"}));
+        choose(w->AgreeType, 3);
+        QTest::mouseClick(w->RunBtn, Qt::LeftButton);
+        ASSERT_NE(w->data(), nullptr);
+        EXPECT_EQ(w->data()->coders(), (QStringList{"None", "Eve"})); // the stored name
+        EXPECT_EQ(rowOf(*w->CrossTable, "Work").value(4), "100.0%");
+        bool shown = false;
+        for (int hit = 0; hit < w->Segments->hitCount(); ++hit)
+            shown = shown || w->Segments->hit(hit).value(5) == none;
+        EXPECT_TRUE(shown);
+        choose(w->AgreeType, 0);
+        EXPECT_TRUE(w->Cases->headers().contains(none));
+        EXPECT_FALSE(w->Cases->headers().contains("None"));
+        w->reject();
+        ran = true;
+    });
+    EXPECT_TRUE(main->ExecuteCommand("CodingAgreement1"));
+    EXPECT_TRUE(ran);
+    UiLanguage::activate(UiLanguage::English);
+    // The project's coder list still names "None".
+    const CoderList coders = ReadCoderList(lpj, ReadSecuritySettings().scrambleKey);
+    ASSERT_EQ(coders.entries.size(), 2u);
+    EXPECT_EQ(coders.entries[0].name, "None");
 }

@@ -1,6 +1,7 @@
 // The computed-variables window on the sample project coded by two coders, driven as a user
 // would; the values are read back by dbfread.
 
+#include "WindowLanguages.h"
 #include "agreement/TwoCoderProject.h"
 
 #include "store/VariableDictionary.h"
@@ -242,4 +243,32 @@ TEST_F(TwoCoderProject, ARestructureInAFolderThatTakesNothingShowsOneMessage)
     EXPECT_EQ(t.fieldCount(), fields);
     EXPECT_FALSE(FindVariable("WORKFREQ"));
     EXPECT_EQ(testutil::readBytes(table.filePath()), before);
+}
+
+// Filled in, with one code and with several (the name label then asks for a prefix), the window
+// follows a switch to French at run time and shows every text whole, in both languages.
+TEST_F(TwoCoderProject, ComputeWindowWholeInBothLanguages)
+{
+    for (const QStringList &codes : {QStringList{"Work"}, QStringList{"Work", "Family"}}) {
+        SCOPED_TRACE(codes.join(' ').toStdString());
+        bool checked = false;
+        onNextDialog([&](QDialog *dialog) {
+            auto *w = qobject_cast<TComputeVarDlg *>(dialog);
+            ASSERT_NE(w, nullptr);
+            w->StatType->setCurrentIndex(3);
+            const QStringList items = w->CodesList->itemTexts();
+            for (const QString &code : codes)
+                w->CodesList->setChecked(int(items.indexOf(code)), true);
+            QTest::keyClicks(w->VarName, "rate");
+            analysistest::expectWholeInBothLanguages(
+                w, QStringLiteral("compute-variables-%1").arg(codes.size()),
+                {w->CodesList->itemTexts() + w->MemoList->itemTexts(), {}, {}});
+            EXPECT_EQ(w->StatType->currentIndex(), 3);
+            EXPECT_EQ(w->VarName->text(), "RATE");
+            checked = true;
+            QTest::mouseClick(w->CancelBtn, Qt::LeftButton);
+        });
+        EXPECT_TRUE(main->ExecuteCommand("Compute1"));
+        EXPECT_TRUE(checked);
+    }
 }

@@ -142,6 +142,7 @@ TEST(CorrespondenceTables, PrintsEigenvaluesAndCoordinates)
     ASSERT_GE(s.size(), 5 + 2 + 5 + 5 + 5 + 3);
     EXPECT_EQ(s[1], QStringLiteral("EIGENVALUES"));
     EXPECT_EQ(s[3], QStringLiteral("   Eigenvalues     Percentages    Cumul. Percent"));
+    EXPECT_EQ(s[4], QStringLiteral("   -----------     -----------    --------------"));
     EXPECT_EQ(s[5], QString::asprintf("%12.3f %15.3f %16.3f", ref.eigenvalues[0], ref.percentages[0],
                                       ref.percentages[0]));
     EXPECT_EQ(s[6], QString::asprintf("%12.3f %15.3f %16.3f", ref.eigenvalues[1], ref.percentages[1],

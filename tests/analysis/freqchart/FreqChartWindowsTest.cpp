@@ -29,6 +29,8 @@
 #include "workspace/output/ResultTable.h"
 #include "workspace/program/UiLanguage.h"
 
+#include "WindowLanguages.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -535,4 +537,89 @@ TEST_F(ChartWindows, ChartAndCorrespondenceTitlesFollowTheInterfaceLanguage)
     EXPECT_TRUE(mapped);
     UiLanguage::activate(UiLanguage::English);
     QCoreApplication::processEvents();
+}
+
+// The chart, its options and the correspondence analysis, each with its result showing, follow a
+// switch to French at run time and show every text whole at a size that fits 1024 x 768, in both
+// languages; the chart's headings and the correspondence caption change with them.
+TEST_F(ChartWindows, WindowsWholeInBothLanguages)
+{
+    tabulate(QStringLiteral("EDUCATION"), QStringLiteral("Count"));
+    QStringList data{QStringLiteral("EDUCATION"), QStringLiteral("INTERVIEW")};
+    for (int c = 0; c < freq->grid()->columns(); ++c)
+        data << freq->grid()->cell(0, c);
+    for (int r = 1; r < freq->grid()->rows(); ++r)
+        data << freq->grid()->cell(r, 0);
+    const auto pagesOf = [](QTabWidget *tabs) {
+        return [tabs](int page) {
+            while (page < tabs->count() && !tabs->isTabVisible(page))
+                ++page;
+            if (page >= tabs->count())
+                return false;
+            tabs->setCurrentIndex(page);
+            return true;
+        };
+    };
+    struct Row {
+        const char *name;
+        QPushButton *button;
+        std::function<void(QDialog *)> check;
+    };
+    const std::vector<Row> windows{
+        {"frequency-chart", freq->ChartBtn,
+         [&](QDialog *d) {
+             auto *dlg = qobject_cast<TGraphDlg *>(d);
+             ASSERT_NE(dlg, nullptr);
+             analysistest::WindowCheck check{data, {}, [dlg] {
+                                                 QMap<QString, QString> drawn;
+                                                 drawn.insert("chart:title", dlg->chart().title.join(' '));
+                                                 drawn.insert("chart:right", dlg->chart().rightAxis.title);
+                                                 return drawn;
+                                             }};
+             analysistest::expectWholeInBothLanguages(dlg, "frequency-chart", check);
+             bool options = false;
+             onNextDialog([&](QDialog *o) {
+                 auto *w = qobject_cast<TChartOptions *>(o);
+                 ASSERT_NE(w, nullptr);
+                 analysistest::expectWholeInBothLanguages(w, "chart-options", {data, pagesOf(w->Pages), {}});
+                 options = true;
+                 QTest::mouseClick(w->CloseBtn, Qt::LeftButton);
+             });
+             QTest::mouseClick(dlg->SpeedButton1, Qt::LeftButton);
+             EXPECT_TRUE(options);
+         }},
+        {"correspondence", freq->PCOBtn,
+         [&](QDialog *d) {
+             auto *dlg = qobject_cast<TPcoDLG *>(d);
+             ASSERT_NE(dlg, nullptr);
+             // The statistics' headings: the tables' titles and column headings.
+             const auto headings = [dlg] {
+                 QMap<QString, QString> drawn;
+                 const QStringList lines = dlg->Memo1->toPlainText().split('\n');
+                 for (int i = 0; i < lines.size(); ++i)
+                     if (i + 1 < lines.size() && lines[i + 1].trimmed().startsWith('-'))
+                         drawn.insert(QStringLiteral("statistics:%1").arg(i), lines[i]);
+                     else if (!lines[i].isEmpty() && lines[i] == lines[i].toUpper() &&
+                              lines[i].at(0).isLetter())
+                         drawn.insert(QStringLiteral("statistics:%1").arg(i), lines[i]);
+                 return drawn;
+             };
+             ASSERT_GE(headings().size(), 5);
+             analysistest::expectWholeInBothLanguages(dlg, "correspondence",
+                                                      {data, pagesOf(dlg->PageControl1), headings});
+             EXPECT_EQ(dlg->windowTitle(), QStringLiteral("CORRESPONDENCE ANALYSIS: Code frequency"));
+         }},
+    };
+    for (const Row &row : windows) {
+        SCOPED_TRACE(row.name);
+        selectRows({1, 2, 3});
+        bool ran = false;
+        onNextDialog([&](QDialog *d) {
+            row.check(d);
+            ran = true;
+            d->reject();
+        });
+        QTest::mouseClick(row.button, Qt::LeftButton);
+        EXPECT_TRUE(ran);
+    }
 }

@@ -21,6 +21,8 @@
 #include "workspace/output/ResultTable.h"
 #include "workspace/program/UiLanguage.h"
 
+#include "WindowLanguages.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -277,6 +279,68 @@ TEST_F(FrequencyWindows, CodeListCountsOnceAndShowsAgain)
     });
     EXPECT_TRUE(main->ExecuteCommand("List1"));
     EXPECT_TRUE(checked);
+}
+
+// Each window, its result showing, follows a switch to French at run time and shows every text
+// whole at a size that fits 1024 x 768, in both languages.
+TEST_F(FrequencyWindows, WindowsWholeInBothLanguages)
+{
+    const auto projectTexts = [] {
+        QStringList data{QStringLiteral("INTERVIEW"), QStringLiteral("GENDER"), QStringLiteral("EDUCATION")};
+        for (const QString &code : countByCode().keys())
+            data << code;
+        return data;
+    };
+    struct Row {
+        const char *name;
+        std::function<void()> openAndCheck;
+    };
+    const std::vector<Row> windows{
+        {"code-frequency",
+         [&] {
+             ASSERT_TRUE(main->ExecuteCommand("Codestatistics1"));
+             QCoreApplication::processEvents();
+             TCodeFreqDlg *dlg = CodeFreqDlg;
+             ASSERT_NE(dlg, nullptr);
+             choose(dlg->VarList, QStringLiteral("GENDER"));
+             QTest::mouseClick(dlg->RunBtn, Qt::LeftButton);
+             ASSERT_TRUE(dlg->hasTable());
+             choose(dlg->CountList, QStringLiteral("Code occurrence (cases)"));
+             choose(dlg->StatList, QStringLiteral("Chi-square"));
+             ASSERT_TRUE(dlg->ProbPanel->isVisible());
+             QStringList data = projectTexts();
+             for (int c = 1; c <= GroupColumnCount; ++c)
+                 data << dlg->grid()->cell(0, c);
+             for (int i = 1; i < dlg->VarList->count(); ++i)
+                 data << dlg->VarList->itemText(i);
+             analysistest::expectWholeInBothLanguages(dlg, "code-frequency", {data, {}, {}});
+             // The choices made stay chosen through the switches.
+             EXPECT_EQ(dlg->StatList->currentText(), QStringLiteral("Chi-square"));
+             EXPECT_EQ(dlg->CountList->currentText(), QStringLiteral("Code occurrence (cases)"));
+             EXPECT_EQ(dlg->VarList->currentText(), QStringLiteral("GENDER"));
+             EXPECT_EQ(dlg->grid()->cell(0, GroupColumnCount + 2), QStringLiteral("P value"));
+         }},
+        {"code-list",
+         [&] {
+             bool checked = false;
+             onNextDialog([&](QDialog *d) {
+                 auto *dlg = qobject_cast<TCodeListDlg *>(d);
+                 ASSERT_NE(dlg, nullptr);
+                 QTest::mouseClick(dlg->StatBtn, Qt::LeftButton);
+                 ASSERT_EQ(dlg->grid()->columns(), 5);
+                 analysistest::expectWholeInBothLanguages(dlg, "code-list", {projectTexts(), {}, {}});
+                 EXPECT_EQ(dlg->StatBtn->text(), QStringLiteral("Hide Statistics"));
+                 checked = true;
+                 QTest::mouseClick(dlg->CloseBtn, Qt::LeftButton);
+             });
+             EXPECT_TRUE(main->ExecuteCommand("List1"));
+             EXPECT_TRUE(checked);
+         }},
+    };
+    for (const Row &row : windows) {
+        SCOPED_TRACE(row.name);
+        row.openAndCheck();
+    }
 }
 
 } // namespace

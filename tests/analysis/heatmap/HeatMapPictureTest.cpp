@@ -6,6 +6,7 @@
 #include "platform/charts/Palette.h"
 
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace corvanel;
@@ -194,4 +195,53 @@ TEST(HeatMapPicture, SideTreesKeepTheirJoinsWhenShrunk)
             down = std::max(down, run);
         }
     EXPECT_GE(down, p.grid.rowHeight);
+}
+
+// The legend's labels, turned up over their swatches, stay inside the room the legend asks for,
+// whatever their length, language and font size: a picture made to that room cuts none of them.
+// The legend is painted with room to spare around it, and no mark may fall outside its room.
+TEST(HeatMapPicture, LegendLabelsStayInsideTheirRoom)
+{
+    std::array<QColor, 11> swatches;
+    for (int i = 0; i < 11; ++i)
+        swatches[std::size_t(i)] = HeatColor(HeatScheme::Monochrome1, i * 10);
+    const auto labelsFrom = [](double top, const QString &format) {
+        std::array<QString, 11> labels;
+        for (int i = 0; i < 11; ++i)
+            labels[std::size_t(i)] =
+                format.arg(QString::number(top * i / 10, 'f', 1)
+                               .replace('.', format.contains(QStringLiteral(" %")) ? ',' : '.'));
+        return labels;
+    };
+    struct Case {
+        double top;
+        const char *format;
+        int pointSize;
+    } cases[] = {
+        {52, "%1%", 8},      {100, "%1%", 9},   {100, "%1 %", 9}, // French percentages
+        {123456.7, "%1", 9}, {100, "%1 %", 14}, {2.5, "%1", 24},  {99999.9, "%1 %", 20},
+    };
+    for (const Case &c : cases) {
+        const std::array<QString, 11> labels = labelsFrom(c.top, QString::fromLatin1(c.format));
+        const QFont font(QStringLiteral("DejaVu Sans"), c.pointSize);
+        SCOPED_TRACE(labels[10].toStdString() + " at " + std::to_string(c.pointSize) + "pt");
+        const QPoint at(200, 200);
+        const QSize room = HeatLegendSize(labels, font);
+        QImage image(room + QSize(400, 400), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        const QRect painted = PaintHeatLegend(p, at, swatches, labels, font);
+        p.end();
+        EXPECT_EQ(painted, QRect(at, room));
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    ink = ink.united(QRect(x, y, 1, 1));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(QRect(at, room).contains(ink))
+            << "ink " << ink.left() << "," << ink.top() << " to " << ink.right() << "," << ink.bottom()
+            << "; room " << at.x() << "," << at.y() << " to " << at.x() + room.width() - 1 << ","
+            << at.y() + room.height() - 1;
+    }
 }

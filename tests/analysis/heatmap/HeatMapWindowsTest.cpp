@@ -25,6 +25,8 @@
 #include "workspace/output/ResultTable.h"
 #include "workspace/program/UiLanguage.h"
 
+#include "WindowLanguages.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -437,4 +439,82 @@ TEST_F(HeatMapWindows, FromTheFrequencyTableToAHitInTheMainWindow)
     QTest::mouseClick(freq->HeatBtn, Qt::LeftButton);
     EXPECT_TRUE(ran);
     EXPECT_FALSE(HeatMapDlg);
+}
+
+// The heat map on every page, its scale limits and the hits of a cell, each with its result
+// showing, follow a switch to French at run time and show every text whole at a size that fits
+// 1024 x 768, in both languages.
+TEST_F(HeatMapWindows, WindowsWholeInBothLanguages)
+{
+    TCodeFreqDlg *freq = tabulate();
+    ASSERT_NE(freq, nullptr);
+    QStringList data{QStringLiteral("EDUCATION"), QStringLiteral("INTERVIEW")};
+    for (int c = 0; c < freq->grid()->columns(); ++c)
+        data << freq->grid()->cell(0, c);
+    for (int r = 1; r < freq->grid()->rows(); ++r)
+        data << freq->grid()->cell(r, 0);
+    struct Row {
+        const char *name;
+        std::function<void(THeatMapDlg *)> check;
+    };
+    const auto pages = [](THeatMapDlg *dlg) {
+        return [dlg](int page) {
+            const int stats = dlg->StatPages->count();
+            if (page >= dlg->OvcNotebook1->count() - 1 + stats)
+                return false;
+            dlg->OvcNotebook1->setCurrentIndex(std::min(page, dlg->OvcNotebook1->count() - 1));
+            if (page >= dlg->OvcNotebook1->count() - 1)
+                dlg->StatPages->setCurrentIndex(page - (dlg->OvcNotebook1->count() - 1));
+            return true;
+        };
+    };
+    const std::vector<Row> windows{
+        {"heatmap",
+         [&](THeatMapDlg *dlg) {
+             analysistest::WindowCheck check{data, pages(dlg), {}};
+             analysistest::expectWholeInBothLanguages(dlg, "heatmap", check);
+             EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Heatmap: % of codes"));
+             EXPECT_EQ(dlg->statTable().cell(1, 0), QStringLiteral("Clustering progress of rows"));
+         }},
+        {"heatmap-scale",
+         [&](THeatMapDlg *dlg) {
+             bool shown = false;
+             onDialog(QStringLiteral("HeatmapScaleDlg"), [&](QDialog *s) {
+                 analysistest::expectWholeInBothLanguages(s, "heatmap-scale", {data, {}, {}});
+                 shown = true;
+                 QTest::mouseClick(static_cast<THeatmapScaleDlg *>(s)->CancelBtn, Qt::LeftButton);
+             });
+             QTest::mouseClick(dlg->ElPopupButton1, Qt::LeftButton);
+             EXPECT_TRUE(shown);
+         }},
+        {"heatmap-hits",
+         [&](THeatMapDlg *dlg) {
+             QTableView *view = dlg->HeatGrid;
+             view->scrollTo(view->model()->index(0, 0));
+             QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               view->visualRect(view->model()->index(0, 0)).center());
+             bool shown = false;
+             onDialog(QStringLiteral("HitDlg"), [&](QDialog *h) {
+                 auto *hits = static_cast<THitDlg *>(h);
+                 EXPECT_GT(hits->table().rows(), 1);
+                 analysistest::expectWholeInBothLanguages(hits, "heatmap-hits", {data, {}, {}});
+                 EXPECT_EQ(hits->table().cell(0, THitDlg::DocumentColumn), QStringLiteral("DOCUMENT"));
+                 shown = true;
+                 QTest::mouseClick(hits->CloseBtn, Qt::LeftButton);
+             });
+             QTest::mouseClick(dlg->GoBtn, Qt::LeftButton);
+             EXPECT_TRUE(shown);
+         }},
+    };
+    for (const Row &row : windows) {
+        SCOPED_TRACE(row.name);
+        bool ran = false;
+        onDialog(QStringLiteral("HeatMapDlg"), [&](QDialog *d) {
+            row.check(static_cast<THeatMapDlg *>(d));
+            ran = true;
+            d->close();
+        });
+        QTest::mouseClick(freq->HeatBtn, Qt::LeftButton);
+        EXPECT_TRUE(ran);
+    }
 }

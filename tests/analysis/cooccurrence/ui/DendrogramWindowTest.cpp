@@ -28,6 +28,8 @@
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/UiLanguage.h"
 
+#include "WindowLanguages.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -560,9 +562,13 @@ TEST_F(CoocWindow, MapsRotateZoomAnimateAndKeepTheirOptions)
             const QImage scale = w->CoocScale->grab().toImage();
             std::vector<int> ticks; // global x of the ticks 1.0, 0.9, ..., 0.0
             const int y = scale.height() - 3;
+            int last = -2; // the tick's x in the scale, so that a tick two pixels wide counts once
             for (int x = 0; x < scale.width(); ++x)
-                if (qGray(scale.pixel(x, y)) < 128 && (ticks.empty() || x > ticks.back() + 1))
-                    ticks.push_back(w->CoocScale->mapToGlobal(QPoint(x, 0)).x());
+                if (qGray(scale.pixel(x, y)) < 128) {
+                    if (x > last + 1)
+                        ticks.push_back(w->CoocScale->mapToGlobal(QPoint(x, 0)).x());
+                    last = x;
+                }
             ASSERT_EQ(ticks.size(), 11u);
             const QImage list = w->CoocMemo->viewport()->grab().toImage();
             for (int i = 0; i < int(rows.size()); ++i) {
@@ -627,5 +633,34 @@ TEST_F(CoocWindow, MapsRotateZoomAnimateAndKeepTheirOptions)
         ASSERT_TRUE(w->Map2D());
         EXPECT_EQ(w->SeedHistory->count(), 0);
         EXPECT_TRUE(w->InfoPanel->text().contains("R\u00b2 = ")) << w->InfoPanel->text().toStdString();
+    });
+}
+
+// Its results computed, the co-occurrence window on every page follows a switch to French at run
+// time and shows every text whole at a size that fits 1024 x 768, in both languages.
+TEST_F(CoocWindow, WindowWholeInBothLanguages)
+{
+    open([&](TDendrogram *w) {
+        clickTab(w, TDendrogram::DendrogramPage);
+        ASSERT_TRUE(w->SimilarityReady);
+        QStringList data = w->MemoList->itemTexts() + w->CodeList1->itemTexts();
+        for (int i = 0; i < w->TheWordList->count(); ++i)
+            data << w->TheWordList->itemText(i);
+        for (const QAction *colour : w->findChildren<QAction *>())
+            if (QColor::isValidColorName(colour->text()))
+                data << colour->text(); // the colours offered are named by their value
+        analysistest::WindowCheck check;
+        check.data = data;
+        check.showPage = [w](int page) {
+            while (page < w->OvcNotebook1->count() && !w->OvcNotebook1->isTabEnabled(page))
+                ++page;
+            if (page >= w->OvcNotebook1->count())
+                return false;
+            clickTab(w, page);
+            return true;
+        };
+        analysistest::expectWholeInBothLanguages(w, "cooccurrence", check);
+        EXPECT_EQ(w->windowTitle(), "Codes co-occurrence analysis");
+        w->close();
     });
 }

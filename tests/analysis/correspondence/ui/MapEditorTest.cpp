@@ -8,6 +8,9 @@
 #include "analysis/frequency/CodeFrequency.h"
 #include "support/GrabUtil.h"
 #include "support/WidgetDriving.h"
+#include "workspace/program/UiLanguage.h"
+
+#include "WindowLanguages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -273,4 +276,27 @@ TEST_F(MapEditor, ThreeDMapTakesColourTitleVisibilityAndDeletion)
     EXPECT_GE(centresOf(*map, Red), 3);
     // The 2D map keeps its own series.
     EXPECT_GT(countPixels(dlg->Chart1->picture(), GroupBlue), 0);
+}
+
+// The series editor of each map follows a switch to French at run time and shows every text
+// whole at a size that fits 1024 x 768, in both languages.
+TEST_F(MapEditor, EditorsWholeInBothLanguages)
+{
+    UiLanguage::setTranslationFolder(QStringLiteral(":/i18n"));
+    const QStringList data = TableCodeNames + TableGroupValues;
+    struct Row {
+        const char *name;
+        QWidget *page;
+        QPushButton *button;
+    } rows[] = {{"map-editor-2d", dlg->Page2D, dlg->EditChartBtn},
+                {"map-editor-3d", dlg->Page3D, dlg->EditChartBtn2}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        dlg->PageControl1->setCurrentWidget(row.page);
+        edit(row.button, [&](TChartEditor *editor) {
+            analysistest::expectWholeInBothLanguages(editor, row.name, {data, {}, {}});
+            EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit chart"));
+        });
+    }
+    UiLanguage::activate(UiLanguage::English);
 }

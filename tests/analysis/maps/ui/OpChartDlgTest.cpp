@@ -6,6 +6,10 @@
 #include "analysis/maps/ui/MapView.h"
 #include "platform/ini/IniFile.h"
 #include "store/Globals.h"
+#include "support/WidgetDriving.h"
+#include "workspace/program/UiLanguage.h"
+
+#include "WindowLanguages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -154,4 +158,40 @@ TEST(MapViewZoom, BandsZoomInAndOut)
     QTest::mousePress(&deep, Qt::LeftButton, {}, QPoint(300, 225));
     QTest::mouseRelease(&deep, Qt::LeftButton, {}, QPoint(100, 75));
     EXPECT_EQ(deep.zoomPercent(), 73);
+}
+
+// Opened on each chart, the chart options follow a switch to French at run time and show every
+// text whole on every page at a size that fits 1024 x 768, in both languages.
+TEST_F(ChartOptionsDialog, WholeInBothLanguages)
+{
+    UiLanguage::setTranslationFolder(QStringLiteral(":/i18n"));
+    UiLanguage::activate(UiLanguage::English);
+    for (const char *section : {"Chart1", "Chart2"}) {
+        SCOPED_TRACE(section);
+        const auto checkWindow = [&](TOpChartDlg &d) {
+            QStringList colours; // the colours offered are named by their value
+            for (const QAction *a : d.findChildren<QAction *>())
+                if (QColor::isValidColorName(a->text()))
+                    colours << a->text();
+            analysistest::WindowCheck check;
+            check.data = colours;
+            check.showPage = [&d](int page) {
+                if (page >= d.PageControl1->count())
+                    return false;
+                d.PageControl1->setCurrentIndex(page);
+                return true;
+            };
+            analysistest::expectWholeInBothLanguages(&d, QStringLiteral("chart-options-%1").arg(section),
+                                                     check);
+        };
+        TOpChartDlg d(&chart1, &chart2);
+        bool shown = false;
+        testutil::onNextDialog([&](QDialog *) {
+            shown = true;
+            checkWindow(d);
+            d.reject();
+        });
+        d.Edit(QString::fromLatin1(section));
+        EXPECT_TRUE(shown);
+    }
 }
