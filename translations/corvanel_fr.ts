@@ -346,10 +346,6 @@
 <context>
     <name>DataImport</name>
     <message>
-        <source>The file %1 has %2 columns; a project holds at most %3 variables. Nothing was imported.</source>
-        <translation>Le fichier %1 a %2 colonnes ; un projet contient au plus %3 variables. Rien n&apos;a été importé.</translation>
-    </message>
-    <message>
         <source>%1 values hold characters that the project cannot store, for example:
 
 %2
@@ -418,10 +414,6 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
         <translation>Impossible de lire %1.</translation>
     </message>
     <message>
-        <source>Cannot write %1.</source>
-        <translation>Impossible d&apos;écrire %1.</translation>
-    </message>
-    <message>
         <source>Could not open input_file </source>
         <translation>Impossible d&apos;ouvrir le fichier d&apos;entrée </translation>
     </message>
@@ -457,6 +449,50 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
         <source>Memo values longer than %1 bytes were cut: %2.</source>
         <translation>Mémos de plus de %1 octets coupés : %2.</translation>
     </message>
+    <message>
+        <source>The file %1</source>
+        <translation>Le fichier %1</translation>
+    </message>
+    <message>
+        <source>%1 has %2 columns; a project holds at most %3 variables. Nothing was imported.</source>
+        <translation>%1 a %2 colonnes ; un projet contient au plus %3 variables. Rien n&apos;a été importé.</translation>
+    </message>
+    <message>
+        <source>%1 holds no data; no project was made.</source>
+        <translation>%1 ne contient aucune donnée ; aucun projet n&apos;a été créé.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read.</source>
+        <translation>%1 ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <source>The sheet %1</source>
+        <translation>La feuille %1</translation>
+    </message>
+    <message>
+        <source>The sheet %1 of %2</source>
+        <translation>La feuille %1 de %2</translation>
+    </message>
+    <message>
+        <source>%1: %2 values cannot be read:
+
+%3
+
+Import the sheet with them left empty?</source>
+        <translation>%1 : %2 valeurs ne peuvent pas être lues :
+
+%3
+
+Importer la feuille en les laissant vides ?</translation>
+    </message>
+    <message>
+        <source>%1 cannot be imported: %2</source>
+        <translation>%1 ne peut pas être importé : %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be converted: %2</source>
+        <translation>%1 ne peut pas être converti : %2</translation>
+    </message>
 </context>
 <context>
     <name>ExportData</name>
@@ -475,10 +511,6 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
     <message>
         <source>The value &quot;%1&quot; does not fit the field %2.</source>
         <translation>La valeur « %1 » ne convient pas au champ %2.</translation>
-    </message>
-    <message>
-        <source>Cannot write the file %1.</source>
-        <translation>Impossible d&apos;écrire le fichier %1.</translation>
     </message>
     <message>
         <source>Corvanel project (*.LPJ)</source>
@@ -777,6 +809,93 @@ Voulez-vous le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>SavCheck</name>
+    <message>
+        <source>%1 (at byte %2 of the file)</source>
+        <translation>%1 (à l&apos;octet %2 du fichier)</translation>
+    </message>
+    <message>
+        <source>the dictionary ends before its last record</source>
+        <translation>le dictionnaire se termine avant son dernier enregistrement</translation>
+    </message>
+    <message>
+        <source>a string variable lacks %1 of its parts</source>
+        <translation>il manque %1 de ses parties à une variable chaîne</translation>
+    </message>
+    <message>
+        <source>a variable record is cut short</source>
+        <translation>un enregistrement de variable est tronqué</translation>
+    </message>
+    <message>
+        <source>a variable has the width %1</source>
+        <translation>une variable a la largeur %1</translation>
+    </message>
+    <message>
+        <source>a variable&apos;s label mark is %1</source>
+        <translation>la marque d&apos;étiquette d&apos;une variable vaut %1</translation>
+    </message>
+    <message>
+        <source>a variable declares %1 missing values</source>
+        <translation>une variable déclare %1 valeurs manquantes</translation>
+    </message>
+    <message>
+        <source>a part of a string variable follows no string variable</source>
+        <translation>une partie de variable chaîne ne suit aucune variable chaîne</translation>
+    </message>
+    <message>
+        <source>a variable label&apos;s length does not fit the file</source>
+        <translation>la longueur de l&apos;étiquette d&apos;une variable ne tient pas dans le fichier</translation>
+    </message>
+    <message>
+        <source>a variable&apos;s missing values do not fit the file</source>
+        <translation>les valeurs manquantes d&apos;une variable ne tiennent pas dans le fichier</translation>
+    </message>
+    <message>
+        <source>a value label record declares %1 labels</source>
+        <translation>un enregistrement d&apos;étiquettes de valeurs déclare %1 étiquettes</translation>
+    </message>
+    <message>
+        <source>a value label does not fit the file</source>
+        <translation>une étiquette de valeur ne tient pas dans le fichier</translation>
+    </message>
+    <message>
+        <source>value labels are not followed by the variables they belong to</source>
+        <translation>des étiquettes de valeurs ne sont pas suivies des variables auxquelles elles appartiennent</translation>
+    </message>
+    <message>
+        <source>value labels name the variable %1 of %2</source>
+        <translation>des étiquettes de valeurs désignent la variable %1 sur %2</translation>
+    </message>
+    <message>
+        <source>the document record does not fit the file</source>
+        <translation>l&apos;enregistrement de document ne tient pas dans le fichier</translation>
+    </message>
+    <message>
+        <source>an extension record declares a negative length</source>
+        <translation>un enregistrement d&apos;extension déclare une longueur négative</translation>
+    </message>
+    <message>
+        <source>an extension record does not fit the file</source>
+        <translation>un enregistrement d&apos;extension ne tient pas dans le fichier</translation>
+    </message>
+    <message>
+        <source>a very long string declares the width &quot;%1&quot;</source>
+        <translation>une chaîne très longue déclare la largeur « %1 »</translation>
+    </message>
+    <message>
+        <source>the very long string %1 lacks its parts</source>
+        <translation>il manque ses parties à la chaîne très longue %1</translation>
+    </message>
+    <message>
+        <source>the very long string %1 has a part of width %2</source>
+        <translation>la chaîne très longue %1 a une partie de largeur %2</translation>
+    </message>
+    <message>
+        <source>a record of the unknown kind %1</source>
+        <translation>un enregistrement de type inconnu %1</translation>
+    </message>
+</context>
+<context>
     <name>SectionRetrieval</name>
     <message>
         <source>Case #</source>
@@ -990,10 +1109,6 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <translation>%1 ne peut pas être lu : sa partie %2 dépasse %3 Mo.</translation>
     </message>
     <message>
-        <source>The sheet %1 holds too many cells.</source>
-        <translation>La feuille %1 contient trop de cellules.</translation>
-    </message>
-    <message>
         <source>%1 cannot be opened.</source>
         <translation>%1 ne peut pas être ouvert.</translation>
     </message>
@@ -1002,8 +1117,20 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <translation>%1 ne peut pas être lu sur ce système.</translation>
     </message>
     <message>
-        <source>Cannot write %1.</source>
-        <translation>Impossible d&apos;écrire %1.</translation>
+        <source>The sheet %1 holds too many cells for a file of its size (at cell %2).</source>
+        <translation>La feuille %1 contient trop de cellules pour un fichier de cette taille (à la cellule %2).</translation>
+    </message>
+    <message>
+        <source>The cell %1 of the sheet %2 holds more than %3 characters; it cannot be imported.</source>
+        <translation>La cellule %1 de la feuille %2 contient plus de %3 caractères ; elle ne peut pas être importée.</translation>
+    </message>
+    <message>
+        <source>the results of formulas and the true/false cells</source>
+        <translation>les résultats des formules et les cellules vrai/faux</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>Impossible d&apos;écrire %1 : %2</translation>
     </message>
 </context>
 <context>
@@ -1131,6 +1258,10 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <source>%1 cannot be replaced: %2</source>
         <translation>%1 ne peut pas être remplacé : %2</translation>
     </message>
+    <message>
+        <source>No file can be written in the folder %1: %2</source>
+        <translation>Aucun fichier ne peut être écrit dans le dossier %1 : %2</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::CodeOperations</name>
@@ -1209,6 +1340,22 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
     <message>
         <source>giving the codings of %1 the code %2</source>
         <translation>attribution du code %2 aux codages de %1</translation>
+    </message>
+    <message>
+        <source>The operation cannot start: an earlier operation over all documents is not finished (%1).</source>
+        <translation>L&apos;opération ne peut pas commencer : une opération précédente sur tous les documents n&apos;est pas terminée (%1).</translation>
+    </message>
+    <message>
+        <source>The codes could not be written.</source>
+        <translation>Les codes n&apos;ont pas pu être écrits.</translation>
+    </message>
+    <message>
+        <source>The operation is finished when the project is next opened.</source>
+        <translation>L&apos;opération sera terminée à la prochaine ouverture du projet.</translation>
+    </message>
+    <message>
+        <source>An interrupted operation (%1) could not be finished: the codes could not be written.</source>
+        <translation>Une opération interrompue (%1) n&apos;a pas pu être terminée : les codes n&apos;ont pas pu être écrits.</translation>
     </message>
 </context>
 <context>
@@ -1302,6 +1449,29 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <source> in %1 cases</source>
         <translation> dans %1 cas</translation>
     </message>
+    <message>
+        <source>Replace All stopped after changing %1 cases (%2 replacements): %3</source>
+        <translation>Remplacer tout s&apos;est arrêté après avoir modifié %1 cas (%2 remplacements) : %3</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::DocumentSearch</name>
+    <message>
+        <source>The replacements cannot start: the file %1 cannot be written (%2).</source>
+        <translation>Les remplacements ne peuvent pas commencer : le fichier %1 ne peut pas être écrit (%2).</translation>
+    </message>
+    <message>
+        <source>An interrupted Replace All cannot be finished: %1 cannot be read.</source>
+        <translation>Un Remplacer tout interrompu ne peut pas être terminé : %1 ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <source>An interrupted Replace All could not be finished: %1</source>
+        <translation>Un Remplacer tout interrompu n&apos;a pas pu être terminé : %1</translation>
+    </message>
+    <message>
+        <source>A Replace All that was interrupted has been finished: %1 documents completed.</source>
+        <translation>Un Remplacer tout qui avait été interrompu a été terminé : %1 documents complétés.</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::DocumentToolbars</name>
@@ -1391,6 +1561,33 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
     <message>
         <source>Hits: %1</source>
         <translation>Résultats : %1</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::ProjectSnapshot</name>
+    <message>
+        <source>Cannot write in the folder %1.</source>
+        <translation>Impossible d&apos;écrire dans le dossier %1.</translation>
+    </message>
+    <message>
+        <source>Cannot keep a copy of %1 beside it: %2</source>
+        <translation>Impossible de garder une copie de %1 à côté de lui : %2</translation>
+    </message>
+    <message>
+        <source>Cannot write in the folder %1: %2</source>
+        <translation>Impossible d&apos;écrire dans le dossier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1 to the disk: %2</source>
+        <translation>Impossible d&apos;écrire %1 sur le disque : %2</translation>
+    </message>
+    <message>
+        <source>Cannot remove %1</source>
+        <translation>Impossible de supprimer %1</translation>
+    </message>
+    <message>
+        <source>Cannot put back %1; the project is put back when it is next opened.</source>
+        <translation>Impossible de remettre %1 en place ; le projet sera remis en place à sa prochaine ouverture.</translation>
     </message>
 </context>
 <context>
@@ -1560,6 +1757,10 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
     <message>
         <source>The project settings file %1 cannot be written.</source>
         <translation>Le fichier de paramètres du projet %1 ne peut pas être écrit.</translation>
+    </message>
+    <message>
+        <source>The description is %1 characters long, more than this window can edit (%2). It is kept as it is and cannot be changed here.</source>
+        <translation>La description compte %1 caractères, plus que cette fenêtre ne peut en modifier (%2). Elle est conservée telle quelle et ne peut pas être modifiée ici.</translation>
     </message>
 </context>
 <context>
@@ -4527,6 +4728,10 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <source>Export Data</source>
         <translation>Exporter les données</translation>
     </message>
+    <message>
+        <source>%1 holds at most %2 characters: the longer text was not stored.</source>
+        <translation>%1 contient au plus %2 caractères : le texte plus long n&apos;a pas été enregistré.</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TMergeDlg</name>
@@ -4661,6 +4866,38 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
     <message>
         <source> unmatched coded segment(s)</source>
         <translation> segment(s) codé(s) non apparié(s)</translation>
+    </message>
+    <message>
+        <source>The projects were not merged; the open project is unchanged.
+
+%1</source>
+        <translation>Les projets n&apos;ont pas été fusionnés ; le projet ouvert est inchangé.
+
+%1</translation>
+    </message>
+    <message>
+        <source>The projects could not be merged, and the open project could not be put back as it was before the merge: %1
+
+It was closed; it is put back as it was when it is next opened.
+
+%2</source>
+        <translation>Les projets n&apos;ont pas pu être fusionnés, et le projet ouvert n&apos;a pas pu être remis dans son état d&apos;avant la fusion : %1
+
+Il a été fermé ; il sera remis dans cet état à sa prochaine ouverture.
+
+%2</translation>
+    </message>
+    <message>
+        <source>The projects could not be merged, and the open project could not be put back as it was before the merge: %1
+
+It is put back as it was when it is next opened.
+
+%2</source>
+        <translation>Les projets n&apos;ont pas pu être fusionnés, et le projet ouvert n&apos;a pas pu être remis dans son état d&apos;avant la fusion : %1
+
+Il sera remis dans cet état à sa prochaine ouverture.
+
+%2</translation>
     </message>
 </context>
 <context>
@@ -4973,6 +5210,10 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
     <message>
         <source>Add new case</source>
         <translation>Ajouter un nouveau cas</translation>
+    </message>
+    <message>
+        <source>The text of %1 cannot be kept: the file %2 cannot be written.</source>
+        <translation>Le texte de %1 ne peut pas être conservé : le fichier %2 ne peut pas être écrit.</translation>
     </message>
 </context>
 <context>
