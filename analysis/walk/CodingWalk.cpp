@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -63,14 +64,28 @@ class PartTexts
 // themselves. The plain text leaves out objects (marks, pictures) and turns paragraph, cell and
 // line ends into characters that are no word characters, so the words are the runs of word
 // characters among the positions other than objects.
+// IsWordChar of the units below 256, looked up (accented letters need no Unicode look-up).
+const std::array<bool, 256> &latin1WordChars()
+{
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (int u = 0; u < 256; ++u)
+            t[std::size_t(u)] = IsWordChar(QChar(char16_t(u)));
+        return t;
+    }();
+    return table;
+}
+
 int CountRangeWords(QStringView units)
 {
+    const std::array<bool, 256> &latin1 = latin1WordChars();
     int count = 0;
     bool inWord = false;
     for (const QChar c : units) {
-        if (c.unicode() == RtfScanner::ObjectChar)
+        const char16_t u = c.unicode();
+        if (u == RtfScanner::ObjectChar)
             continue;
-        const bool w = IsWordChar(c);
+        const bool w = u < 256 ? latin1[u] : IsWordChar(c);
         count += w && !inWord;
         inWord = w;
     }
@@ -85,12 +100,13 @@ class RangeWords
   public:
     explicit RangeWords(QStringView units) : m_kind(std::size_t(units.size())), m_starts(m_kind.size() + 1, 0)
     {
+        const std::array<bool, 256> &latin1 = latin1WordChars();
         bool inWord = false;
         for (qsizetype i = 0; i < units.size(); ++i) {
             const QChar c = units[i];
             Kind kind = Object;
             if (c.unicode() != RtfScanner::ObjectChar) {
-                const bool w = IsWordChar(c);
+                const bool w = c.unicode() < 256 ? latin1[c.unicode()] : IsWordChar(c);
                 kind = !w ? Other : inWord ? WordGoesOn : WordStarts;
                 inWord = w;
             }

@@ -87,6 +87,15 @@ TEST(CodingWalkSegments, WordsAreCountWordsOfTheCodedText)
         // Codings that together are much longer than the document (counted another way).
         markedRtf(QStringLiteral("al{A}{B}{C}pha be{N}{/N}ta\ngamma 1999 d\u00e9j\u00e0{/C} x{/B}y{/A}z"),
                   names),
+        // Every character of the upper half of Latin-1 between two letters, inside codings.
+        markedRtf(
+            [] {
+                QString t = QStringLiteral("{A}{B}");
+                for (char16_t u = 0xA0; u <= 0xFF; ++u)
+                    t += QLatin1Char('a') + QChar(u) + QStringLiteral("b ");
+                return t + QStringLiteral("{/B} x{/A}");
+            }(),
+            names),
         // A picture inside a word, a tab, a line break, a table's cells.
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard " + start(a) +
             "wo{\\pict\\pngblip 89504e47}rd\\tab x" + start(b) + "y\\line z" + end(a) +
