@@ -11,6 +11,10 @@
 #include <QHash>
 #include <QStringView>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -76,18 +80,64 @@ const std::array<bool, 256> &latin1WordChars()
     return table;
 }
 
+#if defined(__SSE2__)
+// The number of bits set in each byte value.
+constexpr std::array<unsigned char, 256> BitsSet = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned v = b; v; v &= v - 1)
+            ++t[b];
+    return t;
+}();
+
+// One bit for each of 8 ASCII units that is a word character (IsWordChar: a digit, "$", a letter).
+inline unsigned asciiWordBits(__m128i x)
+{
+    const __m128i lower = _mm_or_si128(x, _mm_set1_epi16(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi16(lower, _mm_set1_epi16('a' - 1)),
+                                         _mm_cmpgt_epi16(_mm_set1_epi16('z' + 1), lower));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi16(x, _mm_set1_epi16('0' - 1)),
+                                        _mm_cmpgt_epi16(_mm_set1_epi16('9' + 1), x));
+    const __m128i word = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi16(x, _mm_set1_epi16('$')));
+    return unsigned(_mm_movemask_epi8(_mm_packs_epi16(word, _mm_setzero_si128()))) & 0xFFu;
+}
+#endif
+
 int CountRangeWords(QStringView units)
 {
     const std::array<bool, 256> &latin1 = latin1WordChars();
     int count = 0;
     bool inWord = false;
-    for (const QChar c : units) {
-        const char16_t u = c.unicode();
-        if (u == RtfScanner::ObjectChar)
-            continue;
-        const bool w = u < 256 ? latin1[u] : IsWordChar(c);
-        count += w && !inWord;
-        inWord = w;
+    const char16_t *u = reinterpret_cast<const char16_t *>(units.utf16());
+    const qsizetype n = units.size();
+    qsizetype i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        // Eight ASCII units at a time (an object, a unit beyond ASCII: one by one).
+        if (i + 8 <= n) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(short(0xFF80))),
+                                                  _mm_setzero_si128())) == 0xFFFF) {
+                const unsigned bits = asciiWordBits(x);
+                const unsigned before = ((bits << 1) | (inWord ? 1u : 0u)) & 0xFFu;
+                count += BitsSet[bits & ~before];
+                inWord = (bits >> 7) != 0;
+                i += 8;
+                continue;
+            }
+        }
+        const qsizetype stop = std::min(n, i + 8);
+#else
+        const qsizetype stop = n;
+#endif
+        for (; i < stop; ++i) {
+            const char16_t c = u[i];
+            if (c == RtfScanner::ObjectChar)
+                continue;
+            const bool w = c < 256 ? latin1[c] : IsWordChar(QChar(c));
+            count += w && !inWord;
+            inWord = w;
+        }
     }
     return count;
 }

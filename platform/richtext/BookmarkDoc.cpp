@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace corvanel
@@ -252,6 +253,20 @@ int BookmarkDoc::wordCount() const
     return countWords(m_scan.text, m_markPositions);
 }
 
+namespace
+{
+
+// The number of bits set in each byte value (no population count instruction is assumed).
+constexpr std::array<unsigned char, 256> BitsSet = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned v = b; v; v &= v - 1)
+            ++t[b];
+    return t;
+}();
+
+} // namespace
+
 int BookmarkDoc::countWords(QStringView units, const std::vector<int> &markPositions)
 {
     int count = 0;
@@ -281,7 +296,7 @@ int BookmarkDoc::countWords(QStringView units, const std::vector<int> &markPosit
             const unsigned bits =
                 unsigned(_mm_movemask_epi8(_mm_packs_epi16(word, _mm_setzero_si128()))) & 0xFFu;
             const unsigned before = ((bits << 1) | (inWord ? 1u : 0u)) & 0xFFu;
-            count += __builtin_popcount(bits & ~before);
+            count += BitsSet[bits & ~before];
             inWord = (bits >> 7) != 0;
         }
 #endif

@@ -87,6 +87,26 @@ TEST(CodingWalkSegments, WordsAreCountWordsOfTheCodedText)
         // Codings that together are much longer than the document (counted another way).
         markedRtf(QStringLiteral("al{A}{B}{C}pha be{N}{/N}ta\ngamma 1999 d\u00e9j\u00e0{/C} x{/B}y{/A}z"),
                   names),
+        // Every printable ASCII character between two letters and in runs, inside codings that
+        // start and end at every offset of eight units.
+        markedRtf(
+            [] {
+                QString t;
+                for (char16_t u = 0x20; u < 0x7F; ++u) {
+                    if (u == u'{' || u == u'}')
+                        continue;
+                    const QString unit(QChar{u});
+                    t += QStringLiteral("{A%1}a").arg(u % 8) + unit + QStringLiteral("b ") + unit + unit +
+                         QStringLiteral("xy{/A%1} ").arg(u % 8);
+                }
+                return t;
+            }(),
+            [&names] {
+                QMap<QString, QString> more = names;
+                for (int k = 0; k < 8; ++k)
+                    more.insert(QStringLiteral("A%1").arg(k), codingName(QStringLiteral("W%1").arg(k)));
+                return more;
+            }()),
         // Every character of the upper half of Latin-1 between two letters, inside codings.
         markedRtf(
             [] {
