@@ -1194,6 +1194,54 @@ int Scanner::textRunWithoutOffsets(int i, const CodePage &cp)
         at = pos();
         begin = dst = m_buf.room(m_n - i);
     };
+#if defined(__SSE2__)
+    // 16 bytes at a time while they last, the escapes and line ends between the runs read here.
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= m_n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + i));
+        const unsigned stop = specialMask(x);
+        const int k = stop ? __builtin_ctz(stop) : 16;
+        if (k > 0) {
+            if (!dst)
+                open();
+            if (_mm_movemask_epi8(x) == 0 && cp.asciiIdentity) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
+            } else {
+                for (int j = 0; j < k; ++j)
+                    dst[j] = cp.single[m_p[i + j]];
+            }
+            dst += k;
+            i += k;
+            shown = true;
+            if (!stop)
+                continue;
+        }
+        const unsigned char c = m_p[i];
+        if (c == '\\') {
+            if (m_p[i + 1] != '\'')
+                break;
+            const int h1 = hex[m_p[i + 2]], h2 = hex[m_p[i + 3]];
+            if (h1 < 0 || h2 < 0)
+                break;
+            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
+            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
+                ch >= 0xD800)
+                break;
+            if (!dst)
+                open();
+            *dst++ = ch;
+            shown = true;
+            i += 4;
+            continue;
+        }
+        if (c == '{' || c == '}')
+            break;
+        if (c != '\r' && c != '\n')
+            shown = true; // a control byte: nothing to show
+        ++i;
+    }
+#endif
     while (i < m_n) {
         const unsigned char c = m_p[i];
         if (!special[c]) {
