@@ -36,9 +36,28 @@ class PartTexts
   public:
     QString take(QStringView text)
     {
-        // Looked up by a hash of the whole text, so a document with many distinct codes costs
-        // one lookup per coding; a null text and an empty one are told apart.
-        const std::size_t hash = qHash(text) ^ (text.isNull() ? 0x9e3779b9u : 0u);
+        // The few texts of most documents are found by comparing them; past Few texts they are
+        // looked up by a hash of the whole text, so a document with many distinct codes costs
+        // one lookup per coding. A null text and an empty one are told apart.
+        if (!m_indexed) {
+            for (const Known &k : m_texts)
+                if (k.text.isNull() == text.isNull() && QStringView(k.text) == text)
+                    return k.text;
+            m_texts.push_back({text.toString(), -1});
+            if (m_texts.size() > Few) {
+                m_indexed = true;
+                for (std::size_t i = 0; i < m_texts.size(); ++i) {
+                    const QString &t = m_texts[i].text;
+                    auto [it, added] = m_first.try_emplace(hashOf(t), int(i));
+                    if (!added) {
+                        m_texts[i].next = it->second;
+                        it->second = int(i);
+                    }
+                }
+            }
+            return m_texts.back().text;
+        }
+        const std::size_t hash = hashOf(text);
         auto [it, added] = m_first.try_emplace(hash, int(m_texts.size()));
         if (!added) {
             for (int i = it->second; i >= 0; i = m_texts[std::size_t(i)].next) {
@@ -56,10 +75,13 @@ class PartTexts
     }
 
   private:
+    static constexpr std::size_t Few = 16;
+    static std::size_t hashOf(QStringView text) { return qHash(text) ^ (text.isNull() ? 0x9e3779b9u : 0u); }
     struct Known {
         QString text;
         int next; // the previous text of the same hash, -1 for none
     };
+    bool m_indexed = false;
     std::vector<Known> m_texts;
     std::unordered_map<std::size_t, int> m_first; // hash -> latest text of that hash
 };

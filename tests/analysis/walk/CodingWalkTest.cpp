@@ -9,6 +9,7 @@
 #include "store/Globals.h"
 #include "store/TextHelpers.h"
 #include "store/Users.h"
+#include "workspace/coding/CodingName.h"
 #include "workspace/retrieval/RetrievalDocs.h"
 
 #include <QTemporaryDir>
@@ -156,6 +157,37 @@ TEST(CodingWalkSegments, CountWordsAndKeepDocumentOrder)
     const AnalysisDocument plain = ReadAnalysisDocument("plain words here", false, true, everyone);
     EXPECT_TRUE(plain.segments.empty());
     EXPECT_EQ(plain.words, 3);
+}
+
+// Codes and coders come out as the name parser finds them, whether a document holds a few
+// distinct ones or many (a code left out and an empty code stay told apart).
+TEST(CodingWalkSegments, CodesAndCodersAsParsedWithFewOrManyDistinct)
+{
+    for (const int distinct : {3, 16, 17, 40}) {
+        QMap<QString, QString> names;
+        QString marked;
+        for (int k = 0; k < 2 * distinct + 2; ++k) {
+            const int v = k % distinct;
+            const QString key = QStringLiteral("K%1").arg(k);
+            QString name =
+                codingName(QStringLiteral("Code%1").arg(v), QStringLiteral("Coder%1").arg(v % 7), k);
+            if (k == 2 * distinct)
+                name = QStringLiteral("no code\u00a6but a comment: here");
+            else if (k == 2 * distinct + 1)
+                name = QStringLiteral(":45000&Marie%1\u00a6");
+            names.insert(key, name);
+            marked += QStringLiteral("{%1}w%2{/%1} ").arg(key).arg(k);
+        }
+        const QByteArray rtf = markedRtf(marked, names);
+        const AnalysisDocument d = ReadAnalysisDocument(rtf, false, false, everyone);
+        ASSERT_EQ(int(d.segments.size()), 2 * distinct + 2) << distinct;
+        for (const AnalysisSegment &s : d.segments) {
+            const CodingNameParts parts = ParseCodeAndCoder(s.name);
+            EXPECT_EQ(s.code, parts.code) << distinct << " " << s.name.toStdString();
+            EXPECT_EQ(s.code.isNull(), parts.code.isNull()) << distinct << " " << s.name.toStdString();
+            EXPECT_EQ(s.coder, parts.coder) << distinct << " " << s.name.toStdString();
+        }
+    }
 }
 
 TEST(CodingWalkSegments, DropCodingsTheCoderMayNotSee)
