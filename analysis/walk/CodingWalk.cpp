@@ -112,15 +112,22 @@ constexpr std::array<unsigned char, 256> BitsSet = [] {
     return t;
 }();
 
-// One bit for each of 8 ASCII units that is a word character (IsWordChar: a digit, "$", a letter).
-inline unsigned asciiWordBits(__m128i x)
+// One bit for each of 8 Latin-1 units that is a word character (IsWordChar: a digit, "$", an
+// ASCII letter, or a Latin-1 letter: U+00AA, U+00B5, U+00BA, U+00C0 to U+00FF but U+00D7 and U+00F7).
+inline unsigned latin1WordBits(__m128i x)
 {
     const __m128i lower = _mm_or_si128(x, _mm_set1_epi16(0x20));
     const __m128i letter = _mm_and_si128(_mm_cmpgt_epi16(lower, _mm_set1_epi16('a' - 1)),
                                          _mm_cmpgt_epi16(_mm_set1_epi16('z' + 1), lower));
     const __m128i digit = _mm_and_si128(_mm_cmpgt_epi16(x, _mm_set1_epi16('0' - 1)),
                                         _mm_cmpgt_epi16(_mm_set1_epi16('9' + 1), x));
-    const __m128i word = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi16(x, _mm_set1_epi16('$')));
+    const __m128i upper = _mm_andnot_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16(0xD7)), _mm_cmpeq_epi16(x, _mm_set1_epi16(0xF7))),
+        _mm_cmpgt_epi16(x, _mm_set1_epi16(0xBF)));
+    const __m128i single = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16('$')), _mm_cmpeq_epi16(x, _mm_set1_epi16(0xAA))),
+        _mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16(0xB5)), _mm_cmpeq_epi16(x, _mm_set1_epi16(0xBA))));
+    const __m128i word = _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(upper, single));
     return unsigned(_mm_movemask_epi8(_mm_packs_epi16(word, _mm_setzero_si128()))) & 0xFFu;
 }
 #endif
@@ -135,12 +142,12 @@ int CountRangeWords(QStringView units)
     qsizetype i = 0;
     while (i < n) {
 #if defined(__SSE2__)
-        // Eight ASCII units at a time (an object, a unit beyond ASCII: one by one).
+        // Eight Latin-1 units at a time (an object, a unit beyond Latin-1: one by one).
         if (i + 8 <= n) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(short(0xFF80))),
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(short(0xFF00))),
                                                   _mm_setzero_si128())) == 0xFFFF) {
-                const unsigned bits = asciiWordBits(x);
+                const unsigned bits = latin1WordBits(x);
                 const unsigned before = ((bits << 1) | (inWord ? 1u : 0u)) & 0xFFu;
                 count += BitsSet[bits & ~before];
                 inWord = (bits >> 7) != 0;

@@ -111,10 +111,11 @@ TEST(CodingWalkSegments, WordsAreCountWordsOfTheCodedText)
         // Every character of the upper half of Latin-1 between two letters, inside codings.
         markedRtf(
             [] {
-                QString t = QStringLiteral("{A}{B}");
+                QString sweep;
                 for (char16_t u = 0xA0; u <= 0xFF; ++u)
-                    t += QLatin1Char('a') + QChar(u) + QStringLiteral("b ");
-                return t + QStringLiteral("{/B} x{/A}");
+                    sweep += QLatin1Char('a') + QChar(u) + QStringLiteral("b ");
+                return QStringLiteral("{A}") + sweep + QStringLiteral("{/A} {B}x ") + sweep +
+                       QStringLiteral("{/B} ") + sweep;
             }(),
             names),
         // A picture inside a word, a tab, a line break, a table's cells.
