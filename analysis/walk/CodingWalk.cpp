@@ -11,7 +11,12 @@
 #include <QHash>
 #include <QStringView>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -31,9 +36,28 @@ class PartTexts
   public:
     QString take(QStringView text)
     {
-        // Looked up by a hash of the whole text, so a document with many distinct codes costs
-        // one lookup per coding; a null text and an empty one are told apart.
-        const std::size_t hash = qHash(text) ^ (text.isNull() ? 0x9e3779b9u : 0u);
+        // The few texts of most documents are found by comparing them; past Few texts they are
+        // looked up by a hash of the whole text, so a document with many distinct codes costs
+        // one lookup per coding. A null text and an empty one are told apart.
+        if (!m_indexed) {
+            for (const Known &k : m_texts)
+                if (k.text.isNull() == text.isNull() && QStringView(k.text) == text)
+                    return k.text;
+            m_texts.push_back({text.toString(), -1});
+            if (m_texts.size() > Few) {
+                m_indexed = true;
+                for (std::size_t i = 0; i < m_texts.size(); ++i) {
+                    const QString &t = m_texts[i].text;
+                    auto [it, added] = m_first.try_emplace(hashOf(t), int(i));
+                    if (!added) {
+                        m_texts[i].next = it->second;
+                        it->second = int(i);
+                    }
+                }
+            }
+            return m_texts.back().text;
+        }
+        const std::size_t hash = hashOf(text);
         auto [it, added] = m_first.try_emplace(hash, int(m_texts.size()));
         if (!added) {
             for (int i = it->second; i >= 0; i = m_texts[std::size_t(i)].next) {
@@ -51,10 +75,13 @@ class PartTexts
     }
 
   private:
+    static constexpr std::size_t Few = 16;
+    static std::size_t hashOf(QStringView text) { return qHash(text) ^ (text.isNull() ? 0x9e3779b9u : 0u); }
     struct Known {
         QString text;
         int next; // the previous text of the same hash, -1 for none
     };
+    bool m_indexed = false;
     std::vector<Known> m_texts;
     std::unordered_map<std::size_t, int> m_first; // hash -> latest text of that hash
 };
@@ -63,16 +90,83 @@ class PartTexts
 // themselves. The plain text leaves out objects (marks, pictures) and turns paragraph, cell and
 // line ends into characters that are no word characters, so the words are the runs of word
 // characters among the positions other than objects.
+// IsWordChar of the units below 256, looked up (accented letters need no Unicode look-up).
+const std::array<bool, 256> &latin1WordChars()
+{
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (int u = 0; u < 256; ++u)
+            t[std::size_t(u)] = IsWordChar(QChar(char16_t(u)));
+        return t;
+    }();
+    return table;
+}
+
+#if defined(__SSE2__)
+// The number of bits set in each byte value.
+constexpr std::array<unsigned char, 256> BitsSet = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned v = b; v; v &= v - 1)
+            ++t[b];
+    return t;
+}();
+
+// One bit for each of 8 Latin-1 units that is a word character (IsWordChar: a digit, "$", an
+// ASCII letter, or a Latin-1 letter: U+00AA, U+00B5, U+00BA, U+00C0 to U+00FF but U+00D7 and U+00F7).
+inline unsigned latin1WordBits(__m128i x)
+{
+    const __m128i lower = _mm_or_si128(x, _mm_set1_epi16(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi16(lower, _mm_set1_epi16('a' - 1)),
+                                         _mm_cmpgt_epi16(_mm_set1_epi16('z' + 1), lower));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi16(x, _mm_set1_epi16('0' - 1)),
+                                        _mm_cmpgt_epi16(_mm_set1_epi16('9' + 1), x));
+    const __m128i upper = _mm_andnot_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16(0xD7)), _mm_cmpeq_epi16(x, _mm_set1_epi16(0xF7))),
+        _mm_cmpgt_epi16(x, _mm_set1_epi16(0xBF)));
+    const __m128i single = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16('$')), _mm_cmpeq_epi16(x, _mm_set1_epi16(0xAA))),
+        _mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16(0xB5)), _mm_cmpeq_epi16(x, _mm_set1_epi16(0xBA))));
+    const __m128i word = _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(upper, single));
+    return unsigned(_mm_movemask_epi8(_mm_packs_epi16(word, _mm_setzero_si128()))) & 0xFFu;
+}
+#endif
+
 int CountRangeWords(QStringView units)
 {
+    const std::array<bool, 256> &latin1 = latin1WordChars();
     int count = 0;
     bool inWord = false;
-    for (const QChar c : units) {
-        if (c.unicode() == RtfScanner::ObjectChar)
-            continue;
-        const bool w = IsWordChar(c);
-        count += w && !inWord;
-        inWord = w;
+    const char16_t *u = reinterpret_cast<const char16_t *>(units.utf16());
+    const qsizetype n = units.size();
+    qsizetype i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        // Eight Latin-1 units at a time (an object, a unit beyond Latin-1: one by one).
+        if (i + 8 <= n) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(short(0xFF00))),
+                                                  _mm_setzero_si128())) == 0xFFFF) {
+                const unsigned bits = latin1WordBits(x);
+                const unsigned before = ((bits << 1) | (inWord ? 1u : 0u)) & 0xFFu;
+                count += BitsSet[bits & ~before];
+                inWord = (bits >> 7) != 0;
+                i += 8;
+                continue;
+            }
+        }
+        const qsizetype stop = std::min(n, i + 8);
+#else
+        const qsizetype stop = n;
+#endif
+        for (; i < stop; ++i) {
+            const char16_t c = u[i];
+            if (c == RtfScanner::ObjectChar)
+                continue;
+            const bool w = c < 256 ? latin1[c] : IsWordChar(QChar(c));
+            count += w && !inWord;
+            inWord = w;
+        }
     }
     return count;
 }
@@ -85,12 +179,13 @@ class RangeWords
   public:
     explicit RangeWords(QStringView units) : m_kind(std::size_t(units.size())), m_starts(m_kind.size() + 1, 0)
     {
+        const std::array<bool, 256> &latin1 = latin1WordChars();
         bool inWord = false;
         for (qsizetype i = 0; i < units.size(); ++i) {
             const QChar c = units[i];
             Kind kind = Object;
             if (c.unicode() != RtfScanner::ObjectChar) {
-                const bool w = IsWordChar(c);
+                const bool w = c.unicode() < 256 ? latin1[c.unicode()] : IsWordChar(c);
                 kind = !w ? Other : inWord ? WordGoesOn : WordStarts;
                 inWord = w;
             }

@@ -4,7 +4,12 @@
 
 #include <QSet>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace corvanel
@@ -248,6 +253,20 @@ int BookmarkDoc::wordCount() const
     return countWords(m_scan.text, m_markPositions);
 }
 
+namespace
+{
+
+// The number of bits set in each byte value (no population count instruction is assumed).
+constexpr std::array<unsigned char, 256> BitsSet = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned v = b; v; v &= v - 1)
+            ++t[b];
+    return t;
+}();
+
+} // namespace
+
 int BookmarkDoc::countWords(QStringView units, const std::vector<int> &markPositions)
 {
     int count = 0;
@@ -260,6 +279,27 @@ int BookmarkDoc::countWords(QStringView units, const std::vector<int> &markPosit
             ++nextMark;
         const qsizetype stop =
             nextMark < markPositions.size() ? std::min<qsizetype>(markPositions[nextMark], n) : n;
+#if defined(__SSE2__)
+        // Eight units at a time: a mask of the word characters, whose runs' starts are counted.
+        const __m128i bias = _mm_set1_epi16(short(0x8000));
+        const __m128i below = _mm_set1_epi16(short(64 ^ 0x8000));
+        for (; i + 8 <= stop; i += 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+            const __m128i letterOrAbove = _mm_cmpgt_epi16(_mm_xor_si128(x, bias), below); // c >= 65
+            const __m128i own = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::ObjectChar))),
+                             _mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::ParagraphEnd)))),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::LineBreak))),
+                                          _mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::CellStart)))),
+                             _mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::TableEnd)))));
+            const __m128i word = _mm_andnot_si128(own, letterOrAbove);
+            const unsigned bits =
+                unsigned(_mm_movemask_epi8(_mm_packs_epi16(word, _mm_setzero_si128()))) & 0xFFu;
+            const unsigned before = ((bits << 1) | (inWord ? 1u : 0u)) & 0xFFu;
+            count += BitsSet[bits & ~before];
+            inWord = (bits >> 7) != 0;
+        }
+#endif
         for (; i < stop; ++i) {
             const char16_t c = u[i];
             // The position model's own units all lie above U+2027.

@@ -334,6 +334,7 @@ void RichDocument::loadRtf(const QByteArray &bytes)
     m_pictures.clear();
     m_kept.clear();
     m_header.reset();
+    m_rtfSize = bytes.size();
     if (scan.isRtf && scan.headerEnd > 0 && scan.fontTableBytes.first >= 0)
         m_header = KeptHeader{bytes.left(scan.headerEnd), scan.fontTableBytes, scan.colorTableBytes,
                               scan.fonts, scan.colors};
@@ -622,6 +623,7 @@ void RichDocument::forgetReadList(QTextBlockFormat &format)
 QByteArray RichDocument::saveRtf() const
 {
     RtfWriter w;
+    w.reserve(m_rtfSize + m_rtfSize / 16 + 1024);
     if (m_header)
         w.continueTables(m_header->fonts, m_header->colors);
     std::vector<RtfTabStop> tabs;
@@ -815,7 +817,10 @@ QByteArray RichDocument::saveRtf() const
         }
     };
     writeFrame(m_doc->rootFrame());
-    return m_header ? w.finishUnder(m_header->bytes, m_header->fontTable, m_header->colorTable) : w.finish();
+    QByteArray out =
+        m_header ? w.finishUnder(m_header->bytes, m_header->fontTable, m_header->colorTable) : w.finish();
+    m_rtfSize = out.size();
+    return out;
 }
 
 // ---- marks and bookmarks

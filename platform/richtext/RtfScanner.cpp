@@ -833,6 +833,7 @@ class Scanner
     }
 
     int textRun(int i);
+    int textRunWithoutOffsets(int i, const CodePage &cp);
 
     // ---- tables
     // The table's first unit has no bytes of its own: it stands between the word that put the
@@ -981,6 +982,7 @@ class Scanner
     }
 
     void closeGroup(int end);
+    int markGroup(int i);
 
     // ---- control words
     int control(int i);
@@ -1107,6 +1109,8 @@ void Scanner::destinationText(char16_t ch, int b, int e)
 int Scanner::textRun(int i)
 {
     const CodePage &cp = page();
+    if (!m_offsets)
+        return textRunWithoutOffsets(i, cp);
     const auto &special = m_t.special;
     int at = -1; // position of the first unit written, -1 before
     auto open = [&](int b) {
@@ -1170,6 +1174,112 @@ int Scanner::textRun(int i)
     }
     if (at >= 0)
         noteHidden(at, pos());
+    return i;
+}
+
+// textRun when no byte ranges are kept: the units go straight into the position text, the
+// escapes between the runs with them.
+int Scanner::textRunWithoutOffsets(int i, const CodePage &cp)
+{
+    const auto &special = m_t.special;
+    const auto &hex = m_t.hex;
+    char16_t *begin = nullptr;
+    char16_t *dst = nullptr;
+    int at = -1;
+    bool shown = false; // a unit or a control byte was read
+    // Before the first unit: the table transition and the format, then room for the rest.
+    auto open = [&]() {
+        contentTransition(i);
+        noteFormat(pos());
+        at = pos();
+        begin = dst = m_buf.room(m_n - i);
+    };
+#if defined(__SSE2__)
+    // 16 bytes at a time while they last, the escapes and line ends between the runs read here.
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= m_n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + i));
+        const unsigned stop = specialMask(x);
+        const int k = stop ? __builtin_ctz(stop) : 16;
+        if (k > 0) {
+            if (!dst)
+                open();
+            if (_mm_movemask_epi8(x) == 0 && cp.asciiIdentity) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
+            } else {
+                for (int j = 0; j < k; ++j)
+                    dst[j] = cp.single[m_p[i + j]];
+            }
+            dst += k;
+            i += k;
+            shown = true;
+            if (!stop)
+                continue;
+        }
+        const unsigned char c = m_p[i];
+        if (c == '\\') {
+            if (m_p[i + 1] != '\'')
+                break;
+            const int h1 = hex[m_p[i + 2]], h2 = hex[m_p[i + 3]];
+            if (h1 < 0 || h2 < 0)
+                break;
+            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
+            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
+                ch >= 0xD800)
+                break;
+            if (!dst)
+                open();
+            *dst++ = ch;
+            shown = true;
+            i += 4;
+            continue;
+        }
+        if (c == '{' || c == '}')
+            break;
+        if (c != '\r' && c != '\n')
+            shown = true; // a control byte: nothing to show
+        ++i;
+    }
+#endif
+    while (i < m_n) {
+        const unsigned char c = m_p[i];
+        if (!special[c]) {
+            if (!dst)
+                open();
+            i = plainRun(m_p, i, m_n, special, cp, dst);
+            shown = true;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 3 >= m_n || m_p[i + 1] != '\'')
+                break;
+            const int h1 = hex[m_p[i + 2]], h2 = hex[m_p[i + 3]];
+            if (h1 < 0 || h2 < 0)
+                break;
+            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
+            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
+                ch >= 0xD800)
+                break;
+            if (!dst)
+                open();
+            *dst++ = ch;
+            shown = true;
+            i += 4;
+            continue;
+        }
+        if (c == '{' || c == '}')
+            break;
+        if (c != '\r' && c != '\n')
+            shown = true; // a control byte: nothing to show
+        ++i;
+    }
+    if (shown)
+        m_ignorable = false;
+    if (dst) {
+        m_buf.added(dst - begin);
+        noteHidden(at, pos());
+    }
     return i;
 }
 
@@ -1273,6 +1383,82 @@ void Scanner::closeGroup(int end)
     default:
         break;
     }
+}
+
+// A bookmark mark "{\\*\\bkmkstart name}" or "{\\*\\bkmkend name}" read in one go, with the
+// effect of opening the group, its control words, its name and closing it. The name's bytes are
+// raw bytes, \\'hh escapes and line ends; for anything else (or a mark that could not be a mark
+// here) nothing is read and i is returned, so that the general path reads the group.
+int Scanner::markGroup(int i)
+{
+    const Group &parent = m_stack.back();
+    if (parent.dest != Dest::Text || m_stack.size() < 2 || int(m_stack.size()) + 1 >= MaxDepth ||
+        m_overflow > 0 || m_leadByte >= 0)
+        return i;
+    int j = i + 1;
+    if (j + 1 < m_n && m_p[j] == '\\' && m_p[j + 1] == '*')
+        j += 2;
+    static constexpr std::string_view Start("\\bkmkstart"), End("\\bkmkend");
+    const std::string_view rest(reinterpret_cast<const char *>(m_p + j), std::size_t(m_n - j));
+    bool isStart = false;
+    if (rest.starts_with(Start)) {
+        isStart = true;
+        j += int(Start.size());
+    } else if (rest.starts_with(End)) {
+        j += int(End.size());
+    } else {
+        return i;
+    }
+    if (j >= m_n || isLetter(m_p[j]) || isDigit(m_p[j]) || m_p[j] == '-')
+        return i;
+    if (m_p[j] == ' ')
+        ++j;
+    const CodePage &cp = page();
+    if (cp.doubleByte)
+        return i;
+    const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j));
+    if (!brace)
+        return i;
+    const int close = int(static_cast<const unsigned char *>(brace) - m_p);
+    const auto &uni = cp.single;
+    const auto &special = m_t.special;
+    // Room for the name and for the 16 units plainRun may write past it.
+    QString name(close - j + 16, Qt::Uninitialized);
+    char16_t *const nameBegin = reinterpret_cast<char16_t *>(name.data());
+    char16_t *d = nameBegin;
+    for (;;) {
+        j = plainRun(m_p, j, m_n, special, cp, d); // stops at the closing brace at the latest
+        if (j >= close)
+            break;
+        const unsigned char c = m_p[j];
+        if (c == '\\' && j + 3 < close && m_p[j + 1] == '\'' && m_t.hex[m_p[j + 2]] >= 0 &&
+            m_t.hex[m_p[j + 3]] >= 0) {
+            *d++ = uni[std::size_t(m_t.hex[m_p[j + 2]] * 16 + m_t.hex[m_p[j + 3]])];
+            j += 4;
+        } else if (c == '\r' || c == '\n') {
+            ++j;
+        } else {
+            return i;
+        }
+    }
+    name.truncate(qsizetype(d - nameBegin));
+    const int end = j + 1;
+    // What opening and closing the group leave behind.
+    m_skip = 0;
+    m_fmtDirty = true;
+    m_openTabs = -1;
+    m_ignorable = false;
+    if (parent.para.inTable && !m_inTable)
+        startTable(i);
+    RtfMark m;
+    m.name = std::move(name);
+    m.isStart = isStart;
+    m.pos = pos();
+    m.byteBegin = i;
+    m.byteEnd = end;
+    put(RtfScanner::ObjectChar, i, end);
+    m_out.marks.push_back(std::move(m));
+    return end;
 }
 
 void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
@@ -1775,6 +1961,10 @@ void Scanner::scanRtf()
     while (i < m_n) {
         const unsigned char c = m_p[i];
         if (c == '{') {
+            if (const int next = markGroup(i); next > i) {
+                i = next;
+                continue;
+            }
             flushLead();
             m_skip = 0;
             openGroup(i);

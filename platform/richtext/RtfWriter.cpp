@@ -410,7 +410,9 @@ QByteArray RtfWriter::colorEntries(std::size_t from) const
 
 QByteArray RtfWriter::finish() const
 {
-    QByteArray out("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
+    QByteArray out;
+    out.reserve(m_body.size() + 1024 + qsizetype(m_fonts.size() + m_colors.size()) * 64);
+    out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
     if (m_fonts.empty())
         out.append("{\\f0\\fnil\\fcharset0 Arial;}");
     out.append(fontEntries(0));
@@ -461,7 +463,13 @@ QByteArray RtfWriter::finishUnder(const QByteArray &header, std::pair<int, int> 
             inserts.emplace_back(fontTable.second, "{\\colortbl " + colors + "}");
     }
     std::sort(inserts.begin(), inserts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    QByteArray out = header;
+    // One buffer for the whole document.
+    qsizetype total = header.size() + m_body.size() + 16;
+    for (const auto &[at, bytes] : inserts)
+        total += bytes.size();
+    QByteArray out;
+    out.reserve(total);
+    out.append(header);
     for (const auto &[at, bytes] : inserts)
         out.insert(at, bytes);
     out.append("\n\\uc1\n");

@@ -36,6 +36,8 @@ class RtfWriter
 
     // ---- builder for whole documents
     RtfWriter();
+    // Room for a body of about this many bytes (a document written again grows its buffer once).
+    void reserve(qsizetype bytes) { m_body.reserve(bytes); }
 
     // Font number of a family (added to the font table on first use).
     int font(const QString &family);

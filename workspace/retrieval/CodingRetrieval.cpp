@@ -260,9 +260,41 @@ std::vector<char> membership(const std::vector<Segment> &segments, const QSet<QS
     return member;
 }
 
-} // namespace
+// The code sets of the criteria in upper case, made once for a whole walk.
+struct CodeSets {
+    QSet<QString> codes, codes1, codes2;
+    explicit CodeSets(const CodingCriteria &criteria)
+        : codes(upperSet(criteria.codes)),
+          codes1(criteria.condition1 ? upperSet(criteria.condition1->codes) : QSet<QString>()),
+          codes2(criteria.condition1 && criteria.condition2 ? upperSet(criteria.condition2->codes)
+                                                            : QSet<QString>())
+    {
+    }
+};
 
-std::vector<CodingHit> RetrieveCodings(const QByteArray &document, const CodingCriteria &criteria)
+// The code of a coding's name in upper case, as ParseCodingName(name).code.toUpper() gives it,
+// written into key (whose buffer serves the next name again).
+void codeKeyOf(const QString &name, QString &key)
+{
+    QStringView head(name);
+    if (const qsizetype mark = head.indexOf(CodingCommentMark); mark >= 0)
+        head = head.left(mark);
+    const qsizetype colon = head.indexOf(u':');
+    const QStringView code = colon >= 0 ? head.left(colon) : QStringView();
+    key.resize(code.size());
+    QChar *d = key.data();
+    for (qsizetype k = 0; k < code.size(); ++k) {
+        const char16_t c = code[k].unicode();
+        if (c >= 0x80) {
+            key = code.toString().toUpper();
+            return;
+        }
+        d[k] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+    }
+}
+
+std::vector<CodingHit> retrieveCodings(const QByteArray &document, const CodingCriteria &criteria,
+                                       const CodeSets &sets)
 {
     std::vector<CodingHit> hits;
     const BookmarkDoc doc(document);
@@ -270,20 +302,25 @@ std::vector<CodingHit> RetrieveCodings(const QByteArray &document, const CodingC
     if (names.isEmpty())
         return hits;
     names = FilterCodingsByRights(names, criteria.userRights, criteria.coderName);
-    const QSet<QString> codes = upperSet(criteria.codes);
-    const QSet<QString> codes1 = criteria.condition1 ? upperSet(criteria.condition1->codes) : QSet<QString>();
-    const QSet<QString> codes2 =
-        criteria.condition1 && criteria.condition2 ? upperSet(criteria.condition2->codes) : QSet<QString>();
+    const QSet<QString> &codes = sets.codes;
+    const QSet<QString> &codes1 = sets.codes1;
+    const QSet<QString> &codes2 = sets.codes2;
+    // Only the segments of the listed codes and of the conditions' codes take part; the names of
+    // the others are not parsed.
     std::vector<Segment> segments;
-    segments.reserve(std::size_t(names.size()));
     bool anyCandidate = false;
+    QString key;
     for (const QString &name : names) {
         if (!IsCodingName(name))
             continue;
+        codeKeyOf(name, key);
+        const bool listed = codes.contains(key);
+        if (!listed && !codes1.contains(key) && !codes2.contains(key))
+            continue;
+        anyCandidate = anyCandidate || listed;
         Segment s;
         s.parts = ParseCodingName(name);
-        s.codeKey = s.parts.code.toUpper();
-        anyCandidate = anyCandidate || codes.contains(s.codeKey);
+        s.codeKey = key;
         s.info.Name = name;
         segments.push_back(std::move(s));
     }
@@ -328,13 +365,21 @@ std::vector<CodingHit> RetrieveCodings(const QByteArray &document, const CodingC
     return hits;
 }
 
+} // namespace
+
+std::vector<CodingHit> RetrieveCodings(const QByteArray &document, const CodingCriteria &criteria)
+{
+    return retrieveCodings(document, criteria, CodeSets(criteria));
+}
+
 int CodingRetrieval::run(DbfTable &table, const QList<int> &documentFields, const CodingCriteria &criteria,
                          const std::function<void(CodingHit &&)> &sink, int threads,
                          const std::function<void(int, int)> &progress)
 {
+    const CodeSets sets(criteria);
     return WalkDocumentHits<CodingHit>(
         table, documentFields, threads, progress,
-        [&criteria](const QByteArray &bytes) { return RetrieveCodings(bytes, criteria); }, sink);
+        [&criteria, &sets](const QByteArray &bytes) { return retrieveCodings(bytes, criteria, sets); }, sink);
 }
 
 } // namespace corvanel

@@ -9,6 +9,7 @@
 #include "store/Globals.h"
 #include "store/TextHelpers.h"
 #include "store/Users.h"
+#include "workspace/coding/CodingName.h"
 #include "workspace/retrieval/RetrievalDocs.h"
 
 #include <QTemporaryDir>
@@ -87,6 +88,36 @@ TEST(CodingWalkSegments, WordsAreCountWordsOfTheCodedText)
         // Codings that together are much longer than the document (counted another way).
         markedRtf(QStringLiteral("al{A}{B}{C}pha be{N}{/N}ta\ngamma 1999 d\u00e9j\u00e0{/C} x{/B}y{/A}z"),
                   names),
+        // Every printable ASCII character between two letters and in runs, inside codings that
+        // start and end at every offset of eight units.
+        markedRtf(
+            [] {
+                QString t;
+                for (char16_t u = 0x20; u < 0x7F; ++u) {
+                    if (u == u'{' || u == u'}')
+                        continue;
+                    const QString unit(QChar{u});
+                    t += QStringLiteral("{A%1}a").arg(u % 8) + unit + QStringLiteral("b ") + unit + unit +
+                         QStringLiteral("xy{/A%1} ").arg(u % 8);
+                }
+                return t;
+            }(),
+            [&names] {
+                QMap<QString, QString> more = names;
+                for (int k = 0; k < 8; ++k)
+                    more.insert(QStringLiteral("A%1").arg(k), codingName(QStringLiteral("W%1").arg(k)));
+                return more;
+            }()),
+        // Every character of the upper half of Latin-1 between two letters, inside codings.
+        markedRtf(
+            [] {
+                QString sweep;
+                for (char16_t u = 0xA0; u <= 0xFF; ++u)
+                    sweep += QLatin1Char('a') + QChar(u) + QStringLiteral("b ");
+                return QStringLiteral("{A}") + sweep + QStringLiteral("{/A} {B}x ") + sweep +
+                       QStringLiteral("{/B} ") + sweep;
+            }(),
+            names),
         // A picture inside a word, a tab, a line break, a table's cells.
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard " + start(a) +
             "wo{\\pict\\pngblip 89504e47}rd\\tab x" + start(b) + "y\\line z" + end(a) +
@@ -127,6 +158,37 @@ TEST(CodingWalkSegments, CountWordsAndKeepDocumentOrder)
     const AnalysisDocument plain = ReadAnalysisDocument("plain words here", false, true, everyone);
     EXPECT_TRUE(plain.segments.empty());
     EXPECT_EQ(plain.words, 3);
+}
+
+// Codes and coders come out as the name parser finds them, whether a document holds a few
+// distinct ones or many (a code left out and an empty code stay told apart).
+TEST(CodingWalkSegments, CodesAndCodersAsParsedWithFewOrManyDistinct)
+{
+    for (const int distinct : {3, 16, 17, 40}) {
+        QMap<QString, QString> names;
+        QString marked;
+        for (int k = 0; k < 2 * distinct + 2; ++k) {
+            const int v = k % distinct;
+            const QString key = QStringLiteral("K%1").arg(k);
+            QString name =
+                codingName(QStringLiteral("Code%1").arg(v), QStringLiteral("Coder%1").arg(v % 7), k);
+            if (k == 2 * distinct)
+                name = QStringLiteral("no code\u00a6but a comment: here");
+            else if (k == 2 * distinct + 1)
+                name = QStringLiteral(":45000&Marie%1\u00a6");
+            names.insert(key, name);
+            marked += QStringLiteral("{%1}w%2{/%1} ").arg(key).arg(k);
+        }
+        const QByteArray rtf = markedRtf(marked, names);
+        const AnalysisDocument d = ReadAnalysisDocument(rtf, false, false, everyone);
+        ASSERT_EQ(int(d.segments.size()), 2 * distinct + 2) << distinct;
+        for (const AnalysisSegment &s : d.segments) {
+            const CodingNameParts parts = ParseCodeAndCoder(s.name);
+            EXPECT_EQ(s.code, parts.code) << distinct << " " << s.name.toStdString();
+            EXPECT_EQ(s.code.isNull(), parts.code.isNull()) << distinct << " " << s.name.toStdString();
+            EXPECT_EQ(s.coder, parts.coder) << distinct << " " << s.name.toStdString();
+        }
+    }
 }
 
 TEST(CodingWalkSegments, DropCodingsTheCoderMayNotSee)

@@ -250,6 +250,48 @@ TEST(BookmarkDocTest, WordCountFollowsTheEditorsRule)
     }
 }
 
+// Long stretches are counted eight units at a time: the count must be the unit by unit one for
+// any mix of letters, units below 65, the position model's own units and marks, at every length
+// and every offset of a word's start or end.
+TEST(BookmarkDocTest, WordCountOfLongStretchesIsTheUnitByUnitCount)
+{
+    const char16_t alphabet[] = {u'a',      u'Z',      u'@',      u'A',      u'0',      u' ',
+                                 u'\u00e9', u'\u20ac', u'\t',     u'\u2029', u'\u2028', u'\ufffc',
+                                 u'\ufdd0', u'\ufdd1', u'\uffff', u'\u8000'};
+    const auto isWordUnit = [](char16_t c) {
+        return c >= 65 && c != RtfScanner::ObjectChar && c != RtfScanner::ParagraphEnd &&
+               c != RtfScanner::LineBreak && c != RtfScanner::CellStart && c != RtfScanner::TableEnd;
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const int length = int(next(70));
+        QString units;
+        std::vector<int> marks;
+        for (int i = 0; i < length; ++i) {
+            // Mostly letters and blanks, so that words of every length start at every offset.
+            const std::uint32_t r = next(10);
+            units.append(QChar(r < 5 ? u'a' : r < 7 ? u' ' : alphabet[next(std::size(alphabet))]));
+            if (units.back() == QChar(RtfScanner::ObjectChar) && next(2) == 0)
+                marks.push_back(i);
+        }
+        // The expected count: marks do not split a word, every other unit is looked at alone.
+        int expected = 0;
+        bool inWord = false;
+        for (int i = 0; i < length; ++i) {
+            if (std::find(marks.begin(), marks.end(), i) != marks.end())
+                continue;
+            const bool w = isWordUnit(units[i].unicode());
+            expected += w && !inWord;
+            inWord = w;
+        }
+        ASSERT_EQ(BookmarkDoc::countWords(units, marks), expected) << units.toStdString();
+    }
+}
+
 TEST(BookmarkDocTest, FindWithAndWithoutCaseAndWholeWords)
 {
     BookmarkDoc d(QByteArray("{\\rtf1 Le chat, le CHAT{\\*\\bkmkstart m}ons et cha{\\*\\bkmkend m}t.\\par "

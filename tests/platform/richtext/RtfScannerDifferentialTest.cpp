@@ -301,6 +301,18 @@ const std::vector<AwkwardCase> &awkwardCases()
             {"marks in odd places",
              rtf("{\\bkmkstart a}{x\\bkmkstart b}{\\*\\bkmkstart c\\bkmkcolf1 n\\'e9\\u8364?}{\\*\\bkmkend c}"
                  "{\\fonttbl{\\*\\bkmkstart d}}")},
+            {"mark names read in one go and their odd forms",
+             rtf("a{\\*\\bkmkstart n\\'e9\\'a6x\\'86y\r\nz\x80\xe9\t}b{\\*\\bkmkend "
+                 "n\\'e9\\'a6x\\'86y\r\nz\x80\xe9\t}"
+                 "{\\*\\bkmkstart}{\\*\\bkmkstart }{\\bkmkend}{\\*\\bkmkstart5 p}{\\*\\bkmkstart-q}"
+                 "{\\*\\bkmkstarts r}{\\*\\bkmkstart a\\{b\\}c}{\\*\\bkmkstart \\'zz}{\\*\\bkmkstart x\\'4}"
+                 "{\\*\\bkmkstart c\x01"
+                 "d}{\\*\\bkmkstart e{f}g}{ \\*\\bkmkstart s}{\\*\\bkmkend\\par}"
+                 "{\\v{\\*\\bkmkstart h}hidden{\\*\\bkmkend h}}{\\f1 {\\*\\bkmkstart "
+                 "\\'82\\'a0}\\'82{\\*\\bkmkstart w}}"
+                 "\\uc1\\u8364{\\*\\bkmkstart u}?x\\par\\pard\\intbl{\\*\\bkmkstart t}y\\cell\\row\\pard"
+                 "{\\*\\bkmkstart end")},
+            {"mark at the very end, unclosed", QByteArray("{\\rtf1 a{\\*\\bkmkstart m\\'e9")},
             {"control symbols", rtf("\\\\\\{\\}\\~\\_\\-\\:\\|\\\ta\\\rb\\\nc\\\x01")},
             {"control bytes in text", rtf("a\x01\x02\x1f\x7f b\x0b c")},
             {"header only", QByteArray("{\\rtf1{\\fonttbl{\\f0 A;}}{\\colortbl;}{\\info{\\title t}}}")},

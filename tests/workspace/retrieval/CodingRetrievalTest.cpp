@@ -210,6 +210,35 @@ TEST_F(FiveParagraphs, ConditionsPickTheHits)
         EXPECT_EQ(find(c.codes, c.c1, c.c2, c.orBetween, c.n), c.expected) << c.what;
 }
 
+// Codes beyond ASCII compare without case too, and a comment mark before the colon leaves the
+// coding without a code: each stays apart from the codes it does not name.
+TEST(CodingRetrievalCodes, CompareWithoutCaseBeyondAscii)
+{
+    const QMap<QString, QString> n{{"E", codingName(QStringLiteral("\u00e9cole"), "Marie", 1)},
+                                   {"F", codingName(QStringLiteral("\u00c9COLE"), "Jean", 2)},
+                                   {"S", codingName(QStringLiteral("stra\u00dfe"), "Jean", 3)},
+                                   {"M", QStringLiteral("Mark\u00a6x:y&1%2")},
+                                   {"G", codingName(QStringLiteral("G\u00e9o"), "Jean", 4)}};
+    const QByteArray doc =
+        testdocs::markedRtf(QStringLiteral("{E}one{/E} {F}two{/F}\n{S}three{/S} {M}four{/M} {G}five{/G}"), n);
+    const auto find = [&doc](const QStringList &codes, std::optional<RetrievalCondition> c1 = std::nullopt) {
+        CodingCriteria c;
+        c.codes = codes;
+        c.condition1 = c1;
+        return hitNames(RetrieveCodings(doc, c));
+    };
+    using L = QStringList;
+    EXPECT_EQ(find({QStringLiteral("\u00c9cole")}), (L{"\u00e9cole/1", "\u00c9COLE/2"}));
+    EXPECT_EQ(find({QStringLiteral("STRASSE")}), (L{"stra\u00dfe/3"}));
+    EXPECT_EQ(find({QStringLiteral("Mark")}), L{});
+    EXPECT_EQ(find({QStringLiteral("g\u00c9O")},
+                   RetrievalCondition{false, SegmentRelation::PrecededBy, {QStringLiteral("\u00e9COLE")}}),
+              (L{"G\u00e9o/4"}));
+    EXPECT_EQ(find({QStringLiteral("g\u00c9O")},
+                   RetrievalCondition{false, SegmentRelation::PrecededBy, {QStringLiteral("Mark")}}),
+              L{});
+}
+
 // Without right 8 the coder (Jean) sees and relates against his own codings only.
 TEST_F(FiveParagraphs, ACoderWithoutRight8SeesOnlyHisCodings)
 {
