@@ -84,20 +84,33 @@ void agreement(int cases)
     std::printf("agreement: collection of %d documents x %d codings: %.3f s (%zu segments)\n", cases, 150,
                 seconds(t), data.segments().size());
     // The first table comes with the window's opening; every later one is a change of
-    // criterion or statistic.
+    // criterion or statistic, and takes the place of the table before it, as in the window.
+    // Each table must list every case and code of the collection (the overlap criterion: none)
+    // and have rows of codes.
     double first = -1, worst = 0;
+    AgreementTable table;
+    std::size_t caseCodes = 0;
     for (int c = 0; c < 4; ++c)
         for (int s = 0; s < 3; ++s) {
             t.restart();
-            const AgreementTable table =
-                ComputeAgreementTable(data, AgreementCriterion(c), AgreementStatisticKind(s));
+            table = ComputeAgreementTable(data, AgreementCriterion(c), AgreementStatisticKind(s),
+                                          std::move(table));
             const double took = seconds(t);
-            if (first < 0)
+            if (first < 0) {
                 first = took;
-            else
+                caseCodes = table.caseRows.size();
+            } else {
                 worst = std::max(worst, took);
+            }
             std::printf("agreement: criterion %d statistic %d: %.4f s (%zu case rows, total %.3f)\n", c, s,
                         took, table.caseRows.size(), table.total.statistic);
+            const std::size_t rowsWanted =
+                AgreementCriterion(c) == AgreementCriterion::Overlap ? 0 : caseCodes;
+            if (caseCodes == 0 || table.caseRows.size() != rowsWanted || table.rows.empty()) {
+                std::fprintf(stderr, "agreement: criterion %d statistic %d: %zu case rows, %zu code rows\n",
+                             c, s, table.caseRows.size(), table.rows.size());
+                std::exit(1);
+            }
         }
     std::printf("agreement: first table after the collection: %.4f s\n", first);
     std::printf(
