@@ -1981,6 +1981,42 @@ int XbaseExpr::testRecord(const char *record, int recNo) const
     return v.b ? 1 : 0;
 }
 
+int XbaseExpr::countRecords(const char *records, qsizetype recordLength, const int *order, int from, int to,
+                            std::vector<int> &undecided) const
+{
+    // The records are far larger than a cache line: the first two lines of a record some way
+    // ahead are fetched while this one is tested.
+    constexpr int ahead = 48;
+    if (!m_bound || !m_bound->logical) {
+        for (int p = from; p < to; ++p) {
+            const int recNo = order ? order[p] : p + 1;
+            if (records[qint64(recNo - 1) * recordLength] != '*')
+                undecided.push_back(recNo);
+        }
+        return 0;
+    }
+    const Bound &bound = *m_bound;
+    int n = 0;
+    for (int p = from; p < to; ++p) {
+        if (p + ahead < to) {
+            const char *next =
+                records + qint64((order ? order[p + ahead] : p + ahead + 1) - 1) * recordLength;
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
+        const int recNo = order ? order[p] : p + 1;
+        const char *rec = records + qint64(recNo - 1) * recordLength;
+        if (rec[0] == '*')
+            continue;
+        BVal v{};
+        if (BoundEvaluator(bound, rec, recNo).eval(bound.root, v))
+            n += v.b ? 1 : 0;
+        else
+            undecided.push_back(recNo);
+    }
+    return n;
+}
+
 XValue::Kind XbaseExpr::resultKind() const
 {
     return m_prog ? m_prog->nodes[size_t(m_prog->root)].kind : XValue::Logical;

@@ -571,6 +571,86 @@ TEST_F(TableFixture, NavigationSkipsDeletedAndFilteredRecordsAndFiresAfterScroll
     EXPECT_NO_THROW(other.open());
 }
 
+// A count over a table large enough to be counted on several CPUs gives what moving through
+// the table one record at a time shows: with deleted records, records the bound filter cannot
+// read (a number field holding text), filters of every kind and none, in record and index order.
+TEST(LargeTableCount, CountsWhatNavigationShows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BIG.DBF"));
+    DbfTable::createFromDefinitions(path, QStringLiteral("AGE,I,4,0;NAME,C,20,0;SCORE,N,6,1;"));
+    const int records = 90000;
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        t.beginBulkAppend();
+        for (int i = 1; i <= records; ++i) {
+            t.append();
+            t.setValue(0, i % 97);
+            t.setValue(1, (i % 5 == 0 ? QStringLiteral("x") : QStringLiteral("n")) + QString::number(i));
+            t.setValue(2, double(i % 200) / 2);
+            t.post();
+        }
+        t.endBulkAppend();
+        for (int i = 13; i <= records; i += 13) {
+            t.go(i);
+            t.deleteRecord();
+        }
+        t.close();
+    }
+    {
+        // Text where some records' SCORE should hold a number: the bound filter leaves those to
+        // the full evaluator.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray header = f.read(12);
+        const int headerLength = quint8(header[8]) | (quint8(header[9]) << 8);
+        const int recordLength = quint8(header[10]) | (quint8(header[11]) << 8);
+        for (int i = 7; i <= records; i += 1001) {
+            f.seek(headerLength + qint64(i - 1) * recordLength + 1 + 4 + 20);
+            f.write(" 12ab ");
+        }
+    }
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    const auto shown = [&t] {
+        int n = 0;
+        for (t.first(); !t.eof(); t.next())
+            ++n;
+        return n;
+    };
+    const QString filters[] = {
+        QString(),
+        QStringLiteral("AGE > 30"),
+        QStringLiteral("(AGE > 30) .AND. ('x' $ TRIM(NAME))"),
+        QStringLiteral("SCORE < 40 .AND. AGE > 50"),
+        QStringLiteral("UPPER(NAME) >= 'X5'"), // not bound: counted on one thread
+    };
+    for (bool indexed : {false, true}) {
+        if (indexed)
+            t.createIndex(dir.filePath(QStringLiteral("BIG.IDX")), QStringLiteral("MAIN"),
+                          QStringLiteral("NAME"));
+        for (const QString &filter : filters) {
+            SCOPED_TRACE((indexed ? "index order, " : "record order, ") + filter.toStdString());
+            t.setFiltered(false);
+            t.setFilter(filter);
+            t.setFiltered(!filter.isEmpty());
+            if (filter.contains(QStringLiteral("SCORE"))) {
+                // The full evaluator refuses the text in SCORE: the count reports it as moving does.
+                EXPECT_THROW(t.count(), TableError);
+                EXPECT_THROW(shown(), TableError);
+                continue;
+            }
+            const int n = t.count();
+            EXPECT_EQ(n, shown());
+            EXPECT_GT(n, 0);
+            EXPECT_LT(n, records);
+        }
+    }
+}
+
 TEST_F(TableFixture, CursorWalksTheOrderWithoutMovingTheTableOrFiringCallbacks)
 {
     DbfTable t;
