@@ -8,6 +8,7 @@
 #include "platform/text/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Cpus.h"
+#include "platform/text/HugePages.h"
 
 #include <QDir>
 #include <QFile>
@@ -813,6 +814,7 @@ void DbfTable::readFile()
         dataBytes = qint64(m_count) * m_recLen;
     }
     m_data.resize(qsizetype(dataBytes));
+    PreferHugePages(m_data.data(), size_t(dataBytes));
     if (dataBytes > 0 && !preadAll(m_fd, m_data.data(), dataBytes, m_headerLen))
         throw damaged(QStringLiteral("the records cannot be read"));
 

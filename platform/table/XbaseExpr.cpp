@@ -1953,6 +1953,16 @@ XbaseExpr XbaseExpr::compile(const QString &text, const QList<FieldDef> &fields)
     return e;
 }
 
+std::vector<int> XbaseExpr::fieldsRead() const
+{
+    std::vector<int> fields;
+    if (m_prog)
+        for (const Node &n : m_prog->nodes)
+            if (n.op == Op::Field && std::find(fields.begin(), fields.end(), n.field) == fields.end())
+                fields.push_back(n.field);
+    return fields;
+}
+
 QString XbaseExpr::text() const
 {
     return m_prog ? m_prog->text : QString();

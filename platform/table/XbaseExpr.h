@@ -98,6 +98,8 @@ class XbaseExpr
     static XbaseExpr compile(const QString &text, const QList<FieldDef> &fields);
 
     bool isNull() const { return !m_prog; }
+    // The fields the expression reads (indexes into the field list given to compile()).
+    std::vector<int> fieldsRead() const;
     QString text() const;
     XValue::Kind resultKind() const;
 
