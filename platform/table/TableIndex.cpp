@@ -101,6 +101,10 @@ QByteArray TableIndex::keyBytes(const XValue &v)
         QByteArray out;
         out.reserve(v.s.size());
         for (const QChar c : v.s) {
+            if (c.unicode() < 0x80) { // ASCII is itself in the ANSI set
+                out.append(char(c.unicode()));
+                continue;
+            }
             unsigned char b = 0;
             if (cp1252::fromUnicode(c.unicode(), b) && b != 0xFF) {
                 out.append(char(b));
