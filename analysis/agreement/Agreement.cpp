@@ -292,9 +292,12 @@ double Percent(double agree, double disagree)
 } // namespace
 
 AgreementTable ComputeAgreementTable(const AgreementData &data, AgreementCriterion criterion,
-                                     AgreementStatisticKind statistic)
+                                     AgreementStatisticKind statistic, AgreementTable previous)
 {
-    AgreementTable table;
+    // The previous table's memory is filled again: every field of every row is set below.
+    AgreementTable table = std::move(previous);
+    table.rows.clear();
+    table.total = AgreementRow{};
     const int codeCount = int(data.codes().size());
     const int coders = int(data.coders().size());
     std::vector<PairWeights> weights(static_cast<std::size_t>(codeCount));
@@ -315,7 +318,8 @@ AgreementTable ComputeAgreementTable(const AgreementData &data, AgreementCriteri
         for (int c = 0; c < codeCount; ++c)
             weights[std::size_t(c)].absent += caseCount - flat.recordsOfCode[std::size_t(c)];
 
-        // Then the list, case by case in the list's order.
+        // Then the list, case by case in the list's order (rows kept from the previous table are
+        // written over whole).
         table.caseRows.resize(flat.entries.size());
         std::size_t r = 0;
         for (const AgreementData::CaseStretch &stretch : flat.listOrder) {
@@ -344,6 +348,7 @@ AgreementTable ComputeAgreementTable(const AgreementData &data, AgreementCriteri
             }
         }
     } else {
+        table.caseRows.clear(); // its capacity stays for the next table
         for (int c = 0; c < codeCount; ++c)
             weights[std::size_t(c)] = {0, data.agree(c), data.disagree(c)};
     }

@@ -63,7 +63,7 @@ struct CaseCodeData {
 struct AgreementTable;
 class AgreementData;
 AgreementTable ComputeAgreementTable(const AgreementData &data, AgreementCriterion criterion,
-                                     AgreementStatisticKind statistic);
+                                     AgreementStatisticKind statistic, AgreementTable previous);
 
 class AgreementData
 {
@@ -91,7 +91,7 @@ class AgreementData
 
   private:
     friend AgreementTable ComputeAgreementTable(const AgreementData &, AgreementCriterion,
-                                                AgreementStatisticKind);
+                                                AgreementStatisticKind, AgreementTable);
     int codeIndex(const QString &code) const;
     int coderIndex(const QString &coder) const;
 
@@ -157,7 +157,10 @@ struct AgreementTable {
     std::vector<AgreementCaseRow> caseRows; // empty for the overlap criterion
 };
 
+// previous: a table this one may take the place of (the window's table before a change of
+// criterion or statistic). Its storage is filled again instead of fresh memory being taken for
+// hundreds of thousands of case rows; its contents do not matter.
 AgreementTable ComputeAgreementTable(const AgreementData &data, AgreementCriterion criterion,
-                                     AgreementStatisticKind statistic);
+                                     AgreementStatisticKind statistic, AgreementTable previous = {});
 
 } // namespace corvanel

@@ -241,9 +241,12 @@ int ComputeVariablesInTable(DbfTable &table, const ComputePlan &plan, const Comp
     std::vector<int> failures(std::size_t(job.targets.size()), 0);
     int written = 0;
     bool stored = false;
-    // New fields come in with their values and the dictionary that describes them, in one step.
+    // New fields come in with their values and the dictionary that describes them, in one step;
+    // fields that are only replaced take their values the same way (a rewrite of the table that
+    // adds nothing), so that every case is written once, in bulk, and a stop midway leaves the
+    // table of before whole.
     bool withDictionary = false;
-    if (!plan.create.isEmpty() && job.addFieldsFilled) {
+    if ((!plan.create.isEmpty() || !plan.replace.isEmpty()) && job.addFieldsFilled) {
         std::vector<int> fields;
         int calls = 0;
         const QByteArray dictionary = dictionaryAfter(plan, job);

@@ -70,7 +70,8 @@ ComputePlan PlanComputedVariables(const DbfTable &table, const QStringList &targ
 // The job on the open table, after the plan was accepted: every case is walked first (the
 // filter switched off for the walk and back on) and its values computed; then the fields of
 // plan.create are added and the values written in the same pass (addFieldsFilled: the project's
-// restructure, which reopens the table, calling fill for every record and writing dictionary,
+// restructure, which reopens the table, calling fill for every record and writing dictionary;
+// called with nothing to create too, when plan.replace is not empty, as one rewrite of the table;
 // the project's dictionary with the new variables and their descriptions, in the same step as
 // the table, so that a stop leaves the old table and dictionary or the new ones), or, without
 // it, through addFields and then case by case. Each variable's description becomes

@@ -6,7 +6,8 @@
 //      the plain bookmark listing of the same documents (ranges and paragraphs), both on one
 //      thread (aim: at most 1.5 times the listing);
 //   3. computed variables for 20 codes over the same cases (every case walked, then the fields
-//      added with every case's values in one rewrite of the table), against the table engine's
+//      added with every case's values in one rewrite of the table), and the same variables
+//      computed again (every one replaced, again in one rewrite), against the table engine's
 //      pack of the same table plus the walk.
 //   4. one document whose codings each have a code of their own, at two sizes (50,000 and 100,000
 //      codings): the coding walk's reading of the document against the plain listing of its
@@ -84,20 +85,33 @@ void agreement(int cases)
     std::printf("agreement: collection of %d documents x %d codings: %.3f s (%zu segments)\n", cases, 150,
                 seconds(t), data.segments().size());
     // The first table comes with the window's opening; every later one is a change of
-    // criterion or statistic.
+    // criterion or statistic, and takes the place of the table before it, as in the window.
+    // Each table must list every case and code of the collection (the overlap criterion: none)
+    // and have rows of codes.
     double first = -1, worst = 0;
+    AgreementTable table;
+    std::size_t caseCodes = 0;
     for (int c = 0; c < 4; ++c)
         for (int s = 0; s < 3; ++s) {
             t.restart();
-            const AgreementTable table =
-                ComputeAgreementTable(data, AgreementCriterion(c), AgreementStatisticKind(s));
+            table = ComputeAgreementTable(data, AgreementCriterion(c), AgreementStatisticKind(s),
+                                          std::move(table));
             const double took = seconds(t);
-            if (first < 0)
+            if (first < 0) {
                 first = took;
-            else
+                caseCodes = table.caseRows.size();
+            } else {
                 worst = std::max(worst, took);
+            }
             std::printf("agreement: criterion %d statistic %d: %.4f s (%zu case rows, total %.3f)\n", c, s,
                         took, table.caseRows.size(), table.total.statistic);
+            const std::size_t rowsWanted =
+                AgreementCriterion(c) == AgreementCriterion::Overlap ? 0 : caseCodes;
+            if (caseCodes == 0 || table.caseRows.size() != rowsWanted || table.rows.empty()) {
+                std::fprintf(stderr, "agreement: criterion %d statistic %d: %zu case rows, %zu code rows\n",
+                             c, s, table.caseRows.size(), table.rows.size());
+                std::exit(1);
+            }
         }
     std::printf("agreement: first table after the collection: %.4f s\n", first);
     std::printf(
@@ -156,6 +170,28 @@ CodingWalkOptions walkOptions(int field, const CoderAccess &everyone, int thread
     return w;
 }
 
+// The work of a computation was done: every case written, each target a field of the table, and
+// the values sum to a positive count over the cases (the codes are used); the plan was the one
+// the run names (all created, or all replaced).
+void checkComputed(DbfTable &table, const QStringList &targets, int written, bool planAsNamed)
+{
+    double sum = 0;
+    bool fields = true;
+    for (const QString &name : targets) {
+        const int f = table.fieldIndex(name);
+        fields = fields && f >= 0;
+        if (f < 0)
+            continue;
+        for (int r = 1; r <= table.recordCount(); ++r)
+            sum += table.valueAt(table.recordData(r), r, f).toDouble();
+    }
+    if (!planAsNamed || !fields || written != table.recordCount() || !(sum > 0)) {
+        std::fprintf(stderr, "compute: %d cases written of %d, fields %s, sum %.0f\n", written,
+                     table.recordCount(), fields ? "there" : "missing", sum);
+        std::exit(1);
+    }
+}
+
 // Computed variables for 20 codes over a copy of the generated table: walk every case, add the
 // fields with every case's values, against a pack of the same table plus the walk. Several
 // rounds, each on a fresh copy; the best of each figure is kept (a shared machine's load comes
@@ -166,6 +202,7 @@ void computedVariables(const QString &generated, const CoderAccess &everyone, in
     for (int i = 0; i < 20; ++i)
         codes << codeName(i * 5);
     const QStringList targets = ComputeTargetNames(QStringLiteral("CV"), int(codes.size()));
+    double bestReplace = 1e9;
     double bestCompute = 1e9, bestPack = 1e9, bestWalk = 1e9, bestRewrite = 1e9, bestOwnWalk = 1e9;
     int written = 0;
     for (int round = 1; round <= rounds; ++round) {
@@ -185,12 +222,13 @@ void computedVariables(const QString &generated, const CoderAccess &everyone, in
         job.targets = targets;
         job.statistic = ComputeStatistic::Frequency;
         double restructureTime = 0, walkTime = 0;
+        ComputePlan plan;
         job.addFieldsFilled = [&](const DbfTable::RecordFill &fill, const QByteArray &) {
             QElapsedTimer part;
             part.start();
             QString defs;
             QList<QVariant> missing; // as the program adds number fields: missing in every case
-            for (const QString &n : targets) {
+            for (const QString &n : plan.create) {
                 defs += n + QStringLiteral(",DOUBLE,8,0;");
                 missing.append(QVariant(MissingDouble));
             }
@@ -208,9 +246,18 @@ void computedVariables(const QString &generated, const CoderAccess &everyone, in
         };
         QElapsedTimer t;
         t.start();
-        const ComputePlan plan = PlanComputedVariables(table, targets);
+        plan = PlanComputedVariables(table, targets);
         written = ComputeVariablesInTable(table, plan, job);
         const double compute = seconds(t);
+        checkComputed(table, targets, written, plan.create.size() == targets.size());
+        const double createWalk = walkTime, createRewrite = restructureTime;
+
+        // The same variables again: every one replaced.
+        t.restart();
+        plan = PlanComputedVariables(table, targets);
+        const int replacedCases = ComputeVariablesInTable(table, plan, job);
+        const double replace = seconds(t);
+        checkComputed(table, targets, replacedCases, plan.replace.size() == targets.size());
 
         t.restart();
         table.pack();
@@ -221,19 +268,24 @@ void computedVariables(const QString &generated, const CoderAccess &everyone, in
                     [&](AnalysisDocument &&) { ++documents; });
         const double walk = seconds(t);
         std::printf("compute round %d: %.3f s (walk %.3f s, fields added with the values %.3f s, the rest "
-                    "%.3f s); pack %.3f s + walk %.3f s = %.3f s; ratio %.2f\n",
-                    round, compute, walkTime, restructureTime, compute - walkTime - restructureTime, pack,
-                    walk, pack + walk, compute / (pack + walk));
+                    "%.3f s); replaced again %.3f s; pack %.3f s + walk %.3f s = %.3f s; ratio %.2f, "
+                    "replaced %.2f\n",
+                    round, compute, walkTime, restructureTime, compute - walkTime - restructureTime, replace,
+                    pack, walk, pack + walk, compute / (pack + walk), replace / (pack + walk));
         bestCompute = std::min(bestCompute, compute);
+        bestReplace = std::min(bestReplace, replace);
         bestPack = std::min(bestPack, pack);
         bestWalk = std::min(bestWalk, walk);
-        bestRewrite = std::min(bestRewrite, restructureTime);
-        bestOwnWalk = std::min(bestOwnWalk, walkTime);
+        bestRewrite = std::min(bestRewrite, createRewrite);
+        bestOwnWalk = std::min(bestOwnWalk, createWalk);
     }
     std::printf("compute: 20 codes over %d cases, best of %d: %.3f s (walk %.3f s, fields added with the "
                 "values %.3f s); pack %.3f s + walk %.3f s = %.3f s; ratio %.2f (aim <= 1)\n",
                 written, rounds, bestCompute, bestOwnWalk, bestRewrite, bestPack, bestWalk,
                 bestPack + bestWalk, bestCompute / (bestPack + bestWalk));
+    std::printf("compute: the same 20 variables replaced, best of %d: %.3f s; ratio to pack + walk %.2f "
+                "(aim <= 1)\n",
+                rounds, bestReplace, bestReplace / (bestPack + bestWalk));
 }
 
 // Sequences over every document of the table against the plain bookmark listing of the same

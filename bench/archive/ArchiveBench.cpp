@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <sys/resource.h>
+
 using namespace corvanel;
 
 namespace
@@ -64,6 +66,15 @@ bool runTool(const QString &program, const QStringList &args, const QString &fol
     return false;
 }
 
+// Processor seconds used so far by this process (who = RUSAGE_SELF) or its waited-for children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto secs = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return secs(usage.ru_utime) + secs(usage.ru_stime);
+}
+
 qint64 sizeOf(const QString &path)
 {
     return QFileInfo(path).size();
@@ -91,16 +102,23 @@ int main(int argc, char **argv)
     const auto rate = [bytes](double s) { return double(bytes) / 1e6 / s; };
 
     const QString ours = dir.filePath("ours.zip"), theirs = dir.filePath("theirs.zip");
+    const double ownCpuBefore = cpuSeconds(RUSAGE_SELF);
     const double backup = seconds([&] { WriteArchive(ours, files, 9); });
+    const double backupCpu = cpuSeconds(RUSAGE_SELF) - ownCpuBefore;
     bool toolsRan = true;
+    const double childCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     const double zip = seconds([&] {
         toolsRan &= runTool("zip", {"-q", "-9", "-r", theirs, "p"}, dir.path());
     });
+    const double zipCpu = cpuSeconds(RUSAGE_CHILDREN) - childCpuBefore;
     std::printf("project of %.1f MB (10^6 bytes) in %lld files\n", double(bytes) / 1e6,
                 static_cast<long long>(files.size()));
     std::printf("backup  ours %.2f s (%.1f MB/s, %lld bytes)   zip -9 -r %.2f s (%.1f MB/s, %lld bytes)   "
                 "ratio %.2f\n",
                 backup, rate(backup), sizeOf(ours), zip, rate(zip), sizeOf(theirs), backup / zip);
+    // The processor time of each (ours on all the threads it started), and the sizes compared.
+    std::printf("backup  processor time: ours %.2f s, zip %.2f s; size ours / zip %.4f\n", backupCpu, zipCpu,
+                double(sizeOf(ours)) / double(qMax<qint64>(1, sizeOf(theirs))));
     const double restore = seconds([&] {
         UnpackedArchive unpacked(ours, dir.filePath("ours"));
         unpacked.moveIntoPlace();

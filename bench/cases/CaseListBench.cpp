@@ -74,22 +74,37 @@ double elapsedMs(QElapsedTimer &t)
 }
 
 // What the open sequence does: the table, the dictionary, the case list, the current case.
-double openProject(TMain &main, const QString &table, const QString &group, bool tree)
+// With parts, each step's time is printed after the whole.
+double openProject(TMain &main, const QString &table, const QString &group, bool tree, bool parts = false)
 {
-    QElapsedTimer t;
+    QElapsedTimer t, step;
     t.start();
+    step.start();
+    std::vector<std::pair<const char *, double>> steps;
+    const auto done = [&](const char *what) {
+        steps.emplace_back(what, elapsedMs(step));
+        step.restart();
+    };
     ProjectFileName = table;
     OpenCaseTableFile(table);
+    done("  open step: the case table");
     LoadStructure();
     LoadValueLabels();
+    done("  open step: dictionary and value labels");
     main.CaseOptions.description = QStringLiteral("{NAME} ({AGE})");
     main.CaseOptions.groupVariables = group;
     main.CaseOptions.tree = tree;
     IndexRebuildNeeded = true;
     main.LoadRecordList(0);
+    done("  open step: the case list (index, walk, model)");
     main.ReadRecord(true);
     main.FillDocumentList(QString());
-    return elapsedMs(t);
+    done("  open step: the current case and its documents");
+    const double total = elapsedMs(t);
+    if (parts)
+        for (const auto &[what, ms] : steps)
+            report(what, ms);
+    return total;
 }
 
 void closeProject()
@@ -105,8 +120,15 @@ void benchBig(const QString &folder)
     TMain main;
     main.resize(1000, 700);
     main.show();
-    report("open to a filled case tree", openProject(main, table, QStringLiteral("CITY\tBORN"), true));
-    std::printf("    %d group nodes, %d cases listed\n", main.CaseTree().rowCount(), ListedCaseCount);
+    const double open = openProject(main, table, QStringLiteral("CITY\tBORN"), true, true);
+    report("open to a filled case tree", open);
+    std::printf("    %d group nodes, %d cases listed; ratio to the aim %.2f (aim < 1000 ms)\n",
+                main.CaseTree().rowCount(), ListedCaseCount, open / 1000);
+    // The work was done: every case listed, under groups.
+    if (ListedCaseCount != 100000 || main.CaseTree().rowCount() < 2) {
+        std::fprintf(stderr, "the case tree does not list every case under its groups\n");
+        std::exit(1);
+    }
     QElapsedTimer t;
     t.start();
     main.CaseOptions.tree = false;

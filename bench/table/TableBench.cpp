@@ -1,8 +1,9 @@
 // Case-table benchmarks, each next to reading the same files with cat into /dev/null:
 //   Walk: open a table of 10,000 records with 10 KB documents and read every document's bytes.
 //   Filter: count the records of a 100,000-record table that pass
-//           (AGE > 30) .AND. ('x' $ TRIM(NAME)) (the filter bound to the record layout), and the
-//           same through the general evaluator.
+//           (AGE > 30) .AND. ('x' $ TRIM(NAME)) (the filter bound to the record layout, counted
+//           on every usable CPU; records per second of wall time), and the same through the
+//           general evaluator one record at a time (the count both must give).
 //   Index: build PADR(TRIM(NAME),100)+DTOS(BORN) over the 100,000 records.
 //   Pack: pack the 10,000-record table, which writes the table and its memo file anew and swaps
 //         them in (nothing is deleted, so every run does the whole work).
@@ -11,6 +12,7 @@
 #include "bench/generator/CaseTableGenerator.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
+#include "platform/text/Cpus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,15 +100,37 @@ void BM_WalkDocuments(benchmark::State &state)
     state.counters["MB"] = megabytesPerSecond(bytes);
 }
 
+// The records that pass the filter, one by one through the general evaluator: what every count
+// must give.
+int filterCountOneByOne(DbfTable &t)
+{
+    const XbaseExpr e = t.compile(QStringLiteral("(AGE > 30) .AND. ('x' $ TRIM(NAME))"));
+    int n = 0;
+    for (int r = 1; r <= t.recordCount(); ++r)
+        n += t.evaluateOn(r, e).b ? 1 : 0;
+    return n;
+}
+
+// The count runs on every usable CPU: the figure is records per second of wall time, and every
+// count must be the one the general evaluator gives (some records pass, not all).
 void BM_Filter100k(benchmark::State &state)
 {
     DbfTable t;
     t.setFileName(tables().bigTable);
     t.open();
+    const int expected = filterCountOneByOne(t);
     t.setFilter(QStringLiteral("(AGE > 30) .AND. ('x' $ TRIM(NAME))"));
     t.setFiltered(true);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(t.count());
+    bool right = expected > 0 && expected < t.recordCount();
+    for (auto _ : state) {
+        const int n = t.count();
+        right = right && n == expected;
+        benchmark::DoNotOptimize(n);
+    }
+    if (!right)
+        state.SkipWithError("the filter's count is not the one the general evaluator gives");
+    state.counters["passed"] = expected;
+    state.counters["threads"] = UsableCpuCount();
     state.SetItemsProcessed(state.iterations() * t.recordCount());
 }
 
@@ -117,13 +141,13 @@ void BM_Filter100kGeneral(benchmark::State &state)
     DbfTable t;
     t.setFileName(tables().bigTable);
     t.open();
-    const XbaseExpr e = t.compile(QStringLiteral("(AGE > 30) .AND. ('x' $ TRIM(NAME))"));
+    int n = 0;
     for (auto _ : state) {
-        int n = 0;
-        for (int r = 1; r <= t.recordCount(); ++r)
-            n += t.evaluateOn(r, e).b ? 1 : 0;
+        n = filterCountOneByOne(t);
         benchmark::DoNotOptimize(n);
     }
+    if (n <= 0 || n >= t.recordCount())
+        state.SkipWithError("the general evaluator passed no record or every record");
     state.SetItemsProcessed(state.iterations() * t.recordCount());
 }
 
@@ -150,7 +174,7 @@ void BM_PackWalkTable(benchmark::State &state)
 BENCHMARK(BM_CatWalkFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkDocuments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatBigFiles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Filter100kGeneral)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Index100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackWalkTable)->Unit(benchmark::kMillisecond);

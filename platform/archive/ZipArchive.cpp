@@ -1,5 +1,7 @@
 #include "platform/archive/ZipArchive.h"
 
+#include "platform/text/Cpus.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,11 +12,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace corvanel
 {
@@ -109,6 +117,12 @@ std::function<void()> &restoreHook()
     return hook;
 }
 
+std::function<void()> &writeHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 void restoreStep()
 {
     if (restoreHook())
@@ -142,11 +156,307 @@ std::optional<QStringList> readRestoreJournal(const QString &path)
     return names;
 }
 
+// A file deflated in blocks on several threads, read by the archive writer as entry data that is
+// compressed already. Each block is primed with the 32 KB of the file before it and ends on a
+// byte boundary (a sync flush; the last one ends the stream), so the blocks join into one
+// deflate stream that every inflater reads, hardly bigger than one pass over the file would
+// make. The writer reads the blocks in order while the workers deflate the next ones; at most
+// a few blocks per worker wait in memory. The checksum is made of the blocks' own.
+class BlockDeflater
+{
+  public:
+    static constexpr qint64 BlockSize = qint64(1) << 20;
+    static constexpr int Window = 32768;
+
+    BlockDeflater(const QString &path, int level, int threads)
+        : m_path(QFile::encodeName(path)), m_level(level), m_threads(qMax(1, threads))
+    {
+        zip_error_init(&m_error);
+    }
+    ~BlockDeflater()
+    {
+        stop();
+        zip_error_fini(&m_error);
+    }
+    BlockDeflater(const BlockDeflater &) = delete;
+    BlockDeflater &operator=(const BlockDeflater &) = delete;
+
+    // The libzip source over the file; the source owns this object.
+    static zip_int64_t callback(void *userdata, void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto *self = static_cast<BlockDeflater *>(userdata);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            return self->start() ? 0 : -1;
+        case ZIP_SOURCE_READ:
+            return self->read(static_cast<char *>(data), length);
+        case ZIP_SOURCE_CLOSE:
+            self->stop();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &self->m_error);
+            if (!st)
+                return -1;
+            zip_stat_init(st);
+            if (!self->m_statted && !self->statFile())
+                return -1;
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
+            st->size = zip_uint64_t(self->m_size);
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->mtime = self->m_mtime;
+            if (self->m_done) {
+                st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+                st->crc = zip_uint32_t(self->m_crc);
+                st->comp_size = zip_uint64_t(self->m_compressed);
+            }
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+            auto *attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &self->m_error);
+            if (!attributes)
+                return -1;
+            // Deflated at the maximum level (bits 1 and 2 of the entry's flags: 1 0) or not.
+            attributes->valid |= ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+            attributes->general_purpose_bit_flags = self->m_level >= 8 ? 0x0002 : 0x0000;
+            attributes->general_purpose_bit_mask = 0x0006;
+            return 0;
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            delete self;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                  ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+        default:
+            zip_error_set(&self->m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+  private:
+    struct Block {
+        QByteArray bytes;
+        quint32 crc = 0;
+        qint64 length = 0; // uncompressed
+        int failure = 0;   // a zip error code
+        int systemError = 0;
+    };
+
+    bool statFile()
+    {
+        struct stat st;
+        if (::stat(m_path.constData(), &st) != 0) {
+            zip_error_set(&m_error, ZIP_ER_OPEN, errno);
+            return false;
+        }
+        m_size = qint64(st.st_size);
+        m_mtime = st.st_mtime;
+        m_statted = true;
+        return true;
+    }
+
+    bool start()
+    {
+        stop();
+        m_fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0) {
+            zip_error_set(&m_error, ZIP_ER_OPEN, errno);
+            return false;
+        }
+        struct stat st;
+        if (::fstat(m_fd, &st) != 0) {
+            zip_error_set(&m_error, ZIP_ER_READ, errno);
+            return false;
+        }
+        m_size = qint64(st.st_size);
+        m_mtime = st.st_mtime;
+        m_statted = true;
+        m_blocks = qMax<qint64>(1, (m_size + BlockSize - 1) / BlockSize);
+        m_nextToDeflate = 0;
+        m_nextToRead = 0;
+        m_ready.clear();
+        m_stopping = false;
+        m_done = false;
+        m_crc = quint32(crc32(0, nullptr, 0));
+        m_compressed = 0;
+        m_current = Block();
+        m_offset = 0;
+        const int workers = int(qMin<qint64>(m_threads, m_blocks));
+        for (int i = 0; i < workers; ++i)
+            m_workers.emplace_back([this] { work(); });
+        return true;
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_workers)
+            t.join();
+        m_workers.clear();
+        m_ready.clear();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    // Blocks are taken in order; a worker waits while too many finished blocks wait for the
+    // writer.
+    void work()
+    {
+        const qint64 ahead = qint64(m_threads) * 2;
+        for (;;) {
+            qint64 index;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] {
+                    return m_stopping ||
+                           (m_nextToDeflate < m_blocks && m_nextToDeflate < m_nextToRead + ahead);
+                });
+                if (m_stopping)
+                    return;
+                index = m_nextToDeflate++;
+            }
+            Block block = deflateBlock(index);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_ready.emplace(index, std::move(block));
+            }
+            m_wake.notify_all();
+        }
+    }
+
+    Block deflateBlock(qint64 index) const
+    {
+        Block block;
+        const qint64 from = index * BlockSize;
+        const qint64 primed = index == 0 ? 0 : qMin<qint64>(Window, from);
+        block.length = qMin(BlockSize, m_size - from);
+        QByteArray input(qsizetype(primed + block.length), Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < input.size()) {
+            const ssize_t n =
+                ::pread(m_fd, input.data() + got, size_t(input.size() - got), off_t(from - primed + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                // A file that shrank while it was read is as bad as a failed read.
+                block.failure = ZIP_ER_READ;
+                block.systemError = n < 0 ? errno : EIO;
+                return block;
+            }
+            got += n;
+        }
+        const auto *data = reinterpret_cast<const Bytef *>(input.constData());
+        block.crc = quint32(crc32(0, data + primed, uInt(block.length)));
+        z_stream z{};
+        if (deflateInit2(&z, m_level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+            block.failure = ZIP_ER_MEMORY;
+            return block;
+        }
+        if (primed > 0)
+            deflateSetDictionary(&z, data, uInt(primed));
+        const bool last = index == m_blocks - 1;
+        block.bytes.resize(qsizetype(deflateBound(&z, uLong(block.length)) + 64));
+        z.next_in = const_cast<Bytef *>(data + primed);
+        z.avail_in = uInt(block.length);
+        qint64 out = 0;
+        for (;;) {
+            z.next_out = reinterpret_cast<Bytef *>(block.bytes.data() + out);
+            z.avail_out = uInt(block.bytes.size() - out);
+            const int r = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+            out = block.bytes.size() - qint64(z.avail_out);
+            if (r == Z_STREAM_ERROR) {
+                block.failure = ZIP_ER_INTERNAL;
+                break;
+            }
+            if (last ? r == Z_STREAM_END : z.avail_out > 0)
+                break;
+            block.bytes.resize(block.bytes.size() * 2);
+        }
+        deflateEnd(&z);
+        block.bytes.resize(qsizetype(out));
+        return block;
+    }
+
+    zip_int64_t read(char *out, zip_uint64_t length)
+    {
+        zip_uint64_t given = 0;
+        while (given < length) {
+            if (m_offset == m_current.bytes.size()) {
+                if (m_nextToRead == m_blocks)
+                    break;
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_wake.wait(lock, [&] { return m_ready.count(m_nextToRead) > 0; });
+                    auto it = m_ready.find(m_nextToRead);
+                    m_current = std::move(it->second);
+                    m_ready.erase(it);
+                    ++m_nextToRead;
+                }
+                m_wake.notify_all();
+                m_offset = 0;
+                if (m_current.failure != 0) {
+                    zip_error_set(&m_error, m_current.failure, m_current.systemError);
+                    return -1;
+                }
+                if (writeHook())
+                    writeHook()();
+                m_crc = quint32(crc32_combine(m_crc, m_current.crc, z_off_t(m_current.length)));
+                m_compressed += m_current.bytes.size();
+                if (m_nextToRead == m_blocks)
+                    m_done = true;
+                continue;
+            }
+            const zip_uint64_t n =
+                qMin<zip_uint64_t>(length - given, zip_uint64_t(m_current.bytes.size() - m_offset));
+            std::memcpy(out + given, m_current.bytes.constData() + m_offset, size_t(n));
+            given += n;
+            m_offset += qsizetype(n);
+        }
+        return zip_int64_t(given);
+    }
+
+    QByteArray m_path;
+    int m_level;
+    int m_threads;
+    zip_error_t m_error;
+    int m_fd = -1;
+    bool m_statted = false;
+    qint64 m_size = 0;
+    time_t m_mtime = 0;
+    qint64 m_blocks = 0;
+    bool m_done = false;
+    quint32 m_crc = 0;
+    qint64 m_compressed = 0;
+    Block m_current;
+    qsizetype m_offset = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<std::thread> m_workers;
+    std::map<qint64, Block> m_ready;
+    qint64 m_nextToDeflate = 0;
+    qint64 m_nextToRead = 0;
+    bool m_stopping = false;
+};
+
 } // namespace
 
 void SetRestoreStepHook(std::function<void()> hook)
 {
     restoreHook() = std::move(hook);
+}
+
+void SetArchiveWriteStepHook(std::function<void()> hook)
+{
+    writeHook() = std::move(hook);
 }
 
 int RecoverArchiveRestores(const QString &folder)
@@ -193,9 +503,13 @@ void WriteArchive(const QString &archive, const QStringList &files, int level)
         const QFileInfo info(file);
         if (!info.isFile() || !info.isReadable())
             fail(ZipText::tr("The file %1 cannot be read.").arg(file));
-        zip_source_t *source = zip_source_file(za, QFile::encodeName(file).constData(), 0, -1);
-        if (!source)
+        // The file is deflated here, on every usable CPU, and handed to libzip compressed.
+        auto *deflater = new BlockDeflater(file, qBound(1, level, 9), UsableCpuCount());
+        zip_source_t *source = zip_source_function(za, &BlockDeflater::callback, deflater);
+        if (!source) {
+            delete deflater;
             fail(ZipText::tr("The file %1 cannot be read: %2").arg(file, archiveErrorText(za)));
+        }
         const QByteArray name = info.fileName().toUtf8();
         const zip_int64_t index =
             zip_file_add(za, name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);

@@ -34,7 +34,8 @@ struct ArchiveEntry {
 inline constexpr qint64 DefaultArchiveSizeCap = qint64(16) * 1024 * 1024 * 1024;
 
 // Writes files into archive under their bare names, deflated at level (1..9), in the order
-// given. When archive exists, entries of the same names are replaced and the others kept. The
+// given; large files are deflated in blocks on every usable CPU, into one deflate stream per
+// entry. When archive exists, entries of the same names are replaced and the others kept. The
 // archive is written to a temporary file and renamed over the old one at the end, so a failure
 // leaves the old archive as it was. Throws ArchiveError.
 void WriteArchive(const QString &archive, const QStringList &files, int level = 9);
@@ -87,5 +88,8 @@ int RecoverArchiveRestores(const QString &folder);
 
 // Test hook: called after the journal of a restore is written and after each rename.
 void SetRestoreStepHook(std::function<void()> hook);
+
+// Test hook: called each time the archive writer takes the next block of deflated data.
+void SetArchiveWriteStepHook(std::function<void()> hook);
 
 } // namespace corvanel

@@ -7,6 +7,8 @@
 #include "platform/table/TableIndex.h"
 #include "platform/text/AtomicFile.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/Cpus.h"
+#include "platform/text/HugePages.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -22,6 +25,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace corvanel
@@ -810,6 +814,7 @@ void DbfTable::readFile()
         dataBytes = qint64(m_count) * m_recLen;
     }
     m_data.resize(qsizetype(dataBytes));
+    PreferHugePages(m_data.data(), size_t(dataBytes));
     if (dataBytes > 0 && !preadAll(m_fd, m_data.data(), dataBytes, m_headerLen))
         throw damaged(QStringLiteral("the records cannot be read"));
 
@@ -1091,18 +1096,90 @@ void DbfTable::go(int recNo)
     scrolled();
 }
 
+namespace
+{
+// Below this many records per worker a count stays on the calling thread; a parallel count
+// hands out stretches of this many positions.
+constexpr int kCountPerWorker = 32768;
+constexpr int kCountStretch = 4096;
+} // namespace
+
+int DbfTable::countPositions(int from, int to, std::vector<int> *general) const
+{
+    const bool test = m_filtered && !m_filter.isNull();
+    const bool bound = test && m_filter.isBound();
+    if (bound && m_filter.resultKind() == XValue::Logical) {
+        std::vector<int> undecided;
+        int n =
+            m_filter.countRecords(m_data.constData(), m_recLen, m_index ? m_index->order().data() : nullptr,
+                                  from, to, general ? *general : undecided);
+        for (int recNo : undecided)
+            n += visible(recNo) ? 1 : 0;
+        return n;
+    }
+    int n = 0;
+    for (int p = from; p < to; ++p) {
+        // The records are far larger than a cache line: the next ones are fetched while this one
+        // is tested.
+        if (p + kPrefetchAhead < to)
+            prefetchRecord(recordAtPosition(p + kPrefetchAhead));
+        const int recNo = recordAtPosition(p);
+        const char *rec = recordData(recNo);
+        if (rec[0] == '*')
+            continue;
+        if (!test) {
+            ++n;
+            continue;
+        }
+        const int r = bound ? m_filter.testRecord(rec, recNo) : -1;
+        if (r >= 0)
+            n += r;
+        else if (general)
+            general->push_back(recNo); // left to the full evaluator, on the calling thread
+        else
+            n += visible(recNo) ? 1 : 0;
+    }
+    return n;
+}
+
 int DbfTable::count() const
 {
     requireOpen();
-    int n = 0;
     const int total = positionCount();
-    for (int p = 0; p < total; ++p) {
-        // The records are far larger than a cache line: the next ones are fetched while this one
-        // is tested.
-        if (p + kPrefetchAhead < total)
-            prefetchRecord(recordAtPosition(p + kPrefetchAhead));
-        if (visible(recordAtPosition(p)))
-            ++n;
+    const bool test = m_filtered && !m_filter.isNull();
+    // A filter the bound form evaluates (or none) is counted on every usable CPU: the order is
+    // cut into stretches that the calling thread and the workers take in turn, so a worker that
+    // starts late takes fewer. Records the bound form cannot decide are evaluated afterwards here,
+    // in order, as the full evaluator may read memos and report errors.
+    const int workers = !test || m_filter.isBound() ? qMin(UsableCpuCount(), total / kCountPerWorker) : 1;
+    if (workers < 2)
+        return countPositions(0, total, nullptr);
+    const int stretches = (total + kCountStretch - 1) / kCountStretch;
+    std::vector<int> counts(static_cast<size_t>(stretches), 0);
+    std::vector<std::vector<int>> general(static_cast<size_t>(stretches));
+    std::atomic<int> next{0};
+    const auto take = [&] {
+        for (int i = next++; i < stretches; i = next++) {
+            const int from = i * kCountStretch;
+            counts[size_t(i)] = countPositions(from, qMin(total, from + kCountStretch), &general[size_t(i)]);
+        }
+    };
+    {
+        std::vector<std::thread> pool;
+        pool.reserve(size_t(workers - 1));
+        for (int w = 1; w < workers; ++w)
+            pool.emplace_back(take);
+        take();
+        for (std::thread &t : pool)
+            t.join();
+    }
+    int n = 0;
+    for (int i = 0; i < stretches; ++i) {
+        n += counts[size_t(i)];
+        for (int recNo : general[size_t(i)]) {
+            const Context ctx(*this, recordData(recNo), recNo, nullptr);
+            n += m_filter.isTrue(ctx) ? 1 : 0;
+        }
     }
     return n;
 }

@@ -297,6 +297,9 @@ class DbfTable
     void setFlagBit(char *record, int bit, bool on) const;
     void removeLeftoverFiles() const;
     void prefetchRecord(int recNo) const;
+    // The records shown at positions [from, to) of the order; with general, records the bound
+    // filter cannot decide are listed there instead of being evaluated.
+    int countPositions(int from, int to, std::vector<int> *general) const;
     void scrolled();
     void moveTo(int pos);
     void step(int direction);

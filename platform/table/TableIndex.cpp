@@ -4,11 +4,16 @@
 #include "platform/table/FileIo.h"
 #include "platform/table/TableError.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/Cpus.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace corvanel
 {
@@ -96,6 +101,10 @@ QByteArray TableIndex::keyBytes(const XValue &v)
         QByteArray out;
         out.reserve(v.s.size());
         for (const QChar c : v.s) {
+            if (c.unicode() < 0x80) { // ASCII is itself in the ANSI set
+                out.append(char(c.unicode()));
+                continue;
+            }
             unsigned char b = 0;
             if (cp1252::fromUnicode(c.unicode(), b) && b != 0xFF) {
                 out.append(char(b));
@@ -144,6 +153,61 @@ bool TableIndex::less(int a, int b) const
     return c != 0 ? c < 0 : a < b;
 }
 
+bool TableIndex::readsRecordsOnly() const
+{
+    for (const XbaseExpr *e : {&m_key, &m_for})
+        for (int field : e->fieldsRead())
+            if (field < 0 || field >= m_table->fieldCount() || m_table->field(field).isMemo())
+                return false;
+    return true;
+}
+
+void TableIndex::computeAll()
+{
+    const int n = m_table->recordCount();
+    // Keys that read only the records' own bytes (no memo file) are computed on every usable
+    // CPU, each worker taking stretches of records in turn. A key that fails stops its stretch;
+    // the failure of the lowest record is reported, as computing them in order would.
+    constexpr int stretch = 4096;
+    const int workers = readsRecordsOnly() ? qMin(UsableCpuCount(), n / (2 * stretch)) : 1;
+    if (workers < 2) {
+        for (int r = 1; r <= n; ++r)
+            compute(r);
+        return;
+    }
+    const int stretches = (n + stretch - 1) / stretch;
+    std::atomic<int> next{0};
+    std::mutex failed;
+    int failedRecord = 0;
+    std::exception_ptr failure;
+    const auto take = [&] {
+        for (int i = next++; i < stretches; i = next++) {
+            const int last = qMin(n, (i + 1) * stretch);
+            for (int r = i * stretch + 1; r <= last; ++r) {
+                try {
+                    compute(r);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(failed);
+                    if (!failure || r < failedRecord) {
+                        failure = std::current_exception();
+                        failedRecord = r;
+                    }
+                    break;
+                }
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(workers - 1));
+    for (int w = 1; w < workers; ++w)
+        pool.emplace_back(take);
+    take();
+    for (std::thread &t : pool)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 void TableIndex::rebuild()
 {
     const int n = m_table->recordCount();
@@ -151,11 +215,10 @@ void TableIndex::rebuild()
     m_in.assign(size_t(n), 0);
     m_order.clear();
     m_order.reserve(size_t(n));
-    for (int r = 1; r <= n; ++r) {
-        compute(r);
+    computeAll();
+    for (int r = 1; r <= n; ++r)
         if (m_in[size_t(r - 1)])
             m_order.push_back(r);
-    }
     std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) { return less(a, b); });
     m_dirty = true;
 }

@@ -74,6 +74,8 @@ class TableIndex
 
     bool less(int a, int b) const;
     void compute(int recNo);
+    void computeAll();             // every record's key and condition, on every usable CPU where it may
+    bool readsRecordsOnly() const; // neither the key nor the condition reads a memo
 };
 
 } // namespace corvanel

@@ -1953,6 +1953,16 @@ XbaseExpr XbaseExpr::compile(const QString &text, const QList<FieldDef> &fields)
     return e;
 }
 
+std::vector<int> XbaseExpr::fieldsRead() const
+{
+    std::vector<int> fields;
+    if (m_prog)
+        for (const Node &n : m_prog->nodes)
+            if (n.op == Op::Field && std::find(fields.begin(), fields.end(), n.field) == fields.end())
+                fields.push_back(n.field);
+    return fields;
+}
+
 QString XbaseExpr::text() const
 {
     return m_prog ? m_prog->text : QString();
@@ -1979,6 +1989,42 @@ int XbaseExpr::testRecord(const char *record, int recNo) const
     if (!BoundEvaluator(*m_bound, record, recNo).eval(m_bound->root, v))
         return -1;
     return v.b ? 1 : 0;
+}
+
+int XbaseExpr::countRecords(const char *records, qsizetype recordLength, const int *order, int from, int to,
+                            std::vector<int> &undecided) const
+{
+    // The records are far larger than a cache line: the first two lines of a record some way
+    // ahead are fetched while this one is tested.
+    constexpr int ahead = 48;
+    if (!m_bound || !m_bound->logical) {
+        for (int p = from; p < to; ++p) {
+            const int recNo = order ? order[p] : p + 1;
+            if (records[qint64(recNo - 1) * recordLength] != '*')
+                undecided.push_back(recNo);
+        }
+        return 0;
+    }
+    const Bound &bound = *m_bound;
+    int n = 0;
+    for (int p = from; p < to; ++p) {
+        if (p + ahead < to) {
+            const char *next =
+                records + qint64((order ? order[p + ahead] : p + ahead + 1) - 1) * recordLength;
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
+        const int recNo = order ? order[p] : p + 1;
+        const char *rec = records + qint64(recNo - 1) * recordLength;
+        if (rec[0] == '*')
+            continue;
+        BVal v{};
+        if (BoundEvaluator(bound, rec, recNo).eval(bound.root, v))
+            n += v.b ? 1 : 0;
+        else
+            undecided.push_back(recNo);
+    }
+    return n;
 }
 
 XValue::Kind XbaseExpr::resultKind() const

@@ -32,6 +32,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace corvanel
 {
@@ -97,6 +98,8 @@ class XbaseExpr
     static XbaseExpr compile(const QString &text, const QList<FieldDef> &fields);
 
     bool isNull() const { return !m_prog; }
+    // The fields the expression reads (indexes into the field list given to compile()).
+    std::vector<int> fieldsRead() const;
     QString text() const;
     XValue::Kind resultKind() const;
 
@@ -115,6 +118,12 @@ class XbaseExpr
     // A bound logical expression on one record: 1 true, 0 false, -1 when this record needs
     // evaluate() (a value the bound form does not read, or an error to report).
     int testRecord(const char *record, int recNo) const;
+    // A bound logical expression over the records of positions [from, to): the record of
+    // position p is record number order[p] (p + 1 without an order), its bytes at
+    // records + (record number - 1) * recordLength. Counts the records that are not deleted and
+    // pass; those that need evaluate() are appended to undecided (record numbers, in order).
+    int countRecords(const char *records, qsizetype recordLength, const int *order, int from, int to,
+                     std::vector<int> &undecided) const;
 
     // Text forms shared with the table: STR() of a number, DTOS() and DTOC() of a date.
     static QString strText(double value, int length = 10, int decimals = 0);

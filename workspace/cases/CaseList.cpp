@@ -2,6 +2,7 @@
 
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
+#include "platform/text/HugePages.h"
 #include "store/CaseListRules.h"
 #include "store/Globals.h"
 #include "store/ValueLabels.h"
@@ -193,9 +194,13 @@ CaseListContent BuildCaseTree(const DbfTable &table, const CaseDescriber &descri
 {
     CaseListContent content;
     const bool grouped = describer.mainField >= 0;
+    // Lists of many cases are written once, front to back: they ask for huge pages.
     content.top.reserve(size_t(table.positionCount()));
-    if (grouped)
+    PreferHugePages(content.top.data(), content.top.capacity() * sizeof(CaseListEntry));
+    if (grouped) {
         content.cases.reserve(size_t(table.positionCount()));
+        PreferHugePages(content.cases.data(), content.cases.capacity() * sizeof(CaseListEntry));
+    }
     TableCursor cursor(table);
     const auto fieldText = [&](int field) { return cursor.value(field); };
     int count = 0;

@@ -433,7 +433,8 @@ void TCoderStat::DisplayAgreementTable()
         CrossTable->setColumnHidden(1, overlap);
         return;
     }
-    m_table = ComputeAgreementTable(*m_data, criterion, statistic);
+    // The table before the change lends its memory to the new one.
+    m_table = ComputeAgreementTable(*m_data, criterion, statistic, std::move(m_table));
     const int weightDecimals = criterion == AgreementCriterion::Presence || overlap ? 0 : 1;
     const int n = int(m_table.rows.size());
     CrossTable->setSize(n + 2, 6);

@@ -263,8 +263,11 @@ bool TComputeVarDlg::OKBtnClick()
         finish();
         if (!restructureFailed)
             throw;
+        // Variables only replaced are written by a rewrite of the table that adds nothing.
         const QString what =
-            plan.create.size() == 1
+            plan.create.isEmpty() ? tr("The values of %1 could not be stored in the case table:")
+                                        .arg(plan.replace.join(QStringLiteral(", ")))
+            : plan.create.size() == 1
                 ? tr("The variable %1 could not be added to the case table:").arg(plan.create[0])
                 : tr("The variables %1 could not be added to the case table:")
                       .arg(plan.create.join(QStringLiteral(", ")));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 using namespace corvanel;
@@ -158,6 +159,60 @@ TEST(AgreementTableTest, PresenceOfTwoCodesInOneCase)
     EXPECT_EQ(t.caseRows[1].values[1], 0);
     EXPECT_DOUBLE_EQ(t.caseRows[1].percent, 0);
     EXPECT_EQ(t.caseRows[1].values[2], MissingDouble);
+}
+
+// A table computed in the place of an earlier one (the window's change of criterion) is the
+// table computed afresh, whatever the earlier one held: more case rows, fewer, or none.
+TEST(AgreementTableTest, TableInThePlaceOfAnEarlierOneIsTheFreshTable)
+{
+    const auto fill = [](AgreementData &data, int cases) {
+        for (int r = 1; r <= cases; ++r)
+            data.addDocument(
+                Doc(r,
+                    {Seg("X", "ann", 0, 10), Seg("X", "bob", 0, 10 + r % 3), Seg("Y", "ann", 20, 30),
+                     Seg("Y", "cid", 22, 30), Seg("Z", "bob", 40, 50 + r)},
+                    100 + r));
+    };
+    AgreementData small({"X", "Y", "Z"}, {"ann", "bob", "cid"}, 50),
+        large({"X", "Y", "Z"}, {"ann", "bob", "cid"}, 50);
+    fill(small, 3);
+    fill(large, 9);
+    const auto same = [](const AgreementTable &a, const AgreementTable &b) {
+        const auto rowsEqual = [](const AgreementRow &x, const AgreementRow &y) {
+            return x.code == y.code && x.absent == y.absent && x.present == y.present &&
+                   x.disagree == y.disagree && std::memcmp(&x.percent, &y.percent, sizeof(double)) == 0 &&
+                   std::memcmp(&x.statistic, &y.statistic, sizeof(double)) == 0;
+        };
+        if (a.rows.size() != b.rows.size() || a.caseRows.size() != b.caseRows.size() ||
+            !rowsEqual(a.total, b.total))
+            return false;
+        for (std::size_t i = 0; i < a.rows.size(); ++i)
+            if (!rowsEqual(a.rows[i], b.rows[i]))
+                return false;
+        for (std::size_t i = 0; i < a.caseRows.size(); ++i) {
+            const AgreementCaseRow &x = a.caseRows[i], &y = b.caseRows[i];
+            if (x.recNo != y.recNo || x.code != y.code ||
+                std::memcmp(&x.percent, &y.percent, sizeof(double)) != 0 ||
+                std::memcmp(x.values.data(), y.values.data(), sizeof(x.values)) != 0)
+                return false;
+        }
+        return true;
+    };
+    for (const AgreementData *earlierData : {&small, &large})
+        for (const AgreementData *data : {&small, &large})
+            for (int earlier = 0; earlier < 4; ++earlier)
+                for (int criterion = 0; criterion < 4; ++criterion)
+                    for (int statistic = 0; statistic < 3; ++statistic) {
+                        AgreementTable previous = ComputeAgreementTable(
+                            *earlierData, AgreementCriterion(earlier), AgreementStatisticKind(statistic));
+                        const AgreementTable fresh = ComputeAgreementTable(
+                            *data, AgreementCriterion(criterion), AgreementStatisticKind(statistic));
+                        const AgreementTable reused =
+                            ComputeAgreementTable(*data, AgreementCriterion(criterion),
+                                                  AgreementStatisticKind(statistic), std::move(previous));
+                        EXPECT_FALSE(fresh.rows.empty());
+                        EXPECT_TRUE(same(reused, fresh)) << earlier << " " << criterion << " " << statistic;
+                    }
 }
 
 TEST(AgreementTableTest, FrequencyRatiosAndAbsenceCountedOncePerCase)

@@ -4,6 +4,7 @@
 #include "WindowLanguages.h"
 #include "agreement/TwoCoderProject.h"
 
+#include "store/CurrentProject.h"
 #include "store/VariableDictionary.h"
 #include "support/GrabUtil.h"
 #include "workspace/cases/CaseList.h"
@@ -96,7 +97,9 @@ TEST_F(TwoCoderProject, WorkFrequencyBecomesAVariableOfEveryCase)
     t.setFiltered(false);
 
     // Again with the same name: nothing to create, the double variable replaced. A filter that
-    // shows no case is switched off for the walk, so every case is filled, and back on after.
+    // shows no case is switched off for the walk, so every case is filled, and back on after
+    // (the project's filter, which the case list takes up again when the table is rewritten).
+    CurrentProject::instance().setFilterExpression("AGE > 200");
     main->CaseOptions.filter = "AGE > 200";
     t.setFilter("AGE > 200");
     t.setFiltered(true);

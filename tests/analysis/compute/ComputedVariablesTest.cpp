@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,10 +215,16 @@ TEST(ComputedVariablesTest, EveryWayOfAddingTheFieldsFillsEveryCaseOnce)
         int restructures = 0;
         const auto restructure = [&](const DbfTable::RecordFill &fill) {
             ++restructures;
+            // CV3 is left out: it cannot be stored in any case. Fields there already are kept.
+            QString add;
+            QList<QVariant> values;
+            for (const QString name : {"CV1", "CV2"})
+                if (table.fieldIndex(name) < 0) {
+                    add += name + ",DOUBLE,8,0;";
+                    values.append(QVariant(MissingDouble));
+                }
             table.close();
-            // CV3 is left out: it cannot be stored in any case.
-            table.restructure("CV1,DOUBLE,8,0;CV2,DOUBLE,8,0;", QString(), QString(),
-                              {QVariant(MissingDouble), QVariant(MissingDouble)}, fill);
+            table.restructure(add, QString(), QString(), values, fill);
             table.open();
         };
         if (c.way == Way::Filled)
@@ -272,7 +279,8 @@ TEST(ComputedVariablesTest, EveryWayOfAddingTheFieldsFillsEveryCaseOnce)
             {1, {2, 1}}, {2, {0, 0}}, {3, {0, 1}}, {4, {MissingDouble, MissingDouble}}, {5, {0, 0}}};
         expectValues(expected);
 
-        // Again with the same names: nothing to create, the values are replaced case by case.
+        // Again with the same names: nothing to create, the values are replaced in one rewrite of
+        // the table (or case by case, when the rewrite does not pass them on or there is none).
         reports.clear();
         const ComputePlan again = PlanComputedVariables(table, job.targets);
         EXPECT_EQ(again.create, QStringList{"CV3"});
@@ -281,7 +289,7 @@ TEST(ComputedVariablesTest, EveryWayOfAddingTheFieldsFillsEveryCaseOnce)
         job.targets = {"CV1", "CV2"};
         job.codes = {"Leisure", "Work"};
         EXPECT_EQ(ComputeVariablesInTable(table, replaceOnly, job), 4);
-        EXPECT_EQ(restructures, 1);
+        EXPECT_EQ(restructures, c.way == Way::AddedFirst ? 1 : 2);
         EXPECT_TRUE(reports.empty());
         const std::map<int, std::pair<double, double>> replaced{
             {1, {1, 2}}, {2, {0, 0}}, {3, {0, 0}}, {4, {MissingDouble, MissingDouble}}, {5, {0, 0}}};
@@ -408,6 +416,111 @@ TEST(ComputedVariablesTest, AKillAtAnyStepLeavesTheTableAndTheDictionaryInStep)
     }
     EXPECT_TRUE(completed);
     EXPECT_GE(kills, 4); // the fill, then before each of the three renames and after them
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
+}
+
+// Variables that are only replaced, killed at any moment (while the values are written, or at
+// any step of swapping in the rewritten table): the next open finds every case with its old
+// values or every case with its new ones, never some of each.
+TEST(ComputedVariablesTest, ReplacingKilledMidwayLeavesEveryCaseOldOrEveryCaseNew)
+{
+    QTemporaryDir dir;
+    const QString pristine = dir.filePath("pristine");
+    const QString work = dir.filePath("work");
+    ASSERT_TRUE(QDir().mkpath(pristine));
+    {
+        DbfTable table;
+        DbfTable::createFromDefinitions(pristine + "/CASES.DBF", "NAME,C,20,0;CV1,DOUBLE,8,0;");
+        table.setFileName(pristine + "/CASES.DBF");
+        table.open();
+        for (int i = 1; i <= 6; ++i) {
+            table.append();
+            table.setValue(0, QStringLiteral("case %1").arg(i));
+            table.setValue(1, 7.0);
+            table.post();
+        }
+        table.close();
+    }
+    const QStringList fileNames = QDir(pristine).entryList(QDir::Files);
+    int kills = 0;
+    bool sawOld = false, sawNew = false, completed = false;
+    // Step -1: a kill while the values are written (at the fourth case); then before each
+    // rename of the swap.
+    for (int k = -1; k < 10 && !completed; ++k) {
+        QDir(work).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(work));
+        for (const QString &f : fileNames)
+            ASSERT_TRUE(QFile::copy(pristine + "/" + f, work + "/" + f));
+        const testutil::ChildEnd end = testutil::runInChild([&] {
+            DbfTable table;
+            table.setFileName(work + "/CASES.DBF");
+            table.open();
+            ClearVarList();
+            for (int i = 0; i < table.fieldCount(); ++i)
+                AddVariable(table.field(i).name, FieldTypeNumber(table.field(i).type), table.field(i).length,
+                            2);
+            SwapJournal::setTestHook([k](int step) {
+                if (step == k)
+                    testutil::killNow();
+            });
+            // A case written by moving to it is written after the move to the fourth case.
+            int moves = 0;
+            table.setAfterScroll([&] {
+                if (k == -1 && ++moves == 4)
+                    testutil::killNow();
+            });
+            ComputeJob job;
+            job.codes = {"Work"};
+            job.targets = {"CV1"};
+            job.statistic = ComputeStatistic::Frequency;
+            job.addFieldsFilled = [&](const DbfTable::RecordFill &fill, const QByteArray &dictionary) {
+                table.close();
+                table.restructure(QString(), QString(), QString(), {},
+                                  [&](int recNo, DbfTable &record) {
+                                      if (k == -1 && recNo == 4)
+                                          testutil::killNow();
+                                      fill(recNo, record);
+                                  },
+                                  {{work + "/CASES.STR", dictionary}});
+                table.open();
+            };
+            job.walk = [](const std::function<void(AnalysisDocument &&)> &sink) {
+                for (int rec = 1; rec <= 6; ++rec) {
+                    AnalysisDocument d = Doc(10, {Seg("Work:1&ann%1", 1)});
+                    d.recNo = rec;
+                    sink(std::move(d));
+                }
+            };
+            const ComputePlan plan = PlanComputedVariables(table, job.targets);
+            if (!plan.create.isEmpty() || plan.replace != QStringList{"CV1"})
+                throw std::runtime_error("not a replacement");
+            ComputeVariablesInTable(table, plan, job);
+        });
+        ASSERT_NE(end, testutil::ChildEnd::Failed) << "step " << k;
+        if (end == testutil::ChildEnd::Killed)
+            ++kills;
+        else
+            completed = true;
+
+        DbfTable table;
+        table.setFileName(work + "/CASES.DBF");
+        ASSERT_NO_THROW(table.open()) << "killed at step " << k;
+        ASSERT_EQ(table.recordCount(), 6);
+        std::vector<double> values;
+        for (int rec = 1; rec <= 6; ++rec) {
+            table.go(rec);
+            values.push_back(table.value(table.fieldIndex("CV1")).toDouble());
+        }
+        if (values == std::vector<double>(6, 7.0))
+            sawOld = true;
+        else if (values == std::vector<double>(6, 1.0))
+            sawNew = true;
+        else
+            ADD_FAILURE() << "killed at step " << k << ": cases hold old and new values";
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GE(kills, 2);
     EXPECT_TRUE(sawOld);
     EXPECT_TRUE(sawNew);
 }

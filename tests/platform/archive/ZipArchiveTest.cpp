@@ -1,13 +1,17 @@
 #include "platform/archive/ZipArchive.h"
 #include "support/ForkedRun.h"
+#include "support/SmallDisk.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -30,6 +34,15 @@ QString run(const QString &program, const QStringList &args, int *exitCode = nul
     return QString::fromLocal8Bit(p.readAll());
 }
 
+// What unzip -p writes for one entry, as bytes.
+QByteArray unzipped(const QString &archive, const QString &entry)
+{
+    QProcess p;
+    p.start("unzip", {"-p", archive, entry});
+    p.waitForFinished(120000);
+    return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray("unzip failed");
+}
+
 // Every file under folder (hidden ones too) with its bytes.
 QMap<QString, QByteArray> snapshot(const QString &folder)
 {
@@ -42,6 +55,39 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
                      it.fileInfo().isFile() ? testutil::readBytes(path) : "<dir>");
     }
     return files;
+}
+
+// Text of words that repeat within and across megabytes (so that matches reach back over any
+// block boundary), with a stretch of random bytes that does not compress.
+QByteArray wordsText(qsizetype size, quint32 seed)
+{
+    static const char *words[] = {"interview", "the",    "participant", "said",
+                                  "school",    "family", "{\\rtf1",     "\\par"};
+    QRandomGenerator rng(seed);
+    QByteArray text;
+    text.reserve(size + 32);
+    while (text.size() < size) {
+        if (rng.bounded(400) == 0) {
+            for (int i = 0; i < 300; ++i)
+                text += char(rng.bounded(256));
+            continue;
+        }
+        text += words[rng.bounded(8)];
+        text += rng.bounded(10) == 0 ? "\r\n" : " ";
+    }
+    text.truncate(size);
+    return text;
+}
+
+// The size of the bytes deflated in one pass at level 9.
+qsizetype onePassDeflated(const QByteArray &bytes)
+{
+    uLongf length = compressBound(uLong(bytes.size()));
+    QByteArray out(qsizetype(length), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &length,
+                  reinterpret_cast<const Bytef *>(bytes.constData()), uLong(bytes.size()), 9) != Z_OK)
+        return -1;
+    return qsizetype(length) - 6; // without the zlib header and checksum
 }
 
 class ZipArchiveTest : public ::testing::Test
@@ -97,6 +143,121 @@ TEST_F(ZipArchiveTest, BackupArchiveHasBareNamesAtMaximumDeflateAndPassesUnzipTe
     EXPECT_EQ(testutil::readBytes(path("out/P.dbf")), big);
     EXPECT_EQ(testutil::readBytes(path("out/P.FPT")), QByteArray(300, '\0'));
     // Nothing left of the temporary folder once the object goes.
+}
+
+// Files of many megabytes are deflated in blocks on several threads: each comes back whole
+// through unzip and through the restore, at the maximum level, and its entry is hardly bigger
+// than one pass of deflate over the file makes.
+TEST_F(ZipArchiveTest, LargeFilesComeBackWholeFromOneDeflateStreamEach)
+{
+    const qsizetype mib = 1 << 20;
+    const qsizetype sizes[] = {0, 1, mib - 1, mib, mib + 1, 3 * mib + 12345};
+    QStringList files;
+    QList<QByteArray> contents;
+    for (qsizetype size : sizes) {
+        const QString name = QStringLiteral("F%1.FPT").arg(size);
+        contents << wordsText(size, quint32(size) + 7);
+        write(name, contents.constLast());
+        files << path(name);
+    }
+    const QString archive = path("L.ZIP");
+    WriteArchive(archive, files, 9);
+
+    int code = -1;
+    const QString test = run("unzip", {"-t", archive}, &code);
+    EXPECT_EQ(code, 0) << test.toStdString();
+    EXPECT_TRUE(test.contains("No errors detected")) << test.toStdString();
+    const QStringList info = run("zipinfo", {archive}).split('\n', Qt::SkipEmptyParts);
+    int deflatedAtMaximum = 0;
+    for (const QString &line : info)
+        if (line.startsWith('-'))
+            deflatedAtMaximum += line.simplified().split(' ').value(5) == "defX" ? 1 : 0;
+    EXPECT_EQ(deflatedAtMaximum, int(std::size(sizes)));
+
+    const std::vector<ArchiveEntry> entries = ReadArchiveDirectory(archive);
+    ASSERT_EQ(entries.size(), std::size(sizes));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
+    UnpackedArchive unpacked(archive, path("out"));
+    unpacked.moveIntoPlace();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString name = QFileInfo(files[i]).fileName();
+        EXPECT_EQ(entries[size_t(i)].size, contents[i].size()) << name.toStdString();
+        EXPECT_EQ(entries[size_t(i)].crc,
+                  quint32(crc32(0, reinterpret_cast<const Bytef *>(contents[i].constData()),
+                                uInt(contents[i].size()))))
+            << name.toStdString();
+        EXPECT_EQ(unzipped(archive, name), contents[i]) << name.toStdString();
+        EXPECT_EQ(testutil::readBytes(path("out/" + name)), contents[i]) << name.toStdString();
+    }
+    // The entry of the largest file against one pass over it.
+    int zipCode = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &zipCode);
+    ASSERT_TRUE(za);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    ASSERT_EQ(zip_stat_index(za, zip_uint64_t(files.size() - 1), 0, &st), 0);
+    zip_discard(za);
+    const qsizetype onePass = onePassDeflated(contents.constLast());
+    ASSERT_GT(onePass, 0);
+    EXPECT_LE(qsizetype(st.comp_size), onePass + onePass / 200 + 64) << onePass;
+}
+
+// A backup onto a full disk fails with a message and leaves the archive there as it was.
+TEST_F(ZipArchiveTest, ABackupOntoAFullDiskFailsAndKeepsTheOldArchive)
+{
+    testutil::SmallDisk disk(1024);
+    CORVANEL_NEED_SMALL_DISK(disk);
+    write("old.txt", "the archive's old entry\n");
+    const QString archive = disk.filePath("P.ZIP");
+    WriteArchive(archive, {path("old.txt")});
+    const QByteArray before = testutil::readBytes(archive);
+    write("P.FPT", wordsText(3 << 20, 11));
+    disk.fill();
+    try {
+        WriteArchive(archive, {path("P.FPT")});
+        ADD_FAILURE() << "the write did not fail";
+    } catch (const ArchiveError &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_EQ(testutil::readBytes(archive), before);
+    disk.release();
+    EXPECT_EQ(ReadArchiveDirectory(archive).size(), 1u);
+}
+
+// A backup killed while it writes (after each block of deflated data) leaves the old archive
+// whole; one that finished leaves the new one whole.
+TEST_F(ZipArchiveTest, ABackupKilledWhileWritingLeavesTheOldArchiveWhole)
+{
+    write("old.txt", "the archive's old entry\n");
+    const QString archive = path("P.ZIP");
+    WriteArchive(archive, {path("old.txt")});
+    const QByteArray before = testutil::readBytes(archive);
+    const QByteArray memo = wordsText((2 << 20) + 100, 5);
+    write("P.FPT", memo);
+    int kills = 0;
+    bool completed = false;
+    for (int k = 1; k < 10 && !completed; ++k) {
+        const testutil::ChildEnd end = testutil::runInChild([&] {
+            int steps = 0;
+            SetArchiveWriteStepHook([&] {
+                if (++steps == k)
+                    testutil::killNow();
+            });
+            WriteArchive(archive, {path("P.FPT")});
+        });
+        ASSERT_NE(end, testutil::ChildEnd::Failed) << "step " << k;
+        if (end == testutil::ChildEnd::Killed) {
+            ++kills;
+            EXPECT_EQ(testutil::readBytes(archive), before) << "step " << k;
+            continue;
+        }
+        completed = true;
+        const std::vector<ArchiveEntry> entries = ReadArchiveDirectory(archive);
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(unzipped(archive, "P.FPT"), memo);
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(kills, 3); // three blocks
 }
 
 TEST_F(ZipArchiveTest, WritingIntoAnExistingArchiveReplacesSameNamesAndKeepsTheRest)

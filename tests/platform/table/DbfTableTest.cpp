@@ -571,6 +571,151 @@ TEST_F(TableFixture, NavigationSkipsDeletedAndFilteredRecordsAndFiresAfterScroll
     EXPECT_NO_THROW(other.open());
 }
 
+// A count over a table large enough to be counted on several CPUs gives what moving through
+// the table one record at a time shows: with deleted records, records the bound filter cannot
+// read (a number field holding text), filters of every kind and none, in record and index order.
+TEST(LargeTableCount, CountsWhatNavigationShows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BIG.DBF"));
+    DbfTable::createFromDefinitions(path, QStringLiteral("AGE,I,4,0;NAME,C,20,0;SCORE,N,6,1;"));
+    const int records = 90000;
+    {
+        DbfTable t;
+        t.setFileName(path);
+        t.open();
+        t.beginBulkAppend();
+        for (int i = 1; i <= records; ++i) {
+            t.append();
+            t.setValue(0, i % 97);
+            t.setValue(1, (i % 5 == 0 ? QStringLiteral("x") : QStringLiteral("n")) + QString::number(i));
+            t.setValue(2, double(i % 200) / 2);
+            t.post();
+        }
+        t.endBulkAppend();
+        for (int i = 13; i <= records; i += 13) {
+            t.go(i);
+            t.deleteRecord();
+        }
+        t.close();
+    }
+    {
+        // Text where some records' SCORE should hold a number: the bound filter leaves those to
+        // the full evaluator.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray header = f.read(12);
+        const int headerLength = quint8(header[8]) | (quint8(header[9]) << 8);
+        const int recordLength = quint8(header[10]) | (quint8(header[11]) << 8);
+        for (int i = 7; i <= records; i += 1001) {
+            f.seek(headerLength + qint64(i - 1) * recordLength + 1 + 4 + 20);
+            f.write(" 12ab ");
+        }
+    }
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    const auto shown = [&t] {
+        int n = 0;
+        for (t.first(); !t.eof(); t.next())
+            ++n;
+        return n;
+    };
+    const QString filters[] = {
+        QString(),
+        QStringLiteral("AGE > 30"),
+        QStringLiteral("(AGE > 30) .AND. ('x' $ TRIM(NAME))"),
+        QStringLiteral("SCORE < 40 .AND. AGE > 50"),
+        QStringLiteral("UPPER(NAME) >= 'X5'"), // not bound: counted on one thread
+    };
+    for (bool indexed : {false, true}) {
+        if (indexed)
+            t.createIndex(dir.filePath(QStringLiteral("BIG.IDX")), QStringLiteral("MAIN"),
+                          QStringLiteral("NAME"));
+        for (const QString &filter : filters) {
+            SCOPED_TRACE((indexed ? "index order, " : "record order, ") + filter.toStdString());
+            t.setFiltered(false);
+            t.setFilter(filter);
+            t.setFiltered(!filter.isEmpty());
+            if (filter.contains(QStringLiteral("SCORE"))) {
+                // The full evaluator refuses the text in SCORE: the count reports it as moving does.
+                EXPECT_THROW(t.count(), TableError);
+                EXPECT_THROW(shown(), TableError);
+                continue;
+            }
+            const int n = t.count();
+            EXPECT_EQ(n, shown());
+            EXPECT_GT(n, 0);
+            EXPECT_LT(n, records);
+        }
+    }
+}
+
+// An index over a table large enough for its keys to be computed on several CPUs orders the
+// records as the keys say (ties by record number), and a key that cannot be computed for some
+// records fails the index with an error, not the program.
+TEST(LargeTableIndex, KeysComputedOnEveryCpuOrderTheRecords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BIG.DBF"));
+    DbfTable::createFromDefinitions(path, QStringLiteral("AGE,I,4,0;NAME,C,20,0;NOTES,MEMO,10,0;"));
+    const int records = 60000;
+    DbfTable t;
+    t.setFileName(path);
+    t.open();
+    t.beginBulkAppend();
+    for (int i = 1; i <= records; ++i) {
+        t.append();
+        t.setValue(0, (i * 7919) % 101);
+        t.setValue(1, QStringLiteral("n%1").arg((i * 31) % 977));
+        if (i % 1000 == 0)
+            t.setText(2, QStringLiteral("note %1").arg(i % 7));
+        t.post();
+    }
+    t.endBulkAppend();
+    struct Row {
+        QString name;
+        int age;
+        int recNo;
+    };
+    std::vector<Row> rows;
+    for (int i = 1; i <= records; ++i)
+        rows.push_back({QStringLiteral("n%1").arg((i * 31) % 977), (i * 7919) % 101, i});
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        return a.name != b.name ? a.name < b.name : a.age < b.age;
+    });
+    t.createIndex(dir.filePath(QStringLiteral("BIG.IDX")), QStringLiteral("MAIN"),
+                  QStringLiteral("PADR(TRIM(NAME),30)+STR(AGE,5)"));
+    int position = 0;
+    bool inOrder = true;
+    TableCursor c(t);
+    for (c.first(); !c.eof() && position < records; c.next(), ++position)
+        inOrder = inOrder && c.recNo() == rows[size_t(position)].recNo;
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(position, records);
+
+    // A key over a memo is computed in record order on one thread; it orders the same way.
+    t.createIndex(dir.filePath(QStringLiteral("MEMO.IDX")), QStringLiteral("MAIN"),
+                  QStringLiteral("PADR(NOTES,10)+STR(RECNO(),6)"));
+    std::vector<std::pair<QString, int>> noted;
+    for (int i = 1000; i <= records; i += 1000)
+        noted.emplace_back(QStringLiteral("note %1").arg(i % 7), i);
+    std::sort(noted.begin(), noted.end());
+    std::vector<int> expected(1, 1); // record 1: no note, first of the blanks
+    for (const auto &n : noted)
+        expected.push_back(n.second);
+    std::vector<int> seen;
+    for (c.first(); !c.eof(); c.next())
+        if (seen.empty() || !t.memoAt(t.recordData(c.recNo()), c.recNo(), 2).isEmpty())
+            seen.push_back(c.recNo());
+    EXPECT_EQ(seen, expected);
+
+    // A key that cannot be computed for some records (a division by zero where AGE is 5).
+    EXPECT_THROW(t.createIndex(dir.filePath(QStringLiteral("BAD.IDX")), QStringLiteral("MAIN"),
+                               QStringLiteral("STR(1000 / (AGE - 5), 10)")),
+                 TableError);
+}
+
 TEST_F(TableFixture, CursorWalksTheOrderWithoutMovingTheTableOrFiringCallbacks)
 {
     DbfTable t;
