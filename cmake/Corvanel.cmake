@@ -26,11 +26,21 @@ set(CORVANEL_TEST_DEBUG $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 # The test programs' own code is glue around the program's libraries, which keep their
 # optimisation: it is compiled without any, which takes a third less time.
 set(CORVANEL_TEST_OPT $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
-# Builds that only run the tests (scripts/test.sh) compile the sources of each test program in
-# batches of four, which parse the shared Qt and GoogleTest headers once a batch instead of once
-# a source. Developer builds keep one object per source, so a source missing an include of its
-# own still fails there.
-option(CORVANEL_TEST_UNITY "Compile each test program's sources in batches" OFF)
+# Builds that only run the tests (scripts/test.sh) compile the sources of each library and test
+# program in batches of four, which parse the shared Qt and GoogleTest headers once a batch
+# instead of once a source. Developer builds (and scripts/run.sh) keep one object per source, so
+# a source missing an include of its own still fails there.
+option(CORVANEL_UNITY "Compile each library's and test program's sources in batches" OFF)
+
+# Batches <target>'s sources when CORVANEL_UNITY is on. A batch's file includes each source, where
+# GCC takes a type of an anonymous namespace used by a class for one shared through a header; in
+# a source it is not, so that warning is left out there.
+function(_corvanel_batch_sources target)
+  if(CORVANEL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
 option(CORVANEL_LINE_TABLES "Debug information of line tables only, in every target" OFF)
 if(CORVANEL_LINE_TABLES)
   add_compile_options(${CORVANEL_TEST_DEBUG})
@@ -44,6 +54,7 @@ function(corvanel_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${CORVANEL_WARNINGS})
+  _corvanel_batch_sources(${name})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
@@ -58,12 +69,7 @@ function(corvanel_add_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${CORVANEL_WARNINGS} ${CORVANEL_TEST_DEBUG} ${CORVANEL_TEST_OPT})
-  if(CORVANEL_TEST_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
-    # Each source of a batch is included by the batch's file, where GCC takes a fixture class in an
-    # anonymous namespace for one shared by headers; in a test source it is not.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
+  _corvanel_batch_sources(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
   if(ARG_QT)

@@ -11,9 +11,9 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 JOBS=$(nproc 2>/dev/null || echo 2)
 # Warnings are errors here: the tree builds without any. These builds only run the tests, so their
 # debug information is line tables only (enough for a backtrace), which saves a quarter of the
-# compile time, and each test program's sources are compiled in batches.
+# compile time, and the sources of each library and test program are compiled in batches.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANEL_BUILD_TESTS=ON -DCORVANEL_BUILD_BENCH=ON \
-  -DCORVANEL_WERROR=ON -DCORVANEL_LINE_TABLES=ON -DCORVANEL_TEST_UNITY=ON
+  -DCORVANEL_WERROR=ON -DCORVANEL_LINE_TABLES=ON -DCORVANEL_UNITY=ON
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$JOBS"
 

@@ -25,7 +25,7 @@ namespace corvanel
 namespace
 {
 
-struct ExportText {
+struct DelimitedText {
     Q_DECLARE_TR_FUNCTIONS(ExportDelimited)
 };
 
@@ -255,7 +255,7 @@ DelimitedExportResult WriteDelimitedText(const DbfTable &table, const QString &p
         return result;
     QString why;
     if (!ReplaceFileAtomically(path, bytes, &why))
-        throw AppError(ExportText::tr("The file %1 cannot be written: %2").arg(path, why));
+        throw AppError(DelimitedText::tr("The file %1 cannot be written: %2").arg(path, why));
     result.written = true;
     return result;
 }
@@ -275,13 +275,13 @@ DelimitedExportResult ExportDelimitedText(const QString &path, int kind, bool fu
     o.stop = [] { return AbortRequested; };
     o.acceptLossy = [](int values) {
         return ConfirmYesNo(
-            ExportText::tr(
+            DelimitedText::tr(
                 "Values holding characters that the ANSI code page cannot hold: %1. Those characters "
                 "would be written as \"?\". Do you want to write the file all the same?")
                 .arg(values));
     };
     SetProgressCases(QStringLiteral("0"));
-    SetProgressTask(ExportText::tr("Exporting file"));
+    SetProgressTask(DelimitedText::tr("Exporting file"));
     ShowProgress(true);
     struct Hide {
         ~Hide() { ShowProgress(false); }

@@ -101,8 +101,8 @@ QString ProjectStaging::stagedPath(const QString &fileName) const
 namespace
 {
 
-const QString JournalName = QStringLiteral("STAGING");
-const QByteArray JournalHeader = "CORVANEL STAGING 1";
+const QString StagingJournalName = QStringLiteral("STAGING");
+const QByteArray StagingJournalHeader = "CORVANEL STAGING 1";
 
 std::function<void()> &stagingHook()
 {
@@ -122,13 +122,13 @@ struct StagingJournal {
     QStringList created; // the new project's files, moved in
 };
 
-std::optional<StagingJournal> readJournal(const QString &path)
+std::optional<StagingJournal> readStagingJournal(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QList<QByteArray> lines = f.readAll().split('\n');
-    if (lines.value(0) != JournalHeader || !lines.contains("end"))
+    if (lines.value(0) != StagingJournalHeader || !lines.contains("end"))
         return std::nullopt;
     StagingJournal j;
     for (const QByteArray &line : lines) {
@@ -165,7 +165,7 @@ QStringList RecoverProjectStaging(const QString &folderPath)
         // A commit that a running program is carrying out is its own business.
         if (QFileInfo(aside.path()).isSymLink() || IsHeldByRunningProgram(aside.path()))
             continue;
-        const std::optional<StagingJournal> j = readJournal(aside.filePath(JournalName));
+        const std::optional<StagingJournal> j = readStagingJournal(aside.filePath(StagingJournalName));
         if (!j) {
             // Stopped before the journal was complete: nothing was moved yet, so nothing here
             // is a project's file (at most the journal's temporary file).
@@ -173,7 +173,7 @@ QStringList RecoverProjectStaging(const QString &folderPath)
                 aside.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
             bool onlyJournal = true;
             for (const QString &entry : inside)
-                if (entry != JournalName && !IsLeftoverTemporary(entry, JournalName))
+                if (entry != StagingJournalName && !IsLeftoverTemporary(entry, StagingJournalName))
                     onlyJournal = false;
             if (onlyJournal)
                 RemoveStaleFolder(aside.path());
@@ -251,14 +251,15 @@ void ProjectStaging::commit()
     // the journal, and the next open of the folder (RecoverProjectStaging) finishes the moves
     // or puts the old project back.
     {
-        QByteArray text = JournalHeader + "\nstage\t" + QFileInfo(stage.path()).fileName().toUtf8() + "\n";
+        QByteArray text =
+            StagingJournalHeader + "\nstage\t" + QFileInfo(stage.path()).fileName().toUtf8() + "\n";
         for (const QString &name : old)
             text += "old\t" + name.toUtf8() + "\n";
         for (const QString &name : created)
             text += "new\t" + name.toUtf8() + "\n";
         text += "end\n";
         QString why;
-        if (!ReplaceFileAtomically(asideDir.filePath(JournalName), text, &why))
+        if (!ReplaceFileAtomically(asideDir.filePath(StagingJournalName), text, &why))
             throw AppError(QCoreApplication::translate("NewProject", "Cannot write in the folder %1.")
                                .arg(QDir::toNativeSeparators(dir.path())));
         stagingStep();

@@ -48,7 +48,7 @@ std::optional<double> toNumber(const QString &text)
 }
 
 // A text column of a dictionary line: a tab or a line break inside it would split the line.
-QString oneLine(const QString &text)
+QString dictionaryLine(const QString &text)
 {
     QString r = text;
     for (QChar &c : r)
@@ -63,7 +63,7 @@ QString encodedLines(const QString &text)
     QString r = EncodeLineBreaks(text);
     r.replace(u'\r', QChar(LineBreakChar));
     r.replace(u'\n', QChar(LineBreakChar));
-    return oneLine(r);
+    return dictionaryLine(r);
 }
 
 QString byteText(int value)
@@ -200,24 +200,24 @@ QByteArray DictionaryBytes()
         const auto number = [&](int column, int value, const QString &text) {
             for (const VariableInfo::UnreadColumn &u : v->UnreadColumns)
                 if (u.column == column && u.value == value)
-                    return oneLine(u.text);
+                    return dictionaryLine(u.text);
             return text;
         };
-        const QStringList cols = {oneLine(v->Name),
+        const QStringList cols = {dictionaryLine(v->Name),
                                   number(2, v->NumericFlag, byteText(v->NumericFlag)),
                                   number(3, v->ReadOnly ? 1 : 0, QString::number(v->ReadOnly ? 1 : 0)),
                                   number(4, v->Width, byteText(v->Width)),
                                   number(5, v->Decimals, byteText(v->Decimals)),
-                                  oneLine(v->Column6Text),
+                                  dictionaryLine(v->Column6Text),
                                   number(7, v->Column7Byte, byteText(v->Column7Byte)),
-                                  oneLine(v->Column8Text),
+                                  dictionaryLine(v->Column8Text),
                                   number(9, v->Column9Byte, byteText(v->Column9Byte)),
-                                  oneLine(v->Column10Text),
+                                  dictionaryLine(v->Column10Text),
                                   number(11, v->LinkedLabels, QString::number(v->LinkedLabels)),
                                   number(12, v->Column12Byte, byteText(v->Column12Byte)),
-                                  oneLine(v->Column13Text),
-                                  oneLine(v->ShortDescription),
-                                  oneLine(v->Formula),
+                                  dictionaryLine(v->Column13Text),
+                                  dictionaryLine(v->ShortDescription),
+                                  dictionaryLine(v->Formula),
                                   QString(),
                                   QString(),
                                   encodedLines(v->LongDescription)};

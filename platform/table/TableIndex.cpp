@@ -21,7 +21,7 @@ namespace corvanel
 namespace
 {
 
-const char kMagic[8] = {'C', 'V', 'I', 'D', 'X', '0', '1', '\0'};
+const char kIndexMagic[8] = {'C', 'V', 'I', 'D', 'X', '0', '1', '\0'};
 
 void putU32(QByteArray &out, quint32 v)
 {
@@ -271,7 +271,7 @@ void TableIndex::update(int recNo, Entry entry)
 
 void TableIndex::save() const
 {
-    QByteArray out(kMagic, 8);
+    QByteArray out(kIndexMagic, 8);
     putU32(out, 1);
     const QByteArray tag = m_tag.toUtf8().left(0xFFFF);
     putU16(out, quint16(tag.size()));
@@ -298,7 +298,7 @@ TableIndex TableIndex::load(const DbfTable &table, const QString &fileName)
     if (!f.open(QIODevice::ReadOnly))
         throw TableError(QStringLiteral("Cannot open the index file %1: %2").arg(fileName, f.errorString()));
     const QByteArray data = f.read(1 << 20); // the header part is all we need
-    if (data.size() < 8 || std::memcmp(data.constData(), kMagic, 8) != 0)
+    if (data.size() < 8 || std::memcmp(data.constData(), kIndexMagic, 8) != 0)
         throw TableError(QStringLiteral("%1 is not an index file of this program").arg(fileName));
     Reader r(data, fileName);
     r.m_pos = 8;

@@ -13,7 +13,7 @@ namespace corvanel
 
 namespace
 {
-const QString Options = QStringLiteral("OPTIONS");
+const QString OptionsSection = QStringLiteral("OPTIONS");
 }
 
 QString SiblingProgramName(SiblingProgram program)
@@ -38,7 +38,7 @@ QString SiblingProgramPath(SiblingProgram program)
     if (ProgramIniFile.isEmpty())
         return fallback;
     const QString path =
-        ProgramSettingsIni().readString(Options, SiblingProgramKey(program), QString()).trimmed();
+        ProgramSettingsIni().readString(OptionsSection, SiblingProgramKey(program), QString()).trimmed();
     return path.isEmpty() ? fallback : path;
 }
 
@@ -47,7 +47,7 @@ bool SetSiblingProgramPath(SiblingProgram program, const QString &path)
     if (ProgramIniFile.isEmpty())
         return false;
     IniFile ini = ProgramSettingsIni();
-    if (!ini.writeString(Options, SiblingProgramKey(program), path))
+    if (!ini.writeString(OptionsSection, SiblingProgramKey(program), path))
         return false;
     (program == SiblingProgram::ContentAnalysis ? ProgramSettings.lexornProgram
                                                 : ProgramSettings.numbrixProgram) = path;

@@ -24,7 +24,7 @@ namespace
 {
 
 // The document's lengths are pixels at 96 dots an inch.
-constexpr double PixelsPerCm = 96.0 / 2.54;
+constexpr double DialogPixelsPerCm = 96.0 / 2.54;
 // The lengths the document read from RTF, in twips; they are written back before the pixel values,
 // so a paragraph changed here drops them.
 constexpr int FirstTwipsProperty = QTextFormat::UserProperty + 80,
@@ -135,9 +135,9 @@ TParagraphDlg::TParagraphDlg(const QTextCursor &cursor, QWidget *parent) : QDial
                                : a & Qt::AlignRight   ? 2
                                : a & Qt::AlignHCenter ? 1
                                                       : 0);
-    LeftIndent->setValue(f.leftMargin() / PixelsPerCm);
-    RightIndent->setValue(f.rightMargin() / PixelsPerCm);
-    FirstLine->setValue(f.textIndent() / PixelsPerCm);
+    LeftIndent->setValue(f.leftMargin() / DialogPixelsPerCm);
+    RightIndent->setValue(f.rightMargin() / DialogPixelsPerCm);
+    FirstLine->setValue(f.textIndent() / DialogPixelsPerCm);
     SpaceBefore->setValue(f.topMargin() * 72.0 / 96.0);
     SpaceAfter->setValue(f.bottomMargin() * 72.0 / 96.0);
 }
@@ -147,9 +147,9 @@ void TParagraphDlg::apply(QTextCursor cursor) const
     eachBlock(cursor, [&](QTextCursor &c, const QTextBlock &b) {
         QTextBlockFormat f = b.blockFormat();
         f.setAlignment(Alignments[std::clamp(Alignment->currentIndex(), 0, 3)]);
-        f.setLeftMargin(LeftIndent->value() * PixelsPerCm);
-        f.setRightMargin(RightIndent->value() * PixelsPerCm);
-        f.setTextIndent(FirstLine->value() * PixelsPerCm);
+        f.setLeftMargin(LeftIndent->value() * DialogPixelsPerCm);
+        f.setRightMargin(RightIndent->value() * DialogPixelsPerCm);
+        f.setTextIndent(FirstLine->value() * DialogPixelsPerCm);
         f.setTopMargin(SpaceBefore->value() * 96.0 / 72.0);
         f.setBottomMargin(SpaceAfter->value() * 96.0 / 72.0);
         for (int p = FirstTwipsProperty; p <= LastTwipsProperty; ++p)
@@ -202,7 +202,7 @@ TTabStopsDlg::TTabStopsDlg(const QTextCursor &cursor, QWidget *parent) : QDialog
     m_tabs = cursor.blockFormat().tabPositions();
     fill();
     connect(SetBtn, &QPushButton::clicked, this, [this] {
-        const double at = Position->value() * PixelsPerCm;
+        const double at = Position->value() * DialogPixelsPerCm;
         const QTextOption::TabType types[] = {QTextOption::LeftTab, QTextOption::CenterTab,
                                               QTextOption::RightTab, QTextOption::DelimiterTab};
         m_tabs.erase(std::remove_if(m_tabs.begin(), m_tabs.end(),
@@ -232,14 +232,14 @@ void TTabStopsDlg::fill()
               [](const QTextOption::Tab &a, const QTextOption::Tab &b) { return a.position < b.position; });
     StopList->clear();
     for (const QTextOption::Tab &t : m_tabs)
-        StopList->addItem(QString::number(t.position / PixelsPerCm, 'f', 2) + tr(" cm"));
+        StopList->addItem(QString::number(t.position / DialogPixelsPerCm, 'f', 2) + tr(" cm"));
 }
 
 QList<double> TTabStopsDlg::positions() const
 {
     QList<double> out;
     for (const QTextOption::Tab &t : m_tabs)
-        out.append(t.position / PixelsPerCm);
+        out.append(t.position / DialogPixelsPerCm);
     return out;
 }
 
