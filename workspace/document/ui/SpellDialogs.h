@@ -22,7 +22,8 @@ class SpellChecker;
 // The program's checker, loaded from the settings at first use.
 SpellChecker &ProgramSpellChecker();
 // Loads the checker again from the settings: [SPELLING] "Folder" and "Language" of the program
-// settings file; without a language, the interface language's ("fr" for French, else "en_US").
+// settings file; without a language, English ("en_US", or another English dictionary the folder
+// offers), whatever the interface language.
 void ReloadSpellChecker();
 
 class TSpellSettingDlg : public QDialog
