@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QScreen>
 #include <QStringList>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <functional>
@@ -48,6 +49,12 @@ class LiveTexts : public QObject
         QAction *entry = menu->addAction(QString(), std::forward<Args>(args)...);
         add([entry, text] { entry->setText(text()); });
         return entry;
+    }
+    // A page added to the end of tabs whose caption follows the language.
+    void tab(QTabWidget *tabs, QWidget *page, std::function<QString()> text)
+    {
+        tabs->addTab(page, QString());
+        add([tabs, page, text] { tabs->setTabText(tabs->indexOf(page), text()); });
     }
     // Runs set after every change of the interface language only.
     void later(std::function<void()> set) { m_setters.push_back(std::move(set)); }

@@ -115,36 +115,12 @@ TDendrogram::TDendrogram(QWidget *parent) : QDialog(parent), m_statistics(std::m
     auto *map3D = new QWidget;
     auto *proximity = new QWidget;
     auto *stats = new QWidget;
-    {
-        QWidget *tab = options;
-        OvcNotebook1->addTab(tab, QString());
-        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Options")); });
-    }
-    {
-        QWidget *tab = tree;
-        OvcNotebook1->addTab(tab, QString());
-        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Dendrogram")); });
-    }
-    {
-        QWidget *tab = map2D;
-        OvcNotebook1->addTab(tab, QString());
-        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("2D Map")); });
-    }
-    {
-        QWidget *tab = map3D;
-        OvcNotebook1->addTab(tab, QString());
-        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("3D Map")); });
-    }
-    {
-        QWidget *tab = proximity;
-        OvcNotebook1->addTab(tab, QString());
-        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Proximity")); });
-    }
-    {
-        QWidget *tab = stats;
-        OvcNotebook1->addTab(tab, QString());
-        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Statistics")); });
-    }
+    texts->tab(OvcNotebook1, options, [this] { return tr("Options"); });
+    texts->tab(OvcNotebook1, tree, [this] { return tr("Dendrogram"); });
+    texts->tab(OvcNotebook1, map2D, [this] { return tr("2D Map"); });
+    texts->tab(OvcNotebook1, map3D, [this] { return tr("3D Map"); });
+    texts->tab(OvcNotebook1, proximity, [this] { return tr("Proximity"); });
+    texts->tab(OvcNotebook1, stats, [this] { return tr("Statistics"); });
     buildOptionsPage(options);
     buildDendrogramPage(tree);
     buildMap2DPage(map2D);
@@ -1582,16 +1558,8 @@ void TDendrogram::buildProximityPage(QWidget *page)
     CoocGrid->setHorizontalHeaderLabels(proximityHeaders(false));
     CoocGrid->verticalHeader()->hide();
     CoocGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    {
-        QWidget *tab = graph;
-        Notebook2->addTab(tab, QString());
-        texts->add([=, this] { Notebook2->setTabText(Notebook2->indexOf(tab), tr("Graph")); });
-    }
-    {
-        QWidget *tab = CoocGrid;
-        Notebook2->addTab(tab, QString());
-        texts->add([=, this] { Notebook2->setTabText(Notebook2->indexOf(tab), tr("Table")); });
-    }
+    texts->tab(Notebook2, graph, [this] { return tr("Graph"); });
+    texts->tab(Notebook2, CoocGrid, [this] { return tr("Table"); });
     v->addWidget(Notebook2, 1);
     SaveBtn->hide();
     PrintBtn->hide();

@@ -136,11 +136,7 @@ TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
     layout2D->addLayout(tools2D);
     layout2D->addWidget(Chart1, 1);
     layout2D->addLayout(actions2D);
-    {
-        QWidget *tab = Page2D;
-        PageControl1->addTab(tab, QString());
-        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("2D Map")); });
-    }
+    texts->tab(PageControl1, Page2D, [this] { return tr("2D Map"); });
 
     // 3D page.
     Page3D = new QWidget;
@@ -191,11 +187,7 @@ TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
     layout3D->addLayout(tools3D);
     layout3D->addWidget(Chart2, 1);
     layout3D->addLayout(actions3D);
-    {
-        QWidget *tab = Page3D;
-        PageControl1->addTab(tab, QString());
-        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("3D Map")); });
-    }
+    texts->tab(PageControl1, Page3D, [this] { return tr("3D Map"); });
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
 
@@ -221,11 +213,7 @@ TPcoDLG::TPcoDLG(QWidget *parent) : QDialog(parent)
     auto *layoutStats = new QVBoxLayout(PageStats);
     layoutStats->addLayout(toolsStats);
     layoutStats->addWidget(Memo1, 1);
-    {
-        QWidget *tab = PageStats;
-        PageControl1->addTab(tab, QString());
-        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("Statistics")); });
-    }
+    texts->tab(PageControl1, PageStats, [this] { return tr("Statistics"); });
 
     m_codesTitle = tr("Categories");
     m_groupsTitle = tr("Groups");

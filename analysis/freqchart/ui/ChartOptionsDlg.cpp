@@ -78,11 +78,7 @@ TChartOptions::TChartOptions(QWidget *parent) : QDialog(parent)
     axisForm->addRow(texts->label(nullptr, [] { return tr("Maximum"); }), MaxX);
     axisForm->addRow(texts->label(nullptr, [] { return tr("Increment"); }), GapX);
     axisForm->addRow(VertGrid, GridStyleX);
-    {
-        QWidget *tab = axisPage;
-        Pages->addTab(tab, QString());
-        texts->add([=, this] { Pages->setTabText(Pages->indexOf(tab), tr("Left Axis")); });
-    }
+    texts->tab(Pages, axisPage, [this] { return tr("Left Axis"); });
 
     // Legend.
     auto *legendPage = new QWidget;
@@ -112,11 +108,7 @@ TChartOptions::TChartOptions(QWidget *parent) : QDialog(parent)
     offset->addWidget(TopPos);
     legendLayout->addLayout(offset);
     legendLayout->addStretch(1);
-    {
-        QWidget *tab = legendPage;
-        Pages->addTab(tab, QString());
-        texts->add([=, this] { Pages->setTabText(Pages->indexOf(tab), tr("Legend")); });
-    }
+    texts->tab(Pages, legendPage, [this] { return tr("Legend"); });
 
     // Titles.
     auto *titlePage = new QWidget;
@@ -159,11 +151,7 @@ TChartOptions::TChartOptions(QWidget *parent) : QDialog(parent)
     }
     fontButtons->addStretch(1);
     titleLayout->addLayout(fontButtons);
-    {
-        QWidget *tab = titlePage;
-        Pages->addTab(tab, QString());
-        texts->add([=, this] { Pages->setTabText(Pages->indexOf(tab), tr("Titles")); });
-    }
+    texts->tab(Pages, titlePage, [this] { return tr("Titles"); });
 
     // 3D view.
     View3DPage = new QWidget;
@@ -186,11 +174,7 @@ TChartOptions::TChartOptions(QWidget *parent) : QDialog(parent)
     viewForm->addRow(BarShadow);
     viewForm->addRow(texts->label(nullptr, [] { return tr("Bar width %"); }), BarWidth);
     viewForm->addRow(texts->label(nullptr, [] { return tr("Bar depth %"); }), BarDepth);
-    {
-        QWidget *tab = View3DPage;
-        Pages->addTab(tab, QString());
-        texts->add([=, this] { Pages->setTabText(Pages->indexOf(tab), tr("3D View")); });
-    }
+    texts->tab(Pages, View3DPage, [this] { return tr("3D View"); });
 
     AdvanceBtn = new QPushButton(this);
     texts->add([=, this] { AdvanceBtn->setText(tr("Advance chart editing")); });

@@ -99,29 +99,10 @@ THeatMapDlg::THeatMapDlg(QWidget *parent) : QDialog(parent)
     m_stat = new ResultTable(0, 0, this);
 
     OvcNotebook1 = named(new QTabWidget(this), "OvcNotebook1");
-    {
-        QWidget *tab = buildHeatmapPage();
-        OvcNotebook1->addTab(tab, QString());
-        texts->add([=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Heatmap")); });
-    }
-    {
-        QWidget *tab = buildTreePage(true);
-        OvcNotebook1->addTab(tab, QString());
-        texts->add(
-            [=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Code Dendrogram")); });
-    }
-    {
-        QWidget *tab = buildTreePage(false);
-        OvcNotebook1->addTab(tab, QString());
-        texts->add(
-            [=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Group Dendrogram")); });
-    }
-    {
-        QWidget *tab = buildStatisticsPage();
-        OvcNotebook1->addTab(tab, QString());
-        texts->add(
-            [=, this] { OvcNotebook1->setTabText(OvcNotebook1->indexOf(tab), tr("Clustering Statistics")); });
-    }
+    texts->tab(OvcNotebook1, buildHeatmapPage(), [this] { return tr("Heatmap"); });
+    texts->tab(OvcNotebook1, buildTreePage(true), [this] { return tr("Code Dendrogram"); });
+    texts->tab(OvcNotebook1, buildTreePage(false), [this] { return tr("Group Dendrogram"); });
+    texts->tab(OvcNotebook1, buildStatisticsPage(), [this] { return tr("Clustering Statistics"); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(OvcNotebook1);
     resize(900, 650);
@@ -434,21 +415,9 @@ QWidget *THeatMapDlg::buildStatisticsPage()
     WordGrid = resultView(page, m_word, "WordGrid");
     GroupGrid = resultView(page, m_group, "GroupGrid");
     StatGrid = resultView(page, m_stat, "StatGrid");
-    {
-        QWidget *tab = WordGrid;
-        StatPages->addTab(tab, QString());
-        texts->add([=, this] { StatPages->setTabText(StatPages->indexOf(tab), tr("Code x Code")); });
-    }
-    {
-        QWidget *tab = GroupGrid;
-        StatPages->addTab(tab, QString());
-        texts->add([=, this] { StatPages->setTabText(StatPages->indexOf(tab), tr("Group x Group")); });
-    }
-    {
-        QWidget *tab = StatGrid;
-        StatPages->addTab(tab, QString());
-        texts->add([=, this] { StatPages->setTabText(StatPages->indexOf(tab), tr("Clustering")); });
-    }
+    texts->tab(StatPages, WordGrid, [this] { return tr("Code x Code"); });
+    texts->tab(StatPages, GroupGrid, [this] { return tr("Group x Group"); });
+    texts->tab(StatPages, StatGrid, [this] { return tr("Clustering"); });
     auto *h = new QHBoxLayout(page);
     h->addWidget(StatPages, 1);
     h->addWidget(pageButtons(SpeedButton11, SpeedButton10));

@@ -92,11 +92,7 @@ TOpChartDlg::TOpChartDlg(TMapView *chart1, TMapView *chart2, QWidget *parent)
     pg->addWidget(texts->label(points, [] { return tr("Size:"); }), 3, 0);
     pg->addWidget(PointerSize, 3, 1);
     pg->setRowStretch(4, 1);
-    {
-        QWidget *tab = points;
-        PageControl1->addTab(tab, QString());
-        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("Data Points")); });
-    }
+    texts->tab(PageControl1, points, [this] { return tr("Data Points"); });
 
     auto *labels = new QWidget;
     auto *lg = new QGridLayout(labels);
@@ -117,11 +113,7 @@ TOpChartDlg::TOpChartDlg(TMapView *chart1, TMapView *chart2, QWidget *parent)
     lg->addWidget(MarkLength, 3, 1);
     lg->addWidget(ChangeMarksFont, 4, 0);
     lg->setRowStretch(5, 1);
-    {
-        QWidget *tab = labels;
-        PageControl1->addTab(tab, QString());
-        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("Data Labels")); });
-    }
+    texts->tab(PageControl1, labels, [this] { return tr("Data Labels"); });
 
     auto *walls = new QWidget;
     auto *wg = new QGridLayout(walls);
@@ -138,11 +130,7 @@ TOpChartDlg::TOpChartDlg(TMapView *chart1, TMapView *chart2, QWidget *parent)
     wg->addWidget(texts->label(walls, [] { return tr("Background color:"); }), 3, 0);
     wg->addWidget(FrameColor, 3, 1);
     wg->setRowStretch(4, 1);
-    {
-        QWidget *tab = walls;
-        PageControl1->addTab(tab, QString());
-        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("Walls && Frame")); });
-    }
+    texts->tab(PageControl1, walls, [this] { return tr("Walls && Frame"); });
 
     auto *title = new QWidget;
     auto *tg = new QVBoxLayout(title);
@@ -154,11 +142,7 @@ TOpChartDlg::TOpChartDlg(TMapView *chart1, TMapView *chart2, QWidget *parent)
     tg->addWidget(ShowTitle);
     tg->addWidget(TitleText, 1);
     tg->addWidget(Button2);
-    {
-        QWidget *tab = title;
-        PageControl1->addTab(tab, QString());
-        texts->add([=, this] { PageControl1->setTabText(PageControl1->indexOf(tab), tr("Title")); });
-    }
+    texts->tab(PageControl1, title, [this] { return tr("Title"); });
 
     auto *buttons = new QVBoxLayout;
     BitBtn2 = named(new QPushButton(this), "BitBtn2");
