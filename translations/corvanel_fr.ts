@@ -2761,6 +2761,10 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <source>The case table is unchanged.</source>
         <translation>La table des cas n&apos;a pas été modifiée.</translation>
     </message>
+    <message>
+        <source>The values of %1 could not be stored in the case table:</source>
+        <translation>Les valeurs de %1 n&apos;ont pas pu être enregistrées dans la table des cas :</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TDelCodeDlg</name>
