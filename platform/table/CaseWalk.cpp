@@ -15,13 +15,18 @@ namespace corvanel
 {
 
 // A fixed set of worker threads taking jobs in the order they were started.
+//
+// A sleeping worker is woken only when no awake worker will soon take the job: when every
+// worker sleeps, or when jobs are already waiting. A worker that finds jobs waiting takes the
+// next without sleeping, so a steady stream of jobs keeps a few workers busy rather than waking
+// one for every job (a wake-up costs the starting thread a system call).
 class CaseWalk::Pool
 {
   public:
-    Pool(int threads, CaseWalk &walk) : m_walk(walk)
+    Pool(int threads, CaseWalk &walk) : m_walk(walk), m_later(std::size_t(threads))
     {
         for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { work(); });
+            m_threads.emplace_back([this, i] { work(i); });
     }
     ~Pool()
     {
@@ -35,25 +40,51 @@ class CaseWalk::Pool
     }
     void start(std::shared_ptr<Job> job)
     {
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_jobs.push_back(std::move(job));
+            wake = m_sleeping > 0 && (m_jobs.size() > 1 || m_sleeping == int(m_threads.size()));
         }
-        m_wake.notify_one();
+        if (wake)
+            m_wake.notify_one();
+    }
+    void later(int worker, std::function<void()> work)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_later[std::size_t(worker)].push_back(std::move(work));
     }
 
   private:
-    void work()
+    void work(int index)
     {
+        std::vector<std::function<void()>> &later = m_later[std::size_t(index)];
+        std::vector<std::function<void()>> mine;
         for (;;) {
             std::shared_ptr<Job> job;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
-                if (m_jobs.empty())
-                    return;
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
+                if (later.empty()) {
+                    while (!m_quit && m_jobs.empty()) {
+                        ++m_sleeping;
+                        m_wake.wait(lock);
+                        --m_sleeping;
+                    }
+                }
+                if (!later.empty()) {
+                    mine.swap(later);
+                } else if (!m_jobs.empty()) {
+                    job = std::move(m_jobs.front());
+                    m_jobs.pop_front();
+                } else {
+                    return; // quit, nothing left of this worker's
+                }
+            }
+            if (!mine.empty()) {
+                for (const std::function<void()> &f : mine)
+                    f();
+                mine.clear();
+                continue;
             }
             std::exception_ptr error;
             try {
@@ -63,6 +94,7 @@ class CaseWalk::Pool
             }
             {
                 std::lock_guard<std::mutex> lock(m_walk.m_mutex);
+                job->worker = index;
                 job->error = error;
                 job->done = true;
             }
@@ -75,6 +107,8 @@ class CaseWalk::Pool
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<Job>> m_jobs;
+    std::vector<std::vector<std::function<void()>>> m_later; // per worker
+    int m_sleeping = 0;
     bool m_quit = false;
 };
 
@@ -98,17 +132,22 @@ int CaseWalk::threadCount() const
     return UsableCpuCount();
 }
 
-void CaseWalk::startJob(const std::shared_ptr<Job> &job)
+void CaseWalk::startJob(std::shared_ptr<Job> job)
 {
     if (!m_pool)
         m_pool = std::make_unique<Pool>(threadCount(), *this);
-    m_pool->start(job);
+    m_pool->start(std::move(job));
 }
 
-void CaseWalk::waitFront(const std::shared_ptr<Job> &job)
+void CaseWalk::waitFront(const Job &job)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_doneSignal.wait(lock, [&job] { return job->done; });
+    m_doneSignal.wait(lock, [&job] { return job.done; });
+}
+
+void CaseWalk::runOnWorker(int worker, std::function<void()> work)
+{
+    m_pool->later(worker, std::move(work));
 }
 
 void CaseWalk::checkRevision() const

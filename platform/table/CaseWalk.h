@@ -97,11 +97,19 @@ class CaseWalk
 
   private:
     class Pool;
+    // One document to parse on the pool; ParseJob holds the parse and its result.
     struct Job {
+        virtual ~Job() = default;
+        virtual void work() = 0;
         CaseDocument doc;
-        std::function<void()> work; // fills the result
+        int worker = -1; // the pool thread that ran it
         bool done = false;
         std::exception_ptr error;
+    };
+    template <typename R> struct ParseJob final : Job {
+        const std::function<R(const CaseDocument &)> *parse = nullptr;
+        std::optional<R> result;
+        void work() override { result.emplace((*parse)(doc)); }
     };
 
     // The record loop shared by both forms: hands each document to take (in record order).
@@ -110,8 +118,10 @@ class CaseWalk
     void checkRevision() const;
     int threadCount() const;
     // Runs jobs on the pool; waitFront blocks until the oldest job is done.
-    void startJob(const std::shared_ptr<Job> &job);
-    void waitFront(const std::shared_ptr<Job> &job);
+    void startJob(std::shared_ptr<Job> job);
+    void waitFront(const Job &job);
+    // Runs work on one pool thread when it next looks for a job (or before it ends).
+    void runOnWorker(int worker, std::function<void()> work);
 
     DbfTable &m_table;
     QList<int> m_fields;
@@ -139,44 +149,47 @@ void CaseWalk::runParallel(const std::function<R(const CaseDocument &)> &parse,
         });
         return;
     }
-    struct Slot {
-        std::shared_ptr<Job> job;
-        std::shared_ptr<std::optional<R>> result;
-    };
-    std::deque<Slot> queue;
+    using Parse = ParseJob<R>;
+    std::deque<std::shared_ptr<Parse>> queue;
     const std::size_t maxInFlight = std::size_t(threadCount()) * 8;
-    // Merged results go back to the workers in batches to be destroyed there: what a parse
-    // allocated is freed by the threads that allocate, and the merging thread, which every
-    // result passes, does not spend its time freeing them.
-    using Spent = std::vector<std::shared_ptr<std::optional<R>>>;
-    auto spent = std::make_shared<Spent>();
-    const auto dropSpent = [&]() {
-        if (spent->empty())
+    // Merged results go back in batches to the worker that made them, to be destroyed there:
+    // what a parse allocated is freed by the thread that allocated it (no other thread's heap is
+    // locked for it), and the merging thread, which every result passes, does not spend its time
+    // freeing them. The document's bytes, read on this thread, are freed here.
+    using Spent = std::vector<R>;
+    std::vector<std::shared_ptr<Spent>> spent(static_cast<std::size_t>(threadCount()));
+    const auto dropSpent = [&](std::size_t worker) {
+        if (!spent[worker] || spent[worker]->empty())
             return;
-        auto job = std::make_shared<Job>();
-        job->work = [batch = std::move(spent)]() { batch->clear(); };
-        spent = std::make_shared<Spent>();
-        startJob(job);
+        runOnWorker(int(worker), [batch = std::move(spent[worker])]() { batch->clear(); });
+        spent[worker].reset();
     };
     const auto mergeFront = [&]() {
-        Slot s = std::move(queue.front());
+        std::shared_ptr<Parse> job = std::move(queue.front());
         queue.pop_front();
-        waitFront(s.job);
-        s.job->work = nullptr; // done: the result is held by the slot alone
-        if (s.job->error)
-            std::rethrow_exception(s.job->error);
-        merge(s.job->doc, **s.result);
+        waitFront(*job);
+        if (job->error)
+            std::rethrow_exception(job->error);
+        merge(job->doc, *job->result);
         if constexpr (!std::is_trivially_destructible_v<R>) {
-            spent->push_back(std::move(s.result));
-            if (spent->size() >= 16)
-                dropSpent();
+            const std::size_t worker = std::size_t(job->worker);
+            if (worker < spent.size()) {
+                if (!spent[worker]) {
+                    spent[worker] = std::make_shared<Spent>();
+                    spent[worker]->reserve(16);
+                }
+                spent[worker]->push_back(std::move(*job->result));
+                job->result.reset();
+                if (spent[worker]->size() >= 16)
+                    dropSpent(worker);
+            }
         }
     };
     const auto drainDone = [&]() {
         while (!queue.empty()) {
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                if (!queue.front().job->done)
+                if (!queue.front()->done)
                     return;
             }
             mergeFront();
@@ -185,13 +198,11 @@ void CaseWalk::runParallel(const std::function<R(const CaseDocument &)> &parse,
     try {
         loop(
             [&](CaseDocument &&doc) {
-                Slot s{std::make_shared<Job>(), std::make_shared<std::optional<R>>()};
-                s.job->doc = std::move(doc);
-                Job *job = s.job.get();
-                auto result = s.result;
-                s.job->work = [job, result, &parse]() { result->emplace(parse(job->doc)); };
-                queue.push_back(s);
-                startJob(s.job);
+                auto job = std::make_shared<Parse>();
+                job->doc = std::move(doc);
+                job->parse = &parse;
+                queue.push_back(job);
+                startJob(std::move(job));
                 drainDone();
                 while (queue.size() >= maxInFlight)
                     mergeFront();
@@ -199,11 +210,12 @@ void CaseWalk::runParallel(const std::function<R(const CaseDocument &)> &parse,
             drainDone);
         while (!queue.empty())
             mergeFront();
-        dropSpent();
+        for (std::size_t w = 0; w < spent.size(); ++w)
+            dropSpent(w);
     } catch (...) {
         // No worker may outlive the walk's functions.
-        for (Slot &s : queue)
-            waitFront(s.job);
+        for (const std::shared_ptr<Parse> &job : queue)
+            waitFront(*job);
         throw;
     }
 }

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace corvanel;
 
@@ -119,6 +121,99 @@ TEST_F(CaseWalkTest, ParallelParsingMergesInRecordOrder)
         all[std::size_t(i)] = i + 1;
     EXPECT_EQ(merged, all);
     EXPECT_EQ(threads.count(QThread::currentThreadId()), 0u) << "parsing ran on the user-interface thread";
+}
+
+// A parse's result is destroyed on the worker thread that made it (so no thread frees into
+// another's heap), after it was merged on the calling thread.
+TEST_F(CaseWalkTest, ResultsAreDestroyedOnTheThreadThatMadeThem)
+{
+    struct Made {
+        Qt::HANDLE maker = nullptr;
+        Qt::HANDLE merger = nullptr;
+        Qt::HANDLE destroyer = nullptr;
+    };
+    std::mutex m;
+    std::vector<Made> made(41);
+    // Moved from: no longer owns a record.
+    struct Result {
+        std::vector<Made> *made = nullptr;
+        std::mutex *m = nullptr;
+        int recNo = 0;
+        Result() = default;
+        Result(std::vector<Made> *made, std::mutex *m, int recNo) : made(made), m(m), recNo(recNo) {}
+        Result(Result &&o) noexcept : made(std::exchange(o.made, nullptr)), m(o.m), recNo(o.recNo) {}
+        Result &operator=(Result &&o) noexcept
+        {
+            std::swap(made, o.made);
+            m = o.m;
+            recNo = o.recNo;
+            return *this;
+        }
+        ~Result()
+        {
+            if (!made)
+                return;
+            std::lock_guard<std::mutex> lock(*m);
+            (*made)[std::size_t(recNo)].destroyer = QThread::currentThreadId();
+        }
+    };
+    {
+        CaseWalk walk(table);
+        walk.setFields({1});
+        walk.setThreads(4);
+        walk.runParallel<Result>(
+            [&](const CaseDocument &d) {
+                {
+                    std::lock_guard<std::mutex> lock(m);
+                    made[std::size_t(d.recNo)].maker = QThread::currentThreadId();
+                }
+                if (d.recNo % 5 == 0)
+                    QThread::msleep(1);
+                return Result(&made, &m, d.recNo);
+            },
+            [&](const CaseDocument &d, Result &r) {
+                EXPECT_EQ(r.recNo, d.recNo);
+                std::lock_guard<std::mutex> lock(m);
+                made[std::size_t(d.recNo)].merger = QThread::currentThreadId();
+            });
+    }
+    std::set<Qt::HANDLE> makers;
+    for (int recNo = 1; recNo <= 40; ++recNo) {
+        const Made &r = made[std::size_t(recNo)];
+        SCOPED_TRACE(recNo);
+        EXPECT_EQ(r.merger, QThread::currentThreadId());
+        ASSERT_NE(r.maker, nullptr);
+        EXPECT_NE(r.maker, QThread::currentThreadId());
+        EXPECT_EQ(r.destroyer, r.maker);
+        makers.insert(r.maker);
+    }
+    EXPECT_GT(makers.size(), 1u);
+}
+
+// Jobs that take long are spread over every worker: a waiting job wakes a sleeping one.
+TEST_F(CaseWalkTest, SlowParsesRunOnEveryWorkerAtOnce)
+{
+    CaseWalk walk(table);
+    walk.setFields({1});
+    walk.setThreads(4);
+    std::atomic<int> running{0};
+    std::atomic<int> most{0};
+    int merged = 0;
+    walk.runParallel<int>(
+        [&](const CaseDocument &d) {
+            const int now = ++running;
+            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);)
+                ;
+            QThread::msleep(20);
+            --running;
+            return d.recNo;
+        },
+        [&](const CaseDocument &d, int &r) {
+            EXPECT_EQ(r, d.recNo);
+            ++merged;
+        });
+    EXPECT_EQ(merged, 40);
+    EXPECT_EQ(most, 4);
 }
 
 TEST_F(CaseWalkTest, AFailingParseIsThrownAfterTheWorkersStop)
