@@ -28,12 +28,23 @@ namespace corvanel
 namespace
 {
 
-// The codes and coders of one document's codings, each text held once: the segments of a
-// document share the strings of the codes and coders they repeat, so a document of fifty
-// codings over a few codes makes a few strings rather than a hundred.
+// The codes and coders of codings, each text held once: segments share the strings of the codes
+// and coders they repeat. One set is kept per thread from one document to the next, so the
+// documents of a walk over a codebook make no new strings once its codes were met.
 class PartTexts
 {
   public:
+    // The set kept on this thread, started again when it grew past MaxKept texts (a project of
+    // very many distinct codes, or many walks over different ones).
+    static PartTexts &forThread(int which)
+    {
+        thread_local PartTexts texts[2];
+        PartTexts &t = texts[which];
+        if (t.m_texts.size() > MaxKept)
+            t = PartTexts();
+        return t;
+    }
+
     QString take(QStringView text)
     {
         // The few texts of most documents are found by comparing them; past Few texts they are
@@ -76,6 +87,7 @@ class PartTexts
 
   private:
     static constexpr std::size_t Few = 16;
+    static constexpr std::size_t MaxKept = 4096;
     static std::size_t hashOf(QStringView text) { return qHash(text) ^ (text.isNull() ? 0x9e3779b9u : 0u); }
     struct Known {
         QString text;
@@ -222,7 +234,8 @@ AnalysisDocument ReadAnalysisDocument(const BookmarkDoc &doc, bool wantText, boo
         result.words = doc.wordCount();
     const bool everyCoder = MaySeeOtherCoders(access.rights);
     const auto skipped = [&doc](int pos) { return doc.isObject(pos) || doc.isHidden(pos); };
-    PartTexts codeTexts, coderTexts;
+    PartTexts &codeTexts = PartTexts::forThread(0);
+    PartTexts &coderTexts = PartTexts::forThread(1);
     // Coded ranges much longer together than the document are counted from one pass over the
     // document, others from their own positions.
     std::optional<RangeWords> words;

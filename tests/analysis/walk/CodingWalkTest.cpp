@@ -191,6 +191,44 @@ TEST(CodingWalkSegments, CodesAndCodersAsParsedWithFewOrManyDistinct)
     }
 }
 
+// The documents read on one thread share one string per code and coder, and codes stay right
+// when so many distinct ones were met that the kept set starts again.
+TEST(CodingWalkSegments, CodesOfLaterDocumentsShareTheFirstOnesStrings)
+{
+    const auto document = [](int first, int count) {
+        QMap<QString, QString> names;
+        QString marked;
+        for (int k = 0; k < count; ++k) {
+            const QString key = QStringLiteral("K%1").arg(k);
+            names.insert(key, codingName(QStringLiteral("Code%1").arg(first + k),
+                                         QStringLiteral("Coder%1").arg(k % 3), k));
+            marked += QStringLiteral("{%1}w{/%1} ").arg(key);
+        }
+        return markedRtf(marked, names);
+    };
+    const AnalysisDocument a = ReadAnalysisDocument(document(0, 4), false, false, everyone);
+    const AnalysisDocument b = ReadAnalysisDocument(document(0, 4), false, false, everyone);
+    ASSERT_EQ(a.segments.size(), 4u);
+    ASSERT_EQ(b.segments.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(b.segments[i].code, a.segments[i].code);
+        EXPECT_TRUE(b.segments[i].code.isSharedWith(a.segments[i].code)) << i;
+        EXPECT_TRUE(b.segments[i].coder.isSharedWith(a.segments[i].coder)) << i;
+    }
+    // Thousands of distinct codes over a few documents, then the first document again.
+    for (int first = 0; first < 9000; first += 1500) {
+        const AnalysisDocument d = ReadAnalysisDocument(document(first, 1500), false, false, everyone);
+        ASSERT_EQ(d.segments.size(), 1500u);
+        for (int k = 0; k < 1500; k += 101) {
+            EXPECT_EQ(d.segments[std::size_t(k)].code, QStringLiteral("Code%1").arg(first + k));
+            EXPECT_EQ(d.segments[std::size_t(k)].coder, QStringLiteral("Coder%1").arg(k % 3));
+        }
+    }
+    const AnalysisDocument again = ReadAnalysisDocument(document(0, 4), false, false, everyone);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(again.segments[i].code, a.segments[i].code);
+}
+
 TEST(CodingWalkSegments, DropCodingsTheCoderMayNotSee)
 {
     const QMap<QString, QString> names{{"J", codingName("J", "jean")},
