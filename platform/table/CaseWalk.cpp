@@ -16,10 +16,11 @@ namespace corvanel
 
 // A fixed set of worker threads taking jobs in the order they were started.
 //
-// A sleeping worker is woken only when no awake worker will soon take the job: when every
-// worker sleeps, or when jobs are already waiting. A worker that finds jobs waiting takes the
-// next without sleeping, so a steady stream of jobs keeps a few workers busy rather than waking
-// one for every job (a wake-up costs the starting thread a system call).
+// Starting a job wakes a sleeping worker only when Backlog jobs wait: a worker that finds jobs
+// waiting takes the next without sleeping, so a stream of jobs from a thread that makes them
+// more slowly than the workers parse them wakes a worker for every few jobs rather than for
+// each (a wake-up costs the starting thread a system call). Before the starting thread waits
+// for a job, kick() wakes the workers the waiting jobs need.
 class CaseWalk::Pool
 {
   public:
@@ -44,9 +45,19 @@ class CaseWalk::Pool
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_jobs.push_back(std::move(job));
-            wake = m_sleeping > 0 && (m_jobs.size() > 1 || m_sleeping == int(m_threads.size()));
+            wake = m_sleeping > 0 && m_jobs.size() >= Backlog;
         }
         if (wake)
+            m_wake.notify_one();
+    }
+    void kick()
+    {
+        std::size_t wake = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            wake = std::min(std::size_t(m_sleeping), m_jobs.size());
+        }
+        for (std::size_t i = 0; i < wake; ++i)
             m_wake.notify_one();
     }
     void later(int worker, std::function<void()> work)
@@ -56,6 +67,8 @@ class CaseWalk::Pool
     }
 
   private:
+    static constexpr std::size_t Backlog = 4;
+
     void work(int index)
     {
         std::vector<std::function<void()>> &later = m_later[std::size_t(index)];
@@ -142,6 +155,12 @@ void CaseWalk::startJob(std::shared_ptr<Job> job)
 void CaseWalk::waitFront(const Job &job)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (job.done)
+        return;
+    lock.unlock();
+    if (m_pool)
+        m_pool->kick(); // the jobs up to this one may be waiting for a worker to wake
+    lock.lock();
     m_doneSignal.wait(lock, [&job] { return job.done; });
 }
 
