@@ -1,7 +1,9 @@
 // Code frequency over a generated project of 10,000 cases with 10 KB coded documents (50
 // codings each, 30 codes) and a grouping variable of 8 values:
 //   - the baseline: listing the documents' bookmarks with their ranges and paragraphs on every
-//     core (the same CaseWalk pool), against the coding walk of the analyses;
+//     core (the same CaseWalk pool), against the coding walk of the analyses; each checks that it
+//     read the 10,000 documents and their 500,000 bookmarks or codings, and after the
+//     benchmarks both are timed in turns in one run and their ratio printed;
 //   - the tabulation of the walked documents;
 //   - every association measure of the 30 code rows, with scipy's kendalltau + somersd +
 //     spearmanr + chi2_contingency on the same cases timed in the same run (ratio printed);
@@ -27,11 +29,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace corvanel;
 
@@ -121,44 +125,112 @@ CodingWalkOptions allCoders()
     return o;
 }
 
+// What was walked: documents, and bookmarks listed or codings handed on.
+struct WalkCount {
+    int documents = 0;
+    std::int64_t items = 0;
+};
+
 // What every walk must at least do: list the bookmarks with their ranges and paragraphs.
-void BM_BaselineBookmarkListing(benchmark::State &state)
+WalkCount listBookmarks()
 {
     Project &p = project();
-    for (auto _ : state) {
+    struct Listed {
         std::int64_t sum = 0;
-        CaseWalk walk(p.table);
-        walk.setFields({p.docField});
-        walk.runParallel<std::int64_t>(
-            [](const CaseDocument &d) {
-                const BookmarkDoc doc(d.bytes);
-                std::int64_t s = 0;
-                for (const QString &name : doc.bookmarkNames()) {
-                    const auto r = doc.bookmark(name);
-                    s +=
-                        r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end) + name.size();
-                }
-                return s;
-            },
-            [&sum](const CaseDocument &, std::int64_t &s) { sum += s; });
-        benchmark::DoNotOptimize(sum);
-    }
+        int bookmarks = 0;
+    };
+    WalkCount count;
+    std::int64_t sum = 0;
+    CaseWalk walk(p.table);
+    walk.setFields({p.docField});
+    walk.runParallel<Listed>(
+        [](const CaseDocument &d) {
+            const BookmarkDoc doc(d.bytes);
+            Listed l;
+            for (const QString &name : doc.bookmarkNames()) {
+                const auto r = doc.bookmark(name);
+                l.sum +=
+                    r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end) + name.size();
+                ++l.bookmarks;
+            }
+            return l;
+        },
+        [&](const CaseDocument &, Listed &l) {
+            sum += l.sum;
+            count.items += l.bookmarks;
+            ++count.documents;
+        });
+    benchmark::DoNotOptimize(sum);
+    return count;
+}
+
+// The coding walk of the analyses over the same documents.
+WalkCount walkCodings(bool words)
+{
+    Project &p = project();
+    CodingWalkOptions o = allCoders();
+    o.fields = {p.docField};
+    o.wantWords = words;
+    WalkCount count;
+    std::int64_t wordSum = 0;
+    WalkCodings(p.table, o, [&](AnalysisDocument &&d) {
+        count.items += std::int64_t(d.segments.size());
+        ++count.documents;
+        wordSum += d.words;
+    });
+    // With word counts asked for, every document of the generator has words.
+    if (words && wordSum == 0)
+        count.documents = -1;
+    return count;
+}
+
+// The check that a walk did its work: every case's document, and as many codings as the
+// documents hold bookmarks (all of the generated bookmarks are codings every coder may see).
+QString walkProblem(const WalkCount &c, const WalkCount &listed)
+{
+    if (listed.documents != 10000 || listed.items != 10000 * 50)
+        return QStringLiteral("the listing saw %1 documents and %2 bookmarks, not 10000 and 500000")
+            .arg(listed.documents)
+            .arg(listed.items);
+    if (c.documents != listed.documents || c.items != listed.items)
+        return QStringLiteral("the walk handed on %1 documents and %2 codings, the listing %3 and %4")
+            .arg(c.documents)
+            .arg(c.items)
+            .arg(listed.documents)
+            .arg(listed.items);
+    return QString();
+}
+
+const WalkCount &listedOnce()
+{
+    static const WalkCount c = listBookmarks();
+    return c;
+}
+
+void BM_BaselineBookmarkListing(benchmark::State &state)
+{
+    project(); // made before the clock runs
+    WalkCount c;
+    for (auto _ : state)
+        c = listBookmarks();
+    state.counters["documents"] = c.documents;
+    state.counters["bookmarks"] = double(c.items);
+    if (const QString problem = walkProblem(c, c); !problem.isEmpty())
+        state.SkipWithError(problem.toStdString().c_str());
 }
 BENCHMARK(BM_BaselineBookmarkListing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CodingWalk(benchmark::State &state)
 {
-    Project &p = project();
-    CodingWalkOptions o = allCoders();
-    o.fields = {p.docField};
-    o.wantWords = state.range(0) != 0;
-    int segments = 0;
-    for (auto _ : state) {
-        segments = 0;
-        WalkCodings(p.table, o, [&segments](AnalysisDocument &&d) { segments += int(d.segments.size()); });
-    }
-    state.counters["codings"] = segments;
+    const WalkCount &listed = listedOnce();
+    WalkCount c;
+    for (auto _ : state)
+        c = walkCodings(state.range(0) != 0);
+    state.counters["documents"] = c.documents;
+    state.counters["codings"] = double(c.items);
     state.counters["words"] = double(state.range(0));
+    if (const QString problem = walkProblem(c, listed); !problem.isEmpty())
+        state.SkipWithError(problem.toStdString().c_str());
 }
 BENCHMARK(BM_CodingWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -242,64 +314,56 @@ BENCHMARK(BM_ByCaseDisplayOpens)->Unit(benchmark::kMillisecond)->Iterations(3);
 // process CPU times of each are compared with the aim (the walk at most 1.2 times the listing).
 void compareWalkWithListing()
 {
-    Project &p = project();
     const auto cpuNow = [] {
         timespec ts{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
         return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
     };
-    struct Best {
-        double wall = 1e300, cpu = 1e300;
+    struct Times {
+        std::vector<double> wall, cpu;
+        static double best(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+        static double median(std::vector<double> v)
+        {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        }
     };
-    const auto timed = [&](Best &best, const std::function<void()> &work) {
+    const auto timed = [&](Times &t, const std::function<void()> &work) {
         QElapsedTimer clock;
         const double cpu0 = cpuNow();
         clock.start();
         work();
-        best.wall = std::min(best.wall, clock.nsecsElapsed() / 1e6);
-        best.cpu = std::min(best.cpu, cpuNow() - cpu0);
+        t.wall.push_back(clock.nsecsElapsed() / 1e6);
+        t.cpu.push_back(cpuNow() - cpu0);
     };
-    const auto listing = [&p] {
-        std::int64_t sum = 0;
-        CaseWalk walk(p.table);
-        walk.setFields({p.docField});
-        walk.runParallel<std::int64_t>(
-            [](const CaseDocument &d) {
-                const BookmarkDoc doc(d.bytes);
-                std::int64_t s = 0;
-                for (const QString &name : doc.bookmarkNames()) {
-                    const auto r = doc.bookmark(name);
-                    s +=
-                        r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end) + name.size();
-                }
-                return s;
-            },
-            [&sum](const CaseDocument &, std::int64_t &s) { sum += s; });
-        benchmark::DoNotOptimize(sum);
-    };
-    const auto walk = [&p](bool words) {
-        CodingWalkOptions o = allCoders();
-        o.fields = {p.docField};
-        o.wantWords = words;
-        int segments = 0;
-        WalkCodings(p.table, o, [&segments](AnalysisDocument &&d) { segments += int(d.segments.size()); });
-        benchmark::DoNotOptimize(segments);
-    };
-    Best base, plain, words;
+    WalkCount listed, plainCount, wordsCount;
+    Times base, plain, words;
     for (int run = 0; run < 7; ++run) {
-        timed(base, listing);
-        timed(plain, [&] { walk(false); });
-        timed(words, [&] { walk(true); });
+        timed(base, [&] { listed = listBookmarks(); });
+        timed(plain, [&] { plainCount = walkCodings(false); });
+        timed(words, [&] { wordsCount = walkCodings(true); });
     }
-    std::printf("walk against the bookmark listing (best of 7 turns each, %d CPUs usable):\n",
+    std::printf("walk against the bookmark listing (7 turns each, best and median, %d CPUs usable):\n",
                 UsableCpuCount());
-    std::printf("  listing:           wall %7.1f ms   cpu %7.1f ms\n", base.wall, base.cpu);
-    std::printf(
-        "  walk:              wall %7.1f ms   cpu %7.1f ms   ratio wall %.2f  cpu %.2f (aim <= 1.2)\n",
-        plain.wall, plain.cpu, plain.wall / base.wall, plain.cpu / base.cpu);
-    std::printf(
-        "  walk, word counts: wall %7.1f ms   cpu %7.1f ms   ratio wall %.2f  cpu %.2f (aim <= 1.2)\n",
-        words.wall, words.cpu, words.wall / base.wall, words.cpu / base.cpu);
+    const auto line = [&base](const char *what, const Times &t) {
+        const double bw = Times::best(base.wall), bc = Times::best(base.cpu);
+        const double mw = Times::median(base.wall), mc = Times::median(base.cpu);
+        std::printf("  %-18s best wall %7.1f ms cpu %7.1f ms", what, Times::best(t.wall), Times::best(t.cpu));
+        std::printf("   median wall %7.1f ms cpu %7.1f ms", Times::median(t.wall), Times::median(t.cpu));
+        if (&t != &base)
+            std::printf("   ratio best wall %.2f cpu %.2f, median wall %.2f cpu %.2f (aim <= 1.2)",
+                        Times::best(t.wall) / bw, Times::best(t.cpu) / bc, Times::median(t.wall) / mw,
+                        Times::median(t.cpu) / mc);
+        std::printf("\n");
+    };
+    line("listing:", base);
+    line("walk:", plain);
+    line("walk, word counts:", words);
+    const QString problem = walkProblem(plainCount, listed) + walkProblem(wordsCount, listed);
+    std::printf("  check: %d documents, %lld bookmarks listed, %lld and %lld codings walked: %s\n",
+                listed.documents, static_cast<long long>(listed.items),
+                static_cast<long long>(plainCount.items), static_cast<long long>(wordsCount.items),
+                problem.isEmpty() ? "ok" : qPrintable(QStringLiteral("FAILED, ") + problem));
 }
 
 // Our ordinal, rank and chi-square measures against scipy's on the same cases, in one run.
