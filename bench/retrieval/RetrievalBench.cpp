@@ -4,7 +4,8 @@
 //   - the baseline: listing the same documents' bookmarks with their ranges and paragraphs,
 //     single-threaded (what the rich-text benchmark's listing measures);
 //   - coding retrieval of 5 codes "if overlapping" 3 others, on every CPU the process may use
-//     (threads=0) and on one;
+//     (threads=0) and on one, checked against the hits of the documents read one by one; after
+//     the benchmarks it is timed in turns with the listing in one run and the ratio printed;
 //   - text retrieval by paragraphs with one wildcard term and with a three-term expression;
 //   - the rows of 500,000 coding hits built by the engine's row builder as the window builds
 //     them and handed to the hit grid's model (no view is shown or painted), then the model
@@ -26,14 +27,18 @@
 #include "workspace/retrieval/TextRetrieval.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace corvanel;
 
@@ -114,39 +119,53 @@ double peakMegabytes()
     return 0;
 }
 
-void BM_ListBookmarksOfFilteredCases(benchmark::State &state)
-{
-    Project &p = project();
+struct Listing {
     std::int64_t bytes = 0;
     int cases = 0;
-    for (auto _ : state) {
-        std::int64_t sum = 0;
-        bytes = 0;
-        cases = 0;
-        TableCursor c(p.table);
-        for (c.first(); !c.eof(); c.next()) {
-            const QByteArray d = c.blob(p.docField);
-            bytes += d.size();
-            ++cases;
-            const BookmarkDoc doc(d);
-            for (const QString &name : doc.bookmarkNames()) {
-                const auto r = doc.bookmark(name);
-                sum += r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end);
-            }
+    std::int64_t bookmarks = 0;
+};
+
+// The baseline: the bookmarks of the filtered cases with their ranges and paragraphs, on this
+// thread alone.
+Listing listBookmarks()
+{
+    Project &p = project();
+    Listing l;
+    std::int64_t sum = 0;
+    TableCursor c(p.table);
+    for (c.first(); !c.eof(); c.next()) {
+        const QByteArray d = c.blob(p.docField);
+        l.bytes += d.size();
+        ++l.cases;
+        const BookmarkDoc doc(d);
+        for (const QString &name : doc.bookmarkNames()) {
+            const auto r = doc.bookmark(name);
+            sum += r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end);
+            ++l.bookmarks;
         }
-        benchmark::DoNotOptimize(sum);
     }
-    state.counters["MB"] = megabytesPerSecond(state.iterations() * bytes);
-    state.counters["cases"] = cases;
+    benchmark::DoNotOptimize(sum);
+    return l;
+}
+
+void BM_ListBookmarksOfFilteredCases(benchmark::State &state)
+{
+    project(); // made before the clock runs
+    Listing l;
+    for (auto _ : state)
+        l = listBookmarks();
+    state.counters["MB"] = megabytesPerSecond(double(state.iterations() * l.bytes));
+    state.counters["cases"] = l.cases;
+    state.counters["bookmarks"] = double(l.bookmarks);
     state.counters["peakMB"] = peakMegabytes();
-    if (cases != 10000)
-        state.SkipWithError("the filter did not pass 10,000 cases");
+    if (l.cases != 10000 || l.bookmarks != 10000 * 50)
+        state.SkipWithError("the filter did not pass 10,000 cases of 50 bookmarks");
 }
 BENCHMARK(BM_ListBookmarksOfFilteredCases)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CodingRetrievalOverlapping(benchmark::State &state)
+// 5 codes "if overlapping" 3 others.
+CodingCriteria overlapping()
 {
-    Project &p = project();
     CodingCriteria c;
     for (int i = 0; i < 5; ++i)
         c.codes.append(codeName(i * 7));
@@ -154,19 +173,57 @@ void BM_CodingRetrievalOverlapping(benchmark::State &state)
     cond.relation = SegmentRelation::Overlapping;
     cond.codes = {codeName(3), codeName(50), codeName(99)};
     c.condition1 = cond;
-    int hits = 0;
-    std::set<int> cases;
-    for (auto _ : state) {
-        cases.clear();
-        hits = CodingRetrieval::run(
-            p.table, {p.docField}, c, [&cases](CodingHit &&h) { cases.insert(h.recNo); },
-            int(state.range(0)));
-    }
-    state.counters["hits"] = hits;
-    state.counters["casesWithHits"] = double(cases.size());
+    return c;
+}
+
+// What a retrieval found: hits per case.
+using HitsByCase = std::map<int, int>;
+
+HitsByCase retrieve(int threads)
+{
+    Project &p = project();
+    HitsByCase found;
+    CodingRetrieval::run(
+        p.table, {p.docField}, overlapping(), [&found](CodingHit &&h) { ++found[h.recNo]; }, threads);
+    return found;
+}
+
+// The hits as the one-document engine finds them case by case over the filtered cases, apart
+// from any walk: what every retrieval must give.
+const HitsByCase &expectedHits()
+{
+    static const HitsByCase expected = [] {
+        Project &p = project();
+        const CodingCriteria criteria = overlapping();
+        HitsByCase found;
+        TableCursor c(p.table);
+        for (c.first(); !c.eof(); c.next())
+            if (const int n = int(RetrieveCodings(c.blob(p.docField), criteria).size()); n > 0)
+                found[c.recNo()] = n;
+        return found;
+    }();
+    return expected;
+}
+
+int hitCount(const HitsByCase &found)
+{
+    int n = 0;
+    for (const auto &[recNo, hits] : found)
+        n += hits;
+    return n;
+}
+
+void BM_CodingRetrievalOverlapping(benchmark::State &state)
+{
+    const HitsByCase &expected = expectedHits();
+    HitsByCase found;
+    for (auto _ : state)
+        found = retrieve(int(state.range(0)));
+    state.counters["hits"] = hitCount(found);
+    state.counters["casesWithHits"] = double(found.size());
     state.counters["threads"] = state.range(0) > 0 ? double(state.range(0)) : double(UsableCpuCount());
-    if (hits == 0 || int(cases.size()) > 10000)
-        state.SkipWithError("no hits, or hits in cases the filter leaves out");
+    if (found.empty() || found != expected)
+        state.SkipWithError("the hits differ from those of the documents read one by one");
     state.counters["peakMB"] = peakMegabytes();
 }
 BENCHMARK(BM_CodingRetrievalOverlapping)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -370,6 +427,46 @@ void BM_TextDocumentsUnitThQz(benchmark::State &state)
 }
 BENCHMARK(BM_TextDocumentsUnitThQz)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The coding retrieval on every usable CPU and the single-threaded listing, timed in turns in one
+// run; best and median of each and their ratio (aim: at most 1 on 2 CPUs, 0.5 on 8).
+void compareRetrievalWithListing()
+{
+    std::vector<double> listing, retrieval;
+    Listing listed;
+    HitsByCase found;
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        listed = listBookmarks();
+        listing.push_back(clock.nsecsElapsed() / 1e6);
+        clock.start();
+        found = retrieve(0);
+        retrieval.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    const auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const int cpus = UsableCpuCount();
+    std::printf(
+        "coding retrieval (%d CPUs usable) against the single-threaded bookmark listing (7 turns each):\n",
+        cpus);
+    std::printf("  listing:   best wall %7.1f ms   median wall %7.1f ms\n", best(listing), median(listing));
+    std::printf("  retrieval: best wall %7.1f ms   median wall %7.1f ms   ratio best %.2f median %.2f "
+                "(aim <= %s)\n",
+                best(retrieval), median(retrieval), best(retrieval) / best(listing),
+                median(retrieval) / median(listing),
+                cpus >= 8   ? "0.5"
+                : cpus <= 2 ? "1"
+                            : "1 on 2 CPUs, 0.5 on 8");
+    const bool ok =
+        listed.cases == 10000 && listed.bookmarks == 10000 * 50 && !found.empty() && found == expectedHits();
+    std::printf("  check: %d cases and %lld bookmarks listed; %d hits in %zu cases, %s\n", listed.cases,
+                static_cast<long long>(listed.bookmarks), hitCount(found), found.size(),
+                ok ? "as the documents read one by one give: ok" : "FAILED");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -377,6 +474,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    compareRetrievalWithListing();
     benchmark::Shutdown();
     return 0;
 }
