@@ -49,13 +49,23 @@ void BM_ScanCorpus(benchmark::State &state)
 {
     const auto &docs = corpus();
     const int options = int(state.range(0));
+    std::size_t marks = 0;
+    std::int64_t units = 0;
     for (auto _ : state) {
-        std::size_t marks = 0;
-        for (const QByteArray &d : docs)
-            marks += RtfScanner::scan(d, options).marks.size();
+        marks = 0;
+        units = 0;
+        for (const QByteArray &d : docs) {
+            const RtfScan scan = RtfScanner::scan(d, options);
+            marks += scan.marks.size();
+            units += scan.text.size();
+        }
         benchmark::DoNotOptimize(marks);
     }
     state.counters["MB"] = megabytesPerSecond(state.iterations() * corpusBytes());
+    state.counters["marks"] = double(marks);
+    // Every document's 50 codings have a start and an end mark, and its text was read.
+    if (marks != 10000 * 100 || units < corpusBytes() / 2)
+        state.SkipWithError("the scan did not find every document's marks and text");
     state.counters["ns_per_byte"] = benchmark::Counter(
         double(state.iterations() * corpusBytes()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
@@ -71,18 +81,24 @@ BENCHMARK(BM_ScanCorpus)
 void BM_ListBookmarksOfCorpus(benchmark::State &state)
 {
     const auto &docs = corpus();
+    std::int64_t bookmarks = 0;
     for (auto _ : state) {
         std::int64_t sum = 0;
+        bookmarks = 0;
         for (const QByteArray &d : docs) {
             const BookmarkDoc doc(d);
             for (const QString &name : doc.bookmarkNames()) {
                 const auto r = doc.bookmark(name);
                 sum += r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end);
+                ++bookmarks;
             }
         }
         benchmark::DoNotOptimize(sum);
     }
     state.counters["MB"] = megabytesPerSecond(state.iterations() * corpusBytes());
+    state.counters["bookmarks"] = double(bookmarks);
+    if (bookmarks != 10000 * 50)
+        state.SkipWithError("not every document's 50 bookmarks were listed");
 }
 BENCHMARK(BM_ListBookmarksOfCorpus)->Unit(benchmark::kMillisecond);
 
