@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -154,15 +155,26 @@ int CountRangeWords(QStringView units)
     qsizetype i = 0;
     while (i < n) {
 #if defined(__SSE2__)
-        // Eight Latin-1 units at a time (an object, a unit beyond Latin-1: one by one).
+        // Eight Latin-1 units and objects at a time (a unit beyond Latin-1: one by one).
         if (i + 8 <= n) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(short(0xFF00))),
-                                                  _mm_setzero_si128())) == 0xFFFF) {
-                const unsigned bits = latin1WordBits(x);
-                const unsigned before = ((bits << 1) | (inWord ? 1u : 0u)) & 0xFFu;
+            const __m128i object = _mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::ObjectChar)));
+            const __m128i latin1 =
+                _mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(short(0xFF00))), _mm_setzero_si128());
+            if (_mm_movemask_epi8(_mm_or_si128(latin1, object)) == 0xFFFF) {
+                const unsigned bits = latin1WordBits(x); // an object is no word character
+                // An object takes the state of the unit before it, so it splits no word.
+                unsigned through = bits;
+                for (unsigned o =
+                         unsigned(_mm_movemask_epi8(_mm_packs_epi16(object, _mm_setzero_si128()))) & 0xFFu;
+                     o; o &= o - 1) {
+                    const int k = std::countr_zero(o);
+                    const unsigned before = k == 0 ? (inWord ? 1u : 0u) : (through >> (k - 1)) & 1u;
+                    through |= before << k;
+                }
+                const unsigned before = ((through << 1) | (inWord ? 1u : 0u)) & 0xFFu;
                 count += BitsSet[bits & ~before];
-                inWord = (bits >> 7) != 0;
+                inWord = (through >> 7) != 0;
                 i += 8;
                 continue;
             }

@@ -108,6 +108,17 @@ TEST(CodingWalkSegments, WordsAreCountWordsOfTheCodedText)
                     more.insert(QStringLiteral("A%1").arg(k), codingName(QStringLiteral("W%1").arg(k)));
                 return more;
             }()),
+        // Marks at every offset of eight units inside long words, between words and in runs,
+        // under codings that span them.
+        markedRtf(
+            [] {
+                QString t = QStringLiteral("{A}");
+                for (int k = 0; k < 24; ++k)
+                    t += QStringLiteral("abcdefgh").left(k % 8) + QStringLiteral("{N}{/N}ijk") +
+                         (k % 3 == 0 ? QStringLiteral(" {N}{/N}{B}{/B} ") : QStringLiteral("{C}{/C}lm "));
+                return t + QStringLiteral("{/A}");
+            }(),
+            names),
         // Every character of the upper half of Latin-1 between two letters, inside codings.
         markedRtf(
             [] {
