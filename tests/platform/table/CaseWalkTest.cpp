@@ -5,6 +5,7 @@
 #include "platform/table/DbfTable.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -190,7 +191,9 @@ TEST_F(CaseWalkTest, ResultsAreDestroyedOnTheThreadThatMadeThem)
     EXPECT_GT(makers.size(), 1u);
 }
 
-// Jobs that take long are spread over every worker: a waiting job wakes a sleeping one.
+// Jobs that take long are spread over every worker: waiting jobs wake sleeping ones. Each parse
+// lasts until all four workers parse at once (or a second has passed since the walk began, so a
+// pool that leaves workers asleep fails the test without hanging).
 TEST_F(CaseWalkTest, SlowParsesRunOnEveryWorkerAtOnce)
 {
     CaseWalk walk(table);
@@ -198,13 +201,17 @@ TEST_F(CaseWalkTest, SlowParsesRunOnEveryWorkerAtOnce)
     walk.setThreads(4);
     std::atomic<int> running{0};
     std::atomic<int> most{0};
+    QElapsedTimer clock;
+    clock.start();
     int merged = 0;
     walk.runParallel<int>(
         [&](const CaseDocument &d) {
             const int now = ++running;
             for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);)
                 ;
-            QThread::msleep(20);
+            while (most < 4 && clock.elapsed() < 1000)
+                QThread::msleep(1);
+            QThread::msleep(2);
             --running;
             return d.recNo;
         },
