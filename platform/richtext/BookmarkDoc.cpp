@@ -273,47 +273,52 @@ int BookmarkDoc::countWords(QStringView units, const std::vector<int> &markPosit
     bool inWord = false;
     std::size_t nextMark = 0;
     const char16_t *u = reinterpret_cast<const char16_t *>(units.utf16());
-    for (qsizetype i = 0, n = units.size(); i < n;) {
-        // The stretch up to the next mark (a mark does not split a word).
+    const qsizetype n = units.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: a mask of the word characters, whose runs' starts are counted. A mark
+    // is no character and takes the state of the unit before it, so it splits no word.
+    const __m128i bias = _mm_set1_epi16(short(0x8000));
+    const __m128i below = _mm_set1_epi16(short(64 ^ 0x8000));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        const __m128i letterOrAbove = _mm_cmpgt_epi16(_mm_xor_si128(x, bias), below); // c >= 65
+        const __m128i own = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::ObjectChar))),
+                         _mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::ParagraphEnd)))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::LineBreak))),
+                                      _mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::CellStart)))),
+                         _mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::TableEnd)))));
+        const __m128i word = _mm_andnot_si128(own, letterOrAbove);
+        unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(word, _mm_setzero_si128()))) & 0xFFu;
+        unsigned through = bits;
         while (nextMark < markPositions.size() && markPositions[nextMark] < i)
             ++nextMark;
-        const qsizetype stop =
-            nextMark < markPositions.size() ? std::min<qsizetype>(markPositions[nextMark], n) : n;
-#if defined(__SSE2__)
-        // Eight units at a time: a mask of the word characters, whose runs' starts are counted.
-        const __m128i bias = _mm_set1_epi16(short(0x8000));
-        const __m128i below = _mm_set1_epi16(short(64 ^ 0x8000));
-        for (; i + 8 <= stop; i += 8) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
-            const __m128i letterOrAbove = _mm_cmpgt_epi16(_mm_xor_si128(x, bias), below); // c >= 65
-            const __m128i own = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::ObjectChar))),
-                             _mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::ParagraphEnd)))),
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::LineBreak))),
-                                          _mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::CellStart)))),
-                             _mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::TableEnd)))));
-            const __m128i word = _mm_andnot_si128(own, letterOrAbove);
-            const unsigned bits =
-                unsigned(_mm_movemask_epi8(_mm_packs_epi16(word, _mm_setzero_si128()))) & 0xFFu;
-            const unsigned before = ((bits << 1) | (inWord ? 1u : 0u)) & 0xFFu;
-            count += BitsSet[bits & ~before];
-            inWord = (bits >> 7) != 0;
+        for (; nextMark < markPositions.size() && markPositions[nextMark] < i + 8; ++nextMark) {
+            const int k = int(markPositions[nextMark] - i);
+            bits &= ~(1u << k);
+            through &= ~(1u << k);
+            const unsigned before = k == 0 ? (inWord ? 1u : 0u) : (through >> (k - 1)) & 1u;
+            through |= before << k;
         }
+        const unsigned before = ((through << 1) | (inWord ? 1u : 0u)) & 0xFFu;
+        count += BitsSet[bits & ~before];
+        inWord = (through >> 7) != 0;
+    }
 #endif
-        for (; i < stop; ++i) {
-            const char16_t c = u[i];
-            // The position model's own units all lie above U+2027.
-            const bool wordChar =
-                c >= 65 && (c < 0x2028 || (c != RtfScanner::ObjectChar && c != RtfScanner::ParagraphEnd &&
-                                           c != RtfScanner::LineBreak && c != RtfScanner::CellStart &&
-                                           c != RtfScanner::TableEnd));
-            count += wordChar && !inWord;
-            inWord = wordChar;
-        }
-        if (i < n && nextMark < markPositions.size() && markPositions[nextMark] == i) {
+    for (; i < n; ++i) {
+        while (nextMark < markPositions.size() && markPositions[nextMark] < i)
             ++nextMark;
-            ++i;
-        }
+        if (nextMark < markPositions.size() && markPositions[nextMark] == i)
+            continue; // a mark does not split a word
+        const char16_t c = u[i];
+        // The position model's own units all lie above U+2027.
+        const bool wordChar =
+            c >= 65 && (c < 0x2028 || (c != RtfScanner::ObjectChar && c != RtfScanner::ParagraphEnd &&
+                                       c != RtfScanner::LineBreak && c != RtfScanner::CellStart &&
+                                       c != RtfScanner::TableEnd));
+        count += wordChar && !inWord;
+        inWord = wordChar;
     }
     return count;
 }
