@@ -1,10 +1,13 @@
 // Coding a large document in the main window: a case whose document is about 1 MB with 2,000
-// codings. Adding one coding (name, marks, post to the case table, margin redrawn), scrolling the
-// margin one page, and loading the document with its margin. Then a short document whose one
+// codings. Adding one coding (name, marks, post to the case table, margin redrawn), the same without
+// the post, writing the document as RTF (the post's main work), scrolling the margin one page, and
+// loading the document with its margin. Then a short document whose one
 // passage carries 1,000 and 10,000 codings, shown with its margin (the margin's work should grow
 // with the codings, not with their square). Run with QT_QPA_PLATFORM=offscreen.
 #include "bench/common/RtfDocGen.h"
+#include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/richtext/RtfScanner.h"
 #include "platform/table/DbfTable.h"
 #include "store/Globals.h"
 #include "store/Users.h"
@@ -22,12 +25,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 using namespace corvanel;
 
 namespace
 {
+
+double seconds(const std::function<void()> &f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // A few paragraphs, the second of which is coded `codings` times over the same words.
 QByteArray onePassageRtf(int codings)
@@ -165,11 +177,35 @@ void BM_AddOneCodingWithoutPost(benchmark::State &state)
 }
 BENCHMARK(BM_AddOneCodingWithoutPost)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// The document written as RTF, in megabytes (10^6 bytes) of RTF per second, beside its anchor: the
+// same bytes read back by the scanner with the formatting the editor loads (counters "scanMs" and
+// "ratio" = write / read). It checks that it wrote the whole document: every coding's start group,
+// and the same positions and text once the RTF is loaded again.
 void BM_WriteDocumentRtf(benchmark::State &state)
 {
     Project &p = project();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(p.main->TheMemo->saveRtf().size());
+    RichEditor *memo = p.main->TheMemo;
+    QByteArray rtf;
+    double write = 0, read = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        write += seconds([&] { rtf = memo->saveRtf(); });
+        bytes += rtf.size();
+        read += seconds(
+            [&] { benchmark::DoNotOptimize(RtfScanner::scan(rtf, RtfScanner::Formatting).text.size()); });
+    }
+    RichDocument back;
+    back.loadRtf(rtf);
+    if (rtf.count("{\\*\\bkmkstart ") != memo->bookmarkNames().size() ||
+        back.positionText() != memo->richDocument()->positionText()) {
+        state.SkipWithError("the RTF does not hold the whole document");
+        return;
+    }
+    state.counters["bytes"] = double(rtf.size());
+    state.counters["MB/s"] = double(bytes) / 1e6 / write;
+    state.counters["writeMs"] = 1000 * write / double(state.iterations());
+    state.counters["scanMs"] = 1000 * read / double(state.iterations());
+    state.counters["ratio"] = write / read;
 }
 BENCHMARK(BM_WriteDocumentRtf)->Unit(benchmark::kMillisecond)->Iterations(10);
 
