@@ -195,6 +195,20 @@ void appendEscaped(RtfWriter::Buffer &out, QStringView text, bool dropObjects)
     }
 }
 
+// True when the bytes hold "\\u" (a unicode word, or an escaped backslash before a "u").
+bool hasUnicodeWord(QByteArrayView bytes)
+{
+    const char *p = bytes.data(), *const end = p + bytes.size();
+    while (p < end) {
+        p = static_cast<const char *>(std::memchr(p, '\\', std::size_t(end - p)));
+        if (!p || ++p == end)
+            return false;
+        if (*p == 'u')
+            return true;
+    }
+    return false;
+}
+
 // bookmarkGroup's work, appended to out.
 void appendBookmarkGroup(RtfWriter::Buffer &out, QStringView name, bool start)
 {
@@ -206,7 +220,7 @@ void appendBookmarkGroup(RtfWriter::Buffer &out, QStringView name, bool start)
     appendEscaped(out, name, false);
     // The group states its own \uc: a \uc0 document would read the fallback as part of the name.
     const QByteArrayView escaped = out.view().sliced(at);
-    if (escaped.contains("\\u")) {
+    if (hasUnicodeWord(escaped)) {
         constexpr char uc1[] = "\\uc1 ";
         constexpr qsizetype n = sizeof uc1 - 1;
         const qsizetype length = escaped.size();
@@ -222,13 +236,15 @@ void appendBookmarkGroup(RtfWriter::Buffer &out, QStringView name, bool start)
 
 void RtfWriter::Buffer::reserve(qsizetype bytes)
 {
-    if (bytes > m_bytes.size())
-        m_bytes.resize(bytes);
+    if (bytes > m_capacity)
+        grow(bytes - m_size);
 }
 
 void RtfWriter::Buffer::grow(qsizetype n)
 {
-    m_bytes.resize(std::max({m_size + n, 2 * m_bytes.size(), qsizetype(256)}));
+    m_bytes.resize(std::max({m_size + n, 2 * m_capacity, qsizetype(256)}));
+    m_data = m_bytes.data();
+    m_capacity = m_bytes.size();
 }
 
 void RtfWriter::Buffer::appendNumber(int n)
@@ -240,6 +256,8 @@ void RtfWriter::Buffer::appendNumber(int n)
 QByteArray RtfWriter::Buffer::take()
 {
     m_bytes.truncate(m_size);
+    m_data = nullptr;
+    m_capacity = 0;
     m_size = 0;
     return std::exchange(m_bytes, QByteArray());
 }
@@ -390,10 +408,17 @@ void RtfWriter::charFormat(const RtfCharFormat &f)
     m_current = f;
     m_formatKnown = true;
     // Raised and lowered text stands in a group of its own, where every reader takes it.
-    if (f.vertical != 0) {
-        m_body.append('{');
+    if (f.vertical != 0)
         m_runGroup = true;
+    for (const auto &[known, words] : m_formatWords) {
+        if (known == f) {
+            m_body.append(words);
+            return;
+        }
     }
+    const qsizetype at = m_body.size();
+    if (f.vertical != 0)
+        m_body.append('{');
     m_body.append("\\plain");
     if (f.font >= 0) {
         m_body.append("\\f");
@@ -427,6 +452,8 @@ void RtfWriter::charFormat(const RtfCharFormat &f)
         m_body.appendNumber(f.background);
     }
     m_body.append(' ');
+    if (m_formatWords.size() < 32)
+        m_formatWords.emplace_back(f, m_body.view().sliced(at).toByteArray());
 }
 
 void RtfWriter::text(QStringView t)

@@ -93,9 +93,9 @@ class RtfWriter
         // Room for n more bytes at the end; commit says how many of them were written.
         char *room(qsizetype n)
         {
-            if (n > m_bytes.size() - m_size)
+            if (n > m_capacity - m_size)
                 grow(n);
-            return m_bytes.data() + m_size;
+            return m_data + m_size;
         }
         void commit(qsizetype n) { m_size += n; }
         void append(const char *bytes, qsizetype n)
@@ -115,13 +115,15 @@ class RtfWriter
         }
         void appendNumber(int n);
         qsizetype size() const { return m_size; }
-        QByteArrayView view() const { return QByteArrayView(m_bytes.constData(), m_size); }
+        QByteArrayView view() const { return QByteArrayView(m_data, m_size); }
         // The bytes written, leaving the buffer empty.
         QByteArray take();
 
       private:
         void grow(qsizetype n);
         QByteArray m_bytes; // its size is the room; the first m_size bytes are written
+        char *m_data = nullptr;
+        qsizetype m_capacity = 0;
         qsizetype m_size = 0;
     };
 
@@ -141,6 +143,8 @@ class RtfWriter
     std::size_t m_keptColors = 0; // colours of a continued table (entry 0 included)
     std::vector<int> m_colors;    // 0xRRGGBB, -1 for the automatic colour
     RtfCharFormat m_current;
+    // The words of the character formats written so far (a document has few).
+    std::vector<std::pair<RtfCharFormat, QByteArray>> m_formatWords;
     bool m_formatKnown = false;
     bool m_runGroup = false; // a "{" of a raised or lowered run is open
     // A continued document: its header stands at the start of m_body.
