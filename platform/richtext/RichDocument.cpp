@@ -940,11 +940,14 @@ QStringList RichDocument::bookmarkNames() const
 {
     QStringList names;
     QSet<QString> seen;
+    seen.reserve(qsizetype(marks().size() / 2 + 1));
     for (const Mark &m : marks()) {
-        if (m.start && !seen.contains(m.name)) {
-            seen.insert(m.name);
+        if (!m.start)
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(m.name);
+        if (seen.size() != before)
             names.append(m.name);
-        }
     }
     return names;
 }
@@ -1094,11 +1097,16 @@ void RichDocument::codingsNow(QStringList &names, QSet<QString> &complete) const
     names.clear();
     complete.clear();
     QSet<QString> started;
+    started.reserve(qsizetype(marks().size() / 2 + 1));
+    complete.reserve(qsizetype(marks().size() / 2 + 1));
     for (const Mark &m : marks()) {
-        if (m.start && !started.contains(m.name)) {
+        if (m.start) {
+            // One look-up: the set grows only by a name not seen before.
+            const qsizetype seen = started.size();
             started.insert(m.name);
-            names.append(m.name);
-        } else if (!m.start && started.contains(m.name)) {
+            if (started.size() != seen)
+                names.append(m.name);
+        } else if (started.contains(m.name)) {
             complete.insert(m.name);
         }
     }
