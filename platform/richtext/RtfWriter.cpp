@@ -585,6 +585,7 @@ QByteArray RtfWriter::finish()
             else
                 inserts.emplace_back(m_fontTable.second, "{\\colortbl " + colors + "}");
         }
+        m_continued = false;
         // A document that needs no new font or colour is already whole in the buffer.
         if (inserts.empty())
             return m_body.take();
