@@ -66,6 +66,7 @@ struct Project {
     QTemporaryDir dir;
     std::unique_ptr<TMain> main;
     int bookmarks = 0;
+    int length = 0; // positions of the document first opened
 
     explicit Project(const QByteArray &document)
     {
@@ -95,6 +96,7 @@ struct Project {
         main->Codes->addCode(main->Codes->addCategory(QStringLiteral("Bench")), code);
         QCoreApplication::processEvents();
         bookmarks = int(main->TheMemo->bookmarkNames().size());
+        length = main->TheMemo->richDocument()->length();
     }
 };
 
@@ -123,6 +125,9 @@ void BM_LoadDocumentWithMargin(benchmark::State &state)
         p.main->RefreshMarks(p.main.get(), true);
         p.main->Image1->repaint();
     }
+    if (int(p.main->SegmentMarks().size()) < p.bookmarks ||
+        p.main->SegmentMarks().size() != std::size_t(p.main->TheMemo->bookmarkNames().size()))
+        state.SkipWithError("not every coding is in the margin");
     state.counters["codings"] = double(p.main->SegmentMarks().size());
 }
 BENCHMARK(BM_LoadDocumentWithMargin)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -133,6 +138,11 @@ void BM_LoadDocumentAlone(benchmark::State &state)
     Project &p = project();
     for (auto _ : state)
         p.main->Document().reload();
+    // Codings are only ever added: the loaded document is at least the one first opened.
+    if (p.main->TheMemo->bookmarkNames().size() < p.bookmarks ||
+        p.main->TheMemo->richDocument()->length() < p.length)
+        state.SkipWithError("the document was not loaded whole");
+    state.counters["positions"] = p.main->TheMemo->richDocument()->length();
 }
 BENCHMARK(BM_LoadDocumentAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -167,13 +177,18 @@ void BM_AddOneCodingWithoutPost(benchmark::State &state)
     Project &p = project();
     RichEditor *memo = p.main->TheMemo;
     int at = 3000;
+    const std::size_t first = p.main->SegmentMarks().size();
     for (auto _ : state) {
         memo->setSelection(at, 120);
         at = (at + 4099) % (memo->richDocument()->length() - 200);
         p.main->AddBookmark(QStringLiteral("Part:46000&Bench%1\u00A6"), false);
         p.main->Image1->repaint();
     }
+    const std::size_t added = p.main->SegmentMarks().size() - first;
     p.main->PostDocument();
+    if (added != std::size_t(state.iterations()))
+        state.SkipWithError("not every coding was added to the margin");
+    state.counters["added"] = double(added);
 }
 BENCHMARK(BM_AddOneCodingWithoutPost)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -214,14 +229,20 @@ void BM_ScrollMarginOnePage(benchmark::State &state)
     Project &p = project();
     RichEditor *memo = p.main->TheMemo;
     const int page = memo->viewport()->height();
-    int offset = 0;
+    int offset = 0, moved = 0, missed = 0;
     for (auto _ : state) {
         offset += page;
         if (offset > memo->verticalScrollBar()->maximum())
             offset = 0;
         memo->setVerticalScrollOffset(offset);
         p.main->Image1->repaint();
+        moved += memo->verticalScrollOffset() != 0;
+        missed += p.main->Image1->scrollOffset() != memo->verticalScrollOffset();
     }
+    // The text moved, and the margin with it at every page.
+    if (moved == 0 || missed != 0)
+        state.SkipWithError("the margin did not follow the text");
+    state.counters["pagesMoved"] = moved;
 }
 BENCHMARK(BM_ScrollMarginOnePage)->Unit(benchmark::kMillisecond)->Iterations(200);
 
