@@ -1,10 +1,13 @@
 // Coding a large document in the main window: a case whose document is about 1 MB with 2,000
-// codings. Adding one coding (name, marks, post to the case table, margin redrawn), scrolling the
-// margin one page, and loading the document with its margin. Then a short document whose one
+// codings. Adding one coding (name, marks, post to the case table, margin redrawn), the same without
+// the post, writing the document as RTF (the post's main work), scrolling the margin one page, and
+// loading the document with its margin. Then a short document whose one
 // passage carries 1,000 and 10,000 codings, shown with its margin (the margin's work should grow
 // with the codings, not with their square). Run with QT_QPA_PLATFORM=offscreen.
 #include "bench/common/RtfDocGen.h"
+#include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/richtext/RtfScanner.h"
 #include "platform/table/DbfTable.h"
 #include "store/Globals.h"
 #include "store/Users.h"
@@ -22,12 +25,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 using namespace corvanel;
 
 namespace
 {
+
+double seconds(const std::function<void()> &f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // A few paragraphs, the second of which is coded `codings` times over the same words.
 QByteArray onePassageRtf(int codings)
@@ -54,6 +66,7 @@ struct Project {
     QTemporaryDir dir;
     std::unique_ptr<TMain> main;
     int bookmarks = 0;
+    int length = 0; // positions of the document first opened
 
     explicit Project(const QByteArray &document)
     {
@@ -83,6 +96,7 @@ struct Project {
         main->Codes->addCode(main->Codes->addCategory(QStringLiteral("Bench")), code);
         QCoreApplication::processEvents();
         bookmarks = int(main->TheMemo->bookmarkNames().size());
+        length = main->TheMemo->richDocument()->length();
     }
 };
 
@@ -111,6 +125,9 @@ void BM_LoadDocumentWithMargin(benchmark::State &state)
         p.main->RefreshMarks(p.main.get(), true);
         p.main->Image1->repaint();
     }
+    if (int(p.main->SegmentMarks().size()) < p.bookmarks ||
+        p.main->SegmentMarks().size() != std::size_t(p.main->TheMemo->bookmarkNames().size()))
+        state.SkipWithError("not every coding is in the margin");
     state.counters["codings"] = double(p.main->SegmentMarks().size());
 }
 BENCHMARK(BM_LoadDocumentWithMargin)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -121,6 +138,11 @@ void BM_LoadDocumentAlone(benchmark::State &state)
     Project &p = project();
     for (auto _ : state)
         p.main->Document().reload();
+    // Codings are only ever added: the loaded document is at least the one first opened.
+    if (p.main->TheMemo->bookmarkNames().size() < p.bookmarks ||
+        p.main->TheMemo->richDocument()->length() < p.length)
+        state.SkipWithError("the document was not loaded whole");
+    state.counters["positions"] = p.main->TheMemo->richDocument()->length();
 }
 BENCHMARK(BM_LoadDocumentAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -155,21 +177,50 @@ void BM_AddOneCodingWithoutPost(benchmark::State &state)
     Project &p = project();
     RichEditor *memo = p.main->TheMemo;
     int at = 3000;
+    const std::size_t first = p.main->SegmentMarks().size();
     for (auto _ : state) {
         memo->setSelection(at, 120);
         at = (at + 4099) % (memo->richDocument()->length() - 200);
         p.main->AddBookmark(QStringLiteral("Part:46000&Bench%1\u00A6"), false);
         p.main->Image1->repaint();
     }
+    const std::size_t added = p.main->SegmentMarks().size() - first;
     p.main->PostDocument();
+    if (added != std::size_t(state.iterations()))
+        state.SkipWithError("not every coding was added to the margin");
+    state.counters["added"] = double(added);
 }
 BENCHMARK(BM_AddOneCodingWithoutPost)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// The document written as RTF, in megabytes (10^6 bytes) of RTF per second, beside its anchor: the
+// same bytes read back by the scanner with the formatting the editor loads (counters "scanMs" and
+// "ratio" = write / read). It checks that it wrote the whole document: every coding's start group,
+// and the same positions and text once the RTF is loaded again.
 void BM_WriteDocumentRtf(benchmark::State &state)
 {
     Project &p = project();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(p.main->TheMemo->saveRtf().size());
+    RichEditor *memo = p.main->TheMemo;
+    QByteArray rtf;
+    double write = 0, read = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        write += seconds([&] { rtf = memo->saveRtf(); });
+        bytes += rtf.size();
+        read += seconds(
+            [&] { benchmark::DoNotOptimize(RtfScanner::scan(rtf, RtfScanner::Formatting).text.size()); });
+    }
+    RichDocument back;
+    back.loadRtf(rtf);
+    if (rtf.count("{\\*\\bkmkstart ") != memo->bookmarkNames().size() ||
+        back.positionText() != memo->richDocument()->positionText()) {
+        state.SkipWithError("the RTF does not hold the whole document");
+        return;
+    }
+    state.counters["bytes"] = double(rtf.size());
+    state.counters["MB/s"] = double(bytes) / 1e6 / write;
+    state.counters["writeMs"] = 1000 * write / double(state.iterations());
+    state.counters["scanMs"] = 1000 * read / double(state.iterations());
+    state.counters["ratio"] = write / read;
 }
 BENCHMARK(BM_WriteDocumentRtf)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -178,14 +229,20 @@ void BM_ScrollMarginOnePage(benchmark::State &state)
     Project &p = project();
     RichEditor *memo = p.main->TheMemo;
     const int page = memo->viewport()->height();
-    int offset = 0;
+    int offset = 0, moved = 0, missed = 0;
     for (auto _ : state) {
         offset += page;
         if (offset > memo->verticalScrollBar()->maximum())
             offset = 0;
         memo->setVerticalScrollOffset(offset);
         p.main->Image1->repaint();
+        moved += memo->verticalScrollOffset() != 0;
+        missed += p.main->Image1->scrollOffset() != memo->verticalScrollOffset();
     }
+    // The text moved, and the margin with it at every page.
+    if (moved == 0 || missed != 0)
+        state.SkipWithError("the margin did not follow the text");
+    state.counters["pagesMoved"] = moved;
 }
 BENCHMARK(BM_ScrollMarginOnePage)->Unit(benchmark::kMillisecond)->Iterations(200);
 

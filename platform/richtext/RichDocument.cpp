@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace corvanel
 {
@@ -625,10 +626,9 @@ QByteArray RichDocument::saveRtf() const
     RtfWriter w;
     w.reserve(m_rtfSize + m_rtfSize / 16 + 1024);
     if (m_header)
-        w.continueTables(m_header->fonts, m_header->colors);
-    std::vector<RtfTabStop> tabs;
-    QSet<int> written;                    // kept groups already written
-    QHash<int, RtfCharFormat> rtfFormats; // by the document's format index
+        w.continueDocument(m_header->bytes, m_header->fontTable, m_header->colorTable, m_header->fonts,
+                           m_header->colors);
+    QSet<int> written; // kept groups already written
     int openField = 0;
     auto charFormat = [&](const QTextCharFormat &cf) {
         RtfCharFormat f;
@@ -702,26 +702,88 @@ QByteArray RichDocument::saveRtf() const
         if (openField)
             w.fieldStart(m_kept.value(id));
     };
+    // What each of the document's character formats writes, worked out at its first fragment: a
+    // mark's name, a text format's RTF (whose fonts and colours then keep their numbers).
+    struct FormatWrite {
+        enum Kind : char { Unseen, Text, Mark, Image } kind = Unseen;
+        bool kept = false; // kept groups stand before or after its characters
+        int field = 0;
+        QTextCharFormat format;
+        RtfCharFormat rtf;
+        QString markName;
+        bool markStart = false;
+    };
+    std::vector<FormatWrite> formats;
+    auto formatWrite = [&](const QTextFragment &frag) -> const FormatWrite & {
+        const auto index = std::size_t(frag.charFormatIndex());
+        if (index >= formats.size())
+            formats.resize(index + 1);
+        FormatWrite &f = formats[index];
+        if (f.kind != FormatWrite::Unseen)
+            return f;
+        f.format = frag.charFormat();
+        const QTextCharFormat &cf = f.format;
+        f.field = cf.intProperty(FieldProperty);
+        f.kept = cf.hasProperty(KeptBeforeProperty) || cf.hasProperty(KeptAfterProperty);
+        if (isMarkFormat(cf)) {
+            f.kind = FormatWrite::Mark;
+            f.markName = cf.stringProperty(MarkNameProperty);
+            f.markStart = cf.boolProperty(MarkStartProperty);
+        } else if (cf.isImageFormat()) {
+            f.kind = FormatWrite::Image;
+        } else {
+            f.kind = FormatWrite::Text;
+            f.rtf = charFormat(cf);
+        }
+        return f;
+    };
+    // The document's characters, position for position, read once rather than fragment by fragment.
+    const QString units = m_doc->toRawText();
+    // The same for the paragraph formats.
+    struct BlockWrite {
+        bool seen = false;
+        bool inList = false; // a paragraph of a QTextList
+        RtfParaFormat para;
+        std::vector<RtfTabStop> tabs;
+        QByteArray oldList;
+    };
+    std::vector<BlockWrite> blockFormats;
     auto writeBlock = [&](const QTextBlock &b, bool inTable) {
-        RtfParaFormat p = toParaFormat(b.blockFormat(), tabs);
-        p.inTable = inTable;
-        w.paragraph(p, tabs);
-        const QByteArray oldList = b.blockFormat().property(OldListProperty).toByteArray();
-        if (!oldList.isEmpty())
-            w.raw(oldList);
-        else if (b.textList() && p.listOverride == 0)
+        const auto index = std::size_t(b.blockFormatIndex());
+        if (index >= blockFormats.size())
+            blockFormats.resize(index + 1);
+        BlockWrite &bw = blockFormats[index];
+        if (!bw.seen) {
+            const QTextBlockFormat bf = b.blockFormat();
+            bw.seen = true;
+            bw.para = toParaFormat(bf, bw.tabs);
+            bw.oldList = bf.property(OldListProperty).toByteArray();
+            bw.inList = b.textList() != nullptr;
+        }
+        bw.para.inTable = inTable;
+        w.paragraph(bw.para, bw.tabs);
+        if (!bw.oldList.isEmpty())
+            w.raw(bw.oldList);
+        else if (bw.inList && bw.para.listOverride == 0)
             w.raw(oldStyleListGroup(b));
+        // A block's fragments follow one another: each starts where the one before it ended.
+        int pos = b.position();
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
-            const QTextCharFormat cf = frag.charFormat();
-            field(cf.intProperty(FieldProperty));
-            writeKept(cf, KeptBeforeProperty);
-            if (isMarkFormat(cf)) {
-                for (int k = 0; k < frag.length(); ++k)
-                    w.mark(cf.stringProperty(MarkNameProperty), cf.boolProperty(MarkStartProperty));
-            } else if (cf.isImageFormat()) {
-                const QTextImageFormat imf = cf.toImageFormat();
-                for (int k = 0; k < frag.length(); ++k) {
+            const int length = frag.length();
+            const int fragStart = std::exchange(pos, pos + length);
+            const FormatWrite &f = formatWrite(frag);
+            field(f.field);
+            if (f.kept)
+                writeKept(f.format, KeptBeforeProperty);
+            switch (f.kind) {
+            case FormatWrite::Mark:
+                for (int k = 0; k < length; ++k)
+                    w.mark(f.markName, f.markStart);
+                break;
+            case FormatWrite::Image: {
+                const QTextImageFormat imf = f.format.toImageFormat();
+                for (int k = 0; k < length; ++k) {
                     auto pic = m_pictures.constFind(imf.name());
                     if (pic != m_pictures.cend()) {
                         w.picture(pic->kind, pic->data, pic->widthTwips, pic->heightTwips);
@@ -736,17 +798,15 @@ QByteArray RichDocument::saveRtf() const
                                   int(imf.height() * TwipsPerPixel));
                     }
                 }
-            } else {
-                // A format's RTF is worked out once: its fonts and colours keep their numbers.
-                auto known = rtfFormats.constFind(frag.charFormatIndex());
-                if (known == rtfFormats.cend())
-                    known = rtfFormats.insert(frag.charFormatIndex(), charFormat(cf));
-                w.charFormat(*known);
-                QString t = frag.text();
-                t.remove(QChar::ObjectReplacementCharacter);
-                w.text(t);
+                break;
             }
-            writeKept(cf, KeptAfterProperty);
+            default:
+                w.charFormat(f.rtf);
+                w.text(QStringView(units).mid(fragStart, length));
+                break;
+            }
+            if (f.kept)
+                writeKept(f.format, KeptAfterProperty);
         }
         field(0);
     };
@@ -817,8 +877,7 @@ QByteArray RichDocument::saveRtf() const
         }
     };
     writeFrame(m_doc->rootFrame());
-    QByteArray out =
-        m_header ? w.finishUnder(m_header->bytes, m_header->fontTable, m_header->colorTable) : w.finish();
+    QByteArray out = w.finish();
     m_rtfSize = out.size();
     return out;
 }
@@ -881,11 +940,14 @@ QStringList RichDocument::bookmarkNames() const
 {
     QStringList names;
     QSet<QString> seen;
+    seen.reserve(qsizetype(marks().size() / 2 + 1));
     for (const Mark &m : marks()) {
-        if (m.start && !seen.contains(m.name)) {
-            seen.insert(m.name);
+        if (!m.start)
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(m.name);
+        if (seen.size() != before)
             names.append(m.name);
-        }
     }
     return names;
 }
@@ -1035,11 +1097,16 @@ void RichDocument::codingsNow(QStringList &names, QSet<QString> &complete) const
     names.clear();
     complete.clear();
     QSet<QString> started;
+    started.reserve(qsizetype(marks().size() / 2 + 1));
+    complete.reserve(qsizetype(marks().size() / 2 + 1));
     for (const Mark &m : marks()) {
-        if (m.start && !started.contains(m.name)) {
+        if (m.start) {
+            // One look-up: the set grows only by a name not seen before.
+            const qsizetype seen = started.size();
             started.insert(m.name);
-            names.append(m.name);
-        } else if (!m.start && started.contains(m.name)) {
+            if (started.size() != seen)
+                names.append(m.name);
+        } else if (started.contains(m.name)) {
             complete.insert(m.name);
         }
     }

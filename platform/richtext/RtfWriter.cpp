@@ -3,7 +3,15 @@
 #include "platform/text/Cp1252.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvanel
 {
@@ -16,14 +24,6 @@ void appendNumber(QByteArray &out, int n)
     char digits[16];
     const auto r = std::to_chars(digits, digits + sizeof digits, n);
     out.append(digits, r.ptr - digits);
-}
-
-void appendHexByte(QByteArray &out, unsigned char b)
-{
-    static const char digits[] = "0123456789abcdef";
-    out.append("\\'");
-    out.append(digits[b >> 4]);
-    out.append(digits[b & 15]);
 }
 
 const char *pictureWord(RtfPicture::Kind kind)
@@ -47,88 +47,235 @@ const char *pictureWord(RtfPicture::Kind kind)
     return "\\pngblip";
 }
 
-} // namespace
+// What stands between the header and the body.
+constexpr char BodyStart[] = "\n\\uc1\n";
 
-namespace
-{
+// Characters below 128 that stand in RTF as they are: printable ASCII but "\\", "{" and "}".
+constexpr std::array<bool, 128> PlainAscii = [] {
+    std::array<bool, 128> t{};
+    for (int c = 0x20; c < 0x80; ++c)
+        t[std::size_t(c)] = c != '\\' && c != '{' && c != '}';
+    return t;
+}();
 
-// escapeText's work, appended to out: runs of plain ASCII are copied in one go.
-void appendEscaped(QByteArray &out, QStringView text)
+// Every reader sees the same character whatever the code page: \\uN, with the cp1252 byte (or
+// "?") for readers that do not know \\u. At most this many bytes:
+constexpr qsizetype MaxUnicodeEscape = 16;
+
+qsizetype writeUnicodeEscapeSlowly(char *d, char16_t c)
 {
-    const QChar *s = text.data();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        qsizetype j = i;
-        while (j < n) {
-            const char16_t c = s[j].unicode();
-            if (c < 0x20 || c >= 0x80 || c == u'\\' || c == u'{' || c == u'}')
-                break;
-            ++j;
-        }
-        if (j > i) {
-            const qsizetype old = out.size();
-            out.resize(old + (j - i));
-            char *d = out.data() + old;
-            for (qsizetype k = i; k < j; ++k)
-                *d++ = char(s[k].unicode());
-            i = j;
-            if (i == n)
-                break;
-        }
-        const char16_t c = s[i++].unicode();
-        if (c == u'\\' || c == u'{' || c == u'}') {
-            const char escaped[2] = {'\\', char(c)};
-            out.append(escaped, 2);
-            continue;
-        }
-        switch (c) {
-        case u'\t':
-            out.append("\\tab ");
-            continue;
-        case RtfScanner::LineBreak:
-            out.append("\\line ");
-            continue;
-        case RtfScanner::ParagraphEnd:
-            out.append("\\par ");
-            continue;
-        default:
-            break;
-        }
-        if (c < 0x20)
-            continue;
-        // Every reader sees the same character whatever the code page: \uN, with the cp1252
-        // byte (or "?") for readers that do not know \u.
-        out.append("\\u");
-        appendNumber(out, c >= 0x8000 ? int(c) - 65536 : int(c));
-        unsigned char b = 0;
-        if (cp1252::fromUnicode(c, b) && b >= 0x80)
-            appendHexByte(out, b);
-        else
-            out.append('?');
+    char *const start = d;
+    *d++ = '\\';
+    *d++ = 'u';
+    d = std::to_chars(d, d + 8, c >= 0x8000 ? int(c) - 65536 : int(c)).ptr;
+    unsigned char b = 0;
+    if (cp1252::fromUnicode(c, b) && b >= 0x80) {
+        static const char digits[] = "0123456789abcdef";
+        *d++ = '\\';
+        *d++ = '\'';
+        *d++ = digits[b >> 4];
+        *d++ = digits[b & 15];
+    } else {
+        *d++ = '?';
     }
+    return d - start;
+}
+
+// The escapes of characters 128 to 255 (the accented letters of most texts), made once.
+struct Escape {
+    char bytes[MaxUnicodeEscape];
+    qsizetype size;
+};
+const std::array<Escape, 128> &latinEscapes()
+{
+    static const std::array<Escape, 128> table = [] {
+        std::array<Escape, 128> t{};
+        for (int c = 0x80; c < 0x100; ++c) {
+            Escape &e = t[std::size_t(c - 0x80)];
+            e.size = writeUnicodeEscapeSlowly(e.bytes, char16_t(c));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Writes the escape of a character of 128 or more into d, which has room for MaxUnicodeEscape
+// bytes; returns its length.
+qsizetype writeUnicodeEscape(char *d, char16_t c)
+{
+    if (c >= 0x100)
+        return writeUnicodeEscapeSlowly(d, c);
+    const Escape &e = latinEscapes()[std::size_t(c - 0x80)];
+    std::memcpy(d, e.bytes, sizeof e.bytes);
+    return e.size;
+}
+
+// escapeText's work, appended to out. Object replacement characters are left out when
+// dropObjects is set. The text goes in slices, each written into room for its worst case.
+void appendEscaped(RtfWriter::Buffer &out, QStringView text, bool dropObjects)
+{
+    constexpr qsizetype Slice = 4096;
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi16(0x20), span = _mm_set1_epi16(0x5f), zero = _mm_setzero_si128();
+    const __m128i backslash = _mm_set1_epi16('\\'), open = _mm_set1_epi16('{'), close = _mm_set1_epi16('}');
+    // 0xffff for each character that stands as it is.
+    auto plainMask = [&](__m128i v) {
+        // 0x20 <= c < 0x80: c - 0x20 (wrapping) is at most 0x5f.
+        const __m128i inRange = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, space), span), zero);
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, open)), _mm_cmpeq_epi16(v, close));
+        return _mm_andnot_si128(special, inRange);
+    };
+#endif
+    for (qsizetype from = 0; from < n; from += Slice) {
+        const qsizetype end = std::min(n, from + Slice);
+        char *const first = out.room((end - from) * MaxUnicodeEscape);
+        char *d = first;
+        qsizetype k = from;
+        while (k < end) {
+#if defined(__SSE2__)
+            // Sixteen characters at a time; the bytes of a block are stored whole, and the
+            // output moves on by its plain characters only.
+            while (k + 16 <= end) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k + 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(a, b));
+                const unsigned plain =
+                    unsigned(_mm_movemask_epi8(_mm_packs_epi16(plainMask(a), plainMask(b))));
+                if (plain == 0xffff) {
+                    d += 16;
+                    k += 16;
+                    continue;
+                }
+                const int run = std::countr_one(plain);
+                d += run;
+                k += run;
+                break;
+            }
+#endif
+            for (; k < end; ++k) {
+                const char16_t c = s[k];
+                if (c >= 0x80 || !PlainAscii[c])
+                    break;
+                *d++ = char(c);
+            }
+            if (k == end)
+                break;
+            const char16_t c = s[k++];
+            auto put = [&d](const char *word, std::size_t size) {
+                std::memcpy(d, word, size);
+                d += size;
+            };
+            switch (c) {
+            case u'\\':
+            case u'{':
+            case u'}':
+                *d++ = '\\';
+                *d++ = char(c);
+                continue;
+            case u'\t':
+                put("\\tab ", 5);
+                continue;
+            case RtfScanner::LineBreak:
+                put("\\line ", 6);
+                continue;
+            case RtfScanner::ParagraphEnd:
+                put("\\par ", 5);
+                continue;
+            default:
+                break;
+            }
+            if (c < 0x20 || (dropObjects && c == QChar::ObjectReplacementCharacter))
+                continue;
+            d += writeUnicodeEscape(d, c);
+        }
+        out.commit(d - first);
+    }
+}
+
+// True when the bytes hold "\\u" (a unicode word, or an escaped backslash before a "u").
+bool hasUnicodeWord(QByteArrayView bytes)
+{
+    const char *p = bytes.data(), *const end = p + bytes.size();
+    while (p < end) {
+        p = static_cast<const char *>(std::memchr(p, '\\', std::size_t(end - p)));
+        if (!p || ++p == end)
+            return false;
+        if (*p == 'u')
+            return true;
+    }
+    return false;
+}
+
+// bookmarkGroup's work, appended to out.
+void appendBookmarkGroup(RtfWriter::Buffer &out, QStringView name, bool start)
+{
+    if (start)
+        out.append("{\\*\\bkmkstart ");
+    else
+        out.append("{\\*\\bkmkend ");
+    const qsizetype at = out.size();
+    appendEscaped(out, name, false);
+    // The group states its own \uc: a \uc0 document would read the fallback as part of the name.
+    const QByteArrayView escaped = out.view().sliced(at);
+    if (hasUnicodeWord(escaped)) {
+        constexpr char uc1[] = "\\uc1 ";
+        constexpr qsizetype n = sizeof uc1 - 1;
+        const qsizetype length = escaped.size();
+        char *d = out.room(n) - length;
+        std::memmove(d + n, d, std::size_t(length));
+        std::memcpy(d, uc1, std::size_t(n));
+        out.commit(n);
+    }
+    out.append('}');
 }
 
 } // namespace
 
+void RtfWriter::Buffer::reserve(qsizetype bytes)
+{
+    if (bytes > m_capacity)
+        grow(bytes - m_size);
+}
+
+void RtfWriter::Buffer::grow(qsizetype n)
+{
+    m_bytes.resize(std::max({m_size + n, 2 * m_capacity, qsizetype(256)}));
+    m_data = m_bytes.data();
+    m_capacity = m_bytes.size();
+}
+
+void RtfWriter::Buffer::appendNumber(int n)
+{
+    char *d = room(16);
+    m_size += std::to_chars(d, d + 16, n).ptr - d;
+}
+
+QByteArray RtfWriter::Buffer::take()
+{
+    m_bytes.truncate(m_size);
+    m_data = nullptr;
+    m_capacity = 0;
+    m_size = 0;
+    return std::exchange(m_bytes, QByteArray());
+}
+
 QByteArray RtfWriter::escapeText(QStringView text)
 {
-    QByteArray out;
+    Buffer out;
     out.reserve(text.size() + 16);
-    appendEscaped(out, text);
-    return out;
+    appendEscaped(out, text, false);
+    return out.take();
 }
 
 QByteArray RtfWriter::bookmarkGroup(const QString &name, bool start)
 {
-    QByteArray out(start ? "{\\*\\bkmkstart " : "{\\*\\bkmkend ");
-    const QByteArray escaped = escapeText(name);
-    // The group states its own \uc: a \uc0 document would read the fallback as part of the name.
-    if (escaped.contains("\\u"))
-        out.append("\\uc1 ");
-    out.append(escaped);
-    out.append('}');
-    return out;
+    Buffer out;
+    out.reserve(name.size() + 32);
+    appendBookmarkGroup(out, name, start);
+    return out.take();
 }
 
 QByteArray RtfWriter::fromPlainText(const QString &text)
@@ -226,7 +373,7 @@ void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> 
     auto num = [&](const char *word, int v) {
         if (v != 0) {
             m_body.append(word);
-            appendNumber(m_body, v);
+            m_body.appendNumber(v);
         }
     };
     num("\\li", f.leftIndent);
@@ -237,7 +384,7 @@ void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> 
     if (f.listOverride > 0) {
         num("\\ls", f.listOverride);
         m_body.append("\\ilvl");
-        appendNumber(m_body, f.listLevel);
+        m_body.appendNumber(f.listLevel);
     }
     for (const RtfTabStop &t : tabs) {
         if (t.kind == 'r')
@@ -247,7 +394,7 @@ void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> 
         else if (t.kind == 'd')
             m_body.append("\\tqdec");
         m_body.append("\\tx");
-        appendNumber(m_body, t.twips);
+        m_body.appendNumber(t.twips);
     }
     m_body.append(' ');
     m_formatKnown = false; // keep the character format explicit in every paragraph
@@ -261,17 +408,24 @@ void RtfWriter::charFormat(const RtfCharFormat &f)
     m_current = f;
     m_formatKnown = true;
     // Raised and lowered text stands in a group of its own, where every reader takes it.
-    if (f.vertical != 0) {
-        m_body.append('{');
+    if (f.vertical != 0)
         m_runGroup = true;
+    for (const auto &[known, words] : m_formatWords) {
+        if (known == f) {
+            m_body.append(words);
+            return;
+        }
     }
+    const qsizetype at = m_body.size();
+    if (f.vertical != 0)
+        m_body.append('{');
     m_body.append("\\plain");
     if (f.font >= 0) {
         m_body.append("\\f");
-        appendNumber(m_body, f.font);
+        m_body.appendNumber(f.font);
     }
     m_body.append("\\fs");
-    appendNumber(m_body, f.halfPoints);
+    m_body.appendNumber(f.halfPoints);
     if (f.bold)
         m_body.append("\\b");
     if (f.italic)
@@ -291,18 +445,20 @@ void RtfWriter::charFormat(const RtfCharFormat &f)
         m_body.append("\\sub");
     if (f.color > 0) {
         m_body.append("\\cf");
-        appendNumber(m_body, f.color);
+        m_body.appendNumber(f.color);
     }
     if (f.background > 0) {
         m_body.append("\\highlight");
-        appendNumber(m_body, f.background);
+        m_body.appendNumber(f.background);
     }
     m_body.append(' ');
+    if (m_formatWords.size() < 32)
+        m_formatWords.emplace_back(f, m_body.view().sliced(at).toByteArray());
 }
 
 void RtfWriter::text(QStringView t)
 {
-    appendEscaped(m_body, t);
+    appendEscaped(m_body, t, true);
 }
 
 void RtfWriter::paragraphEnd()
@@ -333,7 +489,7 @@ void RtfWriter::fieldEnd()
 
 void RtfWriter::mark(const QString &name, bool start)
 {
-    m_body.append(bookmarkGroup(name, start));
+    appendBookmarkGroup(m_body, name, start);
 }
 
 void RtfWriter::picture(RtfPicture::Kind kind, const QByteArray &data, int widthTwips, int heightTwips)
@@ -342,11 +498,11 @@ void RtfWriter::picture(RtfPicture::Kind kind, const QByteArray &data, int width
     m_body.append(pictureWord(kind));
     if (widthTwips > 0) {
         m_body.append("\\picwgoal");
-        appendNumber(m_body, widthTwips);
+        m_body.appendNumber(widthTwips);
     }
     if (heightTwips > 0) {
         m_body.append("\\pichgoal");
-        appendNumber(m_body, heightTwips);
+        m_body.appendNumber(heightTwips);
     }
     m_body.append('\n');
     m_body.append(data.toHex());
@@ -359,7 +515,7 @@ void RtfWriter::rowStart(const std::vector<int> &cellRightTwips)
     m_body.append("\\trowd\\trgaph108");
     for (int x : cellRightTwips) {
         m_body.append("\\cellx");
-        appendNumber(m_body, x);
+        m_body.appendNumber(x);
     }
     m_body.append('\n');
 }
@@ -408,8 +564,43 @@ QByteArray RtfWriter::colorEntries(std::size_t from) const
     return out;
 }
 
-QByteArray RtfWriter::finish() const
+QByteArray RtfWriter::finish()
 {
+    if (m_runGroup)
+        m_body.append('}');
+    m_runGroup = false;
+    m_body.append("}\n");
+    if (m_continued) {
+        const QByteArrayView header = m_body.view().first(m_headerSize);
+        // Insertions into the header, made from the last to the first.
+        std::vector<std::pair<qsizetype, QByteArray>> inserts;
+        const QByteArray newFonts = fontEntries(m_keptFonts);
+        if (!newFonts.isEmpty())
+            inserts.emplace_back(m_fontTable.second - 1, newFonts);
+        const QByteArray newColors = colorEntries(std::max<std::size_t>(m_keptColors, 1));
+        if (!newColors.isEmpty()) {
+            const QByteArray colors = (m_keptColors == 0 ? QByteArray(";") : QByteArray()) + newColors;
+            if (m_colorTable.first >= 0)
+                inserts.emplace_back(m_colorTable.second - 1, colors);
+            else
+                inserts.emplace_back(m_fontTable.second, "{\\colortbl " + colors + "}");
+        }
+        m_continued = false;
+        // A document that needs no new font or colour is already whole in the buffer.
+        if (inserts.empty())
+            return m_body.take();
+        std::sort(inserts.begin(), inserts.end(),
+                  [](const auto &x, const auto &y) { return x.first > y.first; });
+        QByteArray head = header.toByteArray();
+        for (const auto &[at, bytes] : inserts)
+            head.insert(at, bytes);
+        QByteArray out;
+        out.reserve(head.size() + m_body.size() - header.size());
+        out.append(head);
+        out.append(m_body.view().sliced(header.size()));
+        m_body.take();
+        return out;
+    }
     QByteArray out;
     out.reserve(m_body.size() + 1024 + qsizetype(m_fonts.size() + m_colors.size()) * 64);
     out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
@@ -424,15 +615,15 @@ QByteArray RtfWriter::finish() const
     }
     // The same tail as under a kept header, so that a document written here keeps its bytes
     // through a load and a save.
-    out.append("\n\\uc1\n");
-    out.append(m_body);
-    if (m_runGroup)
-        out.append('}');
-    out.append("}\n");
+    out.append(BodyStart);
+    out.append(m_body.view());
+    m_body.take();
     return out;
 }
 
-void RtfWriter::continueTables(const std::vector<RtfFont> &fonts, const std::vector<RtfColor> &colors)
+void RtfWriter::continueDocument(const QByteArray &header, std::pair<int, int> fontTable,
+                                 std::pair<int, int> colorTable, const std::vector<RtfFont> &fonts,
+                                 const std::vector<RtfColor> &colors)
 {
     m_fonts.clear();
     for (const RtfFont &f : fonts)
@@ -444,40 +635,13 @@ void RtfWriter::continueTables(const std::vector<RtfFont> &fonts, const std::vec
     m_keptColors = m_colors.size();
     if (m_colors.empty())
         m_colors.push_back(-1); // entry 0, the automatic colour, comes with the first added colour
-}
-
-QByteArray RtfWriter::finishUnder(const QByteArray &header, std::pair<int, int> fontTable,
-                                  std::pair<int, int> colorTable) const
-{
-    // Insertions into the header, made from the last to the first.
-    std::vector<std::pair<int, QByteArray>> inserts;
-    const QByteArray newFonts = fontEntries(m_keptFonts);
-    if (!newFonts.isEmpty())
-        inserts.emplace_back(fontTable.second - 1, newFonts);
-    const QByteArray newColors = colorEntries(std::max<std::size_t>(m_keptColors, 1));
-    if (!newColors.isEmpty()) {
-        const QByteArray colors = (m_keptColors == 0 ? QByteArray(";") : QByteArray()) + newColors;
-        if (colorTable.first >= 0)
-            inserts.emplace_back(colorTable.second - 1, colors);
-        else
-            inserts.emplace_back(fontTable.second, "{\\colortbl " + colors + "}");
-    }
-    std::sort(inserts.begin(), inserts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    // One buffer for the whole document.
-    qsizetype total = header.size() + m_body.size() + 16;
-    for (const auto &[at, bytes] : inserts)
-        total += bytes.size();
-    QByteArray out;
-    out.reserve(total);
-    out.append(header);
-    for (const auto &[at, bytes] : inserts)
-        out.insert(at, bytes);
-    out.append("\n\\uc1\n");
-    out.append(m_body);
-    if (m_runGroup)
-        out.append('}');
-    out.append("}\n");
-    return out;
+    // The body is written after the header in the buffer that becomes the document.
+    m_continued = true;
+    m_fontTable = fontTable;
+    m_colorTable = colorTable;
+    m_headerSize = header.size();
+    m_body.append(header);
+    m_body.append(BodyStart);
 }
 
 } // namespace corvanel

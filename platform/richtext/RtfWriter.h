@@ -10,9 +10,12 @@
 #include "platform/richtext/RtfScanner.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace corvanel
@@ -51,6 +54,8 @@ class RtfWriter
     void paragraph(const RtfParaFormat &format, const std::vector<RtfTabStop> &tabs = {});
     // Character format of the text that follows; nothing is written when it does not change.
     void charFormat(const RtfCharFormat &format);
+    // Body text, escaped as escapeText does; object replacement characters (objects written by
+    // their own calls, or not at all) are left out.
     void text(QStringView text);
     void paragraphEnd();
     // Bytes written as they are (a group kept from the read document).
@@ -66,18 +71,61 @@ class RtfWriter
     void cellEnd();
     void rowEnd();
 
-    // The whole document: header, font and colour tables, body.
-    QByteArray finish() const;
-
     // ---- rewriting the body of a read document under its own header
-    // Continues a read document's font and colour tables: its fonts and colours keep their
-    // numbers, others are added after them.
-    void continueTables(const std::vector<RtfFont> &fonts, const std::vector<RtfColor> &colors);
-    // The read document's header bytes (RtfScan::headerEnd, with its font table and, when it has
-    // one, its colour table) kept byte for byte, with the fonts and colours added since
-    // continueTables appended to its tables, followed by the body.
-    QByteArray finishUnder(const QByteArray &header, std::pair<int, int> fontTable,
-                           std::pair<int, int> colorTable) const;
+    // Call before writing the body. The read document's header bytes (RtfScan::headerEnd, with
+    // its font table and, when it has one, its colour table) are kept byte for byte, its fonts
+    // and colours keep their numbers and others are added after them.
+    void continueDocument(const QByteArray &header, std::pair<int, int> fontTable,
+                          std::pair<int, int> colorTable, const std::vector<RtfFont> &fonts,
+                          const std::vector<RtfColor> &colors);
+
+    // The whole document: header (the continued one, with the fonts and colours added since
+    // appended to its tables, or a new one with its font and colour tables), then the body. The
+    // writer is left empty.
+    QByteArray finish();
+
+    // The bytes of a document under construction. Bytes go straight into a buffer that grows by
+    // doubling: appending a word costs a copy of its bytes and a bound check, no more.
+    class Buffer
+    {
+      public:
+        void reserve(qsizetype bytes);
+        // Room for n more bytes at the end; commit says how many of them were written.
+        char *room(qsizetype n)
+        {
+            if (n > m_capacity - m_size)
+                grow(n);
+            return m_data + m_size;
+        }
+        void commit(qsizetype n) { m_size += n; }
+        void append(const char *bytes, qsizetype n)
+        {
+            if (n > 0) {
+                std::memcpy(room(n), bytes, std::size_t(n));
+                m_size += n;
+            }
+        }
+        // A string literal: its length is known when compiled.
+        template <std::size_t N> void append(const char (&word)[N]) { append(word, qsizetype(N - 1)); }
+        void append(QByteArrayView bytes) { append(bytes.data(), bytes.size()); }
+        void append(char c)
+        {
+            *room(1) = c;
+            ++m_size;
+        }
+        void appendNumber(int n);
+        qsizetype size() const { return m_size; }
+        QByteArrayView view() const { return QByteArrayView(m_data, m_size); }
+        // The bytes written, leaving the buffer empty.
+        QByteArray take();
+
+      private:
+        void grow(qsizetype n);
+        QByteArray m_bytes; // its size is the room; the first m_size bytes are written
+        char *m_data = nullptr;
+        qsizetype m_capacity = 0;
+        qsizetype m_size = 0;
+    };
 
   private:
     struct Font {
@@ -89,14 +137,20 @@ class RtfWriter
     // Closes the group of a raised or lowered run.
     void closeRun();
 
-    QByteArray m_body;
+    Buffer m_body;
     std::vector<Font> m_fonts;
     std::size_t m_keptFonts = 0;  // fonts of a continued table
     std::size_t m_keptColors = 0; // colours of a continued table (entry 0 included)
     std::vector<int> m_colors;    // 0xRRGGBB, -1 for the automatic colour
     RtfCharFormat m_current;
+    // The words of the character formats written so far (a document has few).
+    std::vector<std::pair<RtfCharFormat, QByteArray>> m_formatWords;
     bool m_formatKnown = false;
     bool m_runGroup = false; // a "{" of a raised or lowered run is open
+    // A continued document: its header stands at the start of m_body.
+    bool m_continued = false;
+    qsizetype m_headerSize = 0;
+    std::pair<int, int> m_fontTable, m_colorTable;
 };
 
 } // namespace corvanel

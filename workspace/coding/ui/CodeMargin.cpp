@@ -74,10 +74,30 @@ std::vector<CodingExtent> CodingExtents(const RichEditor &editor, const QStringL
     // The runs of adjacent marks, so that a passage coded many times is not walked mark by mark
     // for each of its codings.
     std::vector<int> markPositions;
-    markPositions.reserve(rd->marks().size());
-    for (const RichDocument::Mark &m : rd->marks())
-        if (rd->isObjectAt(m.pos))
-            markPositions.push_back(m.pos);
+    if (wanted.isEmpty()) {
+        markPositions.reserve(rd->marks().size());
+        for (const RichDocument::Mark &m : rd->marks())
+            if (rd->isObjectAt(m.pos))
+                markPositions.push_back(m.pos);
+    } else {
+        // Few codings: only the run of marks just before each one's end counts, and it is looked
+        // up rather than every mark of the document.
+        const std::vector<RichDocument::Mark> &marks = rd->marks();
+        for (const BookmarkRange &r : std::as_const(ranges)) {
+            const int end = r.end < 0 ? length : r.end;
+            auto it = std::lower_bound(marks.begin(), marks.end(), end,
+                                       [](const RichDocument::Mark &m, int p) { return m.pos < p; });
+            // Back from the end over adjacent marks, down to the first inner position.
+            for (int p = end - 1; p > r.start && it != marks.begin(); --p) {
+                --it;
+                if (it->pos != p || !rd->isObjectAt(p))
+                    break;
+                markPositions.push_back(p);
+            }
+        }
+        std::sort(markPositions.begin(), markPositions.end());
+        markPositions.erase(std::unique(markPositions.begin(), markPositions.end()), markPositions.end());
+    }
     const MarkRuns runs(std::move(markPositions));
     auto box = [&](int pos, int &top, int &height) {
         const QRectF rect = layout->blockBoundingRect(doc->findBlock(pos));
