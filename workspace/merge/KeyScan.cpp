@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -92,8 +93,22 @@ constexpr std::array<std::string_view, 66> RedirectingWords = {
     "objemb",
 };
 
+static_assert(std::all_of(RedirectingWords.begin(), RedirectingWords.end(),
+                          [](std::string_view w) { return !w.empty() && w.size() < 32; }));
+
 bool redirects(std::string_view word)
 {
+    // Most words of a body (\par, \b, \f0, \fs20) share no first letter and length with any of
+    // the list: those are told apart without a search.
+    static const std::array<std::uint32_t, 128> lengthsByFirst = [] {
+        std::array<std::uint32_t, 128> t{};
+        for (const std::string_view w : RedirectingWords)
+            t[std::size_t(w[0]) & 127] |= std::uint32_t(1) << w.size();
+        return t;
+    }();
+    if (word.empty() || word.size() >= 32 ||
+        (lengthsByFirst[std::size_t(word[0]) & 127] & (std::uint32_t(1) << word.size())) == 0)
+        return false;
     static const std::array<std::string_view, RedirectingWords.size()> sorted = [] {
         auto s = RedirectingWords;
         std::sort(s.begin(), s.end());

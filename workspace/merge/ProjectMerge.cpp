@@ -268,6 +268,12 @@ QString GridText(QStringView units)
     };
     for (const QChar ch : units) {
         const char16_t u = ch.unicode();
+        // Most units are characters that stand for themselves.
+        if (u >= 32 && u < RtfScanner::LineBreak) {
+            afterCr = false;
+            *out++ = ch;
+            continue;
+        }
         if (u == RtfScanner::ObjectChar)
             continue;
         if (RtfScanner::endsBlock(u)) {
@@ -435,49 +441,41 @@ void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
     const int n = doc.length();
     const QChar *units = doc.positionText().constData();
     const std::vector<RtfMark> &marks = doc.scan().marks; // in document order: ascending positions
-    m_marksOnly = parts == PositionsOnly;
-    if (m_marksOnly) {
-        // Nothing but freeAt is asked of these: a position less the marks before it.
-        m_markPositions.clear();
-        for (const RtfMark &m : marks)
-            if (m.pos >= 0 && m.pos < n && units[m.pos].unicode() == RtfScanner::ObjectChar &&
-                (m_markPositions.empty() || m_markPositions.back() < m.pos))
-                m_markPositions.push_back(m.pos);
-        m_freeCount = n - int(m_markPositions.size());
+    m_markPositions.clear();
+    m_markFree.clear();
+    for (const RtfMark &m : marks)
+        if (m.pos >= 0 && m.pos < n && units[m.pos].unicode() == RtfScanner::ObjectChar &&
+            (m_markPositions.empty() || m_markPositions.back() < m.pos)) {
+            m_markFree.push_back(m.pos - int(m_markPositions.size()));
+            m_markPositions.push_back(m.pos);
+        }
+    m_freeCount = n - int(m_markPositions.size());
+    m_lettersCounted = false;
+    if (parts == PositionsOnly) {
+        // Nothing but freeAt is asked of these.
         m_text.resize(0);
         m_letters.resize(0);
         m_lettersBeforeFree.assign(1, 0);
-        m_lettersCounted = true; // nothing but freeAt is asked of these
+        m_lettersCounted = true;
         return;
     }
-    std::size_t nextMark = 0;
-    // Every entry below is written before it is read; the memory of the last document is used
-    // again.
-    m_freeBefore.resize(std::size_t(n) + 1);
-    int *freeBefore = m_freeBefore.data();
-    int free = 0;
-    m_positions.resize(std::size_t(n) + 1);
-    m_text.resize(n);
-    QChar *text = m_text.data();
-    int *positions = m_positions.data();
-    for (int p = 0; p < n; ++p) {
-        freeBefore[p] = free;
-        const QChar c = units[p];
-        const char16_t u = c.unicode();
-        if (u == RtfScanner::ObjectChar) {
-            while (nextMark < marks.size() && marks[nextMark].pos < p)
-                ++nextMark;
-            if (nextMark < marks.size() && marks[nextMark].pos == p)
-                continue;
+    // The units between the marks, block ends and line breaks made line feeds. The memory of the
+    // last document is used again.
+    m_text.resize(m_freeCount);
+    char16_t *text = reinterpret_cast<char16_t *>(m_text.data());
+    const char16_t *from = reinterpret_cast<const char16_t *>(units);
+    int p = 0;
+    const auto copy = [&text, from](int begin, int end) {
+        for (int q = begin; q < end; ++q) {
+            const char16_t u = from[q];
+            *text++ = RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? u'\n' : u;
         }
-        positions[free] = p;
-        text[free++] = RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? QChar(u'\n') : c;
+    };
+    for (const int mark : m_markPositions) {
+        copy(p, mark);
+        p = mark + 1;
     }
-    freeBefore[n] = free;
-    positions[free] = n;
-    m_freeCount = free;
-    m_text.resize(free);
-    m_lettersCounted = false;
+    copy(p, n);
 }
 
 void MarkFreeIndex::countLetters() const
@@ -508,9 +506,10 @@ int MarkFreeIndex::positionOf(int freeIndex) const
 {
     if (freeIndex < 0)
         return 0;
-    if (freeIndex > m_freeCount)
-        return m_positions[std::size_t(m_freeCount)];
-    return m_positions[std::size_t(freeIndex)];
+    freeIndex = std::min(freeIndex, m_freeCount);
+    // The marks before a non-mark position are those with fewer non-marks before them, or as many.
+    return freeIndex +
+           int(std::upper_bound(m_markFree.begin(), m_markFree.end(), freeIndex) - m_markFree.begin());
 }
 
 QStringView MarkFreeIndex::lettersOf(int start, int length) const
@@ -622,7 +621,6 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
     const int innerStart = std::min(range->innerStart(), source.length());
     const int innerLength = std::max(0, std::min(range->innerLength(), source.length() - innerStart));
     PlaceContext c{target, targetIndex, searchTextWithoutMarks(source, innerStart, innerLength), {}, 0};
-    c.L = LettersOnly(c.S);
     c.P = sourceIndex.freeAt(innerStart);
 
     // 1. The text itself, without its leading non-letters, near its old place.
@@ -645,6 +643,8 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
             from = targetIndex.freeAt(m.start) + 1;
         }
     }
+    // The letters are compared from here on (most codings are placed by their text).
+    c.L = LettersOnly(c.S);
     // 2. Its first ten characters, grown letter by letter.
     if (c.S.size() > 10) {
         const QStringView needle = fromFirstLetter(QStringView(c.S).left(10));

@@ -85,10 +85,8 @@ class MarkFreeIndex
     // Mark-free index of a position (the number of non-mark positions before it).
     int freeAt(int pos) const
     {
-        if (m_marksOnly)
-            return pos - int(std::lower_bound(m_markPositions.begin(), m_markPositions.end(), pos) -
-                             m_markPositions.begin());
-        return m_freeBefore[std::size_t(pos)];
+        return pos - int(std::lower_bound(m_markPositions.begin(), m_markPositions.end(), pos) -
+                         m_markPositions.begin());
     }
     // The position of a mark-free index (the document's length past the end).
     int positionOf(int freeIndex) const;
@@ -112,13 +110,12 @@ class MarkFreeIndex
     FindMatch find(QStringView needle, int fromFree) const;
 
   private:
-    // PositionsOnly: the marks' positions alone (ascending), counted below a position when asked.
-    bool m_marksOnly = false;
-    std::vector<int> m_markPositions;
-    QString m_text;                // the units without marks, block ends and line breaks as "\n"
-    std::vector<int> m_freeBefore; // size length + 1
-    std::vector<int> m_positions;  // mark-free index -> position; the length past the end
-    int m_freeCount = 0;           // positions that are not marks
+    // Both ways between positions and mark-free indexes go through the marks alone: a document
+    // holds some hundred marks against thousands of positions.
+    std::vector<int> m_markPositions; // ascending
+    std::vector<int> m_markFree;      // the mark-free index of each mark (non-decreasing)
+    QString m_text;                   // the units without marks, block ends and line breaks as "\n"
+    int m_freeCount = 0;              // positions that are not marks
     void countLetters() const;
     // The letters, counted from m_text when first asked.
     mutable bool m_lettersCounted = false;
