@@ -32,6 +32,9 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace corvanel
 {
 
@@ -1470,6 +1473,48 @@ void ProjectMerge::appendCase(int otherRec, const QStringList &conversions)
     ++ImportedCaseCount;
 }
 
+namespace
+{
+
+// Starts the disk writes of the files the merge rewrites while it still runs, so that the flush
+// that ends it (MergeSnapshot::commit) finds little left to write. Only starts them: what the
+// files hold and when they count as written is unchanged.
+class EarlyWriteback
+{
+  public:
+    explicit EarlyWriteback(const QStringList &paths)
+    {
+        for (const QString &path : paths) {
+            if (path.isEmpty())
+                continue;
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0)
+                m_fds.push_back(fd);
+        }
+    }
+    ~EarlyWriteback()
+    {
+        for (const int fd : m_fds)
+            ::close(fd);
+    }
+    EarlyWriteback(const EarlyWriteback &) = delete;
+    EarlyWriteback &operator=(const EarlyWriteback &) = delete;
+    // Starts writing what was written since the last call (a failure is the final flush's to
+    // report).
+    void start()
+    {
+#if defined(__linux__)
+        for (const int fd : m_fds)
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+
+  private:
+    std::vector<int> m_fds;
+};
+
+} // namespace
+
 void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
 {
     if (!DM.Table2.isOpen())
@@ -1515,13 +1560,16 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     std::vector<std::pair<int, int>> pairs;
     // The batch being placed; the one before it is posted while it is.
     std::unique_ptr<PlacingBatch> running;
+    EarlyWriteback writeback({own.fileName(), own.memoFileName()});
     const auto flush = [&] {
         std::unique_ptr<PlacingBatch> next;
         if (!pairs.empty() && options.ImportCoding)
             next = startBatch(pairs, options.DocVars);
         pairs.clear();
-        if (running)
+        if (running) {
             finishBatch(*running, hooks);
+            writeback.start();
+        }
         running = std::move(next);
     };
     for (int rec = 1; rec <= otherCount; ++rec) {
