@@ -132,7 +132,7 @@ int hexValue(unsigned char c)
 }
 
 // The index of the next brace or backslash from i on (n when none).
-qsizetype nextSpecial(const unsigned char *p, qsizetype i, qsizetype n)
+[[gnu::always_inline]] inline qsizetype nextSpecial(const unsigned char *p, qsizetype i, qsizetype n)
 {
 #if defined(__SSE2__)
     const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), slash = _mm_set1_epi8('\\');
@@ -216,9 +216,12 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16str
 
 } // namespace
 
-bool ScanStartBookmarkNames(QByteArrayView bytes, std::vector<QString> &names)
+namespace
 {
-    names.clear();
+
+// The pass itself: each name goes to take(std::u16string_view) as it is read.
+template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
+{
     if (!RtfScanner::looksLikeRtf(bytes))
         return true; // plain text holds no bookmarks
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -249,7 +252,7 @@ bool ScanStartBookmarkNames(QByteArrayView bytes, std::vector<QString> &names)
                 if (close < 0)
                     return false;
                 if (start)
-                    names.push_back(QString::fromStdU16String(name));
+                    take(std::u16string_view(name));
                 stack.back().holdsMark = true;
                 i = close + 1;
                 continue;
@@ -353,6 +356,22 @@ bool ScanStartBookmarkNames(QByteArrayView bytes, std::vector<QString> &names)
             stack.back().holdsMark |= closing.holdsMark;
     }
     return true;
+}
+
+} // namespace
+
+bool ScanStartBookmarkNames(QByteArrayView bytes, std::vector<QString> &names)
+{
+    names.clear();
+    return scanStartNames(bytes, [&names](std::u16string_view name) {
+        names.push_back(QString::fromUtf16(name.data(), qsizetype(name.size())));
+    });
+}
+
+bool ForEachStartBookmarkName(QByteArrayView bytes, const std::function<void(QStringView name)> &take)
+{
+    return scanStartNames(
+        bytes, [&take](std::u16string_view name) { take(QStringView(name.data(), qsizetype(name.size()))); });
 }
 
 QString OpeningPositionText(QByteArrayView bytes, int count)

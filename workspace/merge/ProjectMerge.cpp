@@ -32,6 +32,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -469,7 +473,28 @@ void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
     const char16_t *from = reinterpret_cast<const char16_t *>(units);
     int p = 0;
     const auto copy = [&text, from](int begin, int end) {
-        for (int q = begin; q < end; ++q) {
+        int q = begin;
+#if defined(__SSE2__)
+        // Eight units at a time: U+2028/U+2029 (line break, paragraph end) and U+FDD0/U+FDD1 (cell
+        // start, table end) become line feeds.
+        const __m128i pair = _mm_set1_epi16(short(0xFFFE));
+        const __m128i breaks = _mm_set1_epi16(short(RtfScanner::LineBreak));
+        const __m128i cells = _mm_set1_epi16(short(RtfScanner::CellStart));
+        const __m128i feed = _mm_set1_epi16(short(u'\n'));
+        static_assert((RtfScanner::LineBreak ^ RtfScanner::ParagraphEnd) == 1 &&
+                      (RtfScanner::LineBreak & 1) == 0);
+        static_assert((RtfScanner::CellStart ^ RtfScanner::TableEnd) == 1 &&
+                      (RtfScanner::CellStart & 1) == 0);
+        for (; q + 8 <= end; q += 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + q));
+            const __m128i even = _mm_and_si128(x, pair);
+            const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(even, breaks), _mm_cmpeq_epi16(even, cells));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(text),
+                             _mm_or_si128(_mm_andnot_si128(hit, x), _mm_and_si128(hit, feed)));
+            text += 8;
+        }
+#endif
+        for (; q < end; ++q) {
             const char16_t u = from[q];
             *text++ = RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? u'\n' : u;
         }
@@ -881,18 +906,17 @@ KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
                 const std::vector<std::size_t> *known)
 {
     KeyResult r{job.prefix, {}};
-    std::vector<QString> names;
     for (const WorkerDocument &document : job.documents) {
         // The key wants the opening text and the names, not a bookmark model: the opening is
         // scanned alone, and the names are read by a light pass over the bytes where it can.
         const QByteArray &bytes = document.read(table, buffer);
         const std::size_t first = r.names.size();
-        if (ScanStartBookmarkNames(bytes, names)) {
+        if (ForEachStartBookmarkName(
+                bytes, [&r](QStringView name) { r.names.push_back(qHash(name, NameHashSeed)); })) {
             r.key += QLatin1Char('\t') +
                      NormalizeKeyText(BookmarkDoc::plainTextOf(OpeningPositionText(bytes, 400)).left(400));
-            for (const QString &name : names)
-                r.names.push_back(qHash(name, NameHashSeed));
         } else {
+            r.names.resize(first); // what the light pass read counts for nothing
             const RtfScan scan = RtfScanner::scan(bytes);
             r.key += QLatin1Char('\t') +
                      NormalizeKeyText(BookmarkDoc::plainTextOf(QStringView(scan.text).left(400)).left(400));
