@@ -547,6 +547,65 @@ QStringView MarkFreeIndex::lettersOf(int start, int length) const
     return QStringView(m_letters).mid(a, b - a);
 }
 
+namespace
+{
+
+// Needles are found by their first four units (8 bytes), read as one number.
+constexpr int GramLength = 4;
+
+inline std::uint64_t gramAt(const QChar *at)
+{
+    static_assert(sizeof(QChar) * GramLength == sizeof(std::uint64_t));
+    std::uint64_t a;
+    std::memcpy(&a, at, sizeof a);
+    return a;
+}
+
+} // namespace
+
+bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
+                             std::vector<std::vector<int>> &starts) const
+{
+    starts.resize(needles.size());
+    const qsizetype n = m_text.size();
+    const QChar *text = m_text.constData();
+    // The needles wait in a table by their first units, each bucket a chain of needles.
+    constexpr int Bits = 8;
+    const auto bucket = [](std::uint64_t gram) {
+        return std::size_t((gram * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
+    };
+    std::array<int, std::size_t(1) << Bits> head;
+    head.fill(-1);
+    thread_local std::vector<int> next;
+    thread_local std::vector<std::uint64_t> grams;
+    next.assign(needles.size(), -1);
+    grams.assign(needles.size(), 0);
+    bool any = false;
+    // From the last, so that a chain lists its needles in their order.
+    for (std::size_t k = needles.size(); k-- > 0;) {
+        starts[k].clear();
+        if (needles[k].size() < MinFindEachLength)
+            continue;
+        grams[k] = gramAt(needles[k].data());
+        int &h = head[bucket(grams[k])];
+        next[k] = h;
+        h = int(k);
+        any = true;
+    }
+    if (!any)
+        return false;
+    for (qsizetype i = 0; i + GramLength <= n; ++i) {
+        const std::uint64_t gram = gramAt(text + i);
+        for (int k = head[bucket(gram)]; k >= 0; k = next[std::size_t(k)]) {
+            const QStringView needle = needles[std::size_t(k)];
+            if (grams[std::size_t(k)] == gram && i + needle.size() <= n &&
+                std::memcmp(text + i, needle.data(), std::size_t(needle.size()) * sizeof(QChar)) == 0)
+                starts[std::size_t(k)].push_back(int(i));
+        }
+    }
+    return true;
+}
+
 FindMatch MarkFreeIndex::find(QStringView needle, int fromFree) const
 {
     FindMatch m;
@@ -639,36 +698,60 @@ bool windowMatch(const PlaceContext &c, int &outStart, int &outLength)
 
 } // namespace
 
-Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceIndex, const QString &name,
-                      const BookmarkDoc &target, const MarkFreeIndex &targetIndex)
+namespace
+{
+
+// A coding of the other document as the placing searches for it: its text without marks, and
+// its old place.
+struct CodingText {
+    QString S;
+    int P = 0; // mark-free start in the other document
+};
+
+CodingText codingText(const BookmarkDoc &source, const MarkFreeIndex &sourceIndex, const BookmarkRange &range)
+{
+    const int innerStart = std::min(range.innerStart(), source.length());
+    const int innerLength = std::max(0, std::min(range.innerLength(), source.length() - innerStart));
+    return {searchTextWithoutMarks(source, innerStart, innerLength), sourceIndex.freeAt(innerStart)};
+}
+
+// Places a coding's text. exactStarts: when given, the mark-free starts of every exact match of
+// the text without its leading non-letters (MarkFreeIndex::findEach), else they are searched.
+Placement placeText(CodingText &&text, const BookmarkDoc &target, const MarkFreeIndex &targetIndex,
+                    const std::vector<int> *exactStarts)
 {
     Placement result;
-    const auto range = source.bookmark(name);
-    if (!range)
-        return result;
-    const int innerStart = std::min(range->innerStart(), source.length());
-    const int innerLength = std::max(0, std::min(range->innerLength(), source.length() - innerStart));
-    PlaceContext c{target, targetIndex, searchTextWithoutMarks(source, innerStart, innerLength), {}, 0};
-    c.P = sourceIndex.freeAt(innerStart);
+    PlaceContext c{target, targetIndex, std::move(text.S), {}, text.P};
 
     // 1. The text itself, without its leading non-letters, near its old place.
     const QStringView first = fromFirstLetter(c.S);
-    if (!first.isEmpty()) {
-        const QStringView needle = first;
+    // Whether a match at a mark-free index is taken (else it is listed as too far).
+    const auto exact = [&](int at) {
+        const int start = targetIndex.positionOf(at);
+        const int d = distance(c, start);
+        if (d < c.S.size() || d < 30) {
+            result.step = PlacementStep::ExactText;
+            result.start = start;
+            result.length = targetIndex.positionOf(at + int(first.size()) - 1) + 1 - start;
+            return true;
+        }
+        result.notSure.push_back({at, int(first.size())});
+        return false;
+    };
+    if (exactStarts) {
+        for (const int at : *exactStarts)
+            if (exact(at))
+                return result;
+    } else if (!first.isEmpty()) {
         int from = 0;
         for (;;) {
-            const FindMatch m = targetIndex.find(needle, from);
+            const FindMatch m = targetIndex.find(first, from);
             if (!m.found())
                 break;
-            const int d = distance(c, m.start);
-            if (d < c.S.size() || d < 30) {
-                result.step = PlacementStep::ExactText;
-                result.start = m.start;
-                result.length = m.length;
+            const int at = targetIndex.freeAt(m.start);
+            if (exact(at))
                 return result;
-            }
-            result.notSure.push_back({targetIndex.freeAt(m.start), int(first.size())});
-            from = targetIndex.freeAt(m.start) + 1;
+            from = at + 1;
         }
     }
     // The letters are compared from here on (most codings are placed by their text).
@@ -701,6 +784,17 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
         result.length = length;
     }
     return result;
+}
+
+} // namespace
+
+Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceIndex, const QString &name,
+                      const BookmarkDoc &target, const MarkFreeIndex &targetIndex)
+{
+    const auto range = source.bookmark(name);
+    if (!range)
+        return {};
+    return placeText(codingText(source, sourceIndex, *range), target, targetIndex, nullptr);
 }
 
 // ---------------------------------------------------------------- worker threads
@@ -1292,21 +1386,46 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     std::vector<BookmarkDoc::NewBookmark> adds;
     std::vector<QString> addedTexts;
     std::vector<std::pair<QString, std::pair<int, int>>> notSure; // name, mark-free start and length
+    // The codings this document lacks, with their texts; the texts' exact matches are all found
+    // in one pass over this document.
+    struct Coding {
+        const QString *name;
+        BookmarkRange range;
+        CodingText text;
+    };
+    thread_local std::vector<Coding> codings;
+    thread_local std::vector<QStringView> needles;
+    thread_local std::vector<std::vector<int>> exactStarts;
+    codings.clear();
+    needles.clear();
     source.forEachBookmark([&](const QString &name, const BookmarkRange &range) {
-        if (target.hasBookmark(name))
-            return;
-        const Placement p = PlaceCoding(source, sourceIndex, name, target, index);
+        if (!target.hasBookmark(name))
+            codings.push_back({&name, range, codingText(source, sourceIndex, range)});
+    });
+    for (const Coding &coding : codings)
+        needles.push_back(fromFirstLetter(coding.text.S));
+    const bool foundEach = index.findEach(needles, exactStarts);
+    for (std::size_t k = 0; k < codings.size(); ++k) {
+        Coding &coding = codings[k];
+        const QString &name = *coding.name;
+        const BookmarkRange &range = coding.range;
+        // A short text is searched alone (it may match at every other word).
+        const bool searched = foundEach && needles[k].size() >= MarkFreeIndex::MinFindEachLength;
+        const Placement p =
+            placeText(std::move(coding.text), target, index, searched ? &exactStarts[k] : nullptr);
         for (const auto &far : p.notSure)
             notSure.push_back({name, far});
         if (p.placed()) {
             adds.push_back({name, p.start, p.length});
             // The bookmark's text once added (addBookmarks checks that it is this text).
             addedTexts.push_back(gridText(target, p.start, p.length));
-            return;
+            continue;
         }
         result.notFound.push_back(row(name, gridText(source, range.innerStart(), range.innerLength()),
                                       range.innerStart(), range.innerLength()));
-    });
+    }
+    codings.clear(); // the names belong to this document
+    needles.clear();
     if (adds.empty()) {
         for (const auto &[name, far] : notSure) {
             const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);

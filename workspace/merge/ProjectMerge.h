@@ -108,6 +108,12 @@ class MarkFreeIndex
     // mark-free index from `from` on: its start position and the positions it covers, marks inside
     // it included. Not found: start -1.
     FindMatch find(QStringView needle, int fromFree) const;
+    // The mark-free starts of every exact match of each needle of MinFindEachLength units or more
+    // (overlapping ones too), ascending: what find gives from 0 on, match after match, for many
+    // needles in one pass over the text. Shorter needles get no starts (they are searched alone).
+    // Returns false when no needle was long enough (nothing searched).
+    static constexpr int MinFindEachLength = 8;
+    bool findEach(const std::vector<QStringView> &needles, std::vector<std::vector<int>> &starts) const;
 
   private:
     // Both ways between positions and mark-free indexes go through the marks alone: a document
