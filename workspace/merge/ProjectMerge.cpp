@@ -458,6 +458,7 @@ void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
         }
     m_freeCount = n - int(m_markPositions.size());
     m_lettersCounted = false;
+    m_hasText = parts == Everything;
     if (parts == PositionsOnly) {
         // Nothing but freeAt is asked of these.
         m_text.resize(0);
@@ -712,7 +713,11 @@ CodingText codingText(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
 {
     const int innerStart = std::min(range.innerStart(), source.length());
     const int innerLength = std::max(0, std::min(range.innerLength(), source.length() - innerStart));
-    return {searchTextWithoutMarks(source, innerStart, innerLength), sourceIndex.freeAt(innerStart)};
+    const int from = sourceIndex.freeAt(innerStart);
+    if (sourceIndex.hasText()) // the units without marks are there already
+        return {sourceIndex.text().mid(from, sourceIndex.freeAt(innerStart + innerLength) - from).toString(),
+                from};
+    return {searchTextWithoutMarks(source, innerStart, innerLength), from};
 }
 
 // Places a coding's text. exactStarts: when given, the mark-free starts of every exact match of
@@ -1379,7 +1384,7 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     // Each worker indexes its documents in memory of its own, used again for every document.
     thread_local MarkFreeIndex index, sourceIndex;
     index.build(target);
-    sourceIndex.build(source, MarkFreeIndex::PositionsOnly);
+    sourceIndex.build(source); // its text gives the codings' texts
     const auto row = [&](const QString &name, QString text, int start, int length) {
         return MergeRow{name, std::move(text), job.ownRec, start, length, job.variable, 0};
     };

@@ -74,8 +74,9 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other);
 class MarkFreeIndex
 {
   public:
-    // Positions alone serve the document a coding is taken from (freeAt only); the document
-    // codings are placed in needs the text and letters too.
+    // Positions alone serve where only freeAt is asked; the document codings are placed in needs
+    // the text and letters too, and the text of the document codings are taken from gives their
+    // texts at once.
     enum Parts { PositionsOnly, Everything };
     MarkFreeIndex() = default;
     explicit MarkFreeIndex(const BookmarkDoc &doc, Parts parts = Everything) { build(doc, parts); }
@@ -90,6 +91,10 @@ class MarkFreeIndex
     }
     // The position of a mark-free index (the document's length past the end).
     int positionOf(int freeIndex) const;
+    // The units without marks, block ends and line breaks as line feeds, by mark-free index (built
+    // with Everything only).
+    bool hasText() const { return m_hasText; }
+    QStringView text() const { return m_text; }
     // Upper-cased letters of the whole document, and the number of letters before a position.
     // Counted when first asked (most codings are placed by their text alone): an index is read by
     // one thread at a time.
@@ -122,6 +127,7 @@ class MarkFreeIndex
     std::vector<int> m_markFree;      // the mark-free index of each mark (non-decreasing)
     QString m_text;                   // the units without marks, block ends and line breaks as "\n"
     int m_freeCount = 0;              // positions that are not marks
+    bool m_hasText = false;
     void countLetters() const;
     // The letters, counted from m_text when first asked.
     mutable bool m_lettersCounted = false;

@@ -196,9 +196,16 @@ TEST(MarkFreeIndex, AgreesWithThePlainSearchOnAwkwardDocuments)
             ASSERT_EQ(sourcePositions.freeAt(p), freeCount(source, p)) << p;
 
         // Every coding placed as the plain search places it, with the same far matches.
+        // The source indexed whole (its text then gives the codings' texts) places them alike.
+        const MarkFreeIndex sourceWhole(source);
         for (const Coding &coding : c.sourceCodings) {
             SCOPED_TRACE(coding.name.toStdString());
             const Placement p = PlaceCoding(source, sourcePositions, coding.name, target, index);
+            const Placement q = PlaceCoding(source, sourceWhole, coding.name, target, index);
+            EXPECT_EQ(q.step, p.step);
+            EXPECT_EQ(q.start, p.start);
+            EXPECT_EQ(q.length, p.length);
+            EXPECT_EQ(q.notSure, p.notSure);
             const PlainPlacing plain = plainPlacing(source, coding.name, target);
             ASSERT_EQ(p.notSure.size(), plain.farStarts.size());
             for (std::size_t k = 0; k < p.notSure.size(); ++k)
