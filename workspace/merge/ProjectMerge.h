@@ -74,9 +74,9 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other);
 class MarkFreeIndex
 {
   public:
-    // Positions alone serve where only freeAt is asked; the document codings are placed in needs
-    // the text and letters too, and the text of the document codings are taken from gives their
-    // texts at once.
+    // Positions alone serve where only freeAt is asked. Everything keeps the text too (and counts
+    // the letters when asked): the document codings are placed in is searched in it, and the
+    // document they are taken from gives their texts from it.
     enum Parts { PositionsOnly, Everything };
     MarkFreeIndex() = default;
     explicit MarkFreeIndex(const BookmarkDoc &doc, Parts parts = Everything) { build(doc, parts); }
