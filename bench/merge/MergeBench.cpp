@@ -57,13 +57,18 @@ QString generate(const QString &folder, const QString &name, int records, bool r
         });
 }
 
-// Processor time of the whole process so far (every thread, user and system), in seconds.
-double processorSeconds()
+// Processor time of the whole process so far (every thread), in seconds: in user mode and in the
+// system.
+struct ProcessorTime {
+    double user = 0, system = 0;
+    double total() const { return user + system; }
+};
+ProcessorTime processorSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return {double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6,
+            double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6};
 }
 
 // Processor time of the calling thread alone, in seconds.
@@ -133,7 +138,7 @@ int main(int argc, char **argv)
     MergeOptions options;
     options.DocVars = {QStringLiteral("INTERVIEW")};
     options.ImportCoding = true;
-    const double cpuBefore = processorSeconds();
+    const ProcessorTime cpuBefore = processorSeconds();
     const double ownThreadBefore = threadSeconds();
     timer.restart();
     MergeSnapshot snapshot(ProjectFileName);
@@ -146,7 +151,8 @@ int main(int argc, char **argv)
     const double commitStart = timer.nsecsElapsed() / 1e9;
     snapshot.commit();
     const double mergeSeconds = timer.nsecsElapsed() / 1e9;
-    const double mergeCpu = processorSeconds() - cpuBefore;
+    const ProcessorTime cpuAfter = processorSeconds();
+    const double mergeCpu = cpuAfter.total() - cpuBefore.total();
     const double mergeOwnThread = threadSeconds() - ownThreadBefore;
     // What the merge made, in one number: every merged document and every row of the result, so
     // that two builds of the merge can be compared run against run.
@@ -170,9 +176,9 @@ int main(int argc, char **argv)
     std::printf("merge: %.2f s (snapshot %.2f s, keys %.2f s, placing and posting %.2f s, commit %.2f s)\n",
                 mergeSeconds, snapshotSeconds, keysSeconds, commitStart - snapshotSeconds - keysSeconds,
                 mergeSeconds - commitStart);
-    std::printf("processor time of the merge, all threads: %.2f s (on a loaded machine the merge's time\n"
-                "grows with the other work; this does not)\n",
-                mergeCpu);
+    std::printf("processor time of the merge, all threads: %.2f s (user %.2f s, system %.2f s; on a loaded\n"
+                "machine the merge's time grows with the other work; this does not)\n",
+                mergeCpu, cpuAfter.user - cpuBefore.user, cpuAfter.system - cpuBefore.system);
     std::printf("of which the merge's own thread (reading, posting, snapshot, commit): %.2f s\n",
                 mergeOwnThread);
     std::printf("merge / pack: %.2f (asked: at most 3)\n", mergeSeconds / packSeconds);

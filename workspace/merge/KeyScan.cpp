@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -92,8 +93,22 @@ constexpr std::array<std::string_view, 66> RedirectingWords = {
     "objemb",
 };
 
+static_assert(std::all_of(RedirectingWords.begin(), RedirectingWords.end(),
+                          [](std::string_view w) { return !w.empty() && w.size() < 32; }));
+
 bool redirects(std::string_view word)
 {
+    // Most words of a body (\par, \b, \f0, \fs20) share no first letter and length with any of
+    // the list: those are told apart without a search.
+    static const std::array<std::uint32_t, 128> lengthsByFirst = [] {
+        std::array<std::uint32_t, 128> t{};
+        for (const std::string_view w : RedirectingWords)
+            t[std::size_t(w[0]) & 127] |= std::uint32_t(1) << w.size();
+        return t;
+    }();
+    if (word.empty() || word.size() >= 32 ||
+        (lengthsByFirst[std::size_t(word[0]) & 127] & (std::uint32_t(1) << word.size())) == 0)
+        return false;
     static const std::array<std::string_view, RedirectingWords.size()> sorted = [] {
         auto s = RedirectingWords;
         std::sort(s.begin(), s.end());
@@ -117,7 +132,7 @@ int hexValue(unsigned char c)
 }
 
 // The index of the next brace or backslash from i on (n when none).
-qsizetype nextSpecial(const unsigned char *p, qsizetype i, qsizetype n)
+[[gnu::always_inline]] inline qsizetype nextSpecial(const unsigned char *p, qsizetype i, qsizetype n)
 {
 #if defined(__SSE2__)
     const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), slash = _mm_set1_epi8('\\');
@@ -201,9 +216,12 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16str
 
 } // namespace
 
-bool ScanStartBookmarkNames(QByteArrayView bytes, std::vector<QString> &names)
+namespace
 {
-    names.clear();
+
+// The pass itself: each name goes to take(std::u16string_view) as it is read.
+template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
+{
     if (!RtfScanner::looksLikeRtf(bytes))
         return true; // plain text holds no bookmarks
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -234,7 +252,7 @@ bool ScanStartBookmarkNames(QByteArrayView bytes, std::vector<QString> &names)
                 if (close < 0)
                     return false;
                 if (start)
-                    names.push_back(QString::fromStdU16String(name));
+                    take(std::u16string_view(name));
                 stack.back().holdsMark = true;
                 i = close + 1;
                 continue;
@@ -338,6 +356,22 @@ bool ScanStartBookmarkNames(QByteArrayView bytes, std::vector<QString> &names)
             stack.back().holdsMark |= closing.holdsMark;
     }
     return true;
+}
+
+} // namespace
+
+bool ScanStartBookmarkNames(QByteArrayView bytes, std::vector<QString> &names)
+{
+    names.clear();
+    return scanStartNames(bytes, [&names](std::u16string_view name) {
+        names.push_back(QString::fromUtf16(name.data(), qsizetype(name.size())));
+    });
+}
+
+bool ForEachStartBookmarkName(QByteArrayView bytes, const std::function<void(QStringView name)> &take)
+{
+    return scanStartNames(
+        bytes, [&take](std::u16string_view name) { take(QStringView(name.data(), qsizetype(name.size()))); });
 }
 
 QString OpeningPositionText(QByteArrayView bytes, int count)

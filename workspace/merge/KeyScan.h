@@ -6,6 +6,9 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
+
+#include <functional>
 
 #include <vector>
 
@@ -18,6 +21,10 @@ namespace corvanel
 // ignorable group, a field), a name with anything but text and \'hh escapes, a code page other
 // than cp1252, binary data, bytes after the document's last brace.
 bool ScanStartBookmarkNames(QByteArrayView bytes, std::vector<QString> &names);
+// The same names handed to `take` one at a time as they are read, each valid during its call
+// (nothing kept). Returns false as ScanStartBookmarkNames does: the names handed so far then
+// count for nothing.
+bool ForEachStartBookmarkName(QByteArrayView bytes, const std::function<void(QStringView name)> &take);
 
 // The first `count` units of the document's position text (RtfScanner's), or all of them when
 // it has fewer. Reads a beginning of the bytes long enough that what lies after it cannot change

@@ -32,6 +32,13 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace corvanel
 {
 
@@ -268,6 +275,12 @@ QString GridText(QStringView units)
     };
     for (const QChar ch : units) {
         const char16_t u = ch.unicode();
+        // Most units are characters that stand for themselves.
+        if (u >= 32 && u < RtfScanner::LineBreak) {
+            afterCr = false;
+            *out++ = ch;
+            continue;
+        }
         if (u == RtfScanner::ObjectChar)
             continue;
         if (RtfScanner::endsBlock(u)) {
@@ -435,49 +448,63 @@ void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
     const int n = doc.length();
     const QChar *units = doc.positionText().constData();
     const std::vector<RtfMark> &marks = doc.scan().marks; // in document order: ascending positions
-    m_marksOnly = parts == PositionsOnly;
-    if (m_marksOnly) {
-        // Nothing but freeAt is asked of these: a position less the marks before it.
-        m_markPositions.clear();
-        for (const RtfMark &m : marks)
-            if (m.pos >= 0 && m.pos < n && units[m.pos].unicode() == RtfScanner::ObjectChar &&
-                (m_markPositions.empty() || m_markPositions.back() < m.pos))
-                m_markPositions.push_back(m.pos);
-        m_freeCount = n - int(m_markPositions.size());
+    m_markPositions.clear();
+    m_markFree.clear();
+    for (const RtfMark &m : marks)
+        if (m.pos >= 0 && m.pos < n && units[m.pos].unicode() == RtfScanner::ObjectChar &&
+            (m_markPositions.empty() || m_markPositions.back() < m.pos)) {
+            m_markFree.push_back(m.pos - int(m_markPositions.size()));
+            m_markPositions.push_back(m.pos);
+        }
+    m_freeCount = n - int(m_markPositions.size());
+    m_lettersCounted = false;
+    m_hasText = parts == Everything;
+    if (parts == PositionsOnly) {
+        // Nothing but freeAt is asked of these.
         m_text.resize(0);
         m_letters.resize(0);
         m_lettersBeforeFree.assign(1, 0);
-        m_lettersCounted = true; // nothing but freeAt is asked of these
+        m_lettersCounted = true;
         return;
     }
-    std::size_t nextMark = 0;
-    // Every entry below is written before it is read; the memory of the last document is used
-    // again.
-    m_freeBefore.resize(std::size_t(n) + 1);
-    int *freeBefore = m_freeBefore.data();
-    int free = 0;
-    m_positions.resize(std::size_t(n) + 1);
-    m_text.resize(n);
-    QChar *text = m_text.data();
-    int *positions = m_positions.data();
-    for (int p = 0; p < n; ++p) {
-        freeBefore[p] = free;
-        const QChar c = units[p];
-        const char16_t u = c.unicode();
-        if (u == RtfScanner::ObjectChar) {
-            while (nextMark < marks.size() && marks[nextMark].pos < p)
-                ++nextMark;
-            if (nextMark < marks.size() && marks[nextMark].pos == p)
-                continue;
+    // The units between the marks, block ends and line breaks made line feeds. The memory of the
+    // last document is used again.
+    m_text.resize(m_freeCount);
+    char16_t *text = reinterpret_cast<char16_t *>(m_text.data());
+    const char16_t *from = reinterpret_cast<const char16_t *>(units);
+    int p = 0;
+    const auto copy = [&text, from](int begin, int end) {
+        int q = begin;
+#if defined(__SSE2__)
+        // Eight units at a time: U+2028/U+2029 (line break, paragraph end) and U+FDD0/U+FDD1 (cell
+        // start, table end) become line feeds.
+        const __m128i pair = _mm_set1_epi16(short(0xFFFE));
+        const __m128i breaks = _mm_set1_epi16(short(RtfScanner::LineBreak));
+        const __m128i cells = _mm_set1_epi16(short(RtfScanner::CellStart));
+        const __m128i feed = _mm_set1_epi16(short(u'\n'));
+        static_assert((RtfScanner::LineBreak ^ RtfScanner::ParagraphEnd) == 1 &&
+                      (RtfScanner::LineBreak & 1) == 0);
+        static_assert((RtfScanner::CellStart ^ RtfScanner::TableEnd) == 1 &&
+                      (RtfScanner::CellStart & 1) == 0);
+        for (; q + 8 <= end; q += 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + q));
+            const __m128i even = _mm_and_si128(x, pair);
+            const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(even, breaks), _mm_cmpeq_epi16(even, cells));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(text),
+                             _mm_or_si128(_mm_andnot_si128(hit, x), _mm_and_si128(hit, feed)));
+            text += 8;
         }
-        positions[free] = p;
-        text[free++] = RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? QChar(u'\n') : c;
+#endif
+        for (; q < end; ++q) {
+            const char16_t u = from[q];
+            *text++ = RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? u'\n' : u;
+        }
+    };
+    for (const int mark : m_markPositions) {
+        copy(p, mark);
+        p = mark + 1;
     }
-    freeBefore[n] = free;
-    positions[free] = n;
-    m_freeCount = free;
-    m_text.resize(free);
-    m_lettersCounted = false;
+    copy(p, n);
 }
 
 void MarkFreeIndex::countLetters() const
@@ -508,9 +535,10 @@ int MarkFreeIndex::positionOf(int freeIndex) const
 {
     if (freeIndex < 0)
         return 0;
-    if (freeIndex > m_freeCount)
-        return m_positions[std::size_t(m_freeCount)];
-    return m_positions[std::size_t(freeIndex)];
+    freeIndex = std::min(freeIndex, m_freeCount);
+    // The marks before a non-mark position are those with fewer non-marks before them, or as many.
+    return freeIndex +
+           int(std::upper_bound(m_markFree.begin(), m_markFree.end(), freeIndex) - m_markFree.begin());
 }
 
 QStringView MarkFreeIndex::lettersOf(int start, int length) const
@@ -518,6 +546,65 @@ QStringView MarkFreeIndex::lettersOf(int start, int length) const
     const int a = lettersBefore(start);
     const int b = lettersBefore(start + length);
     return QStringView(m_letters).mid(a, b - a);
+}
+
+namespace
+{
+
+// Needles are found by their first four units (8 bytes), read as one number.
+constexpr int GramLength = 4;
+
+inline std::uint64_t gramAt(const QChar *at)
+{
+    static_assert(sizeof(QChar) * GramLength == sizeof(std::uint64_t));
+    std::uint64_t a;
+    std::memcpy(&a, at, sizeof a);
+    return a;
+}
+
+} // namespace
+
+bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
+                             std::vector<std::vector<int>> &starts) const
+{
+    starts.resize(needles.size());
+    const qsizetype n = m_text.size();
+    const QChar *text = m_text.constData();
+    // The needles wait in a table by their first units, each bucket a chain of needles.
+    constexpr int Bits = 8;
+    const auto bucket = [](std::uint64_t gram) {
+        return std::size_t((gram * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
+    };
+    std::array<int, std::size_t(1) << Bits> head;
+    head.fill(-1);
+    thread_local std::vector<int> next;
+    thread_local std::vector<std::uint64_t> grams;
+    next.assign(needles.size(), -1);
+    grams.assign(needles.size(), 0);
+    bool any = false;
+    // From the last, so that a chain lists its needles in their order.
+    for (std::size_t k = needles.size(); k-- > 0;) {
+        starts[k].clear();
+        if (needles[k].size() < MinFindEachLength)
+            continue;
+        grams[k] = gramAt(needles[k].data());
+        int &h = head[bucket(grams[k])];
+        next[k] = h;
+        h = int(k);
+        any = true;
+    }
+    if (!any)
+        return false;
+    for (qsizetype i = 0; i + GramLength <= n; ++i) {
+        const std::uint64_t gram = gramAt(text + i);
+        for (int k = head[bucket(gram)]; k >= 0; k = next[std::size_t(k)]) {
+            const QStringView needle = needles[std::size_t(k)];
+            if (grams[std::size_t(k)] == gram && i + needle.size() <= n &&
+                std::memcmp(text + i, needle.data(), std::size_t(needle.size()) * sizeof(QChar)) == 0)
+                starts[std::size_t(k)].push_back(int(i));
+        }
+    }
+    return true;
 }
 
 FindMatch MarkFreeIndex::find(QStringView needle, int fromFree) const
@@ -612,39 +699,68 @@ bool windowMatch(const PlaceContext &c, int &outStart, int &outLength)
 
 } // namespace
 
-Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceIndex, const QString &name,
-                      const BookmarkDoc &target, const MarkFreeIndex &targetIndex)
+namespace
+{
+
+// A coding of the other document as the placing searches for it: its text without marks, and
+// its old place.
+struct CodingText {
+    QString S;
+    int P = 0; // mark-free start in the other document
+};
+
+CodingText codingText(const BookmarkDoc &source, const MarkFreeIndex &sourceIndex, const BookmarkRange &range)
+{
+    const int innerStart = std::min(range.innerStart(), source.length());
+    const int innerLength = std::max(0, std::min(range.innerLength(), source.length() - innerStart));
+    const int from = sourceIndex.freeAt(innerStart);
+    if (sourceIndex.hasText()) // the units without marks are there already
+        return {sourceIndex.text().mid(from, sourceIndex.freeAt(innerStart + innerLength) - from).toString(),
+                from};
+    return {searchTextWithoutMarks(source, innerStart, innerLength), from};
+}
+
+// Places a coding's text. exactStarts: when given, the mark-free starts of every exact match of
+// the text without its leading non-letters (MarkFreeIndex::findEach), else they are searched.
+Placement placeText(CodingText &&text, const BookmarkDoc &target, const MarkFreeIndex &targetIndex,
+                    const std::vector<int> *exactStarts)
 {
     Placement result;
-    const auto range = source.bookmark(name);
-    if (!range)
-        return result;
-    const int innerStart = std::min(range->innerStart(), source.length());
-    const int innerLength = std::max(0, std::min(range->innerLength(), source.length() - innerStart));
-    PlaceContext c{target, targetIndex, searchTextWithoutMarks(source, innerStart, innerLength), {}, 0};
-    c.L = LettersOnly(c.S);
-    c.P = sourceIndex.freeAt(innerStart);
+    PlaceContext c{target, targetIndex, std::move(text.S), {}, text.P};
 
     // 1. The text itself, without its leading non-letters, near its old place.
     const QStringView first = fromFirstLetter(c.S);
-    if (!first.isEmpty()) {
-        const QStringView needle = first;
+    // Whether a match at a mark-free index is taken (else it is listed as too far).
+    const auto exact = [&](int at) {
+        const int start = targetIndex.positionOf(at);
+        const int d = distance(c, start);
+        if (d < c.S.size() || d < 30) {
+            result.step = PlacementStep::ExactText;
+            result.start = start;
+            result.length = targetIndex.positionOf(at + int(first.size()) - 1) + 1 - start;
+            return true;
+        }
+        result.notSure.push_back({at, int(first.size())});
+        return false;
+    };
+    if (exactStarts) {
+        for (const int at : *exactStarts)
+            if (exact(at))
+                return result;
+    } else if (!first.isEmpty()) {
         int from = 0;
         for (;;) {
-            const FindMatch m = targetIndex.find(needle, from);
+            const FindMatch m = targetIndex.find(first, from);
             if (!m.found())
                 break;
-            const int d = distance(c, m.start);
-            if (d < c.S.size() || d < 30) {
-                result.step = PlacementStep::ExactText;
-                result.start = m.start;
-                result.length = m.length;
+            const int at = targetIndex.freeAt(m.start);
+            if (exact(at))
                 return result;
-            }
-            result.notSure.push_back({targetIndex.freeAt(m.start), int(first.size())});
-            from = targetIndex.freeAt(m.start) + 1;
+            from = at + 1;
         }
     }
+    // The letters are compared from here on (most codings are placed by their text).
+    c.L = LettersOnly(c.S);
     // 2. Its first ten characters, grown letter by letter.
     if (c.S.size() > 10) {
         const QStringView needle = fromFirstLetter(QStringView(c.S).left(10));
@@ -673,6 +789,17 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
         result.length = length;
     }
     return result;
+}
+
+} // namespace
+
+Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceIndex, const QString &name,
+                      const BookmarkDoc &target, const MarkFreeIndex &targetIndex)
+{
+    const auto range = source.bookmark(name);
+    if (!range)
+        return {};
+    return placeText(codingText(source, sourceIndex, *range), target, targetIndex, nullptr);
 }
 
 // ---------------------------------------------------------------- worker threads
@@ -878,18 +1005,17 @@ KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
                 const std::vector<std::size_t> *known)
 {
     KeyResult r{job.prefix, {}};
-    std::vector<QString> names;
     for (const WorkerDocument &document : job.documents) {
         // The key wants the opening text and the names, not a bookmark model: the opening is
         // scanned alone, and the names are read by a light pass over the bytes where it can.
         const QByteArray &bytes = document.read(table, buffer);
         const std::size_t first = r.names.size();
-        if (ScanStartBookmarkNames(bytes, names)) {
+        if (ForEachStartBookmarkName(
+                bytes, [&r](QStringView name) { r.names.push_back(qHash(name, NameHashSeed)); })) {
             r.key += QLatin1Char('\t') +
                      NormalizeKeyText(BookmarkDoc::plainTextOf(OpeningPositionText(bytes, 400)).left(400));
-            for (const QString &name : names)
-                r.names.push_back(qHash(name, NameHashSeed));
         } else {
+            r.names.resize(first); // what the light pass read counts for nothing
             const RtfScan scan = RtfScanner::scan(bytes);
             r.key += QLatin1Char('\t') +
                      NormalizeKeyText(BookmarkDoc::plainTextOf(QStringView(scan.text).left(400)).left(400));
@@ -1258,28 +1384,53 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     // Each worker indexes its documents in memory of its own, used again for every document.
     thread_local MarkFreeIndex index, sourceIndex;
     index.build(target);
-    sourceIndex.build(source, MarkFreeIndex::PositionsOnly);
+    sourceIndex.build(source); // its text gives the codings' texts
     const auto row = [&](const QString &name, QString text, int start, int length) {
         return MergeRow{name, std::move(text), job.ownRec, start, length, job.variable, 0};
     };
     std::vector<BookmarkDoc::NewBookmark> adds;
     std::vector<QString> addedTexts;
     std::vector<std::pair<QString, std::pair<int, int>>> notSure; // name, mark-free start and length
+    // The codings this document lacks, with their texts; the texts' exact matches are all found
+    // in one pass over this document.
+    struct Coding {
+        const QString *name;
+        BookmarkRange range;
+        CodingText text;
+    };
+    thread_local std::vector<Coding> codings;
+    thread_local std::vector<QStringView> needles;
+    thread_local std::vector<std::vector<int>> exactStarts;
+    codings.clear();
+    needles.clear();
     source.forEachBookmark([&](const QString &name, const BookmarkRange &range) {
-        if (target.hasBookmark(name))
-            return;
-        const Placement p = PlaceCoding(source, sourceIndex, name, target, index);
+        if (!target.hasBookmark(name))
+            codings.push_back({&name, range, codingText(source, sourceIndex, range)});
+    });
+    for (const Coding &coding : codings)
+        needles.push_back(fromFirstLetter(coding.text.S));
+    const bool foundEach = index.findEach(needles, exactStarts);
+    for (std::size_t k = 0; k < codings.size(); ++k) {
+        Coding &coding = codings[k];
+        const QString &name = *coding.name;
+        const BookmarkRange &range = coding.range;
+        // A short text is searched alone (it may match at every other word).
+        const bool searched = foundEach && needles[k].size() >= MarkFreeIndex::MinFindEachLength;
+        const Placement p =
+            placeText(std::move(coding.text), target, index, searched ? &exactStarts[k] : nullptr);
         for (const auto &far : p.notSure)
             notSure.push_back({name, far});
         if (p.placed()) {
             adds.push_back({name, p.start, p.length});
             // The bookmark's text once added (addBookmarks checks that it is this text).
             addedTexts.push_back(gridText(target, p.start, p.length));
-            return;
+            continue;
         }
         result.notFound.push_back(row(name, gridText(source, range.innerStart(), range.innerLength()),
                                       range.innerStart(), range.innerLength()));
-    });
+    }
+    codings.clear(); // the names belong to this document
+    needles.clear();
     if (adds.empty()) {
         for (const auto &[name, far] : notSure) {
             const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
@@ -1470,6 +1621,48 @@ void ProjectMerge::appendCase(int otherRec, const QStringList &conversions)
     ++ImportedCaseCount;
 }
 
+namespace
+{
+
+// Starts the disk writes of the files the merge rewrites while it still runs, so that the flush
+// that ends it (MergeSnapshot::commit) finds little left to write. Only starts them: what the
+// files hold and when they count as written is unchanged.
+class EarlyWriteback
+{
+  public:
+    explicit EarlyWriteback(const QStringList &paths)
+    {
+        for (const QString &path : paths) {
+            if (path.isEmpty())
+                continue;
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0)
+                m_fds.push_back(fd);
+        }
+    }
+    ~EarlyWriteback()
+    {
+        for (const int fd : m_fds)
+            ::close(fd);
+    }
+    EarlyWriteback(const EarlyWriteback &) = delete;
+    EarlyWriteback &operator=(const EarlyWriteback &) = delete;
+    // Starts writing what was written since the last call (a failure is the final flush's to
+    // report).
+    void start()
+    {
+#if defined(__linux__)
+        for (const int fd : m_fds)
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+
+  private:
+    std::vector<int> m_fds;
+};
+
+} // namespace
+
 void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
 {
     if (!DM.Table2.isOpen())
@@ -1515,13 +1708,16 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     std::vector<std::pair<int, int>> pairs;
     // The batch being placed; the one before it is posted while it is.
     std::unique_ptr<PlacingBatch> running;
+    EarlyWriteback writeback({own.fileName(), own.memoFileName()});
     const auto flush = [&] {
         std::unique_ptr<PlacingBatch> next;
         if (!pairs.empty() && options.ImportCoding)
             next = startBatch(pairs, options.DocVars);
         pairs.clear();
-        if (running)
+        if (running) {
             finishBatch(*running, hooks);
+            writeback.start();
+        }
         running = std::move(next);
     };
     for (int rec = 1; rec <= otherCount; ++rec) {

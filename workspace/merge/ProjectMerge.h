@@ -74,8 +74,9 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other);
 class MarkFreeIndex
 {
   public:
-    // Positions alone serve the document a coding is taken from (freeAt only); the document
-    // codings are placed in needs the text and letters too.
+    // Positions alone serve where only freeAt is asked. Everything keeps the text too (and counts
+    // the letters when asked): the document codings are placed in is searched in it, and the
+    // document they are taken from gives their texts from it.
     enum Parts { PositionsOnly, Everything };
     MarkFreeIndex() = default;
     explicit MarkFreeIndex(const BookmarkDoc &doc, Parts parts = Everything) { build(doc, parts); }
@@ -85,13 +86,15 @@ class MarkFreeIndex
     // Mark-free index of a position (the number of non-mark positions before it).
     int freeAt(int pos) const
     {
-        if (m_marksOnly)
-            return pos - int(std::lower_bound(m_markPositions.begin(), m_markPositions.end(), pos) -
-                             m_markPositions.begin());
-        return m_freeBefore[std::size_t(pos)];
+        return pos - int(std::lower_bound(m_markPositions.begin(), m_markPositions.end(), pos) -
+                         m_markPositions.begin());
     }
     // The position of a mark-free index (the document's length past the end).
     int positionOf(int freeIndex) const;
+    // The units without marks, block ends and line breaks as line feeds, by mark-free index (built
+    // with Everything only).
+    bool hasText() const { return m_hasText; }
+    QStringView text() const { return m_text; }
     // Upper-cased letters of the whole document, and the number of letters before a position.
     // Counted when first asked (most codings are placed by their text alone): an index is read by
     // one thread at a time.
@@ -110,15 +113,21 @@ class MarkFreeIndex
     // mark-free index from `from` on: its start position and the positions it covers, marks inside
     // it included. Not found: start -1.
     FindMatch find(QStringView needle, int fromFree) const;
+    // The mark-free starts of every exact match of each needle of MinFindEachLength units or more
+    // (overlapping ones too), ascending: what find gives from 0 on, match after match, for many
+    // needles in one pass over the text. Shorter needles get no starts (they are searched alone).
+    // Returns false when no needle was long enough (nothing searched).
+    static constexpr int MinFindEachLength = 8;
+    bool findEach(const std::vector<QStringView> &needles, std::vector<std::vector<int>> &starts) const;
 
   private:
-    // PositionsOnly: the marks' positions alone (ascending), counted below a position when asked.
-    bool m_marksOnly = false;
-    std::vector<int> m_markPositions;
-    QString m_text;                // the units without marks, block ends and line breaks as "\n"
-    std::vector<int> m_freeBefore; // size length + 1
-    std::vector<int> m_positions;  // mark-free index -> position; the length past the end
-    int m_freeCount = 0;           // positions that are not marks
+    // Both ways between positions and mark-free indexes go through the marks alone: a document
+    // holds some hundred marks against thousands of positions.
+    std::vector<int> m_markPositions; // ascending
+    std::vector<int> m_markFree;      // the mark-free index of each mark (non-decreasing)
+    QString m_text;                   // the units without marks, block ends and line breaks as "\n"
+    int m_freeCount = 0;              // positions that are not marks
+    bool m_hasText = false;
     void countLetters() const;
     // The letters, counted from m_text when first asked.
     mutable bool m_lettersCounted = false;

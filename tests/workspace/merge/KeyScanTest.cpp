@@ -41,6 +41,15 @@ bool agreesWithScan(const QByteArray &bytes, const QString &label)
     if (read) {
         EXPECT_EQ(names, scannedStartNames(bytes)) << label.toStdString();
     }
+    // The names handed one at a time are the same, and the pass reads the same documents.
+    std::vector<QString> handed;
+    EXPECT_EQ(
+        ForEachStartBookmarkName(bytes, [&handed](QStringView name) { handed.push_back(name.toString()); }),
+        read)
+        << label.toStdString();
+    if (read) {
+        EXPECT_EQ(handed, names) << label.toStdString();
+    }
     return read;
 }
 

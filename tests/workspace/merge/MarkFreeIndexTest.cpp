@@ -10,6 +10,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -195,9 +196,16 @@ TEST(MarkFreeIndex, AgreesWithThePlainSearchOnAwkwardDocuments)
             ASSERT_EQ(sourcePositions.freeAt(p), freeCount(source, p)) << p;
 
         // Every coding placed as the plain search places it, with the same far matches.
+        // The source indexed whole (its text then gives the codings' texts) places them alike.
+        const MarkFreeIndex sourceWhole(source);
         for (const Coding &coding : c.sourceCodings) {
             SCOPED_TRACE(coding.name.toStdString());
             const Placement p = PlaceCoding(source, sourcePositions, coding.name, target, index);
+            const Placement q = PlaceCoding(source, sourceWhole, coding.name, target, index);
+            EXPECT_EQ(q.step, p.step);
+            EXPECT_EQ(q.start, p.start);
+            EXPECT_EQ(q.length, p.length);
+            EXPECT_EQ(q.notSure, p.notSure);
             const PlainPlacing plain = plainPlacing(source, coding.name, target);
             ASSERT_EQ(p.notSure.size(), plain.farStarts.size());
             for (std::size_t k = 0; k < p.notSure.size(); ++k)
@@ -287,5 +295,57 @@ TEST(MarkFreeIndex, BookmarkGroupsAreTheWritersOwn)
         for (int i = 0, n = int((state = state * 1664525u + 1013904223u) >> 27); i < n; ++i)
             name += alphabet[int((state = state * 1664525u + 1013904223u) >> 8) % alphabet.size()];
         ASSERT_EQ(BookmarkGroup(name, true), RtfWriter::bookmarkGroup(name, true)) << k;
+    }
+}
+
+TEST(MarkFreeIndex, EachNeedleIsFoundWhereThePlainSearchFindsIt)
+{
+    // Texts whose words recur (many matches, overlapping ones, needles that share their first
+    // units and part later), with paragraph ends and marks of codings among the words.
+    const QString words = QString("le la les une des et mais travail famille ");
+    struct Case {
+        const char *what;
+        QString text;
+        std::vector<Coding> codings;
+    };
+    const std::vector<Case> cases = {
+        {"recurring words", words.repeated(6) + "fin.", {}},
+        {"one letter over and over",
+         QString(70, QLatin1Char('a')) + " b " + QString(9, QLatin1Char('a')),
+         {}},
+        {"paragraph ends and marks",
+         words + "\n" + words + "\nla famille et le travail\n" + words,
+         {{"A:1&X%1", "les une des", 1}, {"A:2&X%2", "mais"}, {"A:3&X%3", "famille et le"}}},
+        {"a text shorter than the needles", "court", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const BookmarkDoc doc = makeDocument(c.text, c.codings);
+        const MarkFreeIndex index(doc);
+        std::vector<QString> texts;
+        for (const int length : {1, 4, 7, 8, 9, 13, 31, 64})
+            for (int start = 0; start + length <= c.text.size(); start += 5)
+                texts.push_back(c.text.mid(start, length));
+        texts.push_back(QStringLiteral("absent from every text"));
+        texts.push_back(c.text + QStringLiteral(" and beyond"));
+        std::vector<QStringView> needles(texts.begin(), texts.end());
+        std::vector<std::vector<int>> starts;
+        const bool any = index.findEach(needles, starts);
+        EXPECT_EQ(any, std::any_of(texts.begin(), texts.end(), [](const QString &t) {
+                      return t.size() >= MarkFreeIndex::MinFindEachLength;
+                  }));
+        ASSERT_EQ(starts.size(), texts.size());
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            std::vector<int> expected;
+            if (texts[k].size() >= MarkFreeIndex::MinFindEachLength)
+                for (int from = 0;;) {
+                    const FindMatch m = doc.find(texts[k], from, FindOptions{true, false});
+                    if (!m.found())
+                        break;
+                    expected.push_back(freeCount(doc, m.start));
+                    from = m.start + 1;
+                }
+            ASSERT_EQ(starts[k], expected) << texts[k].toStdString();
+        }
     }
 }
