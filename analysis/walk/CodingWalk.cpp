@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <optional>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -99,172 +99,227 @@ class PartTexts
     std::unordered_map<std::size_t, int> m_first; // hash -> latest text of that hash
 };
 
-// CountWords of the plain text of a range of a document's positions, read from the positions
+// A coding's words are CountWords of its plain text, read from the document's positions
 // themselves. The plain text leaves out objects (marks, pictures) and turns paragraph, cell and
 // line ends into characters that are no word characters, so the words are the runs of word
 // characters among the positions other than objects.
-// IsWordChar of the units below 256, looked up (accented letters need no Unicode look-up).
-const std::array<bool, 256> &latin1WordChars()
-{
-    static const std::array<bool, 256> table = [] {
-        std::array<bool, 256> t{};
-        for (int u = 0; u < 256; ++u)
-            t[std::size_t(u)] = IsWordChar(QChar(char16_t(u)));
-        return t;
-    }();
-    return table;
-}
-
-#if defined(__SSE2__)
-// The number of bits set in each byte value.
-constexpr std::array<unsigned char, 256> BitsSet = [] {
-    std::array<unsigned char, 256> t{};
-    for (unsigned b = 0; b < 256; ++b)
-        for (unsigned v = b; v; v &= v - 1)
-            ++t[b];
-    return t;
-}();
-
-// One bit for each of 8 Latin-1 units that is a word character (IsWordChar: a digit, "$", an
-// ASCII letter, or a Latin-1 letter: U+00AA, U+00B5, U+00BA, U+00C0 to U+00FF but U+00D7 and U+00F7).
-inline unsigned latin1WordBits(__m128i x)
-{
-    const __m128i lower = _mm_or_si128(x, _mm_set1_epi16(0x20));
-    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi16(lower, _mm_set1_epi16('a' - 1)),
-                                         _mm_cmpgt_epi16(_mm_set1_epi16('z' + 1), lower));
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi16(x, _mm_set1_epi16('0' - 1)),
-                                        _mm_cmpgt_epi16(_mm_set1_epi16('9' + 1), x));
-    const __m128i upper = _mm_andnot_si128(
-        _mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16(0xD7)), _mm_cmpeq_epi16(x, _mm_set1_epi16(0xF7))),
-        _mm_cmpgt_epi16(x, _mm_set1_epi16(0xBF)));
-    const __m128i single = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16('$')), _mm_cmpeq_epi16(x, _mm_set1_epi16(0xAA))),
-        _mm_or_si128(_mm_cmpeq_epi16(x, _mm_set1_epi16(0xB5)), _mm_cmpeq_epi16(x, _mm_set1_epi16(0xBA))));
-    const __m128i word = _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(upper, single));
-    return unsigned(_mm_movemask_epi8(_mm_packs_epi16(word, _mm_setzero_si128()))) & 0xFFu;
-}
-#endif
-
-int CountRangeWords(QStringView units)
-{
-    const std::array<bool, 256> &latin1 = latin1WordChars();
-    int count = 0;
-    bool inWord = false;
-    const char16_t *u = reinterpret_cast<const char16_t *>(units.utf16());
-    const qsizetype n = units.size();
-    qsizetype i = 0;
-    while (i < n) {
-#if defined(__SSE2__)
-        // Eight Latin-1 units and objects at a time (a unit beyond Latin-1: one by one).
-        if (i + 8 <= n) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
-            const __m128i object = _mm_cmpeq_epi16(x, _mm_set1_epi16(short(RtfScanner::ObjectChar)));
-            const __m128i latin1 =
-                _mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(short(0xFF00))), _mm_setzero_si128());
-            if (_mm_movemask_epi8(_mm_or_si128(latin1, object)) == 0xFFFF) {
-                const unsigned bits = latin1WordBits(x); // an object is no word character
-                // An object takes the state of the unit before it, so it splits no word.
-                unsigned through = bits;
-                for (unsigned o =
-                         unsigned(_mm_movemask_epi8(_mm_packs_epi16(object, _mm_setzero_si128()))) & 0xFFu;
-                     o; o &= o - 1) {
-                    const int k = std::countr_zero(o);
-                    const unsigned before = k == 0 ? (inWord ? 1u : 0u) : (through >> (k - 1)) & 1u;
-                    through |= before << k;
-                }
-                const unsigned before = ((through << 1) | (inWord ? 1u : 0u)) & 0xFFu;
-                count += BitsSet[bits & ~before];
-                inWord = (through >> 7) != 0;
-                i += 8;
-                continue;
-            }
-        }
-        const qsizetype stop = std::min(n, i + 8);
-#else
-        const qsizetype stop = n;
-#endif
-        for (; i < stop; ++i) {
-            const char16_t c = u[i];
-            if (c == RtfScanner::ObjectChar)
-                continue;
-            const bool w = c < 256 ? latin1[c] : IsWordChar(QChar(c));
-            count += w && !inWord;
-            inWord = w;
-        }
-    }
-    return count;
-}
-
-// The same count for any range, from one pass over the whole document (for documents whose
-// codings together are much longer than the document): the runs that start inside the range,
-// plus one when the range begins inside a run.
-class RangeWords
+//
+// The words of a document from one pass over its positions: the document's own count (the
+// editor's rule of BookmarkDoc::wordCount) and a bit map of where CountWords' words start, from
+// which the words of any range are read with two look-ups. Read 64 positions at a time; kept per
+// thread, so a walk makes no new buffers once its longest document was met.
+class DocumentWords
 {
   public:
-    explicit RangeWords(QStringView units) : m_kind(std::size_t(units.size())), m_starts(m_kind.size() + 1, 0)
+    static DocumentWords &forThread()
     {
-        const std::array<bool, 256> &latin1 = latin1WordChars();
-        bool inWord = false;
-        for (qsizetype i = 0; i < units.size(); ++i) {
-            const QChar c = units[i];
-            Kind kind = Object;
-            if (c.unicode() != RtfScanner::ObjectChar) {
-                const bool w = c.unicode() < 256 ? latin1[c.unicode()] : IsWordChar(c);
-                kind = !w ? Other : inWord ? WordGoesOn : WordStarts;
-                inWord = w;
-            }
-            m_kind[std::size_t(i)] = kind;
-            m_starts[std::size_t(i) + 1] = m_starts[std::size_t(i)] + (kind == WordStarts ? 1 : 0);
-        }
+        thread_local DocumentWords words;
+        return words;
     }
-    // Words of the positions [from, to).
+
+    void read(const BookmarkDoc &doc)
+    {
+        const QString &text = doc.positionText();
+        const char16_t *u = reinterpret_cast<const char16_t *>(text.utf16());
+        const int n = int(text.size());
+        const std::size_t blocks = std::size_t(n + 63) / 64;
+        m_length = n;
+        // One block more, empty, so that a look-up at the document's end needs no test.
+        m_blocks.resize(blocks + 1);
+        const std::vector<RtfMark> &marks = doc.scan().marks;
+        std::size_t nextMark = 0;
+        std::uint64_t inDocWord = 0, inWord = 0; // the state of the last position read, 0 or 1
+        int documentWords = 0, starts = 0;
+        std::array<char16_t, 64> tail{}; // the last, partial block, padded with units of no word
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const int base = int(b) * 64;
+            const char16_t *p = u + base;
+            if (base + 64 > n) {
+                tail.fill(0);
+                std::copy(p, u + n, tail.begin());
+                p = tail.data();
+            }
+            std::uint64_t docWord = 0, word = 0, object = 0;
+            readBlock(p, docWord, word, object);
+            // The editor's rule: marks are no characters and split no word; pictures are characters of no
+            // word.
+            std::uint64_t markBits = 0;
+            while (nextMark < marks.size() && marks[nextMark].pos < base + 64) {
+                if (marks[nextMark].pos >= base)
+                    markBits |= std::uint64_t(1) << (marks[nextMark].pos - base);
+                ++nextMark;
+            }
+            docWord &= ~markBits;
+            documentWords += bitsSet(runStarts(docWord, markBits, inDocWord));
+            // CountWords' rule over positions: every object (mark or picture) is left out.
+            word &= ~object;
+            const std::uint64_t s = runStarts(word, object, inWord);
+            m_blocks[b] = {s, word, object, starts};
+            starts += bitsSet(s);
+        }
+        m_blocks[blocks] = {0, 0, 0, starts};
+        m_documentWords = documentWords;
+    }
+
+    int documentWords() const { return m_documentWords; }
+
+    // CountWords of the plain text of the positions [from, to): the runs that start inside the
+    // range, plus one when its first position other than an object goes on with a run begun before.
     int count(int from, int to) const
     {
-        const int n = int(m_kind.size());
-        from = std::clamp(from, 0, n);
-        to = std::clamp(to, from, n);
-        int words = m_starts[std::size_t(to)] - m_starts[std::size_t(from)];
-        int first = from;
-        while (first < to && m_kind[std::size_t(first)] == Object)
-            ++first;
-        if (first < to && m_kind[std::size_t(first)] == WordGoesOn)
-            ++words;
+        from = std::clamp(from, 0, m_length);
+        to = std::clamp(to, from, m_length);
+        if (from == to)
+            return 0;
+        int words = startsBefore(to) - startsBefore(from);
+        int q = from;
+        for (;;) {
+            const std::size_t b = std::size_t(q) / 64;
+            const std::uint64_t others = ~m_blocks[b].objects >> (q % 64);
+            if (others) {
+                q += std::countr_zero(others);
+                break;
+            }
+            q = int(b + 1) * 64;
+            if (q >= to)
+                break;
+        }
+        if (q < to) {
+            const Block &b = m_blocks[std::size_t(q) / 64];
+            words += int(((b.words & ~b.starts) >> (q % 64)) & 1u);
+        }
         return words;
     }
 
   private:
-    enum Kind : unsigned char { Object, Other, WordStarts, WordGoesOn };
-    std::vector<Kind> m_kind;
-    std::vector<int> m_starts; // m_starts[p]: runs that start before p
+    struct Block {
+        std::uint64_t starts;  // where CountWords' runs start
+        std::uint64_t words;   // IsWordChar's positions (objects left out)
+        std::uint64_t objects; // marks and pictures
+        int before;            // runs that start before the block
+    };
+
+    // The bits set in a word (no population count instruction is assumed).
+    static int bitsSet(std::uint64_t v)
+    {
+        v = v - ((v >> 1) & 0x5555555555555555ull);
+        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+        v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return int((v * 0x0101010101010101ull) >> 56);
+    }
+
+    int startsBefore(int pos) const
+    {
+        const Block &b = m_blocks[std::size_t(pos) / 64];
+        const int r = pos % 64;
+        return b.before + (r ? bitsSet(b.starts & ((std::uint64_t(1) << r) - 1)) : 0);
+    }
+
+    // The starts of the runs of word bits, where a skipped position takes the state of the one
+    // before it (so it splits no run); state is the last position's state, carried to the next block.
+    static std::uint64_t runStarts(std::uint64_t word, std::uint64_t skipped, std::uint64_t &state)
+    {
+        std::uint64_t through = word;
+        for (std::uint64_t m = skipped; m; m &= m - 1) {
+            const int k = std::countr_zero(m);
+            const std::uint64_t before = k == 0 ? state : (through >> (k - 1)) & 1u;
+            through |= before << k;
+        }
+        const std::uint64_t starts = word & ~((through << 1) | state);
+        state = through >> 63;
+        return starts;
+    }
+
+    // The three masks of 64 units: the editor's word characters (65 and above, but the position
+    // model's own units), IsWordChar's (objects left out), and objects.
+    static void readBlock(const char16_t *p, std::uint64_t &docWord, std::uint64_t &word,
+                          std::uint64_t &object)
+    {
+        const auto ownUnit = [](char16_t c) {
+            return c == RtfScanner::ObjectChar || c == RtfScanner::ParagraphEnd ||
+                   c == RtfScanner::LineBreak || c == RtfScanner::CellStart || c == RtfScanner::TableEnd;
+        };
+#if defined(__SSE2__)
+        // Sixteen units at a time, as bytes: the Latin-1 units keep their value, the others are
+        // told apart by a mask and looked at one by one (objects, and the rare letters beyond Latin-1).
+        const __m128i high = _mm_set1_epi16(short(0xFF00));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i x20 = _mm_set1_epi8(0x20), a = _mm_set1_epi8('a'), n25 = _mm_set1_epi8(25);
+        const __m128i d0 = _mm_set1_epi8('0'), n9 = _mm_set1_epi8(9), xF7 = _mm_set1_epi8(char(0xF7));
+        const __m128i xC0 = _mm_set1_epi8(char(0xC0)), dollar = _mm_set1_epi8('$');
+        const __m128i xAA = _mm_set1_epi8(char(0xAA)), xB5 = _mm_set1_epi8(char(0xB5));
+        const __m128i xBA = _mm_set1_epi8(char(0xBA)), n65 = _mm_set1_epi8(65);
+        for (int j = 0; j < 64; j += 16) {
+            const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j));
+            const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j + 8));
+            const __m128i latin1 = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(x0, high), zero),
+                                                   _mm_cmpeq_epi16(_mm_and_si128(x1, high), zero));
+            const __m128i b = _mm_and_si128(_mm_packus_epi16(x0, x1), latin1); // others: 0
+            const __m128i lower = _mm_or_si128(b, x20);
+            const __m128i fromA = _mm_sub_epi8(lower, a);
+            const __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, n25), fromA);
+            const __m128i from0 = _mm_sub_epi8(b, d0);
+            const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(from0, n9), from0);
+            // U+00C0 to U+00FF but U+00D7 and U+00F7.
+            const __m128i upper =
+                _mm_andnot_si128(_mm_cmpeq_epi8(lower, xF7), _mm_cmpeq_epi8(_mm_max_epu8(b, xC0), b));
+            const __m128i single =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, dollar), _mm_cmpeq_epi8(b, xAA)),
+                             _mm_or_si128(_mm_cmpeq_epi8(b, xB5), _mm_cmpeq_epi8(b, xBA)));
+            const __m128i isWord = _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(upper, single));
+            const __m128i atLeast65 = _mm_cmpeq_epi8(_mm_max_epu8(b, n65), b);
+            std::uint64_t w = unsigned(_mm_movemask_epi8(isWord));
+            std::uint64_t d = unsigned(_mm_movemask_epi8(atLeast65));
+            std::uint64_t o = 0;
+            // Units beyond Latin-1 (b is 0 there, so neither mask holds them yet).
+            for (unsigned others = ~unsigned(_mm_movemask_epi8(latin1)) & 0xFFFFu; others;
+                 others &= others - 1) {
+                const int k = std::countr_zero(others);
+                const char16_t c = p[j + k];
+                if (c == RtfScanner::ObjectChar)
+                    o |= 1u << k;
+                else if (QChar(c).isLetter())
+                    w |= 1u << k;
+                if (!ownUnit(c))
+                    d |= 1u << k;
+            }
+            word |= w << j;
+            docWord |= d << j;
+            object |= o << j;
+        }
+#else
+        for (int k = 0; k < 64; ++k) {
+            const char16_t c = p[k];
+            const std::uint64_t one = std::uint64_t(1) << k;
+            if (c == RtfScanner::ObjectChar)
+                object |= one;
+            else if (IsWordChar(QChar(c)))
+                word |= one;
+            if (c >= 65 && !ownUnit(c))
+                docWord |= one;
+        }
+#endif
+    }
+
+    int m_length = 0;
+    int m_documentWords = 0;
+    std::vector<Block> m_blocks;
 };
 
 AnalysisDocument ReadAnalysisDocument(const BookmarkDoc &doc, bool wantText, bool wantWords,
                                       const CoderAccess &access, const QSet<QString> *codes)
 {
     AnalysisDocument result;
-    if (wantWords)
-        result.words = doc.wordCount();
+    DocumentWords *words = nullptr;
+    if (wantWords) {
+        words = &DocumentWords::forThread();
+        words->read(doc);
+        result.words = words->documentWords();
+    }
     const bool everyCoder = MaySeeOtherCoders(access.rights);
     const auto skipped = [&doc](int pos) { return doc.isObject(pos) || doc.isHidden(pos); };
     PartTexts &codeTexts = PartTexts::forThread(0);
     PartTexts &coderTexts = PartTexts::forThread(1);
-    // Coded ranges much longer together than the document are counted from one pass over the
-    // document, others from their own positions.
-    std::optional<RangeWords> words;
-    if (wantWords) {
-        qint64 coded = 0;
-        doc.forEachBookmark(
-            [&coded](const QString &, const BookmarkRange &r) { coded += r.end - r.innerStart(); });
-        if (coded > 2 * qint64(doc.length()))
-            words.emplace(doc.positionText());
-    }
-    const auto rangeWords = [&](const BookmarkRange &r) {
-        if (words)
-            return words->count(r.innerStart(), r.end);
-        const int from = std::clamp(r.innerStart(), 0, doc.length());
-        const int to = std::clamp(r.end, from, doc.length());
-        return CountRangeWords(QStringView(doc.positionText()).sliced(from, to - from));
-    };
     result.segments.reserve(std::size_t(doc.bookmarkCount()));
     doc.forEachBookmark([&](const QString &name, const BookmarkRange &range) {
         // The code and coder as ParseCodeAndCoder finds them, read in place.
@@ -316,8 +371,8 @@ AnalysisDocument ReadAnalysisDocument(const BookmarkDoc &doc, bool wantText, boo
         s.endPos = end;
         s.startPara = doc.paragraphAt(start);
         s.endPara = doc.paragraphAt(end > start ? end - 1 : start);
-        if (wantWords)
-            s.words = rangeWords(range);
+        if (words)
+            s.words = words->count(range.innerStart(), range.end);
         if (wantText)
             s.text = doc.plainText(range.innerStart(), range.innerLength());
         result.segments.push_back(std::move(s));

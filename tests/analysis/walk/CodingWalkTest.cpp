@@ -147,6 +147,63 @@ TEST(CodingWalkSegments, WordsAreCountWordsOfTheCodedText)
     }
 }
 
+// Long documents whose codings start and end anywhere: inside words, on marks, in any block of
+// positions the count reads at once; letters and other characters beyond Latin-1 (one by one and
+// in runs), surrogate pairs, digits, "$", tabs and paragraph ends among them.
+TEST(CodingWalkSegments, WordsOfCodingsAnywhereInLongDocuments)
+{
+    const QStringList pieces{QStringLiteral("ab"),
+                             QStringLiteral("c\u0153ur"),
+                             QStringLiteral("\u03a9\u03bb\u03c6\u03b1"),
+                             QStringLiteral("\u20ac"),
+                             QStringLiteral("\u2013"),
+                             QStringLiteral("\U0001F600"),
+                             QStringLiteral("1999"),
+                             QStringLiteral("$"),
+                             QStringLiteral(" "),
+                             QStringLiteral("  "),
+                             QStringLiteral("\t"),
+                             QStringLiteral("\n"),
+                             QStringLiteral("{N}{/N}"),
+                             QStringLiteral("_x~"),
+                             QStringLiteral("\u00d7\u00ff\u00aa\u00bf"),
+                             QStringLiteral("d\u00e9j\u00e0"),
+                             QStringLiteral("wordsandwordsandwords")};
+    QMap<QString, QString> names{{"N", QStringLiteral("note")}};
+    for (int k = 0; k < 24; ++k)
+        names.insert(QStringLiteral("C%1").arg(k), codingName(QStringLiteral("K%1").arg(k)));
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int docNo = 0; docNo < 4; ++docNo) {
+        // 400 pieces; each coding starts at one piece and ends at a later one (or the same).
+        const int count = 400;
+        std::vector<QStringList> opens(count + 1), closes(count + 1);
+        for (int k = 0; k < 24; ++k) {
+            const int first = int(next(count));
+            const int last = std::min(count, first + int(next(docNo == 3 ? count : 60)));
+            opens[std::size_t(first)].append(QStringLiteral("{C%1}").arg(k));
+            closes[std::size_t(last)].append(QStringLiteral("{/C%1}").arg(k));
+        }
+        QString marked;
+        for (int i = 0; i <= count; ++i) {
+            marked += closes[std::size_t(i)].join(QString()) + opens[std::size_t(i)].join(QString());
+            if (i < count)
+                marked += pieces[qsizetype(next(std::uint32_t(pieces.size())))];
+        }
+        const QByteArray rtf = markedRtf(marked, names);
+        const BookmarkDoc doc(rtf);
+        ASSERT_GT(doc.length(), 1000) << docNo;
+        const AnalysisDocument d = ReadAnalysisDocument(rtf, false, true, everyone);
+        ASSERT_EQ(d.segments.size(), 24u) << docNo;
+        for (const AnalysisSegment &s : d.segments)
+            EXPECT_EQ(s.words, CountWords(doc.bookmarkText(s.name))) << docNo << " " << s.code.toStdString();
+        EXPECT_EQ(d.words, doc.wordCount()) << docNo;
+    }
+}
+
 TEST(CodingWalkSegments, CountWordsAndKeepDocumentOrder)
 {
     const QMap<QString, QString> names{
