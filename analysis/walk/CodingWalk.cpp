@@ -14,6 +14,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define CORVANEL_WIDE_WORDS 1
+#endif
+
+#include <atomic>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +31,8 @@
 
 namespace corvanel
 {
+
+std::atomic<bool> NarrowWordCountForTesting{false};
 
 namespace
 {
@@ -131,6 +139,7 @@ class DocumentWords
         std::uint64_t inDocWord = 0, inWord = 0; // the state of the last position read, 0 or 1
         int documentWords = 0, starts = 0;
         std::array<char16_t, 64> tail{}; // the last, partial block, padded with units of no word
+        const ReadBlock read = blockReader();
         for (std::size_t b = 0; b < blocks; ++b) {
             const int base = int(b) * 64;
             const char16_t *p = u + base;
@@ -140,7 +149,7 @@ class DocumentWords
                 p = tail.data();
             }
             std::uint64_t docWord = 0, word = 0, object = 0;
-            readBlock(p, docWord, word, object);
+            read(p, docWord, word, object);
             // The editor's rule: marks are no characters and split no word; pictures are characters of no
             // word.
             std::uint64_t markBits = 0;
@@ -230,15 +239,18 @@ class DocumentWords
         return starts;
     }
 
+    // The position model's own units.
+    static bool ownUnit(char16_t c)
+    {
+        return c == RtfScanner::ObjectChar || c == RtfScanner::ParagraphEnd || c == RtfScanner::LineBreak ||
+               c == RtfScanner::CellStart || c == RtfScanner::TableEnd;
+    }
+
     // The three masks of 64 units: the editor's word characters (65 and above, but the position
     // model's own units), IsWordChar's (objects left out), and objects.
     static void readBlock(const char16_t *p, std::uint64_t &docWord, std::uint64_t &word,
                           std::uint64_t &object)
     {
-        const auto ownUnit = [](char16_t c) {
-            return c == RtfScanner::ObjectChar || c == RtfScanner::ParagraphEnd ||
-                   c == RtfScanner::LineBreak || c == RtfScanner::CellStart || c == RtfScanner::TableEnd;
-        };
 #if defined(__SSE2__)
         // Sixteen units at a time, as bytes: the Latin-1 units keep their value, the others are
         // told apart by a mask and looked at one by one (objects, and the rare letters beyond Latin-1).
@@ -299,6 +311,104 @@ class DocumentWords
                 docWord |= one;
         }
 #endif
+    }
+
+#if defined(CORVANEL_WIDE_WORDS)
+    // IsWordChar of a Latin-1 byte as two looked-up nibbles: hi[b >> 4] & lo[b & 15] is not 0.
+    // Each distinct row of 16 bytes (one high nibble) takes one bit; a low nibble holds the bits
+    // of the rows in which it is a word character.
+    struct NibbleTables {
+        std::array<unsigned char, 16> lo{}, hi{};
+    };
+    static constexpr NibbleTables nibbleTables()
+    {
+        const auto isWord = [](unsigned b) {
+            return (b >= '0' && b <= '9') || b == '$' || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') ||
+                   b == 0xAA || b == 0xB5 || b == 0xBA || (b >= 0xC0 && b != 0xD7 && b != 0xF7);
+        };
+        NibbleTables t;
+        std::array<unsigned, 8> rows{};
+        int used = 0;
+        for (unsigned h = 0; h < 16; ++h) {
+            unsigned row = 0;
+            for (unsigned l = 0; l < 16; ++l)
+                row |= unsigned(isWord(h * 16 + l)) << l;
+            if (!row)
+                continue;
+            int bit = 0;
+            while (bit < used && rows[std::size_t(bit)] != row)
+                ++bit;
+            if (bit == used) {
+                if (used == 8)
+                    throw "more than eight distinct rows"; // stops the compilation
+                rows[std::size_t(used++)] = row;
+            }
+            t.hi[h] = static_cast<unsigned char>(1u << bit);
+            for (unsigned l = 0; l < 16; ++l)
+                if ((row >> l) & 1u)
+                    t.lo[l] = static_cast<unsigned char>(t.lo[l] | (1u << bit));
+        }
+        return t;
+    }
+
+    // readBlock with 256-bit vectors, 32 units at a time, and the nibble tables.
+    __attribute__((target("avx2"))) static void readBlockWide(const char16_t *p, std::uint64_t &docWord,
+                                                              std::uint64_t &word, std::uint64_t &object)
+    {
+        static constexpr NibbleTables tables = nibbleTables();
+        const __m256i lo =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tables.lo.data())));
+        const __m256i hi =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tables.hi.data())));
+        const __m256i high = _mm256_set1_epi16(short(0xFF00));
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        const __m256i n65 = _mm256_set1_epi8(65);
+        for (int j = 0; j < 64; j += 32) {
+            const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + j));
+            const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + j + 16));
+            // Packing works within each 128-bit half; the permutation puts the units back in order.
+            const __m256i latin1 = _mm256_permute4x64_epi64(
+                _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_and_si256(x0, high), zero),
+                                   _mm256_cmpeq_epi16(_mm256_and_si256(x1, high), zero)),
+                0xD8);
+            const __m256i b =
+                _mm256_and_si256(_mm256_permute4x64_epi64(_mm256_packus_epi16(x0, x1), 0xD8), latin1);
+            const __m256i classes =
+                _mm256_and_si256(_mm256_shuffle_epi8(lo, _mm256_and_si256(b, nibble)),
+                                 _mm256_shuffle_epi8(hi, _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
+            std::uint64_t w =
+                ~std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, zero)))) &
+                0xFFFFFFFFu;
+            std::uint64_t d = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(b, n65), b)));
+            std::uint64_t o = 0;
+            for (std::uint64_t others = ~std::uint64_t(unsigned(_mm256_movemask_epi8(latin1))) & 0xFFFFFFFFu;
+                 others; others &= others - 1) {
+                const int k = std::countr_zero(others);
+                const char16_t c = p[j + k];
+                if (c == RtfScanner::ObjectChar)
+                    o |= std::uint64_t(1) << k;
+                else if (QChar(c).isLetter())
+                    w |= std::uint64_t(1) << k;
+                if (!ownUnit(c))
+                    d |= std::uint64_t(1) << k;
+            }
+            word |= w << j;
+            docWord |= d << j;
+            object |= o << j;
+        }
+    }
+#endif
+
+    using ReadBlock = void (*)(const char16_t *, std::uint64_t &, std::uint64_t &, std::uint64_t &);
+    static ReadBlock blockReader()
+    {
+#if defined(CORVANEL_WIDE_WORDS)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide && !NarrowWordCountForTesting.load(std::memory_order_relaxed))
+            return readBlockWide;
+#endif
+        return readBlock;
     }
 
     int m_length = 0;

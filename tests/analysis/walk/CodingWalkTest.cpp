@@ -25,6 +25,18 @@ namespace
 
 const CoderAccess everyone{QStringLiteral("11111111111111111111"), QStringLiteral("Marie")};
 
+// Runs a check with the word count on each vector width it may use (the wider where the
+// processor has it, and the narrower).
+template <typename Check> void onEveryWidth(Check check)
+{
+    for (const bool narrow : {false, true}) {
+        SCOPED_TRACE(narrow ? "128-bit vectors" : "widest vectors");
+        NarrowWordCountForTesting = narrow;
+        check();
+    }
+    NarrowWordCountForTesting = false;
+}
+
 const AnalysisSegment *segmentOf(const AnalysisDocument &d, const QString &code)
 {
     for (const AnalysisSegment &s : d.segments)
@@ -135,16 +147,18 @@ TEST(CodingWalkSegments, WordsAreCountWordsOfTheCodedText)
             " w\\par\\trowd\\cellx1000\\cellx2000\\intbl on" + start(c) + "e\\cell two\\cell" + end(b) +
             "\\row\\pard th" + end(c) + "ree\\par}",
     };
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-        const BookmarkDoc doc(documents[i]);
-        const AnalysisDocument d = ReadAnalysisDocument(documents[i], true, true, everyone);
-        ASSERT_FALSE(d.segments.empty()) << i;
-        for (const AnalysisSegment &s : d.segments) {
-            EXPECT_EQ(s.words, CountWords(doc.bookmarkText(s.name))) << i << " " << s.code.toStdString();
-            EXPECT_EQ(s.text, doc.bookmarkText(s.name)) << i << " " << s.code.toStdString();
+    onEveryWidth([&documents] {
+        for (std::size_t i = 0; i < documents.size(); ++i) {
+            const BookmarkDoc doc(documents[i]);
+            const AnalysisDocument d = ReadAnalysisDocument(documents[i], true, true, everyone);
+            ASSERT_FALSE(d.segments.empty()) << i;
+            for (const AnalysisSegment &s : d.segments) {
+                EXPECT_EQ(s.words, CountWords(doc.bookmarkText(s.name))) << i << " " << s.code.toStdString();
+                EXPECT_EQ(s.text, doc.bookmarkText(s.name)) << i << " " << s.code.toStdString();
+            }
+            EXPECT_EQ(d.words, doc.wordCount()) << i;
         }
-        EXPECT_EQ(d.words, doc.wordCount()) << i;
-    }
+    });
 }
 
 // Long documents whose codings start and end anywhere: inside words, on marks, in any block of
@@ -196,11 +210,14 @@ TEST(CodingWalkSegments, WordsOfCodingsAnywhereInLongDocuments)
         const QByteArray rtf = markedRtf(marked, names);
         const BookmarkDoc doc(rtf);
         ASSERT_GT(doc.length(), 1000) << docNo;
-        const AnalysisDocument d = ReadAnalysisDocument(rtf, false, true, everyone);
-        ASSERT_EQ(d.segments.size(), 24u) << docNo;
-        for (const AnalysisSegment &s : d.segments)
-            EXPECT_EQ(s.words, CountWords(doc.bookmarkText(s.name))) << docNo << " " << s.code.toStdString();
-        EXPECT_EQ(d.words, doc.wordCount()) << docNo;
+        onEveryWidth([&] {
+            const AnalysisDocument d = ReadAnalysisDocument(rtf, false, true, everyone);
+            ASSERT_EQ(d.segments.size(), 24u) << docNo;
+            for (const AnalysisSegment &s : d.segments)
+                EXPECT_EQ(s.words, CountWords(doc.bookmarkText(s.name)))
+                    << docNo << " " << s.code.toStdString();
+            EXPECT_EQ(d.words, doc.wordCount()) << docNo;
+        });
     }
 }
 
