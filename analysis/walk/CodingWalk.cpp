@@ -134,43 +134,36 @@ class DocumentWords
         m_length = n;
         // One block more, empty, so that a look-up at the document's end needs no test.
         m_blocks.resize(blocks + 1);
-        const std::vector<RtfMark> &marks = doc.scan().marks;
-        std::size_t nextMark = 0;
-        std::uint64_t inDocWord = 0, inWord = 0; // the state of the last position read, 0 or 1
-        int documentWords = 0, starts = 0;
-        std::array<char16_t, 64> tail{}; // the last, partial block, padded with units of no word
-        const ReadBlock read = blockReader();
-        for (std::size_t b = 0; b < blocks; ++b) {
-            const int base = int(b) * 64;
-            const char16_t *p = u + base;
-            if (base + 64 > n) {
-                tail.fill(0);
-                std::copy(p, u + n, tail.begin());
-                p = tail.data();
-            }
-            std::uint64_t docWord = 0, word = 0, object = 0;
-            read(p, docWord, word, object);
-            // The editor's rule: marks are no characters and split no word; pictures are characters of no
-            // word.
-            std::uint64_t markBits = 0;
-            while (nextMark < marks.size() && marks[nextMark].pos < base + 64) {
-                if (marks[nextMark].pos >= base)
-                    markBits |= std::uint64_t(1) << (marks[nextMark].pos - base);
-                ++nextMark;
-            }
-            docWord &= ~markBits;
-            documentWords += bitsSet(runStarts(docWord, markBits, inDocWord));
-            // CountWords' rule over positions: every object (mark or picture) is left out.
-            word &= ~object;
-            const std::uint64_t s = runStarts(word, object, inWord);
-            m_blocks[b] = {s, word, object, starts};
-            starts += bitsSet(s);
+        m_blocks[blocks] = Block{};
+        // The masks of every block first, then the runs in them; with the widest vectors and the
+        // population count where the processor has them.
+        const bool wide = wideAvailable();
+        const std::size_t whole = std::size_t(n) / 64;
+        const auto readMasks = [wide](const char16_t *p, std::size_t count, Block *out) {
+#if defined(CORVANEL_WIDE_WORDS)
+            if (wide)
+                return readBlocksWide(p, count, out);
+#endif
+            for (std::size_t b = 0; b < count; ++b)
+                readBlock(p + 64 * b, out[b]);
+        };
+        readMasks(u, whole, m_blocks.data());
+        if (whole < blocks) {
+            std::array<char16_t, 64> tail{}; // the last, partial block, padded with units of no word
+            std::copy(u + whole * 64, u + n, tail.begin());
+            readMasks(tail.data(), 1, m_blocks.data() + whole);
         }
-        m_blocks[blocks] = {0, 0, 0, starts};
-        m_documentWords = documentWords;
+#if defined(CORVANEL_WIDE_WORDS)
+        if (wide)
+            return findRunsWide(doc.scan().marks, blocks);
+#endif
+        findRuns<false>(doc.scan().marks, blocks);
     }
 
-    int documentWords() const { return m_documentWords; }
+    int documentWords() const
+    {
+        return m_documentWords;
+    }
 
     // CountWords of the plain text of the positions [from, to): the runs that start inside the
     // range, plus one when its first position other than an object goes on with a run begun before.
@@ -202,11 +195,42 @@ class DocumentWords
 
   private:
     struct Block {
-        std::uint64_t starts;  // where CountWords' runs start
-        std::uint64_t words;   // IsWordChar's positions (objects left out)
-        std::uint64_t objects; // marks and pictures
-        int before;            // runs that start before the block
+        std::uint64_t starts = 0;   // where CountWords' runs start
+        std::uint64_t words = 0;    // IsWordChar's positions (objects left out)
+        std::uint64_t objects = 0;  // marks and pictures
+        std::uint64_t docWords = 0; // the editor's word characters (pictures and marks left out)
+        int before = 0;             // runs that start before the block
     };
+
+    // The runs of every block from its masks: the document's words and the starts of CountWords' runs.
+    template <bool Popcount>
+    [[gnu::always_inline]] inline void findRuns(const std::vector<RtfMark> &marks, std::size_t blocks)
+    {
+        const auto bits = [](std::uint64_t v) { return Popcount ? __builtin_popcountll(v) : bitsSet(v); };
+        std::size_t nextMark = 0;
+        std::uint64_t inDocWord = 0, inWord = 0; // the state of the last position read, 0 or 1
+        int documentWords = 0, starts = 0;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            Block &block = m_blocks[b];
+            const int base = int(b) * 64;
+            // The editor's rule: marks are no characters and split no word; pictures are
+            // characters of no word.
+            std::uint64_t markBits = 0;
+            while (nextMark < marks.size() && marks[nextMark].pos < base + 64) {
+                if (marks[nextMark].pos >= base)
+                    markBits |= std::uint64_t(1) << (marks[nextMark].pos - base);
+                ++nextMark;
+            }
+            documentWords += bits(runStarts(block.docWords & ~markBits, markBits, inDocWord));
+            // CountWords' rule over positions: every object (mark or picture) is left out.
+            block.words &= ~block.objects;
+            block.starts = runStarts(block.words, block.objects, inWord);
+            block.before = starts;
+            starts += bits(block.starts);
+        }
+        m_blocks[blocks].before = starts;
+        m_documentWords = documentWords;
+    }
 
     // The bits set in a word (no population count instruction is assumed).
     static int bitsSet(std::uint64_t v)
@@ -248,9 +272,9 @@ class DocumentWords
 
     // The three masks of 64 units: the editor's word characters (65 and above, but the position
     // model's own units), IsWordChar's (objects left out), and objects.
-    static void readBlock(const char16_t *p, std::uint64_t &docWord, std::uint64_t &word,
-                          std::uint64_t &object)
+    static void readBlock(const char16_t *p, Block &out)
     {
+        std::uint64_t docWord = 0, word = 0, object = 0;
 #if defined(__SSE2__)
         // Sixteen units at a time, as bytes: the Latin-1 units keep their value, the others are
         // told apart by a mask and looked at one by one (objects, and the rare letters beyond Latin-1).
@@ -311,6 +335,9 @@ class DocumentWords
                 docWord |= one;
         }
 #endif
+        out.docWords = docWord;
+        out.words = word;
+        out.objects = object;
     }
 
 #if defined(CORVANEL_WIDE_WORDS)
@@ -351,9 +378,9 @@ class DocumentWords
         return t;
     }
 
-    // readBlock with 256-bit vectors, 32 units at a time, and the nibble tables.
-    __attribute__((target("avx2"))) static void readBlockWide(const char16_t *p, std::uint64_t &docWord,
-                                                              std::uint64_t &word, std::uint64_t &object)
+    // readBlock over count blocks with 256-bit vectors, 32 units at a time, and the nibble tables.
+    __attribute__((target("avx2"))) static void readBlocksWide(const char16_t *units, std::size_t count,
+                                                               Block *out)
     {
         static constexpr NibbleTables tables = nibbleTables();
         const __m256i lo =
@@ -364,51 +391,66 @@ class DocumentWords
         const __m256i zero = _mm256_setzero_si256();
         const __m256i nibble = _mm256_set1_epi8(0x0F);
         const __m256i n65 = _mm256_set1_epi8(65);
-        for (int j = 0; j < 64; j += 32) {
-            const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + j));
-            const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + j + 16));
-            // Packing works within each 128-bit half; the permutation puts the units back in order.
-            const __m256i latin1 = _mm256_permute4x64_epi64(
-                _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_and_si256(x0, high), zero),
-                                   _mm256_cmpeq_epi16(_mm256_and_si256(x1, high), zero)),
-                0xD8);
-            const __m256i b =
-                _mm256_and_si256(_mm256_permute4x64_epi64(_mm256_packus_epi16(x0, x1), 0xD8), latin1);
-            const __m256i classes =
-                _mm256_and_si256(_mm256_shuffle_epi8(lo, _mm256_and_si256(b, nibble)),
-                                 _mm256_shuffle_epi8(hi, _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
-            std::uint64_t w =
-                ~std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, zero)))) &
-                0xFFFFFFFFu;
-            std::uint64_t d = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(b, n65), b)));
-            std::uint64_t o = 0;
-            for (std::uint64_t others = ~std::uint64_t(unsigned(_mm256_movemask_epi8(latin1))) & 0xFFFFFFFFu;
-                 others; others &= others - 1) {
-                const int k = std::countr_zero(others);
-                const char16_t c = p[j + k];
-                if (c == RtfScanner::ObjectChar)
-                    o |= std::uint64_t(1) << k;
-                else if (QChar(c).isLetter())
-                    w |= std::uint64_t(1) << k;
-                if (!ownUnit(c))
-                    d |= std::uint64_t(1) << k;
+        for (std::size_t block = 0; block < count; ++block) {
+            const char16_t *p = units + 64 * block;
+            std::uint64_t docWord = 0, word = 0, object = 0;
+            for (int j = 0; j < 64; j += 32) {
+                const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + j));
+                const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + j + 16));
+                // Packing works within each 128-bit half; the permutation puts the units back in order.
+                const __m256i latin1 = _mm256_permute4x64_epi64(
+                    _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_and_si256(x0, high), zero),
+                                       _mm256_cmpeq_epi16(_mm256_and_si256(x1, high), zero)),
+                    0xD8);
+                const __m256i b =
+                    _mm256_and_si256(_mm256_permute4x64_epi64(_mm256_packus_epi16(x0, x1), 0xD8), latin1);
+                const __m256i classes = _mm256_and_si256(
+                    _mm256_shuffle_epi8(lo, _mm256_and_si256(b, nibble)),
+                    _mm256_shuffle_epi8(hi, _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
+                std::uint64_t w =
+                    ~std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, zero)))) &
+                    0xFFFFFFFFu;
+                std::uint64_t d =
+                    unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(b, n65), b)));
+                std::uint64_t o = 0;
+                for (std::uint64_t others =
+                         ~std::uint64_t(unsigned(_mm256_movemask_epi8(latin1))) & 0xFFFFFFFFu;
+                     others; others &= others - 1) {
+                    const int k = std::countr_zero(others);
+                    const char16_t c = p[j + k];
+                    if (c == RtfScanner::ObjectChar)
+                        o |= std::uint64_t(1) << k;
+                    else if (QChar(c).isLetter())
+                        w |= std::uint64_t(1) << k;
+                    if (!ownUnit(c))
+                        d |= std::uint64_t(1) << k;
+                }
+                word |= w << j;
+                docWord |= d << j;
+                object |= o << j;
             }
-            word |= w << j;
-            docWord |= d << j;
-            object |= o << j;
+            out[block].docWords = docWord;
+            out[block].words = word;
+            out[block].objects = object;
         }
+    }
+
+    // findRuns with the population count instruction.
+    __attribute__((target("popcnt"))) void findRunsWide(const std::vector<RtfMark> &marks, std::size_t blocks)
+    {
+        findRuns<true>(marks, blocks);
     }
 #endif
 
-    using ReadBlock = void (*)(const char16_t *, std::uint64_t &, std::uint64_t &, std::uint64_t &);
-    static ReadBlock blockReader()
+    // True when the 256-bit vectors and the population count may be used.
+    static bool wideAvailable()
     {
 #if defined(CORVANEL_WIDE_WORDS)
-        static const bool wide = __builtin_cpu_supports("avx2");
-        if (wide && !NarrowWordCountForTesting.load(std::memory_order_relaxed))
-            return readBlockWide;
+        static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+        return wide && !NarrowWordCountForTesting.load(std::memory_order_relaxed);
+#else
+        return false;
 #endif
-        return readBlock;
     }
 
     int m_length = 0;
