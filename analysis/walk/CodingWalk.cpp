@@ -25,7 +25,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,55 +55,51 @@ class PartTexts
 
     QString take(QStringView text)
     {
-        // The few texts of most documents are found by comparing them; past Few texts they are
-        // looked up by a hash of the whole text, so a document with many distinct codes costs
-        // one lookup per coding. A null text and an empty one are told apart.
-        if (!m_indexed) {
-            for (const Known &k : m_texts)
-                if (k.text.isNull() == text.isNull() && QStringView(k.text) == text)
-                    return k.text;
-            m_texts.push_back({text.toString(), -1});
-            if (m_texts.size() > Few) {
-                m_indexed = true;
-                for (std::size_t i = 0; i < m_texts.size(); ++i) {
-                    const QString &t = m_texts[i].text;
-                    auto [it, added] = m_first.try_emplace(hashOf(t), int(i));
-                    if (!added) {
-                        m_texts[i].next = it->second;
-                        it->second = int(i);
-                    }
-                }
-            }
-            return m_texts.back().text;
+        // Looked up by a hash of the whole text in a table of open addresses, so a document with
+        // many distinct codes costs one short probe per coding. A null text and an empty one are
+        // told apart.
+        const std::uint32_t hash = hashOf(text);
+        if (m_slots.empty())
+            m_slots.assign(64, -1);
+        std::size_t mask = m_slots.size() - 1;
+        std::size_t i = hash & mask;
+        for (; m_slots[i] >= 0; i = (i + 1) & mask) {
+            const Known &k = m_texts[std::size_t(m_slots[i])];
+            if (k.hash == hash && k.text.isNull() == text.isNull() && QStringView(k.text) == text)
+                return k.text;
         }
-        const std::size_t hash = hashOf(text);
-        auto [it, added] = m_first.try_emplace(hash, int(m_texts.size()));
-        if (!added) {
-            for (int i = it->second; i >= 0; i = m_texts[std::size_t(i)].next) {
-                const QString &known = m_texts[std::size_t(i)].text;
-                if (known.isNull() == text.isNull() && QStringView(known) == text)
-                    return known;
+        m_texts.push_back({text.toString(), hash});
+        if (m_texts.size() * 2 <= m_slots.size()) {
+            m_slots[i] = int(m_texts.size()) - 1;
+        } else {
+            // At most half full: twice as many slots, every text placed again.
+            m_slots.assign(m_slots.size() * 2, -1);
+            mask = m_slots.size() - 1;
+            for (std::size_t t = 0; t < m_texts.size(); ++t) {
+                std::size_t j = m_texts[t].hash & mask;
+                while (m_slots[j] >= 0)
+                    j = (j + 1) & mask;
+                m_slots[j] = int(t);
             }
-            // Another text with the same hash: put in front of the chain.
-            m_texts.push_back({text.toString(), it->second});
-            it->second = int(m_texts.size()) - 1;
-            return m_texts.back().text;
         }
-        m_texts.push_back({text.toString(), -1});
         return m_texts.back().text;
     }
 
   private:
-    static constexpr std::size_t Few = 16;
     static constexpr std::size_t MaxKept = 4096;
-    static std::size_t hashOf(QStringView text) { return qHash(text) ^ (text.isNull() ? 0x9e3779b9u : 0u); }
+    static std::uint32_t hashOf(QStringView text)
+    {
+        std::uint32_t h = text.isNull() ? 0x9e3779b9u : 2166136261u;
+        for (const QChar c : text)
+            h = (h ^ c.unicode()) * 16777619u;
+        return h ^ (h >> 15);
+    }
     struct Known {
         QString text;
-        int next; // the previous text of the same hash, -1 for none
+        std::uint32_t hash;
     };
-    bool m_indexed = false;
     std::vector<Known> m_texts;
-    std::unordered_map<std::size_t, int> m_first; // hash -> latest text of that hash
+    std::vector<int> m_slots; // index in m_texts, -1 for a free slot
 };
 
 // A coding's words are CountWords of its plain text, read from the document's positions
