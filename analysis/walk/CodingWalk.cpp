@@ -148,11 +148,14 @@ class DocumentWords
             std::copy(u + whole * 64, u + n, tail.begin());
             readMasks(tail.data(), 1, m_blocks.data() + whole);
         }
+        for (const RtfMark &m : doc.scan().marks)
+            if (m.pos >= 0 && m.pos < n)
+                m_blocks[std::size_t(m.pos) / 64].marks |= std::uint64_t(1) << (m.pos % 64);
 #if defined(CORVANEL_WIDE_WORDS)
         if (wide)
-            return findRunsWide(doc.scan().marks, blocks);
+            return findRunsWide(blocks);
 #endif
-        findRuns<false>(doc.scan().marks, blocks);
+        findRuns<false>(blocks);
     }
 
     int documentWords() const
@@ -194,29 +197,21 @@ class DocumentWords
         std::uint64_t words = 0;    // IsWordChar's positions (objects left out)
         std::uint64_t objects = 0;  // marks and pictures
         std::uint64_t docWords = 0; // the editor's word characters (pictures and marks left out)
+        std::uint64_t marks = 0;    // bookmark marks
         int before = 0;             // runs that start before the block
     };
 
     // The runs of every block from its masks: the document's words and the starts of CountWords' runs.
-    template <bool Popcount>
-    [[gnu::always_inline]] inline void findRuns(const std::vector<RtfMark> &marks, std::size_t blocks)
+    template <bool Popcount> [[gnu::always_inline]] inline void findRuns(std::size_t blocks)
     {
         const auto bits = [](std::uint64_t v) { return Popcount ? __builtin_popcountll(v) : bitsSet(v); };
-        std::size_t nextMark = 0;
         std::uint64_t inDocWord = 0, inWord = 0; // the state of the last position read, 0 or 1
         int documentWords = 0, starts = 0;
         for (std::size_t b = 0; b < blocks; ++b) {
             Block &block = m_blocks[b];
-            const int base = int(b) * 64;
             // The editor's rule: marks are no characters and split no word; pictures are
             // characters of no word.
-            std::uint64_t markBits = 0;
-            while (nextMark < marks.size() && marks[nextMark].pos < base + 64) {
-                if (marks[nextMark].pos >= base)
-                    markBits |= std::uint64_t(1) << (marks[nextMark].pos - base);
-                ++nextMark;
-            }
-            documentWords += bits(runStarts(block.docWords & ~markBits, markBits, inDocWord));
+            documentWords += bits(runStarts(block.docWords & ~block.marks, block.marks, inDocWord));
             // CountWords' rule over positions: every object (mark or picture) is left out.
             block.words &= ~block.objects;
             block.starts = runStarts(block.words, block.objects, inWord);
@@ -247,12 +242,10 @@ class DocumentWords
     // before it (so it splits no run); state is the last position's state, carried to the next block.
     static std::uint64_t runStarts(std::uint64_t word, std::uint64_t skipped, std::uint64_t &state)
     {
-        std::uint64_t through = word;
-        for (std::uint64_t m = skipped; m; m &= m - 1) {
-            const int k = std::countr_zero(m);
-            const std::uint64_t before = k == 0 ? state : (through >> (k - 1)) & 1u;
-            through |= before << k;
-        }
+        // The first position of each skipped run takes the state before it; adding that bit to
+        // the run carries it through the run (and clears the run in the sum).
+        const std::uint64_t firsts = skipped & ~(skipped << 1) & ((word << 1) | state);
+        const std::uint64_t through = word | (skipped & ~(skipped + firsts));
         const std::uint64_t starts = word & ~((through << 1) | state);
         state = through >> 63;
         return starts;
@@ -280,6 +273,7 @@ class DocumentWords
         const __m128i xC0 = _mm_set1_epi8(char(0xC0)), dollar = _mm_set1_epi8('$');
         const __m128i xAA = _mm_set1_epi8(char(0xAA)), xB5 = _mm_set1_epi8(char(0xB5));
         const __m128i xBA = _mm_set1_epi8(char(0xBA)), n65 = _mm_set1_epi8(65);
+        const __m128i objectChar = _mm_set1_epi16(short(RtfScanner::ObjectChar));
         for (int j = 0; j < 64; j += 16) {
             const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j));
             const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j + 8));
@@ -301,15 +295,15 @@ class DocumentWords
             const __m128i atLeast65 = _mm_cmpeq_epi8(_mm_max_epu8(b, n65), b);
             std::uint64_t w = unsigned(_mm_movemask_epi8(isWord));
             std::uint64_t d = unsigned(_mm_movemask_epi8(atLeast65));
-            std::uint64_t o = 0;
-            // Units beyond Latin-1 (b is 0 there, so neither mask holds them yet).
-            for (unsigned others = ~unsigned(_mm_movemask_epi8(latin1)) & 0xFFFFu; others;
+            const std::uint64_t o = unsigned(_mm_movemask_epi8(
+                _mm_packs_epi16(_mm_cmpeq_epi16(x0, objectChar), _mm_cmpeq_epi16(x1, objectChar))));
+            // The other units beyond Latin-1 (b is 0 there, so neither mask holds them yet), one
+            // by one; objects are no word characters.
+            for (unsigned others = ~unsigned(_mm_movemask_epi8(latin1)) & ~unsigned(o) & 0xFFFFu; others;
                  others &= others - 1) {
                 const int k = std::countr_zero(others);
                 const char16_t c = p[j + k];
-                if (c == RtfScanner::ObjectChar)
-                    o |= 1u << k;
-                else if (QChar(c).isLetter())
+                if (QChar(c).isLetter())
                     w |= 1u << k;
                 if (!ownUnit(c))
                     d |= 1u << k;
@@ -333,6 +327,7 @@ class DocumentWords
         out.docWords = docWord;
         out.words = word;
         out.objects = object;
+        out.marks = 0;
     }
 
 #if defined(CORVANEL_WIDE_WORDS)
@@ -386,6 +381,7 @@ class DocumentWords
         const __m256i zero = _mm256_setzero_si256();
         const __m256i nibble = _mm256_set1_epi8(0x0F);
         const __m256i n65 = _mm256_set1_epi8(65);
+        const __m256i objectChar = _mm256_set1_epi16(short(RtfScanner::ObjectChar));
         for (std::size_t block = 0; block < count; ++block) {
             const char16_t *p = units + 64 * block;
             std::uint64_t docWord = 0, word = 0, object = 0;
@@ -407,15 +403,17 @@ class DocumentWords
                     0xFFFFFFFFu;
                 std::uint64_t d =
                     unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(b, n65), b)));
-                std::uint64_t o = 0;
+                const std::uint64_t o = unsigned(_mm256_movemask_epi8(
+                    _mm256_permute4x64_epi64(_mm256_packs_epi16(_mm256_cmpeq_epi16(x0, objectChar),
+                                                                _mm256_cmpeq_epi16(x1, objectChar)),
+                                             0xD8)));
+                // The other units beyond Latin-1 (rare), one by one; objects are no word characters.
                 for (std::uint64_t others =
-                         ~std::uint64_t(unsigned(_mm256_movemask_epi8(latin1))) & 0xFFFFFFFFu;
+                         ~std::uint64_t(unsigned(_mm256_movemask_epi8(latin1))) & ~o & 0xFFFFFFFFu;
                      others; others &= others - 1) {
                     const int k = std::countr_zero(others);
                     const char16_t c = p[j + k];
-                    if (c == RtfScanner::ObjectChar)
-                        o |= std::uint64_t(1) << k;
-                    else if (QChar(c).isLetter())
+                    if (QChar(c).isLetter())
                         w |= std::uint64_t(1) << k;
                     if (!ownUnit(c))
                         d |= std::uint64_t(1) << k;
@@ -427,13 +425,14 @@ class DocumentWords
             out[block].docWords = docWord;
             out[block].words = word;
             out[block].objects = object;
+            out[block].marks = 0;
         }
     }
 
     // findRuns with the population count instruction.
-    __attribute__((target("popcnt"))) void findRunsWide(const std::vector<RtfMark> &marks, std::size_t blocks)
+    __attribute__((target("popcnt"))) void findRunsWide(std::size_t blocks)
     {
-        findRuns<true>(marks, blocks);
+        findRuns<true>(blocks);
     }
 #endif
 
