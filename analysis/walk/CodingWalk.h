@@ -30,6 +30,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -88,6 +89,10 @@ struct CodingWalkOptions {
 // codes: when given and not empty, only the codings of these codes (upper case) are kept.
 AnalysisDocument ReadAnalysisDocument(const QByteArray &bytes, bool wantText, bool wantWords,
                                       const CoderAccess &access, const QSet<QString> *codes = nullptr);
+
+// Tests set it to count words with the 128-bit vector code even where the processor has wider
+// vectors (both must give the same counts).
+extern std::atomic<bool> NarrowWordCountForTesting;
 
 // One coding walk: the case walk set up from the options, whose codings it keeps and when it
 // stops. WalkCodings and WalkCodingsWith run it.

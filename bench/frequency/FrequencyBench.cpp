@@ -129,6 +129,8 @@ CodingWalkOptions allCoders()
 struct WalkCount {
     int documents = 0;
     std::int64_t items = 0;
+    std::int64_t words = 0;      // the documents' words (word counts asked for)
+    std::int64_t codedWords = 0; // the codings' words
 };
 
 // What every walk must at least do: list the bookmarks with their ranges and paragraphs.
@@ -172,14 +174,15 @@ WalkCount walkCodings(bool words)
     o.fields = {p.docField};
     o.wantWords = words;
     WalkCount count;
-    std::int64_t wordSum = 0;
     WalkCodings(p.table, o, [&](AnalysisDocument &&d) {
         count.items += std::int64_t(d.segments.size());
         ++count.documents;
-        wordSum += d.words;
+        count.words += d.words;
+        for (const AnalysisSegment &s : d.segments)
+            count.codedWords += s.words;
     });
     // With word counts asked for, every document of the generator has words.
-    if (words && wordSum == 0)
+    if (words && count.words == 0)
         count.documents = -1;
     return count;
 }
@@ -364,6 +367,8 @@ void compareWalkWithListing()
                 listed.documents, static_cast<long long>(listed.items),
                 static_cast<long long>(plainCount.items), static_cast<long long>(wordsCount.items),
                 problem.isEmpty() ? "ok" : qPrintable(QStringLiteral("FAILED, ") + problem));
+    std::printf("  words counted: %lld in the documents, %lld in their codings\n",
+                static_cast<long long>(wordsCount.words), static_cast<long long>(wordsCount.codedWords));
 }
 
 // Our ordinal, rank and chi-square measures against scipy's on the same cases, in one run.

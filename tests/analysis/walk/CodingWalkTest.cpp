@@ -25,6 +25,18 @@ namespace
 
 const CoderAccess everyone{QStringLiteral("11111111111111111111"), QStringLiteral("Marie")};
 
+// Runs a check with the word count on each vector width it may use (the wider where the
+// processor has it, and the narrower).
+template <typename Check> void onEveryWidth(Check check)
+{
+    for (const bool narrow : {false, true}) {
+        SCOPED_TRACE(narrow ? "128-bit vectors" : "widest vectors");
+        NarrowWordCountForTesting = narrow;
+        check();
+    }
+    NarrowWordCountForTesting = false;
+}
+
 const AnalysisSegment *segmentOf(const AnalysisDocument &d, const QString &code)
 {
     for (const AnalysisSegment &s : d.segments)
@@ -135,15 +147,77 @@ TEST(CodingWalkSegments, WordsAreCountWordsOfTheCodedText)
             " w\\par\\trowd\\cellx1000\\cellx2000\\intbl on" + start(c) + "e\\cell two\\cell" + end(b) +
             "\\row\\pard th" + end(c) + "ree\\par}",
     };
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-        const BookmarkDoc doc(documents[i]);
-        const AnalysisDocument d = ReadAnalysisDocument(documents[i], true, true, everyone);
-        ASSERT_FALSE(d.segments.empty()) << i;
-        for (const AnalysisSegment &s : d.segments) {
-            EXPECT_EQ(s.words, CountWords(doc.bookmarkText(s.name))) << i << " " << s.code.toStdString();
-            EXPECT_EQ(s.text, doc.bookmarkText(s.name)) << i << " " << s.code.toStdString();
+    onEveryWidth([&documents] {
+        for (std::size_t i = 0; i < documents.size(); ++i) {
+            const BookmarkDoc doc(documents[i]);
+            const AnalysisDocument d = ReadAnalysisDocument(documents[i], true, true, everyone);
+            ASSERT_FALSE(d.segments.empty()) << i;
+            for (const AnalysisSegment &s : d.segments) {
+                EXPECT_EQ(s.words, CountWords(doc.bookmarkText(s.name))) << i << " " << s.code.toStdString();
+                EXPECT_EQ(s.text, doc.bookmarkText(s.name)) << i << " " << s.code.toStdString();
+            }
+            EXPECT_EQ(d.words, doc.wordCount()) << i;
         }
-        EXPECT_EQ(d.words, doc.wordCount()) << i;
+    });
+}
+
+// Long documents whose codings start and end anywhere: inside words, on marks, in any block of
+// positions the count reads at once; letters and other characters beyond Latin-1 (one by one and
+// in runs), surrogate pairs, digits, "$", tabs and paragraph ends among them.
+TEST(CodingWalkSegments, WordsOfCodingsAnywhereInLongDocuments)
+{
+    const QStringList pieces{QStringLiteral("ab"),
+                             QStringLiteral("c\u0153ur"),
+                             QStringLiteral("\u03a9\u03bb\u03c6\u03b1"),
+                             QStringLiteral("\u20ac"),
+                             QStringLiteral("\u2013"),
+                             QStringLiteral("\U0001F600"),
+                             QStringLiteral("1999"),
+                             QStringLiteral("$"),
+                             QStringLiteral(" "),
+                             QStringLiteral("  "),
+                             QStringLiteral("\t"),
+                             QStringLiteral("\n"),
+                             QStringLiteral("{N}{/N}"),
+                             QStringLiteral("_x~"),
+                             QStringLiteral("\u00d7\u00ff\u00aa\u00bf"),
+                             QStringLiteral("d\u00e9j\u00e0"),
+                             QStringLiteral("wordsandwordsandwords")};
+    QMap<QString, QString> names{{"N", QStringLiteral("note")}};
+    for (int k = 0; k < 24; ++k)
+        names.insert(QStringLiteral("C%1").arg(k), codingName(QStringLiteral("K%1").arg(k)));
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int docNo = 0; docNo < 4; ++docNo) {
+        // 400 pieces; each coding starts at one piece and ends at a later one (or the same).
+        const int count = 400;
+        std::vector<QStringList> opens(count + 1), closes(count + 1);
+        for (int k = 0; k < 24; ++k) {
+            const int first = int(next(count));
+            const int last = std::min(count, first + int(next(docNo == 3 ? count : 60)));
+            opens[std::size_t(first)].append(QStringLiteral("{C%1}").arg(k));
+            closes[std::size_t(last)].append(QStringLiteral("{/C%1}").arg(k));
+        }
+        QString marked;
+        for (int i = 0; i <= count; ++i) {
+            marked += closes[std::size_t(i)].join(QString()) + opens[std::size_t(i)].join(QString());
+            if (i < count)
+                marked += pieces[qsizetype(next(std::uint32_t(pieces.size())))];
+        }
+        const QByteArray rtf = markedRtf(marked, names);
+        const BookmarkDoc doc(rtf);
+        ASSERT_GT(doc.length(), 1000) << docNo;
+        onEveryWidth([&] {
+            const AnalysisDocument d = ReadAnalysisDocument(rtf, false, true, everyone);
+            ASSERT_EQ(d.segments.size(), 24u) << docNo;
+            for (const AnalysisSegment &s : d.segments)
+                EXPECT_EQ(s.words, CountWords(doc.bookmarkText(s.name)))
+                    << docNo << " " << s.code.toStdString();
+            EXPECT_EQ(d.words, doc.wordCount()) << docNo;
+        });
     }
 }
 
