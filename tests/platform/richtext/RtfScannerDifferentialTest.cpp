@@ -246,7 +246,11 @@ const std::vector<AwkwardCase> &awkwardCases()
         // thousand letters between escapes: the byte ranges of a long text are kept in pieces.
         QByteArray mixedText;
         for (int k = 0; k < 3000; ++k)
-            mixedText += k % 7 == 0 ? "\\'e9" : k % 3 == 0 ? "ab\\'e8c" : "w\r\n";
+            mixedText += k % 7 == 0   ? "\\'e9"
+                         : k % 5 == 0 ? "caf\xe9 \xfc\x01"
+                                        "ber twenty letters long\t"
+                         : k % 3 == 0 ? "ab\\'e8c"
+                                      : "w\r\n";
         for (int n : {1, 1022, 1023, 1024, 1025, 2047, 2048, 2049, 3000})
             mixedText += "\\'e9" + QByteArray(n, 'q') + "\\'e8\\'e7" + QByteArray(n % 5, 'r');
         std::vector<AwkwardCase> c = {
