@@ -854,7 +854,6 @@ class Scanner
 
     int textRun(int i);
     int textRunWithoutOffsets(int i, const CodePage &cp);
-    void addByteItems(int s, int e);
     void flushRunItems();
 
     // ---- tables
@@ -1138,137 +1137,71 @@ int Scanner::textRun(int i)
     if (!m_offsets)
         return textRunWithoutOffsets(i, cp);
     const auto &special = m_t.special;
-    const auto &hex = m_t.hex;
-    char16_t *begin = nullptr;
-    char16_t *dst = nullptr;
-    int at = -1;
-    bool shown = false; // a unit or a control byte was read
-    int plainFrom = -1; // first byte of the plain bytes read whose ranges are not kept yet
-    // Before the first unit: the table transition and the format, then room for the rest.
-    auto open = [&]() {
-        contentTransition(i);
+    int at = -1; // position of the first unit written, -1 before
+    auto open = [&](int b) {
+        if (at >= 0)
+            return;
+        contentTransition(b);
         noteFormat(pos());
         at = pos();
-        begin = dst = m_buf.room(m_n - i);
     };
-    auto endPlain = [&]() {
-        if (plainFrom >= 0)
-            addByteItems(plainFrom, i);
-        plainFrom = -1;
-    };
-    // An escape \'hh of an ordinary character at i, taken as one unit; false when the general
-    // path must read it.
-    auto escape = [&]() {
-        const int h1 = hex[m_p[i + 2]], h2 = hex[m_p[i + 3]];
-        if (h1 < 0 || h2 < 0)
-            return false;
-        const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
-        if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
-            ch >= 0xD800)
-            return false;
-        if (!dst)
-            open();
-        *dst++ = ch;
-        if (m_runItems == RunItems)
-            flushRunItems();
-        m_runBegin[std::size_t(m_runItems)] = i;
-        m_runEnd[std::size_t(m_runItems)] = i + 4;
-        ++m_runItems;
-        shown = true;
-        i += 4;
-        return true;
-    };
-    bool stopped = false;
-#if defined(__SSE2__)
-    // 16 bytes at a time while they last, the escapes and line ends between the runs read here.
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= m_n) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + i));
-        const unsigned stop = specialMask(x);
-        const int k = stop ? __builtin_ctz(stop) : 16;
-        if (k > 0) {
-            if (!dst)
-                open();
-            if (_mm_movemask_epi8(x) == 0 && cp.asciiIdentity) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
-            } else {
-                for (int j = 0; j < k; ++j)
-                    dst[j] = cp.single[m_p[i + j]];
-            }
-            if (plainFrom < 0)
-                plainFrom = i;
-            dst += k;
-            i += k;
-            shown = true;
-            if (!stop)
-                continue;
-        }
-        endPlain();
-        const unsigned char c = m_p[i];
-        if (c == '\\') {
-            if (m_p[i + 1] != '\'' || !escape()) {
-                stopped = true;
-                break;
-            }
-            continue;
-        }
-        if (c == '{' || c == '}') {
-            stopped = true;
-            break;
-        }
-        if (c != '\r' && c != '\n')
-            shown = true; // a control byte: nothing to show
-        ++i;
-    }
-    endPlain();
-#endif
-    while (!stopped && i < m_n) {
+    while (i < m_n) {
         const unsigned char c = m_p[i];
         if (!special[c]) {
-            if (!dst)
-                open();
+            open(i);
+            char16_t *const begin = m_buf.room(m_n - i);
+            char16_t *dst = begin;
             const int s = i;
             i = plainRun(m_p, i, m_n, special, cp, dst);
-            addByteItems(s, i);
-            shown = true;
+            m_buf.added(dst - begin);
+            if (m_runItems + (i - s) > RunItems)
+                flushRunItems();
+            if (i - s > RunItems) {
+                const std::size_t base = m_out.itemBegin.size();
+                m_out.itemBegin.resize(base + std::size_t(i - s));
+                m_out.itemEnd.resize(base + std::size_t(i - s));
+                fillByteItems(m_out.itemBegin.data() + base, m_out.itemEnd.data() + base, s, i);
+            } else {
+                fillByteItems(m_runBegin.data() + m_runItems, m_runEnd.data() + m_runItems, s, i);
+                m_runItems += i - s;
+            }
+            m_ignorable = false;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            ++i;
             continue;
         }
         if (c == '\\') {
-            if (i + 3 >= m_n || m_p[i + 1] != '\'' || !escape())
+            if (i + 3 >= m_n || m_p[i + 1] != '\'')
                 break;
+            const int h1 = m_t.hex[m_p[i + 2]], h2 = m_t.hex[m_p[i + 3]];
+            if (h1 < 0 || h2 < 0)
+                break;
+            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
+            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
+                ch >= 0xD800)
+                break;
+            open(i);
+            m_buf.push_back(ch);
+            if (m_runItems == RunItems)
+                flushRunItems();
+            m_runBegin[std::size_t(m_runItems)] = i;
+            m_runEnd[std::size_t(m_runItems)] = i + 4;
+            ++m_runItems;
+            m_ignorable = false;
+            i += 4;
             continue;
         }
         if (c == '{' || c == '}')
             break;
-        if (c != '\r' && c != '\n')
-            shown = true; // a control byte: nothing to show
+        m_ignorable = false; // a control byte: nothing to show
         ++i;
     }
     flushRunItems();
-    if (shown)
-        m_ignorable = false;
-    if (dst) {
-        m_buf.added(dst - begin);
+    if (at >= 0)
         noteHidden(at, pos());
-    }
     return i;
-}
-
-// Keeps the ranges of the plain bytes from s to e, one byte each.
-void Scanner::addByteItems(int s, int e)
-{
-    if (m_runItems + (e - s) > RunItems)
-        flushRunItems();
-    if (e - s > RunItems) {
-        const std::size_t base = m_out.itemBegin.size();
-        m_out.itemBegin.resize(base + std::size_t(e - s));
-        m_out.itemEnd.resize(base + std::size_t(e - s));
-        fillByteItems(m_out.itemBegin.data() + base, m_out.itemEnd.data() + base, s, e);
-    } else {
-        fillByteItems(m_runBegin.data() + m_runItems, m_runEnd.data() + m_runItems, s, e);
-        m_runItems += e - s;
-    }
 }
 
 void Scanner::flushRunItems()
