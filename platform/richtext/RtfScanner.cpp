@@ -634,6 +634,26 @@ int plainRun(const unsigned char *p, int i, int n, const std::array<bool, 256> &
     return i;
 }
 
+// Writes the items of the bytes from s to e, one byte each, at b and x: begins s, s + 1, ... and
+// ends one further, four at a time.
+void fillByteItems(int *b, int *x, int s, int e)
+{
+    int k = s;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(4), one = _mm_set1_epi32(1);
+    __m128i at = _mm_setr_epi32(k, k + 1, k + 2, k + 3);
+    for (; k + 4 <= e; k += 4, b += 4, x += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(b), at);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(x), _mm_add_epi32(at, one));
+        at = _mm_add_epi32(at, four);
+    }
+#endif
+    for (; k < e; ++k) {
+        *b++ = k;
+        *x++ = k + 1;
+    }
+}
+
 class Scanner
 {
   public:
@@ -834,6 +854,7 @@ class Scanner
 
     int textRun(int i);
     int textRunWithoutOffsets(int i, const CodePage &cp);
+    void flushRunItems();
 
     // ---- tables
     // The table's first unit has no bytes of its own: it stands between the word that put the
@@ -1015,6 +1036,10 @@ class Scanner
     bool m_ignorable = false;
     int m_skip = 0;         // \uN fallback characters still to skip
     int m_unicodeItem = -1; // position of the last \uN item, whose range grows over its fallback
+    // textRun's byte ranges, gathered here and added to the scan's a batch at a time.
+    static constexpr int RunItems = 1024;
+    std::array<int, RunItems> m_runBegin, m_runEnd;
+    int m_runItems = 0;
     bool m_fmtDirty = true;
     bool m_surrogates = false;
 
@@ -1129,16 +1154,16 @@ int Scanner::textRun(int i)
             const int s = i;
             i = plainRun(m_p, i, m_n, special, cp, dst);
             m_buf.added(dst - begin);
-            if (m_offsets) {
+            if (m_runItems + (i - s) > RunItems)
+                flushRunItems();
+            if (i - s > RunItems) {
                 const std::size_t base = m_out.itemBegin.size();
                 m_out.itemBegin.resize(base + std::size_t(i - s));
                 m_out.itemEnd.resize(base + std::size_t(i - s));
-                int *b = m_out.itemBegin.data() + base;
-                int *e = m_out.itemEnd.data() + base;
-                for (int k = s; k < i; ++k) {
-                    *b++ = k;
-                    *e++ = k + 1;
-                }
+                fillByteItems(m_out.itemBegin.data() + base, m_out.itemEnd.data() + base, s, i);
+            } else {
+                fillByteItems(m_runBegin.data() + m_runItems, m_runEnd.data() + m_runItems, s, i);
+                m_runItems += i - s;
             }
             m_ignorable = false;
             continue;
@@ -1159,10 +1184,11 @@ int Scanner::textRun(int i)
                 break;
             open(i);
             m_buf.push_back(ch);
-            if (m_offsets) {
-                m_out.itemBegin.push_back(i);
-                m_out.itemEnd.push_back(i + 4);
-            }
+            if (m_runItems == RunItems)
+                flushRunItems();
+            m_runBegin[std::size_t(m_runItems)] = i;
+            m_runEnd[std::size_t(m_runItems)] = i + 4;
+            ++m_runItems;
             m_ignorable = false;
             i += 4;
             continue;
@@ -1172,9 +1198,18 @@ int Scanner::textRun(int i)
         m_ignorable = false; // a control byte: nothing to show
         ++i;
     }
+    flushRunItems();
     if (at >= 0)
         noteHidden(at, pos());
     return i;
+}
+
+void Scanner::flushRunItems()
+{
+    const auto n = std::size_t(m_runItems);
+    m_out.itemBegin.insert(m_out.itemBegin.end(), m_runBegin.begin(), m_runBegin.begin() + n);
+    m_out.itemEnd.insert(m_out.itemEnd.end(), m_runEnd.begin(), m_runEnd.begin() + n);
+    m_runItems = 0;
 }
 
 // textRun when no byte ranges are kept: the units go straight into the position text, the

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace corvanel
@@ -165,6 +166,7 @@ bool MemoFile::readFromWindow(qint64 start, QByteArray *data, bool *binary) cons
 
 void MemoFile::readShared(quint32 block, QByteArray &out) const
 {
+    const qint64 previous = out.size();
     out.resize(0);
     qint64 available = 0;
     if (block == 0)
@@ -176,8 +178,33 @@ void MemoFile::readShared(quint32 block, QByteArray &out) const
     const qint64 start = qint64(block) * m_blockSize;
     if (start >= m_size)
         throw pastEndError(block);
-    // The first read takes as much as the buffer holds already.
-    readFpt(block, qMax<qint64>(16 * 1024, out.capacity()), out, nullptr);
+    // One read puts the header aside and the text straight into out, as much of it as the memo
+    // read into out before was long and an eighth more (the memos of one field are much alike);
+    // a longer memo takes a second read for the rest.
+    const qint64 want = qMin<qint64>(m_size - start, 8 + qMax<qint64>(4096, previous + previous / 8));
+    if (want < 8)
+        throw pastEndError(block);
+    unsigned char h[8];
+    out.resize(qsizetype(want - 8));
+    iovec parts[2] = {{h, 8}, {out.data(), std::size_t(want - 8)}};
+    ssize_t got = -1;
+    do
+        got = ::preadv(m_fd, parts, 2, start);
+    while (got < 0 && errno == EINTR);
+    if (got != want) {
+        // Cut short: the plain reader retries, or tells what is wrong.
+        readFpt(block, 16 * 1024, out, nullptr);
+        return;
+    }
+    const qint64 length = qint64(be32(h + 4));
+    if (length > m_size - start - 8)
+        throw pastEndError(block);
+    if (8 + length > want) {
+        out.resize(qsizetype(length));
+        if (!preadAll(m_fd, out.data() + (want - 8), 8 + length - want, start + want))
+            throw pastEndError(block);
+    }
+    out.resize(qsizetype(length));
 }
 
 void MemoFile::readFpt(quint32 block, qint64 firstRead, QByteArray &out, bool *binary) const

@@ -45,7 +45,8 @@ class MemoFile
     void readAppend(quint32 block, QByteArray &out) const;
     // The memo that starts at a block, read into out (whose room is used again) without the
     // read-ahead window or any other state of this object: several threads may read at once
-    // while nothing is appended.
+    // while nothing is appended. What out holds on entry (the memo read into it before) tells how
+    // much the first read takes.
     void readShared(quint32 block, QByteArray &out) const;
     // The blocks the memo that starts at a block takes, its header with its data (0 for block 0;
     // 1 in a DBT file, whose memos tell their length only by an end mark). Throws TableError for a block past

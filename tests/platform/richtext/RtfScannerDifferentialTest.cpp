@@ -242,6 +242,17 @@ const std::vector<AwkwardCase> &awkwardCases()
         };
         const QByteArray longWord(5000, 'z');
         const QByteArray longDigits(400, '7');
+        // One paragraph of thousands of units from short runs and escapes, then runs of about a
+        // thousand letters between escapes: the byte ranges of a long text are kept in pieces.
+        QByteArray mixedText;
+        for (int k = 0; k < 3000; ++k)
+            mixedText += k % 7 == 0   ? "\\'e9"
+                         : k % 5 == 0 ? "caf\xe9 \xfc\x01"
+                                        "ber twenty letters long\t"
+                         : k % 3 == 0 ? "ab\\'e8c"
+                                      : "w\r\n";
+        for (int n : {1, 1022, 1023, 1024, 1025, 2047, 2048, 2049, 3000})
+            mixedText += "\\'e9" + QByteArray(n, 'q') + "\\'e8\\'e7" + QByteArray(n % 5, 'r');
         std::vector<AwkwardCase> c = {
             {"empty input", QByteArray()},
             {"blanks only", QByteArray(" \r\n\t ")},
@@ -271,6 +282,9 @@ const std::vector<AwkwardCase> &awkwardCases()
             {"very long control word", rtf(("\\" + longWord + " text").constData())},
             {"very long parameter", rtf(("\\fs" + longDigits + " x\\u-" + longDigits + "?y").constData())},
             {"very long text word", rtf(longWord.constData())},
+            {"long text of runs and escapes", rtf(mixedText.constData())},
+            {"long text of runs and escapes, in a table",
+             rtf(("\\intbl " + mixedText + "\\cell\\row").constData())},
             {"deep nesting",
              QByteArray("{\\rtf1 ") + QByteArray(6000, '{') + "deep" + QByteArray(6000, '}') + "}"},
             {"double-byte text, raw and escaped", rtf("{\\f1 \\'82\\'a0\x82\xa0\\'82 x\\'82}\\'82")},
