@@ -3,6 +3,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/richtext/RtfWriter.h"
 
 #include "RichTextTestUtil.h"
 #include "support/GrabUtil.h"
@@ -31,6 +32,39 @@ QStringList reported(const QSignalSpy &spy)
 }
 
 } // namespace
+
+// The bookmark names are those of the text after codings are added, after an edit block that
+// removed one, after its undo, and after a coding is renamed and deleted.
+TEST(RichDocumentTest, BookmarkNamesFollowEveryChangeOfTheMarks)
+{
+    RichDocument d;
+    d.loadRtf(RtfWriter::fromPlainText(QStringLiteral("one two three four five six")));
+    EXPECT_TRUE(d.bookmarkNames().isEmpty());
+    d.addBookmark(QStringLiteral("b"), 8, 5);
+    d.addBookmark(QStringLiteral("a"), 0, 3);
+    d.addBookmark(QStringLiteral("c"), 12, 1);
+    const QStringList all{"a", "b", "c"};
+    ASSERT_EQ(d.bookmarkNames(), all);
+    const auto c = d.bookmark(QStringLiteral("c"));
+    ASSERT_TRUE(c.has_value());
+    QTextCursor k(d.textDocument());
+    k.beginEditBlock();
+    k.setPosition(c->start);
+    k.setPosition(c->end + 1, QTextCursor::KeepAnchor);
+    k.removeSelectedText();
+    k.insertText(QStringLiteral("x"));
+    k.endEditBlock();
+    EXPECT_EQ(d.bookmarkNames(), (QStringList{"a", "b"}));
+    EXPECT_EQ(BookmarkDoc(d.saveRtf()).bookmarkNames(), (QStringList{"a", "b"}));
+    d.textDocument()->undo();
+    EXPECT_EQ(d.bookmarkNames(), all) << "after the undo";
+    EXPECT_EQ(BookmarkDoc(d.saveRtf()).bookmarkNames(), all);
+    ASSERT_TRUE(d.renameBookmark(QStringLiteral("a"), QStringLiteral("z")));
+    EXPECT_EQ(d.bookmarkNames(), (QStringList{"z", "b", "c"}));
+    ASSERT_TRUE(d.deleteBookmark(QStringLiteral("b")));
+    EXPECT_EQ(d.bookmarkNames(), (QStringList{"z", "c"}));
+    EXPECT_EQ(BookmarkDoc(d.saveRtf()).bookmarkNames(), (QStringList{"z", "c"}));
+}
 
 TEST(RichDocumentTest, RepeatedStartsSurviveEditsElsewhere)
 {
