@@ -1001,6 +1001,7 @@ void RichDocument::addBookmark(const QString &name, int start, int length)
     std::optional<std::vector<Mark>> known;
     if (m_marksValid)
         known = m_marks;
+    const bool namesKnown = m_marksValid && m_knownVersion == m_marksVersion;
     m_silent = true;
     {
         Step step(*this);
@@ -1029,8 +1030,23 @@ void RichDocument::addBookmark(const QString &name, int start, int length)
     m_marks = std::move(*known);
     ++m_marksVersion;
     m_marksValid = true;
-    // The codings known, in the order of their first start mark, from the marks just updated.
-    acceptCodings();
+    // The codings known, in the order of their first start mark. While every coding has one start
+    // mark, the new one stands after as many codings as there are start marks before its own.
+    qsizetype starts = 0, before = 0;
+    for (const Mark &m : m_marks) {
+        if (m.start) {
+            ++starts;
+            before += m.pos < start;
+        }
+    }
+    if (namesKnown && starts == m_known.size() + 1) {
+        m_known.insert(before, name);
+        m_knownComplete.insert(name);
+        m_knownVersion = m_marksVersion;
+        m_commandAdded = false;
+    } else {
+        acceptCodings();
+    }
     emit marksChanged();
 }
 

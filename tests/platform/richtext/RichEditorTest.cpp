@@ -238,9 +238,10 @@ TEST(RichEditorTest, CodedBackgroundAfterEachNewCodingIsThatOfTheDocumentShownAf
         ASSERT_LE(c.start + c.length, e.richDocument()->length()) << label;
         e.setSelection(c.start, c.length);
         e.addBookmark(QStringLiteral("c%1").arg(n++));
+        const QStringList names = e.bookmarkNames(); // before anything else reads the marks
         const auto fresh = shownAfresh(e);
         ASSERT_EQ(codedBackground(e), codedBackground(*fresh)) << label;
-        ASSERT_EQ(e.bookmarkNames(), fresh->bookmarkNames()) << label;
+        ASSERT_EQ(names, fresh->bookmarkNames()) << label;
         ASSERT_EQ(e.bookmarkNames(), BookmarkDoc(e.saveRtf()).bookmarkNames()) << label;
     }
     EXPECT_GE(codedBackground(e).size(), 1u);
