@@ -624,9 +624,6 @@ void RichDocument::forgetReadList(QTextBlockFormat &format)
 QByteArray RichDocument::saveRtf() const
 {
     RtfWriter w;
-    // The memory of the last document saved, once its reader let go of it: a document of some
-    // megabytes is not written into fresh pages on every save.
-    w.reuse(std::exchange(m_saved, QByteArray()));
     w.reserve(m_rtfSize + m_rtfSize / 16 + 1024);
     if (m_header)
         w.continueDocument(m_header->bytes, m_header->fontTable, m_header->colorTable, m_header->fonts,
@@ -882,7 +879,6 @@ QByteArray RichDocument::saveRtf() const
     writeFrame(m_doc->rootFrame());
     QByteArray out = w.finish();
     m_rtfSize = out.size();
-    m_saved = out;
     return out;
 }
 

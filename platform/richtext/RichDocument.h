@@ -191,7 +191,6 @@ class RichDocument : public QObject
         std::vector<RtfColor> colors;
     };
     std::optional<KeptHeader> m_header;    // of the loaded RTF
-    mutable QByteArray m_saved;            // the RTF last saved, shared with its reader
     mutable qsizetype m_rtfSize = 0;       // bytes of the RTF last loaded or saved
     QHash<QString, RtfPicture> m_pictures; // original pictures by resource name, written back as read
     QHash<int, QByteArray> m_kept;         // groups written back as read, by their id (fields, notes)

@@ -240,16 +240,6 @@ void RtfWriter::Buffer::reserve(qsizetype bytes)
         grow(bytes - m_size);
 }
 
-void RtfWriter::Buffer::reuse(QByteArray &&bytes)
-{
-    if (m_size != 0 || !bytes.isDetached() || bytes.capacity() <= m_capacity)
-        return;
-    m_bytes = std::move(bytes);
-    m_bytes.resize(m_bytes.capacity()); // within its memory: nothing is moved
-    m_data = m_bytes.data();
-    m_capacity = m_bytes.size();
-}
-
 void RtfWriter::Buffer::grow(qsizetype n)
 {
     m_bytes.resize(std::max({m_size + n, 2 * m_capacity, qsizetype(256)}));

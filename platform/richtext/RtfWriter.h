@@ -41,9 +41,6 @@ class RtfWriter
     RtfWriter();
     // Room for a body of about this many bytes (a document written again grows its buffer once).
     void reserve(qsizetype bytes) { m_body.reserve(bytes); }
-    // Writes into the memory of bytes (an earlier document no one else holds any more) when it
-    // is larger than the room already made, instead of taking fresh memory.
-    void reuse(QByteArray &&bytes) { m_body.reuse(std::move(bytes)); }
 
     // Font number of a family (added to the font table on first use).
     int font(const QString &family);
@@ -93,7 +90,6 @@ class RtfWriter
     {
       public:
         void reserve(qsizetype bytes);
-        void reuse(QByteArray &&bytes);
         // Room for n more bytes at the end; commit says how many of them were written.
         char *room(qsizetype n)
         {
