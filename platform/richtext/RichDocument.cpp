@@ -890,6 +890,7 @@ const std::vector<RichDocument::Mark> &RichDocument::marks() const
         return m_marks;
     std::vector<Mark> &out = m_marks;
     out.clear();
+    ++m_marksVersion;
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -938,6 +939,10 @@ bool RichDocument::isHiddenAt(int pos) const
 
 QStringList RichDocument::bookmarkNames() const
 {
+    // The codings known after the last change are these names when read from the same marks.
+    marks();
+    if (m_knownVersion == m_marksVersion)
+        return m_known;
     QStringList names;
     QSet<QString> seen;
     seen.reserve(qsizetype(marks().size() / 2 + 1));
@@ -992,6 +997,7 @@ void RichDocument::addBookmark(const QString &name, int start, int length)
     std::optional<std::vector<Mark>> known;
     if (m_marksValid)
         known = m_marks;
+    const bool namesKnown = m_marksValid && m_knownVersion == m_marksVersion;
     m_silent = true;
     {
         Step step(*this);
@@ -1018,9 +1024,25 @@ void RichDocument::addBookmark(const QString &name, int start, int length)
     insertMark(end, false);
     insertMark(start, true);
     m_marks = std::move(*known);
+    ++m_marksVersion;
     m_marksValid = true;
-    // The codings known, in the order of their first start mark, from the marks just updated.
-    acceptCodings();
+    // The codings known, in the order of their first start mark. While every coding has one start
+    // mark, the new one stands after as many codings as there are start marks before its own.
+    qsizetype starts = 0, before = 0;
+    for (const Mark &m : m_marks) {
+        if (m.start) {
+            ++starts;
+            before += m.pos < start;
+        }
+    }
+    if (namesKnown && starts == m_known.size() + 1) {
+        m_known.insert(before, name);
+        m_knownComplete.insert(name);
+        m_knownVersion = m_marksVersion;
+        m_commandAdded = false;
+    } else {
+        acceptCodings();
+    }
     emit marksChanged();
 }
 
@@ -1115,6 +1137,7 @@ void RichDocument::codingsNow(QStringList &names, QSet<QString> &complete) const
 void RichDocument::acceptCodings()
 {
     codingsNow(m_known, m_knownComplete);
+    m_knownVersion = m_marksVersion;
     m_commandAdded = false;
 }
 
@@ -1163,6 +1186,7 @@ void RichDocument::contentsChanged()
             restored.append(name);
     m_known = names;
     m_knownComplete = complete;
+    m_knownVersion = m_marksValid ? m_marksVersion : ~quint64(0);
     if (!removed.isEmpty())
         emit codingsRemoved(removed);
     if (!restored.isEmpty())

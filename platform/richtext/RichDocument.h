@@ -173,6 +173,7 @@ class RichDocument : public QObject
     MarkHandler *m_markHandler;
     mutable std::vector<Mark> m_marks;
     mutable bool m_marksValid = false;
+    mutable quint64 m_marksVersion = 0; // counts every new content of m_marks
     std::function<bool(const QString &)> m_guardFilter;
     bool m_showHidden = false;
     bool m_loading = false;
@@ -181,6 +182,7 @@ class RichDocument : public QObject
     bool m_commandAdded = false; // an undo command was added since the last change (an edit, not an undo)
     QStringList m_known;         // codings after the last change, in document order
     QSet<QString> m_knownComplete;
+    quint64 m_knownVersion = ~quint64(0); // the version of m_marks that m_known was read from
 
     struct KeptHeader {
         QByteArray bytes;

@@ -107,7 +107,12 @@ void RichEditor::addBookmark(const QString &name)
 {
     const int start = selectionStart();
     const int length = selectionLength();
+    // The coded ranges follow the two marks, unless they were read again meanwhile.
+    const bool follow = m_codedValid;
+    const quint64 builds = m_codedBuilds;
     m_doc->addBookmark(name, start, length);
+    if (follow && builds == m_codedBuilds && !m_codedValid)
+        codedAfterNewMarks(start, start + length);
     setSelection(start + 1, length);
     refreshOverlay();
 }
@@ -300,35 +305,20 @@ void RichEditor::refreshOverlay()
 {
     m_overlayQueued = false;
     if (!m_codedValid) {
-        m_coded.clear();
-        std::vector<std::pair<int, int>> ranges;
+        m_codedRanges.clear();
+        ++m_codedBuilds;
         QHash<QString, int> starts;
         for (const RichDocument::Mark &m : m_doc->marks()) {
             if (m.start) {
                 if (!starts.contains(m.name))
                     starts.insert(m.name, m.pos + 1);
             } else if (auto it = starts.find(m.name); it != starts.end()) {
-                ranges.emplace_back(*it, m.pos);
+                m_codedRanges.emplace_back(*it, m.pos);
                 starts.erase(it);
             }
         }
-        std::sort(ranges.begin(), ranges.end());
-        int curStart = -1, curEnd = -1;
-        auto flush = [&] {
-            if (curStart >= 0 && curEnd > curStart)
-                m_coded.emplace_back(curStart, curEnd);
-        };
-        for (const auto &r : ranges) {
-            if (r.first <= curEnd) {
-                curEnd = std::max(curEnd, r.second);
-            } else {
-                flush();
-                curStart = r.first;
-                curEnd = r.second;
-            }
-        }
-        flush();
-        m_codedValid = true;
+        std::sort(m_codedRanges.begin(), m_codedRanges.end());
+        mergeCoded();
     }
     QList<QTextEdit::ExtraSelection> selections;
     if (!m_coded.empty()) {
@@ -364,6 +354,45 @@ void RichEditor::refreshOverlay()
         }
     }
     setExtraSelections(selections);
+}
+
+void RichEditor::mergeCoded()
+{
+    m_coded.clear();
+    int curStart = -1, curEnd = -1;
+    auto flush = [&] {
+        if (curStart >= 0 && curEnd > curStart)
+            m_coded.emplace_back(curStart, curEnd);
+    };
+    for (const auto &r : m_codedRanges) {
+        if (r.first <= curEnd) {
+            curEnd = std::max(curEnd, r.second);
+        } else {
+            flush();
+            curStart = r.first;
+            curEnd = r.second;
+        }
+    }
+    flush();
+    m_codedValid = true;
+}
+
+// The coded ranges after a coding's two marks went in at start and end (the end mark first):
+// the others move as their marks did, and the new one's inner range joins them in order.
+void RichEditor::codedAfterNewMarks(int start, int end)
+{
+    auto shift = [](std::pair<int, int> &r, int p) {
+        // A range's first position follows its start mark (one before it), its end is its end mark.
+        r.first += r.first > p;
+        r.second += r.second >= p;
+    };
+    for (std::pair<int, int> &r : m_codedRanges) {
+        shift(r, end);
+        shift(r, start);
+    }
+    const std::pair<int, int> added(start + 1, end + 1);
+    m_codedRanges.insert(std::lower_bound(m_codedRanges.begin(), m_codedRanges.end(), added), added);
+    mergeCoded();
 }
 
 void RichEditor::queueOverlay()

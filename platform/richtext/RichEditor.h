@@ -164,11 +164,16 @@ class RichEditor : public QTextEdit
     // The coded background of the blocks in view; queueOverlay does it once the event loop turns.
     void refreshOverlay();
     void queueOverlay();
+    // m_coded from m_codedRanges.
+    void mergeCoded();
+    void codedAfterNewMarks(int start, int end);
 
     RichDocument *m_doc;
     // The union of the codings' inner ranges, sorted, while the marks stay.
-    std::vector<std::pair<int, int>> m_coded;
+    std::vector<std::pair<int, int>> m_codedRanges; // every coding's inner range, in order
+    std::vector<std::pair<int, int>> m_coded;       // their union
     bool m_codedValid = false;
+    quint64 m_codedBuilds = 0; // how often m_codedRanges was read from the marks
     bool m_overlayQueued = false;
     // The last selection set by position, and the cursor it gave.
     int m_setStart = -1, m_setLength = 0, m_setAnchor = -1, m_setPosition = -1;

@@ -3,6 +3,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/richtext/RtfWriter.h"
 
 #include "RichTextTestUtil.h"
 #include "support/GrabUtil.h"
@@ -31,6 +32,104 @@ QStringList reported(const QSignalSpy &spy)
 }
 
 } // namespace
+
+// The bookmark names are those of the text after codings are added, after an edit block that
+// removed one, after its undo, and after a coding is renamed and deleted.
+TEST(RichDocumentTest, BookmarkNamesFollowEveryChangeOfTheMarks)
+{
+    RichDocument d;
+    d.loadRtf(RtfWriter::fromPlainText(QStringLiteral("one two three four five six")));
+    EXPECT_TRUE(d.bookmarkNames().isEmpty());
+    d.addBookmark(QStringLiteral("b"), 8, 5);
+    d.addBookmark(QStringLiteral("a"), 0, 3);
+    d.addBookmark(QStringLiteral("c"), 12, 1);
+    const QStringList all{"a", "b", "c"};
+    ASSERT_EQ(d.bookmarkNames(), all);
+    const auto c = d.bookmark(QStringLiteral("c"));
+    ASSERT_TRUE(c.has_value());
+    QTextCursor k(d.textDocument());
+    k.beginEditBlock();
+    k.setPosition(c->start);
+    k.setPosition(c->end + 1, QTextCursor::KeepAnchor);
+    k.removeSelectedText();
+    k.insertText(QStringLiteral("x"));
+    k.endEditBlock();
+    EXPECT_EQ(d.bookmarkNames(), (QStringList{"a", "b"}));
+    EXPECT_EQ(BookmarkDoc(d.saveRtf()).bookmarkNames(), (QStringList{"a", "b"}));
+    d.textDocument()->undo();
+    EXPECT_EQ(d.bookmarkNames(), all) << "after the undo";
+    EXPECT_EQ(BookmarkDoc(d.saveRtf()).bookmarkNames(), all);
+    ASSERT_TRUE(d.renameBookmark(QStringLiteral("a"), QStringLiteral("z")));
+    EXPECT_EQ(d.bookmarkNames(), (QStringList{"z", "b", "c"}));
+    ASSERT_TRUE(d.deleteBookmark(QStringLiteral("b")));
+    EXPECT_EQ(d.bookmarkNames(), (QStringList{"z", "c"}));
+    EXPECT_EQ(BookmarkDoc(d.saveRtf()).bookmarkNames(), (QStringList{"z", "c"}));
+}
+
+// Saving again never touches a document saved before that its reader still holds, and a document
+// saved into the memory of one let go has the bytes of a save into fresh memory.
+TEST(RichDocumentTest, SavingAgainLeavesEarlierSavesWhole)
+{
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("Paragraph %1 with \u00e9t\u00e9 and {braces}.\n").arg(i);
+    RichDocument d;
+    d.loadRtf(RtfWriter::fromPlainText(text));
+    struct Case {
+        int start, length; // the coding added before the save; length -1 deletes it again
+    };
+    const Case cases[] = {{10, 30}, {500, 4}, {500, -1}, {10, -1}, {2000, 100}};
+    std::vector<std::pair<QByteArray, QByteArray>> held; // a save and a deep copy of it
+    int n = 0;
+    for (const Case c : cases) {
+        const QString name = QStringLiteral("c%1").arg(c.start);
+        if (c.length >= 0)
+            d.addBookmark(name, c.start, c.length);
+        else
+            ASSERT_TRUE(d.deleteBookmark(name));
+        QByteArray saved = d.saveRtf();
+        const QByteArray copy(saved.constData(), saved.size());
+        // Every other save is let go at once, so that the next one may be written into its memory.
+        if (n++ % 2 == 0)
+            held.emplace_back(std::move(saved), copy);
+        else
+            saved = QByteArray();
+        RichDocument again;
+        again.loadRtf(copy);
+        EXPECT_EQ(again.positionText(), d.positionText()) << n;
+        EXPECT_EQ(again.bookmarkNames(), d.bookmarkNames()) << n;
+        EXPECT_EQ(again.saveRtf(), copy) << n;
+    }
+    for (const auto &[saved, copy] : held)
+        EXPECT_EQ(saved, copy);
+    // Two saves of the same document, the second into the memory of the first.
+    QByteArray first = d.saveRtf();
+    const QByteArray expected(first.constData(), first.size());
+    first = QByteArray();
+    EXPECT_EQ(d.saveRtf(), expected);
+}
+
+// A coding added among codings of repeated start marks takes its place by its first start mark.
+TEST(RichDocumentTest, NamesOfCodingsAddedAmongRepeatedStartsFollowTheirStarts)
+{
+    const QByteArray lo = rttest::fixture("lo_spans.rtf");
+    for (int at = 0;; at += 7) {
+        RichDocument d;
+        d.loadRtf(lo);
+        if (at + 2 > d.length())
+            break;
+        d.marks();
+        d.bookmarkNames();
+        try {
+            d.addBookmark(QStringLiteral("new"), at, 2);
+        } catch (const RtfError &) {
+            continue; // across a cell's bounds
+        }
+        const QStringList names = d.bookmarkNames(); // before the save reads the marks
+        EXPECT_EQ(names, BookmarkDoc(d.saveRtf()).bookmarkNames()) << at;
+        EXPECT_TRUE(names.contains(QStringLiteral("new"))) << at;
+    }
+}
 
 TEST(RichDocumentTest, RepeatedStartsSurviveEditsElsewhere)
 {

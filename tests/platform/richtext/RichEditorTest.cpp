@@ -1,5 +1,6 @@
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RtfWriter.h"
 
 #include "RichTextTestUtil.h"
 
@@ -188,6 +189,74 @@ TEST(RichEditorTest, FormatsSurviveSaving)
     EXPECT_EQ(ps.pictures[0].kind, RtfPicture::Png);
     EXPECT_EQ(ps.pictures[1].kind, RtfPicture::Wmf);
     EXPECT_EQ(ps.pictures[1].data, QByteArray("}{\\}"));
+}
+
+namespace
+{
+
+// The ranges of the coded background the editor shows.
+std::vector<std::pair<int, int>> codedBackground(const RichEditor &e)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const QTextEdit::ExtraSelection &s : e.extraSelections())
+        out.emplace_back(s.cursor.selectionStart(), s.cursor.selectionEnd());
+    return out;
+}
+
+// An editor of the same size showing the document saved from e.
+std::unique_ptr<RichEditor> shownAfresh(RichEditor &e)
+{
+    auto fresh = std::make_unique<RichEditor>();
+    fresh->resize(e.size());
+    fresh->show();
+    fresh->loadRtf(e.saveRtf());
+    return fresh;
+}
+
+} // namespace
+
+// Each coding added to a shown document gives the background an editor showing the saved document
+// afresh gives: nested, overlapping, touching and empty codings, a coding that starts between an
+// empty coding's marks or ends on another's mark, at the document's start and end, and after an undo.
+TEST(RichEditorTest, CodedBackgroundAfterEachNewCodingIsThatOfTheDocumentShownAfresh)
+{
+    const QByteArray bytes = RtfWriter::fromPlainText(QStringLiteral(
+        "Alpha beta gamma delta.\nEpsilon zeta eta theta iota.\nKappa lambda mu nu xi omicron."));
+    RichEditor e;
+    e.resize(900, 700);
+    e.show();
+    e.loadRtf(bytes);
+    ASSERT_TRUE(codedBackground(e).empty());
+    struct Case {
+        int start, length;
+    };
+    const Case cases[] = {{6, 10}, {8, 3}, {2, 20}, {40, 0},  {41, 5}, {30, 11}, {22, 2}, {60, 4},
+                          {64, 4}, {0, 1}, {57, 3}, {50, 20}, {12, 0}, {13, 0},  {13, 1}, {0, 80}};
+    int n = 0;
+    for (const Case c : cases) {
+        const std::string label = "coding " + std::to_string(n) + " at " + std::to_string(c.start);
+        ASSERT_LE(c.start + c.length, e.richDocument()->length()) << label;
+        e.setSelection(c.start, c.length);
+        e.addBookmark(QStringLiteral("c%1").arg(n++));
+        const QStringList names = e.bookmarkNames(); // before anything else reads the marks
+        const auto fresh = shownAfresh(e);
+        ASSERT_EQ(codedBackground(e), codedBackground(*fresh)) << label;
+        ASSERT_EQ(names, fresh->bookmarkNames()) << label;
+        ASSERT_EQ(e.bookmarkNames(), BookmarkDoc(e.saveRtf()).bookmarkNames()) << label;
+    }
+    EXPECT_GE(codedBackground(e).size(), 1u);
+    // An undone coding leaves the background and the names of the document without it.
+    e.undo();
+    QCoreApplication::processEvents();
+    auto fresh = shownAfresh(e);
+    EXPECT_EQ(codedBackground(e), codedBackground(*fresh));
+    EXPECT_EQ(e.bookmarkNames(), fresh->bookmarkNames());
+    EXPECT_EQ(e.bookmarkNames().size(), n - 1);
+    e.setSelection(3, 4);
+    e.addBookmark(QStringLiteral("after undo"));
+    fresh = shownAfresh(e);
+    EXPECT_EQ(codedBackground(e), codedBackground(*fresh));
+    EXPECT_EQ(e.bookmarkNames(), fresh->bookmarkNames());
 }
 
 TEST(RichEditorTest, AddSelectAndDeleteBookmarksLikeBookmarkDoc)
