@@ -154,6 +154,23 @@ void appendEscaped(RtfWriter::Buffer &out, QStringView text, bool dropObjects)
                 k += run;
                 break;
             }
+            // Fewer than sixteen left: the text's last sixteen characters, of which the first
+            // are already written, so that short tails need not go one by one.
+            if (k < end && k + 16 > end && end >= 16) {
+                const qsizetype back = k + 16 - end;
+                const char16_t *const last = s + end - 16;
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(last));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(last + 8));
+                alignas(16) char bytes[32] = {};
+                _mm_store_si128(reinterpret_cast<__m128i *>(bytes), _mm_packus_epi16(a, b));
+                // Room for sixteen bytes stands at d while a character is left.
+                std::memcpy(d, bytes + back, 16);
+                const unsigned plain =
+                    unsigned(_mm_movemask_epi8(_mm_packs_epi16(plainMask(a), plainMask(b)))) >> back;
+                const int run = std::countr_one(plain);
+                d += run;
+                k += run;
+            }
 #endif
             for (; k < end; ++k) {
                 const char16_t c = s[k];

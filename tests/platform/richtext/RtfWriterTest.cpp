@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace corvanel;
@@ -96,6 +97,32 @@ TEST(RtfWriterTest, EveryCharacterKindInEveryPlaceOfShortAndLongTexts)
             const QString all(size, QChar(kind));
             ASSERT_EQ(RtfWriter::escapeText(all), escapedOneByOne(all))
                 << "size " << size << ", all " << int(kind);
+        }
+    }
+}
+
+TEST(RtfWriterTest, TwoCharacterKindsInEveryPairOfPlacesNearTheEnd)
+{
+    // The last characters of a text, fewer than a block, go with the block that ends the text:
+    // every pair of escapes among them, and plain ASCII around them.
+    const std::vector<char16_t> kinds{u'{', u'\t', 0x01, 0xe9, 0x153, 0x4e2d};
+    for (const int size : {16, 17, 24, 31, 33, 40, 4096, 4097, 4111}) {
+        QString base(size, QLatin1Char('a'));
+        for (int i = 0; i < size; ++i)
+            base[i] = QChar(u'a' + i % 26);
+        for (const char16_t first : kinds) {
+            for (const char16_t second : kinds) {
+                for (int p = std::max(0, size - 20); p < size; ++p) {
+                    for (int q = p + 1; q < size; ++q) {
+                        QString text = base;
+                        text[p] = QChar(first);
+                        text[q] = QChar(second);
+                        ASSERT_EQ(RtfWriter::escapeText(text), escapedOneByOne(text))
+                            << "size " << size << ": " << int(first) << " at " << p << ", " << int(second)
+                            << " at " << q;
+                    }
+                }
+            }
         }
     }
 }
