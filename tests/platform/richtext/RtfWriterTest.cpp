@@ -105,7 +105,7 @@ TEST(RtfWriterTest, TwoCharacterKindsInEveryPairOfPlacesNearTheEnd)
 {
     // The last characters of a text, fewer than a block, go with the block that ends the text:
     // every pair of escapes among them, and plain ASCII around them.
-    const std::vector<char16_t> kinds{u'{', u'\t', 0x01, 0xe9, 0x153, 0x4e2d};
+    const std::vector<char16_t> kinds{u'{', u'\t', 0x01, 0xe9, 0x153, 0x2122, 0x2123, 0x4e2d, 0x2029};
     for (const int size : {16, 17, 24, 31, 33, 40, 4096, 4097, 4111}) {
         QString base(size, QLatin1Char('a'));
         for (int i = 0; i < size; ++i)
