@@ -418,21 +418,36 @@ void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> 
     m_formatKnown = false; // keep the character format explicit in every paragraph
 }
 
+int RtfWriter::charFormatId(const RtfCharFormat &f)
+{
+    for (std::size_t i = 0; i < m_formatWords.size(); ++i)
+        if (m_formatWords[i].first == f)
+            return int(i);
+    m_formatWords.emplace_back(f, QByteArray());
+    return int(m_formatWords.size()) - 1;
+}
+
 void RtfWriter::charFormat(const RtfCharFormat &f)
 {
-    if (m_formatKnown && f == m_current)
+    if (m_formatKnown && f == m_formatWords[std::size_t(m_currentFormat)].first)
+        return;
+    charFormat(charFormatId(f));
+}
+
+void RtfWriter::charFormat(int id)
+{
+    if (m_formatKnown && id == m_currentFormat)
         return;
     closeRun();
-    m_current = f;
+    m_currentFormat = id;
     m_formatKnown = true;
+    const RtfCharFormat &f = m_formatWords[std::size_t(id)].first;
     // Raised and lowered text stands in a group of its own, where every reader takes it.
     if (f.vertical != 0)
         m_runGroup = true;
-    for (const auto &[known, words] : m_formatWords) {
-        if (known == f) {
-            m_body.append(words);
-            return;
-        }
+    if (const QByteArray &words = m_formatWords[std::size_t(id)].second; !words.isEmpty()) {
+        m_body.append(words);
+        return;
     }
     const qsizetype at = m_body.size();
     if (f.vertical != 0)
@@ -470,8 +485,7 @@ void RtfWriter::charFormat(const RtfCharFormat &f)
         m_body.appendNumber(f.background);
     }
     m_body.append(' ');
-    if (m_formatWords.size() < 32)
-        m_formatWords.emplace_back(f, m_body.view().sliced(at).toByteArray());
+    m_formatWords[std::size_t(id)].second = m_body.view().sliced(at).toByteArray();
 }
 
 void RtfWriter::text(QStringView t)

@@ -142,6 +142,48 @@ TEST(RtfWriterTest, BodyTextLeavesObjectCharactersOut)
     EXPECT_TRUE(RtfWriter::escapeText(text).contains("\\u-4?"));
 }
 
+TEST(RtfWriterTest, CharacterFormatsWriteTheSameWordsByFormatAndByNumber)
+{
+    RtfCharFormat a;
+    a.font = 0;
+    RtfCharFormat b;
+    b.bold = true;
+    b.underline = 2;
+    b.color = 1;
+    RtfCharFormat c;
+    c.font = 0;
+    c.halfPoints = 16;
+    c.vertical = 1;
+    const std::vector<std::pair<RtfCharFormat, const char16_t *>> runs{
+        {a, u"a"}, {a, u"b"}, {b, u"c"}, {c, u"d"}, {a, u"e"}, {c, u"f"}, {c, u"g"}, {b, u"h"}};
+    const QByteArray body =
+        "\\pard \\plain\\f0\\fs24 ab\\plain\\fs24\\b\\uldb\\cf1 c{\\plain\\f0\\fs16\\super d}"
+        "\\plain\\f0\\fs24 e{\\plain\\f0\\fs16\\super fg}\\plain\\fs24\\b\\uldb\\cf1 h\\par\n";
+    RtfWriter byFormat;
+    byFormat.paragraph({});
+    for (const auto &[format, text] : runs) {
+        byFormat.charFormat(format);
+        byFormat.text(QStringView(text));
+    }
+    byFormat.paragraphEnd();
+    const QByteArray expected = byFormat.finish();
+    EXPECT_TRUE(expected.contains(body)) << expected.toStdString();
+
+    // Numbers taken in another order than the formats are written.
+    RtfWriter byNumber;
+    const int idC = byNumber.charFormatId(c), idA = byNumber.charFormatId(a), idB = byNumber.charFormatId(b);
+    EXPECT_EQ(byNumber.charFormatId(a), idA);
+    EXPECT_NE(idA, idB);
+    EXPECT_NE(idA, idC);
+    byNumber.paragraph({});
+    for (const auto &[format, text] : runs) {
+        byNumber.charFormat(format == a ? idA : format == b ? idB : idC);
+        byNumber.text(QStringView(text));
+    }
+    byNumber.paragraphEnd();
+    EXPECT_EQ(byNumber.finish(), expected);
+}
+
 TEST(RtfWriterTest, BookmarkGroupsStateTheirUnicodeCountWhenTheyUseUnicode)
 {
     const QString longName = QString(1000, QLatin1Char('n')) + QChar(0xe9);
