@@ -101,6 +101,47 @@ const LatinEscapes &latinEscapes()
     return table;
 }
 
+// The escapes of the characters above 255 that have a cp1252 byte (the quotes, dashes and
+// euro sign of most texts), made once, ordered by character.
+struct WideEscape {
+    char16_t c;
+    Escape e;
+};
+using WideEscapes = std::array<WideEscape, 32>;
+const WideEscapes &wideEscapes()
+{
+    static const WideEscapes table = [] {
+        WideEscapes t{};
+        for (int b = 0x80; b < 0xa0; ++b) {
+            WideEscape &w = t[std::size_t(b - 0x80)];
+            w.c = cp1252::toUnicode(static_cast<unsigned char>(b));
+            w.e.size = writeUnicodeEscapeSlowly(w.e.bytes, w.c);
+        }
+        std::sort(t.begin(), t.end(), [](const WideEscape &x, const WideEscape &y) { return x.c < y.c; });
+        return t;
+    }();
+    return table;
+}
+
+// The escape of a character above 255, written at d; returns its length.
+qsizetype writeWideEscape(char *d, char16_t c)
+{
+    const WideEscapes &table = wideEscapes();
+    const auto it = std::lower_bound(table.begin(), table.end(), c,
+                                     [](const WideEscape &w, char16_t x) { return w.c < x; });
+    if (it != table.end() && it->c == c) {
+        std::memcpy(d, it->e.bytes, sizeof it->e.bytes);
+        return it->e.size;
+    }
+    // No cp1252 byte: the fallback is "?".
+    char *const start = d;
+    *d++ = '\\';
+    *d++ = 'u';
+    d = std::to_chars(d, d + 8, c >= 0x8000 ? int(c) - 65536 : int(c)).ptr;
+    *d++ = '?';
+    return d - start;
+}
+
 // The escape of one character that does not stand as it is, written at d (which has room for
 // MaxUnicodeEscape bytes); returns the end of what was written. The accented letters of
 // most texts come first.
@@ -123,7 +164,7 @@ const LatinEscapes &latinEscapes()
         }
         if (dropObjects && c == QChar::ObjectReplacementCharacter)
             return d;
-        return d + writeUnicodeEscapeSlowly(d, c);
+        return d + writeWideEscape(d, c);
     }
     if (c == u'\\' || c == u'{' || c == u'}') {
         d[0] = '\\';

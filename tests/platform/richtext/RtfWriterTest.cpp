@@ -73,6 +73,19 @@ TEST(RtfWriterTest, CharactersEscapeAsTheRulesSay)
     }
 }
 
+TEST(RtfWriterTest, EveryCharacterEscapesAsItDoesAlone)
+{
+    // Every UTF-16 unit, in order and then each between plain letters.
+    QString all, spaced;
+    for (int c = 0; c <= 0xffff; ++c) {
+        all += QChar(char16_t(c));
+        spaced += QChar(char16_t(c));
+        spaced += QLatin1Char('x');
+    }
+    EXPECT_EQ(RtfWriter::escapeText(all), escapedOneByOne(all));
+    EXPECT_EQ(RtfWriter::escapeText(spaced), escapedOneByOne(spaced));
+}
+
 TEST(RtfWriterTest, EveryCharacterKindInEveryPlaceOfShortAndLongTexts)
 {
     // One character that is not plain ASCII among plain letters, at every place of texts around
