@@ -709,7 +709,7 @@ QByteArray RichDocument::saveRtf() const
         bool kept = false; // kept groups stand before or after its characters
         int field = 0;
         QTextCharFormat format;
-        RtfCharFormat rtf;
+        int rtf = 0; // its number in the writer
         QString markName;
         bool markStart = false;
     };
@@ -733,7 +733,7 @@ QByteArray RichDocument::saveRtf() const
             f.kind = FormatWrite::Image;
         } else {
             f.kind = FormatWrite::Text;
-            f.rtf = charFormat(cf);
+            f.rtf = w.charFormatId(charFormat(cf));
         }
         return f;
     };

@@ -69,7 +69,8 @@ qsizetype writeUnicodeEscapeSlowly(char *d, char16_t c)
     *d++ = 'u';
     d = std::to_chars(d, d + 8, c >= 0x8000 ? int(c) - 65536 : int(c)).ptr;
     unsigned char b = 0;
-    if (cp1252::fromUnicode(c, b) && b >= 0x80) {
+    // No character above U+2122 (the trade mark sign) has a cp1252 byte.
+    if (c <= 0x2122 && cp1252::fromUnicode(c, b) && b >= 0x80) {
         static const char digits[] = "0123456789abcdef";
         *d++ = '\\';
         *d++ = '\'';
@@ -86,10 +87,11 @@ struct Escape {
     char bytes[MaxUnicodeEscape];
     qsizetype size;
 };
-const std::array<Escape, 128> &latinEscapes()
+using LatinEscapes = std::array<Escape, 128>;
+const LatinEscapes &latinEscapes()
 {
-    static const std::array<Escape, 128> table = [] {
-        std::array<Escape, 128> t{};
+    static const LatinEscapes table = [] {
+        LatinEscapes t{};
         for (int c = 0x80; c < 0x100; ++c) {
             Escape &e = t[std::size_t(c - 0x80)];
             e.size = writeUnicodeEscapeSlowly(e.bytes, char16_t(c));
@@ -99,15 +101,81 @@ const std::array<Escape, 128> &latinEscapes()
     return table;
 }
 
-// Writes the escape of a character of 128 or more into d, which has room for MaxUnicodeEscape
-// bytes; returns its length.
-qsizetype writeUnicodeEscape(char *d, char16_t c)
+// The escapes of the characters above 255 that have a cp1252 byte (the quotes, dashes and
+// euro sign of most texts), made once, ordered by character.
+struct WideEscape {
+    char16_t c;
+    Escape e;
+};
+using WideEscapes = std::array<WideEscape, 32>;
+const WideEscapes &wideEscapes()
 {
-    if (c >= 0x100)
-        return writeUnicodeEscapeSlowly(d, c);
-    const Escape &e = latinEscapes()[std::size_t(c - 0x80)];
-    std::memcpy(d, e.bytes, sizeof e.bytes);
-    return e.size;
+    static const WideEscapes table = [] {
+        WideEscapes t{};
+        for (int b = 0x80; b < 0xa0; ++b) {
+            WideEscape &w = t[std::size_t(b - 0x80)];
+            w.c = cp1252::toUnicode(static_cast<unsigned char>(b));
+            w.e.size = writeUnicodeEscapeSlowly(w.e.bytes, w.c);
+        }
+        std::sort(t.begin(), t.end(), [](const WideEscape &x, const WideEscape &y) { return x.c < y.c; });
+        return t;
+    }();
+    return table;
+}
+
+// The escape of a character above 255, written at d; returns its length.
+qsizetype writeWideEscape(char *d, char16_t c)
+{
+    const WideEscapes &table = wideEscapes();
+    const auto it = std::lower_bound(table.begin(), table.end(), c,
+                                     [](const WideEscape &w, char16_t x) { return w.c < x; });
+    if (it != table.end() && it->c == c) {
+        std::memcpy(d, it->e.bytes, sizeof it->e.bytes);
+        return it->e.size;
+    }
+    // No cp1252 byte: the fallback is "?".
+    char *const start = d;
+    *d++ = '\\';
+    *d++ = 'u';
+    d = std::to_chars(d, d + 8, c >= 0x8000 ? int(c) - 65536 : int(c)).ptr;
+    *d++ = '?';
+    return d - start;
+}
+
+// The escape of one character that does not stand as it is, written at d (which has room for
+// MaxUnicodeEscape bytes); returns the end of what was written. The accented letters of
+// most texts come first.
+[[gnu::always_inline]] inline char *writeEscape(char *d, char16_t c, bool dropObjects,
+                                                const LatinEscapes &latin)
+{
+    if (c >= 0x80) {
+        if (c < 0x100) {
+            const Escape &e = latin[std::size_t(c - 0x80)];
+            std::memcpy(d, e.bytes, sizeof e.bytes);
+            return d + e.size;
+        }
+        if (c == RtfScanner::LineBreak) {
+            std::memcpy(d, "\\line ", 6);
+            return d + 6;
+        }
+        if (c == RtfScanner::ParagraphEnd) {
+            std::memcpy(d, "\\par ", 5);
+            return d + 5;
+        }
+        if (dropObjects && c == QChar::ObjectReplacementCharacter)
+            return d;
+        return d + writeWideEscape(d, c);
+    }
+    if (c == u'\\' || c == u'{' || c == u'}') {
+        d[0] = '\\';
+        d[1] = char(c);
+        return d + 2;
+    }
+    if (c == u'\t') {
+        std::memcpy(d, "\\tab ", 5);
+        return d + 5;
+    }
+    return d; // other control characters are dropped
 }
 
 // escapeText's work, appended to out. Object replacement characters are left out when
@@ -117,6 +185,7 @@ void appendEscaped(RtfWriter::Buffer &out, QStringView text, bool dropObjects)
     constexpr qsizetype Slice = 4096;
     const char16_t *s = text.utf16();
     const qsizetype n = text.size();
+    const LatinEscapes &latin = latinEscapes();
 #if defined(__SSE2__)
     const __m128i space = _mm_set1_epi16(0x20), span = _mm_set1_epi16(0x5f), zero = _mm_setzero_si128();
     const __m128i backslash = _mm_set1_epi16('\\'), open = _mm_set1_epi16('{'), close = _mm_set1_epi16('}');
@@ -128,68 +197,58 @@ void appendEscaped(RtfWriter::Buffer &out, QStringView text, bool dropObjects)
             _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, open)), _mm_cmpeq_epi16(v, close));
         return _mm_andnot_si128(special, inRange);
     };
+    // Sixteen characters at p, of which the first `from` are already written: their bytes are
+    // stored whole, the output moves on by the plain ones and the others are escaped between.
+    auto block = [&](char *d, const char16_t *p, int from) __attribute__((always_inline))
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
+        const __m128i bytes = _mm_packus_epi16(a, b);
+        const unsigned plain = unsigned(_mm_movemask_epi8(_mm_packs_epi16(plainMask(a), plainMask(b))));
+        if (from == 0 && plain == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), bytes);
+            return d + 16;
+        }
+        alignas(16) char copy[32];
+        _mm_store_si128(reinterpret_cast<__m128i *>(copy), bytes);
+        _mm_store_si128(reinterpret_cast<__m128i *>(copy + 16), zero);
+        for (int i = from;;) {
+            // Room for sixteen bytes stands at d while a character of the block is left.
+            std::memcpy(d, copy + i, 16);
+            const int run = std::countr_one(plain >> i);
+            d += run;
+            i += run;
+            if (i == 16)
+                return d;
+            d = writeEscape(d, p[i], dropObjects, latin);
+            if (++i == 16)
+                return d;
+        }
+    };
 #endif
     for (qsizetype from = 0; from < n; from += Slice) {
         const qsizetype end = std::min(n, from + Slice);
         char *const first = out.room((end - from) * MaxUnicodeEscape);
         char *d = first;
         qsizetype k = from;
-        while (k < end) {
 #if defined(__SSE2__)
-            // Sixteen characters at a time; the bytes of a block are stored whole, and the
-            // output moves on by its plain characters only.
-            while (k + 16 <= end) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k + 8));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(a, b));
-                const unsigned plain =
-                    unsigned(_mm_movemask_epi8(_mm_packs_epi16(plainMask(a), plainMask(b))));
-                if (plain == 0xffff) {
-                    d += 16;
-                    k += 16;
-                    continue;
-                }
-                const int run = std::countr_one(plain);
-                d += run;
-                k += run;
-                break;
-            }
+        if (end >= 16) {
+            for (; k + 16 <= end; k += 16)
+                d = block(d, s + k, 0);
+            // Fewer than sixteen left: the text's last sixteen characters, of which the first
+            // are already written.
+            if (k < end)
+                d = block(d, s + end - 16, int(k + 16 - end));
+            out.commit(d - first);
+            continue;
+        }
 #endif
-            for (; k < end; ++k) {
-                const char16_t c = s[k];
-                if (c >= 0x80 || !PlainAscii[c])
-                    break;
+        for (; k < end; ++k) {
+            const char16_t c = s[k];
+            if (c < 0x80 && PlainAscii[c])
                 *d++ = char(c);
-            }
-            if (k == end)
-                break;
-            const char16_t c = s[k++];
-            auto put = [&d](const char *word, std::size_t size) {
-                std::memcpy(d, word, size);
-                d += size;
-            };
-            switch (c) {
-            case u'\\':
-            case u'{':
-            case u'}':
-                *d++ = '\\';
-                *d++ = char(c);
-                continue;
-            case u'\t':
-                put("\\tab ", 5);
-                continue;
-            case RtfScanner::LineBreak:
-                put("\\line ", 6);
-                continue;
-            case RtfScanner::ParagraphEnd:
-                put("\\par ", 5);
-                continue;
-            default:
-                break;
-            }
-            if (c < 0x20 || (dropObjects && c == QChar::ObjectReplacementCharacter))
-                continue;
-            d += writeUnicodeEscape(d, c);
+            else
+                d = writeEscape(d, c, dropObjects, latin);
         }
         out.commit(d - first);
     }
@@ -400,21 +459,36 @@ void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> 
     m_formatKnown = false; // keep the character format explicit in every paragraph
 }
 
+int RtfWriter::charFormatId(const RtfCharFormat &f)
+{
+    for (std::size_t i = 0; i < m_formatWords.size(); ++i)
+        if (m_formatWords[i].first == f)
+            return int(i);
+    m_formatWords.emplace_back(f, QByteArray());
+    return int(m_formatWords.size()) - 1;
+}
+
 void RtfWriter::charFormat(const RtfCharFormat &f)
 {
-    if (m_formatKnown && f == m_current)
+    if (m_formatKnown && f == m_formatWords[std::size_t(m_currentFormat)].first)
+        return;
+    charFormat(charFormatId(f));
+}
+
+void RtfWriter::charFormat(int id)
+{
+    if (m_formatKnown && id == m_currentFormat)
         return;
     closeRun();
-    m_current = f;
+    m_currentFormat = id;
     m_formatKnown = true;
+    const RtfCharFormat &f = m_formatWords[std::size_t(id)].first;
     // Raised and lowered text stands in a group of its own, where every reader takes it.
     if (f.vertical != 0)
         m_runGroup = true;
-    for (const auto &[known, words] : m_formatWords) {
-        if (known == f) {
-            m_body.append(words);
-            return;
-        }
+    if (const QByteArray &words = m_formatWords[std::size_t(id)].second; !words.isEmpty()) {
+        m_body.append(words);
+        return;
     }
     const qsizetype at = m_body.size();
     if (f.vertical != 0)
@@ -452,8 +526,7 @@ void RtfWriter::charFormat(const RtfCharFormat &f)
         m_body.appendNumber(f.background);
     }
     m_body.append(' ');
-    if (m_formatWords.size() < 32)
-        m_formatWords.emplace_back(f, m_body.view().sliced(at).toByteArray());
+    m_formatWords[std::size_t(id)].second = m_body.view().sliced(at).toByteArray();
 }
 
 void RtfWriter::text(QStringView t)

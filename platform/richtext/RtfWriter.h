@@ -54,6 +54,11 @@ class RtfWriter
     void paragraph(const RtfParaFormat &format, const std::vector<RtfTabStop> &tabs = {});
     // Character format of the text that follows; nothing is written when it does not change.
     void charFormat(const RtfCharFormat &format);
+    // The number of a character format for the call below (the same for equal formats), so that
+    // a caller that writes one format many times compares it once.
+    int charFormatId(const RtfCharFormat &format);
+    // Character format of the text that follows, by its number.
+    void charFormat(int id);
     // Body text, escaped as escapeText does; object replacement characters (objects written by
     // their own calls, or not at all) are left out.
     void text(QStringView text);
@@ -142,8 +147,8 @@ class RtfWriter
     std::size_t m_keptFonts = 0;  // fonts of a continued table
     std::size_t m_keptColors = 0; // colours of a continued table (entry 0 included)
     std::vector<int> m_colors;    // 0xRRGGBB, -1 for the automatic colour
-    RtfCharFormat m_current;
-    // The words of the character formats written so far (a document has few).
+    int m_currentFormat = 0;      // number of the character format written last, when m_formatKnown
+    // The character formats by their numbers, with their words once written (a document has few).
     std::vector<std::pair<RtfCharFormat, QByteArray>> m_formatWords;
     bool m_formatKnown = false;
     bool m_runGroup = false; // a "{" of a raised or lowered run is open

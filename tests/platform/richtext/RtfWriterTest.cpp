@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace corvanel;
@@ -72,6 +73,19 @@ TEST(RtfWriterTest, CharactersEscapeAsTheRulesSay)
     }
 }
 
+TEST(RtfWriterTest, EveryCharacterEscapesAsItDoesAlone)
+{
+    // Every UTF-16 unit, in order and then each between plain letters.
+    QString all, spaced;
+    for (int c = 0; c <= 0xffff; ++c) {
+        all += QChar(char16_t(c));
+        spaced += QChar(char16_t(c));
+        spaced += QLatin1Char('x');
+    }
+    EXPECT_EQ(RtfWriter::escapeText(all), escapedOneByOne(all));
+    EXPECT_EQ(RtfWriter::escapeText(spaced), escapedOneByOne(spaced));
+}
+
 TEST(RtfWriterTest, EveryCharacterKindInEveryPlaceOfShortAndLongTexts)
 {
     // One character that is not plain ASCII among plain letters, at every place of texts around
@@ -100,6 +114,32 @@ TEST(RtfWriterTest, EveryCharacterKindInEveryPlaceOfShortAndLongTexts)
     }
 }
 
+TEST(RtfWriterTest, TwoCharacterKindsInEveryPairOfPlacesNearTheEnd)
+{
+    // The last characters of a text, fewer than a block, go with the block that ends the text:
+    // every pair of escapes among them, and plain ASCII around them.
+    const std::vector<char16_t> kinds{u'{', u'\t', 0x01, 0xe9, 0x153, 0x2122, 0x2123, 0x4e2d, 0x2029};
+    for (const int size : {16, 17, 24, 31, 33, 40, 4096, 4097, 4111}) {
+        QString base(size, QLatin1Char('a'));
+        for (int i = 0; i < size; ++i)
+            base[i] = QChar(u'a' + i % 26);
+        for (const char16_t first : kinds) {
+            for (const char16_t second : kinds) {
+                for (int p = std::max(0, size - 20); p < size; ++p) {
+                    for (int q = p + 1; q < size; ++q) {
+                        QString text = base;
+                        text[p] = QChar(first);
+                        text[q] = QChar(second);
+                        ASSERT_EQ(RtfWriter::escapeText(text), escapedOneByOne(text))
+                            << "size " << size << ": " << int(first) << " at " << p << ", " << int(second)
+                            << " at " << q;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(RtfWriterTest, BodyTextLeavesObjectCharactersOut)
 {
     // An object character in the body stands for an object written by its own call (or none):
@@ -113,6 +153,48 @@ TEST(RtfWriterTest, BodyTextLeavesObjectCharactersOut)
     EXPECT_FALSE(rtf.contains("\\u-4"));
     EXPECT_EQ(RtfWriter::escapeText(text), escapedOneByOne(text));
     EXPECT_TRUE(RtfWriter::escapeText(text).contains("\\u-4?"));
+}
+
+TEST(RtfWriterTest, CharacterFormatsWriteTheSameWordsByFormatAndByNumber)
+{
+    RtfCharFormat a;
+    a.font = 0;
+    RtfCharFormat b;
+    b.bold = true;
+    b.underline = 2;
+    b.color = 1;
+    RtfCharFormat c;
+    c.font = 0;
+    c.halfPoints = 16;
+    c.vertical = 1;
+    const std::vector<std::pair<RtfCharFormat, const char16_t *>> runs{
+        {a, u"a"}, {a, u"b"}, {b, u"c"}, {c, u"d"}, {a, u"e"}, {c, u"f"}, {c, u"g"}, {b, u"h"}};
+    const QByteArray body =
+        "\\pard \\plain\\f0\\fs24 ab\\plain\\fs24\\b\\uldb\\cf1 c{\\plain\\f0\\fs16\\super d}"
+        "\\plain\\f0\\fs24 e{\\plain\\f0\\fs16\\super fg}\\plain\\fs24\\b\\uldb\\cf1 h\\par\n";
+    RtfWriter byFormat;
+    byFormat.paragraph({});
+    for (const auto &[format, text] : runs) {
+        byFormat.charFormat(format);
+        byFormat.text(QStringView(text));
+    }
+    byFormat.paragraphEnd();
+    const QByteArray expected = byFormat.finish();
+    EXPECT_TRUE(expected.contains(body)) << expected.toStdString();
+
+    // Numbers taken in another order than the formats are written.
+    RtfWriter byNumber;
+    const int idC = byNumber.charFormatId(c), idA = byNumber.charFormatId(a), idB = byNumber.charFormatId(b);
+    EXPECT_EQ(byNumber.charFormatId(a), idA);
+    EXPECT_NE(idA, idB);
+    EXPECT_NE(idA, idC);
+    byNumber.paragraph({});
+    for (const auto &[format, text] : runs) {
+        byNumber.charFormat(format == a ? idA : format == b ? idB : idC);
+        byNumber.text(QStringView(text));
+    }
+    byNumber.paragraphEnd();
+    EXPECT_EQ(byNumber.finish(), expected);
 }
 
 TEST(RtfWriterTest, BookmarkGroupsStateTheirUnicodeCountWhenTheyUseUnicode)
