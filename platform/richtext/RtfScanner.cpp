@@ -1254,7 +1254,8 @@ int Scanner::textRunWithoutOffsets(int i, const CodePage &cp)
         }
         const unsigned char c = m_p[i];
         if (c == '\\') {
-            if (m_p[i + 1] != '\'')
+            // An escape cut by the end of the input is left to the general reader.
+            if (i + 3 >= m_n || m_p[i + 1] != '\'')
                 break;
             const int h1 = hex[m_p[i + 2]], h2 = hex[m_p[i + 3]];
             if (h1 < 0 || h2 < 0)

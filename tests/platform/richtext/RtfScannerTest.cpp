@@ -232,3 +232,25 @@ TEST(RtfScannerTest, DeepNestingNeitherCrashesNorHangs)
     EXPECT_EQ(visible(s.text), "deepafter");
     EXPECT_TRUE(s.problems.isEmpty());
 }
+
+// A document cut inside an escape is read from its own bytes only: what follows the bytes handed to
+// the scanner (here the rest of the escape) is not theirs. Every length of plain text before the cut
+// puts the escape at each place of the scanner's blocks.
+TEST(RtfScannerTest, AnEscapeCutAtTheEndIsNotCompletedFromBeyondTheInput)
+{
+    for (const char *tail : {"\\'", "\\'e"}) {
+        for (int letters = 0; letters <= 48; ++letters) {
+            const QByteArray cut = "{\\rtf1 " + QByteArray(letters, 'a') + tail;
+            const QByteArray memory = cut + QByteArray("e9e9 more text}");
+            const std::string label = std::string(tail) + " after " + std::to_string(letters) + " letters";
+            for (const int options : {0, int(RtfScanner::Offsets)}) {
+                const RtfScan fromView =
+                    RtfScanner::scan(QByteArrayView(memory.constData(), cut.size()), options);
+                const RtfScan fromCopy = RtfScanner::scan(cut, options);
+                EXPECT_EQ(fromView.text, QString(letters, u'a')) << label << " options " << options;
+                EXPECT_EQ(fromView.text, fromCopy.text) << label << " options " << options;
+                EXPECT_EQ(fromView.problems, fromCopy.problems) << label << " options " << options;
+            }
+        }
+    }
+}
