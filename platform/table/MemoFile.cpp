@@ -178,33 +178,9 @@ void MemoFile::readShared(quint32 block, QByteArray &out) const
     const qint64 start = qint64(block) * m_blockSize;
     if (start >= m_size)
         throw pastEndError(block);
-    // One read puts the header aside and the text straight into out, as much of it as the memo
-    // read into out before was long and an eighth more (the memos of one field are much alike);
-    // a longer memo takes a second read for the rest.
-    const qint64 want = qMin<qint64>(m_size - start, 8 + qMax<qint64>(4096, previous + previous / 8));
-    if (want < 8)
-        throw pastEndError(block);
-    unsigned char h[8];
-    out.resize(qsizetype(want - 8));
-    iovec parts[2] = {{h, 8}, {out.data(), std::size_t(want - 8)}};
-    ssize_t got = -1;
-    do
-        got = ::preadv(m_fd, parts, 2, start);
-    while (got < 0 && errno == EINTR);
-    if (got != want) {
-        // Cut short: the plain reader retries, or tells what is wrong.
-        readFpt(block, 16 * 1024, out, nullptr);
-        return;
-    }
-    const qint64 length = qint64(be32(h + 4));
-    if (length > m_size - start - 8)
-        throw pastEndError(block);
-    if (8 + length > want) {
-        out.resize(qsizetype(length));
-        if (!preadAll(m_fd, out.data() + (want - 8), 8 + length - want, start + want))
-            throw pastEndError(block);
-    }
-    out.resize(qsizetype(length));
+    // The first read takes as much as the memo read into out before was long and an eighth more
+    // (the memos of one field are much alike); a longer memo takes a second read for the rest.
+    readFpt(block, 8 + qMax<qint64>(4096, previous + previous / 8), out, nullptr);
 }
 
 void MemoFile::readFpt(quint32 block, qint64 firstRead, QByteArray &out, bool *binary) const
@@ -213,10 +189,16 @@ void MemoFile::readFpt(quint32 block, qint64 firstRead, QByteArray &out, bool *b
     const qint64 first = qMin<qint64>(m_size - start, firstRead);
     if (first < 8)
         throw pastEndError(block);
-    out.resize(qsizetype(first));
-    if (!preadAll(m_fd, out.data(), first, start))
+    // One call reads the header aside and the text straight into out.
+    unsigned char h[8];
+    out.resize(qsizetype(first - 8));
+    iovec parts[2] = {{h, 8}, {out.data(), std::size_t(first - 8)}};
+    ssize_t got = -1;
+    do
+        got = ::preadv(m_fd, parts, 2, start);
+    while (got < 0 && errno == EINTR);
+    if (got < 8 || (got < first && !preadAll(m_fd, out.data() + (got - 8), first - got, start + got)))
         throw pastEndError(block);
-    const auto *h = reinterpret_cast<const unsigned char *>(out.constData());
     const quint32 type = be32(h);
     const qint64 length = qint64(be32(h + 4));
     if (length > m_size - start - 8)
@@ -224,11 +206,10 @@ void MemoFile::readFpt(quint32 block, qint64 firstRead, QByteArray &out, bool *b
     if (binary)
         *binary = type != 1;
     if (8 + length > first) {
-        out.resize(qsizetype(8 + length));
-        if (!preadAll(m_fd, out.data() + first, 8 + length - first, start + first))
+        out.resize(qsizetype(length));
+        if (!preadAll(m_fd, out.data() + (first - 8), 8 + length - first, start + first))
             throw pastEndError(block);
     }
-    std::memmove(out.data(), out.constData() + 8, std::size_t(length));
     out.resize(qsizetype(length));
 }
 
