@@ -204,7 +204,8 @@ void BM_WriteDocumentRtf(benchmark::State &state)
     double write = 0, read = 0;
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        write += seconds([&] { rtf = memo->saveRtf(); });
+        // Written anew each time: saveRtf would hand back the last save of an unchanged document.
+        write += seconds([&] { rtf = memo->richDocument()->saveWholeRtf(); });
         bytes += rtf.size();
         read += seconds(
             [&] { benchmark::DoNotOptimize(RtfScanner::scan(rtf, RtfScanner::Formatting).text.size()); });

@@ -300,6 +300,59 @@ void addId(QHash<int, QString> &to, int pos, int id)
 
 } // namespace
 
+// The last save: its bytes, and where it wrote each paragraph and each run of one format (a
+// fragment of the document), by position. While the document changes only by new bookmarks
+// (addBookmark), these say where each new mark's group goes among the bytes: the writer writes a
+// mark as its group alone, between the bytes of the units around it, and writes those units as
+// before, as long as
+// - the mark does not cut a run that carries kept groups, a picture or other marks (a cut run of
+//   text is written as two runs of the same format: no format words come between them);
+// - a mark at the start of a paragraph, or in an empty one, belongs to no field (the field would
+//   open before the mark).
+// Otherwise, or after any other change (typing, formats, undo, a new default font, loading), the
+// next save writes the whole document again. Only the marks of one bookmark wait for a save.
+struct RichDocument::SavedRtf {
+    struct Piece {
+        int pos = 0, length = 0;
+        qsizetype writeStart = 0; // where its writing starts (a field's switch, kept groups, format words)
+        qsizetype textStart = 0;  // where its text starts
+        bool splittable = false;  // text without kept groups
+    };
+    struct Paragraph {
+        int pos = 0, length = 0; // its units, the paragraph end not counted
+        std::size_t firstPiece = 0, pieces = 0;
+        qsizetype piecesEnd = 0; // after its last piece, before a field's end and the paragraph end
+    };
+    QByteArray bytes;
+    std::vector<Piece> pieces;
+    std::vector<Paragraph> paragraphs;
+    QFont defaultFont;
+    // Groups to put into bytes, at their offsets in the new bytes (ascending once placed).
+    std::vector<std::pair<qsizetype, QByteArray>> inserts;
+    int marksPlaced = 0;
+
+    // True when the paragraphs and their runs stand in the order of their positions, each run
+    // right after the one before it.
+    bool ordered() const
+    {
+        int next = -1;
+        for (const Paragraph &p : paragraphs) {
+            if (p.pos < next || p.firstPiece + p.pieces > pieces.size())
+                return false;
+            int at = p.pos;
+            for (std::size_t i = p.firstPiece; i < p.firstPiece + p.pieces; ++i) {
+                if (pieces[i].pos != at)
+                    return false;
+                at += pieces[i].length;
+            }
+            if (at != p.pos + p.length)
+                return false;
+            next = p.pos + p.length + 1;
+        }
+        return true;
+    }
+};
+
 // Draws nothing and takes no room: a mark is a position, not something to see.
 class RichDocument::MarkHandler : public QObject, public QTextObjectInterface
 {
@@ -318,7 +371,11 @@ RichDocument::RichDocument(QObject *parent)
     QFont font = m_doc->defaultFont();
     font.setStyleStrategy(QFont::PreferNoShaping);
     m_doc->setDefaultFont(font);
-    connect(m_doc, &QTextDocument::contentsChange, this, [this](int, int, int) { m_marksValid = false; });
+    connect(m_doc, &QTextDocument::contentsChange, this, [this](int, int, int) {
+        m_marksValid = false;
+        if (!m_placingMarks)
+            m_saved.reset();
+    });
     connect(m_doc, &QTextDocument::undoCommandAdded, this, [this] { m_commandAdded = true; });
     connect(m_doc, &QTextDocument::contentsChanged, this, [this] { contentsChanged(); });
 }
@@ -335,6 +392,7 @@ void RichDocument::loadRtf(const QByteArray &bytes)
     m_pictures.clear();
     m_kept.clear();
     m_header.reset();
+    m_saved.reset();
     m_rtfSize = bytes.size();
     if (scan.isRtf && scan.headerEnd > 0 && scan.fontTableBytes.first >= 0)
         m_header = KeptHeader{bytes.left(scan.headerEnd), scan.fontTableBytes, scan.colorTableBytes,
@@ -623,6 +681,47 @@ void RichDocument::forgetReadList(QTextBlockFormat &format)
 
 QByteArray RichDocument::saveRtf() const
 {
+    if (!m_saved || m_saved->defaultFont != m_doc->defaultFont())
+        return writeRtf(true);
+    SavedRtf &s = *m_saved;
+    if (!s.inserts.empty()) {
+        std::sort(s.inserts.begin(), s.inserts.end(),
+                  [](const auto &x, const auto &y) { return x.first < y.first; });
+        qsizetype added = 0;
+        for (const auto &insert : s.inserts)
+            added += insert.second.size();
+        QByteArray out;
+        out.reserve(s.bytes.size() + added);
+        qsizetype from = 0; // in the old bytes
+        added = 0;
+        for (const auto &[at, group] : s.inserts) {
+            const qsizetype to = at - added;
+            out.append(QByteArrayView(s.bytes).sliced(from, to - from));
+            out.append(group);
+            from = to;
+            added += group.size();
+        }
+        out.append(QByteArrayView(s.bytes).sliced(from));
+        s.bytes = out;
+        s.inserts.clear();
+        s.marksPlaced = 0;
+    }
+    m_rtfSize = s.bytes.size();
+    return s.bytes;
+}
+
+QByteArray RichDocument::saveWholeRtf() const
+{
+    return writeRtf(false);
+}
+
+QByteArray RichDocument::writeRtf(bool remember) const
+{
+    ++m_wholeSaves;
+    if (remember)
+        m_saved.reset();
+    auto saved = std::make_unique<SavedRtf>();
+    bool record = true; // false when the save used something that may change without an edit
     RtfWriter w;
     w.reserve(m_rtfSize + m_rtfSize / 16 + 1024);
     if (m_header)
@@ -768,11 +867,20 @@ QByteArray RichDocument::saveRtf() const
             w.raw(oldStyleListGroup(b));
         // A block's fragments follow one another: each starts where the one before it ended.
         int pos = b.position();
+        SavedRtf::Paragraph paragraph;
+        paragraph.pos = pos;
+        paragraph.length = b.length() - 1;
+        paragraph.firstPiece = saved->pieces.size();
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const int length = frag.length();
             const int fragStart = std::exchange(pos, pos + length);
             const FormatWrite &f = formatWrite(frag);
+            SavedRtf::Piece &piece = saved->pieces.emplace_back();
+            piece.pos = fragStart;
+            piece.length = length;
+            piece.writeStart = piece.textStart = w.written();
+            piece.splittable = f.kind == FormatWrite::Text && !f.kept;
             field(f.field);
             if (f.kept)
                 writeKept(f.format, KeptBeforeProperty);
@@ -788,6 +896,7 @@ QByteArray RichDocument::saveRtf() const
                     if (pic != m_pictures.cend()) {
                         w.picture(pic->kind, pic->data, pic->widthTwips, pic->heightTwips);
                     } else {
+                        record = false;
                         const QImage image =
                             m_doc->resource(QTextDocument::ImageResource, QUrl(imf.name())).value<QImage>();
                         QByteArray png;
@@ -802,12 +911,16 @@ QByteArray RichDocument::saveRtf() const
             }
             default:
                 w.charFormat(f.rtf);
+                saved->pieces.back().textStart = w.written();
                 w.text(QStringView(units).mid(fragStart, length));
                 break;
             }
             if (f.kept)
                 writeKept(f.format, KeptAfterProperty);
         }
+        paragraph.pieces = saved->pieces.size() - paragraph.firstPiece;
+        paragraph.piecesEnd = w.written();
+        saved->paragraphs.push_back(paragraph);
         field(0);
     };
     // Blocks of a frame; tables are written row by row (a document row may run over grid rows).
@@ -879,7 +992,107 @@ QByteArray RichDocument::saveRtf() const
     writeFrame(m_doc->rootFrame());
     QByteArray out = w.finish();
     m_rtfSize = out.size();
+    if (remember && record && saved->ordered()) {
+        const qsizetype shift = w.finishedShift();
+        for (SavedRtf::Piece &p : saved->pieces) {
+            p.writeStart += shift;
+            p.textStart += shift;
+        }
+        for (SavedRtf::Paragraph &p : saved->paragraphs)
+            p.piecesEnd += shift;
+        saved->bytes = out;
+        saved->defaultFont = m_doc->defaultFont();
+        m_saved = std::move(saved);
+    }
     return out;
+}
+
+// Notes in the last save where a new mark at pos goes (before the document takes it): its group's
+// offset, and the runs and paragraphs after it moved by one position and by the group's bytes.
+// False when the mark's place is not one the last save can take (see SavedRtf).
+bool RichDocument::placeNewMark(int pos, const QString &name, bool start, const QTextCharFormat &format)
+{
+    SavedRtf &s = *m_saved;
+    if (s.marksPlaced >= 2)
+        return false;
+    using Paragraph = SavedRtf::Paragraph;
+    using Piece = SavedRtf::Piece;
+    const auto para = std::upper_bound(s.paragraphs.begin(), s.paragraphs.end(), pos,
+                                       [](int p, const Paragraph &b) { return p < b.pos; });
+    if (para == s.paragraphs.begin())
+        return false;
+    Paragraph &b = *(para - 1);
+    if (pos > b.pos + b.length)
+        return false;
+    const bool inField = format.intProperty(FieldProperty) != 0;
+    qsizetype at = 0;
+    std::size_t index = 0; // the mark's run
+    bool split = false;
+    if (b.pieces == 0 || pos == b.pos + b.length) {
+        if (b.pieces == 0 && inField)
+            return false;
+        at = b.piecesEnd;
+        index = b.firstPiece + b.pieces;
+    } else if (pos == b.pos) {
+        if (inField)
+            return false;
+        at = s.pieces[b.firstPiece].writeStart;
+        index = b.firstPiece;
+    } else {
+        const auto first = s.pieces.begin() + qsizetype(b.firstPiece);
+        const auto f = std::upper_bound(first, first + qsizetype(b.pieces), pos,
+                                        [](int p, const Piece &q) { return p < q.pos; }) -
+                       1;
+        index = std::size_t(f - s.pieces.begin());
+        if (f->pos == pos) {
+            at = f->writeStart;
+        } else {
+            if (!f->splittable)
+                return false;
+            const QTextBlock block = m_doc->findBlock(pos);
+            if (!block.isValid() || block.position() != b.pos)
+                return false;
+            const QString text = block.text();
+            at = f->textStart + RtfWriter::escapedSize(QStringView(text).mid(f->pos - b.pos, pos - f->pos));
+            Piece tail = *f;
+            tail.pos = pos;
+            tail.length = f->pos + f->length - pos;
+            tail.writeStart = tail.textStart = at;
+            f->length = pos - f->pos;
+            ++index;
+            s.pieces.insert(s.pieces.begin() + qsizetype(index), tail);
+            ++b.pieces;
+            split = true;
+        }
+    }
+    QByteArray group = RtfWriter::bookmarkGroup(name, start);
+    const qsizetype g = group.size();
+    Piece mark;
+    mark.pos = pos;
+    mark.length = 1;
+    mark.writeStart = mark.textStart = at;
+    s.pieces.insert(s.pieces.begin() + qsizetype(index), mark);
+    ++b.pieces;
+    ++b.length;
+    b.piecesEnd += g;
+    for (std::size_t i = index + 1; i < s.pieces.size(); ++i) {
+        Piece &p = s.pieces[i];
+        ++p.pos;
+        p.writeStart += g;
+        p.textStart += g;
+    }
+    for (auto n = para; n != s.paragraphs.end(); ++n) {
+        ++n->pos;
+        n->firstPiece += split ? 2 : 1;
+        n->piecesEnd += g;
+    }
+    // A mark placed earlier at this offset or after it (the bookmark's end mark) follows this one.
+    for (auto &insert : s.inserts)
+        if (insert.first >= at)
+            insert.first += g;
+    s.inserts.emplace_back(at, std::move(group));
+    ++s.marksPlaced;
+    return true;
 }
 
 // ---- marks and bookmarks
@@ -1000,12 +1213,24 @@ void RichDocument::addBookmark(const QString &name, int start, int length)
     const bool namesKnown = m_marksValid && m_knownVersion == m_marksVersion;
     m_silent = true;
     {
+        // Set until the step has ended and the document has announced the two marks.
+        struct Placing {
+            bool &flag;
+            ~Placing() { flag = false; }
+        } placing{m_placingMarks};
         Step step(*this);
         QTextCursor k(m_doc);
-        k.setPosition(end);
-        k.insertText(QString(QChar::ObjectReplacementCharacter), markFormat(false, end));
-        k.setPosition(start);
-        k.insertText(QString(QChar::ObjectReplacementCharacter), markFormat(true, start));
+        // The last save learns where the two marks go, or is forgotten.
+        auto insertMark = [&](int at, bool isStart) {
+            const QTextCharFormat f = markFormat(isStart, at);
+            if (m_saved && !placeNewMark(at, name, isStart, f))
+                m_saved.reset();
+            k.setPosition(at);
+            k.insertText(QString(QChar::ObjectReplacementCharacter), f);
+        };
+        m_placingMarks = true;
+        insertMark(end, false);
+        insertMark(start, true);
     }
     m_silent = false;
     if (!known) {

@@ -33,6 +33,7 @@
 #include <QTextDocument>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -75,6 +76,12 @@ class RichDocument : public QObject
     // by what the body needs. Groups of the body that are not shown (footnotes, annotations, index
     // entries) are written back as read, after the character they followed.
     QByteArray saveRtf() const;
+    // The same, always written anew from the whole document (saveRtf may take a shorter way:
+    // after a save, while the document changes only by one new bookmark, the bookmark's two
+    // groups put into the bytes of that save; the bytes are the same).
+    QByteArray saveWholeRtf() const;
+    // How many saves wrote the whole document (for tests and benchmarks of the shorter way).
+    quint64 wholeSaves() const { return m_wholeSaves; }
     // One unit per position, as BookmarkDoc::positionText gives it.
     QString positionText() const;
 
@@ -183,6 +190,16 @@ class RichDocument : public QObject
     QStringList m_known;         // codings after the last change, in document order
     QSet<QString> m_knownComplete;
     quint64 m_knownVersion = ~quint64(0); // the version of m_marks that m_known was read from
+
+    // What the last save wrote where, kept while the document changes only by new bookmarks, so
+    // that the next save is those bookmarks' groups put into the bytes of the last one (see
+    // RichDocument.cpp, "the last save").
+    struct SavedRtf;
+    QByteArray writeRtf(bool remember) const;
+    bool placeNewMark(int pos, const QString &name, bool start, const QTextCharFormat &format);
+    mutable std::unique_ptr<SavedRtf> m_saved;
+    bool m_placingMarks = false; // the changes under way are marks the last save knows of
+    mutable quint64 m_wholeSaves = 0;
 
     struct KeptHeader {
         QByteArray bytes;

@@ -329,6 +329,14 @@ QByteArray RtfWriter::escapeText(QStringView text)
     return out.take();
 }
 
+qsizetype RtfWriter::escapedSize(QStringView text)
+{
+    Buffer out;
+    out.reserve(text.size() + 16);
+    appendEscaped(out, text, true);
+    return out.size();
+}
+
 QByteArray RtfWriter::bookmarkGroup(const QString &name, bool start)
 {
     Buffer out;
@@ -643,6 +651,7 @@ QByteArray RtfWriter::finish()
         m_body.append('}');
     m_runGroup = false;
     m_body.append("}\n");
+    m_finishedShift = 0;
     if (m_continued) {
         const QByteArrayView header = m_body.view().first(m_headerSize);
         // Insertions into the header, made from the last to the first.
@@ -669,6 +678,7 @@ QByteArray RtfWriter::finish()
             head.insert(at, bytes);
         QByteArray out;
         out.reserve(head.size() + m_body.size() - header.size());
+        m_finishedShift = head.size() - header.size();
         out.append(head);
         out.append(m_body.view().sliced(header.size()));
         m_body.take();
@@ -689,6 +699,7 @@ QByteArray RtfWriter::finish()
     // The same tail as under a kept header, so that a document written here keeps its bytes
     // through a load and a save.
     out.append(BodyStart);
+    m_finishedShift = out.size();
     out.append(m_body.view());
     m_body.take();
     return out;

@@ -29,6 +29,8 @@ class RtfWriter
     // \uN followed by their cp1252 byte \'xx or "?",
     // tabs as \tab, U+2028 as \line, U+2029 as \par. Other control characters are dropped.
     static QByteArray escapeText(QStringView text);
+    // The number of bytes text() writes for a text (escapeText's, with objects left out).
+    static qsizetype escapedSize(QStringView text);
     // "{\*\bkmkstart name}" and "{\*\bkmkend name}".
     static QByteArray bookmarkGroup(const QString &name, bool start);
     // A whole document from plain text: each line (ended by CR LF, LF or CR) becomes a paragraph,
@@ -88,6 +90,11 @@ class RtfWriter
     // appended to its tables, or a new one with its font and colour tables), then the body. The
     // writer is left empty.
     QByteArray finish();
+
+    // Bytes written so far: a place in the body while it is written.
+    qsizetype written() const { return m_body.size(); }
+    // After finish: how far the bytes at a place given by written() moved in the finished document.
+    qsizetype finishedShift() const { return m_finishedShift; }
 
     // The bytes of a document under construction. Bytes go straight into a buffer that grows by
     // doubling: appending a word costs a copy of its bytes and a bound check, no more.
@@ -156,6 +163,7 @@ class RtfWriter
     bool m_continued = false;
     qsizetype m_headerSize = 0;
     std::pair<int, int> m_fontTable, m_colorTable;
+    qsizetype m_finishedShift = 0;
 };
 
 } // namespace corvanel

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 using namespace corvanel;
 using rttest::visible;
 
@@ -383,4 +386,156 @@ TEST(RichDocumentTest, PasteLeavesTheCursorAfterThePastedText)
     d.replaceRange(1, 3, "Q", &after); // y's start mark is kept: it goes back where the range was
     EXPECT_EQ(visible(d.positionText()), "Z@Qc@d");
     EXPECT_EQ(after, 3);
+}
+
+namespace
+{
+
+// Documents for the saves after new codings: the corpus, LibreOffice's notes, fields and spans,
+// and one of many short runs (bold, raised, coloured, accented, tabs, braces) over many paragraphs.
+std::vector<std::pair<QString, QByteArray>> savedDocuments()
+{
+    std::vector<std::pair<QString, QByteArray>> docs;
+    for (const QString &name : rttest::corpus())
+        docs.emplace_back(name, rttest::fixture(name));
+    for (const char *name : {"lo_notes.rtf", "lo_spans.rtf"})
+        docs.emplace_back(QString::fromLatin1(name), rttest::fixture(QString::fromLatin1(name)));
+    QByteArray runs = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+                      "{\\colortbl;\\red200\\green0\\blue0;}\\pard ";
+    for (int i = 0; i < 30; ++i) {
+        runs += "Plain {\\b bold " + QByteArray::number(i) +
+                "} caf\\'e9 {\\super 2} \\{x\\}\\tab "
+                "{\\cf1\\f1 red} {\\i\\ul it}\\line end";
+        runs += i % 7 == 3 ? "\\par\\par " : "\\par ";
+    }
+    runs += "}";
+    docs.emplace_back(QStringLiteral("runs"), runs);
+    // Fields that open paragraphs, empty paragraphs, a bookmark of two starts in a row.
+    docs.emplace_back(
+        QStringLiteral("fields"),
+        QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard{\\field{\\*\\fldinst HYPERLINK "
+                   "\"http://x.org\"}{\\fldrslt link text}} after\\par {\\field{\\*\\fldinst "
+                   "PAGE}{\\fldrslt 12}}\\par\\par x{\\*\\bkmkstart r}{\\*\\bkmkstart r}y{\\*\\bkmkend "
+                   "r}z\\par {\\field{\\*\\fldinst DATE}{\\fldrslt today}}\\par}"));
+    return docs;
+}
+
+// Places a coding may start or end at: paragraph starts and ends, marks and their neighbours,
+// the document's two ends, and any position.
+int interestingPosition(const RichDocument &d, std::mt19937 &rng)
+{
+    const QString text = d.positionText();
+    std::vector<int> places{0, int(text.size())};
+    for (int i = 0; i < text.size(); ++i)
+        if (text[i] == QChar(RtfScanner::ParagraphEnd) || text[i] == QChar(RtfScanner::CellStart)) {
+            places.push_back(i);
+            places.push_back(i + 1);
+        }
+    for (int p : d.markPositions()) {
+        places.push_back(p);
+        places.push_back(p + 1);
+    }
+    if (rng() % 2 == 0)
+        return int(rng() % std::uint32_t(text.size() + 1));
+    return places[rng() % places.size()];
+}
+
+} // namespace
+
+// A save after a save and one new coding gives the bytes the whole document's save gives, at
+// every kind of place (inside a run, between runs, at paragraph starts and ends, beside other
+// marks, in fields, tables and raised text, empty codings), with names that need escapes, and
+// the shorter way is taken for most of them.
+TEST(RichDocumentTest, ASaveAfterOneNewCodingIsTheWholeDocumentsSave)
+{
+    for (const auto &[title, bytes] : savedDocuments()) {
+        SCOPED_TRACE(title.toStdString());
+        RichDocument d;
+        d.loadRtf(bytes);
+        (void)d.saveRtf();
+        std::mt19937 rng(7);
+        int saves = 0, shorter = 0;
+        for (int k = 0; k < 80; ++k) {
+            int a = interestingPosition(d, rng), b = interestingPosition(d, rng);
+            if (k % 9 == 0)
+                b = a; // an empty coding
+            const QString name =
+                QStringLiteral("Code%1:46000&Ann%2\u00a6%3")
+                    .arg(k % 4)
+                    .arg(k)
+                    .arg(k % 3 == 0 ? QStringLiteral("caf\u00e9 \u20ac \u4e2d {\\}") : QString());
+            d.addBookmark(name, std::min(a, b), std::abs(a - b));
+            if (k % 10 == 5)
+                continue; // a second coding before the next save
+            const quint64 whole = d.wholeSaves();
+            const QByteArray saved = d.saveRtf();
+            ++saves;
+            shorter += d.wholeSaves() == whole;
+            ASSERT_EQ(saved, d.saveWholeRtf())
+                << "coding " << k << " at " << std::min(a, b) << ", " << std::abs(a - b);
+        }
+        EXPECT_GT(shorter, saves / 2) << shorter << " of " << saves;
+    }
+}
+
+// Any change other than one new coding since the last save (typing, a format, an undo, a
+// deletion or rename of a coding, a second coding, hidden text shown, a new default font, a new
+// load) makes the next save write the whole document, which is what it gives.
+TEST(RichDocumentTest, AnyOtherChangeSinceTheLastSaveWritesTheWholeDocument)
+{
+    const std::vector<std::pair<const char *, std::function<void(RichDocument &)>>> changes{
+        {"typing", [](RichDocument &d) { QTextCursor(d.textDocument()).insertText(QStringLiteral("x")); }},
+        {"a format",
+         [](RichDocument &d) {
+             QTextCursor c(d.textDocument());
+             c.setPosition(3);
+             c.setPosition(6, QTextCursor::KeepAnchor);
+             QTextCharFormat f;
+             f.setFontWeight(QFont::Bold);
+             c.mergeCharFormat(f);
+         }},
+        {"a coding and its undo",
+         [](RichDocument &d) {
+             d.addBookmark(QStringLiteral("n"), 4, 3);
+             d.textDocument()->undo();
+         }},
+        {"a coding deleted", [](RichDocument &d) { d.deleteBookmark(QStringLiteral("old")); }},
+        {"a coding renamed",
+         [](RichDocument &d) { d.renameBookmark(QStringLiteral("old"), QStringLiteral("new")); }},
+        {"two codings",
+         [](RichDocument &d) {
+             d.addBookmark(QStringLiteral("n"), 4, 3);
+             d.addBookmark(QStringLiteral("m"), 9, 2);
+         }},
+        {"a coding inside an edit step of its own",
+         [](RichDocument &d) {
+             RichDocument::Step step(d);
+             d.addBookmark(QStringLiteral("n"), 4, 3);
+         }},
+        {"hidden text shown", [](RichDocument &d) { d.setShowHiddenText(true); }},
+        {"a new default font",
+         [](RichDocument &d) {
+             QFont f = d.textDocument()->defaultFont();
+             f.setPointSize(f.pointSize() + 5);
+             d.textDocument()->setDefaultFont(f);
+         }},
+        {"a new load",
+         [](RichDocument &d) { d.loadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard other text\\par}"); }},
+    };
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard one {\\*\\bkmkstart old}two{\\*\\bkmkend "
+        "old} three {\\v hidden} four\\par five six\\par}";
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        RichDocument d;
+        d.loadRtf(rtf);
+        (void)d.saveRtf();
+        change(d);
+        const quint64 whole = d.wholeSaves();
+        const QByteArray saved = d.saveRtf();
+        EXPECT_EQ(d.wholeSaves(), whole + 1);
+        EXPECT_EQ(saved, d.saveWholeRtf());
+        // And a save with no change since gives the same bytes again.
+        EXPECT_EQ(d.saveRtf(), saved);
+    }
 }
