@@ -146,6 +146,15 @@ void BM_LoadDocumentAlone(benchmark::State &state)
 }
 BENCHMARK(BM_LoadDocumentAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Selects 120 positions from at, as a user's drag does, and lets the window show the selection
+// (the editor scrolled to it, the margin with it).
+void selectAndShow(Project &p, int at)
+{
+    p.main->TheMemo->setSelection(at, 120);
+    QCoreApplication::processEvents();
+    p.main->Image1->repaint();
+}
+
 void BM_AddOneCoding(benchmark::State &state)
 {
     Project &p = project();
@@ -155,10 +164,15 @@ void BM_AddOneCoding(benchmark::State &state)
     RichEditor *memo = p.main->TheMemo;
     int at = 1000;
     const std::size_t first = p.main->SegmentMarks().size();
+    const quint64 wholeSaves = memo->richDocument()->wholeSaves();
     for (auto _ : state) {
         const std::size_t before = p.main->SegmentMarks().size();
-        memo->setSelection(at, 120);
+        // The user selects the passage (the editor scrolls to it and shows it) before coding it:
+        // the wait timed is the coding's, from the click to the window showing it.
+        state.PauseTiming();
+        selectAndShow(p, at);
         at = (at + 4099) % (memo->richDocument()->length() - 200);
+        state.ResumeTiming();
         p.main->CodeBtnClick(); // name, marks, post to the case table
         p.main->Image1->repaint();
         if (p.main->SegmentMarks().size() != before + 1) {
@@ -168,6 +182,8 @@ void BM_AddOneCoding(benchmark::State &state)
     }
     state.counters["codings"] = double(p.main->SegmentMarks().size());
     state.counters["added"] = double(p.main->SegmentMarks().size() - first);
+    // Posts that wrote the whole document (the first after the load; the others take the shorter way).
+    state.counters["wholeSaves"] = double(memo->richDocument()->wholeSaves() - wholeSaves);
 }
 BENCHMARK(BM_AddOneCoding)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -179,8 +195,10 @@ void BM_AddOneCodingWithoutPost(benchmark::State &state)
     int at = 3000;
     const std::size_t first = p.main->SegmentMarks().size();
     for (auto _ : state) {
-        memo->setSelection(at, 120);
+        state.PauseTiming();
+        selectAndShow(p, at);
         at = (at + 4099) % (memo->richDocument()->length() - 200);
+        state.ResumeTiming();
         p.main->AddBookmark(QStringLiteral("Part:46000&Bench%1\u00A6"), false);
         p.main->Image1->repaint();
     }
