@@ -5,14 +5,17 @@
 // passage carries 1,000 and 10,000 codings, shown with its margin (the margin's work should grow
 // with the codings, not with their square). Run with QT_QPA_PLATFORM=offscreen.
 #include "bench/common/RtfDocGen.h"
+#include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfScanner.h"
 #include "platform/table/DbfTable.h"
+#include "store/DataModule.h"
 #include "store/Globals.h"
 #include "store/Users.h"
 #include "workspace/cases/ui/DocumentBinding.h"
 #include "workspace/codebook/CodeBook.h"
+#include "workspace/coding/MarginLayout.h"
 #include "workspace/coding/ui/CodeMargin.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/MainState.h"
@@ -21,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -148,7 +152,7 @@ BENCHMARK(BM_LoadDocumentAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Selects 120 positions from at, as a user's drag does, and lets the window show the selection
 // (the editor scrolled to it, the margin with it).
-void selectAndShow(Project &p, int at)
+[[gnu::noinline]] void selectAndShow(Project &p, int at)
 {
     p.main->TheMemo->setSelection(at, 120);
     QCoreApplication::processEvents();
@@ -165,6 +169,7 @@ void BM_AddOneCoding(benchmark::State &state)
     int at = 1000;
     const std::size_t first = p.main->SegmentMarks().size();
     const quint64 wholeSaves = memo->richDocument()->wholeSaves();
+    QStringList added;
     for (auto _ : state) {
         const std::size_t before = p.main->SegmentMarks().size();
         // The user selects the passage (the editor scrolls to it and shows it) before coding it:
@@ -179,7 +184,19 @@ void BM_AddOneCoding(benchmark::State &state)
             state.SkipWithError("the coding was not added");
             break;
         }
+        added.append(p.main->LastAddedBookmark());
     }
+    // Every new coding is in the margin and in the document stored in the case.
+    QSet<QString> inMargin;
+    for (const SegmentMark &m : p.main->SegmentMarks())
+        inMargin.insert(m.name);
+    const QStringList stored =
+        BookmarkDoc(DM.Table1.blob(DM.Table1.fieldIndex(p.main->Document().fieldName()))).bookmarkNames();
+    for (const QString &name : std::as_const(added))
+        if (!inMargin.contains(name) || !stored.contains(name)) {
+            state.SkipWithError("a new coding is missing from the margin or the stored document");
+            break;
+        }
     state.counters["codings"] = double(p.main->SegmentMarks().size());
     state.counters["added"] = double(p.main->SegmentMarks().size() - first);
     // Posts that wrote the whole document (the first after the load; the others take the shorter way).
