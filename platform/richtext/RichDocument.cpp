@@ -720,7 +720,13 @@ QByteArray RichDocument::writeRtf(bool remember) const
     ++m_wholeSaves;
     if (remember)
         m_saved.reset();
-    auto saved = std::make_unique<SavedRtf>();
+    // Where this save writes each paragraph and run, kept for the next save when asked.
+    auto saved = remember ? std::make_unique<SavedRtf>() : nullptr;
+    SavedRtf *const rec = saved.get();
+    if (rec) {
+        rec->paragraphs.reserve(std::size_t(m_doc->blockCount()));
+        rec->pieces.reserve(std::size_t(m_doc->blockCount()) * 4);
+    }
     bool record = true; // false when the save used something that may change without an edit
     RtfWriter w;
     w.reserve(m_rtfSize + m_rtfSize / 16 + 1024);
@@ -867,20 +873,15 @@ QByteArray RichDocument::writeRtf(bool remember) const
             w.raw(oldStyleListGroup(b));
         // A block's fragments follow one another: each starts where the one before it ended.
         int pos = b.position();
-        SavedRtf::Paragraph paragraph;
-        paragraph.pos = pos;
-        paragraph.length = b.length() - 1;
-        paragraph.firstPiece = saved->pieces.size();
+        const std::size_t firstPiece = rec ? rec->pieces.size() : 0;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const int length = frag.length();
             const int fragStart = std::exchange(pos, pos + length);
             const FormatWrite &f = formatWrite(frag);
-            SavedRtf::Piece &piece = saved->pieces.emplace_back();
-            piece.pos = fragStart;
-            piece.length = length;
-            piece.writeStart = piece.textStart = w.written();
-            piece.splittable = f.kind == FormatWrite::Text && !f.kept;
+            if (rec)
+                rec->pieces.push_back(
+                    {fragStart, length, w.written(), w.written(), f.kind == FormatWrite::Text && !f.kept});
             field(f.field);
             if (f.kept)
                 writeKept(f.format, KeptBeforeProperty);
@@ -911,16 +912,17 @@ QByteArray RichDocument::writeRtf(bool remember) const
             }
             default:
                 w.charFormat(f.rtf);
-                saved->pieces.back().textStart = w.written();
+                if (rec)
+                    rec->pieces.back().textStart = w.written();
                 w.text(QStringView(units).mid(fragStart, length));
                 break;
             }
             if (f.kept)
                 writeKept(f.format, KeptAfterProperty);
         }
-        paragraph.pieces = saved->pieces.size() - paragraph.firstPiece;
-        paragraph.piecesEnd = w.written();
-        saved->paragraphs.push_back(paragraph);
+        if (rec)
+            rec->paragraphs.push_back(
+                {b.position(), b.length() - 1, firstPiece, rec->pieces.size() - firstPiece, w.written()});
         field(0);
     };
     // Blocks of a frame; tables are written row by row (a document row may run over grid rows).
@@ -992,7 +994,7 @@ QByteArray RichDocument::writeRtf(bool remember) const
     writeFrame(m_doc->rootFrame());
     QByteArray out = w.finish();
     m_rtfSize = out.size();
-    if (remember && record && saved->ordered()) {
+    if (rec && record && rec->ordered()) {
         const qsizetype shift = w.finishedShift();
         for (SavedRtf::Piece &p : saved->pieces) {
             p.writeStart += shift;
