@@ -16,6 +16,7 @@
 #include "store/VariableDictionary.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/merge/KeyScan.h"
+#include "workspace/merge/LightScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,12 +92,6 @@ QChar upper(QChar c)
     if (u < 256)
         return latinCapitals()[u] != 0 ? QChar(latinCapitals()[u]) : c;
     return c.toUpper();
-}
-
-// A mark is an object unit; only those are looked up.
-bool isMarkAt(const BookmarkDoc &doc, const QString &units, int pos)
-{
-    return units[pos].unicode() == RtfScanner::ObjectChar && doc.isMark(pos);
 }
 
 bool deletedRecord(const DbfTable &t, int recNo)
@@ -202,12 +197,12 @@ void copyValue(DbfTable &to, int toField, const DbfTable &from, int fromRec, int
 // The text of a range of a document as the placing searches it: the units with the marks left
 // out, paragraph ends and line breaks as line feeds (one unit for one; both are no letters, so
 // the letters and the lengths are the units' own).
-QString searchTextWithoutMarks(const BookmarkDoc &doc, int start, int length)
+QString searchTextWithoutMarks(QStringView text, const std::vector<RtfMark> &marks, int start, int length)
 {
     QString s(length, Qt::Uninitialized);
     QChar *out = s.data();
-    const QChar *units = doc.positionText().constData();
-    const std::vector<RtfMark> &marks = doc.scan().marks; // ascending positions
+    const QChar *units = text.data();
+    // marks: ascending positions
     auto mark = std::lower_bound(marks.begin(), marks.end(), start,
                                  [](const RtfMark &m, int p) { return m.pos < p; });
     for (int p = start; p < start + length; ++p) {
@@ -443,11 +438,11 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other)
 
 // ---------------------------------------------------------------- mark-free positions
 
-void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
+void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &marks, Parts parts)
 {
-    const int n = doc.length();
-    const QChar *units = doc.positionText().constData();
-    const std::vector<RtfMark> &marks = doc.scan().marks; // in document order: ascending positions
+    const int n = int(positionText.size());
+    const QChar *units = positionText.data();
+    // marks: in document order, ascending positions
     m_markPositions.clear();
     m_markFree.clear();
     for (const RtfMark &m : marks)
@@ -626,7 +621,7 @@ namespace
 {
 
 struct PlaceContext {
-    const BookmarkDoc &target;
+    QStringView units; // the target document's position text
     const MarkFreeIndex &index;
     QString S; // the coded text as the placing searches it (searchTextWithoutMarks)
     QString L; // its letters
@@ -642,14 +637,14 @@ int distance(const PlaceContext &c, int pos)
 // begin L and differ from it, then takes the non-letters that end S.
 bool growMatch(const PlaceContext &c, int start, int &outLength)
 {
-    const QString &units = c.target.positionText();
-    const int n = c.target.length();
+    const QStringView units = c.units;
+    const int n = int(units.size());
     int pos = start;
     int k = 0;
     while (k < c.L.size() && pos < n) {
         const QChar u = units[pos];
         ++pos;
-        if (!isLetter(u) || isMarkAt(c.target, units, pos - 1))
+        if (!isLetter(u)) // a mark is no letter
             continue;
         if (upper(u) != c.L[k])
             return false;
@@ -671,7 +666,7 @@ bool windowMatch(const PlaceContext &c, int &outStart, int &outLength)
 {
     if (c.L.size() < 20)
         return false;
-    const int n = c.target.length();
+    const int n = int(c.units.size());
     const QStringView L(c.L);
     int a = c.index.positionOf(std::max(0, c.P - 30));
     int len = std::min(int(c.S.size()) + 60, n - a);
@@ -709,20 +704,22 @@ struct CodingText {
     int P = 0; // mark-free start in the other document
 };
 
-CodingText codingText(const BookmarkDoc &source, const MarkFreeIndex &sourceIndex, const BookmarkRange &range)
+CodingText codingText(QStringView source, const std::vector<RtfMark> &sourceMarks,
+                      const MarkFreeIndex &sourceIndex, const BookmarkRange &range)
 {
-    const int innerStart = std::min(range.innerStart(), source.length());
-    const int innerLength = std::max(0, std::min(range.innerLength(), source.length() - innerStart));
+    const int length = int(source.size());
+    const int innerStart = std::min(range.innerStart(), length);
+    const int innerLength = std::max(0, std::min(range.innerLength(), length - innerStart));
     const int from = sourceIndex.freeAt(innerStart);
     if (sourceIndex.hasText()) // the units without marks are there already
         return {sourceIndex.text().mid(from, sourceIndex.freeAt(innerStart + innerLength) - from).toString(),
                 from};
-    return {searchTextWithoutMarks(source, innerStart, innerLength), from};
+    return {searchTextWithoutMarks(source, sourceMarks, innerStart, innerLength), from};
 }
 
 // Places a coding's text. exactStarts: when given, the mark-free starts of every exact match of
 // the text without its leading non-letters (MarkFreeIndex::findEach), else they are searched.
-Placement placeText(CodingText &&text, const BookmarkDoc &target, const MarkFreeIndex &targetIndex,
+Placement placeText(CodingText &&text, QStringView target, const MarkFreeIndex &targetIndex,
                     const std::vector<int> *exactStarts)
 {
     Placement result;
@@ -799,7 +796,8 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
     const auto range = source.bookmark(name);
     if (!range)
         return {};
-    return placeText(codingText(source, sourceIndex, *range), target, targetIndex, nullptr);
+    return placeText(codingText(source.positionText(), source.scan().marks, sourceIndex, *range),
+                     target.positionText(), targetIndex, nullptr);
 }
 
 // ---------------------------------------------------------------- worker threads
@@ -1262,11 +1260,12 @@ struct DocumentResult {
 };
 
 // The grid text of a document's range (clamped to the document, as BookmarkDoc::plainText).
-QString gridText(const BookmarkDoc &doc, int start, int length)
+QString gridText(QStringView units, int start, int length)
 {
-    start = std::clamp(start, 0, doc.length());
-    const int end = std::clamp(start + std::max(length, 0), start, doc.length());
-    return GridText(QStringView(doc.positionText()).sliced(start, end - start));
+    const int n = int(units.size());
+    start = std::clamp(start, 0, n);
+    const int end = std::clamp(start + std::max(length, 0), start, n);
+    return GridText(units.sliced(start, end - start));
 }
 
 // The position of a mark-free index in a document whose marks stand at the ascending positions
@@ -1284,7 +1283,83 @@ int positionOfFree(const std::vector<RtfMark> &marks, int length, int freeIndex)
     return std::min(p, length);
 }
 
-// Bookmarks added to an RTF document read with its offsets (loadForEditing) as addBookmarks adds
+// A document as the placing reads it: its bytes, its scan (the light reading where it serves,
+// else the scanner's) and its bookmarks paired as BookmarkDoc pairs them (the first start of a
+// name with the first end after it; a repeated start or an end without its start counts for
+// nothing).
+class PlacingDoc
+{
+  public:
+    // offsets: keep each item's bytes (for an RTF document), as BookmarkDoc::loadForEditing.
+    void load(const QByteArray &bytes, bool offsets)
+    {
+        m_bytes = bytes;
+        m_light = LightScanRtf(bytes, m_scan, offsets ? &m_items : nullptr);
+        if (!m_light)
+            m_scan =
+                RtfScanner::scan(bytes, offsets && RtfScanner::looksLikeRtf(bytes) ? RtfScanner::Offsets : 0);
+        m_offsets = offsets && m_scan.isRtf;
+        m_entries.clear();
+        m_byName.clear();
+        const std::vector<RtfMark> &marks = m_scan.marks;
+        m_byName.reserve(qsizetype(marks.size() / 2 + 1));
+        for (int i = 0; i < int(marks.size()); ++i) {
+            const RtfMark &m = marks[std::size_t(i)];
+            const auto it = m_byName.constFind(m.name);
+            if (m.isStart) {
+                if (it == m_byName.cend()) {
+                    m_byName.insert(m.name, int(m_entries.size()));
+                    m_entries.push_back({i, -1});
+                }
+            } else if (it != m_byName.cend() && m_entries[std::size_t(*it)].endMark < 0) {
+                m_entries[std::size_t(*it)].endMark = i;
+            }
+        }
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+    const RtfScan &scan() const { return m_scan; }
+    // With offsets: where the item at a position begins and ends in the bytes.
+    bool hasOffsets() const { return m_offsets; }
+    int itemBegin(int pos) const
+    {
+        return m_light ? m_items.item(pos).first : m_scan.itemBegin[std::size_t(pos)];
+    }
+    int itemEnd(int pos) const
+    {
+        return m_light ? m_items.item(pos).second : m_scan.itemEnd[std::size_t(pos)];
+    }
+    const QString &positionText() const { return m_scan.text; }
+    int length() const { return m_scan.length(); }
+    bool isRtf() const { return m_scan.isRtf; }
+    int bookmarkCount() const { return int(m_entries.size()); }
+    bool hasBookmark(const QString &name) const { return m_byName.contains(name); }
+    // visit(name, range) for every bookmark in the order of their first starts.
+    template <typename Visit> void forEachBookmark(Visit &&visit) const
+    {
+        for (const Entry &e : m_entries) {
+            const RtfMark &start = m_scan.marks[std::size_t(e.startMark)];
+            BookmarkRange r;
+            r.start = start.pos;
+            r.end = e.endMark >= 0 ? m_scan.marks[std::size_t(e.endMark)].pos : length();
+            visit(start.name, r);
+        }
+    }
+
+  private:
+    struct Entry {
+        int startMark = -1; // index in the scan's marks
+        int endMark = -1;
+    };
+    QByteArray m_bytes;
+    RtfScan m_scan;
+    bool m_light = false; // read by LightScanRtf, its items in m_items
+    bool m_offsets = false;
+    LightItems m_items;
+    std::vector<Entry> m_entries;
+    QHash<QString, int> m_byName;
+};
+
+// Bookmarks added to an RTF document read with its offsets as BookmarkDoc::addBookmarks adds
 // them: at each place between two positions the ends go before the starts, each in the order
 // given, a start before the item at its start and an end after the item at its last position.
 // Gives the new bytes, the positions of the new marks and those of the old positions, without
@@ -1297,9 +1372,8 @@ struct MarkInsertion {
     std::vector<int> boundaries;         // the old boundary of every new mark, ascending
 
     MarkInsertion() = default;
-    MarkInsertion(const BookmarkDoc &doc, const std::vector<BookmarkDoc::NewBookmark> &adds)
+    MarkInsertion(const PlacingDoc &doc, const std::vector<BookmarkDoc::NewBookmark> &adds)
     {
-        const RtfScan &scan = doc.scan();
         const QByteArray &old = doc.bytes();
         const int n = doc.length();
         struct Mark {
@@ -1311,8 +1385,7 @@ struct MarkInsertion {
         marks.reserve(adds.size() * 2);
         for (int i = 0; i < int(adds.size()); ++i) {
             const auto &b = adds[std::size_t(i)];
-            if (b.length <= 0 || b.start < 0 || b.start + b.length > n ||
-                scan.itemBegin.size() < std::size_t(n) || scan.itemEnd.size() < std::size_t(n))
+            if (b.length <= 0 || b.start < 0 || b.start + b.length > n || !doc.hasOffsets())
                 return;
             marks.push_back({b.start, 1, i});
             marks.push_back({b.start + b.length, 0, i});
@@ -1324,40 +1397,54 @@ struct MarkInsertion {
         startMark.assign(adds.size(), 0);
         endMark.assign(adds.size(), 0);
         boundaries.reserve(marks.size());
-        // The groups of each bookmark: its name escaped once, for both marks.
-        std::vector<QByteArray> startGroups(adds.size()), endGroups(adds.size());
+        // The start group of each bookmark, its name escaped once: the end group is the same name
+        // after the other word.
         static const QByteArray StartWord("{\\*\\bkmkstart "), EndWord("{\\*\\bkmkend ");
-        for (std::size_t i = 0; i < adds.size(); ++i) {
+        std::vector<QByteArray> startGroups(adds.size());
+        for (std::size_t i = 0; i < adds.size(); ++i)
             startGroups[i] = BookmarkGroup(adds[i].name, true);
-            endGroups[i].reserve(startGroups[i].size());
-            endGroups[i].append(EndWord);
-            endGroups[i].append(QByteArrayView(startGroups[i]).sliced(StartWord.size()));
-        }
         // Byte offsets: an end after the item before its boundary, a start before the item at it.
-        std::vector<std::pair<int, const QByteArray *>> edits; // offset, group (ascending offsets)
+        struct Edit {
+            int offset;
+            int kind;
+            const QByteArray *group;
+        };
+        std::vector<Edit> edits;
         edits.reserve(marks.size());
         qsizetype size = old.size();
         for (int k = 0; k < int(marks.size()); ++k) {
             const Mark &m = marks[std::size_t(k)];
             (m.kind == 1 ? startMark : endMark)[std::size_t(m.index)] = m.boundary + k;
             boundaries.push_back(m.boundary);
-            const int offset = m.kind == 0      ? scan.itemEnd[std::size_t(m.boundary - 1)]
-                               : m.boundary < n ? scan.itemBegin[std::size_t(m.boundary)]
-                                                : scan.endInsertOffset;
-            if (!edits.empty() && offset < edits.back().first)
+            const int offset = m.kind == 0      ? doc.itemEnd(m.boundary - 1)
+                               : m.boundary < n ? doc.itemBegin(m.boundary)
+                                                : doc.scan().endInsertOffset;
+            if (!edits.empty() && offset < edits.back().offset)
                 return;
-            const QByteArray *group = &(m.kind == 1 ? startGroups : endGroups)[std::size_t(m.index)];
-            edits.push_back({offset, group});
-            size += group->size();
+            const QByteArray *group = &startGroups[std::size_t(m.index)];
+            edits.push_back({offset, m.kind, group});
+            size += m.kind == 1 ? group->size() : group->size() - StartWord.size() + EndWord.size();
         }
-        bytes.reserve(size);
+        // The new bytes written in one pass into memory of their final size.
+        bytes.resize(size);
+        char *out = bytes.data();
+        const char *from = old.constData();
         int copied = 0;
-        for (const auto &[offset, group] : edits) {
-            bytes.append(old.constData() + copied, offset - copied);
-            bytes.append(*group);
-            copied = offset;
+        const auto put = [&out](const char *data, qsizetype length) {
+            std::memcpy(out, data, std::size_t(length));
+            out += length;
+        };
+        for (const Edit &e : edits) {
+            put(from + copied, e.offset - copied);
+            if (e.kind == 1) {
+                put(e.group->constData(), e.group->size());
+            } else {
+                put(EndWord.constData(), EndWord.size());
+                put(e.group->constData() + StartWord.size(), e.group->size() - StartWord.size());
+            }
+            copied = e.offset;
         }
-        bytes.append(old.constData() + copied, old.size() - copied);
+        put(from + copied, old.size() - copied);
         done = true;
     }
 
@@ -1375,16 +1462,17 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
                              QByteArray &buffer)
 {
     DocumentResult result;
-    const BookmarkDoc source(job.source.read(other, buffer));
+    PlacingDoc source, target;
+    source.load(job.source.read(other, buffer), false);
     if (source.bookmarkCount() == 0)
         return result;
     // An edit writes the document anew: the batch's bytes are only read.
-    BookmarkDoc target;
-    target.loadForEditing(QByteArray::fromRawData(bytes.constData() + job.target.first, job.target.second));
-    // Each worker indexes its documents in memory of its own, used again for every document.
+    target.load(QByteArray::fromRawData(bytes.constData() + job.target.first, job.target.second), true);
+    const QStringView targetUnits = target.positionText();
+    const QStringView sourceUnits = source.positionText();
     thread_local MarkFreeIndex index, sourceIndex;
-    index.build(target);
-    sourceIndex.build(source); // its text gives the codings' texts
+    index.build(targetUnits, target.scan().marks);
+    sourceIndex.build(sourceUnits, source.scan().marks); // its text gives the codings' texts
     const auto row = [&](const QString &name, QString text, int start, int length) {
         return MergeRow{name, std::move(text), job.ownRec, start, length, job.variable, 0};
     };
@@ -1405,11 +1493,14 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     needles.clear();
     source.forEachBookmark([&](const QString &name, const BookmarkRange &range) {
         if (!target.hasBookmark(name))
-            codings.push_back({&name, range, codingText(source, sourceIndex, range)});
+            codings.push_back(
+                {&name, range, codingText(sourceUnits, source.scan().marks, sourceIndex, range)});
     });
     for (const Coding &coding : codings)
         needles.push_back(fromFirstLetter(coding.text.S));
     const bool foundEach = index.findEach(needles, exactStarts);
+    adds.reserve(codings.size());
+    addedTexts.reserve(codings.size());
     for (std::size_t k = 0; k < codings.size(); ++k) {
         Coding &coding = codings[k];
         const QString &name = *coding.name;
@@ -1417,16 +1508,16 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         // A short text is searched alone (it may match at every other word).
         const bool searched = foundEach && needles[k].size() >= MarkFreeIndex::MinFindEachLength;
         const Placement p =
-            placeText(std::move(coding.text), target, index, searched ? &exactStarts[k] : nullptr);
+            placeText(std::move(coding.text), targetUnits, index, searched ? &exactStarts[k] : nullptr);
         for (const auto &far : p.notSure)
             notSure.push_back({name, far});
         if (p.placed()) {
             adds.push_back({name, p.start, p.length});
             // The bookmark's text once added (addBookmarks checks that it is this text).
-            addedTexts.push_back(gridText(target, p.start, p.length));
+            addedTexts.push_back(gridText(targetUnits, p.start, p.length));
             continue;
         }
-        result.notFound.push_back(row(name, gridText(source, range.innerStart(), range.innerLength()),
+        result.notFound.push_back(row(name, gridText(sourceUnits, range.innerStart(), range.innerLength()),
                                       range.innerStart(), range.innerLength()));
     }
     codings.clear(); // the names belong to this document
@@ -1434,7 +1525,7 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     if (adds.empty()) {
         for (const auto &[name, far] : notSure) {
             const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
-            result.notSure.push_back(row(name, gridText(target, s, e - s), s, e - s));
+            result.notSure.push_back(row(name, gridText(targetUnits, s, e - s), s, e - s));
         }
         return result;
     }
@@ -1452,25 +1543,27 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         for (const auto &[name, far] : notSure) {
             const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
             const int ns = insertion.newPosition(s), ne = insertion.newPosition(e);
-            result.notSure.push_back(row(name, gridText(target, s, e - s), ns, ne - ns));
+            result.notSure.push_back(row(name, gridText(targetUnits, s, e - s), ns, ne - ns));
         }
         return result;
     }
     // A plain-text document (it becomes RTF at its first edit) or one whose items do not follow
     // each other in its bytes: the document is edited and read again.
-    target.addBookmarks(adds);
-    result.bytes = target.bytes();
+    BookmarkDoc edited;
+    edited.loadForEditing(target.bytes());
+    edited.addBookmarks(adds);
+    result.bytes = edited.bytes();
     result.found.reserve(adds.size());
     for (std::size_t i = 0; i < adds.size(); ++i) {
-        const auto r = target.bookmark(adds[i].name);
+        const auto r = edited.bookmark(adds[i].name);
         result.found.push_back(
             row(adds[i].name, std::move(addedTexts[i]), r ? r->innerStart() : 0, r ? r->innerLength() : 0));
     }
-    const std::vector<RtfMark> &marks = target.scan().marks;
+    const std::vector<RtfMark> &marks = edited.scan().marks;
     for (const auto &[name, far] : notSure) {
-        const int s = positionOfFree(marks, target.length(), far.first);
-        const int e = positionOfFree(marks, target.length(), far.first + far.second);
-        result.notSure.push_back(row(name, gridText(target, s, e - s), s, e - s));
+        const int s = positionOfFree(marks, edited.length(), far.first);
+        const int e = positionOfFree(marks, edited.length(), far.first + far.second);
+        result.notSure.push_back(row(name, gridText(edited.positionText(), s, e - s), s, e - s));
     }
     return result;
 }
