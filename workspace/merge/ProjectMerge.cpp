@@ -566,7 +566,7 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
     const qsizetype n = m_text.size();
     const QChar *text = m_text.constData();
     // The needles wait in a table by their first units, each bucket a chain of needles.
-    constexpr int Bits = 8;
+    constexpr int Bits = 12; // few needles to a bucket: most places of the text meet an empty one
     const auto bucket = [](std::uint64_t gram) {
         return std::size_t((gram * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
     };
