@@ -370,6 +370,10 @@ class Reader
           m_out(out), m_t(tables())
     {
     }
+    // Stops at the first paragraph end with at least count units before it: those units are then
+    // the scanner's whatever follows (the scanner only ever puts a unit back into the paragraph it
+    // reads, when a table starts in it).
+    void stopAfter(int count) { m_stopAt = count; }
 
     bool read()
     {
@@ -394,6 +398,10 @@ class Reader
         int rootEnd = -1;
         const auto &special = m_t.special;
         while (i < m_n) {
+            if (m_stopped) {
+                m_out.text.truncate(m_len);
+                return true;
+            }
             const unsigned char c = m_p[i];
             if (!special[c]) {
                 m_ignorable = false;
@@ -433,6 +441,10 @@ class Reader
                 m_ignorable = false; // a control byte: nothing to show
             ++i;
         }
+        if (m_stopped) {
+            m_out.text.truncate(m_len);
+            return true;
+        }
         if (rootEnd < 0)
             return false; // the document ends inside a group
         for (int k = rootEnd + 1; k < m_n; ++k)
@@ -450,8 +462,10 @@ class Reader
         if (m_items)
             m_items->spans.push_back({m_len, b, e, false});
         ++m_len;
-        if (c == RtfScanner::ParagraphEnd)
+        if (c == RtfScanner::ParagraphEnd) {
             m_out.paragraphStarts.push_back(m_len);
+            m_stopped = m_stopAt >= 0 && m_len >= m_stopAt;
+        }
     }
 
     // A run of text bytes from i: one unit and one byte each.
@@ -679,6 +693,8 @@ class Reader
     int m_len = 0;
     std::vector<int> m_groups; // where each open group begins, the root first
     bool m_ignorable = false;
+    int m_stopAt = -1;
+    bool m_stopped = false;
 };
 
 } // namespace
@@ -689,6 +705,19 @@ bool LightScanRtf(QByteArrayView bytes, RtfScan &out, LightItems *items)
         return false;
     Reader reader(bytes, out, items);
     return reader.read();
+}
+
+bool LightOpeningText(QByteArrayView bytes, int count, QString &text)
+{
+    if (bytes.size() > 0x3FFFFFFF)
+        return false;
+    RtfScan scan;
+    Reader reader(bytes, scan, nullptr);
+    reader.stopAfter(std::max(count, 0));
+    if (!reader.read())
+        return false;
+    text = scan.text.left(std::max(count, 0));
+    return true;
 }
 
 } // namespace corvanel

@@ -48,4 +48,9 @@ struct LightItems {
 // The items' bytes go to items (when given) rather than to out's itemBegin and itemEnd.
 bool LightScanRtf(QByteArrayView bytes, RtfScan &out, LightItems *items = nullptr);
 
+// The first `count` units of a document's position text (all of them when it has fewer), read
+// as far as the first paragraph end past them. Returns false (text then undefined) for a document
+// that the light reading declines before that point.
+bool LightOpeningText(QByteArrayView bytes, int count, QString &text);
+
 } // namespace corvanel

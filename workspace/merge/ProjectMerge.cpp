@@ -997,6 +997,15 @@ struct KeyResult {
     int knownNames = 0, newNames = 0;
 };
 
+// The first units of a document's position text: by the light reading where it serves.
+QString openingText(QByteArrayView bytes, int count)
+{
+    QString text;
+    if (LightOpeningText(bytes, count, text))
+        return text;
+    return OpeningPositionText(bytes, count);
+}
+
 // known: when given (sorted hashes), the names are counted against it (read only, by every
 // worker) rather than listed. buffer: the worker's own, for the memos it reads.
 KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
@@ -1011,7 +1020,7 @@ KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
         if (ForEachStartBookmarkName(
                 bytes, [&r](QStringView name) { r.names.push_back(qHash(name, NameHashSeed)); })) {
             r.key += QLatin1Char('\t') +
-                     NormalizeKeyText(BookmarkDoc::plainTextOf(OpeningPositionText(bytes, 400)).left(400));
+                     NormalizeKeyText(BookmarkDoc::plainTextOf(openingText(bytes, 400)).left(400));
         } else {
             r.names.resize(first); // what the light pass read counts for nothing
             const RtfScan scan = RtfScanner::scan(bytes);

@@ -58,6 +58,21 @@ bool agreesWithScan(const QByteArray &bytes, const std::string &label)
     return true;
 }
 
+// The opening read alone against the whole scan's; returns whether it was read.
+bool openingAgrees(const QByteArray &bytes, const std::string &label)
+{
+    const QString whole = RtfScanner::scan(bytes).text;
+    bool any = false;
+    for (const int count : {0, 1, 37, 400, 5000}) {
+        QString text;
+        if (!LightOpeningText(bytes, count, text))
+            continue;
+        any = true;
+        EXPECT_EQ(text, whole.left(count)) << label << " " << count;
+    }
+    return any;
+}
+
 QByteArray generated(std::uint64_t seed, int vocabulary, int codings = 30)
 {
     bench::RtfDocOptions o;
@@ -164,9 +179,13 @@ TEST(LightScan, FixturesAndTheirVariantsAgreeWithTheScanner)
         const QString path = it.next();
         const QByteArray bytes = testutil::readBytes(path);
         read += agreesWithScan(bytes, path.toStdString());
+        openingAgrees(bytes, path.toStdString());
         int k = 0;
-        for (const QByteArray &v : variants(bytes, std::uint32_t(bytes.size()), 40))
-            variantsRead += agreesWithScan(v, path.toStdString() + " variant " + std::to_string(k++));
+        for (const QByteArray &v : variants(bytes, std::uint32_t(bytes.size()), 40)) {
+            const std::string label = path.toStdString() + " variant " + std::to_string(k++);
+            variantsRead += agreesWithScan(v, label);
+            openingAgrees(v, label);
+        }
         ++documents;
     }
     EXPECT_GT(documents, 5);
@@ -176,7 +195,7 @@ TEST(LightScan, FixturesAndTheirVariantsAgreeWithTheScanner)
 
 TEST(LightScan, CodedDocumentsAreReadAndTheirVariantsAgree)
 {
-    int variantsRead = 0, variantsDeclined = 0;
+    int variantsRead = 0, variantsDeclined = 0, openingsRead = 0;
     for (std::uint64_t seed = 1; seed <= 8; ++seed)
         for (const int vocabulary : {0, 3000}) {
             const QByteArray bytes = generated(seed, vocabulary);
@@ -186,16 +205,21 @@ TEST(LightScan, CodedDocumentsAreReadAndTheirVariantsAgree)
             RtfScan scan;
             ASSERT_TRUE(LightScanRtf(bytes, scan));
             EXPECT_EQ(scan.marks.size(), 60u) << label;
+            EXPECT_TRUE(openingAgrees(bytes, label));
             int k = 0;
             for (const QByteArray &v :
                  variants(bytes, std::uint32_t(seed * 31 + std::uint64_t(vocabulary)), 300)) {
-                const bool read = agreesWithScan(v, label + " variant " + std::to_string(k++));
+                const std::string variant = label + " variant " + std::to_string(k++);
+                const bool read = agreesWithScan(v, variant);
                 ++(read ? variantsRead : variantsDeclined);
+                openingsRead += openingAgrees(v, variant);
             }
         }
     // Both sides of the reading are exercised.
     EXPECT_GT(variantsRead, 1000);
     EXPECT_GT(variantsDeclined, 1000);
+    // Openings are read in documents declined further on.
+    EXPECT_GT(openingsRead, variantsRead + 500);
 }
 
 TEST(LightScan, AwkwardDocuments)
@@ -262,5 +286,34 @@ TEST(LightScan, AwkwardDocuments)
     for (const Case &c : cases) {
         const bool read = agreesWithScan(c.bytes, c.label);
         EXPECT_EQ(read, c.read) << c.label;
+        openingAgrees(c.bytes, c.label);
+    }
+}
+
+// The opening stops at a paragraph end past the units asked for, not before: a table that starts
+// in a paragraph puts a unit at the paragraph's start, before text already read.
+TEST(LightScan, OpeningsEndAtAParagraphEnd)
+{
+    const QByteArray words = QByteArray("word ").repeated(100);
+    struct Case {
+        const char *label;
+        QByteArray bytes;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"a table later in the first paragraph", rtf("", words + "\\intbl x\\cell\\row\\pard\\par"), false},
+        {"a table in a later paragraph", rtf("", words + "\\par " + "\\intbl x\\cell\\row\\pard\\par"), true},
+        {"a table in the paragraph that ends first past the opening",
+         rtf("", "a\\par " + words + "\\intbl x\\cell\\row\\pard\\par"), false},
+        {"a document cut after its first paragraph", "{\\rtf1\\ansi " + words + "\\par more {\\b", true},
+        {"a short document", rtf("", "short"), true},
+    };
+    for (const Case &c : cases) {
+        const QString whole = RtfScanner::scan(c.bytes).text;
+        QString text;
+        EXPECT_EQ(LightOpeningText(c.bytes, 400, text), c.read) << c.label;
+        if (c.read) {
+            EXPECT_EQ(text, whole.left(400)) << c.label;
+        }
     }
 }
