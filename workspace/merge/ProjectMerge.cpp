@@ -268,23 +268,51 @@ QString GridText(QStringView units)
             *out++ = QChar(c);
         }
     };
-    for (const QChar ch : units) {
+    // One unit the general way.
+    const auto one = [&out, &afterCr, &put](QChar ch) {
         const char16_t u = ch.unicode();
         // Most units are characters that stand for themselves.
         if (u >= 32 && u < RtfScanner::LineBreak) {
             afterCr = false;
             *out++ = ch;
-            continue;
+            return;
         }
         if (u == RtfScanner::ObjectChar)
-            continue;
+            return;
         if (RtfScanner::endsBlock(u)) {
             put(u'\r');
             put(u'\n');
         } else {
             put(u == RtfScanner::LineBreak ? u'\n' : u);
         }
+    };
+    const QChar *from = units.data();
+    const QChar *const end = from + units.size();
+#if defined(__SSE2__)
+    // Eight units at a time where all stand for themselves (32 <= u < U+2028, compared as signed
+    // numbers with their top bit turned), else those eight one by one.
+    const __m128i top = _mm_set1_epi16(short(0x8000));
+    const __m128i low = _mm_set1_epi16(short(32 ^ 0x8000));
+    const __m128i high = _mm_set1_epi16(short(RtfScanner::LineBreak ^ 0x8000));
+    while (end - from >= 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+        const __m128i t = _mm_xor_si128(x, top);
+        const __m128i outside = _mm_or_si128(
+            _mm_cmplt_epi16(t, low), _mm_or_si128(_mm_cmpgt_epi16(t, high), _mm_cmpeq_epi16(t, high)));
+        if (_mm_movemask_epi8(outside) != 0) {
+            for (int k = 0; k < 8; ++k)
+                one(*from++);
+            continue;
+        }
+        // out never runs ahead of from: there is room for eight.
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), x);
+        out += 8;
+        from += 8;
+        afterCr = false;
     }
+#endif
+    for (; from < end; ++from)
+        one(*from);
     qsizetype b = 0, e = out - begin;
     while (b < e && begin[b] == QLatin1Char(' '))
         ++b;
