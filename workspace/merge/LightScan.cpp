@@ -392,6 +392,7 @@ class Reader
             m_items->spans.reserve(std::size_t(m_n / 16 + 16));
         }
         m_out.paragraphStarts.push_back(0);
+        m_out.marks.reserve(std::size_t(m_n / 128 + 8)); // a coded document's share of marks
         m_groups.reserve(64);
         m_groups.push_back(i); // the root group
         ++i;

@@ -31,6 +31,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -375,7 +376,7 @@ QByteArray BookmarkGroup(QStringView name, bool start)
         }
     }
     // The group states its own \uc: a \uc0 document would read the fallback as part of the name.
-    const bool needsUc = QByteArrayView(from, o - from).contains("\\u");
+    const bool needsUc = std::string_view(from, std::size_t(o - from)).find("\\u") != std::string_view::npos;
     *o++ = '}';
     out.truncate(o - out.constData());
     const qsizetype at = needsUc ? 0 : uc.size();
