@@ -404,10 +404,15 @@ class Reader
                 return true;
             }
             const unsigned char c = m_p[i];
-            if (!special[c]) {
-                m_ignorable = false;
-                i = textRun(i);
-                continue;
+            if (!special[c] || (c == '\\' && i + 1 < m_n && m_p[i + 1] == '\'')) {
+                // Text, and the escapes and line ends among it (an escape cut short is left to
+                // the control's reading).
+                const int next = textRun(i);
+                if (next > i) {
+                    m_ignorable = false;
+                    i = next;
+                    continue;
+                }
             }
             if (c == '{') {
                 const int next = mark(i);
@@ -469,38 +474,59 @@ class Reader
         }
     }
 
-    // A run of text bytes from i: one unit and one byte each.
+    // Text from i: runs of bytes (a unit and a byte each), with the escapes, line ends and control
+    // bytes between them; stops at a brace, a control word or symbol, or an escape cut short.
     int textRun(int i)
     {
-        const int s = i;
-        char16_t *dst = m_text + m_len;
         const auto &uni = m_t.unicode;
+        const auto &hex = m_t.hex;
+        for (;;) {
+            const int s = i;
+            char16_t *dst = m_text + m_len;
 #if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        while (i + 16 <= m_n) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + i));
-            const unsigned stop = specialMask(x);
-            const int k = stop ? __builtin_ctz(stop) : 16;
-            if (_mm_movemask_epi8(x) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
-            } else {
-                for (int j = 0; j < k; ++j)
-                    dst[j] = uni[m_p[i + j]];
+            const __m128i zero = _mm_setzero_si128();
+            while (i + 16 <= m_n) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + i));
+                const unsigned stop = specialMask(x);
+                const int k = stop ? __builtin_ctz(stop) : 16;
+                if (_mm_movemask_epi8(x) == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
+                } else {
+                    for (int j = 0; j < k; ++j)
+                        dst[j] = uni[m_p[i + j]];
+                }
+                dst += k;
+                i += k;
+                if (stop)
+                    break;
             }
-            dst += k;
-            i += k;
-            if (stop)
-                break;
-        }
-        if (i + 16 > m_n)
+            if (i + 16 > m_n)
 #endif
-            for (; i < m_n && !m_t.special[m_p[i]]; ++i)
-                *dst++ = uni[m_p[i]];
-        if (m_items)
-            m_items->spans.push_back({m_len, s, i, true});
-        m_len += i - s;
-        return i;
+                for (; i < m_n && !m_t.special[m_p[i]]; ++i)
+                    *dst++ = uni[m_p[i]];
+            if (i > s) {
+                if (m_items)
+                    m_items->spans.push_back({m_len, s, i, true});
+                m_len += i - s;
+            }
+            // What may stand between two runs: an escape, a line end, a control byte.
+            if (i >= m_n)
+                return i;
+            const unsigned char c = m_p[i];
+            if (c == '\\') {
+                if (i + 3 >= m_n || m_p[i + 1] != '\'' || hex[m_p[i + 2]] < 0 || hex[m_p[i + 3]] < 0)
+                    return i;
+                const char16_t ch = uni[std::size_t(hex[m_p[i + 2]] * 16 + hex[m_p[i + 3]])];
+                if (ch >= 0x20 || ch == u'\t')
+                    unit(ch, i, i + 4);
+                i += 4;
+                continue;
+            }
+            if (c == '{' || c == '}')
+                return i;
+            ++i; // a line end or another control byte: nothing to show
+        }
     }
 
     // A bookmark mark "{\*\bkmkstart name}" at i read whole: its end. i when the group is no
