@@ -17,6 +17,7 @@
 #include "workspace/coding/CodingName.h"
 #include "workspace/merge/KeyScan.h"
 #include "workspace/merge/LightScan.h"
+#include "workspace/merge/PlacingDoc.h"
 
 #include <QDir>
 #include <QFile>
@@ -1320,82 +1321,6 @@ int positionOfFree(const std::vector<RtfMark> &marks, int length, int freeIndex)
     }
     return std::min(p, length);
 }
-
-// A document as the placing reads it: its bytes, its scan (the light reading where it serves,
-// else the scanner's) and its bookmarks paired as BookmarkDoc pairs them (the first start of a
-// name with the first end after it; a repeated start or an end without its start counts for
-// nothing).
-class PlacingDoc
-{
-  public:
-    // offsets: keep each item's bytes (for an RTF document), as BookmarkDoc::loadForEditing.
-    void load(const QByteArray &bytes, bool offsets)
-    {
-        m_bytes = bytes;
-        m_light = LightScanRtf(bytes, m_scan, offsets ? &m_items : nullptr);
-        if (!m_light)
-            m_scan =
-                RtfScanner::scan(bytes, offsets && RtfScanner::looksLikeRtf(bytes) ? RtfScanner::Offsets : 0);
-        m_offsets = offsets && m_scan.isRtf;
-        m_entries.clear();
-        m_byName.clear();
-        const std::vector<RtfMark> &marks = m_scan.marks;
-        m_byName.reserve(qsizetype(marks.size() / 2 + 1));
-        for (int i = 0; i < int(marks.size()); ++i) {
-            const RtfMark &m = marks[std::size_t(i)];
-            const auto it = m_byName.constFind(m.name);
-            if (m.isStart) {
-                if (it == m_byName.cend()) {
-                    m_byName.insert(m.name, int(m_entries.size()));
-                    m_entries.push_back({i, -1});
-                }
-            } else if (it != m_byName.cend() && m_entries[std::size_t(*it)].endMark < 0) {
-                m_entries[std::size_t(*it)].endMark = i;
-            }
-        }
-    }
-    const QByteArray &bytes() const { return m_bytes; }
-    const RtfScan &scan() const { return m_scan; }
-    // With offsets: where the item at a position begins and ends in the bytes.
-    bool hasOffsets() const { return m_offsets; }
-    int itemBegin(int pos) const
-    {
-        return m_light ? m_items.item(pos).first : m_scan.itemBegin[std::size_t(pos)];
-    }
-    int itemEnd(int pos) const
-    {
-        return m_light ? m_items.item(pos).second : m_scan.itemEnd[std::size_t(pos)];
-    }
-    const QString &positionText() const { return m_scan.text; }
-    int length() const { return m_scan.length(); }
-    bool isRtf() const { return m_scan.isRtf; }
-    int bookmarkCount() const { return int(m_entries.size()); }
-    bool hasBookmark(const QString &name) const { return m_byName.contains(name); }
-    // visit(name, range) for every bookmark in the order of their first starts.
-    template <typename Visit> void forEachBookmark(Visit &&visit) const
-    {
-        for (const Entry &e : m_entries) {
-            const RtfMark &start = m_scan.marks[std::size_t(e.startMark)];
-            BookmarkRange r;
-            r.start = start.pos;
-            r.end = e.endMark >= 0 ? m_scan.marks[std::size_t(e.endMark)].pos : length();
-            visit(start.name, r);
-        }
-    }
-
-  private:
-    struct Entry {
-        int startMark = -1; // index in the scan's marks
-        int endMark = -1;
-    };
-    QByteArray m_bytes;
-    RtfScan m_scan;
-    bool m_light = false; // read by LightScanRtf, its items in m_items
-    bool m_offsets = false;
-    LightItems m_items;
-    std::vector<Entry> m_entries;
-    QHash<QString, int> m_byName;
-};
 
 // Bookmarks added to an RTF document read with its offsets as BookmarkDoc::addBookmarks adds
 // them: at each place between two positions the ends go before the starts, each in the order
