@@ -653,9 +653,9 @@ namespace
 struct PlaceContext {
     QStringView units; // the target document's position text
     const MarkFreeIndex &index;
-    QString S; // the coded text as the placing searches it (searchTextWithoutMarks)
-    QString L; // its letters
-    int P = 0; // mark-free start of the coding in the other document
+    QStringView S; // the coded text as the placing searches it (searchTextWithoutMarks)
+    QString L;     // its letters
+    int P = 0;     // mark-free start of the coding in the other document
 };
 
 int distance(const PlaceContext &c, int pos)
@@ -730,30 +730,32 @@ namespace
 // A coding of the other document as the placing searches for it: its text without marks, and
 // its old place.
 struct CodingText {
-    QString S;
+    QStringView S;
     int P = 0; // mark-free start in the other document
 };
 
-CodingText codingText(QStringView source, const std::vector<RtfMark> &sourceMarks,
-                      const MarkFreeIndex &sourceIndex, const BookmarkRange &range)
+// The inner range of a bookmark, clamped to a document of `length` positions.
+std::pair<int, int> innerRange(const BookmarkRange &range, int length)
 {
-    const int length = int(source.size());
     const int innerStart = std::min(range.innerStart(), length);
-    const int innerLength = std::max(0, std::min(range.innerLength(), length - innerStart));
+    return {innerStart, std::max(0, std::min(range.innerLength(), length - innerStart))};
+}
+
+// A coding's text in the other document's index (built with its text, which it points into).
+CodingText codingText(const MarkFreeIndex &sourceIndex, int length, const BookmarkRange &range)
+{
+    const auto [innerStart, innerLength] = innerRange(range, length);
     const int from = sourceIndex.freeAt(innerStart);
-    if (sourceIndex.hasText()) // the units without marks are there already
-        return {sourceIndex.text().mid(from, sourceIndex.freeAt(innerStart + innerLength) - from).toString(),
-                from};
-    return {searchTextWithoutMarks(source, sourceMarks, innerStart, innerLength), from};
+    return {sourceIndex.text().mid(from, sourceIndex.freeAt(innerStart + innerLength) - from), from};
 }
 
 // Places a coding's text. exactStarts: when given, the mark-free starts of every exact match of
 // the text without its leading non-letters (MarkFreeIndex::findEach), else they are searched.
-Placement placeText(CodingText &&text, QStringView target, const MarkFreeIndex &targetIndex,
+Placement placeText(const CodingText &text, QStringView target, const MarkFreeIndex &targetIndex,
                     const std::vector<int> *exactStarts)
 {
     Placement result;
-    PlaceContext c{target, targetIndex, std::move(text.S), {}, text.P};
+    PlaceContext c{target, targetIndex, text.S, {}, text.P};
 
     // 1. The text itself, without its leading non-letters, near its old place.
     const QStringView first = fromFirstLetter(c.S);
@@ -826,8 +828,13 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
     const auto range = source.bookmark(name);
     if (!range)
         return {};
-    return placeText(codingText(source.positionText(), source.scan().marks, sourceIndex, *range),
-                     target.positionText(), targetIndex, nullptr);
+    if (sourceIndex.hasText()) // the units without marks are there already
+        return placeText(codingText(sourceIndex, source.length(), *range), target.positionText(), targetIndex,
+                         nullptr);
+    const auto [innerStart, innerLength] = innerRange(*range, source.length());
+    const QString text =
+        searchTextWithoutMarks(source.positionText(), source.scan().marks, innerStart, innerLength);
+    return placeText({text, sourceIndex.freeAt(innerStart)}, target.positionText(), targetIndex, nullptr);
 }
 
 // ---------------------------------------------------------------- worker threads
@@ -1456,8 +1463,7 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     needles.clear();
     source.forEachBookmark([&](const QString &name, const BookmarkRange &range) {
         if (!target.hasBookmark(name))
-            codings.push_back(
-                {&name, range, codingText(sourceUnits, source.scan().marks, sourceIndex, range)});
+            codings.push_back({&name, range, codingText(sourceIndex, source.length(), range)});
     });
     for (const Coding &coding : codings)
         needles.push_back(fromFirstLetter(coding.text.S));
@@ -1470,8 +1476,7 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         const BookmarkRange &range = coding.range;
         // A short text is searched alone (it may match at every other word).
         const bool searched = foundEach && needles[k].size() >= MarkFreeIndex::MinFindEachLength;
-        const Placement p =
-            placeText(std::move(coding.text), targetUnits, index, searched ? &exactStarts[k] : nullptr);
+        const Placement p = placeText(coding.text, targetUnits, index, searched ? &exactStarts[k] : nullptr);
         for (const auto &far : p.notSure)
             notSure.push_back({name, far});
         if (p.placed()) {
