@@ -21,13 +21,15 @@ namespace
 
 // What a control word does to the positions.
 enum class Word : std::uint8_t {
-    Unknown,  // a word the scanner does not know: nothing, or after "\*" a group skipped
-    Format,   // a format the scanner knows: nothing for the positions
-    Unit,     // a word that stands for one unit
-    Skip,     // a destination whose text takes no position
-    Table,    // the font or colour table: no position, but its code pages are checked
-    CodePage, // \ansicpg: read here only for cp1252
-    Declined, // left to the scanner
+    Unknown,     // a word the scanner does not know: nothing, or after "\*" a group skipped
+    Format,      // a format the scanner knows: nothing for the positions
+    Unit,        // a word that stands for one unit
+    Skip,        // a destination whose text takes no position
+    Table,       // the font or colour table: no position, but its code pages are checked
+    CodePage,    // \ansicpg: read here only for cp1252
+    Unicode,     // \u: a character, then its fallback skipped
+    UnicodeSkip, // \uc: the length of a \u's fallback in the group
+    Declined,    // left to the scanner
 };
 
 struct WordEntry {
@@ -127,13 +129,13 @@ constexpr WordEntry WordList[] = {
     {"field", Word::Declined, 0},
     {"fldinst", Word::Declined, 0},
     {"pn", Word::Declined, 0},
-    {"u", Word::Declined, 0},
+    {"u", Word::Unicode, 0},
     {"bin", Word::Declined, 0},
     {"v", Word::Declined, 0},
     {"cpg", Word::Declined, 0},
     {"fcharset", Word::Declined, 0},
     // formats
-    {"uc", Word::Format, 0},
+    {"uc", Word::UnicodeSkip, 0},
     {"plain", Word::Format, 0},
     {"b", Word::Format, 0},
     {"i", Word::Format, 0},
@@ -360,7 +362,8 @@ ControlWord readWord(const unsigned char *p, int i, int n)
     return w;
 }
 
-constexpr int MaxDepth = 256; // far below the scanner's own limit
+constexpr int MaxDepth = 256;     // far below the scanner's own limit
+constexpr int MaxUnicodeSkip = 8; // the scanner's longest \u fallback
 
 class Reader
 {
@@ -394,7 +397,7 @@ class Reader
         m_out.paragraphStarts.push_back(0);
         m_out.marks.reserve(std::size_t(m_n / 128 + 8)); // a coded document's share of marks
         m_groups.reserve(64);
-        m_groups.push_back(i); // the root group
+        m_groups.push_back({i, 1}); // the root group
         ++i;
         int rootEnd = -1;
         const auto &special = m_t.special;
@@ -424,7 +427,7 @@ class Reader
                 }
                 if (int(m_groups.size()) >= MaxDepth)
                     return false;
-                m_groups.push_back(i);
+                m_groups.push_back({i, m_groups.back().uc});
                 ++i;
                 continue;
             }
@@ -592,6 +595,29 @@ class Reader
                 j += 4;
             } else if (c == '\r' || c == '\n') {
                 ++j;
+            } else if (c == '\\' && j + 1 < close && m_p[j + 1] == 'u') {
+                // A \u character and its fallback of escapes and bytes, as the scanner reads a
+                // name that holds one.
+                const ControlWord w = readWord(m_p, j, m_n);
+                if (w.word != "u" || !w.hasParam || w.end > close)
+                    return -1;
+                *d++ = char16_t((w.param < 0 ? w.param + 65536 : w.param) & 0xFFFF);
+                j = w.end;
+                for (int left = m_groups.back().uc; left > 0 && j < close;) {
+                    const unsigned char f = m_p[j];
+                    if (f == '\r' || f == '\n') {
+                        ++j;
+                        continue;
+                    }
+                    if (f == '\\' && j + 3 < close && m_p[j + 1] == '\'' && hex[m_p[j + 2]] >= 0 &&
+                        hex[m_p[j + 3]] >= 0)
+                        j += 4;
+                    else if (!m_t.special[f])
+                        ++j;
+                    else
+                        return -1;
+                    --left;
+                }
             } else {
                 return -1;
             }
@@ -633,6 +659,25 @@ class Reader
                 return skipGroup(w.end);
             case Word::CodePage:
                 return w.hasParam && w.param != 1252 ? -1 : w.end;
+            case Word::UnicodeSkip:
+                m_groups.back().uc =
+                    std::uint8_t(std::clamp<long long>(w.hasParam ? w.param : 1, 0, MaxUnicodeSkip));
+                return w.end;
+            case Word::Unicode: {
+                // Characters of the position model's own and others the scanner mends or drops
+                // are left to it.
+                const char16_t ch = char16_t((w.param < 0 ? w.param + 65536 : w.param) & 0xFFFF);
+                if (ch < 0x20 || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
+                    (ch >= 0xD800 && ch <= 0xDFFF) || ch == RtfScanner::ObjectChar ||
+                    ch == RtfScanner::CellStart || ch == RtfScanner::TableEnd)
+                    return -1;
+                int end = w.end;
+                const int next = skipFallback(w.end, end);
+                if (next < 0)
+                    return -1;
+                unit(ch, i, end);
+                return next;
+            }
             case Word::Declined:
                 return -1;
             }
@@ -649,7 +694,7 @@ class Reader
         }
         if (c == '*') {
             // Only a \* that opens its group makes an unknown word skip the group.
-            m_ignorable = m_groups.back() == i - 1;
+            m_ignorable = m_groups.back().begin == i - 1;
             return i + 2;
         }
         m_ignorable = false;
@@ -676,6 +721,44 @@ class Reader
             break; // an optional hyphen, an index mark: nothing to show
         }
         return i + 2;
+    }
+
+    // The fallback of a \u from i: as many items as the group's \uc says (an escape, a control
+    // word or symbol, a byte; line ends count for nothing), ended early by a brace. Returns where
+    // reading goes on, and in end where the last item ends (unchanged when none); -1 for a
+    // fallback this reading leaves to the scanner.
+    int skipFallback(int i, int &end) const
+    {
+        for (int left = m_groups.back().uc; left > 0 && i < m_n;) {
+            const unsigned char c = m_p[i];
+            if (c == '\r' || c == '\n') {
+                ++i;
+                continue;
+            }
+            if (c == '{' || c == '}')
+                break;
+            if (c != '\\') {
+                ++i;
+            } else if (i + 1 >= m_n) {
+                return -1;
+            } else if (isLetter(m_p[i + 1])) {
+                const ControlWord w = readWord(m_p, i, m_n);
+                if (w.word == "bin")
+                    return -1;
+                i = w.end;
+            } else if (m_p[i + 1] == '\'') {
+                if (i + 3 >= m_n || m_t.hex[m_p[i + 2]] < 0 || m_t.hex[m_p[i + 3]] < 0)
+                    return -1;
+                i += 4;
+            } else if (m_p[i + 1] == '*') {
+                return -1;
+            } else {
+                i += 2;
+            }
+            --left;
+            end = i;
+        }
+        return i;
     }
 
     // The rest of the innermost group from i, whose text takes no position: its end, or -1 when
@@ -718,7 +801,11 @@ class Reader
     const Tables &m_t;
     char16_t *m_text = nullptr;
     int m_len = 0;
-    std::vector<int> m_groups; // where each open group begins, the root first
+    struct Group {
+        int begin = 0;       // the group's brace
+        std::uint8_t uc = 1; // the length of a \u's fallback
+    };
+    std::vector<Group> m_groups; // the open groups, the root first
     bool m_ignorable = false;
     int m_stopAt = -1;
     bool m_stopped = false;

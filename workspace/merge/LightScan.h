@@ -1,13 +1,15 @@
 #pragma once
 // A quicker reading of the documents the merge places codings in, for the RTF most documents are
-// written in: text and escapes in one code page (cp1252), paragraph and character formats, the
-// usual header tables and skipped destinations, and bookmark marks of the plain form
-// "{\*\bkmkstart name}". It gives what RtfScanner::scan gives for such a document (the position
-// text, the paragraph starts, the marks, and with offsets each item's bytes and the end's
-// insertion offset; not the header's ranges nor any formatting), and declines every other
-// document, which the caller then scans whole: tables, pictures, fields, hidden text, \u
-// characters, binary data, other code pages, bookmarks of any other form, unbalanced braces, text
-// after the document's end, a word that sends the root group's text elsewhere.
+// written in: text and escapes in one code page (cp1252), \u characters with their fallbacks,
+// paragraph and character formats, the usual header tables and skipped destinations, and bookmark
+// marks of the plain form "{\*\bkmkstart name}". It gives what RtfScanner::scan gives for such a
+// document (the position text, the paragraph starts, the marks, and with offsets each item's
+// bytes and the end's insertion offset; not the header's ranges nor any formatting), and declines
+// every other document, which the caller then scans whole: tables, pictures, fields, hidden text,
+// \u characters the scanner drops or mends (control characters, line and paragraph separators,
+// surrogates, its own units) or with an ignorable mark in their fallback, binary data, other code
+// pages, bookmarks of any other form, unbalanced braces, text after the document's end, a word
+// that sends the root group's text elsewhere.
 
 #include "platform/richtext/RtfScanner.h"
 

@@ -1,9 +1,7 @@
 // The merge gives the same result whether the documents it places codings in are read by the
-// light reading or by the scanner: the sample projects merged with their coding names' comment
-// separators written as escapes of the code page (as this program writes them; the word processor
-// that made the samples writes them as \u escapes, which the light reading leaves to the scanner),
-// and again with every document turned into one the light reading declines (a word that ends
-// hidden text, which changes nothing, put in after the document's first word).
+// light reading or by the scanner: the sample projects merged as they are, and again with every
+// document turned into one the light reading declines (a word that ends hidden text, which changes
+// nothing, put in after the document's first word).
 
 #include "workspace/merge/ProjectMerge.h"
 
@@ -66,7 +64,6 @@ Outcome merge(const QString &folder, bool declined)
         for (int rec = 1; rec <= t.recordCount(); ++rec) {
             t.go(rec);
             QByteArray document = t.blob(field);
-            document.replace("\\u166\\'a6", "\\'a6");
             RtfScan scan;
             out.lightRead += LightScanRtf(document, scan);
             if (declined) {
