@@ -402,10 +402,6 @@ class Reader
         int rootEnd = -1;
         const auto &special = m_t.special;
         while (i < m_n) {
-            if (m_stopped) {
-                m_out.text.truncate(m_len);
-                return true;
-            }
             const unsigned char c = m_p[i];
             if (!special[c] || (c == '\\' && i + 1 < m_n && m_p[i + 1] == '\'')) {
                 // Text, and the escapes and line ends among it (an escape cut short is left to
@@ -444,6 +440,10 @@ class Reader
                 i = control(i);
                 if (i < 0)
                     return false;
+                if (m_stopped) { // a paragraph end (only a control gives one) past the opening
+                    m_out.text.truncate(m_len);
+                    return true;
+                }
                 continue;
             }
             if (c != '\r' && c != '\n')
