@@ -88,11 +88,6 @@ class MarkFreeIndex
     }
     // The same from a document's position text and its marks (ascending positions).
     void build(QStringView units, const std::vector<RtfMark> &marks, Parts parts = Everything);
-    // True when a position holds a bookmark mark.
-    bool isMark(int pos) const
-    {
-        return std::binary_search(m_markPositions.begin(), m_markPositions.end(), pos);
-    }
     // Mark-free index of a position (the number of non-mark positions before it).
     int freeAt(int pos) const
     {
