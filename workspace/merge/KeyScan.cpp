@@ -169,15 +169,17 @@ const std::array<char16_t, 256> &nameChars()
 struct Group {
     bool redirected = false;
     bool holdsMark = false;
+    std::uint8_t uc = 1; // the length of a \u's fallback (\uc)
 };
 
 constexpr int MaxDepth = 1000; // far below the scanner's own limit
 
-// The name of "{\*\bkmkstart name}" from the first byte after the word's blank: text bytes and
-// \'hh escapes (cp1252), line ends left out as the scanner leaves them. Returns the index of the
-// closing brace, or -1 when the name is empty or holds anything else. name: null when only
-// the group's end is looked for (the name of an end mark is not asked).
-qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16string *name)
+// The name of "{\*\bkmkstart name}" from the first byte after the word's blank: text bytes,
+// \'hh escapes (cp1252) and \u characters (their fallbacks of uc escapes or bytes left out), line
+// ends left out as the scanner leaves them. Returns the index of the closing brace, or -1 when the
+// name is empty or holds anything else. name: null when only the group's end is looked for (the
+// name of an end mark is not asked).
+qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16string *name, int uc)
 {
     const std::array<char16_t, 256> &chars = nameChars();
     if (name)
@@ -203,7 +205,42 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16str
             return -1;
         if (p[i] == '}')
             return i == begin || (name && name->empty()) ? -1 : i;
-        // A backslash: an escaped byte, or something this pass does not read.
+        // A backslash: a \u character, an escaped byte, or something this pass does not read.
+        if (i + 2 < n && p[i + 1] == 'u' &&
+            ((p[i + 2] >= '0' && p[i + 2] <= '9') ||
+             (p[i + 2] == '-' && i + 3 < n && p[i + 3] >= '0' && p[i + 3] <= '9'))) {
+            qsizetype j = i + 2;
+            const bool negative = p[j] == '-';
+            j += negative;
+            long long v = 0;
+            for (int digits = 0; j < n && p[j] >= '0' && p[j] <= '9'; ++j, ++digits)
+                if (digits < 12) // as the scanner reads a parameter
+                    v = v * 10 + (p[j] - '0');
+            v = std::clamp<long long>(negative ? -v : v, -2147483647LL, 2147483647LL);
+            if (j < n && p[j] == ' ')
+                ++j;
+            if (name)
+                name->push_back(char16_t((v < 0 ? v + 65536 : v) & 0xFFFF));
+            for (int left = uc; left > 0 && j < n;) {
+                const unsigned char f = p[j];
+                if (f == '\r' || f == '\n') {
+                    ++j;
+                    continue;
+                }
+                if (f == '}')
+                    break;
+                if (f == '\\' && j + 3 < n && p[j + 1] == '\'' && hexValue(p[j + 2]) >= 0 &&
+                    hexValue(p[j + 3]) >= 0)
+                    j += 4;
+                else if ((f >= 0x20 || f == '\t') && f != '{' && f != '\\')
+                    ++j;
+                else
+                    return -1;
+                --left;
+            }
+            i = j;
+            continue;
+        }
         if (i + 3 >= n || p[i + 1] != '\'' || hexValue(p[i + 2]) < 0 || hexValue(p[i + 3]) < 0)
             return -1;
         if (name)
@@ -248,7 +285,7 @@ template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
             if (!stack.empty() && (start || rest.substr(0, EndGroup.size()) == EndGroup)) {
                 const qsizetype close =
                     readName(p, i + qsizetype(start ? StartGroup.size() : EndGroup.size()), n,
-                             start ? &name : nullptr);
+                             start ? &name : nullptr, stack.back().uc);
                 if (close < 0)
                     return false;
                 if (start)
@@ -257,7 +294,7 @@ template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
                 i = close + 1;
                 continue;
             }
-            stack.push_back({});
+            stack.push_back({false, false, stack.empty() ? std::uint8_t(1) : stack.back().uc});
             ++i;
             continue;
         }
@@ -334,6 +371,8 @@ template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
             return false;
         if (word == "cpg" || word == "bin")
             return false;
+        if (word == "uc")
+            stack.back().uc = std::uint8_t(std::clamp<long long>(hasParam ? value : 1, 0, 8));
         // A bookmark word outside the plain form "{\*\bkmkstart name}" is left to the scanner.
         if (word == "bkmkstart" || word == "bkmkend")
             return false;

@@ -16,6 +16,8 @@
 #include "store/VariableDictionary.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/merge/KeyScan.h"
+#include "workspace/merge/LightScan.h"
+#include "workspace/merge/PlacingDoc.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -91,12 +94,6 @@ QChar upper(QChar c)
     if (u < 256)
         return latinCapitals()[u] != 0 ? QChar(latinCapitals()[u]) : c;
     return c.toUpper();
-}
-
-// A mark is an object unit; only those are looked up.
-bool isMarkAt(const BookmarkDoc &doc, const QString &units, int pos)
-{
-    return units[pos].unicode() == RtfScanner::ObjectChar && doc.isMark(pos);
 }
 
 bool deletedRecord(const DbfTable &t, int recNo)
@@ -202,12 +199,12 @@ void copyValue(DbfTable &to, int toField, const DbfTable &from, int fromRec, int
 // The text of a range of a document as the placing searches it: the units with the marks left
 // out, paragraph ends and line breaks as line feeds (one unit for one; both are no letters, so
 // the letters and the lengths are the units' own).
-QString searchTextWithoutMarks(const BookmarkDoc &doc, int start, int length)
+QString searchTextWithoutMarks(QStringView text, const std::vector<RtfMark> &marks, int start, int length)
 {
     QString s(length, Qt::Uninitialized);
     QChar *out = s.data();
-    const QChar *units = doc.positionText().constData();
-    const std::vector<RtfMark> &marks = doc.scan().marks; // ascending positions
+    const QChar *units = text.data();
+    // marks: ascending positions
     auto mark = std::lower_bound(marks.begin(), marks.end(), start,
                                  [](const RtfMark &m, int p) { return m.pos < p; });
     for (int p = start; p < start + length; ++p) {
@@ -273,23 +270,51 @@ QString GridText(QStringView units)
             *out++ = QChar(c);
         }
     };
-    for (const QChar ch : units) {
+    // One unit the general way.
+    const auto one = [&out, &afterCr, &put](QChar ch) {
         const char16_t u = ch.unicode();
         // Most units are characters that stand for themselves.
         if (u >= 32 && u < RtfScanner::LineBreak) {
             afterCr = false;
             *out++ = ch;
-            continue;
+            return;
         }
         if (u == RtfScanner::ObjectChar)
-            continue;
+            return;
         if (RtfScanner::endsBlock(u)) {
             put(u'\r');
             put(u'\n');
         } else {
             put(u == RtfScanner::LineBreak ? u'\n' : u);
         }
+    };
+    const QChar *from = units.data();
+    const QChar *const end = from + units.size();
+#if defined(__SSE2__)
+    // Eight units at a time where all stand for themselves (32 <= u < U+2028, compared as signed
+    // numbers with their top bit turned), else those eight one by one.
+    const __m128i top = _mm_set1_epi16(short(0x8000));
+    const __m128i low = _mm_set1_epi16(short(32 ^ 0x8000));
+    const __m128i high = _mm_set1_epi16(short(RtfScanner::LineBreak ^ 0x8000));
+    while (end - from >= 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+        const __m128i t = _mm_xor_si128(x, top);
+        const __m128i outside = _mm_or_si128(
+            _mm_cmplt_epi16(t, low), _mm_or_si128(_mm_cmpgt_epi16(t, high), _mm_cmpeq_epi16(t, high)));
+        if (_mm_movemask_epi8(outside) != 0) {
+            for (int k = 0; k < 8; ++k)
+                one(*from++);
+            continue;
+        }
+        // out never runs ahead of from: there is room for eight.
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), x);
+        out += 8;
+        from += 8;
+        afterCr = false;
     }
+#endif
+    for (; from < end; ++from)
+        one(*from);
     qsizetype b = 0, e = out - begin;
     while (b < e && begin[b] == QLatin1Char(' '))
         ++b;
@@ -352,7 +377,7 @@ QByteArray BookmarkGroup(QStringView name, bool start)
         }
     }
     // The group states its own \uc: a \uc0 document would read the fallback as part of the name.
-    const bool needsUc = QByteArrayView(from, o - from).contains("\\u");
+    const bool needsUc = std::string_view(from, std::size_t(o - from)).find("\\u") != std::string_view::npos;
     *o++ = '}';
     out.truncate(o - out.constData());
     const qsizetype at = needsUc ? 0 : uc.size();
@@ -443,11 +468,11 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other)
 
 // ---------------------------------------------------------------- mark-free positions
 
-void MarkFreeIndex::build(const BookmarkDoc &doc, Parts parts)
+void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &marks, Parts parts)
 {
-    const int n = doc.length();
-    const QChar *units = doc.positionText().constData();
-    const std::vector<RtfMark> &marks = doc.scan().marks; // in document order: ascending positions
+    const int n = int(positionText.size());
+    const QChar *units = positionText.data();
+    // marks: in document order, ascending positions
     m_markPositions.clear();
     m_markFree.clear();
     for (const RtfMark &m : marks)
@@ -571,7 +596,7 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
     const qsizetype n = m_text.size();
     const QChar *text = m_text.constData();
     // The needles wait in a table by their first units, each bucket a chain of needles.
-    constexpr int Bits = 8;
+    constexpr int Bits = 12; // few needles to a bucket: most places of the text meet an empty one
     const auto bucket = [](std::uint64_t gram) {
         return std::size_t((gram * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
     };
@@ -626,11 +651,11 @@ namespace
 {
 
 struct PlaceContext {
-    const BookmarkDoc &target;
+    QStringView units; // the target document's position text
     const MarkFreeIndex &index;
-    QString S; // the coded text as the placing searches it (searchTextWithoutMarks)
-    QString L; // its letters
-    int P = 0; // mark-free start of the coding in the other document
+    QStringView S; // the coded text as the placing searches it (searchTextWithoutMarks)
+    QString L;     // its letters
+    int P = 0;     // mark-free start of the coding in the other document
 };
 
 int distance(const PlaceContext &c, int pos)
@@ -642,14 +667,14 @@ int distance(const PlaceContext &c, int pos)
 // begin L and differ from it, then takes the non-letters that end S.
 bool growMatch(const PlaceContext &c, int start, int &outLength)
 {
-    const QString &units = c.target.positionText();
-    const int n = c.target.length();
+    const QStringView units = c.units;
+    const int n = int(units.size());
     int pos = start;
     int k = 0;
     while (k < c.L.size() && pos < n) {
         const QChar u = units[pos];
         ++pos;
-        if (!isLetter(u) || isMarkAt(c.target, units, pos - 1))
+        if (!isLetter(u)) // a mark is no letter
             continue;
         if (upper(u) != c.L[k])
             return false;
@@ -671,7 +696,7 @@ bool windowMatch(const PlaceContext &c, int &outStart, int &outLength)
 {
     if (c.L.size() < 20)
         return false;
-    const int n = c.target.length();
+    const int n = int(c.units.size());
     const QStringView L(c.L);
     int a = c.index.positionOf(std::max(0, c.P - 30));
     int len = std::min(int(c.S.size()) + 60, n - a);
@@ -705,28 +730,32 @@ namespace
 // A coding of the other document as the placing searches for it: its text without marks, and
 // its old place.
 struct CodingText {
-    QString S;
+    QStringView S;
     int P = 0; // mark-free start in the other document
 };
 
-CodingText codingText(const BookmarkDoc &source, const MarkFreeIndex &sourceIndex, const BookmarkRange &range)
+// The inner range of a bookmark, clamped to a document of `length` positions.
+std::pair<int, int> innerRange(const BookmarkRange &range, int length)
 {
-    const int innerStart = std::min(range.innerStart(), source.length());
-    const int innerLength = std::max(0, std::min(range.innerLength(), source.length() - innerStart));
+    const int innerStart = std::min(range.innerStart(), length);
+    return {innerStart, std::max(0, std::min(range.innerLength(), length - innerStart))};
+}
+
+// A coding's text in the other document's index (built with its text, which it points into).
+CodingText codingText(const MarkFreeIndex &sourceIndex, int length, const BookmarkRange &range)
+{
+    const auto [innerStart, innerLength] = innerRange(range, length);
     const int from = sourceIndex.freeAt(innerStart);
-    if (sourceIndex.hasText()) // the units without marks are there already
-        return {sourceIndex.text().mid(from, sourceIndex.freeAt(innerStart + innerLength) - from).toString(),
-                from};
-    return {searchTextWithoutMarks(source, innerStart, innerLength), from};
+    return {sourceIndex.text().mid(from, sourceIndex.freeAt(innerStart + innerLength) - from), from};
 }
 
 // Places a coding's text. exactStarts: when given, the mark-free starts of every exact match of
 // the text without its leading non-letters (MarkFreeIndex::findEach), else they are searched.
-Placement placeText(CodingText &&text, const BookmarkDoc &target, const MarkFreeIndex &targetIndex,
+Placement placeText(const CodingText &text, QStringView target, const MarkFreeIndex &targetIndex,
                     const std::vector<int> *exactStarts)
 {
     Placement result;
-    PlaceContext c{target, targetIndex, std::move(text.S), {}, text.P};
+    PlaceContext c{target, targetIndex, text.S, {}, text.P};
 
     // 1. The text itself, without its leading non-letters, near its old place.
     const QStringView first = fromFirstLetter(c.S);
@@ -799,7 +828,13 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
     const auto range = source.bookmark(name);
     if (!range)
         return {};
-    return placeText(codingText(source, sourceIndex, *range), target, targetIndex, nullptr);
+    if (sourceIndex.hasText()) // the units without marks are there already
+        return placeText(codingText(sourceIndex, source.length(), *range), target.positionText(), targetIndex,
+                         nullptr);
+    const auto [innerStart, innerLength] = innerRange(*range, source.length());
+    const QString text =
+        searchTextWithoutMarks(source.positionText(), source.scan().marks, innerStart, innerLength);
+    return placeText({text, sourceIndex.freeAt(innerStart)}, target.positionText(), targetIndex, nullptr);
 }
 
 // ---------------------------------------------------------------- worker threads
@@ -999,6 +1034,15 @@ struct KeyResult {
     int knownNames = 0, newNames = 0;
 };
 
+// The first units of a document's position text: by the light reading where it serves.
+QString openingText(QByteArrayView bytes, int count)
+{
+    QString text;
+    if (LightOpeningText(bytes, count, text))
+        return text;
+    return OpeningPositionText(bytes, count);
+}
+
 // known: when given (sorted hashes), the names are counted against it (read only, by every
 // worker) rather than listed. buffer: the worker's own, for the memos it reads.
 KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
@@ -1013,7 +1057,7 @@ KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
         if (ForEachStartBookmarkName(
                 bytes, [&r](QStringView name) { r.names.push_back(qHash(name, NameHashSeed)); })) {
             r.key += QLatin1Char('\t') +
-                     NormalizeKeyText(BookmarkDoc::plainTextOf(OpeningPositionText(bytes, 400)).left(400));
+                     NormalizeKeyText(BookmarkDoc::plainTextOf(openingText(bytes, 400)).left(400));
         } else {
             r.names.resize(first); // what the light pass read counts for nothing
             const RtfScan scan = RtfScanner::scan(bytes);
@@ -1262,11 +1306,12 @@ struct DocumentResult {
 };
 
 // The grid text of a document's range (clamped to the document, as BookmarkDoc::plainText).
-QString gridText(const BookmarkDoc &doc, int start, int length)
+QString gridText(QStringView units, int start, int length)
 {
-    start = std::clamp(start, 0, doc.length());
-    const int end = std::clamp(start + std::max(length, 0), start, doc.length());
-    return GridText(QStringView(doc.positionText()).sliced(start, end - start));
+    const int n = int(units.size());
+    start = std::clamp(start, 0, n);
+    const int end = std::clamp(start + std::max(length, 0), start, n);
+    return GridText(units.sliced(start, end - start));
 }
 
 // The position of a mark-free index in a document whose marks stand at the ascending positions
@@ -1284,7 +1329,7 @@ int positionOfFree(const std::vector<RtfMark> &marks, int length, int freeIndex)
     return std::min(p, length);
 }
 
-// Bookmarks added to an RTF document read with its offsets (loadForEditing) as addBookmarks adds
+// Bookmarks added to an RTF document read with its offsets as BookmarkDoc::addBookmarks adds
 // them: at each place between two positions the ends go before the starts, each in the order
 // given, a start before the item at its start and an end after the item at its last position.
 // Gives the new bytes, the positions of the new marks and those of the old positions, without
@@ -1297,9 +1342,8 @@ struct MarkInsertion {
     std::vector<int> boundaries;         // the old boundary of every new mark, ascending
 
     MarkInsertion() = default;
-    MarkInsertion(const BookmarkDoc &doc, const std::vector<BookmarkDoc::NewBookmark> &adds)
+    MarkInsertion(const PlacingDoc &doc, const std::vector<BookmarkDoc::NewBookmark> &adds)
     {
-        const RtfScan &scan = doc.scan();
         const QByteArray &old = doc.bytes();
         const int n = doc.length();
         struct Mark {
@@ -1311,8 +1355,7 @@ struct MarkInsertion {
         marks.reserve(adds.size() * 2);
         for (int i = 0; i < int(adds.size()); ++i) {
             const auto &b = adds[std::size_t(i)];
-            if (b.length <= 0 || b.start < 0 || b.start + b.length > n ||
-                scan.itemBegin.size() < std::size_t(n) || scan.itemEnd.size() < std::size_t(n))
+            if (b.length <= 0 || b.start < 0 || b.start + b.length > n || !doc.hasOffsets())
                 return;
             marks.push_back({b.start, 1, i});
             marks.push_back({b.start + b.length, 0, i});
@@ -1324,40 +1367,54 @@ struct MarkInsertion {
         startMark.assign(adds.size(), 0);
         endMark.assign(adds.size(), 0);
         boundaries.reserve(marks.size());
-        // The groups of each bookmark: its name escaped once, for both marks.
-        std::vector<QByteArray> startGroups(adds.size()), endGroups(adds.size());
+        // The start group of each bookmark, its name escaped once: the end group is the same name
+        // after the other word.
         static const QByteArray StartWord("{\\*\\bkmkstart "), EndWord("{\\*\\bkmkend ");
-        for (std::size_t i = 0; i < adds.size(); ++i) {
+        std::vector<QByteArray> startGroups(adds.size());
+        for (std::size_t i = 0; i < adds.size(); ++i)
             startGroups[i] = BookmarkGroup(adds[i].name, true);
-            endGroups[i].reserve(startGroups[i].size());
-            endGroups[i].append(EndWord);
-            endGroups[i].append(QByteArrayView(startGroups[i]).sliced(StartWord.size()));
-        }
         // Byte offsets: an end after the item before its boundary, a start before the item at it.
-        std::vector<std::pair<int, const QByteArray *>> edits; // offset, group (ascending offsets)
+        struct Edit {
+            int offset;
+            int kind;
+            const QByteArray *group;
+        };
+        std::vector<Edit> edits;
         edits.reserve(marks.size());
         qsizetype size = old.size();
         for (int k = 0; k < int(marks.size()); ++k) {
             const Mark &m = marks[std::size_t(k)];
             (m.kind == 1 ? startMark : endMark)[std::size_t(m.index)] = m.boundary + k;
             boundaries.push_back(m.boundary);
-            const int offset = m.kind == 0      ? scan.itemEnd[std::size_t(m.boundary - 1)]
-                               : m.boundary < n ? scan.itemBegin[std::size_t(m.boundary)]
-                                                : scan.endInsertOffset;
-            if (!edits.empty() && offset < edits.back().first)
+            const int offset = m.kind == 0      ? doc.itemEnd(m.boundary - 1)
+                               : m.boundary < n ? doc.itemBegin(m.boundary)
+                                                : doc.scan().endInsertOffset;
+            if (!edits.empty() && offset < edits.back().offset)
                 return;
-            const QByteArray *group = &(m.kind == 1 ? startGroups : endGroups)[std::size_t(m.index)];
-            edits.push_back({offset, group});
-            size += group->size();
+            const QByteArray *group = &startGroups[std::size_t(m.index)];
+            edits.push_back({offset, m.kind, group});
+            size += m.kind == 1 ? group->size() : group->size() - StartWord.size() + EndWord.size();
         }
-        bytes.reserve(size);
+        // The new bytes written in one pass into memory of their final size.
+        bytes.resize(size);
+        char *out = bytes.data();
+        const char *from = old.constData();
         int copied = 0;
-        for (const auto &[offset, group] : edits) {
-            bytes.append(old.constData() + copied, offset - copied);
-            bytes.append(*group);
-            copied = offset;
+        const auto put = [&out](const char *data, qsizetype length) {
+            std::memcpy(out, data, std::size_t(length));
+            out += length;
+        };
+        for (const Edit &e : edits) {
+            put(from + copied, e.offset - copied);
+            if (e.kind == 1) {
+                put(e.group->constData(), e.group->size());
+            } else {
+                put(EndWord.constData(), EndWord.size());
+                put(e.group->constData() + StartWord.size(), e.group->size() - StartWord.size());
+            }
+            copied = e.offset;
         }
-        bytes.append(old.constData() + copied, old.size() - copied);
+        put(from + copied, old.size() - copied);
         done = true;
     }
 
@@ -1375,16 +1432,17 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
                              QByteArray &buffer)
 {
     DocumentResult result;
-    const BookmarkDoc source(job.source.read(other, buffer));
+    PlacingDoc source, target;
+    source.load(job.source.read(other, buffer), false);
     if (source.bookmarkCount() == 0)
         return result;
     // An edit writes the document anew: the batch's bytes are only read.
-    BookmarkDoc target;
-    target.loadForEditing(QByteArray::fromRawData(bytes.constData() + job.target.first, job.target.second));
-    // Each worker indexes its documents in memory of its own, used again for every document.
+    target.load(QByteArray::fromRawData(bytes.constData() + job.target.first, job.target.second), true);
+    const QStringView targetUnits = target.positionText();
+    const QStringView sourceUnits = source.positionText();
     thread_local MarkFreeIndex index, sourceIndex;
-    index.build(target);
-    sourceIndex.build(source); // its text gives the codings' texts
+    index.build(targetUnits, target.scan().marks);
+    sourceIndex.build(sourceUnits, source.scan().marks); // its text gives the codings' texts
     const auto row = [&](const QString &name, QString text, int start, int length) {
         return MergeRow{name, std::move(text), job.ownRec, start, length, job.variable, 0};
     };
@@ -1405,28 +1463,29 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     needles.clear();
     source.forEachBookmark([&](const QString &name, const BookmarkRange &range) {
         if (!target.hasBookmark(name))
-            codings.push_back({&name, range, codingText(source, sourceIndex, range)});
+            codings.push_back({&name, range, codingText(sourceIndex, source.length(), range)});
     });
     for (const Coding &coding : codings)
         needles.push_back(fromFirstLetter(coding.text.S));
     const bool foundEach = index.findEach(needles, exactStarts);
+    adds.reserve(codings.size());
+    addedTexts.reserve(codings.size());
     for (std::size_t k = 0; k < codings.size(); ++k) {
         Coding &coding = codings[k];
         const QString &name = *coding.name;
         const BookmarkRange &range = coding.range;
         // A short text is searched alone (it may match at every other word).
         const bool searched = foundEach && needles[k].size() >= MarkFreeIndex::MinFindEachLength;
-        const Placement p =
-            placeText(std::move(coding.text), target, index, searched ? &exactStarts[k] : nullptr);
+        const Placement p = placeText(coding.text, targetUnits, index, searched ? &exactStarts[k] : nullptr);
         for (const auto &far : p.notSure)
             notSure.push_back({name, far});
         if (p.placed()) {
             adds.push_back({name, p.start, p.length});
             // The bookmark's text once added (addBookmarks checks that it is this text).
-            addedTexts.push_back(gridText(target, p.start, p.length));
+            addedTexts.push_back(gridText(targetUnits, p.start, p.length));
             continue;
         }
-        result.notFound.push_back(row(name, gridText(source, range.innerStart(), range.innerLength()),
+        result.notFound.push_back(row(name, gridText(sourceUnits, range.innerStart(), range.innerLength()),
                                       range.innerStart(), range.innerLength()));
     }
     codings.clear(); // the names belong to this document
@@ -1434,7 +1493,7 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     if (adds.empty()) {
         for (const auto &[name, far] : notSure) {
             const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
-            result.notSure.push_back(row(name, gridText(target, s, e - s), s, e - s));
+            result.notSure.push_back(row(name, gridText(targetUnits, s, e - s), s, e - s));
         }
         return result;
     }
@@ -1452,25 +1511,27 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         for (const auto &[name, far] : notSure) {
             const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
             const int ns = insertion.newPosition(s), ne = insertion.newPosition(e);
-            result.notSure.push_back(row(name, gridText(target, s, e - s), ns, ne - ns));
+            result.notSure.push_back(row(name, gridText(targetUnits, s, e - s), ns, ne - ns));
         }
         return result;
     }
     // A plain-text document (it becomes RTF at its first edit) or one whose items do not follow
     // each other in its bytes: the document is edited and read again.
-    target.addBookmarks(adds);
-    result.bytes = target.bytes();
+    BookmarkDoc edited;
+    edited.loadForEditing(target.bytes());
+    edited.addBookmarks(adds);
+    result.bytes = edited.bytes();
     result.found.reserve(adds.size());
     for (std::size_t i = 0; i < adds.size(); ++i) {
-        const auto r = target.bookmark(adds[i].name);
+        const auto r = edited.bookmark(adds[i].name);
         result.found.push_back(
             row(adds[i].name, std::move(addedTexts[i]), r ? r->innerStart() : 0, r ? r->innerLength() : 0));
     }
-    const std::vector<RtfMark> &marks = target.scan().marks;
+    const std::vector<RtfMark> &marks = edited.scan().marks;
     for (const auto &[name, far] : notSure) {
-        const int s = positionOfFree(marks, target.length(), far.first);
-        const int e = positionOfFree(marks, target.length(), far.first + far.second);
-        result.notSure.push_back(row(name, gridText(target, s, e - s), s, e - s));
+        const int s = positionOfFree(marks, edited.length(), far.first);
+        const int e = positionOfFree(marks, edited.length(), far.first + far.second);
+        result.notSure.push_back(row(name, gridText(edited.positionText(), s, e - s), s, e - s));
     }
     return result;
 }

@@ -82,7 +82,12 @@ class MarkFreeIndex
     explicit MarkFreeIndex(const BookmarkDoc &doc, Parts parts = Everything) { build(doc, parts); }
     // Indexes another document in the same memory (what a walk over many documents wants: no
     // fresh memory for each).
-    void build(const BookmarkDoc &doc, Parts parts = Everything);
+    void build(const BookmarkDoc &doc, Parts parts = Everything)
+    {
+        build(doc.positionText(), doc.scan().marks, parts);
+    }
+    // The same from a document's position text and its marks (ascending positions).
+    void build(QStringView units, const std::vector<RtfMark> &marks, Parts parts = Everything);
     // Mark-free index of a position (the number of non-mark positions before it).
     int freeAt(int pos) const
     {

@@ -1,0 +1,343 @@
+// The quicker reading of plain RTF documents against the scanner: wherever it reads a document
+// its position text, paragraph starts, marks, items' bytes and end offset are the scanner's, on
+// the RTF fixtures, on generated coded documents (which it must read), on cuts and on copies with
+// RTF's own tokens put in at random places, and on awkward documents written by hand, each with
+// whether it is read or left to the scanner.
+
+#include "workspace/merge/LightScan.h"
+#include "bench/common/RtfDocGen.h"
+#include "platform/richtext/RtfScanner.h"
+#include "support/TestUtil.h"
+
+#include <QDirIterator>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace corvanel;
+
+namespace
+{
+
+// Reads a document both ways; returns whether the light reading read it.
+bool agreesWithScan(const QByteArray &bytes, const std::string &label)
+{
+    RtfScan light;
+    LightItems items;
+    const bool read = LightScanRtf(bytes, light, &items);
+    RtfScan plain;
+    EXPECT_EQ(LightScanRtf(bytes, plain), read) << label;
+    if (!read)
+        return false;
+    const RtfScan whole = RtfScanner::scan(bytes, RtfScanner::Offsets);
+    EXPECT_TRUE(light.isRtf) << label;
+    EXPECT_EQ(light.text, whole.text) << label;
+    EXPECT_EQ(light.paragraphStarts, whole.paragraphStarts) << label;
+    EXPECT_EQ(light.marks.size(), whole.marks.size()) << label;
+    for (std::size_t k = 0; k < std::min(light.marks.size(), whole.marks.size()); ++k) {
+        const RtfMark &a = light.marks[k], &b = whole.marks[k];
+        EXPECT_TRUE(a.name == b.name && a.isStart == b.isStart && a.pos == b.pos &&
+                    a.byteBegin == b.byteBegin && a.byteEnd == b.byteEnd)
+            << label << " mark " << k << " " << a.name.toStdString() << " / " << b.name.toStdString();
+    }
+    // Every position's item, from the spans.
+    std::vector<int> begins, ends;
+    for (int pos = 0; pos < light.length(); ++pos) {
+        const auto [b, e] = items.item(pos);
+        begins.push_back(b);
+        ends.push_back(e);
+    }
+    EXPECT_EQ(begins, whole.itemBegin) << label;
+    EXPECT_EQ(ends, whole.itemEnd) << label;
+    EXPECT_EQ(light.endInsertOffset, whole.endInsertOffset) << label;
+    // Without the items, the end offset is the scanner's without offsets.
+    EXPECT_EQ(plain.text, whole.text) << label;
+    EXPECT_EQ(plain.marks.size(), whole.marks.size()) << label;
+    EXPECT_EQ(plain.endInsertOffset, RtfScanner::scan(bytes).endInsertOffset) << label;
+    return true;
+}
+
+// The opening read alone against the whole scan's; returns whether it was read.
+bool openingAgrees(const QByteArray &bytes, const std::string &label)
+{
+    const QString whole = RtfScanner::scan(bytes).text;
+    bool any = false;
+    for (const int count : {0, 1, 37, 400, 5000}) {
+        QString text;
+        if (!LightOpeningText(bytes, count, text))
+            continue;
+        any = true;
+        EXPECT_EQ(text, whole.left(count)) << label << " " << count;
+    }
+    return any;
+}
+
+QByteArray generated(std::uint64_t seed, int vocabulary, int codings = 30)
+{
+    bench::RtfDocOptions o;
+    o.seed = seed;
+    o.approxBytes = 4 * 1024;
+    o.codings = codings;
+    o.vocabulary = vocabulary;
+    return bench::generateCodedRtf(o);
+}
+
+// Copies of a document with RTF's own tokens put in at random places, and cuts of it.
+std::vector<QByteArray> variants(const QByteArray &bytes, std::uint32_t seed, int copies)
+{
+    static const char *const tokens[] = {
+        "{",
+        "}",
+        "\\",
+        "\\par ",
+        "\\par",
+        "\\line ",
+        "\\tab",
+        "\\'e9",
+        "\\'0d",
+        "\\'8",
+        "\\*",
+        "{\\*\\foo x{y}}",
+        "{\\*\\b x}",
+        "{\\*{\\foo x}}",
+        "\\u233?",
+        "\\uc0 ",
+        "\\uc2 ",
+        "\\u166\\'a6",
+        "\\u8220\\ldblquote ",
+        "\\u-3913??",
+        "\\u55357\\u56832??",
+        "\\u233\r\n?",
+        "\\u233{x}",
+        "{\\*\\bkmkstart a\\u166\\'a6b}",
+        "\\~",
+        "\\_",
+        "\\-",
+        "\\{",
+        "\\}",
+        "\\\\",
+        "\\\r\n",
+        "\\\t",
+        "\r\n",
+        "\x01",
+        "\t",
+        "\x7f\x81\xe9",
+        "{\\*\\bkmkstart z}",
+        "{\\*\\bkmkend z}",
+        "{\\bkmkstart y\\'e9}",
+        "{\\*\\bkmkstart w\r\nx}",
+        "{\\*\\bkmkstart q\\u8364?}",
+        "{\\*\\bkmkstartx}",
+        "{\\*\\bkmkstart}",
+        "\\bkmkstart n ",
+        "{\\footnote note}",
+        "\\footnote ",
+        "{\\*\\generator g;}",
+        "{\\info{\\title t}}",
+        "\\bin2 }{",
+        "{\\pict\\pngblip 89}",
+        "\\intbl a\\cell\\row ",
+        "\\v hidden\\v0 ",
+        "\\f1 ",
+        "\\fcharset204 ",
+        "{\\fonttbl{\\f2\\fcharset204 Cyr;}}",
+        "{\\fonttbl{\\f3\\fcharset0 Arial;}}",
+        "{\\colortbl;\\red1\\green2\\blue3;}",
+        "\\ansicpg1251 ",
+        "\\ansicpg1252 ",
+        "{\\field{\\*\\fldinst x}{\\fldrslt y}}",
+        "\\emdash ",
+        "\\bullet",
+        "\\plain\\b\\i0\\ul\\fs-20 ",
+        "\\abcdefghijklmnopqrstuvwxyzabcdefghijkl ",
+        "\\par-",
+        "\\sect\\page\\column ",
+    };
+    std::vector<QByteArray> out;
+    const int n = int(bytes.size());
+    for (int cut = 0; cut < n; cut += std::max(1, n / 24))
+        out.push_back(bytes.left(cut));
+    std::uint32_t state = seed;
+    const auto next = [&state] { return (state = state * 1664525u + 1013904223u) >> 8; };
+    for (int copy = 0; copy < copies && n > 0; ++copy) {
+        QByteArray b = bytes;
+        const int edits = 1 + int(next() % 3);
+        for (int k = 0; k < edits; ++k)
+            b.insert(qsizetype(next() % std::uint32_t(b.size())), tokens[next() % std::size(tokens)]);
+        out.push_back(b);
+    }
+    return out;
+}
+
+QByteArray rtf(const QByteArray &header, const QByteArray &body)
+{
+    return "{\\rtf1\\ansi" + header + "\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\\pard\\f0\\fs20 " +
+           body + "}";
+}
+
+} // namespace
+
+TEST(LightScan, FixturesAndTheirVariantsAgreeWithTheScanner)
+{
+    int documents = 0, read = 0, variantsRead = 0;
+    QDirIterator it(QStringLiteral(CORVANEL_FIXTURES), {QStringLiteral("*.rtf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray bytes = testutil::readBytes(path);
+        read += agreesWithScan(bytes, path.toStdString());
+        openingAgrees(bytes, path.toStdString());
+        int k = 0;
+        for (const QByteArray &v : variants(bytes, std::uint32_t(bytes.size()), 40)) {
+            const std::string label = path.toStdString() + " variant " + std::to_string(k++);
+            variantsRead += agreesWithScan(v, label);
+            openingAgrees(v, label);
+        }
+        ++documents;
+    }
+    EXPECT_GT(documents, 5);
+    EXPECT_GT(read, 0);
+    EXPECT_GT(variantsRead, 0);
+}
+
+TEST(LightScan, CodedDocumentsAreReadAndTheirVariantsAgree)
+{
+    int variantsRead = 0, variantsDeclined = 0, openingsRead = 0;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed)
+        for (const int vocabulary : {0, 3000}) {
+            const QByteArray bytes = generated(seed, vocabulary);
+            const std::string label =
+                "seed " + std::to_string(seed) + " vocabulary " + std::to_string(vocabulary);
+            EXPECT_TRUE(agreesWithScan(bytes, label)) << label;
+            RtfScan scan;
+            ASSERT_TRUE(LightScanRtf(bytes, scan));
+            EXPECT_EQ(scan.marks.size(), 60u) << label;
+            EXPECT_TRUE(openingAgrees(bytes, label));
+            int k = 0;
+            for (const QByteArray &v :
+                 variants(bytes, std::uint32_t(seed * 31 + std::uint64_t(vocabulary)), 300)) {
+                const std::string variant = label + " variant " + std::to_string(k++);
+                const bool read = agreesWithScan(v, variant);
+                ++(read ? variantsRead : variantsDeclined);
+                openingsRead += openingAgrees(v, variant);
+            }
+        }
+    // Both sides of the reading are exercised.
+    EXPECT_GT(variantsRead, 1000);
+    EXPECT_GT(variantsDeclined, 1000);
+    // Openings are read in documents declined further on.
+    EXPECT_GT(openingsRead, variantsRead + 500);
+}
+
+TEST(LightScan, AwkwardDocuments)
+{
+    struct Case {
+        const char *label;
+        QByteArray bytes;
+        bool read; // read by the light reading (else left to the scanner)
+    };
+    const std::vector<Case> cases = {
+        {"plain text", QByteArray("first line\r\nsecond"), false},
+        {"empty body", rtf("", ""), true},
+        {"leading blanks and a byte-order mark", "\xEF\xBB\xBF \r\n" + rtf("", "x"), true},
+        {"words that stand for units",
+         rtf("", "a\\par b\\line c\\tab d\\emdash\\endash\\emspace\\enspace\\qmspace\\bullet\\lquote\\rquote"
+                 "\\ldblquote\\rdblquote\\zwj\\zwnj\\ltrmark\\rtlmark\\sect\\page\\column e"),
+         true},
+        {"control symbols", rtf("", "a\\\\b\\{c\\}d\\~e\\_f\\-g\\:h\\|i\\\tj\\\r\nk\\\nl"), true},
+        {"escapes, control characters among them", rtf("", "\\'e9\\'0d\\'09\\'7f\\'81\\'A0x\x01y\x7f"), true},
+        {"raw line ends take no position", rtf("", "a\r\nb\nc\rd"), true},
+        {"formats in groups",
+         rtf("", "{\\b bold {\\i both}}\\plain\\ul x\\ulnone\\fs-4 y\\cf2\\highlight3 z"), true},
+        {"an unknown word", rtf("", "a\\unknownword12 b\\abcdefghijklmnopqrstuvwxyzabcdefghijkl c"), true},
+        {"an unknown ignorable group", rtf("", "a{\\*\\unknown x{y}\\par z}b"), true},
+        {"an ignorable mark inside a group, not at its start", rtf("", "a{x\\*\\unknown y}z\\*\\unknown w"),
+         true},
+        {"an ignorable mark carried into the next group", rtf("", "a{\\*{\\unknown x}b}c"), true},
+        {"an ignorable known format", rtf("", "a{\\*\\b x}b"), true},
+        {"skipped destinations", rtf("", "a{\\*\\generator g;}{\\info{\\title t}}{\\footnote n}{\\xe i}b"),
+         true},
+        {"a destination after text in its group", rtf("", "{a\\footnote n}b"), true},
+        {"a destination of the root group", rtf("", "a\\footnote n"), false},
+        {"a colour table", rtf("", "{\\colortbl;\\red1\\green2\\blue3;}x"), true},
+        {"the root's font table word", "{\\rtf1\\fonttbl x}", false},
+        {"marks of the plain form",
+         rtf("", "a{\\*\\bkmkstart one}b{\\*\\bkmkend one}{\\bkmkstart two}c{\\bkmkend two}"), true},
+        {"a mark's name with escapes, line ends and a tab",
+         rtf("", "{\\*\\bkmkstart Sant\\'e9:1&Jo\r\n%2\\'a6note\tx}y"), true},
+        {"a long name",
+         rtf("", "{\\*\\bkmkstart " + QByteArray(70, 'n') + "\x81\xe9" + QByteArray(40, 'm') + "}y"), true},
+        {"a mark with an empty name", rtf("", "{\\*\\bkmkstart }y"), true},
+        {"a mark's name with \\u characters", rtf("", "{\\*\\bkmkstart \\u8364?x\\u166\\'a6\\u-3913\r\n?}y"),
+         true},
+        {"a mark's name with \\u fallbacks of two", rtf("", "\\uc2{\\*\\bkmkstart a\\u8364\\'80\\'81b}y"),
+         true},
+        {"a mark's name with a \\u fallback cut by its end", rtf("", "\\uc3{\\*\\bkmkstart a\\u8364?}y"),
+         true},
+        {"a mark's name with a \\u fallback of a word", rtf("", "{\\*\\bkmkstart a\\u8364\\b x}y"), false},
+        {"a mark's name with an escaped brace", rtf("", "{\\*\\bkmkstart a\\}b}y"), false},
+        {"a mark word run on", rtf("", "{\\*\\bkmkstartx}y"), false},
+        {"a mark word outside its group", rtf("", "\\bkmkstart x y"), false},
+        {"another code page", rtf("\\ansicpg1251", "\\'e9"), false},
+        {"cp1252 said", rtf("\\ansicpg1252", "\\'e9"), true},
+        {"a font of another code page", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 \\'e9}",
+         false},
+        {"fonts of the document's code page",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset1 B;}{\\f2\\fcharset2 S;}}\\f2 \\'e9}",
+         true},
+        {"a font's own code page", "{\\rtf1\\ansi{\\fonttbl{\\f0\\cpg1252 A;}}\\f0 x}", false},
+        {"unicode characters", rtf("", "\\u233?a\\u8364\\'80b\\u-3913 ?c\\u8220\\ldblquote d"), true},
+        {"unicode fallbacks of other lengths",
+         rtf("", "\\uc0\\u233 a{\\uc2\\u233\\'e9\r\n\\'e9b\\u233 xyc}\\u233 ?d"), true},
+        {"a unicode fallback cut by a group", rtf("", "\\uc2\\u233?{\\b x}\\u233{y}"), true},
+        {"a unicode fallback of symbols and bytes", rtf("", "\\uc4\\u233\\~\\{\x01\tz"), true},
+        {"a unicode paragraph end", rtf("", "a\\u8233?b"), false},
+        {"a unicode control character", rtf("", "a\\u7?b"), false},
+        {"a unicode surrogate pair", rtf("", "a\\u-10179?\\u-8704?b"), false},
+        {"a unicode fallback with an ignorable mark", rtf("", "{\\u233\\*\\foo x}b"), false},
+        {"a unicode fallback with binary data", rtf("", "\\u233\\bin1 xb"), false},
+        {"hidden text", rtf("", "a\\v b\\v0 c"), false},
+        {"a table", rtf("", "\\intbl a\\cell\\row "), false},
+        {"a picture", rtf("", "{\\pict\\pngblip 89}"), false},
+        {"a field", rtf("", "{\\field{\\*\\fldinst x}{\\fldrslt y}}"), false},
+        {"binary data in a skipped group", rtf("", "{\\*\\foo\\bin2 }{}x"), false},
+        {"unclosed document", "{\\rtf1\\ansi a{\\*\\bkmkstart open}b", false},
+        {"text after the document", rtf("", "x") + "tail", false},
+        {"blanks after the document", rtf("", "x") + " \r\n", true},
+        {"an escape cut by the end", "{\\rtf1 x\\'e", false},
+    };
+    for (const Case &c : cases) {
+        const bool read = agreesWithScan(c.bytes, c.label);
+        EXPECT_EQ(read, c.read) << c.label;
+        openingAgrees(c.bytes, c.label);
+    }
+}
+
+// The opening stops at a paragraph end past the units asked for, not before: a table that starts
+// in a paragraph puts a unit at the paragraph's start, before text already read.
+TEST(LightScan, OpeningsEndAtAParagraphEnd)
+{
+    const QByteArray words = QByteArray("word ").repeated(100);
+    struct Case {
+        const char *label;
+        QByteArray bytes;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"a table later in the first paragraph", rtf("", words + "\\intbl x\\cell\\row\\pard\\par"), false},
+        {"a table in a later paragraph", rtf("", words + "\\par " + "\\intbl x\\cell\\row\\pard\\par"), true},
+        {"a table in the paragraph that ends first past the opening",
+         rtf("", "a\\par " + words + "\\intbl x\\cell\\row\\pard\\par"), false},
+        {"a document cut after its first paragraph", "{\\rtf1\\ansi " + words + "\\par more {\\b", true},
+        {"a short document", rtf("", "short"), true},
+    };
+    for (const Case &c : cases) {
+        const QString whole = RtfScanner::scan(c.bytes).text;
+        QString text;
+        EXPECT_EQ(LightOpeningText(c.bytes, 400, text), c.read) << c.label;
+        if (c.read) {
+            EXPECT_EQ(text, whole.left(400)) << c.label;
+        }
+    }
+}

@@ -1,0 +1,837 @@
+#include "workspace/merge/LightScan.h"
+
+#include "platform/text/Cp1252.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace corvanel
+{
+
+namespace
+{
+
+// What a control word does to the positions.
+enum class Word : std::uint8_t {
+    Unknown,     // a word the scanner does not know: nothing, or after "\*" a group skipped
+    Format,      // a format the scanner knows: nothing for the positions
+    Unit,        // a word that stands for one unit
+    Skip,        // a destination whose text takes no position
+    Table,       // the font or colour table: no position, but its code pages are checked
+    CodePage,    // \ansicpg: read here only for cp1252
+    Unicode,     // \u: a character, then its fallback skipped
+    UnicodeSkip, // \uc: the length of a \u's fallback in the group
+    Declined,    // left to the scanner
+};
+
+struct WordEntry {
+    std::string_view word;
+    Word kind;
+    char16_t unit;
+};
+
+// Every word the scanner knows, by what it does here.
+constexpr WordEntry WordList[] = {
+    // units
+    {"par", Word::Unit, RtfScanner::ParagraphEnd},
+    {"sect", Word::Unit, RtfScanner::ParagraphEnd},
+    {"page", Word::Unit, RtfScanner::ParagraphEnd},
+    {"line", Word::Unit, RtfScanner::LineBreak},
+    {"column", Word::Unit, RtfScanner::LineBreak},
+    {"tab", Word::Unit, u'\t'},
+    {"emdash", Word::Unit, u'\u2014'},
+    {"endash", Word::Unit, u'\u2013'},
+    {"emspace", Word::Unit, u'\u2003'},
+    {"enspace", Word::Unit, u'\u2002'},
+    {"qmspace", Word::Unit, u'\u2005'},
+    {"bullet", Word::Unit, u'\u2022'},
+    {"lquote", Word::Unit, u'\u2018'},
+    {"rquote", Word::Unit, u'\u2019'},
+    {"ldblquote", Word::Unit, u'\u201C'},
+    {"rdblquote", Word::Unit, u'\u201D'},
+    {"zwj", Word::Unit, u'\u200D'},
+    {"zwnj", Word::Unit, u'\u200C'},
+    {"ltrmark", Word::Unit, u'\u200E'},
+    {"rtlmark", Word::Unit, u'\u200F'},
+    // destinations whose text takes no position (kept or not)
+    {"stylesheet", Word::Skip, 0},
+    {"info", Word::Skip, 0},
+    {"header", Word::Skip, 0},
+    {"headerl", Word::Skip, 0},
+    {"headerr", Word::Skip, 0},
+    {"headerf", Word::Skip, 0},
+    {"footer", Word::Skip, 0},
+    {"footerl", Word::Skip, 0},
+    {"footerr", Word::Skip, 0},
+    {"footerf", Word::Skip, 0},
+    {"footnote", Word::Skip, 0},
+    {"annotation", Word::Skip, 0},
+    {"atnid", Word::Skip, 0},
+    {"atnauthor", Word::Skip, 0},
+    {"xe", Word::Skip, 0},
+    {"tc", Word::Skip, 0},
+    {"txe", Word::Skip, 0},
+    {"listtable", Word::Skip, 0},
+    {"listoverridetable", Word::Skip, 0},
+    {"revtbl", Word::Skip, 0},
+    {"rsidtbl", Word::Skip, 0},
+    {"generator", Word::Skip, 0},
+    {"listtext", Word::Skip, 0},
+    {"pntext", Word::Skip, 0},
+    {"objdata", Word::Skip, 0},
+    {"nonshppict", Word::Skip, 0},
+    {"shpinst", Word::Skip, 0},
+    {"nonesttables", Word::Skip, 0},
+    {"nesttableprops", Word::Skip, 0},
+    {"private", Word::Skip, 0},
+    {"pntxta", Word::Skip, 0},
+    {"pntxtb", Word::Skip, 0},
+    {"template", Word::Skip, 0},
+    {"ftnsep", Word::Skip, 0},
+    {"ftnsepc", Word::Skip, 0},
+    {"aftnsep", Word::Skip, 0},
+    {"aftnsepc", Word::Skip, 0},
+    {"background", Word::Skip, 0},
+    {"filetbl", Word::Skip, 0},
+    {"themedata", Word::Skip, 0},
+    {"colorschememapping", Word::Skip, 0},
+    {"datastore", Word::Skip, 0},
+    {"latentstyles", Word::Skip, 0},
+    {"pgdsctbl", Word::Skip, 0},
+    {"xmlnstbl", Word::Skip, 0},
+    {"userprops", Word::Skip, 0},
+    {"docvar", Word::Skip, 0},
+    {"formfield", Word::Skip, 0},
+    {"datafield", Word::Skip, 0},
+    {"fonttbl", Word::Table, 0},
+    {"colortbl", Word::Table, 0},
+    {"ansicpg", Word::CodePage, 0},
+    // tables, pictures, fields, bookmarks read word by word, hidden text, \u, binary data, code pages
+    {"cell", Word::Declined, 0},
+    {"row", Word::Declined, 0},
+    {"nestcell", Word::Declined, 0},
+    {"intbl", Word::Declined, 0},
+    {"itap", Word::Declined, 0},
+    {"trowd", Word::Declined, 0},
+    {"cellx", Word::Declined, 0},
+    {"pict", Word::Declined, 0},
+    {"shppict", Word::Declined, 0},
+    {"bkmkstart", Word::Declined, 0},
+    {"bkmkend", Word::Declined, 0},
+    {"field", Word::Declined, 0},
+    {"fldinst", Word::Declined, 0},
+    {"pn", Word::Declined, 0},
+    {"u", Word::Unicode, 0},
+    {"bin", Word::Declined, 0},
+    {"v", Word::Declined, 0},
+    {"cpg", Word::Declined, 0},
+    {"fcharset", Word::Declined, 0},
+    // formats
+    {"uc", Word::UnicodeSkip, 0},
+    {"plain", Word::Format, 0},
+    {"b", Word::Format, 0},
+    {"i", Word::Format, 0},
+    {"strike", Word::Format, 0},
+    {"striked", Word::Format, 0},
+    {"ul", Word::Format, 0},
+    {"uld", Word::Format, 0},
+    {"uldb", Word::Format, 0},
+    {"uldash", Word::Format, 0},
+    {"ulwave", Word::Format, 0},
+    {"ulw", Word::Format, 0},
+    {"ulnone", Word::Format, 0},
+    {"caps", Word::Format, 0},
+    {"super", Word::Format, 0},
+    {"sub", Word::Format, 0},
+    {"nosupersub", Word::Format, 0},
+    {"f", Word::Format, 0},
+    {"fs", Word::Format, 0},
+    {"cf", Word::Format, 0},
+    {"cb", Word::Format, 0},
+    {"highlight", Word::Format, 0},
+    {"chcbpat", Word::Format, 0},
+    {"deff", Word::Format, 0},
+    {"ls", Word::Format, 0},
+    {"ilvl", Word::Format, 0},
+    {"pard", Word::Format, 0},
+    {"ql", Word::Format, 0},
+    {"qc", Word::Format, 0},
+    {"qr", Word::Format, 0},
+    {"qj", Word::Format, 0},
+    {"li", Word::Format, 0},
+    {"ri", Word::Format, 0},
+    {"fi", Word::Format, 0},
+    {"sb", Word::Format, 0},
+    {"sa", Word::Format, 0},
+    {"tx", Word::Format, 0},
+    {"tqr", Word::Format, 0},
+    {"tqc", Word::Format, 0},
+    {"tqdec", Word::Format, 0},
+    {"picwgoal", Word::Format, 0},
+    {"pichgoal", Word::Format, 0},
+    {"picscalex", Word::Format, 0},
+    {"picscaley", Word::Format, 0},
+    {"pngblip", Word::Format, 0},
+    {"jpegblip", Word::Format, 0},
+    {"emfblip", Word::Format, 0},
+    {"wmetafile", Word::Format, 0},
+    {"dibitmap", Word::Format, 0},
+    {"wbitmap", Word::Format, 0},
+    {"red", Word::Format, 0},
+    {"green", Word::Format, 0},
+    {"blue", Word::Format, 0},
+};
+
+// The words by a hash of their letters, in a table of open addresses.
+constexpr std::size_t WordSlots = 512;
+
+inline std::uint32_t wordHash(const char *w, std::size_t n)
+{
+    std::uint32_t h = 2166136261u;
+    for (std::size_t k = 0; k < n; ++k)
+        h = (h ^ static_cast<unsigned char>(w[k])) * 16777619u;
+    return h;
+}
+
+const WordEntry *findWord(std::string_view word)
+{
+    static const std::array<std::int16_t, WordSlots> wordSlots = [] {
+        std::array<std::int16_t, WordSlots> t;
+        t.fill(-1);
+        for (std::size_t k = 0; k < std::size(WordList); ++k) {
+            std::size_t h = wordHash(WordList[k].word.data(), WordList[k].word.size()) % WordSlots;
+            while (t[h] >= 0)
+                h = (h + 1) % WordSlots;
+            t[h] = std::int16_t(k);
+        }
+        return t;
+    }();
+    static_assert(std::size(WordList) < WordSlots / 2);
+    for (std::size_t h = wordHash(word.data(), word.size()) % WordSlots;; h = (h + 1) % WordSlots) {
+        const int k = wordSlots[h];
+        if (k < 0)
+            return nullptr;
+        const std::string_view w = WordList[std::size_t(k)].word;
+        if (w.size() == word.size()) {
+            std::size_t c = 0;
+            while (c < w.size() && w[c] == word[c])
+                ++c;
+            if (c == w.size())
+                return &WordList[std::size_t(k)];
+        }
+    }
+}
+
+// Font character sets whose code page is not cp1252 (and not the document's).
+bool otherCharset(long long charset)
+{
+    switch (charset) {
+    case 77:
+    case 128:
+    case 129:
+    case 130:
+    case 134:
+    case 136:
+    case 161:
+    case 162:
+    case 163:
+    case 177:
+    case 178:
+    case 186:
+    case 204:
+    case 222:
+    case 238:
+    case 254:
+    case 255:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Tables {
+    std::array<char16_t, 256> unicode{};
+    std::array<bool, 256> special{}; // ends a run of text: a brace, a backslash, a control byte
+    std::array<signed char, 256> hex{};
+    Tables()
+    {
+        for (int b = 0; b < 256; ++b) {
+            unicode[std::size_t(b)] = cp1252::toUnicode(static_cast<unsigned char>(b));
+            special[std::size_t(b)] = b < 0x20 && b != '\t';
+            hex[std::size_t(b)] = -1;
+        }
+        special['{'] = special['}'] = special['\\'] = true;
+        for (int d = 0; d < 10; ++d)
+            hex[std::size_t('0' + d)] = static_cast<signed char>(d);
+        for (int d = 0; d < 6; ++d) {
+            hex[std::size_t('a' + d)] = static_cast<signed char>(10 + d);
+            hex[std::size_t('A' + d)] = static_cast<signed char>(10 + d);
+        }
+    }
+};
+
+const Tables &tables()
+{
+    static const Tables t;
+    return t;
+}
+
+bool isLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+#if defined(__SSE2__)
+// One bit for each of 16 bytes that ends a run of text.
+inline unsigned specialMask(__m128i x)
+{
+    const __m128i control =
+        _mm_andnot_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
+                         _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x)); // x <= 0x1F, unsigned
+    const __m128i brace = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))),
+        _mm_cmpeq_epi8(x, _mm_set1_epi8('\\')));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(control, brace)));
+}
+#endif
+
+// The next brace or backslash from i on (n when none).
+int nextBraceOrBackslash(const unsigned char *p, int i, int n)
+{
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), slash = _mm_set1_epi8('\\');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)), _mm_cmpeq_epi8(x, slash)));
+        if (mask != 0)
+            return i + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (i < n && p[i] != '{' && p[i] != '}' && p[i] != '\\')
+        ++i;
+    return i;
+}
+
+// A control word read as the scanner reads it: its letters, its parameter, the blank after it.
+struct ControlWord {
+    std::string_view word;
+    bool hasParam = false;
+    long long param = 0;
+    int end = 0; // the byte after the word
+};
+
+ControlWord readWord(const unsigned char *p, int i, int n)
+{
+    ControlWord w;
+    int j = i + 1;
+    while (j < n && isLetter(p[j]))
+        ++j;
+    w.word = std::string_view(reinterpret_cast<const char *>(p + i + 1), std::size_t(j - i - 1));
+    bool negative = false;
+    if (j + 1 < n && p[j] == '-' && isDigit(p[j + 1])) {
+        negative = true;
+        ++j;
+    }
+    int digits = 0;
+    long long v = 0;
+    while (j < n && isDigit(p[j])) {
+        if (digits < 12)
+            v = v * 10 + (p[j] - '0');
+        ++digits;
+        ++j;
+        w.hasParam = true;
+    }
+    w.param = std::clamp<long long>(negative ? -v : v, -2147483647LL, 2147483647LL);
+    if (j < n && p[j] == ' ')
+        ++j;
+    w.end = j;
+    return w;
+}
+
+constexpr int MaxDepth = 256;     // far below the scanner's own limit
+constexpr int MaxUnicodeSkip = 8; // the scanner's longest \u fallback
+
+class Reader
+{
+  public:
+    Reader(QByteArrayView bytes, RtfScan &out, LightItems *items)
+        : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_items(items),
+          m_out(out), m_t(tables())
+    {
+    }
+    // Stops at the first paragraph end with at least count units before it: those units are then
+    // the scanner's whatever follows (the scanner only ever puts a unit back into the paragraph it
+    // reads, when a table starts in it).
+    void stopAfter(int count) { m_stopAt = count; }
+
+    bool read()
+    {
+        if (!RtfScanner::looksLikeRtf(QByteArrayView(m_p, m_n)))
+            return false;
+        int i = 0;
+        while (i < m_n && m_p[i] != '{')
+            ++i;
+        // Room for every unit (one byte at least each) and for the 16 a run may write ahead.
+        m_out = RtfScan{};
+        m_out.isRtf = true;
+        m_out.text.resize(m_n + 32);
+        m_text = reinterpret_cast<char16_t *>(m_out.text.data());
+        if (m_items) {
+            m_items->spans.clear();
+            m_items->spans.reserve(std::size_t(m_n / 16 + 16));
+        }
+        m_out.paragraphStarts.push_back(0);
+        m_out.marks.reserve(std::size_t(m_n / 128 + 8)); // a coded document's share of marks
+        m_groups.reserve(64);
+        m_groups.push_back({i, 1}); // the root group
+        ++i;
+        int rootEnd = -1;
+        const auto &special = m_t.special;
+        while (i < m_n) {
+            const unsigned char c = m_p[i];
+            if (!special[c] || (c == '\\' && i + 1 < m_n && m_p[i + 1] == '\'')) {
+                // Text, and the escapes and line ends among it (an escape cut short is left to
+                // the control's reading).
+                const int next = textRun(i);
+                if (next > i) {
+                    m_ignorable = false;
+                    i = next;
+                    continue;
+                }
+            }
+            if (c == '{') {
+                const int next = mark(i);
+                if (next < 0)
+                    return false;
+                if (next > i) {
+                    i = next;
+                    continue;
+                }
+                if (int(m_groups.size()) >= MaxDepth)
+                    return false;
+                m_groups.push_back({i, m_groups.back().uc});
+                ++i;
+                continue;
+            }
+            if (c == '}') {
+                m_groups.pop_back();
+                if (m_groups.empty()) {
+                    rootEnd = i;
+                    break;
+                }
+                ++i;
+                continue;
+            }
+            if (c == '\\') {
+                i = control(i);
+                if (i < 0)
+                    return false;
+                if (m_stopped) { // a paragraph end (only a control gives one) past the opening
+                    m_out.text.truncate(m_len);
+                    return true;
+                }
+                continue;
+            }
+            if (c != '\r' && c != '\n')
+                m_ignorable = false; // a control byte: nothing to show
+            ++i;
+        }
+        if (m_stopped) {
+            m_out.text.truncate(m_len);
+            return true;
+        }
+        if (rootEnd < 0)
+            return false; // the document ends inside a group
+        for (int k = rootEnd + 1; k < m_n; ++k)
+            if (m_p[k] > ' ')
+                return false; // text after the document's end
+        m_out.text.truncate(m_len);
+        m_out.endInsertOffset = m_items && m_len > 0 ? m_items->item(m_len - 1).second : rootEnd;
+        return true;
+    }
+
+  private:
+    [[gnu::always_inline]] inline void unit(char16_t c, int b, int e)
+    {
+        m_text[m_len] = c;
+        if (m_items)
+            m_items->spans.push_back({m_len, b, e, false});
+        ++m_len;
+        if (c == RtfScanner::ParagraphEnd) {
+            m_out.paragraphStarts.push_back(m_len);
+            m_stopped = m_stopAt >= 0 && m_len >= m_stopAt;
+        }
+    }
+
+    // Text from i: runs of bytes (a unit and a byte each), with the escapes, line ends and control
+    // bytes between them; stops at a brace, a control word or symbol, or an escape cut short.
+    int textRun(int i)
+    {
+        const auto &uni = m_t.unicode;
+        const auto &hex = m_t.hex;
+        for (;;) {
+            const int s = i;
+            char16_t *dst = m_text + m_len;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            while (i + 16 <= m_n) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + i));
+                const unsigned stop = specialMask(x);
+                const int k = stop ? __builtin_ctz(stop) : 16;
+                if (_mm_movemask_epi8(x) == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
+                } else {
+                    for (int j = 0; j < k; ++j)
+                        dst[j] = uni[m_p[i + j]];
+                }
+                dst += k;
+                i += k;
+                if (stop)
+                    break;
+            }
+            if (i + 16 > m_n)
+#endif
+                for (; i < m_n && !m_t.special[m_p[i]]; ++i)
+                    *dst++ = uni[m_p[i]];
+            if (i > s) {
+                if (m_items)
+                    m_items->spans.push_back({m_len, s, i, true});
+                m_len += i - s;
+            }
+            // What may stand between two runs: an escape, a line end, a control byte.
+            if (i >= m_n)
+                return i;
+            const unsigned char c = m_p[i];
+            if (c == '\\') {
+                if (i + 3 >= m_n || m_p[i + 1] != '\'' || hex[m_p[i + 2]] < 0 || hex[m_p[i + 3]] < 0)
+                    return i;
+                const char16_t ch = uni[std::size_t(hex[m_p[i + 2]] * 16 + hex[m_p[i + 3]])];
+                if (ch >= 0x20 || ch == u'\t')
+                    unit(ch, i, i + 4);
+                i += 4;
+                continue;
+            }
+            if (c == '{' || c == '}')
+                return i;
+            ++i; // a line end or another control byte: nothing to show
+        }
+    }
+
+    // A bookmark mark "{\*\bkmkstart name}" at i read whole: its end. i when the group is no
+    // mark; -1 when it is one of a form this reading leaves to the scanner.
+    int mark(int i)
+    {
+        int j = i + 1;
+        if (j + 1 < m_n && m_p[j] == '\\' && m_p[j + 1] == '*')
+            j += 2;
+        static constexpr std::string_view Start("\\bkmkstart"), End("\\bkmkend");
+        const std::string_view rest(reinterpret_cast<const char *>(m_p + j), std::size_t(m_n - j));
+        bool isStart = false;
+        if (rest.starts_with(Start)) {
+            isStart = true;
+            j += int(Start.size());
+        } else if (rest.starts_with(End)) {
+            j += int(End.size());
+        } else {
+            return i;
+        }
+        if (j >= m_n || isLetter(m_p[j]) || isDigit(m_p[j]) || m_p[j] == '-')
+            return -1;
+        if (m_p[j] == ' ')
+            ++j;
+        const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j));
+        if (!brace)
+            return -1;
+        const int close = int(static_cast<const unsigned char *>(brace) - m_p);
+        QString name(close - j + 16, Qt::Uninitialized);
+        char16_t *const nameBegin = reinterpret_cast<char16_t *>(name.data());
+        char16_t *d = nameBegin;
+        const auto &uni = m_t.unicode;
+        const auto &hex = m_t.hex;
+        while (j < close) {
+            const unsigned char c = m_p[j];
+            if (!m_t.special[c]) {
+                // A run of the name's bytes (the closing brace ends it at the latest).
+#if defined(__SSE2__)
+                const __m128i zero = _mm_setzero_si128();
+                while (j + 16 <= close) {
+                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + j));
+                    const unsigned stop = specialMask(x);
+                    const int k = stop ? __builtin_ctz(stop) : 16;
+                    if (_mm_movemask_epi8(x) == 0) {
+                        // Sixteen units written, k kept: the name has room for 16 past its end.
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(x, zero));
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(x, zero));
+                    } else {
+                        for (int q = 0; q < k; ++q)
+                            d[q] = uni[m_p[j + q]];
+                    }
+                    d += k;
+                    j += k;
+                    if (stop)
+                        break;
+                }
+#endif
+                for (; j < close && !m_t.special[m_p[j]]; ++j)
+                    *d++ = uni[m_p[j]];
+            } else if (c == '\\' && j + 3 < close && m_p[j + 1] == '\'' && hex[m_p[j + 2]] >= 0 &&
+                       hex[m_p[j + 3]] >= 0) {
+                *d++ = uni[std::size_t(hex[m_p[j + 2]] * 16 + hex[m_p[j + 3]])];
+                j += 4;
+            } else if (c == '\r' || c == '\n') {
+                ++j;
+            } else if (c == '\\' && j + 1 < close && m_p[j + 1] == 'u') {
+                // A \u character and its fallback of escapes and bytes, as the scanner reads a
+                // name that holds one.
+                const ControlWord w = readWord(m_p, j, m_n);
+                if (w.word != "u" || !w.hasParam || w.end > close)
+                    return -1;
+                *d++ = char16_t((w.param < 0 ? w.param + 65536 : w.param) & 0xFFFF);
+                j = w.end;
+                for (int left = m_groups.back().uc; left > 0 && j < close;) {
+                    const unsigned char f = m_p[j];
+                    if (f == '\r' || f == '\n') {
+                        ++j;
+                        continue;
+                    }
+                    if (f == '\\' && j + 3 < close && m_p[j + 1] == '\'' && hex[m_p[j + 2]] >= 0 &&
+                        hex[m_p[j + 3]] >= 0)
+                        j += 4;
+                    else if (!m_t.special[f])
+                        ++j;
+                    else
+                        return -1;
+                    --left;
+                }
+            } else {
+                return -1;
+            }
+        }
+        name.truncate(qsizetype(d - nameBegin));
+        m_ignorable = false;
+        RtfMark m;
+        m.name = std::move(name);
+        m.isStart = isStart;
+        m.pos = m_len;
+        m.byteBegin = i;
+        m.byteEnd = close + 1;
+        unit(RtfScanner::ObjectChar, i, close + 1);
+        m_out.marks.push_back(std::move(m));
+        return close + 1;
+    }
+
+    // A control word or symbol at i: where reading goes on, or -1 to decline.
+    int control(int i)
+    {
+        if (i + 1 >= m_n)
+            return -1;
+        const unsigned char c = m_p[i + 1];
+        if (isLetter(c)) {
+            const ControlWord w = readWord(m_p, i, m_n);
+            const bool ignorable = m_ignorable;
+            m_ignorable = false;
+            const WordEntry *e = w.word.size() <= 32 ? findWord(w.word) : nullptr;
+            switch (e ? e->kind : Word::Unknown) {
+            case Word::Unknown:
+                return ignorable ? skipGroup(w.end) : w.end;
+            case Word::Format:
+                return w.end;
+            case Word::Unit:
+                unit(e->unit, i, w.end);
+                return w.end;
+            case Word::Skip:
+            case Word::Table:
+                return skipGroup(w.end);
+            case Word::CodePage:
+                return w.hasParam && w.param != 1252 ? -1 : w.end;
+            case Word::UnicodeSkip:
+                m_groups.back().uc =
+                    std::uint8_t(std::clamp<long long>(w.hasParam ? w.param : 1, 0, MaxUnicodeSkip));
+                return w.end;
+            case Word::Unicode: {
+                // Characters of the position model's own and others the scanner mends or drops
+                // are left to it.
+                const char16_t ch = char16_t((w.param < 0 ? w.param + 65536 : w.param) & 0xFFFF);
+                if (ch < 0x20 || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
+                    (ch >= 0xD800 && ch <= 0xDFFF) || ch == RtfScanner::ObjectChar ||
+                    ch == RtfScanner::CellStart || ch == RtfScanner::TableEnd)
+                    return -1;
+                int end = w.end;
+                const int next = skipFallback(w.end, end);
+                if (next < 0)
+                    return -1;
+                unit(ch, i, end);
+                return next;
+            }
+            case Word::Declined:
+                return -1;
+            }
+            return -1;
+        }
+        if (c == '\'') {
+            if (i + 3 >= m_n || m_t.hex[m_p[i + 2]] < 0 || m_t.hex[m_p[i + 3]] < 0)
+                return -1;
+            m_ignorable = false;
+            const char16_t ch = m_t.unicode[std::size_t(m_t.hex[m_p[i + 2]] * 16 + m_t.hex[m_p[i + 3]])];
+            if (ch >= 0x20 || ch == u'\t')
+                unit(ch, i, i + 4);
+            return i + 4;
+        }
+        if (c == '*') {
+            // Only a \* that opens its group makes an unknown word skip the group.
+            m_ignorable = m_groups.back().begin == i - 1;
+            return i + 2;
+        }
+        m_ignorable = false;
+        switch (c) {
+        case '\\':
+        case '{':
+        case '}':
+            unit(char16_t(c), i, i + 2);
+            break;
+        case '~':
+            unit(u'\u00A0', i, i + 2);
+            break;
+        case '_':
+            unit(u'\u2011', i, i + 2);
+            break;
+        case '\t':
+            unit(u'\t', i, i + 2);
+            break;
+        case '\r':
+        case '\n':
+            unit(RtfScanner::ParagraphEnd, i, i + 2);
+            break;
+        default:
+            break; // an optional hyphen, an index mark: nothing to show
+        }
+        return i + 2;
+    }
+
+    // The fallback of a \u from i: as many items as the group's \uc says (an escape, a control
+    // word or symbol, a byte; line ends count for nothing), ended early by a brace. Returns where
+    // reading goes on, and in end where the last item ends (unchanged when none); -1 for a
+    // fallback this reading leaves to the scanner.
+    int skipFallback(int i, int &end) const
+    {
+        for (int left = m_groups.back().uc; left > 0 && i < m_n;) {
+            const unsigned char c = m_p[i];
+            if (c == '\r' || c == '\n') {
+                ++i;
+                continue;
+            }
+            if (c == '{' || c == '}')
+                break;
+            if (c != '\\') {
+                ++i;
+            } else if (i + 1 >= m_n) {
+                return -1;
+            } else if (isLetter(m_p[i + 1])) {
+                const ControlWord w = readWord(m_p, i, m_n);
+                if (w.word == "bin")
+                    return -1;
+                i = w.end;
+            } else if (m_p[i + 1] == '\'') {
+                if (i + 3 >= m_n || m_t.hex[m_p[i + 2]] < 0 || m_t.hex[m_p[i + 3]] < 0)
+                    return -1;
+                i += 4;
+            } else if (m_p[i + 1] == '*') {
+                return -1;
+            } else {
+                i += 2;
+            }
+            --left;
+            end = i;
+        }
+        return i;
+    }
+
+    // The rest of the innermost group from i, whose text takes no position: its end, or -1 when
+    // it is the root group or holds what could change a code page or hide raw bytes.
+    int skipGroup(int i)
+    {
+        if (m_groups.size() < 2)
+            return -1; // the root's text would go elsewhere
+        int depth = 1;
+        for (;;) {
+            i = nextBraceOrBackslash(m_p, i, m_n);
+            if (i >= m_n)
+                return -1;
+            const unsigned char c = m_p[i];
+            if (c == '{') {
+                ++depth;
+                ++i;
+            } else if (c == '}') {
+                ++i;
+                if (--depth == 0) {
+                    m_groups.pop_back();
+                    return i;
+                }
+            } else if (i + 1 < m_n && isLetter(m_p[i + 1])) {
+                const ControlWord w = readWord(m_p, i, m_n);
+                if (w.word == "bin" || w.word == "cpg" || (w.word == "fcharset" && otherCharset(w.param)) ||
+                    (w.word == "ansicpg" && w.hasParam && w.param != 1252))
+                    return -1;
+                i = w.end;
+            } else {
+                i += 2; // a control symbol, an escaped brace among them
+            }
+        }
+    }
+
+    const unsigned char *m_p;
+    int m_n;
+    LightItems *m_items;
+    RtfScan &m_out;
+    const Tables &m_t;
+    char16_t *m_text = nullptr;
+    int m_len = 0;
+    struct Group {
+        int begin = 0;       // the group's brace
+        std::uint8_t uc = 1; // the length of a \u's fallback
+    };
+    std::vector<Group> m_groups; // the open groups, the root first
+    bool m_ignorable = false;
+    int m_stopAt = -1;
+    bool m_stopped = false;
+};
+
+} // namespace
+
+bool LightScanRtf(QByteArrayView bytes, RtfScan &out, LightItems *items)
+{
+    if (bytes.size() > 0x3FFFFFFF)
+        return false;
+    Reader reader(bytes, out, items);
+    return reader.read();
+}
+
+bool LightOpeningText(QByteArrayView bytes, int count, QString &text)
+{
+    if (bytes.size() > 0x3FFFFFFF)
+        return false;
+    RtfScan scan;
+    Reader reader(bytes, scan, nullptr);
+    reader.stopAfter(std::max(count, 0));
+    if (!reader.read())
+        return false;
+    text = scan.text.left(std::max(count, 0));
+    return true;
+}
+
+} // namespace corvanel

@@ -1,0 +1,73 @@
+#pragma once
+// A document as the merge's placing reads it, without a bookmark model: its bytes, the light
+// reading's scan where that serves (LightScanRtf), else the scanner's, and its bookmarks paired
+// as BookmarkDoc pairs them.
+
+#include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/RtfScanner.h"
+#include "workspace/merge/LightScan.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace corvanel
+{
+
+// A document as the placing reads it: its bytes, its scan (the light reading where it serves,
+// else the scanner's) and its bookmarks paired as BookmarkDoc pairs them (the first start of a
+// name with the first end after it; a repeated start or an end without its start counts for
+// nothing).
+class PlacingDoc
+{
+  public:
+    // offsets: keep each item's bytes (for an RTF document), as BookmarkDoc::loadForEditing.
+    void load(const QByteArray &bytes, bool offsets);
+    // Whether the light reading read the document (else the scanner did).
+    bool readLightly() const { return m_light; }
+    const QByteArray &bytes() const { return m_bytes; }
+    const RtfScan &scan() const { return m_scan; }
+    // With offsets: where the item at a position begins and ends in the bytes.
+    bool hasOffsets() const { return m_offsets; }
+    int itemBegin(int pos) const
+    {
+        return m_light ? m_items.item(pos).first : m_scan.itemBegin[std::size_t(pos)];
+    }
+    int itemEnd(int pos) const
+    {
+        return m_light ? m_items.item(pos).second : m_scan.itemEnd[std::size_t(pos)];
+    }
+    const QString &positionText() const { return m_scan.text; }
+    int length() const { return m_scan.length(); }
+    bool isRtf() const { return m_scan.isRtf; }
+    int bookmarkCount() const { return int(m_entries.size()); }
+    bool hasBookmark(const QString &name) const { return m_byName.contains(name); }
+    // visit(name, range) for every bookmark in the order of their first starts.
+    template <typename Visit> void forEachBookmark(Visit &&visit) const
+    {
+        for (const Entry &e : m_entries) {
+            const RtfMark &start = m_scan.marks[std::size_t(e.startMark)];
+            BookmarkRange r;
+            r.start = start.pos;
+            r.end = e.endMark >= 0 ? m_scan.marks[std::size_t(e.endMark)].pos : length();
+            visit(start.name, r);
+        }
+    }
+
+  private:
+    struct Entry {
+        int startMark = -1; // index in the scan's marks
+        int endMark = -1;
+    };
+    QByteArray m_bytes;
+    RtfScan m_scan;
+    bool m_light = false; // read by LightScanRtf, its items in m_items
+    bool m_offsets = false;
+    LightItems m_items;
+    std::vector<Entry> m_entries;
+    QHash<QString, int> m_byName;
+};
+
+} // namespace corvanel
