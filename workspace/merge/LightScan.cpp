@@ -362,8 +362,8 @@ ControlWord readWord(const unsigned char *p, int i, int n)
     return w;
 }
 
-constexpr int MaxDepth = 256;     // far below the scanner's own limit
-constexpr int MaxUnicodeSkip = 8; // the scanner's longest \u fallback
+constexpr int MaxLightDepth = 256; // far below the scanner's own limit
+constexpr int MaxUnicodeSkip = 8;  // the scanner's longest \u fallback
 
 class Reader
 {
@@ -421,7 +421,7 @@ class Reader
                     i = next;
                     continue;
                 }
-                if (int(m_groups.size()) >= MaxDepth)
+                if (int(m_groups.size()) >= MaxLightDepth)
                     return false;
                 m_groups.push_back({i, m_groups.back().uc});
                 ++i;

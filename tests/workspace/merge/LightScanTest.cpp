@@ -21,7 +21,7 @@ namespace
 {
 
 // Reads a document both ways; returns whether the light reading read it.
-bool agreesWithScan(const QByteArray &bytes, const std::string &label)
+bool readsAsTheScanner(const QByteArray &bytes, const std::string &label)
 {
     RtfScan light;
     LightItems items;
@@ -73,7 +73,7 @@ bool openingAgrees(const QByteArray &bytes, const std::string &label)
     return any;
 }
 
-QByteArray generated(std::uint64_t seed, int vocabulary, int codings = 30)
+QByteArray codedDocument(std::uint64_t seed, int vocabulary, int codings = 30)
 {
     bench::RtfDocOptions o;
     o.seed = seed;
@@ -170,7 +170,7 @@ std::vector<QByteArray> variants(const QByteArray &bytes, std::uint32_t seed, in
     return out;
 }
 
-QByteArray rtf(const QByteArray &header, const QByteArray &body)
+QByteArray wrapped(const QByteArray &header, const QByteArray &body)
 {
     return "{\\rtf1\\ansi" + header + "\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\\pard\\f0\\fs20 " +
            body + "}";
@@ -186,12 +186,12 @@ TEST(LightScan, FixturesAndTheirVariantsAgreeWithTheScanner)
     while (it.hasNext()) {
         const QString path = it.next();
         const QByteArray bytes = testutil::readBytes(path);
-        read += agreesWithScan(bytes, path.toStdString());
+        read += readsAsTheScanner(bytes, path.toStdString());
         openingAgrees(bytes, path.toStdString());
         int k = 0;
         for (const QByteArray &v : variants(bytes, std::uint32_t(bytes.size()), 40)) {
             const std::string label = path.toStdString() + " variant " + std::to_string(k++);
-            variantsRead += agreesWithScan(v, label);
+            variantsRead += readsAsTheScanner(v, label);
             openingAgrees(v, label);
         }
         ++documents;
@@ -206,10 +206,10 @@ TEST(LightScan, CodedDocumentsAreReadAndTheirVariantsAgree)
     int variantsRead = 0, variantsDeclined = 0, openingsRead = 0;
     for (std::uint64_t seed = 1; seed <= 8; ++seed)
         for (const int vocabulary : {0, 3000}) {
-            const QByteArray bytes = generated(seed, vocabulary);
+            const QByteArray bytes = codedDocument(seed, vocabulary);
             const std::string label =
                 "seed " + std::to_string(seed) + " vocabulary " + std::to_string(vocabulary);
-            EXPECT_TRUE(agreesWithScan(bytes, label)) << label;
+            EXPECT_TRUE(readsAsTheScanner(bytes, label)) << label;
             RtfScan scan;
             ASSERT_TRUE(LightScanRtf(bytes, scan));
             EXPECT_EQ(scan.marks.size(), 60u) << label;
@@ -218,7 +218,7 @@ TEST(LightScan, CodedDocumentsAreReadAndTheirVariantsAgree)
             for (const QByteArray &v :
                  variants(bytes, std::uint32_t(seed * 31 + std::uint64_t(vocabulary)), 300)) {
                 const std::string variant = label + " variant " + std::to_string(k++);
-                const bool read = agreesWithScan(v, variant);
+                const bool read = readsAsTheScanner(v, variant);
                 ++(read ? variantsRead : variantsDeclined);
                 openingsRead += openingAgrees(v, variant);
             }
@@ -239,76 +239,81 @@ TEST(LightScan, AwkwardDocuments)
     };
     const std::vector<Case> cases = {
         {"plain text", QByteArray("first line\r\nsecond"), false},
-        {"empty body", rtf("", ""), true},
-        {"leading blanks and a byte-order mark", "\xEF\xBB\xBF \r\n" + rtf("", "x"), true},
+        {"empty body", wrapped("", ""), true},
+        {"leading blanks and a byte-order mark", "\xEF\xBB\xBF \r\n" + wrapped("", "x"), true},
         {"words that stand for units",
-         rtf("", "a\\par b\\line c\\tab d\\emdash\\endash\\emspace\\enspace\\qmspace\\bullet\\lquote\\rquote"
+         wrapped("",
+                 "a\\par b\\line c\\tab d\\emdash\\endash\\emspace\\enspace\\qmspace\\bullet\\lquote\\rquote"
                  "\\ldblquote\\rdblquote\\zwj\\zwnj\\ltrmark\\rtlmark\\sect\\page\\column e"),
          true},
-        {"control symbols", rtf("", "a\\\\b\\{c\\}d\\~e\\_f\\-g\\:h\\|i\\\tj\\\r\nk\\\nl"), true},
-        {"escapes, control characters among them", rtf("", "\\'e9\\'0d\\'09\\'7f\\'81\\'A0x\x01y\x7f"), true},
-        {"raw line ends take no position", rtf("", "a\r\nb\nc\rd"), true},
+        {"control symbols", wrapped("", "a\\\\b\\{c\\}d\\~e\\_f\\-g\\:h\\|i\\\tj\\\r\nk\\\nl"), true},
+        {"escapes, control characters among them", wrapped("", "\\'e9\\'0d\\'09\\'7f\\'81\\'A0x\x01y\x7f"),
+         true},
+        {"raw line ends take no position", wrapped("", "a\r\nb\nc\rd"), true},
         {"formats in groups",
-         rtf("", "{\\b bold {\\i both}}\\plain\\ul x\\ulnone\\fs-4 y\\cf2\\highlight3 z"), true},
-        {"an unknown word", rtf("", "a\\unknownword12 b\\abcdefghijklmnopqrstuvwxyzabcdefghijkl c"), true},
-        {"an unknown ignorable group", rtf("", "a{\\*\\unknown x{y}\\par z}b"), true},
-        {"an ignorable mark inside a group, not at its start", rtf("", "a{x\\*\\unknown y}z\\*\\unknown w"),
+         wrapped("", "{\\b bold {\\i both}}\\plain\\ul x\\ulnone\\fs-4 y\\cf2\\highlight3 z"), true},
+        {"an unknown word", wrapped("", "a\\unknownword12 b\\abcdefghijklmnopqrstuvwxyzabcdefghijkl c"),
          true},
-        {"an ignorable mark carried into the next group", rtf("", "a{\\*{\\unknown x}b}c"), true},
-        {"an ignorable known format", rtf("", "a{\\*\\b x}b"), true},
-        {"skipped destinations", rtf("", "a{\\*\\generator g;}{\\info{\\title t}}{\\footnote n}{\\xe i}b"),
-         true},
-        {"a destination after text in its group", rtf("", "{a\\footnote n}b"), true},
-        {"a destination of the root group", rtf("", "a\\footnote n"), false},
-        {"a colour table", rtf("", "{\\colortbl;\\red1\\green2\\blue3;}x"), true},
+        {"an unknown ignorable group", wrapped("", "a{\\*\\unknown x{y}\\par z}b"), true},
+        {"an ignorable mark inside a group, not at its start",
+         wrapped("", "a{x\\*\\unknown y}z\\*\\unknown w"), true},
+        {"an ignorable mark carried into the next group", wrapped("", "a{\\*{\\unknown x}b}c"), true},
+        {"an ignorable known format", wrapped("", "a{\\*\\b x}b"), true},
+        {"skipped destinations",
+         wrapped("", "a{\\*\\generator g;}{\\info{\\title t}}{\\footnote n}{\\xe i}b"), true},
+        {"a destination after text in its group", wrapped("", "{a\\footnote n}b"), true},
+        {"a destination of the root group", wrapped("", "a\\footnote n"), false},
+        {"a colour table", wrapped("", "{\\colortbl;\\red1\\green2\\blue3;}x"), true},
         {"the root's font table word", "{\\rtf1\\fonttbl x}", false},
         {"marks of the plain form",
-         rtf("", "a{\\*\\bkmkstart one}b{\\*\\bkmkend one}{\\bkmkstart two}c{\\bkmkend two}"), true},
+         wrapped("", "a{\\*\\bkmkstart one}b{\\*\\bkmkend one}{\\bkmkstart two}c{\\bkmkend two}"), true},
         {"a mark's name with escapes, line ends and a tab",
-         rtf("", "{\\*\\bkmkstart Sant\\'e9:1&Jo\r\n%2\\'a6note\tx}y"), true},
+         wrapped("", "{\\*\\bkmkstart Sant\\'e9:1&Jo\r\n%2\\'a6note\tx}y"), true},
         {"a long name",
-         rtf("", "{\\*\\bkmkstart " + QByteArray(70, 'n') + "\x81\xe9" + QByteArray(40, 'm') + "}y"), true},
-        {"a mark with an empty name", rtf("", "{\\*\\bkmkstart }y"), true},
-        {"a mark's name with \\u characters", rtf("", "{\\*\\bkmkstart \\u8364?x\\u166\\'a6\\u-3913\r\n?}y"),
+         wrapped("", "{\\*\\bkmkstart " + QByteArray(70, 'n') + "\x81\xe9" + QByteArray(40, 'm') + "}y"),
          true},
-        {"a mark's name with \\u fallbacks of two", rtf("", "\\uc2{\\*\\bkmkstart a\\u8364\\'80\\'81b}y"),
+        {"a mark with an empty name", wrapped("", "{\\*\\bkmkstart }y"), true},
+        {"a mark's name with \\u characters",
+         wrapped("", "{\\*\\bkmkstart \\u8364?x\\u166\\'a6\\u-3913\r\n?}y"), true},
+        {"a mark's name with \\u fallbacks of two", wrapped("", "\\uc2{\\*\\bkmkstart a\\u8364\\'80\\'81b}y"),
          true},
-        {"a mark's name with a \\u fallback cut by its end", rtf("", "\\uc3{\\*\\bkmkstart a\\u8364?}y"),
+        {"a mark's name with a \\u fallback cut by its end", wrapped("", "\\uc3{\\*\\bkmkstart a\\u8364?}y"),
          true},
-        {"a mark's name with a \\u fallback of a word", rtf("", "{\\*\\bkmkstart a\\u8364\\b x}y"), false},
-        {"a mark's name with an escaped brace", rtf("", "{\\*\\bkmkstart a\\}b}y"), false},
-        {"a mark word run on", rtf("", "{\\*\\bkmkstartx}y"), false},
-        {"a mark word outside its group", rtf("", "\\bkmkstart x y"), false},
-        {"another code page", rtf("\\ansicpg1251", "\\'e9"), false},
-        {"cp1252 said", rtf("\\ansicpg1252", "\\'e9"), true},
+        {"a mark's name with a \\u fallback of a word", wrapped("", "{\\*\\bkmkstart a\\u8364\\b x}y"),
+         false},
+        {"a mark's name with an escaped brace", wrapped("", "{\\*\\bkmkstart a\\}b}y"), false},
+        {"a mark word run on", wrapped("", "{\\*\\bkmkstartx}y"), false},
+        {"a mark word outside its group", wrapped("", "\\bkmkstart x y"), false},
+        {"another code page", wrapped("\\ansicpg1251", "\\'e9"), false},
+        {"cp1252 said", wrapped("\\ansicpg1252", "\\'e9"), true},
         {"a font of another code page", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 \\'e9}",
          false},
         {"fonts of the document's code page",
          "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset1 B;}{\\f2\\fcharset2 S;}}\\f2 \\'e9}",
          true},
         {"a font's own code page", "{\\rtf1\\ansi{\\fonttbl{\\f0\\cpg1252 A;}}\\f0 x}", false},
-        {"unicode characters", rtf("", "\\u233?a\\u8364\\'80b\\u-3913 ?c\\u8220\\ldblquote d"), true},
+        {"unicode characters", wrapped("", "\\u233?a\\u8364\\'80b\\u-3913 ?c\\u8220\\ldblquote d"), true},
         {"unicode fallbacks of other lengths",
-         rtf("", "\\uc0\\u233 a{\\uc2\\u233\\'e9\r\n\\'e9b\\u233 xyc}\\u233 ?d"), true},
-        {"a unicode fallback cut by a group", rtf("", "\\uc2\\u233?{\\b x}\\u233{y}"), true},
-        {"a unicode fallback of symbols and bytes", rtf("", "\\uc4\\u233\\~\\{\x01\tz"), true},
-        {"a unicode paragraph end", rtf("", "a\\u8233?b"), false},
-        {"a unicode control character", rtf("", "a\\u7?b"), false},
-        {"a unicode surrogate pair", rtf("", "a\\u-10179?\\u-8704?b"), false},
-        {"a unicode fallback with an ignorable mark", rtf("", "{\\u233\\*\\foo x}b"), false},
-        {"a unicode fallback with binary data", rtf("", "\\u233\\bin1 xb"), false},
-        {"hidden text", rtf("", "a\\v b\\v0 c"), false},
-        {"a table", rtf("", "\\intbl a\\cell\\row "), false},
-        {"a picture", rtf("", "{\\pict\\pngblip 89}"), false},
-        {"a field", rtf("", "{\\field{\\*\\fldinst x}{\\fldrslt y}}"), false},
-        {"binary data in a skipped group", rtf("", "{\\*\\foo\\bin2 }{}x"), false},
+         wrapped("", "\\uc0\\u233 a{\\uc2\\u233\\'e9\r\n\\'e9b\\u233 xyc}\\u233 ?d"), true},
+        {"a unicode fallback cut by a group", wrapped("", "\\uc2\\u233?{\\b x}\\u233{y}"), true},
+        {"a unicode fallback of symbols and bytes", wrapped("", "\\uc4\\u233\\~\\{\x01\tz"), true},
+        {"a unicode paragraph end", wrapped("", "a\\u8233?b"), false},
+        {"a unicode control character", wrapped("", "a\\u7?b"), false},
+        {"a unicode surrogate pair", wrapped("", "a\\u-10179?\\u-8704?b"), false},
+        {"a unicode fallback with an ignorable mark", wrapped("", "{\\u233\\*\\foo x}b"), false},
+        {"a unicode fallback with binary data", wrapped("", "\\u233\\bin1 xb"), false},
+        {"hidden text", wrapped("", "a\\v b\\v0 c"), false},
+        {"a table", wrapped("", "\\intbl a\\cell\\row "), false},
+        {"a picture", wrapped("", "{\\pict\\pngblip 89}"), false},
+        {"a field", wrapped("", "{\\field{\\*\\fldinst x}{\\fldrslt y}}"), false},
+        {"binary data in a skipped group", wrapped("", "{\\*\\foo\\bin2 }{}x"), false},
         {"unclosed document", "{\\rtf1\\ansi a{\\*\\bkmkstart open}b", false},
-        {"text after the document", rtf("", "x") + "tail", false},
-        {"blanks after the document", rtf("", "x") + " \r\n", true},
+        {"text after the document", wrapped("", "x") + "tail", false},
+        {"blanks after the document", wrapped("", "x") + " \r\n", true},
         {"an escape cut by the end", "{\\rtf1 x\\'e", false},
     };
     for (const Case &c : cases) {
-        const bool read = agreesWithScan(c.bytes, c.label);
+        const bool read = readsAsTheScanner(c.bytes, c.label);
         EXPECT_EQ(read, c.read) << c.label;
         openingAgrees(c.bytes, c.label);
     }
@@ -325,12 +330,14 @@ TEST(LightScan, OpeningsEndAtAParagraphEnd)
         bool read;
     };
     const std::vector<Case> cases = {
-        {"a table later in the first paragraph", rtf("", words + "\\intbl x\\cell\\row\\pard\\par"), false},
-        {"a table in a later paragraph", rtf("", words + "\\par " + "\\intbl x\\cell\\row\\pard\\par"), true},
+        {"a table later in the first paragraph", wrapped("", words + "\\intbl x\\cell\\row\\pard\\par"),
+         false},
+        {"a table in a later paragraph", wrapped("", words + "\\par " + "\\intbl x\\cell\\row\\pard\\par"),
+         true},
         {"a table in the paragraph that ends first past the opening",
-         rtf("", "a\\par " + words + "\\intbl x\\cell\\row\\pard\\par"), false},
+         wrapped("", "a\\par " + words + "\\intbl x\\cell\\row\\pard\\par"), false},
         {"a document cut after its first paragraph", "{\\rtf1\\ansi " + words + "\\par more {\\b", true},
-        {"a short document", rtf("", "short"), true},
+        {"a short document", wrapped("", "short"), true},
     };
     for (const Case &c : cases) {
         const QString whole = RtfScanner::scan(c.bytes).text;
