@@ -1755,7 +1755,24 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
 
 // ---------------------------------------------------------------- snapshot
 
-MergeSnapshot::MergeSnapshot(const QString &dataFile) : m_kept(std::make_unique<ProjectSnapshot>(dataFile)) {}
+namespace
+{
+
+// The merge writes the case table's memo file only by adding blocks after its end (and its
+// header's next free block), or replaces it whole (new variables): the snapshot keeps it by a
+// link rather than a copy.
+QStringList memoFilesOf(const QString &dataFile)
+{
+    const QString base = QFileInfo(dataFile).completeBaseName();
+    return {base + QStringLiteral(".FPT"), base + QStringLiteral(".DBT")};
+}
+
+} // namespace
+
+MergeSnapshot::MergeSnapshot(const QString &dataFile)
+    : m_kept(std::make_unique<ProjectSnapshot>(dataFile, memoFilesOf(dataFile)))
+{
+}
 
 MergeSnapshot::~MergeSnapshot() = default;
 
