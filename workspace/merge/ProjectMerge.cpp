@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -1624,9 +1625,12 @@ void ProjectMerge::appendCase(int otherRec, const QStringList &conversions)
 namespace
 {
 
-// Starts the disk writes of the files the merge rewrites while it still runs, so that the flush
-// that ends it (MergeSnapshot::commit) finds little left to write. Only starts them: what the
-// files hold and when they count as written is unchanged.
+// Starts the disk writes of the files the merge rewrites while it still runs, and waits for them
+// on a thread of its own (a flush of each file after each batch), so that the flush that ends the
+// merge (MergeSnapshot::commit) finds little left to write. What the files hold and when they
+// count as written is unchanged: the commit flushes every file again. A flush that fails here
+// fails the merge (finish() throws): the system tells a failed write once, to the first flush that
+// asks, and the commit's flushes on files opened anew would not hear of it.
 class EarlyWriteback
 {
   public:
@@ -1637,28 +1641,79 @@ class EarlyWriteback
                 continue;
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
             if (fd >= 0)
-                m_fds.push_back(fd);
+                m_files.push_back({fd, path});
         }
+        if (!m_files.empty())
+            m_thread = std::thread([this] { run(); });
     }
     ~EarlyWriteback()
     {
-        for (const int fd : m_fds)
-            ::close(fd);
+        stop();
+        for (const File &f : m_files)
+            ::close(f.fd);
     }
     EarlyWriteback(const EarlyWriteback &) = delete;
     EarlyWriteback &operator=(const EarlyWriteback &) = delete;
-    // Starts writing what was written since the last call (a failure is the final flush's to
-    // report).
+    // Starts writing what was written since the last call, and asks the thread to wait for it.
     void start()
     {
 #if defined(__linux__)
-        for (const int fd : m_fds)
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        for (const File &f : m_files)
+            ::sync_file_range(f.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_asked = true;
+        }
+        m_wake.notify_one();
+    }
+    // Waits for the flush under way. Throws AppError when a flush failed.
+    void finish()
+    {
+        stop();
+        if (!m_error.isEmpty())
+            throw AppError(m_error);
     }
 
   private:
-    std::vector<int> m_fds;
+    struct File {
+        int fd;
+        QString path;
+    };
+    std::vector<File> m_files;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_asked = false, m_stop = false;
+    QString m_error; // the first failed flush (read after the thread ends)
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_asked || m_stop; });
+            if (!m_asked)
+                return;
+            m_asked = false;
+            lock.unlock();
+            for (const File &f : m_files)
+                if (::fdatasync(f.fd) != 0 && errno != EINVAL && errno != EROFS && m_error.isEmpty())
+                    m_error = QStringLiteral("Cannot write %1 to the disk: %2")
+                                  .arg(QDir::toNativeSeparators(f.path),
+                                       QString::fromLocal8Bit(std::strerror(errno)));
+            lock.lock();
+        }
+    }
 };
 
 } // namespace
@@ -1745,8 +1800,11 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
         }
     }
     flush();
-    if (running)
+    if (running) {
         finishBatch(*running, hooks);
+        writeback.start();
+    }
+    writeback.finish();
     m_spareBytes.clear();
     if (hooks.Progress)
         hooks.Progress(100);
