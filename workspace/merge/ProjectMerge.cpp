@@ -1535,6 +1535,9 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
 {
     batch.task->wait(); // the first failure of a worker is thrown here
     DbfTable &own = DM.Table1;
+    // The batch's documents are written together, a few hundred kilobytes at a time, rather than
+    // post by post.
+    own.beginBatchEdits();
     for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
         const DocumentJob &job = batch.jobs[i];
         DocumentResult &r = batch.results[i];
@@ -1562,6 +1565,7 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
         UnmatchedCodingCount += int(r.notFound.size());
         NotSureCount += int(r.notSure.size());
     }
+    own.endBatchEdits();
     batch.results.clear();
     batch.bytes.resize(0);
     m_spareBytes.push_back(std::move(batch.bytes));
