@@ -11,7 +11,8 @@
 // cut short inside its last record opens its whole records and says so (openWarning()).
 //
 // The records live in memory while the table is open; every post writes through to the file
-// (except new records between beginBulkAppend and endBulkAppend, which are written in blocks):
+// (except new records between beginBulkAppend and endBulkAppend, and edits between
+// beginBatchEdits and endBatchEdits, which are written in blocks):
 // memo blocks first, then the record, then the header (record count and date). An interrupted
 // post therefore leaves either the old or the new record and a header that matches whole
 // records. An edited memo is written to new blocks; pack gives the old blocks back. Create (over
