@@ -12,8 +12,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvanel
 {
@@ -56,7 +61,71 @@ struct Journal {
     QString table;
     QStringList kept;
     QStringList others;
+    std::vector<ProjectSnapshot::GrownFile> grown;
 };
+
+bool plainName(const QString &value)
+{
+    return !value.isEmpty() && !value.contains(u'/') && value != QLatin1String("..") &&
+           value != QLatin1String(".");
+}
+
+// The first bytes of a grown file the journal keeps: a memo file's header block.
+constexpr qint64 GrownHeadBytes = 512;
+
+// A second name of the project's file from in the snapshot folder, with its length and first
+// bytes; its bytes go to the disk first, as a copy's would. False when the file system gives no
+// link (the caller copies it instead).
+bool linkGrown(const QString &from, const QString &to, ProjectSnapshot::GrownFile &grown)
+{
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    struct stat info = {};
+    if (::lstat(source.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::link(source.constData(), target.constData()) != 0)
+        return false;
+    const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fstat(fd, &info) == 0;
+    if (ok) {
+        grown.length = info.st_size;
+        grown.head.resize(qsizetype(qMin(GrownHeadBytes, grown.length)));
+        ok = fileio::preadAll(fd, grown.head.data(), grown.head.size(), 0) && ::fsync(fd) == 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok) {
+        ::unlink(target.constData());
+        return false;
+    }
+    return true;
+}
+
+// Cuts a grown file back to its length and writes its first bytes back, then flushes it.
+// False when that cannot be done (a file shorter than it was was not only grown).
+bool restoreGrown(const QString &path, const ProjectSnapshot::GrownFile &grown)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info = {};
+    bool ok = ::fstat(fd, &info) == 0 && info.st_size >= grown.length;
+    bool changed = false;
+    if (ok && info.st_size > grown.length) {
+        ok = ::ftruncate(fd, grown.length) == 0;
+        changed = true;
+    }
+    if (ok) {
+        QByteArray now(grown.head.size(), Qt::Uninitialized);
+        if (!fileio::preadAll(fd, now.data(), now.size(), 0) || now != grown.head) {
+            // Rewriting blocks the file holds needs no room.
+            ok = fileio::pwriteAll(fd, grown.head.constData(), grown.head.size(), 0);
+            changed = true;
+        }
+    }
+    if (ok && changed)
+        ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 std::optional<Journal> readJournal(const QString &path)
 {
@@ -71,12 +140,22 @@ std::optional<Journal> readJournal(const QString &path)
         const qsizetype tab = line.indexOf('\t');
         if (tab < 0)
             continue;
+        const QByteArray kind = line.left(tab);
+        if (kind == "grown") {
+            const QList<QByteArray> parts = line.split('\t');
+            bool lengthOk = false;
+            ProjectSnapshot::GrownFile g{QString::fromUtf8(parts.value(1)),
+                                         parts.value(2).toLongLong(&lengthOk),
+                                         QByteArray::fromHex(parts.value(3))};
+            if (parts.size() == 4 && plainName(g.name) && lengthOk && g.length >= 0 &&
+                g.head.size() == qMin(GrownHeadBytes, g.length))
+                j.grown.push_back(std::move(g));
+            continue;
+        }
         const QString value = QString::fromUtf8(line.mid(tab + 1));
         // Names only: a journal naming a path elsewhere was not written here.
-        if (value.isEmpty() || value.contains(u'/') || value == QLatin1String("..") ||
-            value == QLatin1String("."))
+        if (!plainName(value))
             continue;
-        const QByteArray kind = line.left(tab);
         if (kind == "table")
             j.table = value;
         else if (kind == "kept")
@@ -97,6 +176,18 @@ QStringList putBackFiles(const QDir &dir, const QDir &snapshot, const Journal &j
     for (const QString &name : j.kept) {
         if (!snapshot.exists(name))
             continue; // put back before a stop
+        const auto grown =
+            std::find_if(j.grown.begin(), j.grown.end(),
+                         [&name](const ProjectSnapshot::GrownFile &g) { return g.name == name; });
+        if (grown != j.grown.end()) {
+            if (!restoreGrown(snapshot.filePath(name), *grown)) {
+                failed << name;
+                continue;
+            }
+            snapshotStep();
+        }
+        // A link to the project's file itself (the file was only grown) stays where it is: the
+        // rename does nothing, and the folder goes afterwards.
         if (std::rename(QFile::encodeName(snapshot.filePath(name)).constData(),
                         QFile::encodeName(dir.filePath(name)).constData()) != 0)
             failed << name;
@@ -154,7 +245,7 @@ QStringList RecoverProjectSnapshots(const QString &folderPath)
     return done;
 }
 
-ProjectSnapshot::ProjectSnapshot(const QString &dataFile)
+ProjectSnapshot::ProjectSnapshot(const QString &dataFile, const QStringList &grownFiles)
     : m_dataFile(QFileInfo(dataFile).absoluteFilePath()), m_lock(std::make_unique<Lock>())
 {
     const QFileInfo table(m_dataFile);
@@ -186,6 +277,14 @@ ProjectSnapshot::ProjectSnapshot(const QString &dataFile)
             if (ofBaseName(name, base) && !m_files.contains(name))
                 m_others << name;
         for (const QString &name : std::as_const(m_files)) {
+            if (grownFiles.contains(name, Qt::CaseInsensitive)) {
+                GrownFile grown{name, 0, {}};
+                if (linkGrown(dir.filePath(name), snapshot.filePath(name), grown)) {
+                    m_grown.push_back(std::move(grown));
+                    snapshotStep();
+                    continue;
+                }
+            }
             if (!CopyFileWhole(dir.filePath(name), snapshot.filePath(name)) ||
                 !fileio::syncFile(snapshot.filePath(name)))
                 throw AppError(tr("Cannot keep a copy of %1 beside it: %2")
@@ -195,6 +294,9 @@ ProjectSnapshot::ProjectSnapshot(const QString &dataFile)
         QByteArray text = JournalHeader + "\ntable\t" + table.fileName().toUtf8() + "\n";
         for (const QString &name : std::as_const(m_files))
             text += "kept\t" + name.toUtf8() + "\n";
+        for (const GrownFile &g : m_grown)
+            text += "grown\t" + g.name.toUtf8() + "\t" + QByteArray::number(g.length) + "\t" +
+                    g.head.toHex() + "\n";
         for (const QString &name : std::as_const(m_others))
             text += "other\t" + name.toUtf8() + "\n";
         text += "end\n";
@@ -212,6 +314,14 @@ ProjectSnapshot::ProjectSnapshot(const QString &dataFile)
 }
 
 ProjectSnapshot::~ProjectSnapshot() = default;
+
+QStringList ProjectSnapshot::linkedFiles() const
+{
+    QStringList names;
+    for (const GrownFile &g : m_grown)
+        names << g.name;
+    return names;
+}
 
 void ProjectSnapshot::finish()
 {
@@ -242,7 +352,7 @@ void ProjectSnapshot::putBack()
     if (m_settled)
         return;
     const QDir dir = QFileInfo(m_dataFile).absoluteDir();
-    const Journal j{QFileInfo(m_dataFile).fileName(), m_files, m_others};
+    const Journal j{QFileInfo(m_dataFile).fileName(), m_files, m_others, m_grown};
     const QStringList failed = putBackFiles(dir, QDir(m_folder), j);
     if (!failed.isEmpty())
         throw AppError(tr("Cannot put back %1; the project is put back when it is next opened.")

@@ -11,20 +11,32 @@
 // (RecoverProjectSnapshots, run by RecoverProjectStaging) puts the project back as it was, byte
 // for byte. A folder without a journal holds copies nothing needs any more: it goes.
 //
+// A file the operation only grows (a memo file: new blocks go after its end, and only its header
+// block changes in place) or replaces whole (a new file renamed over it) need not be copied: the
+// snapshot folder takes a second name of it (a hard link) and the journal its length and its
+// first bytes. Putting it back cuts it to that length and writes those bytes back before the
+// rename. A file system without hard links gets a copy, as for the other files.
+//
 // Journal layout ("SNAPSHOT" in the snapshot folder, UTF-8, one entry a line, file names only):
 //   CORVANEL SNAPSHOT 1
 //   table<TAB>the data file's name
-//   kept<TAB>name           a file of the project, copied
+//   kept<TAB>name           a file of the project, copied (or linked: see grown)
+//   grown<TAB>name<TAB>length<TAB>first bytes in hex
+//                           a kept file that is a second name of the project's file
 //   other<TAB>name          a file of the base name that is not the project's (left alone)
 //   end
+// A program that does not know "grown" still renames the link back: the project is then its
+// old records with unused blocks at the end of the grown file.
 // The snapshot folder is locked while its operation runs, so that a second program settling
 // the folder meanwhile leaves it alone.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace corvanel
 {
@@ -40,10 +52,19 @@ void SetSnapshotStepHook(std::function<void()> hook);
 class ProjectSnapshot
 {
   public:
+    // A file kept by a link: its length and first bytes when the snapshot was taken.
+    struct GrownFile {
+        QString name;
+        qint64 length = 0;
+        QByteArray head;
+    };
+
     // Copies every file of the project whose data file is dataFile beside it and writes the
     // journal. Throws AppError (leaving nothing behind) when a copy cannot be made, as on a full
-    // disk: the project is then untouched.
-    explicit ProjectSnapshot(const QString &dataFile);
+    // disk: the project is then untouched. grownFiles: names of the project's files (in any
+    // letter case) that the operation only grows or replaces whole (see above); they are kept
+    // by a link where the file system has links.
+    explicit ProjectSnapshot(const QString &dataFile, const QStringList &grownFiles = {});
     // Neither finished nor put back (a failure while putting back): the journal stays, and the
     // next open of the folder puts the project back.
     ~ProjectSnapshot();
@@ -53,6 +74,8 @@ class ProjectSnapshot
     QString dataFile() const { return m_dataFile; }
     // The files kept (names in the project's folder).
     const QStringList &files() const { return m_files; }
+    // Those of them kept by a link rather than a copy.
+    QStringList linkedFiles() const;
 
     // The operation's writes are complete: flushes the project's files to the disk, then removes
     // the journal and the copies. Throws AppError when a file cannot be flushed (the journal
@@ -71,6 +94,7 @@ class ProjectSnapshot
     QString m_folder; // the snapshot folder
     QStringList m_files;
     QStringList m_others;
+    std::vector<GrownFile> m_grown;
     struct Lock;
     std::unique_ptr<Lock> m_lock;
     bool m_settled = false;

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -844,6 +845,8 @@ void DbfTable::close()
         browseMode();
         if (m_bulk)
             endBulkAppend();
+        if (m_batchEdits)
+            endBatchEdits();
     } catch (...) {
         if (!isOpen())
             throw; // a failed bulk write closed it already
@@ -868,6 +871,8 @@ void DbfTable::abandon()
     m_buf.clear();
     m_bulk = false;
     m_bulkRecords.clear();
+    m_batchEdits = false;
+    m_editedRecords.clear();
     m_data.clear();
     m_data.squeeze();
     m_fields.clear();
@@ -1772,7 +1777,7 @@ void DbfTable::append()
 
 void DbfTable::writeBytes(qint64 offset, const char *data, qsizetype size)
 {
-    if (m_bulk)
+    if (m_bulk || m_batchEdits)
         flushBulk(); // memos and records in their order: what waits goes before
     writeRaw(offset, data, size);
 }
@@ -1834,6 +1839,7 @@ void DbfTable::post()
     }
     int recNo;
     const bool waits = m_bulk && m_state == State::Insert;
+    const bool editWaits = m_batchEdits && m_state == State::Edit;
     if (m_state == State::Insert) {
         recNo = int(m_count) + 1;
         if (waits) {
@@ -1848,10 +1854,15 @@ void DbfTable::post()
         ++m_count;
     } else {
         recNo = m_cur;
-        writeBytes(m_headerLen + qint64(recNo - 1) * m_recLen, m_buf.constData(), m_recLen);
+        if (editWaits) {
+            m_editedRecords.push_back(recNo);
+            ++m_revision;
+        } else {
+            writeBytes(m_headerLen + qint64(recNo - 1) * m_recLen, m_buf.constData(), m_recLen);
+        }
         std::memcpy(m_data.data() + qint64(recNo - 1) * m_recLen, m_buf.constData(), size_t(m_recLen));
     }
-    if (!waits)
+    if (!waits && !editWaits)
         writeHeaderCounts(); // the header last
     m_pending.clear();
     m_buf.clear();
@@ -1864,7 +1875,9 @@ void DbfTable::post()
     // Blocks of a quarter megabyte: large enough to make the writes few, small enough to stay in
     // the processor's caches until the system copies them.
     constexpr qsizetype kBulkBlock = 256 * 1024;
-    if (waits && (m_bulkRecords.size() >= kBulkBlock || (m_memo && m_memo->bulkPendingBytes() >= kBulkBlock)))
+    if ((waits || editWaits) &&
+        (m_bulkRecords.size() >= kBulkBlock || (m_memo && m_memo->bulkPendingBytes() >= kBulkBlock) ||
+         qsizetype(m_editedRecords.size()) * m_recLen >= kBulkBlock))
         flushBulk();
 }
 
@@ -1897,7 +1910,29 @@ void DbfTable::endBulkAppend()
         return;
     flushBulk();
     m_bulk = false;
+    if (m_memo && !m_batchEdits)
+        m_memo->endBulk();
+}
+
+void DbfTable::beginBatchEdits()
+{
+    requireOpen();
+    if (m_readOnly)
+        throw TableError(QStringLiteral("The table %1 is read-only").arg(m_path));
+    if (m_batchEdits)
+        return;
     if (m_memo)
+        m_memo->beginBulk();
+    m_batchEdits = true;
+}
+
+void DbfTable::endBatchEdits()
+{
+    if (!m_batchEdits)
+        return;
+    flushBulk();
+    m_batchEdits = false;
+    if (m_memo && !m_bulk)
         m_memo->endBulk();
 }
 
@@ -1906,14 +1941,29 @@ void DbfTable::flushBulk()
     try {
         if (m_memo)
             m_memo->flushBulk(); // the memos before the records that point to them
-        if (m_bulkRecords.isEmpty())
+        if (m_bulkRecords.isEmpty() && m_editedRecords.empty())
             return;
-        // The waiting records are the table's last ones.
-        const qint64 offset = m_headerLen + qint64(m_count) * m_recLen - m_bulkRecords.size();
-        m_bulkRecords.append(char(0x1A));
-        writeRaw(offset, m_bulkRecords.constData(), m_bulkRecords.size());
-        m_bulkRecords.resize(0); // the buffer is kept for the next records
-        writeHeaderCounts();     // the header last
+        if (!m_bulkRecords.isEmpty()) {
+            // The waiting records are the table's last ones.
+            const qint64 offset = m_headerLen + qint64(m_count) * m_recLen - m_bulkRecords.size();
+            m_bulkRecords.append(char(0x1A));
+            writeRaw(offset, m_bulkRecords.constData(), m_bulkRecords.size());
+            m_bulkRecords.resize(0); // the buffer is kept for the next records
+        }
+        // The edited records as they are now (after the new ones: an edit of a record that
+        // waited there is newer), neighbours in one write; records a few apart take the unchanged
+        // ones between them along, as they are on the disk.
+        std::sort(m_editedRecords.begin(), m_editedRecords.end());
+        for (std::size_t i = 0; i < m_editedRecords.size();) {
+            const int first = m_editedRecords[i];
+            int last = first;
+            while (++i < m_editedRecords.size() && m_editedRecords[i] - last <= 8)
+                last = m_editedRecords[i];
+            const qint64 at = qint64(first - 1) * m_recLen;
+            writeRaw(m_headerLen + at, m_data.constData() + at, qsizetype(last - first + 1) * m_recLen);
+        }
+        m_editedRecords.clear();
+        writeHeaderCounts(); // the header last
     } catch (...) {
         // The file holds whole records up to its header's count; the memory holds more.
         abandon();
@@ -1996,7 +2046,7 @@ void DbfTable::rewrite(bool dropDeleted)
     browseMode();
     if (m_readOnly)
         throw TableError(QStringLiteral("The table %1 is read-only").arg(m_path));
-    if (m_bulk)
+    if (m_bulk || m_batchEdits)
         flushBulk(); // the new files are made from the records and memos on the disk
     // The kept records go to a new table; with an FPT memo file, their memos go to a new memo
     // file too, so that the blocks of deleted records and of replaced memos are given back. The
@@ -2076,7 +2126,7 @@ void DbfTable::rewrite(bool dropDeleted)
         try {
             const QString memoPath = m_memo->path();
             m_memo->open(memoPath, MemoFile::Kind::Fpt, true);
-            if (m_bulk)
+            if (m_bulk || m_batchEdits)
                 m_memo->beginBulk();
         } catch (...) {
             abandon();

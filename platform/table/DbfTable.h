@@ -11,7 +11,8 @@
 // cut short inside its last record opens its whole records and says so (openWarning()).
 //
 // The records live in memory while the table is open; every post writes through to the file
-// (except new records between beginBulkAppend and endBulkAppend, which are written in blocks):
+// (except new records between beginBulkAppend and endBulkAppend, and edits between
+// beginBatchEdits and endBatchEdits, which are written in blocks):
 // memo blocks first, then the record, then the header (record count and date). An interrupted
 // post therefore leaves either the old or the new record and a header that matches whole
 // records. An edited memo is written to new blocks; pack gives the old blocks back. Create (over
@@ -127,6 +128,17 @@ class DbfTable
     void beginBulkAppend();
     void endBulkAppend(); // writes what waits and ends bulk appending; throws TableError
     bool bulkAppending() const { return m_bulk; }
+    // Posting edits in batches: until endBatchEdits(), the posts of edited records wait in memory
+    // (the records in the table's own, their new memos as appended in bulk) and are written
+    // together at about every quarter megabyte and at the end, each time as single posts write:
+    // the memos first, then the memo file's header, then the records (neighbours in one write),
+    // then the table's header. A kill in the middle loses the edits not yet written; every record
+    // on the disk is whole, old or new, with its memos. Any other write (an append, a delete, a
+    // pack, close) writes the waiting edits first. A failed write closes the table (writing
+    // nothing more) and throws TableError.
+    void beginBatchEdits();
+    void endBatchEdits(); // writes what waits and ends batch editing; throws TableError
+    bool batchEditing() const { return m_batchEdits; }
     // Removes deleted records (record numbers change) and, with an FPT memo file, writes the memo
     // file anew with only the kept records' memos. Goes to the first record. When the swap of the
     // files fails half-way the table is closed (the next open finishes the swap) and the error
@@ -279,6 +291,8 @@ class DbfTable
 
     bool m_bulk = false;
     QByteArray m_bulkRecords; // the last records, posted in bulk and not yet written
+    bool m_batchEdits = false;
+    std::vector<int> m_editedRecords; // edited records whose posts wait (in m_data)
 
     std::function<void()> m_afterScroll;
     int m_controlsDisabled = 0;

@@ -7,6 +7,9 @@
 // New memos are always appended after the last used block, then the header's next-free block is
 // written: a memo that is replaced keeps its old blocks until the table is packed, copied or
 // restructured, so an interrupted write never damages a memo that a record still points to.
+// Nothing before the file's end but the header's next free block is ever written in place (pack,
+// copy and restructure write a new file): the merge's snapshot keeps the file by a link, its length
+// and its header block on the strength of it (ProjectSnapshot).
 
 #include <QByteArray>
 #include <QString>

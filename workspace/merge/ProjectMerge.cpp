@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -1595,6 +1596,9 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
 {
     batch.task->wait(); // the first failure of a worker is thrown here
     DbfTable &own = DM.Table1;
+    // The batch's documents are written together, a few hundred kilobytes at a time, rather than
+    // post by post.
+    own.beginBatchEdits();
     for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
         const DocumentJob &job = batch.jobs[i];
         DocumentResult &r = batch.results[i];
@@ -1622,6 +1626,7 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
         UnmatchedCodingCount += int(r.notFound.size());
         NotSureCount += int(r.notSure.size());
     }
+    own.endBatchEdits();
     batch.results.clear();
     batch.bytes.resize(0);
     m_spareBytes.push_back(std::move(batch.bytes));
@@ -1685,9 +1690,12 @@ void ProjectMerge::appendCase(int otherRec, const QStringList &conversions)
 namespace
 {
 
-// Starts the disk writes of the files the merge rewrites while it still runs, so that the flush
-// that ends it (MergeSnapshot::commit) finds little left to write. Only starts them: what the
-// files hold and when they count as written is unchanged.
+// Starts the disk writes of the files the merge rewrites while it still runs, and waits for them
+// on a thread of its own (a flush of each file after each batch), so that the flush that ends the
+// merge (MergeSnapshot::commit) finds little left to write. What the files hold and when they
+// count as written is unchanged: the commit flushes every file again. A flush that fails here
+// fails the merge (finish() throws): the system tells a failed write once, to the first flush that
+// asks, and the commit's flushes on files opened anew would not hear of it.
 class EarlyWriteback
 {
   public:
@@ -1698,28 +1706,79 @@ class EarlyWriteback
                 continue;
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
             if (fd >= 0)
-                m_fds.push_back(fd);
+                m_files.push_back({fd, path});
         }
+        if (!m_files.empty())
+            m_thread = std::thread([this] { run(); });
     }
     ~EarlyWriteback()
     {
-        for (const int fd : m_fds)
-            ::close(fd);
+        stop();
+        for (const File &f : m_files)
+            ::close(f.fd);
     }
     EarlyWriteback(const EarlyWriteback &) = delete;
     EarlyWriteback &operator=(const EarlyWriteback &) = delete;
-    // Starts writing what was written since the last call (a failure is the final flush's to
-    // report).
+    // Starts writing what was written since the last call, and asks the thread to wait for it.
     void start()
     {
 #if defined(__linux__)
-        for (const int fd : m_fds)
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        for (const File &f : m_files)
+            ::sync_file_range(f.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_asked = true;
+        }
+        m_wake.notify_one();
+    }
+    // Waits for the flush under way. Throws AppError when a flush failed.
+    void finish()
+    {
+        stop();
+        if (!m_error.isEmpty())
+            throw AppError(m_error);
     }
 
   private:
-    std::vector<int> m_fds;
+    struct File {
+        int fd;
+        QString path;
+    };
+    std::vector<File> m_files;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_asked = false, m_stop = false;
+    QString m_error; // the first failed flush (read after the thread ends)
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_asked || m_stop; });
+            if (!m_asked)
+                return;
+            m_asked = false;
+            lock.unlock();
+            for (const File &f : m_files)
+                if (::fdatasync(f.fd) != 0 && errno != EINVAL && errno != EROFS && m_error.isEmpty())
+                    m_error = QStringLiteral("Cannot write %1 to the disk: %2")
+                                  .arg(QDir::toNativeSeparators(f.path),
+                                       QString::fromLocal8Bit(std::strerror(errno)));
+            lock.lock();
+        }
+    }
 };
 
 } // namespace
@@ -1806,8 +1865,11 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
         }
     }
     flush();
-    if (running)
+    if (running) {
         finishBatch(*running, hooks);
+        writeback.start();
+    }
+    writeback.finish();
     m_spareBytes.clear();
     if (hooks.Progress)
         hooks.Progress(100);
@@ -1816,7 +1878,24 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
 
 // ---------------------------------------------------------------- snapshot
 
-MergeSnapshot::MergeSnapshot(const QString &dataFile) : m_kept(std::make_unique<ProjectSnapshot>(dataFile)) {}
+namespace
+{
+
+// The merge writes the case table's memo file only by adding blocks after its end (and its
+// header's next free block), or replaces it whole (new variables): the snapshot keeps it by a
+// link rather than a copy.
+QStringList memoFilesOf(const QString &dataFile)
+{
+    const QString base = QFileInfo(dataFile).completeBaseName();
+    return {base + QStringLiteral(".FPT"), base + QStringLiteral(".DBT")};
+}
+
+} // namespace
+
+MergeSnapshot::MergeSnapshot(const QString &dataFile)
+    : m_kept(std::make_unique<ProjectSnapshot>(dataFile, memoFilesOf(dataFile)))
+{
+}
 
 MergeSnapshot::~MergeSnapshot() = default;
 

@@ -282,7 +282,8 @@ class ProjectMerge
 class MergeSnapshot
 {
   public:
-    // Copies every file of the project whose case table is dataFile into a folder beside it and
+    // Copies every file of the project whose case table is dataFile into a folder beside it (the
+    // memo file, which the merge only grows or replaces, by a link where the disk has links) and
     // writes the journal. Throws AppError when a file cannot be copied (a full disk): the project
     // is then untouched.
     explicit MergeSnapshot(const QString &dataFile);
