@@ -26,7 +26,7 @@ using namespace corvanel;
 namespace
 {
 
-QStringList foldersOf(const QString &folder)
+QStringList snapshotFoldersIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
 }
@@ -107,9 +107,10 @@ TEST(ProjectSnapshotLink, AGrownOrReplacedFileComesBackByteForByteUnlessFinished
             {
                 ProjectSnapshot snapshot(path("Study.DBF"), {QStringLiteral("STUDY.fpt")});
                 ASSERT_EQ(snapshot.linkedFiles(), QStringList{"Study.FPT"});
-                ASSERT_EQ(foldersOf(dir.path()).size(), 1);
+                ASSERT_EQ(snapshotFoldersIn(dir.path()).size(), 1);
                 // No copy: the snapshot folder holds the project's own file.
-                const QString kept = QDir(dir.filePath(foldersOf(dir.path()).at(0))).filePath("Study.FPT");
+                const QString kept =
+                    QDir(dir.filePath(snapshotFoldersIn(dir.path()).at(0))).filePath("Study.FPT");
                 EXPECT_EQ(inodeOf(kept), inodeOf(path("Study.FPT")));
                 ASSERT_TRUE(testutil::writeBytes(path("Study.DBF"), "new table, longer than the old"));
                 if (change == Change::Grown || change == Change::GrownThenReplaced) {
@@ -130,7 +131,8 @@ TEST(ProjectSnapshotLink, AGrownOrReplacedFileComesBackByteForByteUnlessFinished
             }
             const QStringList settled = RecoverProjectSnapshots(dir.path());
             EXPECT_EQ(settled, end == End::Stop ? QStringList{path("Study.DBF")} : QStringList{});
-            EXPECT_TRUE(foldersOf(dir.path()).isEmpty()) << foldersOf(dir.path()).join(", ").toStdString();
+            EXPECT_TRUE(snapshotFoldersIn(dir.path()).isEmpty())
+                << snapshotFoldersIn(dir.path()).join(", ").toStdString();
             const auto expected = end == End::Finish ? changed : before;
             EXPECT_TRUE(testutil::filesOf(dir.path()) == expected);
             for (const auto &[name, bytes] : testutil::filesOf(dir.path()))
@@ -153,7 +155,7 @@ TEST(ProjectSnapshotLink, AFileCutShortIsNotCalledPutBack)
         EXPECT_FALSE(snapshot.settled());
     }
     EXPECT_TRUE(RecoverProjectSnapshots(dir.path()).isEmpty());
-    EXPECT_EQ(foldersOf(dir.path()).size(), 1);
+    EXPECT_EQ(snapshotFoldersIn(dir.path()).size(), 1);
 }
 
 // A program killed at every step: of the snapshot, of finishing it, of putting the project back
@@ -233,7 +235,8 @@ TEST(ProjectSnapshotLink, AKillAtAnyStepLeavesTheProjectAsBeforeOrFinished)
             else
                 finished = true;
             RecoverProjectSnapshots(folder);
-            EXPECT_TRUE(foldersOf(folder).isEmpty()) << foldersOf(folder).join(", ").toStdString();
+            EXPECT_TRUE(snapshotFoldersIn(folder).isEmpty())
+                << snapshotFoldersIn(folder).join(", ").toStdString();
             const auto now = testutil::filesOf(folder);
             if (now == before) {
                 sawBefore = true;
@@ -279,6 +282,6 @@ TEST(ProjectSnapshotLink, AFullDiskNeedsNoRoomForTheMemoFileAndPutsTheProjectBac
         EXPECT_TRUE(snapshot.settled());
     }
     disk.release();
-    EXPECT_TRUE(foldersOf(disk.path()).isEmpty());
+    EXPECT_TRUE(snapshotFoldersIn(disk.path()).isEmpty());
     EXPECT_TRUE(testutil::filesOf(disk.path()) == before);
 }
