@@ -417,13 +417,20 @@ QString OpeningPositionText(QByteArrayView bytes, int count)
 {
     // Units this far before the end of the bytes read are what the whole document gives there: the
     // scanner writes units in order, and only the last token of a cut (an escape, a group left
-    // open) can read otherwise.
+    // open) can read otherwise, with two exceptions. A paragraph that a later word puts in a table
+    // gets a cell start before its first unit, so only units of the paragraphs ended before the
+    // cut are sure; and a table's end turns the unit of its last cell, however far back, so a
+    // beginning that holds a table is read whole.
     constexpr int Margin = 64;
     // A header of some hundred bytes and two bytes a unit, at first.
     qsizetype take = std::min<qsizetype>(bytes.size(), 1024 + 2 * qsizetype(std::max(count, 0)));
     for (;;) {
         const RtfScan scan = RtfScanner::scan(bytes.first(take));
-        if (take == bytes.size() || scan.text.size() >= count + Margin)
+        if (take == bytes.size())
+            return scan.text.left(count);
+        if (scan.text.contains(QChar(RtfScanner::CellStart)))
+            return RtfScanner::scan(bytes).text.left(count);
+        if (scan.text.size() >= count + Margin && scan.paragraphStarts.back() >= count)
             return scan.text.left(count);
         take = std::min<qsizetype>(bytes.size(), take * 2);
     }

@@ -139,6 +139,32 @@ TEST(KeyScan, LongDocumentsOfTheFixturesBodies)
     EXPECT_GT(documents, 5);
 }
 
+// A word after the cut can change units before it: a paragraph put in a table by a later word
+// gets a cell start before its first unit, and a table's end turns the unit of its last cell.
+TEST(KeyScan, OpeningsThatALaterTableWordChanges)
+{
+    const QByteArray header = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard ";
+    const QByteArray longText = QByteArray("word ").repeated(1200);
+    const struct {
+        const char *label;
+        QByteArray body;
+    } cases[] = {
+        {"a long paragraph that a later word puts in a table",
+         longText + "\\intbl\\cell\\row\\pard after\\par}"},
+        {"a long cell without a table word before it", longText + "\\cell\\row\\pard after\\par}"},
+        {"a table whose long first cell is its last",
+         "\\trowd\\cellx1000\\intbl " + longText + "\\cell\\row\\pard after\\par}"},
+        {"a long paragraph, then a table",
+         longText + "\\par\\trowd\\cellx1000\\intbl a\\cell\\row\\pard b\\par}"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = header + c.body;
+        const QString whole = RtfScanner::scan(bytes).text;
+        for (const int count : {1, 37, 400, 2000})
+            EXPECT_EQ(OpeningPositionText(bytes, count), whole.left(count)) << c.label << " " << count;
+    }
+}
+
 TEST(KeyScan, CodedDocumentsAreReadByTheLightPass)
 {
     for (std::uint64_t seed = 1; seed <= 6; ++seed)
