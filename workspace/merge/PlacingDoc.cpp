@@ -5,14 +5,16 @@ namespace corvanel
 
 void PlacingDoc::load(const QByteArray &bytes, bool offsets)
 {
+    // Nothing may view the names' pool while it is written again.
+    m_entries.clear();
+    m_byName.clear();
+    m_scan.marks.clear();
     m_bytes = bytes;
-    m_light = LightScanRtf(bytes, m_scan, offsets ? &m_items : nullptr);
+    m_light = LightScanRtf(bytes, m_scan, offsets ? &m_items : nullptr, &m_namePool);
     if (!m_light)
         m_scan =
             RtfScanner::scan(bytes, offsets && RtfScanner::looksLikeRtf(bytes) ? RtfScanner::Offsets : 0);
     m_offsets = offsets && m_scan.isRtf;
-    m_entries.clear();
-    m_byName.clear();
     const std::vector<RtfMark> &marks = m_scan.marks;
     m_byName.reserve(qsizetype(marks.size() / 2 + 1));
     for (int i = 0; i < int(marks.size()); ++i) {

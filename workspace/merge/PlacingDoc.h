@@ -44,7 +44,9 @@ class PlacingDoc
     bool isRtf() const { return m_scan.isRtf; }
     int bookmarkCount() const { return int(m_entries.size()); }
     bool hasBookmark(const QString &name) const { return m_byName.contains(name); }
-    // visit(name, range) for every bookmark in the order of their first starts.
+    // visit(name, range) for every bookmark in the order of their first starts. A name read lightly
+    // (as every name in the scan's marks) is a view of the document's memory: it, and every copy
+    // of it, is valid while the document lives and is not loaded again (keptName keeps one longer).
     template <typename Visit> void forEachBookmark(Visit &&visit) const
     {
         for (const Entry &e : m_entries) {
@@ -54,6 +56,12 @@ class PlacingDoc
             r.end = e.endMark >= 0 ? m_scan.marks[std::size_t(e.endMark)].pos : length();
             visit(start.name, r);
         }
+    }
+
+    // A name of the document as a string of its own, valid after the document is gone.
+    static QString keptName(const QString &name)
+    {
+        return name.data_ptr().isMutable() ? name : QString(name.constData(), name.size());
     }
 
   private:
@@ -66,6 +74,7 @@ class PlacingDoc
     bool m_light = false; // read by LightScanRtf, its items in m_items
     bool m_offsets = false;
     LightItems m_items;
+    QString m_namePool; // the units of the names read lightly
     std::vector<Entry> m_entries;
     QHash<QString, int> m_byName;
 };

@@ -1443,8 +1443,10 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     thread_local MarkFreeIndex index, sourceIndex;
     index.build(targetUnits, target.scan().marks);
     sourceIndex.build(sourceUnits, source.scan().marks); // its text gives the codings' texts
+    // The rows outlive the documents: their names are strings of their own.
     const auto row = [&](const QString &name, QString text, int start, int length) {
-        return MergeRow{name, std::move(text), job.ownRec, start, length, job.variable, 0};
+        return MergeRow{
+            PlacingDoc::keptName(name), std::move(text), job.ownRec, start, length, job.variable, 0};
     };
     std::vector<BookmarkDoc::NewBookmark> adds;
     std::vector<QString> addedTexts;
@@ -1477,8 +1479,11 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         // A short text is searched alone (it may match at every other word).
         const bool searched = foundEach && needles[k].size() >= MarkFreeIndex::MinFindEachLength;
         const Placement p = placeText(coding.text, targetUnits, index, searched ? &exactStarts[k] : nullptr);
-        for (const auto &far : p.notSure)
-            notSure.push_back({name, far});
+        if (!p.notSure.empty()) {
+            const QString kept = PlacingDoc::keptName(name); // one string for all its rows
+            for (const auto &far : p.notSure)
+                notSure.push_back({kept, far});
+        }
         if (p.placed()) {
             adds.push_back({name, p.start, p.length});
             // The bookmark's text once added (addBookmarks checks that it is this text).
