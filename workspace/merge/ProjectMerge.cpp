@@ -603,9 +603,11 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
     std::array<int, std::size_t(1) << Bits> head;
     head.fill(-1);
     thread_local std::vector<int> next;
-    thread_local std::vector<std::uint64_t> grams;
+    thread_local std::vector<std::uint64_t> grams, secondGrams; // units 0-3 and 4-7 of each needle
     next.assign(needles.size(), -1);
     grams.assign(needles.size(), 0);
+    secondGrams.assign(needles.size(), 0);
+    static_assert(MinFindEachLength >= 2 * GramLength);
     bool any = false;
     // From the last, so that a chain lists its needles in their order.
     for (std::size_t k = needles.size(); k-- > 0;) {
@@ -613,6 +615,7 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
         if (needles[k].size() < MinFindEachLength)
             continue;
         grams[k] = gramAt(needles[k].data());
+        secondGrams[k] = gramAt(needles[k].data() + GramLength);
         int &h = head[bucket(grams[k])];
         next[k] = h;
         h = int(k);
@@ -624,8 +627,12 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
         const std::uint64_t gram = gramAt(text + i);
         for (int k = head[bucket(gram)]; k >= 0; k = next[std::size_t(k)]) {
             const QStringView needle = needles[std::size_t(k)];
+            // The next four units are compared before the rest: most texts that begin as a needle
+            // begin with a word of it alone.
             if (grams[std::size_t(k)] == gram && i + needle.size() <= n &&
-                std::memcmp(text + i, needle.data(), std::size_t(needle.size()) * sizeof(QChar)) == 0)
+                gramAt(text + i + GramLength) == secondGrams[std::size_t(k)] &&
+                std::memcmp(text + i + 2 * GramLength, needle.data() + 2 * GramLength,
+                            std::size_t(needle.size() - 2 * GramLength) * sizeof(QChar)) == 0)
                 starts[std::size_t(k)].push_back(int(i));
         }
     }
