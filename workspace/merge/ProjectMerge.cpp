@@ -639,12 +639,53 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
     return true;
 }
 
+namespace
+{
+
+// The first exact match of a needle (not empty) in a text from `from` on (0 or more), or -1: its
+// first and last units are looked for eight places at a time, the rest compared where both match.
+qsizetype indexOfUnits(QStringView text, QStringView needle, qsizetype from)
+{
+    const qsizetype n = text.size(), m = needle.size();
+    if (from > n - m)
+        return -1;
+    const char16_t *h = text.utf16();
+    const char16_t *w = needle.utf16();
+    const char16_t first = w[0], last = w[m - 1];
+    const auto restMatches = [h, w, m](qsizetype at) {
+        return m <= 2 || std::memcmp(h + at + 1, w + 1, std::size_t(m - 2) * sizeof(char16_t)) == 0;
+    };
+    const qsizetype lastStart = n - m;
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first)), lasts = _mm_set1_epi16(short(last));
+    for (; i + 7 <= lastStart; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + m - 1));
+        unsigned hits =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, firsts), _mm_cmpeq_epi16(b, lasts))));
+        while (hits != 0) {
+            const int bit = __builtin_ctz(hits);
+            if (restMatches(i + bit / 2))
+                return i + bit / 2;
+            hits &= ~(3u << bit); // both bytes of the place
+        }
+    }
+#endif
+    for (; i <= lastStart; ++i)
+        if (h[i] == first && h[i + m - 1] == last && restMatches(i))
+            return i;
+    return -1;
+}
+
+} // namespace
+
 FindMatch MarkFreeIndex::find(QStringView needle, int fromFree) const
 {
     FindMatch m;
     if (needle.isEmpty() || fromFree < 0)
         return m;
-    const qsizetype k = QStringView(m_text).indexOf(needle, fromFree, Qt::CaseSensitive);
+    const qsizetype k = indexOfUnits(m_text, needle, fromFree);
     if (k < 0)
         return m;
     m.start = positionOf(int(k));
