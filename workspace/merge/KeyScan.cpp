@@ -191,6 +191,20 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16str
             const std::size_t had = name->size();
             name->resize(had + std::size_t(special - i));
             char16_t *out = name->data() + had;
+#if defined(__SSE2__)
+            // Sixteen printable ASCII bytes at a time stand for themselves.
+            const __m128i below = _mm_set1_epi8(0x20 - 1), above = _mm_set1_epi8(0x7f),
+                          zero = _mm_setzero_si128();
+            for (; i + 16 <= special; i += 16, out += 16) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+                // signed: the bytes from 0x80 on are below 0x1f too
+                if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, below), _mm_cmplt_epi8(x, above))) !=
+                    0xFFFF)
+                    break;
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(x, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(x, zero));
+            }
+#endif
             for (; i < special; ++i) {
                 const char16_t u = chars[p[i]];
                 if (u == 0)
@@ -317,8 +331,20 @@ template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
             }
             continue;
         }
-        if (c != '\\') {
-            i = nextSpecial(p, i + 1, n); // text: on to the next brace or backslash
+        if (c != '\\' || (i + 3 < n && p[i + 1] == '\'')) {
+            // Text and the escaped bytes among it: on to the next brace or other backslash (an
+            // escape cut short is left to the control's reading).
+            if (c != '\\')
+                ++i;
+            for (;;) {
+                i = nextSpecial(p, i, n);
+                if (i + 3 >= n || p[i] != '\\' || p[i + 1] != '\'' || hexValue(p[i + 2]) < 0 ||
+                    hexValue(p[i + 3]) < 0)
+                    break;
+                i += 4;
+            }
+            if (i < n && p[i] == '\\' && i + 3 < n && p[i + 1] == '\'')
+                return false; // an escape without its two digits
             continue;
         }
         if (stack.empty())

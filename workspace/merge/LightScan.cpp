@@ -368,9 +368,9 @@ constexpr int MaxUnicodeSkip = 8;  // the scanner's longest \u fallback
 class Reader
 {
   public:
-    Reader(QByteArrayView bytes, RtfScan &out, LightItems *items)
+    Reader(QByteArrayView bytes, RtfScan &out, LightItems *items, QString *namePool = nullptr)
         : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_items(items),
-          m_out(out), m_t(tables())
+          m_namePool(namePool), m_out(out), m_t(tables())
     {
     }
     // Stops at the first paragraph end with at least count units before it: those units are then
@@ -393,6 +393,10 @@ class Reader
         if (m_items) {
             m_items->spans.clear();
             m_items->spans.reserve(std::size_t(m_n / 16 + 16));
+        }
+        if (m_namePool) {
+            m_namePool->resize(m_n + 16);
+            m_pool = reinterpret_cast<char16_t *>(m_namePool->data());
         }
         m_out.paragraphStarts.push_back(0);
         m_out.marks.reserve(std::size_t(m_n / 128 + 8)); // a coded document's share of marks
@@ -558,8 +562,12 @@ class Reader
         if (!brace)
             return -1;
         const int close = int(static_cast<const unsigned char *>(brace) - m_p);
-        QString name(close - j + 16, Qt::Uninitialized);
-        char16_t *const nameBegin = reinterpret_cast<char16_t *>(name.data());
+        // The name's units go to the pool (no more units than bytes, and room for the 16 a run
+        // writes ahead) or to a string of their own.
+        QString name;
+        if (!m_pool)
+            name = QString(close - j + 16, Qt::Uninitialized);
+        char16_t *const nameBegin = m_pool ? m_pool + m_poolUsed : reinterpret_cast<char16_t *>(name.data());
         char16_t *d = nameBegin;
         const auto &uni = m_t.unicode;
         const auto &hex = m_t.hex;
@@ -622,7 +630,12 @@ class Reader
                 return -1;
             }
         }
-        name.truncate(qsizetype(d - nameBegin));
+        if (m_pool) {
+            name = QString::fromRawData(reinterpret_cast<const QChar *>(nameBegin), qsizetype(d - nameBegin));
+            m_poolUsed += int(d - nameBegin);
+        } else {
+            name.truncate(qsizetype(d - nameBegin));
+        }
         m_ignorable = false;
         RtfMark m;
         m.name = std::move(name);
@@ -797,6 +810,9 @@ class Reader
     const unsigned char *m_p;
     int m_n;
     LightItems *m_items;
+    QString *m_namePool;
+    char16_t *m_pool = nullptr; // the pool's units, when names are kept there
+    int m_poolUsed = 0;
     RtfScan &m_out;
     const Tables &m_t;
     char16_t *m_text = nullptr;
@@ -813,11 +829,11 @@ class Reader
 
 } // namespace
 
-bool LightScanRtf(QByteArrayView bytes, RtfScan &out, LightItems *items)
+bool LightScanRtf(QByteArrayView bytes, RtfScan &out, LightItems *items, QString *namePool)
 {
     if (bytes.size() > 0x3FFFFFFF)
         return false;
-    Reader reader(bytes, out, items);
+    Reader reader(bytes, out, items, namePool);
     return reader.read();
 }
 

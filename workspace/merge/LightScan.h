@@ -48,7 +48,12 @@ struct LightItems {
 // Fills out as RtfScanner::scan(bytes, items ? RtfScanner::Offsets : 0) would, for the parts
 // named above, and returns true; returns false (out then undefined) for a document it declines.
 // The items' bytes go to items (when given) rather than to out's itemBegin and itemEnd.
-bool LightScanRtf(QByteArrayView bytes, RtfScan &out, LightItems *items = nullptr);
+// namePool: when given, the marks' names are no strings of their own but views of its memory
+// (QString::fromRawData, one allocation for all of them). They, and every copy of them, are then
+// valid only as long as the pool is neither changed nor destroyed: a name kept longer is copied
+// into a string of its own (QString(name.constData(), name.size())).
+bool LightScanRtf(QByteArrayView bytes, RtfScan &out, LightItems *items = nullptr,
+                  QString *namePool = nullptr);
 
 // The first `count` units of a document's position text (all of them when it has fewer), read
 // as far as the first paragraph end past them. Returns false (text then undefined) for a document

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -43,8 +44,10 @@ class PlacingDoc
     int length() const { return m_scan.length(); }
     bool isRtf() const { return m_scan.isRtf; }
     int bookmarkCount() const { return int(m_entries.size()); }
-    bool hasBookmark(const QString &name) const { return m_byName.contains(name); }
-    // visit(name, range) for every bookmark in the order of their first starts.
+    bool hasBookmark(QStringView name) const { return entryOf(name, slotHash(name)) >= 0; }
+    // visit(name, range) for every bookmark in the order of their first starts. A name read lightly
+    // (as every name in the scan's marks) is a view of the document's memory: it, and every copy
+    // of it, is valid while the document lives and is not loaded again (keptName keeps one longer).
     template <typename Visit> void forEachBookmark(Visit &&visit) const
     {
         for (const Entry &e : m_entries) {
@@ -54,6 +57,12 @@ class PlacingDoc
             r.end = e.endMark >= 0 ? m_scan.marks[std::size_t(e.endMark)].pos : length();
             visit(start.name, r);
         }
+    }
+
+    // A name of the document as a string of its own, valid after the document is gone.
+    static QString keptName(const QString &name)
+    {
+        return name.data_ptr().isMutable() ? name : QString(name.constData(), name.size());
     }
 
   private:
@@ -66,8 +75,29 @@ class PlacingDoc
     bool m_light = false; // read by LightScanRtf, its items in m_items
     bool m_offsets = false;
     LightItems m_items;
+    QString m_namePool; // the units of the names read lightly
     std::vector<Entry> m_entries;
-    QHash<QString, int> m_byName;
+    // The entries by their names' hashes: open addresses, -1 for a free slot, at most half used.
+    std::vector<int> m_slots;
+    std::size_t m_slotMask = 0;
+    static std::size_t slotHash(QStringView name) { return qHash(name, std::size_t(0x2545F4914F6CDD1Dull)); }
+    // The entry of a name (-1 when none) looked for from its hash's slot on; in free: the first free
+    // slot met.
+    int entryOf(QStringView name, std::size_t hash, std::size_t *free = nullptr) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (std::size_t s = hash & m_slotMask;; s = (s + 1) & m_slotMask) {
+            const int e = m_slots[s];
+            if (e < 0) {
+                if (free)
+                    *free = s;
+                return -1;
+            }
+            if (QStringView(m_scan.marks[std::size_t(m_entries[std::size_t(e)].startMark)].name) == name)
+                return e;
+        }
+    }
 };
 
 } // namespace corvanel

@@ -604,9 +604,11 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
     std::array<int, std::size_t(1) << Bits> head;
     head.fill(-1);
     thread_local std::vector<int> next;
-    thread_local std::vector<std::uint64_t> grams;
+    thread_local std::vector<std::uint64_t> grams, secondGrams; // units 0-3 and 4-7 of each needle
     next.assign(needles.size(), -1);
     grams.assign(needles.size(), 0);
+    secondGrams.assign(needles.size(), 0);
+    static_assert(MinFindEachLength >= 2 * GramLength);
     bool any = false;
     // From the last, so that a chain lists its needles in their order.
     for (std::size_t k = needles.size(); k-- > 0;) {
@@ -614,6 +616,7 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
         if (needles[k].size() < MinFindEachLength)
             continue;
         grams[k] = gramAt(needles[k].data());
+        secondGrams[k] = gramAt(needles[k].data() + GramLength);
         int &h = head[bucket(grams[k])];
         next[k] = h;
         h = int(k);
@@ -625,20 +628,65 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
         const std::uint64_t gram = gramAt(text + i);
         for (int k = head[bucket(gram)]; k >= 0; k = next[std::size_t(k)]) {
             const QStringView needle = needles[std::size_t(k)];
+            // The next four units are compared before the rest: most texts that begin as a needle
+            // begin with a word of it alone.
             if (grams[std::size_t(k)] == gram && i + needle.size() <= n &&
-                std::memcmp(text + i, needle.data(), std::size_t(needle.size()) * sizeof(QChar)) == 0)
+                gramAt(text + i + GramLength) == secondGrams[std::size_t(k)] &&
+                std::memcmp(text + i + 2 * GramLength, needle.data() + 2 * GramLength,
+                            std::size_t(needle.size() - 2 * GramLength) * sizeof(QChar)) == 0)
                 starts[std::size_t(k)].push_back(int(i));
         }
     }
     return true;
 }
 
+namespace
+{
+
+// The first exact match of a needle (not empty) in a text from `from` on (0 or more), or -1: its
+// first and last units are looked for eight places at a time, the rest compared where both match.
+qsizetype indexOfUnits(QStringView text, QStringView needle, qsizetype from)
+{
+    const qsizetype n = text.size(), m = needle.size();
+    if (from > n - m)
+        return -1;
+    const char16_t *h = text.utf16();
+    const char16_t *w = needle.utf16();
+    const char16_t first = w[0], last = w[m - 1];
+    const auto restMatches = [h, w, m](qsizetype at) {
+        return m <= 2 || std::memcmp(h + at + 1, w + 1, std::size_t(m - 2) * sizeof(char16_t)) == 0;
+    };
+    const qsizetype lastStart = n - m;
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first)), lasts = _mm_set1_epi16(short(last));
+    for (; i + 7 <= lastStart; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + m - 1));
+        unsigned hits =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, firsts), _mm_cmpeq_epi16(b, lasts))));
+        while (hits != 0) {
+            const int bit = __builtin_ctz(hits);
+            if (restMatches(i + bit / 2))
+                return i + bit / 2;
+            hits &= ~(3u << bit); // both bytes of the place
+        }
+    }
+#endif
+    for (; i <= lastStart; ++i)
+        if (h[i] == first && h[i + m - 1] == last && restMatches(i))
+            return i;
+    return -1;
+}
+
+} // namespace
+
 FindMatch MarkFreeIndex::find(QStringView needle, int fromFree) const
 {
     FindMatch m;
     if (needle.isEmpty() || fromFree < 0)
         return m;
-    const qsizetype k = QStringView(m_text).indexOf(needle, fromFree, Qt::CaseSensitive);
+    const qsizetype k = indexOfUnits(m_text, needle, fromFree);
     if (k < 0)
         return m;
     m.start = positionOf(int(k));
@@ -1444,8 +1492,10 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     thread_local MarkFreeIndex index, sourceIndex;
     index.build(targetUnits, target.scan().marks);
     sourceIndex.build(sourceUnits, source.scan().marks); // its text gives the codings' texts
+    // The rows outlive the documents: their names are strings of their own.
     const auto row = [&](const QString &name, QString text, int start, int length) {
-        return MergeRow{name, std::move(text), job.ownRec, start, length, job.variable, 0};
+        return MergeRow{
+            PlacingDoc::keptName(name), std::move(text), job.ownRec, start, length, job.variable, 0};
     };
     std::vector<BookmarkDoc::NewBookmark> adds;
     std::vector<QString> addedTexts;
@@ -1478,8 +1528,11 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         // A short text is searched alone (it may match at every other word).
         const bool searched = foundEach && needles[k].size() >= MarkFreeIndex::MinFindEachLength;
         const Placement p = placeText(coding.text, targetUnits, index, searched ? &exactStarts[k] : nullptr);
-        for (const auto &far : p.notSure)
-            notSure.push_back({name, far});
+        if (!p.notSure.empty()) {
+            const QString kept = PlacingDoc::keptName(name); // one string for all its rows
+            for (const auto &far : p.notSure)
+                notSure.push_back({kept, far});
+        }
         if (p.placed()) {
             adds.push_back({name, p.start, p.length});
             // The bookmark's text once added (addBookmarks checks that it is this text).

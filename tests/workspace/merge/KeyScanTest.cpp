@@ -236,6 +236,19 @@ TEST(KeyScan, AwkwardDocuments)
         {"text after the document", rtf("", "{\\*\\bkmkstart a}x") + "{\\*\\bkmkstart z}", false},
         {"unclosed document", "{\\rtf1\\ansi a{\\*\\bkmkstart open}b{\\b c", true},
         {"a header longer than the first reading", bigFonts + longText + "{\\*\\bkmkstart late}x}", true},
+        {"escapes in runs of text, one after another and last before a brace",
+         rtf("", "d\\'e9j\\'e0\\'e9\\'e9 {\\*\\bkmkstart a}x\\'e9{\\b \\'e0}\\'e7a va"), true},
+        {"an escape with a wrong digit in the text", rtf("", "{\\*\\bkmkstart a}x\\'e9t\\'zz\\'e9"), false},
+        {"an escape cut short at the end", QByteArray("{\\rtf1\\ansi {\\*\\bkmkstart a}x\\'e9t\\'e"), false},
+        {"long names of printable bytes, of a control byte and of a high byte far into them",
+         rtf("", "{\\*\\bkmkstart Conflit:45000&Marie%12345 and more words}x{\\*\\bkmkstart "
+                 "Travail:45001&Jean%1234567890123\\'a6second}y{\\*\\bkmkstart "
+                 "Famille:45002&Paul%123456\\'a6see p. 3 and more words still}"),
+         true},
+        {"a delete byte far into a name",
+         rtf("", "{\\*\\bkmkstart Conflit:45000&Marie%1\x7f and some more words}x"), false},
+        {"a high byte far into a name",
+         rtf("", "{\\*\\bkmkstart Conflit:45000&Marie%12\xe9\xff and some more words}x"), true},
         {"a picture before the text",
          rtf("", "{\\pict\\pngblip " + QByteArray(9000, 'a') + "}" + longText + "{\\*\\bkmkstart p}x"), true},
     };

@@ -349,3 +349,43 @@ TEST(MarkFreeIndex, EachNeedleIsFoundWhereThePlainSearchFindsIt)
         }
     }
 }
+
+TEST(MarkFreeIndex, FindGivesThePlainSearchsFirstMatch)
+{
+    // Texts of few letters (matches everywhere, first and last units alike in many places), of
+    // lengths around eight units, needles from one unit to longer than the text.
+    const QString alphabet = QString::fromUtf8("aab ba\u00e9\u4e2d");
+    std::uint32_t state = 11;
+    const auto draw = [&state](int below) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % std::uint32_t(below));
+    };
+    for (int round = 0; round < 60; ++round) {
+        QString text;
+        for (int k = 0, n = 1 + draw(40); k < n; ++k)
+            text += alphabet[draw(int(alphabet.size()))];
+        const BookmarkDoc doc = makeDocument(text, {});
+        const MarkFreeIndex index(doc);
+        ASSERT_EQ(index.text(), text);
+        std::vector<QString> needles;
+        for (int length = 1; length <= 18; ++length) {
+            QString other;
+            for (int k = 0; k < length; ++k)
+                other += alphabet[draw(int(alphabet.size()))];
+            needles.push_back(other);
+            if (length <= text.size())
+                needles.push_back(text.mid(draw(int(text.size()) - length + 1), length));
+        }
+        needles.push_back(text + "a");
+        for (const QString &needle : needles)
+            for (int from = 0; from <= text.size() + 1; ++from) {
+                const qsizetype expected = text.indexOf(needle, from);
+                const FindMatch m = index.find(needle, from);
+                ASSERT_EQ(m.found() ? qsizetype(m.start) : -1, expected)
+                    << text.toStdString() << " / " << needle.toStdString() << " from " << from;
+                if (m.found()) {
+                    ASSERT_EQ(m.length, needle.size());
+                }
+            }
+    }
+}
