@@ -869,7 +869,9 @@ class Scanner
         if (m_formatting)
             m_out.tables.push_back({pos(), {}, {}});
         const int intblAt = top().intblAt;
-        const int lastEnd = m_offsets && !m_out.itemEnd.empty() ? m_out.itemEnd.back() : 0;
+        // The word may stand before the header's groups (which are kept as read): not before them.
+        const int lastEnd =
+            m_offsets && !m_out.itemEnd.empty() ? m_out.itemEnd.back() : std::max(0, m_out.headerEnd);
         put(RtfScanner::CellStart, intblAt >= lastEnd && intblAt <= byteBegin ? intblAt : byteBegin,
             byteBegin);
     }

@@ -1,4 +1,5 @@
 #include "platform/richtext/RtfScanner.h"
+#include "platform/richtext/BookmarkDoc.h"
 
 #include "RichTextTestUtil.h"
 
@@ -153,6 +154,31 @@ TEST(RtfScannerTest, TheHeaderEndsWithTheLastRootGroupBeforeAnyPosition)
                 << c.label;
         }
     }
+}
+
+// A table word in the root before the header's groups: the table's first unit takes its bytes
+// after the header, which is kept as read.
+TEST(RtfScannerTest, ATableWordBeforeTheHeaderGivesNoUnitInsideIt)
+{
+    const QByteArray bytes(R"({\rtf1\ansi\intbl{\fonttbl{\f0 A;}}a\cell\row\pard b\par})");
+    const RtfScan s = RtfScanner::scan(bytes, RtfScanner::Offsets);
+    ASSERT_GT(s.headerEnd, 0);
+    ASSERT_GT(s.length(), 0);
+    EXPECT_EQ(s.text.at(0), QChar(RtfScanner::CellStart));
+    EXPECT_GE(s.itemBegin[0], s.headerEnd);
+    // A mark before that unit would have to go before the table word: the document keeps its
+    // header whole, whether the mark is refused or put after the header.
+    BookmarkDoc d(bytes);
+    try {
+        d.addBookmark(QStringLiteral("m"), 0, 2);
+    } catch (const RtfError &) {
+        EXPECT_EQ(d.bytes(), bytes);
+        return;
+    }
+    const RtfScan again = RtfScanner::scan(d.bytes());
+    EXPECT_EQ(again.headerEnd, s.headerEnd);
+    ASSERT_EQ(again.marks.size(), 2u);
+    EXPECT_EQ(again.marks[0].pos, 0);
 }
 
 TEST(RtfScannerTest, PlainTextIsAParagraphPerLine)
