@@ -13,6 +13,7 @@
 #include "store/Globals.h"
 #include "store/Users.h"
 #include "support/ForkedRun.h"
+#include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/SmallDisk.h"
 #include "support/TestUtil.h"
@@ -233,4 +234,5 @@ TEST_F(CodingPost, ACodingPostedOnAFullDiskTellsAndKeepsTheOldDocument)
     EXPECT_EQ(BookmarkDoc(after).bookmarkNames().size(), BookmarkDoc(before).bookmarkNames().size() + 2);
     EXPECT_EQ(after, memo().richDocument()->saveWholeRtf());
     EXPECT_EQ(storedOnDisk(rec), after);
+    testutil::grabIfAsked(*main, QStringLiteral("coding-posted-after-full-disk"));
 }
