@@ -1,4 +1,5 @@
 #include "workspace/merge/KeyScan.h"
+#include "workspace/merge/RtfBytes.h"
 
 #include "platform/richtext/RtfScanner.h"
 #include "platform/text/Cp1252.h"
@@ -131,25 +132,6 @@ int hexValue(unsigned char c)
     return -1;
 }
 
-// The index of the next brace or backslash from i on (n when none).
-[[gnu::always_inline]] inline qsizetype nextSpecial(const unsigned char *p, qsizetype i, qsizetype n)
-{
-#if defined(__SSE2__)
-    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), slash = _mm_set1_epi8('\\');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)),
-                                         _mm_cmpeq_epi8(x, slash));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0)
-            return i + __builtin_ctz(unsigned(mask));
-    }
-#endif
-    while (i < n && p[i] != '{' && p[i] != '}' && p[i] != '\\')
-        ++i;
-    return i;
-}
-
 // The characters of a name's text bytes: cp1252, a line end nothing (0xFFFF) and another control
 // byte not read here (0).
 const std::array<char16_t, 256> &nameChars()
@@ -186,7 +168,7 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16str
         name->clear();
     const qsizetype begin = i;
     while (i < n) {
-        const qsizetype special = nextSpecial(p, i, n);
+        const qsizetype special = rtfbytes::NextBraceOrBackslash(p, i, n);
         if (name && special > i) {
             const std::size_t had = name->size();
             name->resize(had + std::size_t(special - i));
@@ -337,7 +319,7 @@ template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
             if (c != '\\')
                 ++i;
             for (;;) {
-                i = nextSpecial(p, i, n);
+                i = rtfbytes::NextBraceOrBackslash(p, i, n);
                 if (i + 3 >= n || p[i] != '\\' || p[i + 1] != '\'' || hexValue(p[i + 2]) < 0 ||
                     hexValue(p[i + 3]) < 0)
                     break;

@@ -1,4 +1,5 @@
 #include "workspace/merge/LightScan.h"
+#include "workspace/merge/RtfBytes.h"
 
 #include "platform/text/Cp1252.h"
 
@@ -307,24 +308,6 @@ inline unsigned specialMask(__m128i x)
     return unsigned(_mm_movemask_epi8(_mm_or_si128(control, brace)));
 }
 #endif
-
-// The next brace or backslash from i on (n when none).
-int nextBraceOrBackslash(const unsigned char *p, int i, int n)
-{
-#if defined(__SSE2__)
-    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), slash = _mm_set1_epi8('\\');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)), _mm_cmpeq_epi8(x, slash)));
-        if (mask != 0)
-            return i + __builtin_ctz(unsigned(mask));
-    }
-#endif
-    while (i < n && p[i] != '{' && p[i] != '}' && p[i] != '\\')
-        ++i;
-    return i;
-}
 
 // A control word read as the scanner reads it: its letters, its parameter, the blank after it.
 struct ControlWord {
@@ -782,7 +765,7 @@ class Reader
             return -1; // the root's text would go elsewhere
         int depth = 1;
         for (;;) {
-            i = nextBraceOrBackslash(m_p, i, m_n);
+            i = int(rtfbytes::NextBraceOrBackslash(m_p, i, m_n));
             if (i >= m_n)
                 return -1;
             const unsigned char c = m_p[i];
