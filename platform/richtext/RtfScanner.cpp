@@ -1,4 +1,5 @@
 #include "platform/richtext/RtfScanner.h"
+#include "platform/richtext/RtfMarkWord.h"
 
 #include "platform/text/Cp1252.h"
 
@@ -1433,24 +1434,11 @@ int Scanner::markGroup(int i)
     if (parent.dest != Dest::Text || m_stack.size() < 2 || int(m_stack.size()) + 1 >= MaxDepth ||
         m_overflow > 0 || m_leadByte >= 0)
         return i;
-    int j = i + 1;
-    if (j + 1 < m_n && m_p[j] == '\\' && m_p[j + 1] == '*')
-        j += 2;
-    static constexpr std::string_view Start("\\bkmkstart"), End("\\bkmkend");
-    const std::string_view rest(reinterpret_cast<const char *>(m_p + j), std::size_t(m_n - j));
-    bool isStart = false;
-    if (rest.starts_with(Start)) {
-        isStart = true;
-        j += int(Start.size());
-    } else if (rest.starts_with(End)) {
-        j += int(End.size());
-    } else {
+    const RtfMarkWord word = ReadRtfMarkWord(m_p, i, m_n);
+    if (word.kind != RtfMarkWord::Mark)
         return i;
-    }
-    if (j >= m_n || isLetter(m_p[j]) || isDigit(m_p[j]) || m_p[j] == '-')
-        return i;
-    if (m_p[j] == ' ')
-        ++j;
+    const bool isStart = word.isStart;
+    int j = word.nameBegin;
     const CodePage &cp = page();
     if (cp.doubleByte)
         return i;

@@ -1,4 +1,5 @@
 #include "workspace/merge/LightScan.h"
+#include "platform/richtext/RtfMarkWord.h"
 #include "workspace/merge/RtfBytes.h"
 
 #include "platform/text/Cp1252.h"
@@ -523,24 +524,13 @@ class Reader
     // mark; -1 when it is one of a form this reading leaves to the scanner.
     int mark(int i)
     {
-        int j = i + 1;
-        if (j + 1 < m_n && m_p[j] == '\\' && m_p[j + 1] == '*')
-            j += 2;
-        static constexpr std::string_view Start("\\bkmkstart"), End("\\bkmkend");
-        const std::string_view rest(reinterpret_cast<const char *>(m_p + j), std::size_t(m_n - j));
-        bool isStart = false;
-        if (rest.starts_with(Start)) {
-            isStart = true;
-            j += int(Start.size());
-        } else if (rest.starts_with(End)) {
-            j += int(End.size());
-        } else {
+        const RtfMarkWord word = ReadRtfMarkWord(m_p, i, m_n);
+        if (word.kind == RtfMarkWord::NotAMark)
             return i;
-        }
-        if (j >= m_n || isLetter(m_p[j]) || isDigit(m_p[j]) || m_p[j] == '-')
+        if (word.kind == RtfMarkWord::Longer)
             return -1;
-        if (m_p[j] == ' ')
-            ++j;
+        const bool isStart = word.isStart;
+        int j = word.nameBegin;
         const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j));
         if (!brace)
             return -1;
