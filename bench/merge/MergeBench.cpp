@@ -61,6 +61,7 @@ QString generate(const QString &folder, const QString &name, int records, bool r
 // system.
 struct ProcessorTime {
     double user = 0, system = 0;
+    long minorFaults = 0;
     double total() const { return user + system; }
 };
 ProcessorTime processorSeconds()
@@ -68,7 +69,7 @@ ProcessorTime processorSeconds()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return {double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6,
-            double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6};
+            double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6, u.ru_minflt};
 }
 
 // Processor time of the calling thread alone, in seconds.
@@ -179,6 +180,8 @@ int main(int argc, char **argv)
     std::printf("processor time of the merge, all threads: %.2f s (user %.2f s, system %.2f s; on a loaded\n"
                 "machine the merge's time grows with the other work; this does not)\n",
                 mergeCpu, cpuAfter.user - cpuBefore.user, cpuAfter.system - cpuBefore.system);
+    std::printf("minor page faults of the merge (fresh memory the system clears and maps): %ld\n",
+                cpuAfter.minorFaults - cpuBefore.minorFaults);
     std::printf("of which the merge's own thread (reading, posting, snapshot, commit): %.2f s\n",
                 mergeOwnThread);
     std::printf("merge / pack: %.2f (asked: at most 3)\n", mergeSeconds / packSeconds);
