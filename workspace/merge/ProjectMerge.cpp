@@ -249,6 +249,82 @@ QString LettersOnly(QStringView text)
     return s;
 }
 
+namespace
+{
+
+// Copies the units to dst one byte each; false when a unit is 256 or above (dst then holds the
+// low bytes, of no use).
+bool copyNarrow(QStringView units, char *dst)
+{
+    const char16_t *src = units.utf16();
+    const qsizetype n = units.size();
+    char16_t high = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        high |= src[k];
+        dst[k] = char(src[k]);
+    }
+    return high < 256;
+}
+
+// A name or text kept by MergeTextPool::keep.
+QString keptText(const char *p, int units, bool wide)
+{
+    if (!wide)
+        return QString::fromLatin1(p, units);
+    QString s(units, Qt::Uninitialized);
+    std::memcpy(s.data(), p, std::size_t(units) * sizeof(char16_t));
+    return s;
+}
+
+} // namespace
+
+QString MergeRow::Name() const
+{
+    return keptText(Kept, NameUnits, NameWide);
+}
+
+QString MergeRow::Text() const
+{
+    return keptText(Kept + std::ptrdiff_t(NameUnits) * (NameWide ? 2 : 1), TextUnits, TextWide);
+}
+
+char *MergeTextPool::take(std::size_t bytes)
+{
+    if (bytes > m_left) {
+        constexpr std::size_t Block = std::size_t(4) << 20;
+        const std::size_t size = std::max(Block, bytes);
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        m_free = m_blocks.back().get();
+        m_left = size;
+    }
+    return m_free;
+}
+
+void MergeTextPool::keep(MergeRow &row, QStringView name, QStringView text)
+{
+    char *const at = take(std::size_t(name.size() + text.size()) * sizeof(char16_t));
+    const auto put = [](QStringView s, char *d, bool &wide) {
+        wide = !copyNarrow(s, d);
+        if (wide)
+            std::memcpy(d, s.utf16(), std::size_t(s.size()) * sizeof(char16_t));
+        return d + s.size() * (wide ? 2 : 1);
+    };
+    char *const textAt = put(name, at, row.NameWide);
+    char *const end = put(text, textAt, row.TextWide);
+    row.Kept = at;
+    row.NameUnits = int(name.size());
+    row.TextUnits = int(text.size());
+    m_left -= std::size_t(end - at);
+    m_free = end;
+}
+
+void MergeTextPool::clear()
+{
+    m_blocks.clear();
+    m_free = nullptr;
+    m_left = 0;
+}
+
 QString GridText(QStringView units)
 {
     // One pass over the plain text the units stand for (a block end as CR LF, a line break as LF,
@@ -1478,7 +1554,7 @@ struct MarkInsertion {
 // a worker thread).
 // other: the other project's table (only read while the workers run); buffer: the worker's own.
 DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, const DbfTable &other,
-                             QByteArray &buffer)
+                             QByteArray &buffer, MergeTextPool &texts)
 {
     DocumentResult result;
     PlacingDoc source, target;
@@ -1492,14 +1568,20 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     thread_local MarkFreeIndex index, sourceIndex;
     index.build(targetUnits, target.scan().marks);
     sourceIndex.build(sourceUnits, source.scan().marks); // its text gives the codings' texts
-    // The rows outlive the documents: their names are strings of their own.
-    const auto row = [&](const QString &name, QString text, int start, int length) {
-        return MergeRow{
-            PlacingDoc::keptName(name), std::move(text), job.ownRec, start, length, job.variable, 0};
+    // The rows outlive the documents: their names and texts are copied into the pool.
+    const auto row = [&](QStringView name, const QString &text, int start, int length) {
+        MergeRow r;
+        r.RecNo = job.ownRec;
+        r.Start = start;
+        r.Length = length;
+        r.Variable = job.variable;
+        texts.keep(r, name, text);
+        return r;
     };
     std::vector<BookmarkDoc::NewBookmark> adds;
     std::vector<QString> addedTexts;
-    std::vector<std::pair<QString, std::pair<int, int>>> notSure; // name, mark-free start and length
+    // Name, mark-free start and length (the names are the source document's, which outlives them).
+    std::vector<std::pair<QStringView, std::pair<int, int>>> notSure;
     // The codings this document lacks, with their texts; the texts' exact matches are all found
     // in one pass over this document.
     struct Coding {
@@ -1528,11 +1610,8 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         // A short text is searched alone (it may match at every other word).
         const bool searched = foundEach && needles[k].size() >= MarkFreeIndex::MinFindEachLength;
         const Placement p = placeText(coding.text, targetUnits, index, searched ? &exactStarts[k] : nullptr);
-        if (!p.notSure.empty()) {
-            const QString kept = PlacingDoc::keptName(name); // one string for all its rows
-            for (const auto &far : p.notSure)
-                notSure.push_back({kept, far});
-        }
+        for (const auto &far : p.notSure)
+            notSure.push_back({name, far});
         if (p.placed()) {
             adds.push_back({name, p.start, p.length});
             // The bookmark's text once added (addBookmarks checks that it is this text).
@@ -1560,7 +1639,7 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         result.found.reserve(adds.size());
         for (std::size_t i = 0; i < adds.size(); ++i) {
             const int start = insertion.startMark[i], end = insertion.endMark[i];
-            result.found.push_back(row(adds[i].name, std::move(addedTexts[i]), start + 1, end - start - 1));
+            result.found.push_back(row(adds[i].name, addedTexts[i], start + 1, end - start - 1));
         }
         for (const auto &[name, far] : notSure) {
             const int s = index.positionOf(far.first), e = index.positionOf(far.first + far.second);
@@ -1579,7 +1658,7 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     for (std::size_t i = 0; i < adds.size(); ++i) {
         const auto r = edited.bookmark(adds[i].name);
         result.found.push_back(
-            row(adds[i].name, std::move(addedTexts[i]), r ? r->innerStart() : 0, r ? r->innerLength() : 0));
+            row(adds[i].name, addedTexts[i], r ? r->innerStart() : 0, r ? r->innerLength() : 0));
     }
     const std::vector<RtfMark> &marks = edited.scan().marks;
     for (const auto &[name, far] : notSure) {
@@ -1639,8 +1718,13 @@ ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QS
     batch->results.resize(batch->jobs.size());
     PlacingBatch *b = batch.get();
     std::vector<QByteArray> &buffers = m_workerBytes;
-    b->task = workers().start(b->jobs.size(), [b, &other, &buffers](std::size_t i, int worker) {
-        b->results[i] = placeDocument(b->jobs[i], b->bytes, other, buffers[std::size_t(worker)]);
+    MergeWorkers &pool = workers();
+    while (m_rowTexts.size() < std::size_t(pool.count()))
+        m_rowTexts.push_back(std::make_unique<MergeTextPool>());
+    std::vector<std::unique_ptr<MergeTextPool>> &texts = m_rowTexts;
+    b->task = pool.start(b->jobs.size(), [b, &other, &buffers, &texts](std::size_t i, int worker) {
+        const auto w = std::size_t(worker);
+        b->results[i] = placeDocument(b->jobs[i], b->bytes, other, buffers[w], *texts[w]);
     });
     return batch;
 }
@@ -1694,8 +1778,9 @@ QString ProjectMerge::RowKey(const MergeRow &row) const
 QStringList ProjectMerge::RowCells(const MergeRow &row) const
 {
     QString code, date, coder, comment;
+    const QString name = row.Name();
     if (m_hooks.CodeInfo)
-        m_hooks.CodeInfo(row.Name, code, date, coder, comment);
+        m_hooks.CodeInfo(name, code, date, coder, comment);
     // The code tree does not change while the result is shown: each code's category is asked once.
     auto category = m_categoryOf.constFind(code);
     if (category == m_categoryOf.constEnd())
@@ -1704,8 +1789,8 @@ QStringList ProjectMerge::RowCells(const MergeRow &row) const
     const QString description = row.Case >= 0 && std::size_t(row.Case) < CaseDescriptions.size()
                                     ? CaseDescriptions[std::size_t(row.Case)]
                                     : QString();
-    return {*category, code,        description, RowVariables.value(row.Variable), row.Text, coder, date,
-            comment,   RowKey(row), row.Name};
+    return {*category, code,        description, RowVariables.value(row.Variable), row.Text(), coder, date,
+            comment,   RowKey(row), name};
 }
 
 void ProjectMerge::appendCase(int otherRec, const QStringList &conversions)
@@ -1860,6 +1945,8 @@ void ProjectMerge::DoMerge(const MergeOptions &options, const MergeHooks &hooks)
     FoundRows.clear();
     NotFoundRows.clear();
     NotSureRows.clear();
+    for (const auto &texts : m_rowTexts)
+        texts->clear();
     SkippedTypeConflicts.clear();
     CaseDescriptions.clear();
     RowVariables.clear();

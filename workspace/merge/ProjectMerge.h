@@ -160,15 +160,42 @@ Placement PlaceCoding(const BookmarkDoc &source, const MarkFreeIndex &sourceInde
 // ---- the merge
 // One row of the result grids as the merge keeps it: the coding's name and text and where it
 // stands. The columns the grids show are made when asked (ProjectMerge::RowCells), so a merge of
-// many codings keeps little more than their texts.
+// many codings keeps little more than their texts. The name and the text are kept together in a
+// pool of the merge that made the row (MergeTextPool), valid while that merge lives.
 struct MergeRow {
-    QString Name;  // the coding's name
-    QString Text;  // its text, line breaks blanked
-    int RecNo = 0; // this project's record
-    int Start = 0; // the place in the document: start position and length
+    QString Name() const; // the coding's name
+    QString Text() const; // its text, line breaks blanked
+    int RecNo = 0;        // this project's record
+    int Start = 0;        // the place in the document: start position and length
     int Length = 0;
     int Variable = 0; // index in ProjectMerge::RowVariables
     int Case = 0;     // index in ProjectMerge::CaseDescriptions
+
+    // Where the name and then the text are kept: each in one byte a unit when all its units are
+    // below 256, else in two.
+    const char *Kept = nullptr;
+    int NameUnits = 0, TextUnits = 0;
+    bool NameWide = false, TextWide = false;
+};
+
+// The names and texts of result rows, copied into blocks that live as long as the pool: a merge
+// lists hundreds of thousands of rows, and a string of their own each would cost more in memory
+// than the texts themselves. Not shared between threads.
+class MergeTextPool
+{
+  public:
+    MergeTextPool() = default;
+    MergeTextPool(const MergeTextPool &) = delete;
+    MergeTextPool &operator=(const MergeTextPool &) = delete;
+    // Copies name and text into the pool and points the row at them.
+    void keep(MergeRow &row, QStringView name, QStringView text);
+    void clear();
+
+  private:
+    char *take(std::size_t bytes);
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_free = nullptr;
+    std::size_t m_left = 0;
 };
 
 struct MergeOptions {
@@ -270,6 +297,8 @@ class ProjectMerge
     MergeWorkers &workers();
     std::unique_ptr<MergeWorkers> m_workers;
     std::vector<QByteArray> m_workerBytes;
+    // The names and texts of the rows, one pool for each worker that makes rows.
+    std::vector<std::unique_ptr<MergeTextPool>> m_rowTexts;
     MergeHooks m_hooks;                           // the hooks of the last merge, for RowCells
     mutable QHash<QString, QString> m_categoryOf; // code -> category, as asked
     std::vector<QByteArray> m_spareBytes;         // document buffers of finished batches, for the next

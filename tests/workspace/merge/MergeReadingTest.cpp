@@ -102,7 +102,7 @@ Outcome merge(const QString &folder, bool declined)
         m.DoMerge(options, hooks);
         for (const auto *rows : {&m.FoundRows, &m.NotFoundRows, &m.NotSureRows})
             for (const MergeRow &row : *rows)
-                out.rows.emplace_back(row.Name, row.Text, row.RecNo, row.Start, row.Length);
+                out.rows.emplace_back(row.Name(), row.Text(), row.RecNo, row.Start, row.Length);
     }
     DbfTable &t = DM.Table1;
     const int field = t.fieldIndex("INTERVIEW");

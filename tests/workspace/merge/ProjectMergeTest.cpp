@@ -314,29 +314,29 @@ TEST_F(ProjectMergeTest, EveryPlacedCodingWrapsTheSameLettersAndTheRestAreListed
     EXPECT_GE(merge.AddedCodingCount, 5);
     int withCategory = 0;
     for (const MergeRow &row : merge.FoundRows) {
-        SCOPED_TRACE(row.Name.toStdString());
-        ASSERT_TRUE(lettersInA.count(row.Name));
-        EXPECT_EQ(lettersInA[row.Name], lettersInB[row.Name]);
+        SCOPED_TRACE(row.Name().toStdString());
+        ASSERT_TRUE(lettersInA.count(row.Name()));
+        EXPECT_EQ(lettersInA[row.Name()], lettersInB[row.Name()]);
         // The grid's columns, made from the row: the code's parts and category, the case, and a
         // key that finds the coding's place in the merged document.
         const QStringList cells = merge.RowCells(row);
         ASSERT_EQ(cells.size(), 10);
-        const CodingNameParts parts = ParseCodingString(row.Name);
+        const CodingNameParts parts = ParseCodingString(row.Name());
         const CodeTreeItem *code = codes.findCode(parts.code);
         EXPECT_EQ(cells[0], code && code->Parent ? code->Parent->Text : QString());
         EXPECT_EQ(cells[1], parts.code);
         EXPECT_EQ(cells[3], "INTERVIEW");
-        EXPECT_EQ(cells[4], row.Text);
+        EXPECT_EQ(cells[4], row.Text());
         EXPECT_EQ(cells[5], parts.coder);
         EXPECT_EQ(cells[6], parts.day);
-        EXPECT_EQ(cells[9], row.Name);
+        EXPECT_EQ(cells[9], row.Name());
         const QStringList key = cells[8].split('\t');
         ASSERT_EQ(key.size(), 4);
         EXPECT_EQ(key[3], "INTERVIEW");
         DM.Table1.go(key[0].toInt());
         EXPECT_EQ(cells[2], DM.Table1.text("NAME").trimmed());
         const BookmarkDoc doc(DM.Table1.blob(DM.Table1.fieldIndex("INTERVIEW")));
-        const auto range = doc.bookmark(row.Name);
+        const auto range = doc.bookmark(row.Name());
         ASSERT_TRUE(range);
         EXPECT_EQ(range->innerStart(), key[1].toInt());
         EXPECT_EQ(range->innerLength(), key[2].toInt());
@@ -346,7 +346,7 @@ TEST_F(ProjectMergeTest, EveryPlacedCodingWrapsTheSameLettersAndTheRestAreListed
     // Every coding of the paired cases is placed or listed; Erik's travel with his case.
     QStringList listed;
     for (const MergeRow &row : merge.NotFoundRows)
-        listed << row.Name;
+        listed << row.Name();
     for (const auto &[name, letters] : lettersInB) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(lettersInA.count(name) > 0 || listed.contains(name));
