@@ -258,8 +258,21 @@ bool copyNarrow(QStringView units, char *dst)
 {
     const char16_t *src = units.utf16();
     const qsizetype n = units.size();
+    qsizetype k = 0;
     char16_t high = 0;
-    for (qsizetype k = 0; k < n; ++k) {
+#if defined(__SSE2__)
+    // Eight units at a time: their low bytes packed, their high bytes gathered.
+    __m128i highs = _mm_setzero_si128();
+    for (; k + 8 <= n; k += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k));
+        highs = _mm_or_si128(highs, x);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + k), _mm_packus_epi16(x, x));
+    }
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_andnot_si128(lowBytes, highs), _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    for (; k < n; ++k) {
         high |= src[k];
         dst[k] = char(src[k]);
     }
@@ -1751,10 +1764,9 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
         const int caseIndex = int(CaseDescriptions.size());
         CaseDescriptions.push_back(hooks.CaseDescription ? hooks.CaseDescription(job.ownRec) : QString());
         const auto take = [caseIndex](std::vector<MergeRow> &placed, std::vector<MergeRow> &rows) {
-            for (MergeRow &row : placed) {
+            for (MergeRow &row : placed)
                 row.Case = caseIndex;
-                rows.push_back(std::move(row));
-            }
+            rows.insert(rows.end(), placed.begin(), placed.end());
         };
         take(r.found, FoundRows);
         take(r.notFound, NotFoundRows);

@@ -37,6 +37,9 @@ TEST(MergeTextPool, RowsGiveBackTheirNamesAndTexts)
         {QString::fromUtf8("Sant\u00e9:1&Zo\u00e9%2\u00a6"), wide},
         {wide, QString::fromUtf8("\u00ff\u00e0 la fin")},
         {QString(QChar(0x100)), QString(QChar(0xFF))},
+        // A unit above 255 among the first eight, after them, or at the very end.
+        {QString::fromUtf8("abcdefgh\u0100"), QString::fromUtf8("abcdefghijklmnop\u0101q")},
+        {QString::fromUtf8("abc\u0152defgh"), QString::fromUtf8("abcdefghijklmnopqrstuvw\u2019")},
         {"Code", QString(QChar(0))},
         // Longer than a block of the pool, before and after short ones.
         {"Long", QString(5'000'000, QChar(u'x')) + wide},

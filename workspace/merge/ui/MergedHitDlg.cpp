@@ -231,7 +231,7 @@ void TMergedHitDlg::retranslateUi()
     const MergeRowsModel *notSureRows = modelOf(NotSureGrid);
     int notSure = 0;
     for (int i = 0; i < notSureRows->listedCount(); ++i)
-        notSure += notSureRows->listedRow(i)->Name.isEmpty() ? 0 : 1;
+        notSure += notSureRows->listedRow(i)->NameUnits == 0 ? 0 : 1;
     PageControl->setTabText(2, tr("Not sure (%1)").arg(notSure));
     for (QCheckBox *b : {FoundMultiline, NotFoundMultiline, NotSureMultiline})
         b->setText(tr("Multiline cells"));

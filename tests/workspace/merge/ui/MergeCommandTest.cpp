@@ -492,9 +492,17 @@ TEST(MergedHitGrid, ManyRowsAreListedAndSizedAsTheyComeIntoView)
     const QString longText =
         QString("a passage long enough to wrap over several lines of the text column ").repeated(4);
     constexpr int Rows = 20000;
-    for (int i = 0; i < Rows; ++i)
-        merge.FoundRows.push_back({QString("Code%1:45000&Eve%%2").arg(i % 7).arg(i),
-                                   i % 3 ? "short" : longText, 1 + i % 2, 10 * i, 5, 0, i % 2});
+    MergeTextPool texts; // the rows' names and texts
+    for (int i = 0; i < Rows; ++i) {
+        MergeRow row;
+        row.RecNo = 1 + i % 2;
+        row.Start = 10 * i;
+        row.Length = 5;
+        row.Case = i % 2;
+        texts.keep(row, QString("Code%1:45000&Eve%%2").arg(i % 7).arg(i),
+                   i % 3 ? QString("short") : longText);
+        merge.FoundRows.push_back(row);
+    }
     TMergedHitDlg hits;
     hits.SetRows(merge);
     hits.show();

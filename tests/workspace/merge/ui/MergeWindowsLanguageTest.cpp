@@ -61,13 +61,21 @@ TEST_F(MergeWindowsLanguage, EveryWindowIsWholeAndTranslatedInBothLanguages)
                                       << faults.join(u'\n').toStdString();
     }
 
+    MergeTextPool texts; // the rows' names and texts, kept longer than the rows
+    const auto row = [&texts](const QString &name, int start) {
+        MergeRow r;
+        r.RecNo = 1;
+        r.Start = start;
+        r.Length = 5;
+        texts.keep(r, name, QStringLiteral("text"));
+        return r;
+    };
     ProjectMerge merge(lpj);
     merge.RowVariables = {"INTERVIEW"};
     merge.CaseDescriptions = {"Case one"};
-    merge.FoundRows.push_back({QStringLiteral("Work:45000&Eve%1"), QStringLiteral("text"), 1, 10, 5, 0, 0});
-    merge.NotFoundRows.push_back(
-        {QStringLiteral("Work:45000&Eve%2"), QStringLiteral("text"), 1, 20, 5, 0, 0});
-    merge.NotSureRows.push_back({QStringLiteral("Work:45000&Eve%3"), QStringLiteral("text"), 1, 30, 5, 0, 0});
+    merge.FoundRows.push_back(row(QStringLiteral("Work:45000&Eve%1"), 10));
+    merge.NotFoundRows.push_back(row(QStringLiteral("Work:45000&Eve%2"), 20));
+    merge.NotSureRows.push_back(row(QStringLiteral("Work:45000&Eve%3"), 30));
     auto *hits = new TMergedHitDlg(main.get());
     hits->setAttribute(Qt::WA_DeleteOnClose);
     hits->SetRows(merge);
