@@ -20,4 +20,35 @@ void PreferHugePages(void *data, std::size_t bytes)
 #endif
 }
 
+namespace
+{
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+constexpr std::size_t LargeFrom = 2 * HugePage;
+
+std::size_t largeSize(std::size_t bytes)
+{
+    return (bytes + HugePage - 1) & ~(HugePage - 1);
+}
+} // namespace
+
+void *AllocateLargeBlock(std::size_t bytes)
+{
+    if (bytes < LargeFrom)
+        return ::operator new(bytes);
+    if (bytes > std::size_t(-1) - HugePage)
+        throw std::bad_alloc();
+    const std::size_t size = largeSize(bytes);
+    void *block = ::operator new(size, std::align_val_t(HugePage));
+    PreferHugePages(block, size);
+    return block;
+}
+
+void FreeLargeBlock(void *block, std::size_t bytes) noexcept
+{
+    if (bytes < LargeFrom)
+        ::operator delete(block);
+    else
+        ::operator delete(block, std::align_val_t(HugePage));
+}
+
 } // namespace corvanel

@@ -304,9 +304,9 @@ QString MergeRow::Text() const
 char *MergeTextPool::take(std::size_t bytes)
 {
     if (bytes > m_left) {
-        constexpr std::size_t Block = std::size_t(4) << 20;
+        constexpr std::size_t Block = std::size_t(8) << 20;
         const std::size_t size = std::max(Block, bytes);
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        m_blocks.emplace_back(static_cast<char *>(AllocateLargeBlock(size)), FreeBlock{size});
         m_free = m_blocks.back().get();
         m_left = size;
     }
@@ -1763,7 +1763,7 @@ void ProjectMerge::finishBatch(PlacingBatch &batch, const MergeHooks &hooks)
             continue;
         const int caseIndex = int(CaseDescriptions.size());
         CaseDescriptions.push_back(hooks.CaseDescription ? hooks.CaseDescription(job.ownRec) : QString());
-        const auto take = [caseIndex](std::vector<MergeRow> &placed, std::vector<MergeRow> &rows) {
+        const auto take = [caseIndex](std::vector<MergeRow> &placed, MergeRows &rows) {
             for (MergeRow &row : placed)
                 row.Case = caseIndex;
             rows.insert(rows.end(), placed.begin(), placed.end());

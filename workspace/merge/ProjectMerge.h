@@ -13,6 +13,7 @@
 // match here are compared by their places in the text alone.
 
 #include "platform/richtext/BookmarkDoc.h"
+#include "platform/text/HugePages.h"
 
 #include <QHash>
 #include <QMap>
@@ -193,10 +194,17 @@ class MergeTextPool
 
   private:
     char *take(std::size_t bytes);
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    struct FreeBlock {
+        std::size_t bytes = 0;
+        void operator()(char *block) const noexcept { FreeLargeBlock(block, bytes); }
+    };
+    std::vector<std::unique_ptr<char[], FreeBlock>> m_blocks;
     char *m_free = nullptr;
     std::size_t m_left = 0;
 };
+
+// The rows of a result grid, in blocks of huge pages once they are many.
+using MergeRows = std::vector<MergeRow, LargeBlockAllocator<MergeRow>>;
 
 struct MergeOptions {
     QStringList MatchVars; // checked MatchVar items, in list order
@@ -260,7 +268,7 @@ class ProjectMerge
     void DoMerge(const MergeOptions &options, const MergeHooks &hooks);
     int MergedVariableCount = 0, ImportedCaseCount = 0, AddedCodingCount = 0, UnmatchedCodingCount = 0;
     int NotSureCount = 0;
-    std::vector<MergeRow> FoundRows, NotFoundRows, NotSureRows;
+    MergeRows FoundRows, NotFoundRows, NotSureRows;
     // What the rows refer to: the document variables and the descriptions of the rows' cases.
     QStringList RowVariables;
     std::vector<QString> CaseDescriptions;

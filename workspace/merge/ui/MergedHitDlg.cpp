@@ -44,7 +44,7 @@ QTableView *makeGrid(QWidget *parent, const char *name)
 
 // ---------------------------------------------------------------- the rows of a grid
 
-void MergeRowsModel::setRows(const ProjectMerge *merge, const std::vector<MergeRow> *rows)
+void MergeRowsModel::setRows(const ProjectMerge *merge, const MergeRows *rows)
 {
     beginResetModel();
     m_merge = merge;

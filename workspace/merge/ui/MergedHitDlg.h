@@ -28,7 +28,7 @@ class MergeRowsModel : public QAbstractTableModel
 {
   public:
     using QAbstractTableModel::QAbstractTableModel;
-    void setRows(const ProjectMerge *merge, const std::vector<MergeRow> *rows);
+    void setRows(const ProjectMerge *merge, const MergeRows *rows);
     void setTitles(const QStringList &titles);
     // The rows listed (the title row and the blank row left out).
     int listedCount() const { return int(m_listed.size()); }
@@ -46,7 +46,7 @@ class MergeRowsModel : public QAbstractTableModel
   private:
     const QStringList &cellsOf(int row) const;
     const ProjectMerge *m_merge = nullptr;
-    const std::vector<MergeRow> *m_rows = nullptr;
+    const MergeRows *m_rows = nullptr;
     std::vector<int> m_listed; // indexes in *m_rows
     QStringList m_titles;
     // The cells of the row asked last: a view asks for a row's columns one after another.
