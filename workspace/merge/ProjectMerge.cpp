@@ -1710,6 +1710,12 @@ ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QS
         m_spareBytes.pop_back();
     }
     QByteArray &bytes = batch->bytes;
+    if (bytes.capacity() == 0) {
+        // The batch's documents are read into one buffer that the batches after it reuse: room
+        // for a batch of documents of some ten kilobytes each, in huge pages where the system has them.
+        bytes.reserve(qsizetype(8) << 20);
+        PreferHugePages(bytes.data(), std::size_t(bytes.capacity()));
+    }
     const auto read = [&bytes](const DbfTable &table, int rec, int field) {
         const qsizetype start = bytes.size();
         table.appendMemoAt(table.recordData(rec), rec, field, bytes);
