@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,12 +46,22 @@ struct CodePage {
     bool doubleByte = false;
     bool asciiIdentity = false; // bytes below 0x80 stand for themselves
     const char *iconvName = nullptr;
+    // The unit of each byte written as a \'hh escape that a run of text takes in; 0 where the
+    // general path must see it (a control character other than the tab, a line or paragraph
+    // separator, a unit at or above U+D800).
+    std::array<char16_t, 256> plain{};
 
-    void noteAscii()
+    void noteTables()
     {
         asciiIdentity = true;
         for (int b = 0; b < 0x80; ++b)
             asciiIdentity = asciiIdentity && single[b] == char16_t(b);
+        for (int b = 0; b < 256; ++b) {
+            const char16_t ch = single[b];
+            const bool stops = (ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak ||
+                               ch == RtfScanner::ParagraphEnd || ch >= 0xD800;
+            plain[b] = stops ? 0 : ch;
+        }
     }
 };
 
@@ -149,7 +160,7 @@ const CodePage &cp1252Page()
         CodePage p;
         for (int b = 0; b < 256; ++b)
             p.single[b] = cp1252::toUnicode(static_cast<unsigned char>(b));
-        p.noteAscii();
+        p.noteTables();
         return p;
     }();
     return page;
@@ -192,7 +203,7 @@ const CodePage &codePage(int cp)
             }
         }
         iconv_close(cd);
-        page->noteAscii();
+        page->noteTables();
     }
     const CodePage *result = page.get();
     pages.emplace(cp, std::move(page));
@@ -517,11 +528,9 @@ struct Group {
     bool oldList = false;     // a paragraph's "{\*\pn ...}"
 };
 
-// The position text as it is built. Room for Slack units is always kept past the end, so that
-// a run of text is decoded 16 units at a time without a check per unit. (It is copied into the
-// QString at the end rather than built in it: allocated in that order, the scan's blocks leave
-// the heap as the previous scanner did, which keeps glibc from giving memory back to the system
-// and taking it again at every document.)
+// The position text as it is built, in the block of the string it becomes. Room for Slack units
+// is always kept past the end, so that a run of text is decoded 16 units at a time without a
+// check per unit; take() gives the string back cut to its length (the block shrinks in place).
 class UnitText
 {
   public:
@@ -552,21 +561,28 @@ class UnitText
         m_d[at] = c;
         ++m_len;
     }
-    QString text() const { return QString(reinterpret_cast<const QChar *>(m_d), m_len); }
+    QString take()
+    {
+        m_s.resize(m_len);
+        m_s.squeeze();
+        m_d = nullptr;
+        m_len = m_capacity = 0;
+        return std::move(m_s);
+    }
 
   private:
     void grow(qsizetype n)
     {
-        // Not a std::vector: the units past the end are written before they are read, so the
-        // block is not cleared first.
+        // The units past the end are written before they are read: the block is not cleared.
         m_capacity = n + Slack;
-        auto bigger = std::make_unique_for_overwrite<char16_t[]>(std::size_t(m_capacity));
+        QString bigger(m_capacity, Qt::Uninitialized);
+        char16_t *d = reinterpret_cast<char16_t *>(bigger.data());
         if (m_len > 0)
-            std::memcpy(bigger.get(), m_d, std::size_t(m_len) * sizeof(char16_t));
+            std::memcpy(d, m_d, std::size_t(m_len) * sizeof(char16_t));
         m_s = std::move(bigger);
-        m_d = m_s.get();
+        m_d = d;
     }
-    std::unique_ptr<char16_t[]> m_s;
+    QString m_s;
     char16_t *m_d = nullptr;
     qsizetype m_len = 0;
     qsizetype m_capacity = 0;
@@ -635,6 +651,58 @@ int plainRun(const unsigned char *p, int i, int n, const std::array<bool, 256> &
     return i;
 }
 
+// Decodes a mark's name, the bytes from j up to its closing brace at close (of the n bytes at p):
+// raw bytes, \'hh escapes and line ends, by the single-byte code page cp. The units go to out,
+// which has room for close - j + 16 of them. Returns how many, or -1 when the name holds anything
+// else (the general path then reads the group).
+int decodeName(const unsigned char *p, int j, int close, int n, const CodePage &cp, const CharTables &t,
+               char16_t *out)
+{
+    const auto &uni = cp.single;
+    const auto &hex = t.hex;
+    char16_t *d = out;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const bool ascii = cp.asciiIdentity;
+#endif
+    for (;;) {
+#if defined(__SSE2__)
+        // A run of raw bytes, 16 at a time while the input lasts (bytes past the brace are loaded
+        // but not taken: the run stops at the brace at the latest).
+        while (j + 16 <= n) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j));
+            const unsigned stop = specialMask(x);
+            const int k = stop ? __builtin_ctz(stop) : 16;
+            if (ascii && _mm_movemask_epi8(x) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(x, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(x, zero));
+            } else {
+                for (int m = 0; m < k; ++m)
+                    d[m] = uni[p[j + m]];
+            }
+            d += k;
+            j += k;
+            if (stop)
+                break;
+        }
+#endif
+        for (; !t.special[p[j]]; ++j) // the brace ends the run
+            *d++ = uni[p[j]];
+        if (j >= close)
+            return int(d - out);
+        const unsigned char c = p[j];
+        // The escape's bytes are read only while they are not the brace, which is no digit.
+        if (c == '\\' && p[j + 1] == '\'' && hex[p[j + 2]] >= 0 && hex[p[j + 3]] >= 0) {
+            *d++ = uni[std::size_t(hex[p[j + 2]] * 16 + hex[p[j + 3]])];
+            j += 4;
+        } else if (c == '\r' || c == '\n') {
+            ++j;
+        } else {
+            return -1;
+        }
+    }
+}
+
 // Writes the items of the bytes from s to e, one byte each, at b and x: begins s, s + 1, ... and
 // ends one further, four at a time.
 void fillByteItems(int *b, int *x, int s, int e)
@@ -655,14 +723,23 @@ void fillByteItems(int *b, int *x, int s, int e)
     }
 }
 
+// The marks of a scan as they are found, in a list the thread keeps from scan to scan: the scan's
+// own list is then allocated once, at its size, when they are moved into it.
+std::vector<RtfMark> &markList()
+{
+    thread_local std::vector<RtfMark> marks;
+    return marks;
+}
+
 class Scanner
 {
   public:
     Scanner(QByteArrayView bytes, int options, RtfScan &out)
         : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_out(out),
           m_offsets(options & RtfScanner::Offsets), m_formatting(options & RtfScanner::Formatting),
-          m_t(tables())
+          m_t(tables()), m_marks(markList())
     {
+        m_marks.clear();
     }
 
     ~Scanner()
@@ -846,14 +923,17 @@ class Scanner
         destinationText(cp.single[byte], b, e);
     }
 
-    // True when the body's text that follows can be read by textRun: a single-byte code page,
-    // no double-byte character begun, no \uN fallback to skip.
-    bool plainTextAhead()
+    // The code page of the body's text that follows when textRun can read it (a single-byte code
+    // page, no double-byte character begun, no \uN fallback to skip), else null.
+    const CodePage *plainTextAhead()
     {
-        return top().dest == Dest::Text && m_skip == 0 && m_leadByte < 0 && !page().doubleByte;
+        if (top().dest != Dest::Text || m_skip != 0 || m_leadByte >= 0)
+            return nullptr;
+        const CodePage &cp = page();
+        return cp.doubleByte ? nullptr : &cp;
     }
 
-    int textRun(int i);
+    int textRun(int i, const CodePage &cp);
     int textRunWithoutOffsets(int i, const CodePage &cp);
     void flushRunItems();
 
@@ -884,7 +964,7 @@ class Scanner
     {
         const int p0 = m_out.paragraphStarts.back();
         int marks = 0;
-        for (auto it = m_out.marks.rbegin(); it != m_out.marks.rend() && it->pos >= p0; ++it)
+        for (auto it = m_marks.rbegin(); it != m_marks.rend() && it->pos >= p0; ++it)
             ++marks;
         return pos() - p0 > marks;
     }
@@ -902,7 +982,7 @@ class Scanner
             m_out.itemBegin.insert(m_out.itemBegin.begin() + p0, b);
             m_out.itemEnd.insert(m_out.itemEnd.begin() + p0, b);
         }
-        for (RtfMark &m : m_out.marks)
+        for (RtfMark &m : m_marks)
             if (m.pos >= p0)
                 ++m.pos;
         for (RtfFormatRun &r : m_out.runs)
@@ -1034,6 +1114,7 @@ class Scanner
     const CharTables &m_t;
 
     UnitText m_buf;
+    std::vector<RtfMark> &m_marks; // the scan's marks until finish() moves them into it
     std::vector<Group> m_stack;
     int m_overflow = 0;
     bool m_ignorable = false;
@@ -1134,9 +1215,8 @@ void Scanner::destinationText(char16_t ch, int b, int e)
 // Stops at a group, a control word, or an escape the general path must see (a control
 // character, a line or paragraph separator, a unit at or above U+D800); returns where it
 // stopped.
-int Scanner::textRun(int i)
+int Scanner::textRun(int i, const CodePage &cp)
 {
-    const CodePage &cp = page();
     if (!m_offsets)
         return textRunWithoutOffsets(i, cp);
     const auto &special = m_t.special;
@@ -1178,12 +1258,9 @@ int Scanner::textRun(int i)
         if (c == '\\') {
             if (i + 3 >= m_n || m_p[i + 1] != '\'')
                 break;
-            const int h1 = m_t.hex[m_p[i + 2]], h2 = m_t.hex[m_p[i + 3]];
-            if (h1 < 0 || h2 < 0)
-                break;
-            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
-            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
-                ch >= 0xD800)
+            const int h = m_t.hex[m_p[i + 2]] << 4 | m_t.hex[m_p[i + 3]]; // negative for a bad digit
+            const char16_t ch = h >= 0 ? cp.plain[std::size_t(h)] : 0;
+            if (!ch)
                 break;
             open(i);
             m_buf.push_back(ch);
@@ -1219,106 +1296,106 @@ void Scanner::flushRunItems()
 // escapes between the runs with them.
 int Scanner::textRunWithoutOffsets(int i, const CodePage &cp)
 {
+    const unsigned char *const p = m_p;
+    const int n = m_n;
     const auto &special = m_t.special;
     const auto &hex = m_t.hex;
-    char16_t *begin = nullptr;
-    char16_t *dst = nullptr;
-    int at = -1;
-    bool shown = false; // a unit or a control byte was read
-    // Before the first unit: the table transition and the format, then room for the rest.
-    auto open = [&]() {
-        contentTransition(i);
-        noteFormat(pos());
-        at = pos();
-        begin = dst = m_buf.room(m_n - i);
+    const char16_t *const uni = cp.single.data();
+    const char16_t *const esc = cp.plain.data();
+    // The unit of the escape at i, or 0 when it is not one a run takes in.
+    auto escape = [&](int at) -> char16_t {
+        if (p[at + 1] != '\'')
+            return 0;
+        const int h = hex[p[at + 2]] << 4 | hex[p[at + 3]]; // negative for a bad digit
+        return h >= 0 ? esc[h] : 0;
     };
-#if defined(__SSE2__)
-    // 16 bytes at a time while they last, the escapes and line ends between the runs read here.
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= m_n) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + i));
-        const unsigned stop = specialMask(x);
-        const int k = stop ? __builtin_ctz(stop) : 16;
-        if (k > 0) {
-            if (!dst)
-                open();
-            if (_mm_movemask_epi8(x) == 0 && cp.asciiIdentity) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
-            } else {
-                for (int j = 0; j < k; ++j)
-                    dst[j] = cp.single[m_p[i + j]];
-            }
-            dst += k;
-            i += k;
-            shown = true;
-            if (!stop)
-                continue;
-        }
-        const unsigned char c = m_p[i];
+    // Line ends and control bytes before the first unit take no position.
+    for (;; ++i) {
+        if (i >= n)
+            return i;
+        const unsigned char c = p[i];
+        if (!special[c])
+            break;
         if (c == '\\') {
             // An escape cut by the end of the input is left to the general reader.
-            if (i + 3 >= m_n || m_p[i + 1] != '\'')
-                break;
-            const int h1 = hex[m_p[i + 2]], h2 = hex[m_p[i + 3]];
-            if (h1 < 0 || h2 < 0)
-                break;
-            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
-            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
-                ch >= 0xD800)
-                break;
-            if (!dst)
-                open();
+            if (i + 3 >= n || !escape(i))
+                return i;
+            break;
+        }
+        if (c == '{' || c == '}')
+            return i;
+        if (c != '\r' && c != '\n')
+            m_ignorable = false; // a control byte: nothing to show
+    }
+    // Before the first unit: the table transition and the format, then room for the rest.
+    m_ignorable = false;
+    contentTransition(i);
+    noteFormat(pos());
+    const int at = pos();
+    char16_t *const begin = m_buf.room(n - i);
+    char16_t *dst = begin;
+#if defined(__SSE2__)
+    // 16 bytes at a time while an escape at the last of them is still whole in the input; the
+    // escapes and line ends between the runs are read here.
+    const __m128i zero = _mm_setzero_si128();
+    const bool ascii = cp.asciiIdentity;
+    while (i + 19 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const unsigned stop = specialMask(x);
+        if (ascii && _mm_movemask_epi8(x) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
+        } else {
+            const int k = stop ? __builtin_ctz(stop) : 16;
+            for (int j = 0; j < k; ++j)
+                dst[j] = uni[p[i + j]];
+        }
+        if (!stop) {
+            dst += 16;
+            i += 16;
+            continue;
+        }
+        const int k = __builtin_ctz(stop);
+        dst += k;
+        i += k;
+        const unsigned char c = p[i];
+        if (c == '\\') {
+            const char16_t ch = escape(i);
+            if (!ch)
+                goto done;
             *dst++ = ch;
-            shown = true;
             i += 4;
             continue;
         }
         if (c == '{' || c == '}')
-            break;
-        if (c != '\r' && c != '\n')
-            shown = true; // a control byte: nothing to show
-        ++i;
+            goto done;
+        ++i; // a line end or a control byte: no position
     }
 #endif
-    while (i < m_n) {
-        const unsigned char c = m_p[i];
+    while (i < n) {
+        const unsigned char c = p[i];
         if (!special[c]) {
-            if (!dst)
-                open();
-            i = plainRun(m_p, i, m_n, special, cp, dst);
-            shown = true;
+            *dst++ = uni[c];
+            ++i;
             continue;
         }
         if (c == '\\') {
-            if (i + 3 >= m_n || m_p[i + 1] != '\'')
+            const char16_t ch = i + 3 < n ? escape(i) : 0;
+            if (!ch)
                 break;
-            const int h1 = hex[m_p[i + 2]], h2 = hex[m_p[i + 3]];
-            if (h1 < 0 || h2 < 0)
-                break;
-            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
-            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
-                ch >= 0xD800)
-                break;
-            if (!dst)
-                open();
             *dst++ = ch;
-            shown = true;
             i += 4;
             continue;
         }
         if (c == '{' || c == '}')
             break;
-        if (c != '\r' && c != '\n')
-            shown = true; // a control byte: nothing to show
         ++i;
     }
-    if (shown)
-        m_ignorable = false;
-    if (dst) {
-        m_buf.added(dst - begin);
-        noteHidden(at, pos());
-    }
+#if defined(__SSE2__)
+done:
+#endif
+    m_buf.added(dst - begin);
+    noteHidden(at, pos());
     return i;
 }
 
@@ -1373,7 +1450,7 @@ void Scanner::closeGroup(int end)
         m.byteBegin = g.begin;
         m.byteEnd = end;
         put(RtfScanner::ObjectChar, g.begin, end);
-        m_out.marks.push_back(std::move(m));
+        m_marks.push_back(std::move(m));
         m_name.clear();
         break;
     }
@@ -1438,7 +1515,7 @@ int Scanner::markGroup(int i)
     if (word.kind != RtfMarkWord::Mark)
         return i;
     const bool isStart = word.isStart;
-    int j = word.nameBegin;
+    const int j = word.nameBegin;
     const CodePage &cp = page();
     if (cp.doubleByte)
         return i;
@@ -1446,29 +1523,21 @@ int Scanner::markGroup(int i)
     if (!brace)
         return i;
     const int close = int(static_cast<const unsigned char *>(brace) - m_p);
-    const auto &uni = cp.single;
-    const auto &special = m_t.special;
-    // Room for the name and for the 16 units plainRun may write past it.
-    QString name(close - j + 16, Qt::Uninitialized);
-    char16_t *const nameBegin = reinterpret_cast<char16_t *>(name.data());
-    char16_t *d = nameBegin;
-    for (;;) {
-        j = plainRun(m_p, j, m_n, special, cp, d); // stops at the closing brace at the latest
-        if (j >= close)
-            break;
-        const unsigned char c = m_p[j];
-        if (c == '\\' && j + 3 < close && m_p[j + 1] == '\'' && m_t.hex[m_p[j + 2]] >= 0 &&
-            m_t.hex[m_p[j + 3]] >= 0) {
-            *d++ = uni[std::size_t(m_t.hex[m_p[j + 2]] * 16 + m_t.hex[m_p[j + 3]])];
-            j += 4;
-        } else if (c == '\r' || c == '\n') {
-            ++j;
-        } else {
-            return i;
-        }
+    // The name is decoded on the stack (or, when long, in a block of its own) and then copied
+    // into a string of its exact length: one allocation per mark.
+    const std::size_t room = std::size_t(close - j) + 16; // decodeName writes up to 16 units ahead
+    std::array<char16_t, 256> local;
+    std::unique_ptr<char16_t[]> heap;
+    char16_t *units = local.data();
+    if (room > local.size()) {
+        heap = std::make_unique_for_overwrite<char16_t[]>(room);
+        units = heap.get();
     }
-    name.truncate(qsizetype(d - nameBegin));
-    const int end = j + 1;
+    const int length = decodeName(m_p, j, close, m_n, cp, m_t, units);
+    if (length < 0)
+        return i;
+    QString name(reinterpret_cast<const QChar *>(units), length);
+    const int end = close + 1;
     // What opening and closing the group leave behind.
     m_skip = 0;
     m_fmtDirty = true;
@@ -1483,7 +1552,7 @@ int Scanner::markGroup(int i)
     m.byteBegin = i;
     m.byteEnd = end;
     put(RtfScanner::ObjectChar, i, end);
-    m_out.marks.push_back(std::move(m));
+    m_marks.push_back(std::move(m));
     return end;
 }
 
@@ -2023,8 +2092,9 @@ void Scanner::scanRtf()
         }
         if (c == '\\') {
             // Escaped characters in the body's text are read with the text around them.
-            if (i + 1 < m_n && m_p[i + 1] == '\'' && plainTextAhead()) {
-                const int next = textRun(i);
+            const CodePage *cp = i + 1 < m_n && m_p[i + 1] == '\'' ? plainTextAhead() : nullptr;
+            if (cp) {
+                const int next = textRun(i, *cp);
                 if (next > i) {
                     i = next;
                     continue;
@@ -2043,8 +2113,8 @@ void Scanner::scanRtf()
             ++i;
             continue;
         }
-        if (plainTextAhead()) {
-            i = textRun(i);
+        if (const CodePage *cp = plainTextAhead()) {
+            i = textRun(i, *cp);
             continue;
         }
         const Dest d = top().dest;
@@ -2168,7 +2238,12 @@ void Scanner::finish()
                 m_buf[k] = u'\uFFFD';
         }
     }
-    m_out.text = m_buf.text();
+    m_out.text = m_buf.take();
+    m_out.marks.reserve(m_marks.size());
+    std::move(m_marks.begin(), m_marks.end(), std::back_inserter(m_out.marks));
+    m_marks.clear();
+    if (m_marks.capacity() > 4096)
+        std::vector<RtfMark>().swap(m_marks); // not kept after a document of many marks
 }
 
 } // namespace
