@@ -651,24 +651,28 @@ int plainRun(const unsigned char *p, int i, int n, const std::array<bool, 256> &
     return i;
 }
 
-// Decodes a mark's name, the bytes from j up to its closing brace at close (of the n bytes at p):
-// raw bytes, \'hh escapes and line ends, by the single-byte code page cp. The units go to out,
-// which has room for close - j + 16 of them. Returns how many, or -1 when the name holds anything
-// else (the general path then reads the group).
-int decodeName(const unsigned char *p, int j, int close, int n, const CodePage &cp, const CharTables &t,
-               char16_t *out)
+// Decodes a mark's name, the bytes from j up to its closing brace (of the n bytes at p): raw
+// bytes, \'hh escapes and line ends, by the single-byte code page cp. The units go to out, which
+// has room for room units (at least 32). Returns how many, with the brace's offset in close; -1
+// when the name holds anything else or has no brace (the general path then reads the group); -2
+// when the name needs more room than close - j + 32 units.
+int decodeName(const unsigned char *p, int j, int n, const CodePage &cp, const CharTables &t, char16_t *out,
+               int room, int &close)
 {
     const auto &uni = cp.single;
     const auto &hex = t.hex;
     char16_t *d = out;
+    // Past it, a run of 16 units and the units of a cut run (up to 15) might not fit.
+    const char16_t *const last = out + room - 32;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const bool ascii = cp.asciiIdentity;
 #endif
     for (;;) {
+        if (d > last)
+            return -2;
 #if defined(__SSE2__)
-        // A run of raw bytes, 16 at a time while the input lasts (bytes past the brace are loaded
-        // but not taken: the run stops at the brace at the latest).
+        // A run of raw bytes, 16 at a time while the input lasts.
         while (j + 16 <= n) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j));
             const unsigned stop = specialMask(x);
@@ -684,15 +688,20 @@ int decodeName(const unsigned char *p, int j, int close, int n, const CodePage &
             j += k;
             if (stop)
                 break;
+            if (d > last)
+                return -2;
         }
 #endif
-        for (; !t.special[p[j]]; ++j) // the brace ends the run
+        for (; j < n && !t.special[p[j]]; ++j)
             *d++ = uni[p[j]];
-        if (j >= close)
-            return int(d - out);
+        if (j >= n)
+            return -1;
         const unsigned char c = p[j];
-        // The escape's bytes are read only while they are not the brace, which is no digit.
-        if (c == '\\' && p[j + 1] == '\'' && hex[p[j + 2]] >= 0 && hex[p[j + 3]] >= 0) {
+        if (c == '}') {
+            close = j;
+            return int(d - out);
+        }
+        if (c == '\\' && j + 3 < n && p[j + 1] == '\'' && hex[p[j + 2]] >= 0 && hex[p[j + 3]] >= 0) {
             *d++ = uni[std::size_t(hex[p[j + 2]] * 16 + hex[p[j + 3]])];
             j += 4;
         } else if (c == '\r' || c == '\n') {
@@ -760,6 +769,12 @@ class Scanner
 
     void contentTransition(int byteBegin)
     {
+        if (m_inTable || top().para.inTable)
+            tableTransition(byteBegin);
+    }
+
+    void tableTransition(int byteBegin)
+    {
         const bool intbl = top().para.inTable;
         if (intbl && !m_inTable)
             startTable(byteBegin);
@@ -799,14 +814,20 @@ class Scanner
     // One unit at the end of the position text.
     void put(char16_t ch, int b, int e)
     {
+        putUnit(ch, b, e);
+        if (RtfScanner::endsBlock(ch))
+            newParagraph();
+    }
+
+    // put() for a unit that does not end a block.
+    void putUnit(char16_t ch, int b, int e)
+    {
         noteFormat(pos());
         m_buf.push_back(ch);
         if (m_offsets) {
             m_out.itemBegin.push_back(b);
             m_out.itemEnd.push_back(e);
         }
-        if (RtfScanner::endsBlock(ch))
-            newParagraph();
     }
 
     void newParagraph()
@@ -1519,21 +1540,22 @@ int Scanner::markGroup(int i)
     const CodePage &cp = page();
     if (cp.doubleByte)
         return i;
-    const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j));
-    if (!brace)
-        return i;
-    const int close = int(static_cast<const unsigned char *>(brace) - m_p);
     // The name is decoded on the stack (or, when long, in a block of its own) and then copied
     // into a string of its exact length: one allocation per mark.
-    const std::size_t room = std::size_t(close - j) + 16; // decodeName writes up to 16 units ahead
     std::array<char16_t, 256> local;
+    int close = -1;
+    int length = decodeName(m_p, j, m_n, cp, m_t, local.data(), int(local.size()), close);
+    const char16_t *units = local.data();
     std::unique_ptr<char16_t[]> heap;
-    char16_t *units = local.data();
-    if (room > local.size()) {
-        heap = std::make_unique_for_overwrite<char16_t[]>(room);
+    if (length == -2) {
+        const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j));
+        if (!brace)
+            return i;
+        const int room = int(static_cast<const unsigned char *>(brace) - m_p) - j + 32;
+        heap = std::make_unique_for_overwrite<char16_t[]>(std::size_t(room));
+        length = decodeName(m_p, j, m_n, cp, m_t, heap.get(), room, close);
         units = heap.get();
     }
-    const int length = decodeName(m_p, j, close, m_n, cp, m_t, units);
     if (length < 0)
         return i;
     QString name(reinterpret_cast<const QChar *>(units), length);
@@ -1551,7 +1573,7 @@ int Scanner::markGroup(int i)
     m.pos = pos();
     m.byteBegin = i;
     m.byteEnd = end;
-    put(RtfScanner::ObjectChar, i, end);
+    putUnit(RtfScanner::ObjectChar, i, end);
     m_marks.push_back(std::move(m));
     return end;
 }
