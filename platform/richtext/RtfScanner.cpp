@@ -713,46 +713,63 @@ int decodeName(const unsigned char *p, int j, int n, const CodePage &cp, const C
     const auto &uni = cp.single;
     const auto &hex = t.hex;
     char16_t *d = out;
-    // Past it, a run of 16 units and the units of a cut run (up to 15) might not fit.
+    // Past it, 16 units might not fit.
     const char16_t *const last = out + room - 32;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const bool ascii = cp.asciiIdentity;
+    // 16 bytes at a time while an escape at the last of them is still whole in the input: the
+    // bytes up to the first stop (stopMask) are ASCII and widened as they are.
+    if (cp.asciiIdentity) {
+        const __m128i zero = _mm_setzero_si128();
+        while (j + 19 <= n) {
+            if (d > last)
+                return -2;
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j));
+            const unsigned stop = stopMask(x);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(x, zero));
+            if (!stop) {
+                d += 16;
+                j += 16;
+                continue;
+            }
+            const int k = __builtin_ctz(stop);
+            d += k;
+            j += k;
+            const unsigned char c = p[j];
+            if (c == '}') {
+                close = j;
+                return int(d - out);
+            }
+            if (c == '\\') {
+                const int h = hex[p[j + 2]] << 4 | hex[p[j + 3]]; // negative for a bad digit
+                if (p[j + 1] != '\'' || h < 0)
+                    return -1;
+                *d++ = uni[std::size_t(h)];
+                j += 4;
+            } else if (c == '\r' || c == '\n') {
+                ++j;
+            } else if (!t.special[c]) {
+                *d++ = uni[c]; // from 0x80, or a tab
+                ++j;
+            } else {
+                return -1;
+            }
+        }
+    }
 #endif
     for (;;) {
         if (d > last)
             return -2;
-#if defined(__SSE2__)
-        // A run of raw bytes, 16 at a time while the input lasts.
-        while (j + 16 <= n) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j));
-            const unsigned stop = specialMask(x);
-            const int k = stop ? __builtin_ctz(stop) : 16;
-            if (ascii && _mm_movemask_epi8(x) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(x, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(x, zero));
-            } else {
-                for (int m = 0; m < k; ++m)
-                    d[m] = uni[p[j + m]];
-            }
-            d += k;
-            j += k;
-            if (stop)
-                break;
-            if (d > last)
-                return -2;
-        }
-#endif
-        for (; j < n && !t.special[p[j]]; ++j)
-            *d++ = uni[p[j]];
         if (j >= n)
             return -1;
         const unsigned char c = p[j];
-        if (c == '}') {
+        if (!t.special[c]) {
+            *d++ = uni[c];
+            ++j;
+        } else if (c == '}') {
             close = j;
             return int(d - out);
-        }
-        if (c == '\\' && j + 3 < n && p[j + 1] == '\'' && hex[p[j + 2]] >= 0 && hex[p[j + 3]] >= 0) {
+        } else if (c == '\\' && j + 3 < n && p[j + 1] == '\'' && hex[p[j + 2]] >= 0 && hex[p[j + 3]] >= 0) {
             *d++ = uni[std::size_t(hex[p[j + 2]] * 16 + hex[p[j + 3]])];
             j += 4;
         } else if (c == '\r' || c == '\n') {
@@ -851,7 +868,7 @@ class Scanner
             m_out.runs.push_back({at, f});
     }
 
-    void noteHidden(int from, int to)
+    [[gnu::always_inline]] void noteHidden(int from, int to)
     {
         if (!top().chr.hidden || from >= to)
             return;
@@ -871,7 +888,7 @@ class Scanner
     }
 
     // put() for a unit that does not end a block.
-    void putUnit(char16_t ch, int b, int e)
+    [[gnu::always_inline]] void putUnit(char16_t ch, int b, int e)
     {
         noteFormat(pos());
         m_buf.push_back(ch);
@@ -1158,7 +1175,7 @@ class Scanner
     }
 
     void closeGroup(int end);
-    int markGroup(int i);
+    int markGroup(int i, const CodePage *known = nullptr);
 
     // ---- control words
     int control(int i);
@@ -1366,7 +1383,9 @@ void Scanner::flushRunItems()
 }
 
 // textRun when no byte ranges are kept: the units go straight into the position text, the
-// escapes between the runs with them.
+// escapes between the runs with them. A bookmark mark met in the text is read here too (as the
+// general path would read it next) and the run goes on after it: its position splits the run's
+// hidden run, and the table transition and the format it leaves are those the run has.
 int Scanner::textRunWithoutOffsets(int i, const CodePage &cp)
 {
     const unsigned char *const p = m_p;
@@ -1455,7 +1474,7 @@ int Scanner::textRunWithoutOffsets(int i, const CodePage &cp)
                 // A mark is read here and the run goes on after it; another group ends the run.
                 m_buf.added(dst - begin);
                 noteHidden(at, pos());
-                const int next = markGroup(i);
+                const int next = markGroup(i, &cp);
                 if (next == i) {
                     m_notMarkAt = i;
                     return i;
@@ -1604,7 +1623,7 @@ void Scanner::closeGroup(int end)
 // effect of opening the group, its control words, its name and closing it. The name's bytes are
 // raw bytes, \\'hh escapes and line ends; for anything else (or a mark that could not be a mark
 // here) nothing is read and i is returned, so that the general path reads the group.
-int Scanner::markGroup(int i)
+int Scanner::markGroup(int i, const CodePage *known)
 {
     const Group &parent = m_stack.back();
     if (parent.dest != Dest::Text || m_stack.size() < 2 || int(m_stack.size()) + 1 >= MaxDepth ||
@@ -1615,7 +1634,7 @@ int Scanner::markGroup(int i)
         return i;
     const bool isStart = word.isStart;
     const int j = word.nameBegin;
-    const CodePage &cp = page();
+    const CodePage &cp = known ? *known : page(); // known: the page of the text around the group
     if (cp.doubleByte)
         return i;
     // The name is decoded on the stack (or, when long, in a block of its own) and then copied
