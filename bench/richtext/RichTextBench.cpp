@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 using namespace corvanel;
@@ -43,25 +44,52 @@ std::int64_t corpusBytes()
     return n;
 }
 
+// Seconds taken by f.
+template <typename F> double seconds(F f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The scanner alone, with the options of its callers: none (walks), Offsets (BookmarkDoc's
-// edits), Formatting (RichDocument). Prints the time per byte of the documents.
+// edits), Formatting (RichDocument). Prints the time per byte of the documents and, beside it,
+// its anchor: the same documents widened to strings as Latin-1 (QString::fromLatin1), timed in
+// the same iterations ("anchorMB", and "ratio" = scan's MB/s / anchor's, which holds better than
+// either on a busy machine). It checks that every document's marks and text were read.
 void BM_ScanCorpus(benchmark::State &state)
 {
     const auto &docs = corpus();
     const int options = int(state.range(0));
     std::size_t marks = 0;
     std::int64_t units = 0;
+    double scanSeconds = 0, anchorSeconds = 0;
     for (auto _ : state) {
         marks = 0;
         units = 0;
-        for (const QByteArray &d : docs) {
-            const RtfScan scan = RtfScanner::scan(d, options);
-            marks += scan.marks.size();
-            units += scan.text.size();
-        }
+        scanSeconds += seconds([&] {
+            for (const QByteArray &d : docs) {
+                const RtfScan scan = RtfScanner::scan(d, options);
+                marks += scan.marks.size();
+                units += scan.text.size();
+            }
+        });
         benchmark::DoNotOptimize(marks);
+        state.PauseTiming();
+        std::int64_t widened = 0;
+        anchorSeconds += seconds([&] {
+            for (const QByteArray &d : docs)
+                widened += QString::fromLatin1(d).size();
+        });
+        benchmark::DoNotOptimize(widened);
+        if (widened != corpusBytes())
+            state.SkipWithError("the anchor did not widen every document");
+        state.ResumeTiming();
     }
+    const double megabytes = double(state.iterations() * corpusBytes()) / 1e6;
     state.counters["MB"] = megabytesPerSecond(state.iterations() * corpusBytes());
+    state.counters["anchorMB"] = megabytes / anchorSeconds;
+    state.counters["ratio"] = anchorSeconds / scanSeconds;
     state.counters["marks"] = double(marks);
     // Every document's 50 codings have a start and an end mark, and its text was read.
     if (marks != 10000 * 100 || units < corpusBytes() / 2)

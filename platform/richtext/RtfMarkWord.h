@@ -2,7 +2,8 @@
 // The opening of a bookmark mark's group, "{\*\bkmkstart name}" or "{\*\bkmkend name}" (the \*
 // may be missing), as every reader of marks in the bytes recognises it.
 
-#include <string_view>
+#include <cstdint>
+#include <cstring>
 
 namespace corvanel
 {
@@ -23,14 +24,21 @@ inline RtfMarkWord ReadRtfMarkWord(const unsigned char *p, int i, int n)
     int j = i + 1;
     if (j + 1 < n && p[j] == '\\' && p[j + 1] == '*')
         j += 2;
-    static constexpr std::string_view Start("\\bkmkstart"), End("\\bkmkend");
-    const std::string_view rest(reinterpret_cast<const char *>(p + j), std::size_t(n - j));
     RtfMarkWord w;
-    if (rest.starts_with(Start)) {
+    // The words' first eight bytes are compared as one number ("\bkmkend" is all of its word).
+    if (n - j < 8)
+        return w;
+    const auto eight = [](const void *bytes) {
+        std::uint64_t v;
+        std::memcpy(&v, bytes, sizeof v);
+        return v;
+    };
+    const std::uint64_t first = eight(p + j);
+    if (first == eight("\\bkmkend")) {
+        j += 8;
+    } else if (first == eight("\\bkmksta") && n - j >= 10 && p[j + 8] == 'r' && p[j + 9] == 't') {
         w.isStart = true;
-        j += int(Start.size());
-    } else if (rest.starts_with(End)) {
-        j += int(End.size());
+        j += 10;
     } else {
         return w;
     }

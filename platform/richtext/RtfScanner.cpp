@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,12 +46,22 @@ struct CodePage {
     bool doubleByte = false;
     bool asciiIdentity = false; // bytes below 0x80 stand for themselves
     const char *iconvName = nullptr;
+    // The unit of each byte written as a \'hh escape that a run of text takes in; 0 where the
+    // general path must see it (a control character other than the tab, a line or paragraph
+    // separator, a unit at or above U+D800).
+    std::array<char16_t, 256> plain{};
 
-    void noteAscii()
+    void noteTables()
     {
         asciiIdentity = true;
         for (int b = 0; b < 0x80; ++b)
             asciiIdentity = asciiIdentity && single[b] == char16_t(b);
+        for (int b = 0; b < 256; ++b) {
+            const char16_t ch = single[b];
+            const bool stops = (ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak ||
+                               ch == RtfScanner::ParagraphEnd || ch >= 0xD800;
+            plain[b] = stops ? 0 : ch;
+        }
     }
 };
 
@@ -149,7 +160,7 @@ const CodePage &cp1252Page()
         CodePage p;
         for (int b = 0; b < 256; ++b)
             p.single[b] = cp1252::toUnicode(static_cast<unsigned char>(b));
-        p.noteAscii();
+        p.noteTables();
         return p;
     }();
     return page;
@@ -192,7 +203,7 @@ const CodePage &codePage(int cp)
             }
         }
         iconv_close(cd);
-        page->noteAscii();
+        page->noteTables();
     }
     const CodePage *result = page.get();
     pages.emplace(cp, std::move(page));
@@ -302,168 +313,207 @@ enum class Kw : std::uint8_t {
     Blue,
 };
 
-constexpr std::uint32_t kwHash(std::string_view s)
+struct KeywordEntry {
+    std::string_view text;
+    Kw kw;
+};
+
+constexpr KeywordEntry keywordList[] = {
+    {"fonttbl", Kw::FontTbl},
+    {"colortbl", Kw::ColorTbl},
+    {"pict", Kw::Pict},
+    {"bkmkstart", Kw::BkmkStart},
+    {"bkmkend", Kw::BkmkEnd},
+    {"shppict", Kw::ShpPict},
+    {"stylesheet", Kw::SkipDest},
+    {"info", Kw::SkipDest},
+    {"header", Kw::SkipDest},
+    {"headerl", Kw::SkipDest},
+    {"headerr", Kw::SkipDest},
+    {"headerf", Kw::SkipDest},
+    {"footer", Kw::SkipDest},
+    {"footerl", Kw::SkipDest},
+    {"footerr", Kw::SkipDest},
+    {"footerf", Kw::SkipDest},
+    {"footnote", Kw::KeepDest},
+    {"annotation", Kw::KeepDest},
+    {"atnid", Kw::KeepDest},
+    {"atnauthor", Kw::KeepDest},
+    {"xe", Kw::KeepDest},
+    {"tc", Kw::KeepDest},
+    {"txe", Kw::KeepDest},
+    {"listtable", Kw::SkipDest},
+    {"listoverridetable", Kw::SkipDest},
+    {"revtbl", Kw::SkipDest},
+    {"rsidtbl", Kw::SkipDest},
+    {"generator", Kw::SkipDest},
+    {"fldinst", Kw::FldInst},
+    {"field", Kw::Field},
+    {"listtext", Kw::SkipDest},
+    {"pntext", Kw::SkipDest},
+    {"objdata", Kw::SkipDest},
+    {"nonshppict", Kw::SkipDest},
+    {"shpinst", Kw::SkipDest},
+    {"nonesttables", Kw::SkipDest},
+    {"nesttableprops", Kw::SkipDest},
+    {"private", Kw::SkipDest},
+    {"pn", Kw::Pn},
+    {"pntxta", Kw::SkipDest},
+    {"pntxtb", Kw::SkipDest},
+    {"template", Kw::SkipDest},
+    {"ftnsep", Kw::SkipDest},
+    {"ftnsepc", Kw::SkipDest},
+    {"aftnsep", Kw::SkipDest},
+    {"aftnsepc", Kw::SkipDest},
+    {"background", Kw::SkipDest},
+    {"filetbl", Kw::SkipDest},
+    {"themedata", Kw::SkipDest},
+    {"colorschememapping", Kw::SkipDest},
+    {"datastore", Kw::SkipDest},
+    {"latentstyles", Kw::SkipDest},
+    {"pgdsctbl", Kw::SkipDest},
+    {"xmlnstbl", Kw::SkipDest},
+    {"userprops", Kw::SkipDest},
+    {"docvar", Kw::SkipDest},
+    {"formfield", Kw::SkipDest},
+    {"datafield", Kw::SkipDest},
+    {"par", Kw::Par},
+    {"sect", Kw::Par},
+    {"page", Kw::Par},
+    {"line", Kw::Line},
+    {"column", Kw::Line},
+    {"tab", Kw::Tab},
+    {"cell", Kw::Cell},
+    {"row", Kw::Row},
+    {"nestcell", Kw::NestCell},
+    {"emdash", Kw::Emdash},
+    {"endash", Kw::Endash},
+    {"emspace", Kw::Emspace},
+    {"enspace", Kw::Enspace},
+    {"qmspace", Kw::Qmspace},
+    {"bullet", Kw::Bullet},
+    {"lquote", Kw::Lquote},
+    {"rquote", Kw::Rquote},
+    {"ldblquote", Kw::Ldblquote},
+    {"rdblquote", Kw::Rdblquote},
+    {"zwj", Kw::Zwj},
+    {"zwnj", Kw::Zwnj},
+    {"ltrmark", Kw::Ltrmark},
+    {"rtlmark", Kw::Rtlmark},
+    {"u", Kw::U},
+    {"uc", Kw::Uc},
+    {"bin", Kw::Bin},
+    {"plain", Kw::Plain},
+    {"b", Kw::B},
+    {"i", Kw::I},
+    {"strike", Kw::Strike},
+    {"striked", Kw::Strike},
+    {"ul", Kw::Ul},
+    {"uld", Kw::Uld},
+    {"uldb", Kw::Uldb},
+    {"uldash", Kw::Uldash},
+    {"ulwave", Kw::Ulwave},
+    {"ulw", Kw::Ulw},
+    {"ulnone", Kw::Ulnone},
+    {"v", Kw::V},
+    {"caps", Kw::Caps},
+    {"super", Kw::Super},
+    {"sub", Kw::Sub},
+    {"nosupersub", Kw::NoSuperSub},
+    {"f", Kw::F},
+    {"fs", Kw::Fs},
+    {"cf", Kw::Cf},
+    {"cb", Kw::Cb},
+    {"highlight", Kw::Highlight},
+    {"chcbpat", Kw::Highlight},
+    {"deff", Kw::Deff},
+    {"fcharset", Kw::Fcharset},
+    {"cpg", Kw::Cpg},
+    {"ansicpg", Kw::Ansicpg},
+    {"ls", Kw::Ls},
+    {"ilvl", Kw::Ilvl},
+    {"pard", Kw::Pard},
+    {"ql", Kw::Ql},
+    {"qc", Kw::Qc},
+    {"qr", Kw::Qr},
+    {"qj", Kw::Qj},
+    {"li", Kw::Li},
+    {"ri", Kw::Ri},
+    {"fi", Kw::Fi},
+    {"sb", Kw::Sb},
+    {"sa", Kw::Sa},
+    {"tx", Kw::Tx},
+    {"tqr", Kw::Tqr},
+    {"tqc", Kw::Tqc},
+    {"tqdec", Kw::Tqdec},
+    {"intbl", Kw::Intbl},
+    {"itap", Kw::Itap},
+    {"trowd", Kw::Trowd},
+    {"cellx", Kw::Cellx},
+    {"picwgoal", Kw::Picwgoal},
+    {"pichgoal", Kw::Pichgoal},
+    {"picscalex", Kw::Picscalex},
+    {"picscaley", Kw::Picscaley},
+    {"pngblip", Kw::Pngblip},
+    {"jpegblip", Kw::Jpegblip},
+    {"emfblip", Kw::Emfblip},
+    {"wmetafile", Kw::Wmetafile},
+    {"dibitmap", Kw::Dibitmap},
+    {"wbitmap", Kw::Wbitmap},
+    {"red", Kw::Red},
+    {"green", Kw::Green},
+    {"blue", Kw::Blue},
+};
+
+// The words above in an open-addressed table, found by their length and their first, middle and
+// last letters.
+class KeywordTable
 {
-    std::uint32_t h = 2166136261u;
-    for (char c : s)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
-}
+  public:
+    KeywordTable()
+    {
+        for (const KeywordEntry &e : keywordList) {
+            std::size_t k = slot(e.text);
+            while (m_slots[k].length > 0)
+                k = (k + 1) % Size;
+            m_slots[k] = {std::uint8_t(e.text.size()), e.kw, {}};
+            std::memcpy(m_slots[k].text, e.text.data(), e.text.size());
+        }
+    }
+
+    Kw find(std::string_view w) const
+    {
+        if (w.empty() || w.size() > MaxLength)
+            return Kw::Unknown;
+        for (std::size_t k = slot(w);; k = (k + 1) % Size) {
+            const Slot &s = m_slots[k];
+            if (s.length == 0)
+                return Kw::Unknown;
+            if (s.length == w.size() && std::equal(w.begin(), w.end(), s.text))
+                return s.kw;
+        }
+    }
+
+  private:
+    static constexpr std::size_t Size = 512;
+    static constexpr std::size_t MaxLength = 23;
+    struct Slot {
+        std::uint8_t length = 0; // 0: empty
+        Kw kw = Kw::Unknown;
+        char text[MaxLength];
+    };
+    static std::size_t slot(std::string_view w)
+    {
+        const auto c = [&](std::size_t k) { return std::size_t(static_cast<unsigned char>(w[k])); };
+        return (w.size() * 97 + c(0) * 31 + c(w.size() / 2) * 7 + c(w.size() - 1) * 131) % Size;
+    }
+    std::array<Slot, Size> m_slots{};
+};
 
 Kw keyword(std::string_view w)
 {
-#define KW(text, value)                                                                                      \
-    case kwHash(text):                                                                                       \
-        return w == text ? Kw::value : Kw::Unknown;
-    switch (kwHash(w)) {
-        KW("fonttbl", FontTbl)
-        KW("colortbl", ColorTbl)
-        KW("pict", Pict)
-        KW("bkmkstart", BkmkStart)
-        KW("bkmkend", BkmkEnd)
-        KW("shppict", ShpPict)
-        KW("stylesheet", SkipDest)
-        KW("info", SkipDest)
-        KW("header", SkipDest)
-        KW("headerl", SkipDest)
-        KW("headerr", SkipDest)
-        KW("headerf", SkipDest)
-        KW("footer", SkipDest)
-        KW("footerl", SkipDest)
-        KW("footerr", SkipDest)
-        KW("footerf", SkipDest)
-        KW("footnote", KeepDest)
-        KW("annotation", KeepDest)
-        KW("atnid", KeepDest)
-        KW("atnauthor", KeepDest)
-        KW("xe", KeepDest)
-        KW("tc", KeepDest)
-        KW("txe", KeepDest)
-        KW("listtable", SkipDest)
-        KW("listoverridetable", SkipDest)
-        KW("revtbl", SkipDest)
-        KW("rsidtbl", SkipDest)
-        KW("generator", SkipDest)
-        KW("fldinst", FldInst)
-        KW("field", Field)
-        KW("listtext", SkipDest)
-        KW("pntext", SkipDest)
-        KW("objdata", SkipDest)
-        KW("nonshppict", SkipDest)
-        KW("shpinst", SkipDest)
-        KW("nonesttables", SkipDest)
-        KW("nesttableprops", SkipDest)
-        KW("private", SkipDest)
-        KW("pn", Pn)
-        KW("pntxta", SkipDest)
-        KW("pntxtb", SkipDest)
-        KW("template", SkipDest)
-        KW("ftnsep", SkipDest)
-        KW("ftnsepc", SkipDest)
-        KW("aftnsep", SkipDest)
-        KW("aftnsepc", SkipDest)
-        KW("background", SkipDest)
-        KW("filetbl", SkipDest)
-        KW("themedata", SkipDest)
-        KW("colorschememapping", SkipDest)
-        KW("datastore", SkipDest)
-        KW("latentstyles", SkipDest)
-        KW("pgdsctbl", SkipDest)
-        KW("xmlnstbl", SkipDest)
-        KW("userprops", SkipDest)
-        KW("docvar", SkipDest)
-        KW("formfield", SkipDest)
-        KW("datafield", SkipDest)
-        KW("par", Par)
-        KW("sect", Par)
-        KW("page", Par)
-        KW("line", Line)
-        KW("column", Line)
-        KW("tab", Tab)
-        KW("cell", Cell)
-        KW("row", Row)
-        KW("nestcell", NestCell)
-        KW("emdash", Emdash)
-        KW("endash", Endash)
-        KW("emspace", Emspace)
-        KW("enspace", Enspace)
-        KW("qmspace", Qmspace)
-        KW("bullet", Bullet)
-        KW("lquote", Lquote)
-        KW("rquote", Rquote)
-        KW("ldblquote", Ldblquote)
-        KW("rdblquote", Rdblquote)
-        KW("zwj", Zwj)
-        KW("zwnj", Zwnj)
-        KW("ltrmark", Ltrmark)
-        KW("rtlmark", Rtlmark)
-        KW("u", U)
-        KW("uc", Uc)
-        KW("bin", Bin)
-        KW("plain", Plain)
-        KW("b", B)
-        KW("i", I)
-        KW("strike", Strike)
-        KW("striked", Strike)
-        KW("ul", Ul)
-        KW("uld", Uld)
-        KW("uldb", Uldb)
-        KW("uldash", Uldash)
-        KW("ulwave", Ulwave)
-        KW("ulw", Ulw)
-        KW("ulnone", Ulnone)
-        KW("v", V)
-        KW("caps", Caps)
-        KW("super", Super)
-        KW("sub", Sub)
-        KW("nosupersub", NoSuperSub)
-        KW("f", F)
-        KW("fs", Fs)
-        KW("cf", Cf)
-        KW("cb", Cb)
-        KW("highlight", Highlight)
-        KW("chcbpat", Highlight)
-        KW("deff", Deff)
-        KW("fcharset", Fcharset)
-        KW("cpg", Cpg)
-        KW("ansicpg", Ansicpg)
-        KW("ls", Ls)
-        KW("ilvl", Ilvl)
-        KW("pard", Pard)
-        KW("ql", Ql)
-        KW("qc", Qc)
-        KW("qr", Qr)
-        KW("qj", Qj)
-        KW("li", Li)
-        KW("ri", Ri)
-        KW("fi", Fi)
-        KW("sb", Sb)
-        KW("sa", Sa)
-        KW("tx", Tx)
-        KW("tqr", Tqr)
-        KW("tqc", Tqc)
-        KW("tqdec", Tqdec)
-        KW("intbl", Intbl)
-        KW("itap", Itap)
-        KW("trowd", Trowd)
-        KW("cellx", Cellx)
-        KW("picwgoal", Picwgoal)
-        KW("pichgoal", Pichgoal)
-        KW("picscalex", Picscalex)
-        KW("picscaley", Picscaley)
-        KW("pngblip", Pngblip)
-        KW("jpegblip", Jpegblip)
-        KW("emfblip", Emfblip)
-        KW("wmetafile", Wmetafile)
-        KW("dibitmap", Dibitmap)
-        KW("wbitmap", Wbitmap)
-        KW("red", Red)
-        KW("green", Green)
-        KW("blue", Blue)
-    default:
-        return Kw::Unknown;
-    }
-#undef KW
+    static const KeywordTable table;
+    return table.find(w);
 }
 
 struct CharTables {
@@ -517,11 +567,9 @@ struct Group {
     bool oldList = false;     // a paragraph's "{\*\pn ...}"
 };
 
-// The position text as it is built. Room for Slack units is always kept past the end, so that
-// a run of text is decoded 16 units at a time without a check per unit. (It is copied into the
-// QString at the end rather than built in it: allocated in that order, the scan's blocks leave
-// the heap as the previous scanner did, which keeps glibc from giving memory back to the system
-// and taking it again at every document.)
+// The position text as it is built, in the block of the string it becomes. Room for Slack units
+// is always kept past the end, so that a run of text is decoded 16 units at a time without a
+// check per unit; take() gives the string back cut to its length (the block shrinks in place).
 class UnitText
 {
   public:
@@ -552,21 +600,28 @@ class UnitText
         m_d[at] = c;
         ++m_len;
     }
-    QString text() const { return QString(reinterpret_cast<const QChar *>(m_d), m_len); }
+    QString take()
+    {
+        m_s.resize(m_len);
+        m_s.squeeze();
+        m_d = nullptr;
+        m_len = m_capacity = 0;
+        return std::move(m_s);
+    }
 
   private:
     void grow(qsizetype n)
     {
-        // Not a std::vector: the units past the end are written before they are read, so the
-        // block is not cleared first.
+        // The units past the end are written before they are read: the block is not cleared.
         m_capacity = n + Slack;
-        auto bigger = std::make_unique_for_overwrite<char16_t[]>(std::size_t(m_capacity));
+        QString bigger(m_capacity, Qt::Uninitialized);
+        char16_t *d = reinterpret_cast<char16_t *>(bigger.data());
         if (m_len > 0)
-            std::memcpy(bigger.get(), m_d, std::size_t(m_len) * sizeof(char16_t));
+            std::memcpy(d, m_d, std::size_t(m_len) * sizeof(char16_t));
         m_s = std::move(bigger);
-        m_d = m_s.get();
+        m_d = d;
     }
-    std::unique_ptr<char16_t[]> m_s;
+    QString m_s;
     char16_t *m_d = nullptr;
     qsizetype m_len = 0;
     qsizetype m_capacity = 0;
@@ -584,6 +639,18 @@ inline unsigned specialMask(__m128i x)
         _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))),
         _mm_cmpeq_epi8(x, _mm_set1_epi8('\\')));
     return unsigned(_mm_movemask_epi8(_mm_or_si128(control, brace)));
+}
+
+// specialMask and more, in fewer steps: the bits of the special bytes and of the bytes that do not
+// stand for themselves in every code page (0x80 and above) or that a mask of control bytes takes
+// in with them (the tab). Bytes of no bit are ASCII and not special.
+inline unsigned stopMask(__m128i x)
+{
+    const __m128i low = _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)); // below 0x20 or from 0x80, signed
+    const __m128i brace = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))),
+        _mm_cmpeq_epi8(x, _mm_set1_epi8('\\')));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(low, brace)));
 }
 #endif
 
@@ -635,6 +702,84 @@ int plainRun(const unsigned char *p, int i, int n, const std::array<bool, 256> &
     return i;
 }
 
+// Decodes a mark's name, the bytes from j up to its closing brace (of the n bytes at p): raw
+// bytes, \'hh escapes and line ends, by the single-byte code page cp. The units go to out, which
+// has room for room units (at least 32). Returns how many, with the brace's offset in close; -1
+// when the name holds anything else or has no brace (the general path then reads the group); -2
+// when the name needs more room than close - j + 32 units.
+int decodeName(const unsigned char *p, int j, int n, const CodePage &cp, const CharTables &t, char16_t *out,
+               int room, int &close)
+{
+    const auto &uni = cp.single;
+    const auto &hex = t.hex;
+    char16_t *d = out;
+    // Past it, 16 units might not fit.
+    const char16_t *const last = out + room - 32;
+#if defined(__SSE2__)
+    // 16 bytes at a time while an escape at the last of them is still whole in the input: the
+    // bytes up to the first stop (stopMask) are ASCII and widened as they are.
+    if (cp.asciiIdentity) {
+        const __m128i zero = _mm_setzero_si128();
+        while (j + 19 <= n) {
+            if (d > last)
+                return -2;
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j));
+            const unsigned stop = stopMask(x);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(x, zero));
+            if (!stop) {
+                d += 16;
+                j += 16;
+                continue;
+            }
+            const int k = __builtin_ctz(stop);
+            d += k;
+            j += k;
+            const unsigned char c = p[j];
+            if (c == '}') {
+                close = j;
+                return int(d - out);
+            }
+            if (c == '\\') {
+                const int h = hex[p[j + 2]] << 4 | hex[p[j + 3]]; // negative for a bad digit
+                if (p[j + 1] != '\'' || h < 0)
+                    return -1;
+                *d++ = uni[std::size_t(h)];
+                j += 4;
+            } else if (c == '\r' || c == '\n') {
+                ++j;
+            } else if (!t.special[c]) {
+                *d++ = uni[c]; // from 0x80, or a tab
+                ++j;
+            } else {
+                return -1;
+            }
+        }
+    }
+#endif
+    for (;;) {
+        if (d > last)
+            return -2;
+        if (j >= n)
+            return -1;
+        const unsigned char c = p[j];
+        if (!t.special[c]) {
+            *d++ = uni[c];
+            ++j;
+        } else if (c == '}') {
+            close = j;
+            return int(d - out);
+        } else if (c == '\\' && j + 3 < n && p[j + 1] == '\'' && hex[p[j + 2]] >= 0 && hex[p[j + 3]] >= 0) {
+            *d++ = uni[std::size_t(hex[p[j + 2]] * 16 + hex[p[j + 3]])];
+            j += 4;
+        } else if (c == '\r' || c == '\n') {
+            ++j;
+        } else {
+            return -1;
+        }
+    }
+}
+
 // Writes the items of the bytes from s to e, one byte each, at b and x: begins s, s + 1, ... and
 // ends one further, four at a time.
 void fillByteItems(int *b, int *x, int s, int e)
@@ -655,14 +800,23 @@ void fillByteItems(int *b, int *x, int s, int e)
     }
 }
 
+// The marks of a scan as they are found, in a list the thread keeps from scan to scan: the scan's
+// own list is then allocated once, at its size, when they are moved into it.
+std::vector<RtfMark> &markList()
+{
+    thread_local std::vector<RtfMark> marks;
+    return marks;
+}
+
 class Scanner
 {
   public:
     Scanner(QByteArrayView bytes, int options, RtfScan &out)
         : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_out(out),
           m_offsets(options & RtfScanner::Offsets), m_formatting(options & RtfScanner::Formatting),
-          m_t(tables())
+          m_t(tables()), m_marks(markList())
     {
+        m_marks.clear();
     }
 
     ~Scanner()
@@ -682,6 +836,12 @@ class Scanner
     int pos() const { return int(m_buf.size()); }
 
     void contentTransition(int byteBegin)
+    {
+        if (m_inTable || top().para.inTable)
+            tableTransition(byteBegin);
+    }
+
+    void tableTransition(int byteBegin)
     {
         const bool intbl = top().para.inTable;
         if (intbl && !m_inTable)
@@ -708,7 +868,7 @@ class Scanner
             m_out.runs.push_back({at, f});
     }
 
-    void noteHidden(int from, int to)
+    [[gnu::always_inline]] void noteHidden(int from, int to)
     {
         if (!top().chr.hidden || from >= to)
             return;
@@ -722,14 +882,20 @@ class Scanner
     // One unit at the end of the position text.
     void put(char16_t ch, int b, int e)
     {
+        putUnit(ch, b, e);
+        if (RtfScanner::endsBlock(ch))
+            newParagraph();
+    }
+
+    // put() for a unit that does not end a block.
+    [[gnu::always_inline]] void putUnit(char16_t ch, int b, int e)
+    {
         noteFormat(pos());
         m_buf.push_back(ch);
         if (m_offsets) {
             m_out.itemBegin.push_back(b);
             m_out.itemEnd.push_back(e);
         }
-        if (RtfScanner::endsBlock(ch))
-            newParagraph();
     }
 
     void newParagraph()
@@ -846,14 +1012,17 @@ class Scanner
         destinationText(cp.single[byte], b, e);
     }
 
-    // True when the body's text that follows can be read by textRun: a single-byte code page,
-    // no double-byte character begun, no \uN fallback to skip.
-    bool plainTextAhead()
+    // The code page of the body's text that follows when textRun can read it (a single-byte code
+    // page, no double-byte character begun, no \uN fallback to skip), else null.
+    const CodePage *plainTextAhead()
     {
-        return top().dest == Dest::Text && m_skip == 0 && m_leadByte < 0 && !page().doubleByte;
+        if (top().dest != Dest::Text || m_skip != 0 || m_leadByte >= 0)
+            return nullptr;
+        const CodePage &cp = page();
+        return cp.doubleByte ? nullptr : &cp;
     }
 
-    int textRun(int i);
+    int textRun(int i, const CodePage &cp);
     int textRunWithoutOffsets(int i, const CodePage &cp);
     void flushRunItems();
 
@@ -884,7 +1053,7 @@ class Scanner
     {
         const int p0 = m_out.paragraphStarts.back();
         int marks = 0;
-        for (auto it = m_out.marks.rbegin(); it != m_out.marks.rend() && it->pos >= p0; ++it)
+        for (auto it = m_marks.rbegin(); it != m_marks.rend() && it->pos >= p0; ++it)
             ++marks;
         return pos() - p0 > marks;
     }
@@ -902,7 +1071,7 @@ class Scanner
             m_out.itemBegin.insert(m_out.itemBegin.begin() + p0, b);
             m_out.itemEnd.insert(m_out.itemEnd.begin() + p0, b);
         }
-        for (RtfMark &m : m_out.marks)
+        for (RtfMark &m : m_marks)
             if (m.pos >= p0)
                 ++m.pos;
         for (RtfFormatRun &r : m_out.runs)
@@ -1006,7 +1175,7 @@ class Scanner
     }
 
     void closeGroup(int end);
-    int markGroup(int i);
+    int markGroup(int i, const CodePage *known = nullptr);
 
     // ---- control words
     int control(int i);
@@ -1034,6 +1203,7 @@ class Scanner
     const CharTables &m_t;
 
     UnitText m_buf;
+    std::vector<RtfMark> &m_marks; // the scan's marks until finish() moves them into it
     std::vector<Group> m_stack;
     int m_overflow = 0;
     bool m_ignorable = false;
@@ -1045,6 +1215,7 @@ class Scanner
     int m_runItems = 0;
     bool m_fmtDirty = true;
     bool m_surrogates = false;
+    int m_notMarkAt = -1; // a group that textRun found not to be a mark
 
     // destination collections
     char m_pendingTabKind = 'l';
@@ -1134,9 +1305,8 @@ void Scanner::destinationText(char16_t ch, int b, int e)
 // Stops at a group, a control word, or an escape the general path must see (a control
 // character, a line or paragraph separator, a unit at or above U+D800); returns where it
 // stopped.
-int Scanner::textRun(int i)
+int Scanner::textRun(int i, const CodePage &cp)
 {
-    const CodePage &cp = page();
     if (!m_offsets)
         return textRunWithoutOffsets(i, cp);
     const auto &special = m_t.special;
@@ -1178,12 +1348,9 @@ int Scanner::textRun(int i)
         if (c == '\\') {
             if (i + 3 >= m_n || m_p[i + 1] != '\'')
                 break;
-            const int h1 = m_t.hex[m_p[i + 2]], h2 = m_t.hex[m_p[i + 3]];
-            if (h1 < 0 || h2 < 0)
-                break;
-            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
-            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
-                ch >= 0xD800)
+            const int h = m_t.hex[m_p[i + 2]] << 4 | m_t.hex[m_p[i + 3]]; // negative for a bad digit
+            const char16_t ch = h >= 0 ? cp.plain[std::size_t(h)] : 0;
+            if (!ch)
                 break;
             open(i);
             m_buf.push_back(ch);
@@ -1216,109 +1383,137 @@ void Scanner::flushRunItems()
 }
 
 // textRun when no byte ranges are kept: the units go straight into the position text, the
-// escapes between the runs with them.
+// escapes between the runs with them. A bookmark mark met in the text is read here too (as the
+// general path would read it next) and the run goes on after it: its position splits the run's
+// hidden run, and the table transition and the format it leaves are those the run has.
 int Scanner::textRunWithoutOffsets(int i, const CodePage &cp)
 {
+    const unsigned char *const p = m_p;
+    const int n = m_n;
     const auto &special = m_t.special;
     const auto &hex = m_t.hex;
-    char16_t *begin = nullptr;
-    char16_t *dst = nullptr;
-    int at = -1;
-    bool shown = false; // a unit or a control byte was read
-    // Before the first unit: the table transition and the format, then room for the rest.
-    auto open = [&]() {
-        contentTransition(i);
-        noteFormat(pos());
-        at = pos();
-        begin = dst = m_buf.room(m_n - i);
+    const char16_t *const uni = cp.single.data();
+    const char16_t *const esc = cp.plain.data();
+    // The unit of the escape at i, or 0 when it is not one a run takes in.
+    auto escape = [&](int at) -> char16_t {
+        if (p[at + 1] != '\'')
+            return 0;
+        const int h = hex[p[at + 2]] << 4 | hex[p[at + 3]]; // negative for a bad digit
+        return h >= 0 ? esc[h] : 0;
     };
-#if defined(__SSE2__)
-    // 16 bytes at a time while they last, the escapes and line ends between the runs read here.
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= m_n) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + i));
-        const unsigned stop = specialMask(x);
-        const int k = stop ? __builtin_ctz(stop) : 16;
-        if (k > 0) {
-            if (!dst)
-                open();
-            if (_mm_movemask_epi8(x) == 0 && cp.asciiIdentity) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
-            } else {
-                for (int j = 0; j < k; ++j)
-                    dst[j] = cp.single[m_p[i + j]];
-            }
-            dst += k;
-            i += k;
-            shown = true;
-            if (!stop)
-                continue;
-        }
-        const unsigned char c = m_p[i];
+    // Line ends and control bytes before the first unit take no position.
+    for (;; ++i) {
+        if (i >= n)
+            return i;
+        const unsigned char c = p[i];
+        if (!special[c])
+            break;
         if (c == '\\') {
             // An escape cut by the end of the input is left to the general reader.
-            if (i + 3 >= m_n || m_p[i + 1] != '\'')
-                break;
-            const int h1 = hex[m_p[i + 2]], h2 = hex[m_p[i + 3]];
-            if (h1 < 0 || h2 < 0)
-                break;
-            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
-            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
-                ch >= 0xD800)
-                break;
-            if (!dst)
-                open();
-            *dst++ = ch;
-            shown = true;
-            i += 4;
-            continue;
+            if (i + 3 >= n || !escape(i))
+                return i;
+            break;
         }
         if (c == '{' || c == '}')
-            break;
+            return i;
         if (c != '\r' && c != '\n')
-            shown = true; // a control byte: nothing to show
-        ++i;
+            m_ignorable = false; // a control byte: nothing to show
+    }
+    // Before the first unit: the table transition and the format, then room for the rest.
+    m_ignorable = false;
+    contentTransition(i);
+    noteFormat(pos());
+    int at = pos();
+    char16_t *begin = m_buf.room(n - i);
+    char16_t *dst = begin;
+#if defined(__SSE2__)
+    // 16 bytes at a time while an escape at the last of them is still whole in the input; the
+    // escapes and line ends between the runs are read here. Bytes up to the first stop are ASCII
+    // and widened as they are, the bytes from 0x80 and tabs through the code page's table.
+    if (cp.asciiIdentity) {
+        const __m128i zero = _mm_setzero_si128();
+        while (i + 19 <= n) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            const unsigned stop = stopMask(x);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
+            if (!stop) {
+                dst += 16;
+                i += 16;
+                continue;
+            }
+            const int k = __builtin_ctz(stop);
+            dst += k;
+            i += k;
+            const unsigned char c = p[i];
+            if (c == '\\') {
+                const char16_t ch = escape(i);
+                if (!ch)
+                    goto done;
+                *dst++ = ch;
+                i += 4;
+                continue;
+            }
+            if (!special[c]) {
+                // Up to the next special byte of the 16 from here (while they are in the input),
+                // by the table.
+                if (i + 16 > n) {
+                    *dst++ = uni[c];
+                    ++i;
+                    continue;
+                }
+                const unsigned more = specialMask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)));
+                const int m = more ? __builtin_ctz(more) : 16;
+                for (int j = 0; j < m; ++j)
+                    dst[j] = uni[p[i + j]];
+                dst += m;
+                i += m;
+                continue;
+            }
+            if (c == '{') {
+                // A mark is read here and the run goes on after it; another group ends the run.
+                m_buf.added(dst - begin);
+                noteHidden(at, pos());
+                const int next = markGroup(i, &cp);
+                if (next == i) {
+                    m_notMarkAt = i;
+                    return i;
+                }
+                i = next;
+                at = pos();
+                begin = dst = m_buf.room(n - i);
+                continue;
+            }
+            if (c == '}')
+                goto done;
+            ++i; // a line end or a control byte: no position
+        }
     }
 #endif
-    while (i < m_n) {
-        const unsigned char c = m_p[i];
+    while (i < n) {
+        const unsigned char c = p[i];
         if (!special[c]) {
-            if (!dst)
-                open();
-            i = plainRun(m_p, i, m_n, special, cp, dst);
-            shown = true;
+            *dst++ = uni[c];
+            ++i;
             continue;
         }
         if (c == '\\') {
-            if (i + 3 >= m_n || m_p[i + 1] != '\'')
+            const char16_t ch = i + 3 < n ? escape(i) : 0;
+            if (!ch)
                 break;
-            const int h1 = hex[m_p[i + 2]], h2 = hex[m_p[i + 3]];
-            if (h1 < 0 || h2 < 0)
-                break;
-            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
-            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
-                ch >= 0xD800)
-                break;
-            if (!dst)
-                open();
             *dst++ = ch;
-            shown = true;
             i += 4;
             continue;
         }
         if (c == '{' || c == '}')
             break;
-        if (c != '\r' && c != '\n')
-            shown = true; // a control byte: nothing to show
         ++i;
     }
-    if (shown)
-        m_ignorable = false;
-    if (dst) {
-        m_buf.added(dst - begin);
-        noteHidden(at, pos());
-    }
+#if defined(__SSE2__)
+done:
+#endif
+    m_buf.added(dst - begin);
+    noteHidden(at, pos());
     return i;
 }
 
@@ -1373,7 +1568,7 @@ void Scanner::closeGroup(int end)
         m.byteBegin = g.begin;
         m.byteEnd = end;
         put(RtfScanner::ObjectChar, g.begin, end);
-        m_out.marks.push_back(std::move(m));
+        m_marks.push_back(std::move(m));
         m_name.clear();
         break;
     }
@@ -1428,7 +1623,7 @@ void Scanner::closeGroup(int end)
 // effect of opening the group, its control words, its name and closing it. The name's bytes are
 // raw bytes, \\'hh escapes and line ends; for anything else (or a mark that could not be a mark
 // here) nothing is read and i is returned, so that the general path reads the group.
-int Scanner::markGroup(int i)
+int Scanner::markGroup(int i, const CodePage *known)
 {
     const Group &parent = m_stack.back();
     if (parent.dest != Dest::Text || m_stack.size() < 2 || int(m_stack.size()) + 1 >= MaxDepth ||
@@ -1438,37 +1633,30 @@ int Scanner::markGroup(int i)
     if (word.kind != RtfMarkWord::Mark)
         return i;
     const bool isStart = word.isStart;
-    int j = word.nameBegin;
-    const CodePage &cp = page();
+    const int j = word.nameBegin;
+    const CodePage &cp = known ? *known : page(); // known: the page of the text around the group
     if (cp.doubleByte)
         return i;
-    const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j));
-    if (!brace)
-        return i;
-    const int close = int(static_cast<const unsigned char *>(brace) - m_p);
-    const auto &uni = cp.single;
-    const auto &special = m_t.special;
-    // Room for the name and for the 16 units plainRun may write past it.
-    QString name(close - j + 16, Qt::Uninitialized);
-    char16_t *const nameBegin = reinterpret_cast<char16_t *>(name.data());
-    char16_t *d = nameBegin;
-    for (;;) {
-        j = plainRun(m_p, j, m_n, special, cp, d); // stops at the closing brace at the latest
-        if (j >= close)
-            break;
-        const unsigned char c = m_p[j];
-        if (c == '\\' && j + 3 < close && m_p[j + 1] == '\'' && m_t.hex[m_p[j + 2]] >= 0 &&
-            m_t.hex[m_p[j + 3]] >= 0) {
-            *d++ = uni[std::size_t(m_t.hex[m_p[j + 2]] * 16 + m_t.hex[m_p[j + 3]])];
-            j += 4;
-        } else if (c == '\r' || c == '\n') {
-            ++j;
-        } else {
+    // The name is decoded on the stack (or, when long, in a block of its own) and then copied
+    // into a string of its exact length: one allocation per mark.
+    std::array<char16_t, 256> local;
+    int close = -1;
+    int length = decodeName(m_p, j, m_n, cp, m_t, local.data(), int(local.size()), close);
+    const char16_t *units = local.data();
+    std::unique_ptr<char16_t[]> heap;
+    if (length == -2) {
+        const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j));
+        if (!brace)
             return i;
-        }
+        const int room = int(static_cast<const unsigned char *>(brace) - m_p) - j + 32;
+        heap = std::make_unique_for_overwrite<char16_t[]>(std::size_t(room));
+        length = decodeName(m_p, j, m_n, cp, m_t, heap.get(), room, close);
+        units = heap.get();
     }
-    name.truncate(qsizetype(d - nameBegin));
-    const int end = j + 1;
+    if (length < 0)
+        return i;
+    QString name(reinterpret_cast<const QChar *>(units), length);
+    const int end = close + 1;
     // What opening and closing the group leave behind.
     m_skip = 0;
     m_fmtDirty = true;
@@ -1482,8 +1670,8 @@ int Scanner::markGroup(int i)
     m.pos = pos();
     m.byteBegin = i;
     m.byteEnd = end;
-    put(RtfScanner::ObjectChar, i, end);
-    m_out.marks.push_back(std::move(m));
+    putUnit(RtfScanner::ObjectChar, i, end);
+    m_marks.push_back(std::move(m));
     return end;
 }
 
@@ -1987,7 +2175,7 @@ void Scanner::scanRtf()
     while (i < m_n) {
         const unsigned char c = m_p[i];
         if (c == '{') {
-            if (const int next = markGroup(i); next > i) {
+            if (const int next = i != m_notMarkAt ? markGroup(i) : i; next > i) {
                 i = next;
                 continue;
             }
@@ -2023,8 +2211,9 @@ void Scanner::scanRtf()
         }
         if (c == '\\') {
             // Escaped characters in the body's text are read with the text around them.
-            if (i + 1 < m_n && m_p[i + 1] == '\'' && plainTextAhead()) {
-                const int next = textRun(i);
+            const CodePage *cp = i + 1 < m_n && m_p[i + 1] == '\'' ? plainTextAhead() : nullptr;
+            if (cp) {
+                const int next = textRun(i, *cp);
                 if (next > i) {
                     i = next;
                     continue;
@@ -2043,8 +2232,8 @@ void Scanner::scanRtf()
             ++i;
             continue;
         }
-        if (plainTextAhead()) {
-            i = textRun(i);
+        if (const CodePage *cp = plainTextAhead()) {
+            i = textRun(i, *cp);
             continue;
         }
         const Dest d = top().dest;
@@ -2168,7 +2357,12 @@ void Scanner::finish()
                 m_buf[k] = u'\uFFFD';
         }
     }
-    m_out.text = m_buf.text();
+    m_out.text = m_buf.take();
+    m_out.marks.reserve(m_marks.size());
+    std::move(m_marks.begin(), m_marks.end(), std::back_inserter(m_out.marks));
+    m_marks.clear();
+    if (m_marks.capacity() > 4096)
+        std::vector<RtfMark>().swap(m_marks); // not kept after a document of many marks
 }
 
 } // namespace

@@ -253,6 +253,12 @@ const std::vector<AwkwardCase> &awkwardCases()
                                       : "w\r\n";
         for (int n : {1, 1022, 1023, 1024, 1025, 2047, 2048, 2049, 3000})
             mixedText += "\\'e9" + QByteArray(n, 'q') + "\\'e8\\'e7" + QByteArray(n % 5, 'r');
+        // Mark names about as long as the room a name is first decoded in, and longer.
+        QByteArray longNames;
+        for (int n : {200, 222, 223, 224, 225, 226, 240, 255, 256, 300, 1000}) {
+            const QByteArray name = QByteArray(n / 2, 'n') + "\\'e9\r\n" + QByteArray(n - n / 2, 'm');
+            longNames += "a{\\*\\bkmkstart " + name + "}b{\\*\\bkmkend " + name + "}";
+        }
         std::vector<AwkwardCase> c = {
             {"empty input", QByteArray()},
             {"blanks only", QByteArray(" \r\n\t ")},
@@ -329,6 +335,16 @@ const std::vector<AwkwardCase> &awkwardCases()
             {"mark at the very end, unclosed", QByteArray("{\\rtf1 a{\\*\\bkmkstart m\\'e9")},
             {"control symbols", rtf("\\\\\\{\\}\\~\\_\\-\\:\\|\\\ta\\\rb\\\nc\\\x01")},
             {"control bytes in text", rtf("a\x01\x02\x1f\x7f b\x0b c")},
+            {"long mark names", rtf(longNames.constData())},
+            {"marks amid text",
+             rtf("\\v hidden text {\\*\\bkmkstart a}hid\\'e9den{\\*\\bkmkend a} more hidden\\v0  shown text"
+                 "{\\*\\bkmkstart b}{\\b bold}{\\*\\bkmkend b}more text\r\n{\\*\\bkmkstart b2}{\\*\\bkmkend "
+                 "b2}\\par\\intbl a cell of some length{\\*\\bkmkstart c}x{\\*\\bkmkend c}\\cell\\row\\pard "
+                 "the text's end{\\*\\bkmkstart d}\r\n{\\*\\bkmkend d}{\\*\\bkmkend \\par}")},
+            {"raw accents and tabs near the end",
+             rtf("0123456789abcdefghij\xe9klmnopqrstuvwxyz 0123456789abcdefghi\tjklmnopqrstuvwxyz "
+                 "caf\xe9 na\xefve\tt\xeate \\'e9t\xe9 \xe0 la fin\xe9\xe8\t\xe7"
+                 "a")},
             {"header only", QByteArray("{\\rtf1{\\fonttbl{\\f0 A;}}{\\colortbl;}{\\info{\\title t}}}")},
         };
         return c;
