@@ -97,25 +97,32 @@ constexpr std::array<std::string_view, 66> RedirectingWords = {
 static_assert(std::all_of(RedirectingWords.begin(), RedirectingWords.end(),
                           [](std::string_view w) { return !w.empty() && w.size() < 32; }));
 
-bool redirects(std::string_view word)
+// The words the pass acts on besides the redirecting ones.
+constexpr std::array<std::string_view, 5> ReadWords = {"ansicpg", "fcharset", "cpg", "uc", "u"};
+
+// For each first letter, the lengths of the words of both lists that begin with it: most words of
+// a body (\par, \b, \f0, \fs20) share no first letter and length with any of them, and are told
+// apart by this table alone.
+constexpr std::array<std::uint32_t, 128> WordLengthsByFirst = [] {
+    std::array<std::uint32_t, 128> t{};
+    for (const std::string_view w : RedirectingWords)
+        t[std::size_t(w[0]) & 127] |= std::uint32_t(1) << w.size();
+    for (const std::string_view w : ReadWords)
+        t[std::size_t(w[0]) & 127] |= std::uint32_t(1) << w.size();
+    return t;
+}();
+
+constexpr std::array<std::string_view, RedirectingWords.size()> SortedRedirectingWords = [] {
+    auto s = RedirectingWords;
+    std::sort(s.begin(), s.end());
+    return s;
+}();
+
+// Whether a word may be one of either list (word: not empty).
+[[gnu::always_inline]] inline bool mayActOn(std::string_view word)
 {
-    // Most words of a body (\par, \b, \f0, \fs20) share no first letter and length with any of
-    // the list: those are told apart without a search.
-    static const std::array<std::uint32_t, 128> lengthsByFirst = [] {
-        std::array<std::uint32_t, 128> t{};
-        for (const std::string_view w : RedirectingWords)
-            t[std::size_t(w[0]) & 127] |= std::uint32_t(1) << w.size();
-        return t;
-    }();
-    if (word.empty() || word.size() >= 32 ||
-        (lengthsByFirst[std::size_t(word[0]) & 127] & (std::uint32_t(1) << word.size())) == 0)
-        return false;
-    static const std::array<std::string_view, RedirectingWords.size()> sorted = [] {
-        auto s = RedirectingWords;
-        std::sort(s.begin(), s.end());
-        return s;
-    }();
-    return std::binary_search(sorted.begin(), sorted.end(), word);
+    return word.size() < 32 && (WordLengthsByFirst[std::size_t(static_cast<unsigned char>(word[0])) & 127] &
+                                (std::uint32_t(1) << word.size())) != 0;
 }
 
 bool isAsciiLetter(unsigned char c)
@@ -123,13 +130,26 @@ bool isAsciiLetter(unsigned char c)
     return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
 }
 
+// The value of a hexadecimal digit, -1 for any other byte.
+constexpr std::array<signed char, 256> HexDigits = [] {
+    std::array<signed char, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[std::size_t(b)] = b >= '0' && b <= '9'   ? static_cast<signed char>(b - '0')
+                            : b >= 'a' && b <= 'f' ? static_cast<signed char>(b - 'a' + 10)
+                            : b >= 'A' && b <= 'F' ? static_cast<signed char>(b - 'A' + 10)
+                                                   : static_cast<signed char>(-1);
+    return t;
+}();
+
 int hexValue(unsigned char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
-        return (c | 0x20) - 'a' + 10;
-    return -1;
+    return HexDigits[c];
+}
+
+// Whether p[i], p[i + 1] are two hexadecimal digits.
+[[gnu::always_inline]] inline bool twoHexDigits(const unsigned char *p, qsizetype i)
+{
+    return (HexDigits[p[i]] | HexDigits[p[i + 1]]) >= 0;
 }
 
 // The characters of a name's text bytes: cp1252, a line end nothing (0xFFFF) and another control
@@ -148,20 +168,50 @@ const std::array<char16_t, 256> &nameChars()
 
 // A group being read: whether a word in it redirects its text, and whether a bookmark start or
 // end stands in it or in a group inside it.
+// (No initial values: the pass's stack of them is written as groups open.)
 struct Group {
-    bool redirected = false;
-    bool holdsMark = false;
-    std::uint8_t uc = 1; // the length of a \u's fallback (\uc)
+    bool redirected;
+    bool holdsMark;
+    std::uint8_t uc; // the length of a \u's fallback (\uc)
 };
 
 constexpr int MaxDepth = 1000; // far below the scanner's own limit
+
+// The units of a name being read: kept by each thread from one name to the next, so that names
+// cost no allocation.
+class NameUnits
+{
+  public:
+    char16_t *data() { return m_units.data(); }
+    int size() const { return m_size; }
+    void clear() { m_size = 0; }
+    // Room for `more` units past the ones read: where they go.
+    char16_t *room(std::size_t more)
+    {
+        if (m_units.size() < std::size_t(m_size) + more)
+            m_units.resize(std::max(std::size_t(m_size) + more, 2 * m_units.size()));
+        return m_units.data() + m_size;
+    }
+    void grow(std::ptrdiff_t by) { m_size += int(by); }
+    void push(char16_t u) { *room(1) = u, ++m_size; }
+    // A long name once read gives its memory back.
+    void trim()
+    {
+        if (m_units.size() > 4096)
+            std::vector<char16_t>().swap(m_units);
+    }
+
+  private:
+    std::vector<char16_t> m_units = std::vector<char16_t>(256);
+    int m_size = 0;
+};
 
 // The name of "{\*\bkmkstart name}" from the first byte after the word's blank: text bytes,
 // \'hh escapes (cp1252) and \u characters (their fallbacks of uc escapes or bytes left out), line
 // ends left out as the scanner leaves them. Returns the index of the closing brace, or -1 when the
 // name is empty or holds anything else. name: null when only the group's end is looked for (the
-// name of an end mark is not asked).
-qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16string *name, int uc)
+// name of an end mark is not asked, nor its bytes between escapes).
+qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, NameUnits *name, int uc)
 {
     const std::array<char16_t, 256> &chars = nameChars();
     if (name)
@@ -170,9 +220,8 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16str
     while (i < n) {
         const qsizetype special = rtfbytes::NextBraceOrBackslash(p, i, n);
         if (name && special > i) {
-            const std::size_t had = name->size();
-            name->resize(had + std::size_t(special - i));
-            char16_t *out = name->data() + had;
+            char16_t *const first = name->room(std::size_t(special - i));
+            char16_t *out = first;
 #if defined(__SSE2__)
             // Sixteen printable ASCII bytes at a time stand for themselves.
             const __m128i below = _mm_set1_epi8(0x20 - 1), above = _mm_set1_epi8(0x7f),
@@ -194,14 +243,21 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16str
                 *out = u;
                 out += u != 0xFFFF;
             }
-            name->resize(std::size_t(out - name->data()));
+            name->grow(out - first);
         }
         i = special;
         if (i >= n || p[i] == '{')
             return -1;
         if (p[i] == '}')
-            return i == begin || (name && name->empty()) ? -1 : i;
-        // A backslash: a \u character, an escaped byte, or something this pass does not read.
+            return i == begin || (name && name->size() == 0) ? -1 : i;
+        // A backslash: an escaped byte, a \u character, or something this pass does not read.
+        if (i + 3 < n && p[i + 1] == '\'' && twoHexDigits(p, i + 2)) {
+            if (name)
+                name->push(cp1252::toUnicode(
+                    static_cast<unsigned char>(hexValue(p[i + 2]) * 16 + hexValue(p[i + 3]))));
+            i += 4;
+            continue;
+        }
         if (i + 2 < n && p[i + 1] == 'u' &&
             ((p[i + 2] >= '0' && p[i + 2] <= '9') ||
              (p[i + 2] == '-' && i + 3 < n && p[i + 3] >= '0' && p[i + 3] <= '9'))) {
@@ -216,7 +272,7 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16str
             if (j < n && p[j] == ' ')
                 ++j;
             if (name)
-                name->push_back(char16_t((v < 0 ? v + 65536 : v) & 0xFFFF));
+                name->push(char16_t((v < 0 ? v + 65536 : v) & 0xFFFF));
             for (int left = uc; left > 0 && j < n;) {
                 const unsigned char f = p[j];
                 if (f == '\r' || f == '\n') {
@@ -225,8 +281,7 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16str
                 }
                 if (f == '}')
                     break;
-                if (f == '\\' && j + 3 < n && p[j + 1] == '\'' && hexValue(p[j + 2]) >= 0 &&
-                    hexValue(p[j + 3]) >= 0)
+                if (f == '\\' && j + 3 < n && p[j + 1] == '\'' && twoHexDigits(p, j + 2))
                     j += 4;
                 else if ((f >= 0x20 || f == '\t') && f != '{' && f != '\\')
                     ++j;
@@ -237,20 +292,10 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, std::u16str
             i = j;
             continue;
         }
-        if (i + 3 >= n || p[i + 1] != '\'' || hexValue(p[i + 2]) < 0 || hexValue(p[i + 3]) < 0)
-            return -1;
-        if (name)
-            name->push_back(
-                cp1252::toUnicode(static_cast<unsigned char>(hexValue(p[i + 2]) * 16 + hexValue(p[i + 3]))));
-        i += 4;
+        return -1;
     }
     return -1;
 }
-
-} // namespace
-
-namespace
-{
 
 // The pass itself: each name goes to take(std::u16string_view) as it is read.
 template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
@@ -261,56 +306,64 @@ template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
     const qsizetype n = bytes.size();
     static constexpr std::string_view StartGroup = "{\\*\\bkmkstart ";
     static constexpr std::string_view EndGroup = "{\\*\\bkmkend ";
+    static_assert(EndGroup.size() < StartGroup.size());
     const std::string_view all(bytes.data(), std::size_t(n));
     if (all.find("bkmkstart") == std::string_view::npos)
         return true; // no start can be read without its word
-    std::vector<Group> stack;
-    stack.reserve(64);
+    // The open groups, the document's own first.
+    std::array<Group, MaxDepth> stack;
+    int depth = 0;
     qsizetype i = 0;
     while (i < n && p[i] != '{')
         ++i;
-    std::u16string name;
-    name.reserve(256);
+    thread_local NameUnits name;
+    struct Trim {
+        ~Trim() { name.trim(); }
+    } trim;
     while (i < n) {
         const unsigned char c = p[i];
         if (c == '{') {
-            if (int(stack.size()) >= MaxDepth)
+            if (depth >= MaxDepth)
                 return false;
-            const std::string_view rest = all.substr(std::size_t(i));
-            const bool start = rest.substr(0, StartGroup.size()) == StartGroup;
-            if (!stack.empty() && (start || rest.substr(0, EndGroup.size()) == EndGroup)) {
-                const qsizetype close =
-                    readName(p, i + qsizetype(start ? StartGroup.size() : EndGroup.size()), n,
-                             start ? &name : nullptr, stack.back().uc);
-                if (close < 0)
-                    return false;
-                if (start)
-                    take(std::u16string_view(name));
-                stack.back().holdsMark = true;
-                i = close + 1;
-                continue;
+            // "{\*\bk": perhaps a mark.
+            if (depth > 0 && i + qsizetype(EndGroup.size()) <= n && p[i + 1] == '\\' && p[i + 2] == '*' &&
+                p[i + 3] == '\\' && p[i + 4] == 'b' && p[i + 5] == 'k') {
+                const std::string_view rest = all.substr(std::size_t(i));
+                const bool start = rest.starts_with(StartGroup);
+                if (start || rest.starts_with(EndGroup)) {
+                    const qsizetype close =
+                        readName(p, i + qsizetype(start ? StartGroup.size() : EndGroup.size()), n,
+                                 start ? &name : nullptr, stack[std::size_t(depth - 1)].uc);
+                    if (close < 0)
+                        return false;
+                    if (start)
+                        take(std::u16string_view(name.data(), std::size_t(name.size())));
+                    stack[std::size_t(depth - 1)].holdsMark = true;
+                    i = close + 1;
+                    continue;
+                }
             }
-            stack.push_back({false, false, stack.empty() ? std::uint8_t(1) : stack.back().uc});
+            stack[std::size_t(depth)] = {false, false,
+                                         depth == 0 ? std::uint8_t(1) : stack[std::size_t(depth - 1)].uc};
+            ++depth;
             ++i;
             continue;
         }
         if (c == '}') {
-            if (stack.empty())
+            if (depth == 0)
                 return false;
-            const Group closing = stack.back();
-            stack.pop_back();
+            const Group closing = stack[std::size_t(--depth)];
             if (closing.redirected && closing.holdsMark)
                 return false;
-            if (!stack.empty())
-                stack.back().holdsMark |= closing.holdsMark;
             ++i;
-            if (stack.empty()) {
+            if (depth == 0) {
                 // The document's end: nothing but blanks may follow.
                 for (; i < n; ++i)
                     if (p[i] > ' ')
                         return false;
                 return true;
             }
+            stack[std::size_t(depth - 1)].holdsMark |= closing.holdsMark;
             continue;
         }
         if (c != '\\' || (i + 3 < n && p[i + 1] == '\'')) {
@@ -320,38 +373,38 @@ template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
                 ++i;
             for (;;) {
                 i = rtfbytes::NextBraceOrBackslash(p, i, n);
-                if (i + 3 >= n || p[i] != '\\' || p[i + 1] != '\'' || hexValue(p[i + 2]) < 0 ||
-                    hexValue(p[i + 3]) < 0)
+                if (i + 3 >= n || p[i] != '\\' || p[i + 1] != '\'')
                     break;
+                if (!twoHexDigits(p, i + 2))
+                    return false; // an escape without its two digits
                 i += 4;
             }
-            if (i < n && p[i] == '\\' && i + 3 < n && p[i + 1] == '\'')
-                return false; // an escape without its two digits
             continue;
         }
-        if (stack.empty())
+        if (depth == 0)
             return false;
+        Group &group = stack[std::size_t(depth - 1)];
         // A control word or symbol.
         if (i + 1 >= n)
             return false;
         const unsigned char s = p[i + 1];
         if (!isAsciiLetter(s)) {
             if (s == '\'') {
-                if (i + 3 >= n || hexValue(p[i + 2]) < 0 || hexValue(p[i + 3]) < 0)
+                if (i + 3 >= n || !twoHexDigits(p, i + 2))
                     return false;
                 i += 4;
             } else if (s == '\\' || s == '{' || s == '}' || s == '~' || s == '-' || s == '_' || s == '\r' ||
                        s == '\n') {
                 i += 2;
             } else if (s == '*') {
-                stack.back().redirected = true;
+                group.redirected = true;
                 i += 2;
             } else {
                 return false;
             }
             continue;
         }
-        qsizetype e = i + 1;
+        qsizetype e = i + 2;
         while (e < n && isAsciiLetter(p[e]))
             ++e;
         const std::string_view word(bytes.data() + i + 1, std::size_t(e - i - 1));
@@ -370,37 +423,38 @@ template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
         const bool hasParam = e > digits;
         if (negative && !hasParam)
             return false;
-        if (negative)
-            value = -value;
-        // The code page: the names are decoded as cp1252.
-        if (word == "ansicpg" && value != 1252)
-            return false;
-        if (word == "fcharset" && value != 0 && value != 1 && value != 2)
-            return false;
-        if (word == "cpg" || word == "bin")
-            return false;
-        if (word == "uc")
-            stack.back().uc = std::uint8_t(std::clamp<long long>(hasParam ? value : 1, 0, 8));
-        // A bookmark word outside the plain form "{\*\bkmkstart name}" is left to the scanner.
-        if (word == "bkmkstart" || word == "bkmkend")
-            return false;
-        // A \u fallback that could swallow a brace.
-        if (word == "u" && e < n && (p[e] == '{' || p[e] == '}'))
-            return false;
-        if (redirects(word))
-            stack.back().redirected = true;
+        if (mayActOn(word)) {
+            if (negative)
+                value = -value;
+            // The code page: the names are decoded as cp1252.
+            if (word == "ansicpg" && value != 1252)
+                return false;
+            if (word == "fcharset" && value != 0 && value != 1 && value != 2)
+                return false;
+            if (word == "cpg" || word == "bin")
+                return false;
+            if (word == "uc")
+                group.uc = std::uint8_t(std::clamp<long long>(hasParam ? value : 1, 0, 8));
+            // A bookmark word outside the plain form "{\*\bkmkstart name}" is left to the scanner.
+            if (word == "bkmkstart" || word == "bkmkend")
+                return false;
+            // A \u fallback that could swallow a brace.
+            if (word == "u" && e < n && (p[e] == '{' || p[e] == '}'))
+                return false;
+            if (std::binary_search(SortedRedirectingWords.begin(), SortedRedirectingWords.end(), word))
+                group.redirected = true;
+        }
         if (e < n && p[e] == ' ')
             ++e;
         i = e;
     }
     // Unbalanced braces: the scanner closes the groups left open at the end.
-    while (!stack.empty()) {
-        const Group closing = stack.back();
-        stack.pop_back();
+    while (depth > 0) {
+        const Group closing = stack[std::size_t(--depth)];
         if (closing.redirected && closing.holdsMark)
             return false;
-        if (!stack.empty())
-            stack.back().holdsMark |= closing.holdsMark;
+        if (depth > 0)
+            stack[std::size_t(depth - 1)].holdsMark |= closing.holdsMark;
     }
     return true;
 }
