@@ -112,17 +112,76 @@ constexpr std::array<std::uint32_t, 128> WordLengthsByFirst = [] {
     return t;
 }();
 
-constexpr std::array<std::string_view, RedirectingWords.size()> SortedRedirectingWords = [] {
-    auto s = RedirectingWords;
-    std::sort(s.begin(), s.end());
-    return s;
-}();
-
 // Whether a word may be one of either list (word: not empty).
 [[gnu::always_inline]] inline bool mayActOn(std::string_view word)
 {
     return word.size() < 32 && (WordLengthsByFirst[std::size_t(static_cast<unsigned char>(word[0])) & 127] &
                                 (std::uint32_t(1) << word.size())) != 0;
+}
+
+// What a word of either list does.
+enum class Acts : std::uint8_t {
+    Redirects, // sends its group's text elsewhere
+    CodePage,  // \ansicpg: read for cp1252 alone
+    Charset,   // \fcharset: read for the charsets of cp1252 alone
+    Declines,  // another code page, binary data, a bookmark word outside its plain group
+    Fallback,  // \uc
+    Unicode,   // \u
+};
+
+struct ActedWord {
+    std::string_view word;
+    Acts acts;
+};
+
+constexpr std::array<ActedWord, RedirectingWords.size() + ReadWords.size()> ActedWords = [] {
+    std::array<ActedWord, RedirectingWords.size() + ReadWords.size()> t{};
+    std::size_t k = 0;
+    for (const std::string_view w : RedirectingWords)
+        t[k++] = {w, w == "bin" || w == "bkmkstart" || w == "bkmkend" ? Acts::Declines : Acts::Redirects};
+    t[k++] = {"ansicpg", Acts::CodePage};
+    t[k++] = {"fcharset", Acts::Charset};
+    t[k++] = {"cpg", Acts::Declines};
+    t[k++] = {"uc", Acts::Fallback};
+    t[k++] = {"u", Acts::Unicode};
+    return t;
+}();
+static_assert(ReadWords.size() == 5);
+
+// The words of both lists by a hash of their length and letters, in a table of open addresses.
+constexpr std::size_t ActedSlots = 256;
+
+constexpr std::size_t actedHash(std::string_view w)
+{
+    return (w.size() * 131 + std::size_t(static_cast<unsigned char>(w[0])) * 31 +
+            std::size_t(static_cast<unsigned char>(w[w.size() - 1])) * 7 +
+            std::size_t(static_cast<unsigned char>(w[w.size() / 2])) * 3) %
+           ActedSlots;
+}
+
+constexpr std::array<std::int16_t, ActedSlots> ActedTable = [] {
+    std::array<std::int16_t, ActedSlots> t{};
+    for (std::int16_t &slot : t)
+        slot = -1;
+    for (std::size_t k = 0; k < ActedWords.size(); ++k) {
+        std::size_t h = actedHash(ActedWords[k].word);
+        while (t[h] >= 0)
+            h = (h + 1) % ActedSlots;
+        t[h] = std::int16_t(k);
+    }
+    return t;
+}();
+
+// The word of either list that a word is, or null (word: not empty).
+const ActedWord *actedWord(std::string_view word)
+{
+    for (std::size_t h = actedHash(word);; h = (h + 1) % ActedSlots) {
+        const int k = ActedTable[h];
+        if (k < 0)
+            return nullptr;
+        if (ActedWords[std::size_t(k)].word == word)
+            return &ActedWords[std::size_t(k)];
+    }
 }
 
 bool isAsciiLetter(unsigned char c)
@@ -161,6 +220,18 @@ const std::array<char16_t, 256> &nameChars()
         for (int b = 0; b < 256; ++b)
             t[std::size_t(b)] = b < 0x20 || b == 0x7f ? 0 : cp1252::toUnicode(static_cast<unsigned char>(b));
         t['\r'] = t['\n'] = 0xFFFF;
+        return t;
+    }();
+    return table;
+}
+
+// The characters of escaped bytes (cp1252).
+const std::array<char16_t, 256> &escapedChars()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[std::size_t(b)] = cp1252::toUnicode(static_cast<unsigned char>(b));
         return t;
     }();
     return table;
@@ -220,20 +291,26 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, NameUnits *
     while (i < n) {
         const qsizetype special = rtfbytes::NextBraceOrBackslash(p, i, n);
         if (name && special > i) {
-            char16_t *const first = name->room(std::size_t(special - i));
+            char16_t *const first = name->room(std::size_t(special - i) + 16);
             char16_t *out = first;
 #if defined(__SSE2__)
-            // Sixteen printable ASCII bytes at a time stand for themselves.
+            // Printable ASCII bytes stand for themselves: sixteen of them at a time, the run's
+            // last ones too while the bytes go on (the units past the run are written, not kept).
             const __m128i below = _mm_set1_epi8(0x20 - 1), above = _mm_set1_epi8(0x7f),
                           zero = _mm_setzero_si128();
-            for (; i + 16 <= special; i += 16, out += 16) {
+            while (i < special && i + 16 <= n) {
                 const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+                const qsizetype k = std::min<qsizetype>(16, special - i);
+                const unsigned wanted = (1u << k) - 1;
                 // signed: the bytes from 0x80 on are below 0x1f too
-                if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, below), _mm_cmplt_epi8(x, above))) !=
-                    0xFFFF)
+                if ((unsigned(_mm_movemask_epi8(
+                         _mm_and_si128(_mm_cmpgt_epi8(x, below), _mm_cmplt_epi8(x, above)))) &
+                     wanted) != wanted)
                     break;
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(x, zero));
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(x, zero));
+                out += k;
+                i += k;
             }
 #endif
             for (; i < special; ++i) {
@@ -253,8 +330,7 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, NameUnits *
         // A backslash: an escaped byte, a \u character, or something this pass does not read.
         if (i + 3 < n && p[i + 1] == '\'' && twoHexDigits(p, i + 2)) {
             if (name)
-                name->push(cp1252::toUnicode(
-                    static_cast<unsigned char>(hexValue(p[i + 2]) * 16 + hexValue(p[i + 3]))));
+                name->push(escapedChars()[std::size_t(hexValue(p[i + 2]) * 16 + hexValue(p[i + 3]))]);
             i += 4;
             continue;
         }
@@ -423,27 +499,36 @@ template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
         const bool hasParam = e > digits;
         if (negative && !hasParam)
             return false;
-        if (mayActOn(word)) {
-            if (negative)
-                value = -value;
-            // The code page: the names are decoded as cp1252.
-            if (word == "ansicpg" && value != 1252)
-                return false;
-            if (word == "fcharset" && value != 0 && value != 1 && value != 2)
-                return false;
-            if (word == "cpg" || word == "bin")
-                return false;
-            if (word == "uc")
-                group.uc = std::uint8_t(std::clamp<long long>(hasParam ? value : 1, 0, 8));
-            // A bookmark word outside the plain form "{\*\bkmkstart name}" is left to the scanner.
-            if (word == "bkmkstart" || word == "bkmkend")
-                return false;
-            // A \u fallback that could swallow a brace.
-            if (word == "u" && e < n && (p[e] == '{' || p[e] == '}'))
-                return false;
-            if (std::binary_search(SortedRedirectingWords.begin(), SortedRedirectingWords.end(), word))
-                group.redirected = true;
-        }
+        if (mayActOn(word))
+            if (const ActedWord *acted = actedWord(word)) {
+                if (negative)
+                    value = -value;
+                switch (acted->acts) {
+                case Acts::Redirects:
+                    group.redirected = true;
+                    break;
+                case Acts::CodePage: // the names are decoded as cp1252
+                    if (value != 1252)
+                        return false;
+                    break;
+                case Acts::Charset:
+                    if (value != 0 && value != 1 && value != 2)
+                        return false;
+                    break;
+                case Acts::Declines:
+                    // Another code page, binary data, or a bookmark word outside the plain form
+                    // "{\*\bkmkstart name}": left to the scanner.
+                    return false;
+                case Acts::Fallback:
+                    group.uc = std::uint8_t(std::clamp<long long>(hasParam ? value : 1, 0, 8));
+                    break;
+                case Acts::Unicode:
+                    // A \u fallback that could swallow a brace.
+                    if (e < n && (p[e] == '{' || p[e] == '}'))
+                        return false;
+                    break;
+                }
+            }
         if (e < n && p[e] == ' ')
             ++e;
         i = e;

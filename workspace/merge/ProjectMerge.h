@@ -35,6 +35,9 @@ class ProjectSnapshot;
 // ---- text rules of the keys and the placements
 // Capital letters only (letters upper-cased, everything else dropped), at most 200.
 QString NormalizeKeyText(QStringView text);
+// A case key's part of a document, from the first units of its position text: as
+// NormalizeKeyText(BookmarkDoc::plainTextOf(units.left(400)).left(400)), in one pass.
+QString OpeningKeyText(QStringView units);
 // The letters of a text, upper-cased, nothing else.
 QString LettersOnly(QStringView text);
 // The length of the run of non-letters that ends a text (0 for an empty text).
