@@ -277,6 +277,39 @@ class NameUnits
     int m_size = 0;
 };
 
+// Text from i (a byte of text, or an escape's backslash) on past its bytes and its escapes: the
+// index of the next brace or backslash that starts no escape (an escape cut short by the end
+// included), n at the end, or -1 at an escape without its two digits. The escapes found in a
+// block of sixteen bytes are passed over without a new search.
+qsizetype skipText(const unsigned char *p, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), slash = _mm_set1_epi8('\\');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        // The bytes of an escape after its backslash are no brace or backslash: they set no bit.
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                 _mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)), _mm_cmpeq_epi8(x, slash))));
+             mask != 0; mask &= mask - 1) {
+            const qsizetype j = i + qsizetype(__builtin_ctz(mask));
+            if (p[j] != '\\' || j + 3 >= n || p[j + 1] != '\'')
+                return j;
+            if (!twoHexDigits(p, j + 2))
+                return -1;
+        }
+    }
+#endif
+    for (;;) {
+        while (i < n && p[i] != '{' && p[i] != '}' && p[i] != '\\')
+            ++i;
+        if (i + 3 >= n || p[i] != '\\' || p[i + 1] != '\'')
+            return i;
+        if (!twoHexDigits(p, i + 2))
+            return -1;
+        i += 4;
+    }
+}
+
 // The name of "{\*\bkmkstart name}" from the first byte after the word's blank: text bytes,
 // \'hh escapes (cp1252) and \u characters (their fallbacks of uc escapes or bytes left out), line
 // ends left out as the scanner leaves them. Returns the index of the closing brace, or -1 when the
@@ -445,16 +478,9 @@ template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
         if (c != '\\' || (i + 3 < n && p[i + 1] == '\'')) {
             // Text and the escaped bytes among it: on to the next brace or other backslash (an
             // escape cut short is left to the control's reading).
-            if (c != '\\')
-                ++i;
-            for (;;) {
-                i = rtfbytes::NextBraceOrBackslash(p, i, n);
-                if (i + 3 >= n || p[i] != '\\' || p[i + 1] != '\'')
-                    break;
-                if (!twoHexDigits(p, i + 2))
-                    return false; // an escape without its two digits
-                i += 4;
-            }
+            i = skipText(p, i, n);
+            if (i < 0)
+                return false; // an escape without its two digits
             continue;
         }
         if (depth == 0)
