@@ -322,7 +322,10 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, NameUnits *
         name->clear();
     const qsizetype begin = i;
     while (i < n) {
-        const qsizetype special = rtfbytes::NextBraceOrBackslash(p, i, n);
+        // An end's name is not asked: its bytes and escapes are passed over as text's are.
+        const qsizetype special = name ? rtfbytes::NextBraceOrBackslash(p, i, n) : skipText(p, i, n);
+        if (special < 0)
+            return -1; // an escape without its two digits
         if (name && special > i) {
             char16_t *const first = name->room(std::size_t(special - i) + 16);
             char16_t *out = first;
@@ -406,6 +409,18 @@ qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, NameUnits *
     return -1;
 }
 
+// Whether the bytes at p begin with `what` (of at most eight bytes; that many readable at p),
+// compared as one number.
+template <std::size_t Size>
+[[gnu::always_inline]] inline bool bytesAre(const unsigned char *p, const char (&what)[Size])
+{
+    static_assert(Size - 1 <= 8);
+    std::uint64_t v = 0, w = 0;
+    std::memcpy(&v, p, Size - 1);
+    std::memcpy(&w, what, Size - 1);
+    return v == w;
+}
+
 // The pass itself: each name goes to take(std::u16string_view) as it is read.
 template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
 {
@@ -434,12 +449,11 @@ template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
         if (c == '{') {
             if (depth >= MaxDepth)
                 return false;
-            // "{\*\bk": perhaps a mark.
-            if (depth > 0 && i + qsizetype(EndGroup.size()) <= n && p[i + 1] == '\\' && p[i + 2] == '*' &&
-                p[i + 3] == '\\' && p[i + 4] == 'b' && p[i + 5] == 'k') {
-                const std::string_view rest = all.substr(std::size_t(i));
-                const bool start = rest.starts_with(StartGroup);
-                if (start || rest.starts_with(EndGroup)) {
+            // "{\*\bkmk": perhaps a mark (eight bytes read as one number, then the six or four
+            // after them).
+            if (depth > 0 && i + qsizetype(EndGroup.size()) <= n && bytesAre(p + i, "{\\*\\bkmk")) {
+                const bool start = i + qsizetype(StartGroup.size()) <= n && bytesAre(p + i + 8, "start ");
+                if (start || bytesAre(p + i + 8, "end ")) {
                     const qsizetype close =
                         readName(p, i + qsizetype(start ? StartGroup.size() : EndGroup.size()), n,
                                  start ? &name : nullptr, stack[std::size_t(depth - 1)].uc);
