@@ -1339,12 +1339,13 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
               [&](int rec, KeyResult &r) {
                   for (const std::size_t h : r.names)
                       existing.insert(h);
-                  // One search for the key, whether it is there or goes in.
-                  const auto at = ProjectCaseKeys.lowerBound(r.key);
-                  if (at != ProjectCaseKeys.end() && at.key() == r.key)
+                  // One search for the key, whether it is there or goes in (a record number is
+                  // never 0).
+                  int &first = ProjectCaseKeys[r.key];
+                  if (first != 0)
                       IdenticalKeys = true;
                   else
-                      ProjectCaseKeys.insert(at, r.key, rec);
+                      first = rec;
               });
     if (IdenticalKeys)
         return;
@@ -1353,12 +1354,12 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
               [&](int rec, KeyResult &r) {
                   ExistingCodingCount += r.knownNames;
                   NewCodingCount += r.newNames;
-                  const auto at = MergedCaseKeys.lowerBound(r.key);
-                  if (at != MergedCaseKeys.end() && at.key() == r.key) {
+                  int &first = MergedCaseKeys[r.key];
+                  if (first != 0) {
                       IdenticalKeys = true;
                       return;
                   }
-                  MergedCaseKeys.insert(at, r.key, rec);
+                  first = rec;
                   m_otherKeyOf.insert(rec, r.key);
                   if (ProjectCaseKeys.contains(r.key))
                       ++ExistingCaseCount;

@@ -227,8 +227,9 @@ class ProjectMerge
                          const std::function<void(int percent)> &progress = {});
     bool IdenticalKeys = false;
     int NewCodingCount = 0, ExistingCodingCount = 0, NewCaseCount = 0, ExistingCaseCount = 0;
-    // Sorted keys with their record numbers (a repeated key kept once, for its first case).
-    QMap<QString, int> ProjectCaseKeys, MergedCaseKeys;
+    // The keys with their record numbers (a repeated key kept once, for its first case), found by
+    // their text: nothing asks them in an order.
+    QHash<QString, int> ProjectCaseKeys, MergedCaseKeys;
 
     // Merges (DoMerge). Writes into the open project as the steps go; the caller keeps a
     // snapshot (MergeSnapshot) from before the call, commits it when this returns and restores it
