@@ -281,7 +281,7 @@ class NameUnits
 // index of the next brace or backslash that starts no escape (an escape cut short by the end
 // included), n at the end, or -1 at an escape without its two digits. The escapes found in a
 // block of sixteen bytes are passed over without a new search.
-qsizetype skipText(const unsigned char *p, qsizetype i, qsizetype n)
+[[gnu::always_inline]] inline qsizetype skipText(const unsigned char *p, qsizetype i, qsizetype n)
 {
 #if defined(__SSE2__)
     const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), slash = _mm_set1_epi8('\\');
