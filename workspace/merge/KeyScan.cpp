@@ -1,5 +1,4 @@
 #include "workspace/merge/KeyScan.h"
-#include "workspace/merge/RtfBytes.h"
 
 #include "platform/richtext/RtfScanner.h"
 #include "platform/text/Cp1252.h"
@@ -310,101 +309,134 @@ class NameUnits
     }
 }
 
-// The name of "{\*\bkmkstart name}" from the first byte after the word's blank: text bytes,
-// \'hh escapes (cp1252) and \u characters (their fallbacks of uc escapes or bytes left out), line
-// ends left out as the scanner leaves them. Returns the index of the closing brace, or -1 when the
-// name is empty or holds anything else. name: null when only the group's end is looked for (the
-// name of an end mark is not asked, nor its bytes between escapes).
-qsizetype readName(const unsigned char *p, qsizetype i, qsizetype n, NameUnits *name, int uc)
+// Whether p[i] starts a \u character: a backslash, "u" and a number.
+bool startsUnicode(const unsigned char *p, qsizetype i, qsizetype n)
+{
+    return i + 2 < n && p[i + 1] == 'u' &&
+           ((p[i + 2] >= '0' && p[i + 2] <= '9') ||
+            (p[i + 2] == '-' && i + 3 < n && p[i + 3] >= '0' && p[i + 3] <= '9'));
+}
+
+// The \u character at p[i] (startsUnicode) in a name and its fallback of uc escapes or bytes (line
+// ends left out), ended early by a closing brace: where reading goes on, or -1 for a fallback of
+// anything else. unit: the character.
+qsizetype readUnicode(const unsigned char *p, qsizetype i, qsizetype n, int uc, char16_t &unit)
+{
+    qsizetype j = i + 2;
+    const bool negative = p[j] == '-';
+    j += negative;
+    long long v = 0;
+    for (int digits = 0; j < n && p[j] >= '0' && p[j] <= '9'; ++j, ++digits)
+        if (digits < 12) // as the scanner reads a parameter
+            v = v * 10 + (p[j] - '0');
+    v = std::clamp<long long>(negative ? -v : v, -2147483647LL, 2147483647LL);
+    if (j < n && p[j] == ' ')
+        ++j;
+    unit = char16_t((v < 0 ? v + 65536 : v) & 0xFFFF);
+    for (int left = uc; left > 0 && j < n;) {
+        const unsigned char f = p[j];
+        if (f == '\r' || f == '\n') {
+            ++j;
+            continue;
+        }
+        if (f == '}')
+            break;
+        if (f == '\\' && j + 3 < n && p[j + 1] == '\'' && twoHexDigits(p, j + 2))
+            j += 4;
+        else if ((f >= 0x20 || f == '\t') && f != '{' && f != '\\')
+            ++j;
+        else
+            return -1;
+        --left;
+    }
+    return j;
+}
+
+// The name of "{\*\bkmkstart name}" from the first byte after the word's blank, into name: text
+// bytes, \'hh escapes (cp1252) and \u characters (their fallbacks left out), line ends left out
+// as the scanner leaves them. Returns the index of the closing brace (the first after the name's
+// start, as nothing the name may hold is one), or -1 when the name is empty or holds anything else.
+qsizetype readStartName(const unsigned char *p, qsizetype i, qsizetype n, NameUnits &name, int uc)
 {
     const std::array<char16_t, 256> &chars = nameChars();
-    if (name)
-        name->clear();
+    name.clear();
+    const void *brace = std::memchr(p + i, '}', std::size_t(n - i));
+    if (!brace)
+        return -1;
+    const qsizetype close = static_cast<const unsigned char *>(brace) - p;
+    // No more units than bytes, and room for the sixteen a block writes.
+    char16_t *const first = name.room(std::size_t(close - i) + 16);
+    char16_t *out = first;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20 - 1), above = _mm_set1_epi8(0x7f), open = _mm_set1_epi8('{'),
+                  slash = _mm_set1_epi8('\\'), zero = _mm_setzero_si128();
+#endif
+    while (i < close) {
+#if defined(__SSE2__)
+        if (i + 16 <= n) {
+            // Sixteen units written, as many kept as bytes stand for themselves: printable ASCII
+            // but a brace or a backslash (signed: the bytes from 0x80 on are below 0x1f too).
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            const unsigned plain = unsigned(_mm_movemask_epi8(
+                _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, slash)),
+                                 _mm_and_si128(_mm_cmpgt_epi8(x, below), _mm_cmplt_epi8(x, above)))));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(x, zero));
+            const qsizetype k = std::min<qsizetype>(16, close - i);
+            const unsigned other = ~plain & ((1u << k) - 1);
+            const qsizetype kept = other ? qsizetype(__builtin_ctz(other)) : k;
+            out += kept;
+            i += kept;
+            if (!other)
+                continue;
+        }
+#endif
+        const unsigned char c = p[i];
+        if (c == '\\') {
+            // An escaped byte, a \u character, or something this pass does not read.
+            if (i + 3 < n && p[i + 1] == '\'' && twoHexDigits(p, i + 2)) {
+                *out++ = escapedChars()[std::size_t(hexValue(p[i + 2]) * 16 + hexValue(p[i + 3]))];
+                i += 4;
+                continue;
+            }
+            if (!startsUnicode(p, i, n))
+                return -1;
+            i = readUnicode(p, i, n, uc, *out++);
+            if (i < 0)
+                return -1;
+            continue;
+        }
+        if (c == '{')
+            return -1;
+        const char16_t u = chars[c];
+        if (u == 0)
+            return -1;
+        *out = u;
+        out += u != 0xFFFF;
+        ++i;
+    }
+    name.grow(out - first);
+    return name.size() == 0 ? -1 : close;
+}
+
+// The end of "{\*\bkmkend name}" from the first byte after the word's blank: as readStartName
+// finds it, but the name's bytes between escapes are not read (its name is not asked).
+qsizetype readEndName(const unsigned char *p, qsizetype i, qsizetype n, int uc)
+{
     const qsizetype begin = i;
     while (i < n) {
-        // An end's name is not asked: its bytes and escapes are passed over as text's are.
-        const qsizetype special = name ? rtfbytes::NextBraceOrBackslash(p, i, n) : skipText(p, i, n);
-        if (special < 0)
-            return -1; // an escape without its two digits
-        if (name && special > i) {
-            char16_t *const first = name->room(std::size_t(special - i) + 16);
-            char16_t *out = first;
-#if defined(__SSE2__)
-            // Printable ASCII bytes stand for themselves: sixteen of them at a time, the run's
-            // last ones too while the bytes go on (the units past the run are written, not kept).
-            const __m128i below = _mm_set1_epi8(0x20 - 1), above = _mm_set1_epi8(0x7f),
-                          zero = _mm_setzero_si128();
-            while (i < special && i + 16 <= n) {
-                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-                const qsizetype k = std::min<qsizetype>(16, special - i);
-                const unsigned wanted = (1u << k) - 1;
-                // signed: the bytes from 0x80 on are below 0x1f too
-                if ((unsigned(_mm_movemask_epi8(
-                         _mm_and_si128(_mm_cmpgt_epi8(x, below), _mm_cmplt_epi8(x, above)))) &
-                     wanted) != wanted)
-                    break;
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(x, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(x, zero));
-                out += k;
-                i += k;
-            }
-#endif
-            for (; i < special; ++i) {
-                const char16_t u = chars[p[i]];
-                if (u == 0)
-                    return -1;
-                *out = u;
-                out += u != 0xFFFF;
-            }
-            name->grow(out - first);
-        }
-        i = special;
-        if (i >= n || p[i] == '{')
-            return -1;
+        i = skipText(p, i, n);
+        if (i < 0 || i >= n || p[i] == '{')
+            return -1; // an escape without its two digits, the end, a group
         if (p[i] == '}')
-            return i == begin || (name && name->size() == 0) ? -1 : i;
-        // A backslash: an escaped byte, a \u character, or something this pass does not read.
-        if (i + 3 < n && p[i + 1] == '\'' && twoHexDigits(p, i + 2)) {
-            if (name)
-                name->push(escapedChars()[std::size_t(hexValue(p[i + 2]) * 16 + hexValue(p[i + 3]))]);
-            i += 4;
-            continue;
-        }
-        if (i + 2 < n && p[i + 1] == 'u' &&
-            ((p[i + 2] >= '0' && p[i + 2] <= '9') ||
-             (p[i + 2] == '-' && i + 3 < n && p[i + 3] >= '0' && p[i + 3] <= '9'))) {
-            qsizetype j = i + 2;
-            const bool negative = p[j] == '-';
-            j += negative;
-            long long v = 0;
-            for (int digits = 0; j < n && p[j] >= '0' && p[j] <= '9'; ++j, ++digits)
-                if (digits < 12) // as the scanner reads a parameter
-                    v = v * 10 + (p[j] - '0');
-            v = std::clamp<long long>(negative ? -v : v, -2147483647LL, 2147483647LL);
-            if (j < n && p[j] == ' ')
-                ++j;
-            if (name)
-                name->push(char16_t((v < 0 ? v + 65536 : v) & 0xFFFF));
-            for (int left = uc; left > 0 && j < n;) {
-                const unsigned char f = p[j];
-                if (f == '\r' || f == '\n') {
-                    ++j;
-                    continue;
-                }
-                if (f == '}')
-                    break;
-                if (f == '\\' && j + 3 < n && p[j + 1] == '\'' && twoHexDigits(p, j + 2))
-                    j += 4;
-                else if ((f >= 0x20 || f == '\t') && f != '{' && f != '\\')
-                    ++j;
-                else
-                    return -1;
-                --left;
-            }
-            i = j;
-            continue;
-        }
-        return -1;
+            return i == begin ? -1 : i;
+        // A backslash that starts no escape: a \u character, or something this pass does not read.
+        if (!startsUnicode(p, i, n))
+            return -1;
+        char16_t unit = 0;
+        i = readUnicode(p, i, n, uc, unit);
+        if (i < 0)
+            return -1;
     }
     return -1;
 }
@@ -454,9 +486,10 @@ template <typename Take> bool scanStartNames(QByteArrayView bytes, Take &&take)
             if (depth > 0 && i + qsizetype(EndGroup.size()) <= n && bytesAre(p + i, "{\\*\\bkmk")) {
                 const bool start = i + qsizetype(StartGroup.size()) <= n && bytesAre(p + i + 8, "start ");
                 if (start || bytesAre(p + i + 8, "end ")) {
+                    const int uc = stack[std::size_t(depth - 1)].uc;
                     const qsizetype close =
-                        readName(p, i + qsizetype(start ? StartGroup.size() : EndGroup.size()), n,
-                                 start ? &name : nullptr, stack[std::size_t(depth - 1)].uc);
+                        start ? readStartName(p, i + qsizetype(StartGroup.size()), n, name, uc)
+                              : readEndName(p, i + qsizetype(EndGroup.size()), n, uc);
                     if (close < 0)
                         return false;
                     if (start)

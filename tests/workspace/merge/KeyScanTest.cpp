@@ -286,3 +286,30 @@ TEST(KeyScan, AwkwardDocuments)
     ASSERT_TRUE(ScanStartBookmarkNames(cases[3].bytes, names));
     EXPECT_EQ(names, std::vector<QString>{QStringLiteral("Sant\u00e9:1&Jo%2\u00a6note")});
 }
+
+// Names read sixteen bytes at a time: a byte or escape that is no plain text put at every place of
+// the first blocks of a start's name and of an end's, names ending at each place of a block, and
+// documents that end with the name.
+TEST(KeyScan, NamesWithAnOddByteAtEveryPlaceOfABlock)
+{
+    const QByteArray odd[] = {"\t",       "\x7f",           "\x01", "{",    "\\\\",  "\r",
+                              "\n",       "\r\n",           "\xe9", "\xff", "\\'e9", "\\'zz",
+                              "\\u8364?", "\\u-3913 \\'a6", "\\b",  "\\{",  " ",     "}"};
+    int read = 0, documents = 0;
+    for (const QByteArray &o : odd)
+        for (int at = 0; at <= 34; ++at)
+            for (const bool inStart : {true, false}) {
+                const QByteArray plain = QByteArray("abcdefghijklmnopqrstuvwxyz0123456789").left(at);
+                const QByteArray name = plain + o + "XYZ";
+                const QByteArray start = inStart ? name : plain + "XYZ", end = inStart ? plain + "XYZ" : name;
+                const QByteArray body = "a{\\*\\bkmkstart " + start + "}b{\\*\\bkmkend " + end + "}c";
+                read += agreesWithScan(rtf("", body), QString::fromLatin1(body));
+                // The document ends with the name: nothing past its bytes to read a block of.
+                const QByteArray cut = "{\\rtf1\\ansi {\\*\\bkmkstart " + start + "}";
+                read += agreesWithScan(cut, QString::fromLatin1(cut));
+                documents += 2;
+            }
+    // Most are read, some declined.
+    EXPECT_GT(read, documents / 2);
+    EXPECT_LT(read, documents);
+}
