@@ -146,7 +146,9 @@ int main(int argc, char **argv)
     const double snapshotSeconds = timer.nsecsElapsed() / 1e9;
     ProjectMerge merge(otherTable);
     merge.ReadFileInfo();
+    const ProcessorTime keysBefore = processorSeconds();
     merge.CheckForMatches({}, options.DocVars);
+    const ProcessorTime keysAfter = processorSeconds();
     const double keysSeconds = timer.nsecsElapsed() / 1e9 - snapshotSeconds;
     merge.DoMerge(options, hooks);
     const double commitStart = timer.nsecsElapsed() / 1e9;
@@ -180,6 +182,10 @@ int main(int argc, char **argv)
     std::printf("processor time of the merge, all threads: %.2f s (user %.2f s, system %.2f s; on a loaded\n"
                 "machine the merge's time grows with the other work; this does not)\n",
                 mergeCpu, cpuAfter.user - cpuBefore.user, cpuAfter.system - cpuBefore.system);
+    std::printf("processor time of the keys, all threads: %.2f s (user %.2f s, system %.2f s; %ld minor page "
+                "faults)\n",
+                keysAfter.total() - keysBefore.total(), keysAfter.user - keysBefore.user,
+                keysAfter.system - keysBefore.system, keysAfter.minorFaults - keysBefore.minorFaults);
     std::printf("minor page faults of the merge (fresh memory the system clears and maps): %ld\n",
                 cpuAfter.minorFaults - cpuBefore.minorFaults);
     std::printf("of which the merge's own thread (reading, posting, snapshot, commit): %.2f s\n",

@@ -814,13 +814,23 @@ bool LightOpeningText(QByteArrayView bytes, int count, QString &text)
 {
     if (bytes.size() > 0x3FFFFFFF)
         return false;
-    RtfScan scan;
-    Reader reader(bytes, scan, nullptr);
-    reader.stopAfter(std::max(count, 0));
-    if (!reader.read())
-        return false;
-    text = scan.text.left(std::max(count, 0));
-    return true;
+    // No name of a mark is asked: they go to a pool the thread keeps rather than to strings of
+    // their own.
+    thread_local QString namePool;
+    bool read = false;
+    {
+        RtfScan scan;
+        Reader reader(bytes, scan, nullptr, &namePool);
+        reader.stopAfter(std::max(count, 0));
+        read = reader.read();
+        if (read) {
+            scan.text.truncate(std::max(count, 0));
+            text = std::move(scan.text);
+        }
+    }
+    if (namePool.capacity() > (1 << 20))
+        namePool = QString(); // a long document's pool is not kept
+    return read;
 }
 
 } // namespace corvanel

@@ -484,6 +484,48 @@ QString NormalizeKeyText(QStringView text)
     return LettersOnly(text).left(200);
 }
 
+QString OpeningKeyText(QStringView units)
+{
+    // The plain text of the units as BookmarkDoc::plainTextOf writes it (marks and pictures left
+    // out, a paragraph or cell end as CR LF, a line break as LF), counted rather than written:
+    // only letters are kept, and none of those characters is one.
+    constexpr qsizetype Units = 400, PlainChars = 400, Letters = 200;
+    const std::array<char16_t, 256> &latin = latinCapitals();
+    QString s(Letters, Qt::Uninitialized);
+    QChar *const begin = s.data();
+    QChar *out = begin;
+    qsizetype plain = 0;
+    const qsizetype n = std::min(units.size(), Units);
+    for (qsizetype k = 0; k < n && plain < PlainChars && out - begin < Letters; ++k) {
+        const char16_t u = units[k].unicode();
+        char16_t capital = 0;
+        if (u < 256) {
+            ++plain;
+            capital = latin[u];
+        } else {
+            switch (u) {
+            case RtfScanner::ObjectChar:
+                break;
+            case RtfScanner::ParagraphEnd:
+            case RtfScanner::CellStart:
+            case RtfScanner::TableEnd:
+                plain += 2;
+                break;
+            case RtfScanner::LineBreak:
+                ++plain;
+                break;
+            default:
+                ++plain;
+                capital = capitalOf(QChar(u), latin);
+            }
+        }
+        *out = QChar(capital);
+        out += capital != 0;
+    }
+    s.truncate(out - begin);
+    return s;
+}
+
 int TrailingNonLetters(QStringView text)
 {
     int n = 0;
@@ -1166,9 +1208,88 @@ struct KeyJob {
 // (two different names share a hash with a chance of about 1e-8 in a million names).
 constexpr std::size_t NameHashSeed = 0x5bd1e9955bd1e995u;
 
+// A set of name hashes, by open addressing: a hash (evenly spread already) is its own first slot,
+// 0 marks a free slot, and the hash 0 is kept aside. Only the counts of names are asked of it, never
+// an order.
+class NameHashSet
+{
+  public:
+    // Empties the set, with room for `count` hashes without a growth.
+    void reset(std::size_t count)
+    {
+        std::size_t wanted = 16;
+        while (wanted < 2 * count)
+            wanted *= 2;
+        if (m_slots.size() != wanted)
+            m_slots.assign(wanted, 0);
+        else
+            std::fill(m_slots.begin(), m_slots.end(), std::size_t(0));
+        m_count = 0;
+        m_zero = false;
+    }
+    // True when the hash was not in the set.
+    bool insert(std::size_t h)
+    {
+        if (h == 0)
+            return !std::exchange(m_zero, true);
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t k = h & mask;; k = (k + 1) & mask) {
+            if (m_slots[k] == h)
+                return false;
+            if (m_slots[k] == 0) {
+                m_slots[k] = h;
+                ++m_count;
+                return true;
+            }
+        }
+    }
+    bool contains(std::size_t h) const
+    {
+        if (h == 0)
+            return m_zero;
+        if (m_slots.empty())
+            return false;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t k = h & mask;; k = (k + 1) & mask) {
+            if (m_slots[k] == h)
+                return true;
+            if (m_slots[k] == 0)
+                return false;
+        }
+    }
+    // Gives the memory back.
+    void release()
+    {
+        std::vector<std::size_t>().swap(m_slots);
+        m_count = 0;
+        m_zero = false;
+    }
+
+  private:
+    void grow()
+    {
+        std::vector<std::size_t> old(std::max<std::size_t>(16, 2 * m_slots.size()), 0);
+        old.swap(m_slots);
+        const std::size_t mask = m_slots.size() - 1;
+        for (const std::size_t h : old)
+            if (h != 0) {
+                std::size_t k = h & mask;
+                while (m_slots[k] != 0)
+                    k = (k + 1) & mask;
+                m_slots[k] = h;
+            }
+    }
+
+    std::vector<std::size_t> m_slots;
+    std::size_t m_count = 0;
+    bool m_zero = false;
+};
+
 struct KeyResult {
     QString key;
-    std::vector<std::size_t> names; // hashes of the bookmark names, each name once (unless counted)
+    std::vector<std::size_t> names; // hashes of the bookmark names (unless counted)
     int knownNames = 0, newNames = 0;
 };
 
@@ -1181,38 +1302,46 @@ QString openingText(QByteArrayView bytes, int count)
     return OpeningPositionText(bytes, count);
 }
 
-// known: when given (sorted hashes), the names are counted against it (read only, by every
-// worker) rather than listed. buffer: the worker's own, for the memos it reads.
-KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
-                const std::vector<std::size_t> *known)
+// known: when given (every name of the other table), the names are counted against it (read
+// only, by every worker), each once a document, rather than listed. buffer: the worker's own, for
+// the memos it reads.
+KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer, const NameHashSet *known)
 {
     KeyResult r{job.prefix, {}};
+    // A document's names, and the set that finds each once: the thread's own, kept from one
+    // document to the next.
+    thread_local std::vector<std::size_t> names;
+    thread_local NameHashSet seen;
     for (const WorkerDocument &document : job.documents) {
         // The key wants the opening text and the names, not a bookmark model: the opening is
         // scanned alone, and the names are read by a light pass over the bytes where it can.
         const QByteArray &bytes = document.read(table, buffer);
-        const std::size_t first = r.names.size();
-        if (ForEachStartBookmarkName(
-                bytes, [&r](QStringView name) { r.names.push_back(qHash(name, NameHashSeed)); })) {
-            r.key += QLatin1Char('\t') +
-                     NormalizeKeyText(BookmarkDoc::plainTextOf(openingText(bytes, 400)).left(400));
+        names.clear();
+        if (ForEachStartBookmarkName(bytes,
+                                     [](QStringView name) { names.push_back(qHash(name, NameHashSeed)); })) {
+            r.key += QLatin1Char('\t') + OpeningKeyText(openingText(bytes, 400));
         } else {
-            r.names.resize(first); // what the light pass read counts for nothing
+            names.clear(); // what the light pass read counts for nothing
             const RtfScan scan = RtfScanner::scan(bytes);
-            r.key += QLatin1Char('\t') +
-                     NormalizeKeyText(BookmarkDoc::plainTextOf(QStringView(scan.text).left(400)).left(400));
+            r.key += QLatin1Char('\t') + OpeningKeyText(scan.text);
             for (const RtfMark &m : scan.marks)
                 if (m.isStart)
-                    r.names.push_back(qHash(m.name, NameHashSeed));
+                    names.push_back(qHash(m.name, NameHashSeed));
+        }
+        if (!known) {
+            // Listed as read: the table's set keeps each name once.
+            r.names.insert(r.names.end(), names.begin(), names.end());
+            continue;
         }
         // The names of the bookmarks, each once.
-        std::sort(r.names.begin() + std::ptrdiff_t(first), r.names.end());
-        r.names.erase(std::unique(r.names.begin() + std::ptrdiff_t(first), r.names.end()), r.names.end());
-        if (known) {
-            for (std::size_t i = first; i < r.names.size(); ++i)
-                ++(std::binary_search(known->begin(), known->end(), r.names[i]) ? r.knownNames : r.newNames);
-            r.names.resize(first);
-        }
+        seen.reset(names.size());
+        for (const std::size_t h : names)
+            if (seen.insert(h))
+                ++(known->contains(h) ? r.knownNames : r.newNames);
+    }
+    if (names.capacity() > 65536) {
+        std::vector<std::size_t>().swap(names);
+        seen.release();
     }
     return r;
 }
@@ -1221,8 +1350,8 @@ KeyResult keyOf(const DbfTable &table, const KeyJob &job, QByteArray &buffer,
 // workers (the table is only read meanwhile); progress from `from` to `to` per cent.
 void tableKeys(MergeWorkers &workers, std::vector<QByteArray> &buffers, const DbfTable &table,
                const QStringList &matchVars, const QStringList &docVars,
-               const std::function<void(int)> &progress, int from, int to,
-               const std::vector<std::size_t> *known, const std::function<void(int recNo, KeyResult &)> &take)
+               const std::function<void(int)> &progress, int from, int to, const NameHashSet *known,
+               const std::function<void(int recNo, KeyResult &)> &take)
 {
     QList<int> matchFields, docFields;
     for (const QString &n : matchVars)
@@ -1293,30 +1422,33 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     NewCodingCount = ExistingCodingCount = NewCaseCount = ExistingCaseCount = 0;
     m_keyMatchVars = matchVars;
     m_keyDocVars = docVars;
-    std::vector<std::size_t> existing;
+    NameHashSet existing; // every name of this project
     MergeWorkers &pool = workers();
     tableKeys(pool, m_workerBytes, DM.Table1, matchVars, docVars, progress, 0, 50, nullptr,
               [&](int rec, KeyResult &r) {
-                  existing.insert(existing.end(), r.names.begin(), r.names.end());
-                  if (ProjectCaseKeys.contains(r.key))
+                  for (const std::size_t h : r.names)
+                      existing.insert(h);
+                  // One search for the key, whether it is there or goes in (a record number is
+                  // never 0).
+                  int &first = ProjectCaseKeys[r.key];
+                  if (first != 0)
                       IdenticalKeys = true;
                   else
-                      ProjectCaseKeys.insert(r.key, rec);
+                      first = rec;
               });
     if (IdenticalKeys)
         return;
     // The names are complete and no longer written: the workers count the other names against them.
-    std::sort(existing.begin(), existing.end());
-    existing.erase(std::unique(existing.begin(), existing.end()), existing.end());
     tableKeys(pool, m_workerBytes, DM.Table2, matchVars, docVars, progress, 50, 100, &existing,
               [&](int rec, KeyResult &r) {
                   ExistingCodingCount += r.knownNames;
                   NewCodingCount += r.newNames;
-                  if (MergedCaseKeys.contains(r.key)) {
+                  int &first = MergedCaseKeys[r.key];
+                  if (first != 0) {
                       IdenticalKeys = true;
                       return;
                   }
-                  MergedCaseKeys.insert(r.key, rec);
+                  first = rec;
                   m_otherKeyOf.insert(rec, r.key);
                   if (ProjectCaseKeys.contains(r.key))
                       ++ExistingCaseCount;

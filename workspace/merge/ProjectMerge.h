@@ -36,6 +36,9 @@ class ProjectSnapshot;
 // ---- text rules of the keys and the placements
 // Capital letters only (letters upper-cased, everything else dropped), at most 200.
 QString NormalizeKeyText(QStringView text);
+// A case key's part of a document, from the first units of its position text: as
+// NormalizeKeyText(BookmarkDoc::plainTextOf(units.left(400)).left(400)), in one pass.
+QString OpeningKeyText(QStringView units);
 // The letters of a text, upper-cased, nothing else.
 QString LettersOnly(QStringView text);
 // The length of the run of non-letters that ends a text (0 for an empty text).
@@ -259,8 +262,9 @@ class ProjectMerge
                          const std::function<void(int percent)> &progress = {});
     bool IdenticalKeys = false;
     int NewCodingCount = 0, ExistingCodingCount = 0, NewCaseCount = 0, ExistingCaseCount = 0;
-    // Sorted keys with their record numbers (a repeated key kept once, for its first case).
-    QMap<QString, int> ProjectCaseKeys, MergedCaseKeys;
+    // The keys with their record numbers (a repeated key kept once, for its first case), found by
+    // their text: nothing asks them in an order.
+    QHash<QString, int> ProjectCaseKeys, MergedCaseKeys;
 
     // Merges (DoMerge). Writes into the open project as the steps go; the caller keeps a
     // snapshot (MergeSnapshot) from before the call, commits it when this returns and restores it

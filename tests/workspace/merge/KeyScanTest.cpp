@@ -249,6 +249,31 @@ TEST(KeyScan, AwkwardDocuments)
          rtf("", "{\\*\\bkmkstart Conflit:45000&Marie%1\x7f and some more words}x"), false},
         {"a high byte far into a name",
          rtf("", "{\\*\\bkmkstart Conflit:45000&Marie%12\xe9\xff and some more words}x"), true},
+        {"groups nested far, a name deep inside",
+         rtf("",
+             QByteArray("{\\b ").repeated(990) + "{\\*\\bkmkstart deep}x" + QByteArray("}").repeated(990)),
+         true},
+        {"groups nested deeper than the pass reads",
+         rtf("",
+             QByteArray("{\\b ").repeated(1000) + "{\\*\\bkmkstart deep}x" + QByteArray("}").repeated(1000)),
+         false},
+        {"groups that open like a mark and are none",
+         rtf("", "{\\*\\bkmkstartx y}{\\*\\bkmk z}{\\*\\bk}{\\*\\b}{\\*\\bkmkstar}a{\\*\\bkmkstart real}b"),
+         true},
+        {"an end word with no name", rtf("", "{\\*\\bkmkstart a}x{\\*\\bkmkend}"), false},
+        {"words that look like the ones the pass acts on",
+         rtf("",
+             "{\\b\\footerq\\pntxtc\\fieldx\\infox\\ucx\\ub\\cpgx\\binx\\ansicpgx a{\\*\\bkmkstart near}b}"),
+         true},
+        {"a code page word without its number", rtf("\\ansicpg", "{\\*\\bkmkstart a}x"), false},
+        {"a fallback length without its number", rtf("", "\\uc{\\*\\bkmkstart a\\u8364?b}x"), true},
+        {"a charset of a negative number",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset-2 Arial;}}\\pard{\\*\\bkmkstart a}x}", false},
+        {"a name of thousands of units",
+         rtf("", "{\\*\\bkmkstart " + QByteArray("n\\'e9").repeated(3000) + "}x"), true},
+        {"a name that ends the bytes", QByteArray("{\\rtf1\\ansi {\\*\\bkmkstart tail}"), true},
+        {"a name's last bytes the document's last",
+         QByteArray("{\\rtf1\\ansi {\\*\\bkmkstart abcdefghijklmnopqrstu}}"), true},
         {"a picture before the text",
          rtf("", "{\\pict\\pngblip " + QByteArray(9000, 'a') + "}" + longText + "{\\*\\bkmkstart p}x"), true},
     };
@@ -260,4 +285,31 @@ TEST(KeyScan, AwkwardDocuments)
     std::vector<QString> names;
     ASSERT_TRUE(ScanStartBookmarkNames(cases[3].bytes, names));
     EXPECT_EQ(names, std::vector<QString>{QStringLiteral("Sant\u00e9:1&Jo%2\u00a6note")});
+}
+
+// Names read sixteen bytes at a time: a byte or escape that is no plain text put at every place of
+// the first blocks of a start's name and of an end's, names ending at each place of a block, and
+// documents that end with the name.
+TEST(KeyScan, NamesWithAnOddByteAtEveryPlaceOfABlock)
+{
+    const QByteArray odd[] = {"\t",       "\x7f",           "\x01", "{",    "\\\\",  "\r",
+                              "\n",       "\r\n",           "\xe9", "\xff", "\\'e9", "\\'zz",
+                              "\\u8364?", "\\u-3913 \\'a6", "\\b",  "\\{",  " ",     "}"};
+    int read = 0, documents = 0;
+    for (const QByteArray &o : odd)
+        for (int at = 0; at <= 34; ++at)
+            for (const bool inStart : {true, false}) {
+                const QByteArray plain = QByteArray("abcdefghijklmnopqrstuvwxyz0123456789").left(at);
+                const QByteArray name = plain + o + "XYZ";
+                const QByteArray start = inStart ? name : plain + "XYZ", end = inStart ? plain + "XYZ" : name;
+                const QByteArray body = "a{\\*\\bkmkstart " + start + "}b{\\*\\bkmkend " + end + "}c";
+                read += agreesWithScan(rtf("", body), QString::fromLatin1(body));
+                // The document ends with the name: nothing past its bytes to read a block of.
+                const QByteArray cut = "{\\rtf1\\ansi {\\*\\bkmkstart " + start + "}";
+                read += agreesWithScan(cut, QString::fromLatin1(cut));
+                documents += 2;
+            }
+    // Most are read, some declined.
+    EXPECT_GT(read, documents / 2);
+    EXPECT_LT(read, documents);
 }
