@@ -369,14 +369,26 @@ class Reader
         int i = 0;
         while (i < m_n && m_p[i] != '{')
             ++i;
-        // Room for every unit (one byte at least each) and for the 16 a run may write ahead.
-        m_out = RtfScan{};
+        // Room for every unit (one byte at least each) and for the 16 a run may write ahead. The
+        // memory of the text, paragraph starts, marks and spans of the scan read before is used
+        // again (a worker reads document after document into the same scan).
+        {
+            QString text = std::move(m_out.text);
+            std::vector<int> starts = std::move(m_out.paragraphStarts);
+            std::vector<RtfMark> marks = std::move(m_out.marks);
+            m_out = RtfScan{};
+            m_out.text = std::move(text);
+            m_out.paragraphStarts = std::move(starts);
+            m_out.paragraphStarts.clear();
+            m_out.marks = std::move(marks);
+            m_out.marks.clear();
+        }
         m_out.isRtf = true;
         m_out.text.resize(m_n + 32);
         m_text = reinterpret_cast<char16_t *>(m_out.text.data());
         if (m_items) {
             m_items->spans.clear();
-            m_items->spans.reserve(std::size_t(m_n / 16 + 16));
+            m_items->spans.reserve(std::size_t(m_n / 4 + 16)); // an escape and a run every 8 bytes
         }
         if (m_namePool) {
             m_namePool->resize(m_n + 16);

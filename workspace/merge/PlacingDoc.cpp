@@ -39,4 +39,15 @@ void PlacingDoc::load(const QByteArray &bytes, bool offsets)
     }
 }
 
+void PlacingDoc::release()
+{
+    // Memory kept for the next document: that of a document this large at most.
+    constexpr qsizetype KeptBytes = qsizetype(1) << 20;
+    if (m_bytes.size() > KeptBytes) {
+        *this = PlacingDoc();
+        return;
+    }
+    m_bytes = QByteArray();
+}
+
 } // namespace corvanel

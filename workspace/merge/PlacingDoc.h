@@ -24,8 +24,12 @@ namespace corvanel
 class PlacingDoc
 {
   public:
-    // offsets: keep each item's bytes (for an RTF document), as BookmarkDoc::loadForEditing.
+    // offsets: keep each item's bytes (for an RTF document), as BookmarkDoc::loadForEditing. A
+    // document loaded again reads into the memory of the last one.
     void load(const QByteArray &bytes, bool offsets);
+    // Lets go of the bytes (the memory they share with their owner) and of memory kept from a
+    // large document; what a small one read stays for the next load.
+    void release();
     // Whether the light reading read the document (else the scanner did).
     bool readLightly() const { return m_light; }
     const QByteArray &bytes() const { return m_bytes; }

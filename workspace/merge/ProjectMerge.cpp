@@ -1481,7 +1481,16 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
                              QByteArray &buffer)
 {
     DocumentResult result;
-    PlacingDoc source, target;
+    // The worker's documents, read into the memory of its last ones; they let go of their bytes
+    // when done (the source's share the worker's buffer, which the next read writes again).
+    thread_local PlacingDoc source, target;
+    struct Release {
+        ~Release()
+        {
+            source.release();
+            target.release();
+        }
+    } release;
     source.load(job.source.read(other, buffer), false);
     if (source.bookmarkCount() == 0)
         return result;
