@@ -596,47 +596,70 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
     starts.resize(needles.size());
     const qsizetype n = m_text.size();
     const QChar *text = m_text.constData();
-    // The needles wait in a table by their first units, each bucket a chain of needles.
-    constexpr int Bits = 12; // few needles to a bucket: most places of the text meet an empty one
+    // Every needle is at least two grams long, so a match starting at s holds the text's gram at
+    // the first multiple of GramLength from s on, a (a - s < GramLength): the needle's gram at
+    // a - s. Only every GramLength-th place of the text is looked up, in a table of the needles'
+    // first GramLength grams (an entry for each needle and offset), and a match is then checked
+    // at a less its entry's offset. Each start of a match comes from one place and offset only.
+    static_assert(MinFindEachLength >= 2 * GramLength);
+    constexpr int Bits = 12; // few entries to a bucket: most places of the text meet an empty one
     const auto bucket = [](std::uint64_t gram) {
         return std::size_t((gram * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
     };
-    std::array<int, std::size_t(1) << Bits> head;
-    head.fill(-1);
-    thread_local std::vector<int> next;
-    thread_local std::vector<std::uint64_t> grams, secondGrams; // units 0-3 and 4-7 of each needle
-    next.assign(needles.size(), -1);
-    grams.assign(needles.size(), 0);
-    secondGrams.assign(needles.size(), 0);
-    static_assert(MinFindEachLength >= 2 * GramLength);
-    bool any = false;
-    // From the last, so that a chain lists its needles in their order.
-    for (std::size_t k = needles.size(); k-- > 0;) {
+    struct Entry {
+        std::uint64_t gram; // the needle's units offset to offset + GramLength
+        int needle;
+        int offset;
+        int next; // the next entry of the bucket, -1 at its end
+    };
+    // The buckets stay empty between two searches: only those taken are emptied again.
+    thread_local std::array<int, std::size_t(1) << Bits> head = [] {
+        std::array<int, std::size_t(1) << Bits> h;
+        h.fill(-1);
+        return h;
+    }();
+    thread_local std::vector<Entry> entries;
+    thread_local std::vector<std::uint64_t> prefixes; // units 4-7 of each needle
+    entries.clear();
+    entries.reserve(needles.size() * GramLength); // nothing thrown once buckets are taken
+    prefixes.assign(needles.size(), 0);
+    // Offsets from the first: a bucket lists a needle's entries from its last offset (its
+    // earliest start at a place) on, so that its starts come in their order.
+    for (std::size_t k = 0; k < needles.size(); ++k) {
         starts[k].clear();
         if (needles[k].size() < MinFindEachLength)
             continue;
-        grams[k] = gramAt(needles[k].data());
-        secondGrams[k] = gramAt(needles[k].data() + GramLength);
-        int &h = head[bucket(grams[k])];
-        next[k] = h;
-        h = int(k);
-        any = true;
-    }
-    if (!any)
-        return false;
-    for (qsizetype i = 0; i + GramLength <= n; ++i) {
-        const std::uint64_t gram = gramAt(text + i);
-        for (int k = head[bucket(gram)]; k >= 0; k = next[std::size_t(k)]) {
-            const QStringView needle = needles[std::size_t(k)];
-            // The next four units are compared before the rest: most texts that begin as a needle
-            // begin with a word of it alone.
-            if (grams[std::size_t(k)] == gram && i + needle.size() <= n &&
-                gramAt(text + i + GramLength) == secondGrams[std::size_t(k)] &&
-                std::memcmp(text + i + 2 * GramLength, needle.data() + 2 * GramLength,
-                            std::size_t(needle.size() - 2 * GramLength) * sizeof(QChar)) == 0)
-                starts[std::size_t(k)].push_back(int(i));
+        prefixes[k] = gramAt(needles[k].data() + GramLength);
+        for (int o = 0; o < GramLength; ++o) {
+            const std::uint64_t gram = gramAt(needles[k].data() + o);
+            int &h = head[bucket(gram)];
+            entries.push_back({gram, int(k), o, h});
+            h = int(entries.size()) - 1;
         }
     }
+    if (entries.empty())
+        return false;
+    const Entry *const table = entries.data();
+    for (qsizetype a = 0; a + GramLength <= n; a += GramLength) {
+        const std::uint64_t gram = gramAt(text + a);
+        for (int e = head[bucket(gram)]; e >= 0; e = table[e].next) {
+            const Entry &entry = table[e];
+            if (entry.gram != gram)
+                continue;
+            const qsizetype s = a - entry.offset;
+            const QStringView needle = needles[std::size_t(entry.needle)];
+            // The first eight units are compared before the rest: most texts that begin as a
+            // needle begin with a word of it alone.
+            if (s >= 0 && s + needle.size() <= n &&
+                gramAt(text + s + GramLength) == prefixes[std::size_t(entry.needle)] &&
+                gramAt(text + s) == gramAt(needle.data()) &&
+                std::memcmp(text + s + 2 * GramLength, needle.data() + 2 * GramLength,
+                            std::size_t(needle.size() - 2 * GramLength) * sizeof(QChar)) == 0)
+                starts[std::size_t(entry.needle)].push_back(int(s));
+        }
+    }
+    for (const Entry &entry : entries)
+        head[bucket(entry.gram)] = -1;
     return true;
 }
 

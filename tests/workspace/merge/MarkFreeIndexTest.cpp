@@ -317,6 +317,12 @@ TEST(MarkFreeIndex, EachNeedleIsFoundWhereThePlainSearchFindsIt)
          words + "\n" + words + "\nla famille et le travail\n" + words,
          {{"A:1&X%1", "les une des", 1}, {"A:2&X%2", "mais"}, {"A:3&X%3", "famille et le"}}},
         {"a text shorter than the needles", "court", {}},
+        // Matches at the first and last places of texts of every length modulo four, needles
+        // that repeat their own first units at every offset.
+        {"a needle's length", "abcdefgh", {}},
+        {"one past it", "aaaaaaaaa", {}},
+        {"two past it", "abababababababababa", {}},
+        {"three past it", "abcabcabcabcabcabcabcab", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,6 +332,12 @@ TEST(MarkFreeIndex, EachNeedleIsFoundWhereThePlainSearchFindsIt)
         for (const int length : {1, 4, 7, 8, 9, 13, 31, 64})
             for (int start = 0; start + length <= c.text.size(); start += 5)
                 texts.push_back(c.text.mid(start, length));
+        for (const int length : {8, 9, 10, 11, 12, 13})
+            if (length <= c.text.size()) {
+                texts.push_back(c.text.left(length));
+                texts.push_back(c.text.right(length));
+                texts.push_back(c.text.mid(1, length));
+            }
         texts.push_back(QStringLiteral("absent from every text"));
         texts.push_back(c.text + QStringLiteral(" and beyond"));
         std::vector<QStringView> needles(texts.begin(), texts.end());
