@@ -536,6 +536,11 @@ class Reader
     // mark; -1 when it is one of a form this reading leaves to the scanner.
     int mark(int i)
     {
+        // Most groups open with another word, known by their first bytes: a mark's group opens
+        // with the symbol * and the word, or with the word, and the word begins with "bkmk".
+        if (i + 3 < m_n &&
+            (m_p[i + 1] != '\\' || (m_p[i + 2] != '*' && (m_p[i + 2] != 'b' || m_p[i + 3] != 'k'))))
+            return i;
         const RtfMarkWord word = ReadRtfMarkWord(m_p, i, m_n);
         if (word.kind == RtfMarkWord::NotAMark)
             return i;
@@ -559,10 +564,11 @@ class Reader
         while (j < close) {
             const unsigned char c = m_p[j];
             if (!m_t.special[c]) {
-                // A run of the name's bytes (the closing brace ends it at the latest).
+                // A run of the name's bytes (the closing brace, a special byte, ends it at the
+                // latest: sixteen bytes are read wherever the document has them).
 #if defined(__SSE2__)
                 const __m128i zero = _mm_setzero_si128();
-                while (j + 16 <= close) {
+                while (j + 16 <= m_n) {
                     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + j));
                     const unsigned stop = specialMask(x);
                     const int k = stop ? __builtin_ctz(stop) : 16;
