@@ -327,7 +327,14 @@ QString GridText(QStringView units)
     return s;
 }
 
-QByteArray BookmarkGroup(QStringView name, bool start)
+namespace
+{
+
+const QByteArrayView StartWord("{\\*\\bkmkstart "), EndWord("{\\*\\bkmkend ");
+
+// The bytes of a bookmark's group after its word (StartWord or EndWord), appended to out: the
+// writer's, its escape of each character taken from a table the writer's own escapes fill.
+void appendGroupRest(QByteArray &out, QStringView name)
 {
     // The writer escapes a text one character at a time (an escape is at most 12 bytes): the
     // escapes of the first 256 characters are kept, the others asked as they come.
@@ -354,14 +361,17 @@ QByteArray BookmarkGroup(QStringView name, bool start)
         }
         return t;
     }();
+    const qsizetype at = out.size();
+    const auto writers = [&out, at, name] {
+        out.truncate(at);
+        out.append(RtfWriter::bookmarkGroup(name.toString(), true).sliced(StartWord.size()));
+    };
     if (!latin.usable)
-        return RtfWriter::bookmarkGroup(name.toString(), start);
-    const QByteArrayView word = start ? QByteArrayView("{\\*\\bkmkstart ") : QByteArrayView("{\\*\\bkmkend ");
+        return writers();
     const QByteArrayView uc("\\uc1 ");
-    // The escaped name is written after room for the word and a \uc; the room left unused goes.
-    const qsizetype head = word.size() + uc.size();
-    QByteArray out(head + MaxEscape * name.size() + 16, Qt::Uninitialized);
-    char *const from = out.data() + head;
+    // Room for a \uc, every escape at its longest and the 16 bytes an escape's copy writes.
+    out.resize(at + uc.size() + MaxEscape * name.size() + 16);
+    char *const from = out.data() + at;
     char *o = from;
     for (const QChar c : name) {
         const char16_t u = c.unicode();
@@ -372,21 +382,27 @@ QByteArray BookmarkGroup(QStringView name, bool start)
         } else {
             const QByteArray e = RtfWriter::escapeText(QStringView(&c, 1));
             if (e.size() > MaxEscape)
-                return RtfWriter::bookmarkGroup(name.toString(), start);
+                return writers();
             std::memcpy(o, e.constData(), std::size_t(e.size()));
             o += e.size();
         }
     }
     // The group states its own \uc: a \uc0 document would read the fallback as part of the name.
-    const bool needsUc = std::string_view(from, std::size_t(o - from)).find("\\u") != std::string_view::npos;
+    if (std::string_view(from, std::size_t(o - from)).find("\\u") != std::string_view::npos) {
+        std::memmove(from + uc.size(), from, std::size_t(o - from));
+        std::memcpy(from, uc.data(), std::size_t(uc.size()));
+        o += uc.size();
+    }
     *o++ = '}';
     out.truncate(o - out.constData());
-    const qsizetype at = needsUc ? 0 : uc.size();
-    std::memcpy(out.data() + at, word.data(), std::size_t(word.size()));
-    if (needsUc)
-        std::memcpy(out.data() + word.size(), uc.data(), std::size_t(uc.size()));
-    if (at > 0)
-        out.remove(0, at);
+}
+
+} // namespace
+
+QByteArray BookmarkGroup(QStringView name, bool start)
+{
+    QByteArray out = (start ? StartWord : EndWord).toByteArray();
+    appendGroupRest(out, name);
     return out;
 }
 
@@ -1418,54 +1434,51 @@ struct MarkInsertion {
     {
         const QByteArray &old = doc.bytes();
         const int n = doc.length();
-        struct Mark {
-            int boundary; // the old position the mark goes before (n: the end)
-            int kind;     // 0 an end, 1 a start
-            int index;    // the bookmark
-        };
-        std::vector<Mark> marks;
-        marks.reserve(adds.size() * 2);
+        // The marks by their boundary (the old position a mark goes before, n: the end), the ends
+        // before the starts, then by bookmark: boundary, kind (0 an end, 1 a start) and index in
+        // one number. The worker's memory of the last document is used again.
+        thread_local std::vector<std::uint64_t> marks;
+        marks.clear();
         for (int i = 0; i < int(adds.size()); ++i) {
             const auto &b = adds[std::size_t(i)];
             if (b.length <= 0 || b.start < 0 || b.start + b.length > n || !doc.hasOffsets())
                 return;
-            marks.push_back({b.start, 1, i});
-            marks.push_back({b.start + b.length, 0, i});
+            marks.push_back(std::uint64_t(b.start) << 32 | std::uint64_t(1) << 31 | std::uint32_t(i));
+            marks.push_back(std::uint64_t(b.start + b.length) << 32 | std::uint32_t(i));
         }
-        std::sort(marks.begin(), marks.end(), [](const Mark &a, const Mark &b) {
-            return a.boundary != b.boundary ? a.boundary < b.boundary
-                                            : (a.kind != b.kind ? a.kind < b.kind : a.index < b.index);
-        });
+        std::sort(marks.begin(), marks.end());
         startMark.assign(adds.size(), 0);
         endMark.assign(adds.size(), 0);
         boundaries.reserve(marks.size());
-        // The start group of each bookmark, its name escaped once: the end group is the same name
-        // after the other word.
-        static const QByteArray StartWord("{\\*\\bkmkstart "), EndWord("{\\*\\bkmkend ");
-        std::vector<QByteArray> startGroups(adds.size());
-        for (std::size_t i = 0; i < adds.size(); ++i)
-            startGroups[i] = BookmarkGroup(adds[i].name, true);
+        // Each bookmark's group after its word, its name escaped once: the start and end groups
+        // are the same bytes after their own words.
+        thread_local QByteArray rests;
+        thread_local std::vector<std::pair<qsizetype, qsizetype>> restAt;
+        rests.resize(0);
+        restAt.clear();
+        for (const BookmarkDoc::NewBookmark &b : adds) {
+            const qsizetype at = rests.size();
+            appendGroupRest(rests, b.name);
+            restAt.push_back({at, rests.size() - at});
+        }
         // Byte offsets: an end after the item before its boundary, a start before the item at it.
-        struct Edit {
-            int offset;
-            int kind;
-            const QByteArray *group;
-        };
-        std::vector<Edit> edits;
-        edits.reserve(marks.size());
+        thread_local std::vector<std::pair<int, std::uint64_t>> edits; // offset, mark
+        edits.clear();
         qsizetype size = old.size();
         for (int k = 0; k < int(marks.size()); ++k) {
-            const Mark &m = marks[std::size_t(k)];
-            (m.kind == 1 ? startMark : endMark)[std::size_t(m.index)] = m.boundary + k;
-            boundaries.push_back(m.boundary);
-            const int offset = m.kind == 0      ? doc.itemEnd(m.boundary - 1)
-                               : m.boundary < n ? doc.itemBegin(m.boundary)
-                                                : doc.scan().endInsertOffset;
-            if (!edits.empty() && offset < edits.back().offset)
+            const std::uint64_t m = marks[std::size_t(k)];
+            const int boundary = int(m >> 32);
+            const bool isStart = (m >> 31) & 1;
+            const std::size_t index = m & 0x7FFFFFFF;
+            (isStart ? startMark : endMark)[index] = boundary + k;
+            boundaries.push_back(boundary);
+            const int offset = !isStart       ? doc.itemEnd(boundary - 1)
+                               : boundary < n ? doc.itemBegin(boundary)
+                                              : doc.scan().endInsertOffset;
+            if (!edits.empty() && offset < edits.back().first)
                 return;
-            const QByteArray *group = &startGroups[std::size_t(m.index)];
-            edits.push_back({offset, m.kind, group});
-            size += m.kind == 1 ? group->size() : group->size() - StartWord.size() + EndWord.size();
+            edits.push_back({offset, m});
+            size += (isStart ? StartWord : EndWord).size() + restAt[index].second;
         }
         // The new bytes written in one pass into memory of their final size.
         bytes.resize(size);
@@ -1476,15 +1489,13 @@ struct MarkInsertion {
             std::memcpy(out, data, std::size_t(length));
             out += length;
         };
-        for (const Edit &e : edits) {
-            put(from + copied, e.offset - copied);
-            if (e.kind == 1) {
-                put(e.group->constData(), e.group->size());
-            } else {
-                put(EndWord.constData(), EndWord.size());
-                put(e.group->constData() + StartWord.size(), e.group->size() - StartWord.size());
-            }
-            copied = e.offset;
+        for (const auto &[offset, m] : edits) {
+            put(from + copied, offset - copied);
+            const QByteArrayView word = (m >> 31) & 1 ? StartWord : EndWord;
+            put(word.data(), word.size());
+            const auto &[at, length] = restAt[m & 0x7FFFFFFF];
+            put(rests.constData() + at, length);
+            copied = offset;
         }
         put(from + copied, old.size() - copied);
         done = true;
