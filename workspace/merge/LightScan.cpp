@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -192,43 +193,62 @@ constexpr WordEntry WordList[] = {
     {"blue", Word::Format, 0},
 };
 
-// The words by a hash of their letters, in a table of open addresses.
+// The words by their first eight letters (a number, the letters' bytes in memory order, zeros
+// after a shorter word's end) and their length, in a table of open addresses.
 constexpr std::size_t WordSlots = 512;
 
-inline std::uint32_t wordHash(const char *w, std::size_t n)
+inline std::uint64_t wordKey(const char *w, std::size_t n)
 {
-    std::uint32_t h = 2166136261u;
-    for (std::size_t k = 0; k < n; ++k)
-        h = (h ^ static_cast<unsigned char>(w[k])) * 16777619u;
-    return h;
+    std::uint64_t key = 0;
+    std::memcpy(&key, w, std::min<std::size_t>(n, 8));
+    return key;
 }
 
-const WordEntry *findWord(std::string_view word)
+inline std::size_t wordSlot(std::uint64_t key, std::size_t n)
 {
-    static const std::array<std::int16_t, WordSlots> wordSlots = [] {
-        std::array<std::int16_t, WordSlots> t;
-        t.fill(-1);
+    return std::size_t(((key ^ n) * 0x9E3779B97F4A7C15ull) >> 55) % WordSlots;
+}
+
+struct WordSlot {
+    std::uint64_t key = 0;
+    std::int16_t entry = -1;
+};
+
+// The entry of a word (nullptr when the scanner does not know it). `readable`: the bytes that may
+// be read from the word's first letter on (eight at once where there are).
+const WordEntry *findWord(std::string_view word, std::size_t readable)
+{
+    static const std::array<WordSlot, WordSlots> wordSlots = [] {
+        std::array<WordSlot, WordSlots> t{};
         for (std::size_t k = 0; k < std::size(WordList); ++k) {
-            std::size_t h = wordHash(WordList[k].word.data(), WordList[k].word.size()) % WordSlots;
-            while (t[h] >= 0)
+            const std::string_view w = WordList[k].word;
+            const std::uint64_t key = wordKey(w.data(), w.size());
+            std::size_t h = wordSlot(key, w.size());
+            while (t[h].entry >= 0)
                 h = (h + 1) % WordSlots;
-            t[h] = std::int16_t(k);
+            t[h] = {key, std::int16_t(k)};
         }
         return t;
     }();
     static_assert(std::size(WordList) < WordSlots / 2);
-    for (std::size_t h = wordHash(word.data(), word.size()) % WordSlots;; h = (h + 1) % WordSlots) {
-        const int k = wordSlots[h];
-        if (k < 0)
+    const std::size_t n = word.size();
+    std::uint64_t key;
+    if (std::endian::native == std::endian::little && readable >= 8) {
+        std::memcpy(&key, word.data(), 8);
+        if (n < 8)
+            key &= (std::uint64_t(1) << (8 * n)) - 1; // little-endian: the first n bytes kept
+    } else {
+        key = wordKey(word.data(), n);
+    }
+    for (std::size_t h = wordSlot(key, n);; h = (h + 1) % WordSlots) {
+        const WordSlot &slot = wordSlots[h];
+        if (slot.entry < 0)
             return nullptr;
-        const std::string_view w = WordList[std::size_t(k)].word;
-        if (w.size() == word.size()) {
-            std::size_t c = 0;
-            while (c < w.size() && w[c] == word[c])
-                ++c;
-            if (c == w.size())
-                return &WordList[std::size_t(k)];
-        }
+        if (slot.key != key)
+            continue;
+        const WordEntry &e = WordList[std::size_t(slot.entry)];
+        if (e.word.size() == n && (n <= 8 || e.word.substr(8) == word.substr(8)))
+            return &e;
     }
 }
 
@@ -396,8 +416,7 @@ class Reader
         }
         m_out.paragraphStarts.push_back(0);
         m_out.marks.reserve(std::size_t(m_n / 128 + 8)); // a coded document's share of marks
-        m_groups.reserve(64);
-        m_groups.push_back({i, 1}); // the root group
+        m_groups.push_back({i, 1});                      // the root group
         ++i;
         int rootEnd = -1;
         const auto &special = m_t.special;
@@ -649,7 +668,7 @@ class Reader
             const ControlWord w = readWord(m_p, i, m_n);
             const bool ignorable = m_ignorable;
             m_ignorable = false;
-            const WordEntry *e = w.word.size() <= 32 ? findWord(w.word) : nullptr;
+            const WordEntry *e = w.word.size() <= 32 ? findWord(w.word, std::size_t(m_n - i - 1)) : nullptr;
             switch (e ? e->kind : Word::Unknown) {
             case Word::Unknown:
                 return ignorable ? skipGroup(w.end) : w.end;
@@ -812,7 +831,17 @@ class Reader
         int begin = 0;       // the group's brace
         std::uint8_t uc = 1; // the length of a \u's fallback
     };
-    std::vector<Group> m_groups; // the open groups, the root first
+    // The open groups, the root first: no deeper than the reading goes.
+    struct Groups {
+        std::array<Group, MaxLightDepth> items;
+        int count = 0;
+        void push_back(Group g) { items[std::size_t(count++)] = g; }
+        void pop_back() { --count; }
+        Group &back() { return items[std::size_t(count - 1)]; }
+        const Group &back() const { return items[std::size_t(count - 1)]; }
+        std::size_t size() const { return std::size_t(count); }
+        bool empty() const { return count == 0; }
+    } m_groups;
     bool m_ignorable = false;
     int m_stopAt = -1;
     bool m_stopped = false;

@@ -246,6 +246,11 @@ TEST(LightScan, AwkwardDocuments)
                  "a\\par b\\line c\\tab d\\emdash\\endash\\emspace\\enspace\\qmspace\\bullet\\lquote\\rquote"
                  "\\ldblquote\\rdblquote\\zwj\\zwnj\\ltrmark\\rtlmark\\sect\\page\\column e"),
          true},
+        {"words that begin as known ones",
+         wrapped("", "a\\pardx b\\parx c\\bulletin d\\emdashes e\\colorschememappingx f\\listoverridetables "
+                     "g\\lin h"),
+         true},
+        {"known words at the document's end", "{\\rtf1 a\\tab\\line}", true},
         {"control symbols", wrapped("", "a\\\\b\\{c\\}d\\~e\\_f\\-g\\:h\\|i\\\tj\\\r\nk\\\nl"), true},
         {"escapes, control characters among them", wrapped("", "\\'e9\\'0d\\'09\\'7f\\'81\\'A0x\x01y\x7f"),
          true},
