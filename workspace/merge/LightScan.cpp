@@ -433,7 +433,7 @@ class Reader
                 }
             }
             if (c == '{') {
-                const int next = mark(i);
+                const int next = mayBeMark(i) ? mark(i) : i;
                 if (next < 0)
                     return false;
                 if (next > i) {
@@ -551,15 +551,19 @@ class Reader
         }
     }
 
+    // Whether the group whose brace is at i may be a mark's. Most groups open with another word,
+    // known by their first bytes: a mark's group opens with the symbol * and the word, or with the
+    // word, and the word begins with "bkmk".
+    [[gnu::always_inline]] inline bool mayBeMark(int i) const
+    {
+        return i + 3 >= m_n ||
+               (m_p[i + 1] == '\\' && (m_p[i + 2] == '*' || (m_p[i + 2] == 'b' && m_p[i + 3] == 'k')));
+    }
+
     // A bookmark mark "{\*\bkmkstart name}" at i read whole: its end. i when the group is no
     // mark; -1 when it is one of a form this reading leaves to the scanner.
     int mark(int i)
     {
-        // Most groups open with another word, known by their first bytes: a mark's group opens
-        // with the symbol * and the word, or with the word, and the word begins with "bkmk".
-        if (i + 3 < m_n &&
-            (m_p[i + 1] != '\\' || (m_p[i + 2] != '*' && (m_p[i + 2] != 'b' || m_p[i + 3] != 'k'))))
-            return i;
         const RtfMarkWord word = ReadRtfMarkWord(m_p, i, m_n);
         if (word.kind == RtfMarkWord::NotAMark)
             return i;

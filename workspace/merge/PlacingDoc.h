@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace corvanel
@@ -84,7 +86,23 @@ class PlacingDoc
     // The entries by their names' hashes: open addresses, -1 for a free slot, at most half used.
     std::vector<int> m_slots;
     std::size_t m_slotMask = 0;
-    static std::size_t slotHash(QStringView name) { return qHash(name, std::size_t(0x2545F4914F6CDD1Dull)); }
+    static std::size_t slotHash(QStringView name)
+    {
+        // Four units at a time, multiplied and folded (the slot is taken from the low bits).
+        const char16_t *p = name.utf16();
+        const qsizetype n = name.size();
+        std::uint64_t h = 0x2545F4914F6CDD1Dull ^ std::uint64_t(n);
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 31;
+        }
+        for (; i < n; ++i)
+            h = (h ^ p[i]) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(h ^ (h >> 29));
+    }
     // The entry of a name (-1 when none) looked for from its hash's slot on; in free: the first free
     // slot met.
     int entryOf(QStringView name, std::size_t hash, std::size_t *free = nullptr) const
