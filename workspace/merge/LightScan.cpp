@@ -216,7 +216,7 @@ struct WordSlot {
 
 // The entry of a word (nullptr when the scanner does not know it). `readable`: the bytes that may
 // be read from the word's first letter on (eight at once where there are).
-const WordEntry *findWord(std::string_view word, std::size_t readable)
+[[gnu::always_inline]] inline const WordEntry *findWord(std::string_view word, std::size_t readable)
 {
     static const std::array<WordSlot, WordSlots> wordSlots = [] {
         std::array<WordSlot, WordSlots> t{};
@@ -247,7 +247,7 @@ const WordEntry *findWord(std::string_view word, std::size_t readable)
         if (slot.key != key)
             continue;
         const WordEntry &e = WordList[std::size_t(slot.entry)];
-        if (e.word.size() == n && (n <= 8 || e.word.substr(8) == word.substr(8)))
+        if (e.word.size() == n && (n <= 8 || std::memcmp(e.word.data() + 8, word.data() + 8, n - 8) == 0))
             return &e;
     }
 }
