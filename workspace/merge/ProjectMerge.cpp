@@ -511,15 +511,17 @@ void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &
     }
     // The units between the marks, block ends and line breaks made line feeds. The memory of the
     // last document is used again.
-    m_text.resize(m_freeCount);
+    // Room for the eight units a block writes past the end.
+    m_text.resize(m_freeCount + 8);
     char16_t *text = reinterpret_cast<char16_t *>(m_text.data());
     const char16_t *from = reinterpret_cast<const char16_t *>(units);
     int p = 0;
-    const auto copy = [&text, from](int begin, int end) {
+    const auto copy = [&text, from, n](int begin, int end) {
         int q = begin;
 #if defined(__SSE2__)
-        // Eight units at a time: U+2028/U+2029 (line break, paragraph end) and U+FDD0/U+FDD1 (cell
-        // start, table end) become line feeds.
+        // Eight units at a time wherever eight may be read, the last block of a run too (its units
+        // past the run are written over by the next run, or cut off): U+2028/U+2029 (line break,
+        // paragraph end) and U+FDD0/U+FDD1 (cell start, table end) become line feeds.
         const __m128i pair = _mm_set1_epi16(short(0xFFFE));
         const __m128i breaks = _mm_set1_epi16(short(RtfScanner::LineBreak));
         const __m128i cells = _mm_set1_epi16(short(RtfScanner::CellStart));
@@ -528,13 +530,13 @@ void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &
                       (RtfScanner::LineBreak & 1) == 0);
         static_assert((RtfScanner::CellStart ^ RtfScanner::TableEnd) == 1 &&
                       (RtfScanner::CellStart & 1) == 0);
-        for (; q + 8 <= end; q += 8) {
+        for (; q < end && q + 8 <= n; q += 8) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + q));
             const __m128i even = _mm_and_si128(x, pair);
             const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(even, breaks), _mm_cmpeq_epi16(even, cells));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(text),
                              _mm_or_si128(_mm_andnot_si128(hit, x), _mm_and_si128(hit, feed)));
-            text += 8;
+            text += std::min(8, end - q);
         }
 #endif
         for (; q < end; ++q) {
@@ -547,6 +549,7 @@ void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &
         p = mark + 1;
     }
     copy(p, n);
+    m_text.truncate(m_freeCount);
 }
 
 void MarkFreeIndex::countLetters() const
@@ -623,7 +626,10 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
         return std::size_t((gram * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
     };
     struct Entry {
-        std::uint64_t gram; // the needle's units offset to offset + GramLength
+        std::uint64_t gram;          // the needle's units offset to offset + GramLength
+        std::uint64_t first, second; // its units 0-3 and 4-7
+        const QChar *units;          // the needle
+        qsizetype size;
         int needle;
         int offset;
         int next; // the next entry of the bucket, -1 at its end
@@ -635,21 +641,20 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
         return h;
     }();
     thread_local std::vector<Entry> entries;
-    thread_local std::vector<std::uint64_t> prefixes; // units 4-7 of each needle
     entries.clear();
     entries.reserve(needles.size() * GramLength); // nothing thrown once buckets are taken
-    prefixes.assign(needles.size(), 0);
     // Offsets from the first: a bucket lists a needle's entries from its last offset (its
     // earliest start at a place) on, so that its starts come in their order.
     for (std::size_t k = 0; k < needles.size(); ++k) {
         starts[k].clear();
-        if (needles[k].size() < MinFindEachLength)
+        const QStringView needle = needles[k];
+        if (needle.size() < MinFindEachLength)
             continue;
-        prefixes[k] = gramAt(needles[k].data() + GramLength);
+        const std::uint64_t first = gramAt(needle.data()), second = gramAt(needle.data() + GramLength);
         for (int o = 0; o < GramLength; ++o) {
-            const std::uint64_t gram = gramAt(needles[k].data() + o);
+            const std::uint64_t gram = gramAt(needle.data() + o);
             int &h = head[bucket(gram)];
-            entries.push_back({gram, int(k), o, h});
+            entries.push_back({gram, first, second, needle.data(), needle.size(), int(k), o, h});
             h = int(entries.size()) - 1;
         }
     }
@@ -663,14 +668,12 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
             if (entry.gram != gram)
                 continue;
             const qsizetype s = a - entry.offset;
-            const QStringView needle = needles[std::size_t(entry.needle)];
             // The first eight units are compared before the rest: most texts that begin as a
             // needle begin with a word of it alone.
-            if (s >= 0 && s + needle.size() <= n &&
-                gramAt(text + s + GramLength) == prefixes[std::size_t(entry.needle)] &&
-                gramAt(text + s) == gramAt(needle.data()) &&
-                std::memcmp(text + s + 2 * GramLength, needle.data() + 2 * GramLength,
-                            std::size_t(needle.size() - 2 * GramLength) * sizeof(QChar)) == 0)
+            if (s >= 0 && s + entry.size <= n && gramAt(text + s + GramLength) == entry.second &&
+                gramAt(text + s) == entry.first &&
+                std::memcmp(text + s + 2 * GramLength, entry.units + 2 * GramLength,
+                            std::size_t(entry.size - 2 * GramLength) * sizeof(QChar)) == 0)
                 starts[std::size_t(entry.needle)].push_back(int(s));
         }
     }

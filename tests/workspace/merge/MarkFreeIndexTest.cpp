@@ -401,3 +401,45 @@ TEST(MarkFreeIndex, FindGivesThePlainSearchsFirstMatch)
             }
     }
 }
+
+// The index's text is the position text without its marks, block ends and line breaks as line
+// feeds, whatever the runs between the marks (none, shorter or longer than a block of eight, at
+// the very start or end).
+TEST(MarkFreeIndex, TextIsThePositionsWithoutTheirMarks)
+{
+    const QString words = QStringLiteral("abcdefghijklmnopqrstuvwxyz") + QChar(RtfScanner::ParagraphEnd) +
+                          QChar(RtfScanner::LineBreak) + QChar(RtfScanner::CellStart) +
+                          QChar(RtfScanner::TableEnd) + QStringLiteral("0123456789");
+    const QList<std::vector<int>> runs = {
+        {},        {0},        {1, 1, 1},         {0, 0, 3},
+        {7, 8, 9}, {5, 0, 17}, {16, 2, 0, 1, 12}, {3, 4, 5, 6, 7, 8, 9, 10, 11},
+    };
+    for (const std::vector<int> &lengths : runs)
+        for (int tail : {0, 1, 7, 8, 9, 20}) {
+            QString units, expected;
+            std::vector<RtfMark> marks;
+            int w = 0;
+            const auto text = [&](int length) {
+                for (int k = 0; k < length; ++k, ++w) {
+                    const QChar c = words[w % words.size()];
+                    units += c;
+                    const char16_t u = c.unicode();
+                    expected += RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? QChar(u'\n') : c;
+                }
+            };
+            for (const int length : lengths) {
+                text(length);
+                RtfMark m;
+                m.name = QStringLiteral("m%1").arg(marks.size());
+                m.pos = int(units.size());
+                marks.push_back(m);
+                units += QChar(RtfScanner::ObjectChar);
+            }
+            text(tail);
+            MarkFreeIndex index;
+            index.build(units, marks);
+            EXPECT_EQ(index.text().toString(), expected) << lengths.size() << " marks, tail " << tail;
+            for (int f = 0; f <= int(expected.size()); ++f)
+                EXPECT_EQ(index.freeAt(index.positionOf(f)), f);
+        }
+}
