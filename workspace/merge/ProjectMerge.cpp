@@ -511,17 +511,15 @@ void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &
     }
     // The units between the marks, block ends and line breaks made line feeds. The memory of the
     // last document is used again.
-    // Room for the eight units a block writes past the end.
-    m_text.resize(m_freeCount + 8);
+    m_text.resize(m_freeCount);
     char16_t *text = reinterpret_cast<char16_t *>(m_text.data());
     const char16_t *from = reinterpret_cast<const char16_t *>(units);
     int p = 0;
-    const auto copy = [&text, from, n](int begin, int end) {
+    const auto copy = [&text, from](int begin, int end) {
         int q = begin;
 #if defined(__SSE2__)
-        // Eight units at a time wherever eight may be read, the last block of a run too (its units
-        // past the run are written over by the next run, or cut off): U+2028/U+2029 (line break,
-        // paragraph end) and U+FDD0/U+FDD1 (cell start, table end) become line feeds.
+        // Eight units at a time: U+2028/U+2029 (line break, paragraph end) and U+FDD0/U+FDD1 (cell
+        // start, table end) become line feeds.
         const __m128i pair = _mm_set1_epi16(short(0xFFFE));
         const __m128i breaks = _mm_set1_epi16(short(RtfScanner::LineBreak));
         const __m128i cells = _mm_set1_epi16(short(RtfScanner::CellStart));
@@ -530,13 +528,13 @@ void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &
                       (RtfScanner::LineBreak & 1) == 0);
         static_assert((RtfScanner::CellStart ^ RtfScanner::TableEnd) == 1 &&
                       (RtfScanner::CellStart & 1) == 0);
-        for (; q < end && q + 8 <= n; q += 8) {
+        for (; q + 8 <= end; q += 8) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + q));
             const __m128i even = _mm_and_si128(x, pair);
             const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(even, breaks), _mm_cmpeq_epi16(even, cells));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(text),
                              _mm_or_si128(_mm_andnot_si128(hit, x), _mm_and_si128(hit, feed)));
-            text += std::min(8, end - q);
+            text += 8;
         }
 #endif
         for (; q < end; ++q) {
@@ -549,7 +547,6 @@ void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &
         p = mark + 1;
     }
     copy(p, n);
-    m_text.truncate(m_freeCount);
 }
 
 void MarkFreeIndex::countLetters() const
