@@ -623,9 +623,9 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
         return std::size_t((gram * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
     };
     struct Entry {
-        std::uint64_t gram;          // the needle's units offset to offset + GramLength
-        std::uint64_t first, second; // its units 0-3 and 4-7
-        const QChar *units;          // the needle
+        std::uint64_t gram;                 // the needle's units offset to offset + GramLength
+        std::uint64_t first, second, third; // its units 0-3, 4-7 and 8-11 (0 when shorter)
+        const QChar *units;                 // the needle
         qsizetype size;
         int needle;
         int offset;
@@ -648,10 +648,12 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
         if (needle.size() < MinFindEachLength)
             continue;
         const std::uint64_t first = gramAt(needle.data()), second = gramAt(needle.data() + GramLength);
+        const std::uint64_t third =
+            needle.size() >= 3 * GramLength ? gramAt(needle.data() + 2 * GramLength) : 0;
         for (int o = 0; o < GramLength; ++o) {
             const std::uint64_t gram = gramAt(needle.data() + o);
             int &h = head[bucket(gram)];
-            entries.push_back({gram, first, second, needle.data(), needle.size(), int(k), o, h});
+            entries.push_back({gram, first, second, third, needle.data(), needle.size(), int(k), o, h});
             h = int(entries.size()) - 1;
         }
     }
@@ -665,12 +667,19 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
             if (entry.gram != gram)
                 continue;
             const qsizetype s = a - entry.offset;
-            // The first eight units are compared before the rest: most texts that begin as a
-            // needle begin with a word of it alone.
-            if (s >= 0 && s + entry.size <= n && gramAt(text + s + GramLength) == entry.second &&
-                gramAt(text + s) == entry.first &&
-                std::memcmp(text + s + 2 * GramLength, entry.units + 2 * GramLength,
-                            std::size_t(entry.size - 2 * GramLength) * sizeof(QChar)) == 0)
+            // The first units are compared four at a time before the rest: most texts that begin
+            // as a needle begin with a word or two of it alone.
+            if (s < 0 || s + entry.size > n || gramAt(text + s + GramLength) != entry.second ||
+                gramAt(text + s) != entry.first)
+                continue;
+            qsizetype compared = 2 * GramLength;
+            if (entry.size >= 3 * GramLength) {
+                if (gramAt(text + s + compared) != entry.third)
+                    continue;
+                compared += GramLength;
+            }
+            if (std::memcmp(text + s + compared, entry.units + compared,
+                            std::size_t(entry.size - compared) * sizeof(QChar)) == 0)
                 starts[std::size_t(entry.needle)].push_back(int(s));
         }
     }
