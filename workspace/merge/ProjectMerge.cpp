@@ -346,6 +346,8 @@ void appendGroupRest(QByteArray &out, QStringView name)
     struct Table {
         std::array<Escape, 256> escapes{};
         bool usable = true; // every escape fits
+        // Printable ASCII other than the backslash and braces stands for itself.
+        bool plainAscii = true;
     };
     static const Table latin = [] {
         Table t;
@@ -358,6 +360,8 @@ void appendGroupRest(QByteArray &out, QStringView name)
             }
             std::memcpy(t.escapes[std::size_t(u)].bytes, e.constData(), std::size_t(e.size()));
             t.escapes[std::size_t(u)].size = e.size();
+            if (u >= 0x20 && u <= 0x7E && u != '\\' && u != '{' && u != '}' && e != QByteArray(1, char(u)))
+                t.plainAscii = false;
         }
         return t;
     }();
@@ -373,7 +377,32 @@ void appendGroupRest(QByteArray &out, QStringView name)
     out.resize(at + uc.size() + MaxEscape * name.size() + 16);
     char *const from = out.data() + at;
     char *o = from;
-    for (const QChar c : name) {
+    const char16_t *units = name.utf16();
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+#if defined(__SSE2__)
+        // Eight units that stand for themselves at a time.
+        if (latin.plainAscii) {
+            const __m128i low = _mm_set1_epi16(0x20), high = _mm_set1_epi16(0x7E);
+            const __m128i slash = _mm_set1_epi16('\\'), open = _mm_set1_epi16('{'),
+                          close = _mm_set1_epi16('}');
+            while (i + 8 <= size) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+                const __m128i other = _mm_or_si128(
+                    _mm_or_si128(_mm_cmplt_epi16(x, low), _mm_cmpgt_epi16(x, high)),
+                    _mm_or_si128(_mm_cmpeq_epi16(x, slash),
+                                 _mm_or_si128(_mm_cmpeq_epi16(x, open), _mm_cmpeq_epi16(x, close))));
+                if (_mm_movemask_epi8(other) != 0)
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_packus_epi16(x, x));
+                o += 8;
+                i += 8;
+            }
+            if (i == size)
+                break;
+        }
+#endif
+        const QChar c(units[i]);
         const char16_t u = c.unicode();
         if (u < 256) {
             const Escape &e = latin.escapes[u];

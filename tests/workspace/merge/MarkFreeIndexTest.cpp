@@ -282,6 +282,14 @@ TEST(MarkFreeIndex, BookmarkGroupsAreTheWritersOwn)
         QStringLiteral("\\u8364 looks like an escape"),
         QString::fromUtf8("Ελληνικά € 中文 \U0001F600"),
         QString(),
+        // Runs of characters that stand for themselves, of every length around eight, broken by
+        // the backslash, braces, DEL, control and wider characters.
+        QStringLiteral(
+            " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz|~"),
+        QStringLiteral("abcdefg\\abcdefgh{abcdefghi}abcdefghijklmno\x7f") + QChar(0x80) +
+            QStringLiteral("abcdefghijklmnop\x1f") + QChar(0x20AC) + QStringLiteral("abcdefghijklmnopq"),
+        QStringLiteral("abcdefgh"),
+        QStringLiteral("abcdefghijklmnop"),
     };
     for (const QString &name : names) {
         EXPECT_EQ(BookmarkGroup(name, true), RtfWriter::bookmarkGroup(name, true)) << name.toStdString();
