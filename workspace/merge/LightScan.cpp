@@ -287,6 +287,7 @@ struct Tables {
     {
         for (int b = 0; b < 256; ++b) {
             unicode[std::size_t(b)] = cp1252::toUnicode(static_cast<unsigned char>(b));
+            Q_ASSERT(unicode[std::size_t(b)] != RtfScanner::ParagraphEnd); // escapes end no paragraph
             special[std::size_t(b)] = b < 0x20 && b != '\t';
             hex[std::size_t(b)] = -1;
         }
@@ -502,13 +503,19 @@ class Reader
     {
         const auto &uni = m_t.unicode;
         const auto &hex = m_t.hex;
+        // The reading's state in locals: the spans' stores could otherwise stand for any of them.
+        const unsigned char *const p = m_p;
+        const int n = m_n;
+        char16_t *const text = m_text;
+        LightItems *const items = m_items;
+        int len = m_len;
         for (;;) {
             const int s = i;
-            char16_t *dst = m_text + m_len;
+            char16_t *dst = text + len;
 #if defined(__SSE2__)
             const __m128i zero = _mm_setzero_si128();
-            while (i + 16 <= m_n) {
-                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + i));
+            while (i + 16 <= n) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
                 const unsigned stop = specialMask(x);
                 const int k = stop ? __builtin_ctz(stop) : 16;
                 if (_mm_movemask_epi8(x) == 0) {
@@ -516,39 +523,46 @@ class Reader
                     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
                 } else {
                     for (int j = 0; j < k; ++j)
-                        dst[j] = uni[m_p[i + j]];
+                        dst[j] = uni[p[i + j]];
                 }
                 dst += k;
                 i += k;
                 if (stop)
                     break;
             }
-            if (i + 16 > m_n)
+            if (i + 16 > n)
 #endif
-                for (; i < m_n && !m_t.special[m_p[i]]; ++i)
-                    *dst++ = uni[m_p[i]];
+                for (; i < n && !m_t.special[p[i]]; ++i)
+                    *dst++ = uni[p[i]];
             if (i > s) {
-                if (m_items)
-                    m_items->spans.push_back({m_len, s, i, true});
-                m_len += i - s;
+                if (items)
+                    items->spans.push_back({len, s, i, true});
+                len += i - s;
             }
             // What may stand between two runs: an escape, a line end, a control byte.
-            if (i >= m_n)
-                return i;
-            const unsigned char c = m_p[i];
+            if (i >= n)
+                break;
+            const unsigned char c = p[i];
             if (c == '\\') {
-                if (i + 3 >= m_n || m_p[i + 1] != '\'' || hex[m_p[i + 2]] < 0 || hex[m_p[i + 3]] < 0)
-                    return i;
-                const char16_t ch = uni[std::size_t(hex[m_p[i + 2]] * 16 + hex[m_p[i + 3]])];
-                if (ch >= 0x20 || ch == u'\t')
-                    unit(ch, i, i + 4);
+                if (i + 3 >= n || p[i + 1] != '\'' || hex[p[i + 2]] < 0 || hex[p[i + 3]] < 0)
+                    break;
+                // A unit as unit() writes one (no code page character is a paragraph end).
+                const char16_t ch = uni[std::size_t(hex[p[i + 2]] * 16 + hex[p[i + 3]])];
+                if (ch >= 0x20 || ch == u'\t') {
+                    text[len] = ch;
+                    if (items)
+                        items->spans.push_back({len, i, i + 4, false});
+                    ++len;
+                }
                 i += 4;
                 continue;
             }
             if (c == '{' || c == '}')
-                return i;
+                break;
             ++i; // a line end or another control byte: nothing to show
         }
+        m_len = len;
+        return i;
     }
 
     // Whether the group whose brace is at i may be a mark's. Most groups open with another word,
