@@ -373,9 +373,10 @@ constexpr int MaxUnicodeSkip = 8;  // the scanner's longest \u fallback
 class Reader
 {
   public:
-    Reader(QByteArrayView bytes, RtfScan &out, LightItems *items, QString *namePool = nullptr)
+    Reader(QByteArrayView bytes, RtfScan &out, LightItems *items, QString *namePool = nullptr,
+           std::vector<int> *lineBreaks = nullptr)
         : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_items(items),
-          m_namePool(namePool), m_out(out), m_t(tables())
+          m_namePool(namePool), m_lineBreaks(lineBreaks), m_out(out), m_t(tables())
     {
     }
     // Stops at the first paragraph end with at least count units before it: those units are then
@@ -416,6 +417,8 @@ class Reader
             m_pool = reinterpret_cast<char16_t *>(m_namePool->data());
         }
         m_out.paragraphStarts.push_back(0);
+        if (m_lineBreaks)
+            m_lineBreaks->clear();
         m_out.marks.reserve(std::size_t(m_n / 128 + 8)); // a coded document's share of marks
         m_groups.push_back({i, 1});                      // the root group
         ++i;
@@ -494,6 +497,8 @@ class Reader
         if (c == RtfScanner::ParagraphEnd) {
             m_out.paragraphStarts.push_back(m_len);
             m_stopped = m_stopAt >= 0 && m_len >= m_stopAt;
+        } else if (c == RtfScanner::LineBreak && m_lineBreaks) {
+            m_lineBreaks->push_back(m_len - 1);
         }
     }
 
@@ -839,7 +844,8 @@ class Reader
     int m_n;
     LightItems *m_items;
     QString *m_namePool;
-    char16_t *m_pool = nullptr; // the pool's units, when names are kept there
+    std::vector<int> *m_lineBreaks; // the positions of the line breaks, when asked
+    char16_t *m_pool = nullptr;     // the pool's units, when names are kept there
     int m_poolUsed = 0;
     RtfScan &m_out;
     const Tables &m_t;
@@ -867,11 +873,12 @@ class Reader
 
 } // namespace
 
-bool LightScanRtf(QByteArrayView bytes, RtfScan &out, LightItems *items, QString *namePool)
+bool LightScanRtf(QByteArrayView bytes, RtfScan &out, LightItems *items, QString *namePool,
+                  std::vector<int> *lineBreaks)
 {
     if (bytes.size() > 0x3FFFFFFF)
         return false;
-    Reader reader(bytes, out, items, namePool);
+    Reader reader(bytes, out, items, namePool, lineBreaks);
     return reader.read();
 }
 

@@ -47,6 +47,9 @@ class PlacingDoc
         return m_light ? m_items.item(pos).second : m_scan.itemEnd[std::size_t(pos)];
     }
     const QString &positionText() const { return m_scan.text; }
+    // For a document read lightly, the positions of its line breaks (its paragraph ends stand
+    // before its paragraph starts, and it holds no table); nullptr for one the scanner read.
+    const std::vector<int> *lineBreaks() const { return m_light ? &m_lineBreaks : nullptr; }
     int length() const { return m_scan.length(); }
     bool isRtf() const { return m_scan.isRtf; }
     int bookmarkCount() const { return int(m_entries.size()); }
@@ -82,6 +85,7 @@ class PlacingDoc
     bool m_offsets = false;
     LightItems m_items;
     QString m_namePool; // the units of the names read lightly
+    std::vector<int> m_lineBreaks;
     std::vector<Entry> m_entries;
     // The entries by their names' hashes: open addresses, -1 for a free slot, at most half used.
     std::vector<int> m_slots;

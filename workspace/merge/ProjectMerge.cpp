@@ -514,7 +514,7 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other)
 
 // ---------------------------------------------------------------- mark-free positions
 
-void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &marks, Parts parts)
+bool MarkFreeIndex::indexMarks(QStringView positionText, const std::vector<RtfMark> &marks, Parts parts)
 {
     const int n = int(positionText.size());
     const QChar *units = positionText.data();
@@ -536,8 +536,51 @@ void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &
         m_letters.resize(0);
         m_lettersBeforeFree.assign(1, 0);
         m_lettersCounted = true;
-        return;
+        return false;
     }
+    return true;
+}
+
+void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &marks,
+                          const std::vector<int> &paragraphStarts, const std::vector<int> &lineBreaks)
+{
+    indexMarks(positionText, marks, Everything);
+    const int n = int(positionText.size());
+    // The units between the marks as they are; the memory of the last document is used again.
+    m_text.resize(m_freeCount);
+    QChar *const text = m_text.data();
+    const QChar *const from = positionText.data();
+    int p = 0, f = 0;
+    for (const int mark : m_markPositions) {
+        std::memcpy(text + f, from + p, std::size_t(mark - p) * sizeof(QChar));
+        f += mark - p;
+        p = mark + 1;
+    }
+    std::memcpy(text + f, from + p, std::size_t(n - p) * sizeof(QChar));
+    // Then the block ends and line breaks, at their mark-free indexes (no mark is one of them).
+    const auto feeds = [this, text, n](auto &&positions, std::size_t count) {
+        std::size_t m = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const int pos = positions(k);
+            if (pos < 0 || pos >= n)
+                continue;
+            while (m < m_markPositions.size() && m_markPositions[m] < pos)
+                ++m;
+            text[pos - int(m)] = QLatin1Char('\n');
+        }
+    };
+    if (!paragraphStarts.empty())
+        feeds([&paragraphStarts](std::size_t k) { return paragraphStarts[k + 1] - 1; },
+              paragraphStarts.size() - 1);
+    feeds([&lineBreaks](std::size_t k) { return lineBreaks[k]; }, lineBreaks.size());
+}
+
+void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &marks, Parts parts)
+{
+    if (!indexMarks(positionText, marks, parts))
+        return;
+    const int n = int(positionText.size());
+    const QChar *units = positionText.data();
     // The units between the marks, block ends and line breaks made line feeds. The memory of the
     // last document is used again.
     m_text.resize(m_freeCount);
@@ -1571,8 +1614,15 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     const QStringView targetUnits = target.positionText();
     const QStringView sourceUnits = source.positionText();
     thread_local MarkFreeIndex index, sourceIndex;
-    index.build(targetUnits, target.scan().marks);
-    sourceIndex.build(sourceUnits, source.scan().marks); // its text gives the codings' texts
+    // The index of a document read lightly is built from where its paragraphs and lines end.
+    const auto build = [](MarkFreeIndex &into, const PlacingDoc &doc) {
+        if (doc.lineBreaks())
+            into.build(doc.positionText(), doc.scan().marks, doc.scan().paragraphStarts, *doc.lineBreaks());
+        else
+            into.build(doc.positionText(), doc.scan().marks);
+    };
+    build(index, target);
+    build(sourceIndex, source); // its text gives the codings' texts
     // The rows outlive the documents: their names are strings of their own.
     const auto row = [&](const QString &name, QString text, int start, int length) {
         return MergeRow{

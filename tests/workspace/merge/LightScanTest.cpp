@@ -8,6 +8,7 @@
 #include "bench/common/RtfDocGen.h"
 #include "platform/richtext/RtfScanner.h"
 #include "support/TestUtil.h"
+#include "workspace/merge/ProjectMerge.h"
 
 #include <QDirIterator>
 #include <gtest/gtest.h>
@@ -25,7 +26,8 @@ bool readsAsTheScanner(const QByteArray &bytes, const std::string &label)
 {
     RtfScan light;
     LightItems items;
-    const bool read = LightScanRtf(bytes, light, &items);
+    std::vector<int> lineBreaks{-1}; // what the reading finds there goes
+    const bool read = LightScanRtf(bytes, light, &items, nullptr, &lineBreaks);
     RtfScan plain;
     EXPECT_EQ(LightScanRtf(bytes, plain), read) << label;
     if (!read)
@@ -51,6 +53,16 @@ bool readsAsTheScanner(const QByteArray &bytes, const std::string &label)
     EXPECT_EQ(begins, whole.itemBegin) << label;
     EXPECT_EQ(ends, whole.itemEnd) << label;
     EXPECT_EQ(light.endInsertOffset, whole.endInsertOffset) << label;
+    // The line breaks, and with the paragraph starts the mark-free text built from them.
+    std::vector<int> breaks;
+    for (int pos = 0; pos < whole.length(); ++pos)
+        if (whole.text[pos].unicode() == RtfScanner::LineBreak)
+            breaks.push_back(pos);
+    EXPECT_EQ(lineBreaks, breaks) << label;
+    MarkFreeIndex known, scanned;
+    known.build(light.text, light.marks, light.paragraphStarts, lineBreaks);
+    scanned.build(whole.text, whole.marks);
+    EXPECT_EQ(known.text(), scanned.text()) << label;
     // Without the items, the end offset is the scanner's without offsets.
     EXPECT_EQ(plain.text, whole.text) << label;
     EXPECT_EQ(plain.marks.size(), whole.marks.size()) << label;

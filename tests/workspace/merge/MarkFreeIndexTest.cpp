@@ -449,5 +449,30 @@ TEST(MarkFreeIndex, TextIsThePositionsWithoutTheirMarks)
             EXPECT_EQ(index.text().toString(), expected) << lengths.size() << " marks, tail " << tail;
             for (int f = 0; f <= int(expected.size()); ++f)
                 EXPECT_EQ(index.freeAt(index.positionOf(f)), f);
+            // Built from where the paragraphs and lines end, in a text without cells.
+            QString plain = units;
+            plain.replace(QChar(RtfScanner::CellStart), QLatin1Char('c'));
+            plain.replace(QChar(RtfScanner::TableEnd), QLatin1Char('t'));
+            QString plainExpected = expected;
+            for (qsizetype k = 0, f = 0; k < units.size(); ++k) {
+                if (units[k].unicode() == RtfScanner::ObjectChar)
+                    continue;
+                if (plain[k] != units[k])
+                    plainExpected[f] = plain[k];
+                ++f;
+            }
+            std::vector<int> paragraphStarts{0}, lineBreaks;
+            for (int k = 0; k < int(plain.size()); ++k) {
+                if (plain[k].unicode() == RtfScanner::ParagraphEnd)
+                    paragraphStarts.push_back(k + 1);
+                if (plain[k].unicode() == RtfScanner::LineBreak)
+                    lineBreaks.push_back(k);
+            }
+            MarkFreeIndex known;
+            known.build(plain, marks, paragraphStarts, lineBreaks);
+            EXPECT_EQ(known.text().toString(), plainExpected) << lengths.size() << " marks, tail " << tail;
+            MarkFreeIndex scanned;
+            scanned.build(plain, marks);
+            EXPECT_EQ(scanned.text().toString(), plainExpected) << lengths.size() << " marks, tail " << tail;
         }
 }
