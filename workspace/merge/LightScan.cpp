@@ -504,7 +504,7 @@ class Reader
 
     // Text from i: runs of bytes (a unit and a byte each), with the escapes, line ends and control
     // bytes between them; stops at a brace, a control word or symbol, or an escape cut short.
-    int textRun(int i)
+    [[gnu::always_inline]] inline int textRun(int i)
     {
         const auto &uni = m_t.unicode;
         const auto &hex = m_t.hex;
