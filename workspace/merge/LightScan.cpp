@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -192,43 +193,62 @@ constexpr WordEntry WordList[] = {
     {"blue", Word::Format, 0},
 };
 
-// The words by a hash of their letters, in a table of open addresses.
+// The words by their first eight letters (a number, the letters' bytes in memory order, zeros
+// after a shorter word's end) and their length, in a table of open addresses.
 constexpr std::size_t WordSlots = 512;
 
-inline std::uint32_t wordHash(const char *w, std::size_t n)
+inline std::uint64_t wordKey(const char *w, std::size_t n)
 {
-    std::uint32_t h = 2166136261u;
-    for (std::size_t k = 0; k < n; ++k)
-        h = (h ^ static_cast<unsigned char>(w[k])) * 16777619u;
-    return h;
+    std::uint64_t key = 0;
+    std::memcpy(&key, w, std::min<std::size_t>(n, 8));
+    return key;
 }
 
-const WordEntry *findWord(std::string_view word)
+inline std::size_t wordSlot(std::uint64_t key, std::size_t n)
 {
-    static const std::array<std::int16_t, WordSlots> wordSlots = [] {
-        std::array<std::int16_t, WordSlots> t;
-        t.fill(-1);
+    return std::size_t(((key ^ n) * 0x9E3779B97F4A7C15ull) >> 55) % WordSlots;
+}
+
+struct WordSlot {
+    std::uint64_t key = 0;
+    std::int16_t entry = -1;
+};
+
+// The entry of a word (nullptr when the scanner does not know it). `readable`: the bytes that may
+// be read from the word's first letter on (eight at once where there are).
+[[gnu::always_inline]] inline const WordEntry *findWord(std::string_view word, std::size_t readable)
+{
+    static const std::array<WordSlot, WordSlots> wordSlots = [] {
+        std::array<WordSlot, WordSlots> t{};
         for (std::size_t k = 0; k < std::size(WordList); ++k) {
-            std::size_t h = wordHash(WordList[k].word.data(), WordList[k].word.size()) % WordSlots;
-            while (t[h] >= 0)
+            const std::string_view w = WordList[k].word;
+            const std::uint64_t key = wordKey(w.data(), w.size());
+            std::size_t h = wordSlot(key, w.size());
+            while (t[h].entry >= 0)
                 h = (h + 1) % WordSlots;
-            t[h] = std::int16_t(k);
+            t[h] = {key, std::int16_t(k)};
         }
         return t;
     }();
     static_assert(std::size(WordList) < WordSlots / 2);
-    for (std::size_t h = wordHash(word.data(), word.size()) % WordSlots;; h = (h + 1) % WordSlots) {
-        const int k = wordSlots[h];
-        if (k < 0)
+    const std::size_t n = word.size();
+    std::uint64_t key;
+    if (std::endian::native == std::endian::little && readable >= 8) {
+        std::memcpy(&key, word.data(), 8);
+        if (n < 8)
+            key &= (std::uint64_t(1) << (8 * n)) - 1; // little-endian: the first n bytes kept
+    } else {
+        key = wordKey(word.data(), n);
+    }
+    for (std::size_t h = wordSlot(key, n);; h = (h + 1) % WordSlots) {
+        const WordSlot &slot = wordSlots[h];
+        if (slot.entry < 0)
             return nullptr;
-        const std::string_view w = WordList[std::size_t(k)].word;
-        if (w.size() == word.size()) {
-            std::size_t c = 0;
-            while (c < w.size() && w[c] == word[c])
-                ++c;
-            if (c == w.size())
-                return &WordList[std::size_t(k)];
-        }
+        if (slot.key != key)
+            continue;
+        const WordEntry &e = WordList[std::size_t(slot.entry)];
+        if (e.word.size() == n && (n <= 8 || std::memcmp(e.word.data() + 8, word.data() + 8, n - 8) == 0))
+            return &e;
     }
 }
 
@@ -267,6 +287,7 @@ struct Tables {
     {
         for (int b = 0; b < 256; ++b) {
             unicode[std::size_t(b)] = cp1252::toUnicode(static_cast<unsigned char>(b));
+            Q_ASSERT(unicode[std::size_t(b)] != RtfScanner::ParagraphEnd); // escapes end no paragraph
             special[std::size_t(b)] = b < 0x20 && b != '\t';
             hex[std::size_t(b)] = -1;
         }
@@ -352,9 +373,10 @@ constexpr int MaxUnicodeSkip = 8;  // the scanner's longest \u fallback
 class Reader
 {
   public:
-    Reader(QByteArrayView bytes, RtfScan &out, LightItems *items, QString *namePool = nullptr)
+    Reader(QByteArrayView bytes, RtfScan &out, LightItems *items, QString *namePool = nullptr,
+           std::vector<int> *lineBreaks = nullptr)
         : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_items(items),
-          m_namePool(namePool), m_out(out), m_t(tables())
+          m_namePool(namePool), m_lineBreaks(lineBreaks), m_out(out), m_t(tables())
     {
     }
     // Stops at the first paragraph end with at least count units before it: those units are then
@@ -369,23 +391,36 @@ class Reader
         int i = 0;
         while (i < m_n && m_p[i] != '{')
             ++i;
-        // Room for every unit (one byte at least each) and for the 16 a run may write ahead.
-        m_out = RtfScan{};
+        // Room for every unit (one byte at least each) and for the 16 a run may write ahead. The
+        // memory of the text, paragraph starts, marks and spans of the scan read before is used
+        // again (a worker reads document after document into the same scan).
+        {
+            QString text = std::move(m_out.text);
+            std::vector<int> starts = std::move(m_out.paragraphStarts);
+            std::vector<RtfMark> marks = std::move(m_out.marks);
+            m_out = RtfScan{};
+            m_out.text = std::move(text);
+            m_out.paragraphStarts = std::move(starts);
+            m_out.paragraphStarts.clear();
+            m_out.marks = std::move(marks);
+            m_out.marks.clear();
+        }
         m_out.isRtf = true;
         m_out.text.resize(m_n + 32);
         m_text = reinterpret_cast<char16_t *>(m_out.text.data());
         if (m_items) {
             m_items->spans.clear();
-            m_items->spans.reserve(std::size_t(m_n / 16 + 16));
+            m_items->spans.reserve(std::size_t(m_n / 4 + 16)); // an escape and a run every 8 bytes
         }
         if (m_namePool) {
             m_namePool->resize(m_n + 16);
             m_pool = reinterpret_cast<char16_t *>(m_namePool->data());
         }
         m_out.paragraphStarts.push_back(0);
+        if (m_lineBreaks)
+            m_lineBreaks->clear();
         m_out.marks.reserve(std::size_t(m_n / 128 + 8)); // a coded document's share of marks
-        m_groups.reserve(64);
-        m_groups.push_back({i, 1}); // the root group
+        m_groups.push_back({i, 1});                      // the root group
         ++i;
         int rootEnd = -1;
         const auto &special = m_t.special;
@@ -402,7 +437,7 @@ class Reader
                 }
             }
             if (c == '{') {
-                const int next = mark(i);
+                const int next = mayBeMark(i) ? mark(i) : i;
                 if (next < 0)
                     return false;
                 if (next > i) {
@@ -462,22 +497,30 @@ class Reader
         if (c == RtfScanner::ParagraphEnd) {
             m_out.paragraphStarts.push_back(m_len);
             m_stopped = m_stopAt >= 0 && m_len >= m_stopAt;
+        } else if (c == RtfScanner::LineBreak && m_lineBreaks) {
+            m_lineBreaks->push_back(m_len - 1);
         }
     }
 
     // Text from i: runs of bytes (a unit and a byte each), with the escapes, line ends and control
     // bytes between them; stops at a brace, a control word or symbol, or an escape cut short.
-    int textRun(int i)
+    [[gnu::always_inline]] inline int textRun(int i)
     {
         const auto &uni = m_t.unicode;
         const auto &hex = m_t.hex;
+        // The reading's state in locals: the spans' stores could otherwise stand for any of them.
+        const unsigned char *const p = m_p;
+        const int n = m_n;
+        char16_t *const text = m_text;
+        LightItems *const items = m_items;
+        int len = m_len;
         for (;;) {
             const int s = i;
-            char16_t *dst = m_text + m_len;
+            char16_t *dst = text + len;
 #if defined(__SSE2__)
             const __m128i zero = _mm_setzero_si128();
-            while (i + 16 <= m_n) {
-                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + i));
+            while (i + 16 <= n) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
                 const unsigned stop = specialMask(x);
                 const int k = stop ? __builtin_ctz(stop) : 16;
                 if (_mm_movemask_epi8(x) == 0) {
@@ -485,39 +528,55 @@ class Reader
                     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
                 } else {
                     for (int j = 0; j < k; ++j)
-                        dst[j] = uni[m_p[i + j]];
+                        dst[j] = uni[p[i + j]];
                 }
                 dst += k;
                 i += k;
                 if (stop)
                     break;
             }
-            if (i + 16 > m_n)
+            if (i + 16 > n)
 #endif
-                for (; i < m_n && !m_t.special[m_p[i]]; ++i)
-                    *dst++ = uni[m_p[i]];
+                for (; i < n && !m_t.special[p[i]]; ++i)
+                    *dst++ = uni[p[i]];
             if (i > s) {
-                if (m_items)
-                    m_items->spans.push_back({m_len, s, i, true});
-                m_len += i - s;
+                if (items)
+                    items->spans.push_back({len, s, i, true});
+                len += i - s;
             }
             // What may stand between two runs: an escape, a line end, a control byte.
-            if (i >= m_n)
-                return i;
-            const unsigned char c = m_p[i];
+            if (i >= n)
+                break;
+            const unsigned char c = p[i];
             if (c == '\\') {
-                if (i + 3 >= m_n || m_p[i + 1] != '\'' || hex[m_p[i + 2]] < 0 || hex[m_p[i + 3]] < 0)
-                    return i;
-                const char16_t ch = uni[std::size_t(hex[m_p[i + 2]] * 16 + hex[m_p[i + 3]])];
-                if (ch >= 0x20 || ch == u'\t')
-                    unit(ch, i, i + 4);
+                if (i + 3 >= n || p[i + 1] != '\'' || hex[p[i + 2]] < 0 || hex[p[i + 3]] < 0)
+                    break;
+                // A unit as unit() writes one (no code page character is a paragraph end).
+                const char16_t ch = uni[std::size_t(hex[p[i + 2]] * 16 + hex[p[i + 3]])];
+                if (ch >= 0x20 || ch == u'\t') {
+                    text[len] = ch;
+                    if (items)
+                        items->spans.push_back({len, i, i + 4, false});
+                    ++len;
+                }
                 i += 4;
                 continue;
             }
             if (c == '{' || c == '}')
-                return i;
+                break;
             ++i; // a line end or another control byte: nothing to show
         }
+        m_len = len;
+        return i;
+    }
+
+    // Whether the group whose brace is at i may be a mark's. Most groups open with another word,
+    // known by their first bytes: a mark's group opens with the symbol * and the word, or with the
+    // word, and the word begins with "bkmk".
+    [[gnu::always_inline]] inline bool mayBeMark(int i) const
+    {
+        return i + 3 >= m_n ||
+               (m_p[i + 1] == '\\' && (m_p[i + 2] == '*' || (m_p[i + 2] == 'b' && m_p[i + 3] == 'k')));
     }
 
     // A bookmark mark "{\*\bkmkstart name}" at i read whole: its end. i when the group is no
@@ -547,10 +606,11 @@ class Reader
         while (j < close) {
             const unsigned char c = m_p[j];
             if (!m_t.special[c]) {
-                // A run of the name's bytes (the closing brace ends it at the latest).
+                // A run of the name's bytes (the closing brace, a special byte, ends it at the
+                // latest: sixteen bytes are read wherever the document has them).
 #if defined(__SSE2__)
                 const __m128i zero = _mm_setzero_si128();
-                while (j + 16 <= close) {
+                while (j + 16 <= m_n) {
                     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + j));
                     const unsigned stop = specialMask(x);
                     const int k = stop ? __builtin_ctz(stop) : 16;
@@ -631,7 +691,7 @@ class Reader
             const ControlWord w = readWord(m_p, i, m_n);
             const bool ignorable = m_ignorable;
             m_ignorable = false;
-            const WordEntry *e = w.word.size() <= 32 ? findWord(w.word) : nullptr;
+            const WordEntry *e = w.word.size() <= 32 ? findWord(w.word, std::size_t(m_n - i - 1)) : nullptr;
             switch (e ? e->kind : Word::Unknown) {
             case Word::Unknown:
                 return ignorable ? skipGroup(w.end) : w.end;
@@ -784,7 +844,8 @@ class Reader
     int m_n;
     LightItems *m_items;
     QString *m_namePool;
-    char16_t *m_pool = nullptr; // the pool's units, when names are kept there
+    std::vector<int> *m_lineBreaks; // the positions of the line breaks, when asked
+    char16_t *m_pool = nullptr;     // the pool's units, when names are kept there
     int m_poolUsed = 0;
     RtfScan &m_out;
     const Tables &m_t;
@@ -794,7 +855,17 @@ class Reader
         int begin = 0;       // the group's brace
         std::uint8_t uc = 1; // the length of a \u's fallback
     };
-    std::vector<Group> m_groups; // the open groups, the root first
+    // The open groups, the root first: no deeper than the reading goes.
+    struct Groups {
+        std::array<Group, MaxLightDepth> items;
+        int count = 0;
+        void push_back(Group g) { items[std::size_t(count++)] = g; }
+        void pop_back() { --count; }
+        Group &back() { return items[std::size_t(count - 1)]; }
+        const Group &back() const { return items[std::size_t(count - 1)]; }
+        std::size_t size() const { return std::size_t(count); }
+        bool empty() const { return count == 0; }
+    } m_groups;
     bool m_ignorable = false;
     int m_stopAt = -1;
     bool m_stopped = false;
@@ -802,11 +873,12 @@ class Reader
 
 } // namespace
 
-bool LightScanRtf(QByteArrayView bytes, RtfScan &out, LightItems *items, QString *namePool)
+bool LightScanRtf(QByteArrayView bytes, RtfScan &out, LightItems *items, QString *namePool,
+                  std::vector<int> *lineBreaks)
 {
     if (bytes.size() > 0x3FFFFFFF)
         return false;
-    Reader reader(bytes, out, items, namePool);
+    Reader reader(bytes, out, items, namePool, lineBreaks);
     return reader.read();
 }
 

@@ -52,8 +52,11 @@ struct LightItems {
 // (QString::fromRawData, one allocation for all of them). They, and every copy of them, are then
 // valid only as long as the pool is neither changed nor destroyed: a name kept longer is copied
 // into a string of its own (QString(name.constData(), name.size())).
+// lineBreaks: when given, the positions of the line breaks (RtfScanner::LineBreak) in the text,
+// ascending. With the paragraph starts they give every unit of the text that ends a block or a
+// line (a light reading holds no table).
 bool LightScanRtf(QByteArrayView bytes, RtfScan &out, LightItems *items = nullptr,
-                  QString *namePool = nullptr);
+                  QString *namePool = nullptr, std::vector<int> *lineBreaks = nullptr);
 
 // The first `count` units of a document's position text (all of them when it has fewer), read
 // as far as the first paragraph end past them. Returns false (text then undefined) for a document

@@ -10,7 +10,7 @@ void PlacingDoc::load(const QByteArray &bytes, bool offsets)
     m_slots.clear();
     m_scan.marks.clear();
     m_bytes = bytes;
-    m_light = LightScanRtf(bytes, m_scan, offsets ? &m_items : nullptr, &m_namePool);
+    m_light = LightScanRtf(bytes, m_scan, offsets ? &m_items : nullptr, &m_namePool, &m_lineBreaks);
     if (!m_light)
         m_scan =
             RtfScanner::scan(bytes, offsets && RtfScanner::looksLikeRtf(bytes) ? RtfScanner::Offsets : 0);
@@ -37,6 +37,17 @@ void PlacingDoc::load(const QByteArray &bytes, bool offsets)
             m_entries[std::size_t(e)].endMark = i;
         }
     }
+}
+
+void PlacingDoc::release()
+{
+    // Memory kept for the next document: that of a document this large at most.
+    constexpr qsizetype KeptBytes = qsizetype(1) << 20;
+    if (m_bytes.size() > KeptBytes) {
+        *this = PlacingDoc();
+        return;
+    }
+    m_bytes = QByteArray();
 }
 
 } // namespace corvanel

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace corvanel
@@ -24,8 +26,12 @@ namespace corvanel
 class PlacingDoc
 {
   public:
-    // offsets: keep each item's bytes (for an RTF document), as BookmarkDoc::loadForEditing.
+    // offsets: keep each item's bytes (for an RTF document), as BookmarkDoc::loadForEditing. A
+    // document loaded again reads into the memory of the last one.
     void load(const QByteArray &bytes, bool offsets);
+    // Lets go of the bytes (the memory they share with their owner) and of memory kept from a
+    // large document; what a small one read stays for the next load.
+    void release();
     // Whether the light reading read the document (else the scanner did).
     bool readLightly() const { return m_light; }
     const QByteArray &bytes() const { return m_bytes; }
@@ -41,6 +47,9 @@ class PlacingDoc
         return m_light ? m_items.item(pos).second : m_scan.itemEnd[std::size_t(pos)];
     }
     const QString &positionText() const { return m_scan.text; }
+    // For a document read lightly, the positions of its line breaks (its paragraph ends stand
+    // before its paragraph starts, and it holds no table); nullptr for one the scanner read.
+    const std::vector<int> *lineBreaks() const { return m_light ? &m_lineBreaks : nullptr; }
     int length() const { return m_scan.length(); }
     bool isRtf() const { return m_scan.isRtf; }
     int bookmarkCount() const { return int(m_entries.size()); }
@@ -76,11 +85,28 @@ class PlacingDoc
     bool m_offsets = false;
     LightItems m_items;
     QString m_namePool; // the units of the names read lightly
+    std::vector<int> m_lineBreaks;
     std::vector<Entry> m_entries;
     // The entries by their names' hashes: open addresses, -1 for a free slot, at most half used.
     std::vector<int> m_slots;
     std::size_t m_slotMask = 0;
-    static std::size_t slotHash(QStringView name) { return qHash(name, std::size_t(0x2545F4914F6CDD1Dull)); }
+    static std::size_t slotHash(QStringView name)
+    {
+        // Four units at a time, multiplied and folded (the slot is taken from the low bits).
+        const char16_t *p = name.utf16();
+        const qsizetype n = name.size();
+        std::uint64_t h = 0x2545F4914F6CDD1Dull ^ std::uint64_t(n);
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 31;
+        }
+        for (; i < n; ++i)
+            h = (h ^ p[i]) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(h ^ (h >> 29));
+    }
     // The entry of a name (-1 when none) looked for from its hash's slot on; in free: the first free
     // slot met.
     int entryOf(QStringView name, std::size_t hash, std::size_t *free = nullptr) const

@@ -416,7 +416,14 @@ QString GridText(QStringView units)
     return s;
 }
 
-QByteArray BookmarkGroup(QStringView name, bool start)
+namespace
+{
+
+const QByteArrayView StartWord("{\\*\\bkmkstart "), EndWord("{\\*\\bkmkend ");
+
+// The bytes of a bookmark's group after its word (StartWord or EndWord), appended to out: the
+// writer's, its escape of each character taken from a table the writer's own escapes fill.
+void appendGroupRest(QByteArray &out, QStringView name)
 {
     // The writer escapes a text one character at a time (an escape is at most 12 bytes): the
     // escapes of the first 256 characters are kept, the others asked as they come.
@@ -428,6 +435,8 @@ QByteArray BookmarkGroup(QStringView name, bool start)
     struct Table {
         std::array<Escape, 256> escapes{};
         bool usable = true; // every escape fits
+        // Printable ASCII other than the backslash and braces stands for itself.
+        bool plainAscii = true;
     };
     static const Table latin = [] {
         Table t;
@@ -440,19 +449,49 @@ QByteArray BookmarkGroup(QStringView name, bool start)
             }
             std::memcpy(t.escapes[std::size_t(u)].bytes, e.constData(), std::size_t(e.size()));
             t.escapes[std::size_t(u)].size = e.size();
+            if (u >= 0x20 && u <= 0x7E && u != '\\' && u != '{' && u != '}' && e != QByteArray(1, char(u)))
+                t.plainAscii = false;
         }
         return t;
     }();
+    const qsizetype at = out.size();
+    const auto writers = [&out, at, name] {
+        out.truncate(at);
+        out.append(RtfWriter::bookmarkGroup(name.toString(), true).sliced(StartWord.size()));
+    };
     if (!latin.usable)
-        return RtfWriter::bookmarkGroup(name.toString(), start);
-    const QByteArrayView word = start ? QByteArrayView("{\\*\\bkmkstart ") : QByteArrayView("{\\*\\bkmkend ");
+        return writers();
     const QByteArrayView uc("\\uc1 ");
-    // The escaped name is written after room for the word and a \uc; the room left unused goes.
-    const qsizetype head = word.size() + uc.size();
-    QByteArray out(head + MaxEscape * name.size() + 16, Qt::Uninitialized);
-    char *const from = out.data() + head;
+    // Room for a \uc, every escape at its longest and the 16 bytes an escape's copy writes.
+    out.resize(at + uc.size() + MaxEscape * name.size() + 16);
+    char *const from = out.data() + at;
     char *o = from;
-    for (const QChar c : name) {
+    const char16_t *units = name.utf16();
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+#if defined(__SSE2__)
+        // Eight units that stand for themselves at a time.
+        if (latin.plainAscii) {
+            const __m128i low = _mm_set1_epi16(0x20), high = _mm_set1_epi16(0x7E);
+            const __m128i slash = _mm_set1_epi16('\\'), open = _mm_set1_epi16('{'),
+                          close = _mm_set1_epi16('}');
+            while (i + 8 <= size) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+                const __m128i other = _mm_or_si128(
+                    _mm_or_si128(_mm_cmplt_epi16(x, low), _mm_cmpgt_epi16(x, high)),
+                    _mm_or_si128(_mm_cmpeq_epi16(x, slash),
+                                 _mm_or_si128(_mm_cmpeq_epi16(x, open), _mm_cmpeq_epi16(x, close))));
+                if (_mm_movemask_epi8(other) != 0)
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_packus_epi16(x, x));
+                o += 8;
+                i += 8;
+            }
+            if (i == size)
+                break;
+        }
+#endif
+        const QChar c(units[i]);
         const char16_t u = c.unicode();
         if (u < 256) {
             const Escape &e = latin.escapes[u];
@@ -461,21 +500,27 @@ QByteArray BookmarkGroup(QStringView name, bool start)
         } else {
             const QByteArray e = RtfWriter::escapeText(QStringView(&c, 1));
             if (e.size() > MaxEscape)
-                return RtfWriter::bookmarkGroup(name.toString(), start);
+                return writers();
             std::memcpy(o, e.constData(), std::size_t(e.size()));
             o += e.size();
         }
     }
     // The group states its own \uc: a \uc0 document would read the fallback as part of the name.
-    const bool needsUc = std::string_view(from, std::size_t(o - from)).find("\\u") != std::string_view::npos;
+    if (std::string_view(from, std::size_t(o - from)).find("\\u") != std::string_view::npos) {
+        std::memmove(from + uc.size(), from, std::size_t(o - from));
+        std::memcpy(from, uc.data(), std::size_t(uc.size()));
+        o += uc.size();
+    }
     *o++ = '}';
     out.truncate(o - out.constData());
-    const qsizetype at = needsUc ? 0 : uc.size();
-    std::memcpy(out.data() + at, word.data(), std::size_t(word.size()));
-    if (needsUc)
-        std::memcpy(out.data() + word.size(), uc.data(), std::size_t(uc.size()));
-    if (at > 0)
-        out.remove(0, at);
+}
+
+} // namespace
+
+QByteArray BookmarkGroup(QStringView name, bool start)
+{
+    QByteArray out = (start ? StartWord : EndWord).toByteArray();
+    appendGroupRest(out, name);
     return out;
 }
 
@@ -600,7 +645,7 @@ MergeFileInfo ReadMergeFileInfo(const DbfTable &own, const DbfTable &other)
 
 // ---------------------------------------------------------------- mark-free positions
 
-void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &marks, Parts parts)
+bool MarkFreeIndex::indexMarks(QStringView positionText, const std::vector<RtfMark> &marks, Parts parts)
 {
     const int n = int(positionText.size());
     const QChar *units = positionText.data();
@@ -622,8 +667,51 @@ void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &
         m_letters.resize(0);
         m_lettersBeforeFree.assign(1, 0);
         m_lettersCounted = true;
-        return;
+        return false;
     }
+    return true;
+}
+
+void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &marks,
+                          const std::vector<int> &paragraphStarts, const std::vector<int> &lineBreaks)
+{
+    indexMarks(positionText, marks, Everything);
+    const int n = int(positionText.size());
+    // The units between the marks as they are; the memory of the last document is used again.
+    m_text.resize(m_freeCount);
+    QChar *const text = m_text.data();
+    const QChar *const from = positionText.data();
+    int p = 0, f = 0;
+    for (const int mark : m_markPositions) {
+        std::memcpy(text + f, from + p, std::size_t(mark - p) * sizeof(QChar));
+        f += mark - p;
+        p = mark + 1;
+    }
+    std::memcpy(text + f, from + p, std::size_t(n - p) * sizeof(QChar));
+    // Then the block ends and line breaks, at their mark-free indexes (no mark is one of them).
+    const auto feeds = [this, text, n](auto &&positions, std::size_t count) {
+        std::size_t m = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const int pos = positions(k);
+            if (pos < 0 || pos >= n)
+                continue;
+            while (m < m_markPositions.size() && m_markPositions[m] < pos)
+                ++m;
+            text[pos - int(m)] = QLatin1Char('\n');
+        }
+    };
+    if (!paragraphStarts.empty())
+        feeds([&paragraphStarts](std::size_t k) { return paragraphStarts[k + 1] - 1; },
+              paragraphStarts.size() - 1);
+    feeds([&lineBreaks](std::size_t k) { return lineBreaks[k]; }, lineBreaks.size());
+}
+
+void MarkFreeIndex::build(QStringView positionText, const std::vector<RtfMark> &marks, Parts parts)
+{
+    if (!indexMarks(positionText, marks, parts))
+        return;
+    const int n = int(positionText.size());
+    const QChar *units = positionText.data();
     // The units between the marks, block ends and line breaks made line feeds. The memory of the
     // last document is used again.
     m_text.resize(m_freeCount);
@@ -727,47 +815,79 @@ bool MarkFreeIndex::findEach(const std::vector<QStringView> &needles,
     starts.resize(needles.size());
     const qsizetype n = m_text.size();
     const QChar *text = m_text.constData();
-    // The needles wait in a table by their first units, each bucket a chain of needles.
-    constexpr int Bits = 12; // few needles to a bucket: most places of the text meet an empty one
+    // Every needle is at least two grams long, so a match starting at s holds the text's gram at
+    // the first multiple of GramLength from s on, a (a - s < GramLength): the needle's gram at
+    // a - s. Only every GramLength-th place of the text is looked up, in a table of the needles'
+    // first GramLength grams (an entry for each needle and offset), and a match is then checked
+    // at a less its entry's offset. Each start of a match comes from one place and offset only.
+    static_assert(MinFindEachLength >= 2 * GramLength);
+    constexpr int Bits = 12; // few entries to a bucket: most places of the text meet an empty one
     const auto bucket = [](std::uint64_t gram) {
         return std::size_t((gram * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
     };
-    std::array<int, std::size_t(1) << Bits> head;
-    head.fill(-1);
-    thread_local std::vector<int> next;
-    thread_local std::vector<std::uint64_t> grams, secondGrams; // units 0-3 and 4-7 of each needle
-    next.assign(needles.size(), -1);
-    grams.assign(needles.size(), 0);
-    secondGrams.assign(needles.size(), 0);
-    static_assert(MinFindEachLength >= 2 * GramLength);
-    bool any = false;
-    // From the last, so that a chain lists its needles in their order.
-    for (std::size_t k = needles.size(); k-- > 0;) {
+    struct Entry {
+        std::uint64_t gram;                 // the needle's units offset to offset + GramLength
+        std::uint64_t first, second, third; // its units 0-3, 4-7 and 8-11 (0 when shorter)
+        const QChar *units;                 // the needle
+        qsizetype size;
+        int needle;
+        int offset;
+        int next; // the next entry of the bucket, -1 at its end
+    };
+    // The buckets stay empty between two searches: only those taken are emptied again.
+    thread_local std::array<int, std::size_t(1) << Bits> head = [] {
+        std::array<int, std::size_t(1) << Bits> h;
+        h.fill(-1);
+        return h;
+    }();
+    thread_local std::vector<Entry> entries;
+    entries.clear();
+    entries.reserve(needles.size() * GramLength); // nothing thrown once buckets are taken
+    // Offsets from the first: a bucket lists a needle's entries from its last offset (its
+    // earliest start at a place) on, so that its starts come in their order.
+    for (std::size_t k = 0; k < needles.size(); ++k) {
         starts[k].clear();
-        if (needles[k].size() < MinFindEachLength)
+        const QStringView needle = needles[k];
+        if (needle.size() < MinFindEachLength)
             continue;
-        grams[k] = gramAt(needles[k].data());
-        secondGrams[k] = gramAt(needles[k].data() + GramLength);
-        int &h = head[bucket(grams[k])];
-        next[k] = h;
-        h = int(k);
-        any = true;
-    }
-    if (!any)
-        return false;
-    for (qsizetype i = 0; i + GramLength <= n; ++i) {
-        const std::uint64_t gram = gramAt(text + i);
-        for (int k = head[bucket(gram)]; k >= 0; k = next[std::size_t(k)]) {
-            const QStringView needle = needles[std::size_t(k)];
-            // The next four units are compared before the rest: most texts that begin as a needle
-            // begin with a word of it alone.
-            if (grams[std::size_t(k)] == gram && i + needle.size() <= n &&
-                gramAt(text + i + GramLength) == secondGrams[std::size_t(k)] &&
-                std::memcmp(text + i + 2 * GramLength, needle.data() + 2 * GramLength,
-                            std::size_t(needle.size() - 2 * GramLength) * sizeof(QChar)) == 0)
-                starts[std::size_t(k)].push_back(int(i));
+        const std::uint64_t first = gramAt(needle.data()), second = gramAt(needle.data() + GramLength);
+        const std::uint64_t third =
+            needle.size() >= 3 * GramLength ? gramAt(needle.data() + 2 * GramLength) : 0;
+        for (int o = 0; o < GramLength; ++o) {
+            const std::uint64_t gram = gramAt(needle.data() + o);
+            int &h = head[bucket(gram)];
+            entries.push_back({gram, first, second, third, needle.data(), needle.size(), int(k), o, h});
+            h = int(entries.size()) - 1;
         }
     }
+    if (entries.empty())
+        return false;
+    const Entry *const table = entries.data();
+    for (qsizetype a = 0; a + GramLength <= n; a += GramLength) {
+        const std::uint64_t gram = gramAt(text + a);
+        for (int e = head[bucket(gram)]; e >= 0; e = table[e].next) {
+            const Entry &entry = table[e];
+            if (entry.gram != gram)
+                continue;
+            const qsizetype s = a - entry.offset;
+            // The first units are compared four at a time before the rest: most texts that begin
+            // as a needle begin with a word or two of it alone.
+            if (s < 0 || s + entry.size > n || gramAt(text + s + GramLength) != entry.second ||
+                gramAt(text + s) != entry.first)
+                continue;
+            qsizetype compared = 2 * GramLength;
+            if (entry.size >= 3 * GramLength) {
+                if (gramAt(text + s + compared) != entry.third)
+                    continue;
+                compared += GramLength;
+            }
+            if (std::memcmp(text + s + compared, entry.units + compared,
+                            std::size_t(entry.size - compared) * sizeof(QChar)) == 0)
+                starts[std::size_t(entry.needle)].push_back(int(s));
+        }
+    }
+    for (const Entry &entry : entries)
+        head[bucket(entry.gram)] = -1;
     return true;
 }
 
@@ -1616,54 +1736,51 @@ struct MarkInsertion {
     {
         const QByteArray &old = doc.bytes();
         const int n = doc.length();
-        struct Mark {
-            int boundary; // the old position the mark goes before (n: the end)
-            int kind;     // 0 an end, 1 a start
-            int index;    // the bookmark
-        };
-        std::vector<Mark> marks;
-        marks.reserve(adds.size() * 2);
+        // The marks by their boundary (the old position a mark goes before, n: the end), the ends
+        // before the starts, then by bookmark: boundary, kind (0 an end, 1 a start) and index in
+        // one number. The worker's memory of the last document is used again.
+        thread_local std::vector<std::uint64_t> marks;
+        marks.clear();
         for (int i = 0; i < int(adds.size()); ++i) {
             const auto &b = adds[std::size_t(i)];
             if (b.length <= 0 || b.start < 0 || b.start + b.length > n || !doc.hasOffsets())
                 return;
-            marks.push_back({b.start, 1, i});
-            marks.push_back({b.start + b.length, 0, i});
+            marks.push_back(std::uint64_t(b.start) << 32 | std::uint64_t(1) << 31 | std::uint32_t(i));
+            marks.push_back(std::uint64_t(b.start + b.length) << 32 | std::uint32_t(i));
         }
-        std::sort(marks.begin(), marks.end(), [](const Mark &a, const Mark &b) {
-            return a.boundary != b.boundary ? a.boundary < b.boundary
-                                            : (a.kind != b.kind ? a.kind < b.kind : a.index < b.index);
-        });
+        std::sort(marks.begin(), marks.end());
         startMark.assign(adds.size(), 0);
         endMark.assign(adds.size(), 0);
         boundaries.reserve(marks.size());
-        // The start group of each bookmark, its name escaped once: the end group is the same name
-        // after the other word.
-        static const QByteArray StartWord("{\\*\\bkmkstart "), EndWord("{\\*\\bkmkend ");
-        std::vector<QByteArray> startGroups(adds.size());
-        for (std::size_t i = 0; i < adds.size(); ++i)
-            startGroups[i] = BookmarkGroup(adds[i].name, true);
+        // Each bookmark's group after its word, its name escaped once: the start and end groups
+        // are the same bytes after their own words.
+        thread_local QByteArray rests;
+        thread_local std::vector<std::pair<qsizetype, qsizetype>> restAt;
+        rests.resize(0);
+        restAt.clear();
+        for (const BookmarkDoc::NewBookmark &b : adds) {
+            const qsizetype at = rests.size();
+            appendGroupRest(rests, b.name);
+            restAt.push_back({at, rests.size() - at});
+        }
         // Byte offsets: an end after the item before its boundary, a start before the item at it.
-        struct Edit {
-            int offset;
-            int kind;
-            const QByteArray *group;
-        };
-        std::vector<Edit> edits;
-        edits.reserve(marks.size());
+        thread_local std::vector<std::pair<int, std::uint64_t>> edits; // offset, mark
+        edits.clear();
         qsizetype size = old.size();
         for (int k = 0; k < int(marks.size()); ++k) {
-            const Mark &m = marks[std::size_t(k)];
-            (m.kind == 1 ? startMark : endMark)[std::size_t(m.index)] = m.boundary + k;
-            boundaries.push_back(m.boundary);
-            const int offset = m.kind == 0      ? doc.itemEnd(m.boundary - 1)
-                               : m.boundary < n ? doc.itemBegin(m.boundary)
-                                                : doc.scan().endInsertOffset;
-            if (!edits.empty() && offset < edits.back().offset)
+            const std::uint64_t m = marks[std::size_t(k)];
+            const int boundary = int(m >> 32);
+            const bool isStart = (m >> 31) & 1;
+            const std::size_t index = m & 0x7FFFFFFF;
+            (isStart ? startMark : endMark)[index] = boundary + k;
+            boundaries.push_back(boundary);
+            const int offset = !isStart       ? doc.itemEnd(boundary - 1)
+                               : boundary < n ? doc.itemBegin(boundary)
+                                              : doc.scan().endInsertOffset;
+            if (!edits.empty() && offset < edits.back().first)
                 return;
-            const QByteArray *group = &startGroups[std::size_t(m.index)];
-            edits.push_back({offset, m.kind, group});
-            size += m.kind == 1 ? group->size() : group->size() - StartWord.size() + EndWord.size();
+            edits.push_back({offset, m});
+            size += (isStart ? StartWord : EndWord).size() + restAt[index].second;
         }
         // The new bytes written in one pass into memory of their final size.
         bytes.resize(size);
@@ -1674,15 +1791,13 @@ struct MarkInsertion {
             std::memcpy(out, data, std::size_t(length));
             out += length;
         };
-        for (const Edit &e : edits) {
-            put(from + copied, e.offset - copied);
-            if (e.kind == 1) {
-                put(e.group->constData(), e.group->size());
-            } else {
-                put(EndWord.constData(), EndWord.size());
-                put(e.group->constData() + StartWord.size(), e.group->size() - StartWord.size());
-            }
-            copied = e.offset;
+        for (const auto &[offset, m] : edits) {
+            put(from + copied, offset - copied);
+            const QByteArrayView word = (m >> 31) & 1 ? StartWord : EndWord;
+            put(word.data(), word.size());
+            const auto &[at, length] = restAt[m & 0x7FFFFFFF];
+            put(rests.constData() + at, length);
+            copied = offset;
         }
         put(from + copied, old.size() - copied);
         done = true;
@@ -1702,7 +1817,16 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
                              QByteArray &buffer, MergeTextPool &texts)
 {
     DocumentResult result;
-    PlacingDoc source, target;
+    // The worker's documents, read into the memory of its last ones; they let go of their bytes
+    // when done (the source's share the worker's buffer, which the next read writes again).
+    thread_local PlacingDoc source, target;
+    struct Release {
+        ~Release()
+        {
+            source.release();
+            target.release();
+        }
+    } release;
     source.load(job.source.read(other, buffer), false);
     if (source.bookmarkCount() == 0)
         return result;
@@ -1711,8 +1835,15 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
     const QStringView targetUnits = target.positionText();
     const QStringView sourceUnits = source.positionText();
     thread_local MarkFreeIndex index, sourceIndex;
-    index.build(targetUnits, target.scan().marks);
-    sourceIndex.build(sourceUnits, source.scan().marks); // its text gives the codings' texts
+    // The index of a document read lightly is built from where its paragraphs and lines end.
+    const auto build = [](MarkFreeIndex &into, const PlacingDoc &doc) {
+        if (doc.lineBreaks())
+            into.build(doc.positionText(), doc.scan().marks, doc.scan().paragraphStarts, *doc.lineBreaks());
+        else
+            into.build(doc.positionText(), doc.scan().marks);
+    };
+    build(index, target);
+    build(sourceIndex, source); // its text gives the codings' texts
     // The rows outlive the documents: their names and texts are copied into the pool.
     const auto row = [&](QStringView name, const QString &text, int start, int length) {
         MergeRow r;

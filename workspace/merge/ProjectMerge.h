@@ -92,6 +92,11 @@ class MarkFreeIndex
     }
     // The same from a document's position text and its marks (ascending positions).
     void build(QStringView units, const std::vector<RtfMark> &marks, Parts parts = Everything);
+    // The same with everything, where every unit that ends a block or a line is known: a paragraph
+    // end before each paragraph start after the first, a line break at each of lineBreaks, no cell
+    // start or table end (a document read lightly). The units are copied whole, those set after.
+    void build(QStringView units, const std::vector<RtfMark> &marks, const std::vector<int> &paragraphStarts,
+               const std::vector<int> &lineBreaks);
     // Mark-free index of a position (the number of non-mark positions before it).
     int freeAt(int pos) const
     {
@@ -138,6 +143,9 @@ class MarkFreeIndex
     int m_freeCount = 0;              // positions that are not marks
     bool m_hasText = false;
     void countLetters() const;
+    // The marks' positions and mark-free indexes, and what depends on the parts asked; false when
+    // nothing more is to be built.
+    bool indexMarks(QStringView units, const std::vector<RtfMark> &marks, Parts parts);
     // The letters, counted from m_text when first asked.
     mutable bool m_lettersCounted = false;
     mutable std::vector<int> m_lettersBeforeFree; // by mark-free index; size m_freeCount + 1

@@ -8,6 +8,7 @@
 #include "bench/common/RtfDocGen.h"
 #include "platform/richtext/RtfScanner.h"
 #include "support/TestUtil.h"
+#include "workspace/merge/ProjectMerge.h"
 
 #include <QDirIterator>
 #include <gtest/gtest.h>
@@ -25,7 +26,8 @@ bool readsAsTheScanner(const QByteArray &bytes, const std::string &label)
 {
     RtfScan light;
     LightItems items;
-    const bool read = LightScanRtf(bytes, light, &items);
+    std::vector<int> lineBreaks{-1}; // what the reading finds there goes
+    const bool read = LightScanRtf(bytes, light, &items, nullptr, &lineBreaks);
     RtfScan plain;
     EXPECT_EQ(LightScanRtf(bytes, plain), read) << label;
     if (!read)
@@ -51,6 +53,16 @@ bool readsAsTheScanner(const QByteArray &bytes, const std::string &label)
     EXPECT_EQ(begins, whole.itemBegin) << label;
     EXPECT_EQ(ends, whole.itemEnd) << label;
     EXPECT_EQ(light.endInsertOffset, whole.endInsertOffset) << label;
+    // The line breaks, and with the paragraph starts the mark-free text built from them.
+    std::vector<int> breaks;
+    for (int pos = 0; pos < whole.length(); ++pos)
+        if (whole.text[pos].unicode() == RtfScanner::LineBreak)
+            breaks.push_back(pos);
+    EXPECT_EQ(lineBreaks, breaks) << label;
+    MarkFreeIndex known, scanned;
+    known.build(light.text, light.marks, light.paragraphStarts, lineBreaks);
+    scanned.build(whole.text, whole.marks);
+    EXPECT_EQ(known.text(), scanned.text()) << label;
     // Without the items, the end offset is the scanner's without offsets.
     EXPECT_EQ(plain.text, whole.text) << label;
     EXPECT_EQ(plain.marks.size(), whole.marks.size()) << label;
@@ -246,6 +258,11 @@ TEST(LightScan, AwkwardDocuments)
                  "a\\par b\\line c\\tab d\\emdash\\endash\\emspace\\enspace\\qmspace\\bullet\\lquote\\rquote"
                  "\\ldblquote\\rdblquote\\zwj\\zwnj\\ltrmark\\rtlmark\\sect\\page\\column e"),
          true},
+        {"words that begin as known ones",
+         wrapped("", "a\\pardx b\\parx c\\bulletin d\\emdashes e\\colorschememappingx f\\listoverridetables "
+                     "g\\lin h"),
+         true},
+        {"known words at the document's end", "{\\rtf1 a\\tab\\line}", true},
         {"control symbols", wrapped("", "a\\\\b\\{c\\}d\\~e\\_f\\-g\\:h\\|i\\\tj\\\r\nk\\\nl"), true},
         {"escapes, control characters among them", wrapped("", "\\'e9\\'0d\\'09\\'7f\\'81\\'A0x\x01y\x7f"),
          true},
@@ -283,6 +300,12 @@ TEST(LightScan, AwkwardDocuments)
          false},
         {"a mark's name with an escaped brace", wrapped("", "{\\*\\bkmkstart a\\}b}y"), false},
         {"a mark word run on", wrapped("", "{\\*\\bkmkstartx}y"), false},
+        {"groups that open as a mark's group does",
+         wrapped("", "{\\bk x}{\\b y}{\\bkmk z}{\\*\\bk w}{\\*x v}{\\\\u}"), true},
+        {"a mark that ends the document", "{\\rtf1 a{\\*\\bkmkstart n\\'e9m}{\\bkmkend n\\'e9m}}", true},
+        {"a mark's name cut by the document's end", "{\\rtf1 a{\\*\\bkmkstart name", false},
+        {"a group's brace at the document's end", "{\\rtf1 a{", false},
+        {"a group's brace and symbol at the document's end", "{\\rtf1 a{\\*", false},
         {"a mark word outside its group", wrapped("", "\\bkmkstart x y"), false},
         {"another code page", wrapped("\\ansicpg1251", "\\'e9"), false},
         {"cp1252 said", wrapped("\\ansicpg1252", "\\'e9"), true},

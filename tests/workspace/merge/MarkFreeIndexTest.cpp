@@ -282,6 +282,14 @@ TEST(MarkFreeIndex, BookmarkGroupsAreTheWritersOwn)
         QStringLiteral("\\u8364 looks like an escape"),
         QString::fromUtf8("Ελληνικά € 中文 \U0001F600"),
         QString(),
+        // Runs of characters that stand for themselves, of every length around eight, broken by
+        // the backslash, braces, DEL, control and wider characters.
+        QStringLiteral(
+            " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz|~"),
+        QStringLiteral("abcdefg\\abcdefgh{abcdefghi}abcdefghijklmno\x7f") + QChar(0x80) +
+            QStringLiteral("abcdefghijklmnop\x1f") + QChar(0x20AC) + QStringLiteral("abcdefghijklmnopq"),
+        QStringLiteral("abcdefgh"),
+        QStringLiteral("abcdefghijklmnop"),
     };
     for (const QString &name : names) {
         EXPECT_EQ(BookmarkGroup(name, true), RtfWriter::bookmarkGroup(name, true)) << name.toStdString();
@@ -317,6 +325,12 @@ TEST(MarkFreeIndex, EachNeedleIsFoundWhereThePlainSearchFindsIt)
          words + "\n" + words + "\nla famille et le travail\n" + words,
          {{"A:1&X%1", "les une des", 1}, {"A:2&X%2", "mais"}, {"A:3&X%3", "famille et le"}}},
         {"a text shorter than the needles", "court", {}},
+        // Matches at the first and last places of texts of every length modulo four, needles
+        // that repeat their own first units at every offset.
+        {"a needle's length", "abcdefgh", {}},
+        {"one past it", "aaaaaaaaa", {}},
+        {"two past it", "abababababababababa", {}},
+        {"three past it", "abcabcabcabcabcabcabcab", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,6 +340,12 @@ TEST(MarkFreeIndex, EachNeedleIsFoundWhereThePlainSearchFindsIt)
         for (const int length : {1, 4, 7, 8, 9, 13, 31, 64})
             for (int start = 0; start + length <= c.text.size(); start += 5)
                 texts.push_back(c.text.mid(start, length));
+        for (const int length : {8, 9, 10, 11, 12, 13})
+            if (length <= c.text.size()) {
+                texts.push_back(c.text.left(length));
+                texts.push_back(c.text.right(length));
+                texts.push_back(c.text.mid(1, length));
+            }
         texts.push_back(QStringLiteral("absent from every text"));
         texts.push_back(c.text + QStringLiteral(" and beyond"));
         std::vector<QStringView> needles(texts.begin(), texts.end());
@@ -388,4 +408,71 @@ TEST(MarkFreeIndex, FindGivesThePlainSearchsFirstMatch)
                 }
             }
     }
+}
+
+// The index's text is the position text without its marks, block ends and line breaks as line
+// feeds, whatever the runs between the marks (none, shorter or longer than a block of eight, at
+// the very start or end).
+TEST(MarkFreeIndex, TextIsThePositionsWithoutTheirMarks)
+{
+    const QString words = QStringLiteral("abcdefghijklmnopqrstuvwxyz") + QChar(RtfScanner::ParagraphEnd) +
+                          QChar(RtfScanner::LineBreak) + QChar(RtfScanner::CellStart) +
+                          QChar(RtfScanner::TableEnd) + QStringLiteral("0123456789");
+    const QList<std::vector<int>> runs = {
+        {},        {0},        {1, 1, 1},         {0, 0, 3},
+        {7, 8, 9}, {5, 0, 17}, {16, 2, 0, 1, 12}, {3, 4, 5, 6, 7, 8, 9, 10, 11},
+    };
+    for (const std::vector<int> &lengths : runs)
+        for (int tail : {0, 1, 7, 8, 9, 20}) {
+            QString units, expected;
+            std::vector<RtfMark> marks;
+            int w = 0;
+            const auto text = [&](int length) {
+                for (int k = 0; k < length; ++k, ++w) {
+                    const QChar c = words[w % words.size()];
+                    units += c;
+                    const char16_t u = c.unicode();
+                    expected += RtfScanner::endsBlock(u) || u == RtfScanner::LineBreak ? QChar(u'\n') : c;
+                }
+            };
+            for (const int length : lengths) {
+                text(length);
+                RtfMark m;
+                m.name = QStringLiteral("m%1").arg(marks.size());
+                m.pos = int(units.size());
+                marks.push_back(m);
+                units += QChar(RtfScanner::ObjectChar);
+            }
+            text(tail);
+            MarkFreeIndex index;
+            index.build(units, marks);
+            EXPECT_EQ(index.text().toString(), expected) << lengths.size() << " marks, tail " << tail;
+            for (int f = 0; f <= int(expected.size()); ++f)
+                EXPECT_EQ(index.freeAt(index.positionOf(f)), f);
+            // Built from where the paragraphs and lines end, in a text without cells.
+            QString plain = units;
+            plain.replace(QChar(RtfScanner::CellStart), QLatin1Char('c'));
+            plain.replace(QChar(RtfScanner::TableEnd), QLatin1Char('t'));
+            QString plainExpected = expected;
+            for (qsizetype k = 0, f = 0; k < units.size(); ++k) {
+                if (units[k].unicode() == RtfScanner::ObjectChar)
+                    continue;
+                if (plain[k] != units[k])
+                    plainExpected[f] = plain[k];
+                ++f;
+            }
+            std::vector<int> paragraphStarts{0}, lineBreaks;
+            for (int k = 0; k < int(plain.size()); ++k) {
+                if (plain[k].unicode() == RtfScanner::ParagraphEnd)
+                    paragraphStarts.push_back(k + 1);
+                if (plain[k].unicode() == RtfScanner::LineBreak)
+                    lineBreaks.push_back(k);
+            }
+            MarkFreeIndex known;
+            known.build(plain, marks, paragraphStarts, lineBreaks);
+            EXPECT_EQ(known.text().toString(), plainExpected) << lengths.size() << " marks, tail " << tail;
+            MarkFreeIndex scanned;
+            scanned.build(plain, marks);
+            EXPECT_EQ(scanned.text().toString(), plainExpected) << lengths.size() << " marks, tail " << tail;
+        }
 }
