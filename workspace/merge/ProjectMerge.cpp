@@ -404,34 +404,42 @@ QString OpeningKeyText(QStringView units)
     const std::array<char16_t, 256> &latin = latinCapitals();
     QString s(Letters, Qt::Uninitialized);
     QChar *const begin = s.data();
+    QChar *const full = begin + Letters;
     QChar *out = begin;
+    const char16_t *u = reinterpret_cast<const char16_t *>(units.utf16());
+    const char16_t *const end = u + std::min(units.size(), Units);
     qsizetype plain = 0;
-    const qsizetype n = std::min(units.size(), Units);
-    for (qsizetype k = 0; k < n && plain < PlainChars && out - begin < Letters; ++k) {
-        const char16_t u = units[k].unicode();
-        char16_t capital = 0;
-        if (u < 256) {
-            ++plain;
-            capital = latin[u];
-        } else {
-            switch (u) {
-            case RtfScanner::ObjectChar:
-                break;
-            case RtfScanner::ParagraphEnd:
-            case RtfScanner::CellStart:
-            case RtfScanner::TableEnd:
-                plain += 2;
-                break;
-            case RtfScanner::LineBreak:
-                ++plain;
-                break;
-            default:
-                ++plain;
-                capital = capitalOf(QChar(u), latin);
-            }
+    while (u != end && plain < PlainChars && out != full) {
+        // A run of units below 256: a character of the plain text each.
+        const char16_t *const runEnd = u + std::min<qsizetype>(end - u, PlainChars - plain);
+        const char16_t *const runBegin = u;
+        for (; u != runEnd && *u < 256 && out != full; ++u) {
+            const char16_t capital = latin[*u];
+            *out = QChar(capital);
+            out += capital != 0;
         }
-        *out = QChar(capital);
-        out += capital != 0;
+        plain += u - runBegin;
+        if (u == runEnd || out == full || *u < 256)
+            continue;
+        const char16_t c = *u++;
+        switch (c) {
+        case RtfScanner::ObjectChar:
+            break;
+        case RtfScanner::ParagraphEnd:
+        case RtfScanner::CellStart:
+        case RtfScanner::TableEnd:
+            plain += 2;
+            break;
+        case RtfScanner::LineBreak:
+            ++plain;
+            break;
+        default: {
+            ++plain;
+            const char16_t capital = capitalOf(QChar(c), latin);
+            *out = QChar(capital);
+            out += capital != 0;
+        }
+        }
     }
     s.truncate(out - begin);
     return s;
