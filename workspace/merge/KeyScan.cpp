@@ -650,7 +650,10 @@ QString OpeningPositionText(QByteArrayView bytes, int count)
             return scan.text.left(count);
         if (scan.text.contains(QChar(RtfScanner::CellStart)))
             return RtfScanner::scan(bytes).text.left(count);
-        if (scan.text.size() >= count + Margin && scan.paragraphStarts.back() >= count)
+        // A paragraph that starts at or after the units asked, by a word well before the cut: the
+        // cut's last word, cut short, may read as another ("\pard" as "\par").
+        const auto next = std::lower_bound(scan.paragraphStarts.begin(), scan.paragraphStarts.end(), count);
+        if (next != scan.paragraphStarts.end() && *next <= scan.text.size() - Margin)
             return scan.text.left(count);
         take = std::min<qsizetype>(bytes.size(), take * 2);
     }

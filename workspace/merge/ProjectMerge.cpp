@@ -538,34 +538,42 @@ QString OpeningKeyText(QStringView units)
     const std::array<char16_t, 256> &latin = latinCapitals();
     QString s(Letters, Qt::Uninitialized);
     QChar *const begin = s.data();
+    QChar *const full = begin + Letters;
     QChar *out = begin;
+    const char16_t *u = reinterpret_cast<const char16_t *>(units.utf16());
+    const char16_t *const end = u + std::min(units.size(), Units);
     qsizetype plain = 0;
-    const qsizetype n = std::min(units.size(), Units);
-    for (qsizetype k = 0; k < n && plain < PlainChars && out - begin < Letters; ++k) {
-        const char16_t u = units[k].unicode();
-        char16_t capital = 0;
-        if (u < 256) {
-            ++plain;
-            capital = latin[u];
-        } else {
-            switch (u) {
-            case RtfScanner::ObjectChar:
-                break;
-            case RtfScanner::ParagraphEnd:
-            case RtfScanner::CellStart:
-            case RtfScanner::TableEnd:
-                plain += 2;
-                break;
-            case RtfScanner::LineBreak:
-                ++plain;
-                break;
-            default:
-                ++plain;
-                capital = capitalOf(QChar(u), latin);
-            }
+    while (u != end && plain < PlainChars && out != full) {
+        // A run of units below 256: a character of the plain text each.
+        const char16_t *const runEnd = u + std::min<qsizetype>(end - u, PlainChars - plain);
+        const char16_t *const runBegin = u;
+        for (; u != runEnd && *u < 256 && out != full; ++u) {
+            const char16_t capital = latin[*u];
+            *out = QChar(capital);
+            out += capital != 0;
         }
-        *out = QChar(capital);
-        out += capital != 0;
+        plain += u - runBegin;
+        if (u == runEnd || out == full || *u < 256)
+            continue;
+        const char16_t c = *u++;
+        switch (c) {
+        case RtfScanner::ObjectChar:
+            break;
+        case RtfScanner::ParagraphEnd:
+        case RtfScanner::CellStart:
+        case RtfScanner::TableEnd:
+            plain += 2;
+            break;
+        case RtfScanner::LineBreak:
+            ++plain;
+            break;
+        default: {
+            ++plain;
+            const char16_t capital = capitalOf(QChar(c), latin);
+            *out = QChar(capital);
+            out += capital != 0;
+        }
+        }
     }
     s.truncate(out - begin);
     return s;
@@ -1347,13 +1355,19 @@ class NameHashSet
         m_count = 0;
         m_zero = false;
     }
+    // Room for `count` hashes in all without a growth (the ones in the set kept).
+    void reserve(std::size_t count)
+    {
+        if (2 * count > m_slots.size())
+            grow(count);
+    }
     // True when the hash was not in the set.
     bool insert(std::size_t h)
     {
         if (h == 0)
             return !std::exchange(m_zero, true);
         if (2 * (m_count + 1) > m_slots.size())
-            grow();
+            grow(m_count + 1);
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t k = h & mask;; k = (k + 1) & mask) {
             if (m_slots[k] == h)
@@ -1388,9 +1402,13 @@ class NameHashSet
     }
 
   private:
-    void grow()
+    // To room for `count` hashes at least, twice as many slots as before at least.
+    void grow(std::size_t count)
     {
-        std::vector<std::size_t> old(std::max<std::size_t>(16, 2 * m_slots.size()), 0);
+        std::size_t wanted = std::max<std::size_t>(16, 2 * m_slots.size());
+        while (wanted < 2 * count)
+            wanted *= 2;
+        std::vector<std::size_t> old(wanted, 0);
         old.swap(m_slots);
         const std::size_t mask = m_slots.size() - 1;
         for (const std::size_t h : old)
@@ -1543,9 +1561,15 @@ void ProjectMerge::CheckForMatches(const QStringList &matchVars, const QStringLi
     m_keyMatchVars = matchVars;
     m_keyDocVars = docVars;
     NameHashSet existing; // every name of this project
+    // Its room, from the names of the first cases: one growth rather than one each time it is full.
+    const std::size_t cases = std::size_t(std::max(0, DM.Table1.recordCount()));
+    std::size_t casesTaken = 0, namesTaken = 0;
     MergeWorkers &pool = workers();
     tableKeys(pool, m_workerBytes, DM.Table1, matchVars, docVars, progress, 0, 50, nullptr,
               [&](int rec, KeyResult &r) {
+                  namesTaken += r.names.size();
+                  if (++casesTaken == 256)
+                      existing.reserve(namesTaken * (cases / casesTaken));
                   for (const std::size_t h : r.names)
                       existing.insert(h);
                   // One search for the key, whether it is there or goes in (a record number is

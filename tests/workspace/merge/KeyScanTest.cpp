@@ -165,6 +165,27 @@ TEST(KeyScan, OpeningsThatALaterTableWordChanges)
     }
 }
 
+// The first reading of an opening cut inside a word that, cut short, reads as a paragraph end
+// ("\\pard" as "\\par"), in a long paragraph that a later word puts in a table: the cut's paragraph
+// end is no reason to stop.
+TEST(KeyScan, AnOpeningCutInsideAWordThatReadsAsAParagraphEnd)
+{
+    const QByteArray header = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard ";
+    int cutInside = 0;
+    for (const int count : {37, 400})
+        for (int filler = 900; filler <= 1900; ++filler) {
+            const QByteArray before = header + QByteArray("word ").repeated(filler / 5 + 1).left(filler);
+            const QByteArray bytes = before + "\\pard more words " + QByteArray("text ").repeated(300) +
+                                     "\\intbl\\cell\\row\\pard after\\par}";
+            const qsizetype firstCut = std::min<qsizetype>(bytes.size(), 1024 + 2 * count);
+            cutInside += firstCut > before.size() && firstCut < before.size() + 5;
+            const QString whole = RtfScanner::scan(bytes).text;
+            ASSERT_EQ(whole.left(1), QString(QChar(RtfScanner::CellStart)));
+            ASSERT_EQ(OpeningPositionText(bytes, count), whole.left(count)) << count << " " << filler;
+        }
+    EXPECT_GT(cutInside, 0);
+}
+
 TEST(KeyScan, CodedDocumentsAreReadByTheLightPass)
 {
     for (std::uint64_t seed = 1; seed <= 6; ++seed)
