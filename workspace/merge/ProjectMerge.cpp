@@ -1396,7 +1396,7 @@ class NameHashSet
     // Gives the memory back.
     void release()
     {
-        std::vector<std::size_t>().swap(m_slots);
+        Slots().swap(m_slots);
         m_count = 0;
         m_zero = false;
     }
@@ -1408,7 +1408,7 @@ class NameHashSet
         std::size_t wanted = std::max<std::size_t>(16, 2 * m_slots.size());
         while (wanted < 2 * count)
             wanted *= 2;
-        std::vector<std::size_t> old(wanted, 0);
+        Slots old(wanted, 0);
         old.swap(m_slots);
         const std::size_t mask = m_slots.size() - 1;
         for (const std::size_t h : old)
@@ -1420,7 +1420,9 @@ class NameHashSet
             }
     }
 
-    std::vector<std::size_t> m_slots;
+    // A project's set holds a slot or two for each of its codings: in huge pages when large.
+    using Slots = std::vector<std::size_t, LargeBlockAllocator<std::size_t>>;
+    Slots m_slots;
     std::size_t m_count = 0;
     bool m_zero = false;
 };
