@@ -6,6 +6,7 @@
 #include "platform/text/AppError.h"
 #include "platform/text/AtomicFile.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/Cpus.h"
 #include "store/DataModule.h"
 #include "store/FileHelpers.h"
@@ -252,38 +253,45 @@ QString LettersOnly(QStringView text)
 namespace
 {
 
-// Copies the units to dst one byte each; false when a unit is 256 or above (dst then holds the
-// low bytes, of no use).
-bool copyNarrow(QStringView units, char *dst)
+// Copies the units to dst one ANSI byte each (cp1252, the code page of the project's files, which
+// holds nearly every character of its documents); false when a unit has no ANSI byte (dst then
+// holds nothing of use).
+bool copyAnsi(QStringView units, char *dst)
 {
     const char16_t *src = units.utf16();
     const qsizetype n = units.size();
     qsizetype k = 0;
-    char16_t high = 0;
+    while (k < n) {
 #if defined(__SSE2__)
-    // Eight units at a time: their low bytes packed, their high bytes gathered.
-    __m128i highs = _mm_setzero_si128();
-    for (; k + 8 <= n; k += 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k));
-        highs = _mm_or_si128(highs, x);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + k), _mm_packus_epi16(x, x));
-    }
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_andnot_si128(lowBytes, highs), _mm_setzero_si128())) != 0xFFFF)
-        return false;
+        // Eight units at a time while each is its own byte: below 256 and not one of the
+        // 0x80-0x9F that cp1252 gives to other characters.
+        for (; k + 8 <= n; k += 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k));
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i below256 = _mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(short(0xFF00))), zero);
+            const __m128i c1 = _mm_cmpeq_epi16(
+                _mm_and_si128(_mm_sub_epi16(x, _mm_set1_epi16(0x80)), _mm_set1_epi16(short(0xFFE0))), zero);
+            if (_mm_movemask_epi8(_mm_andnot_si128(c1, below256)) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + k), _mm_packus_epi16(x, x));
+        }
 #endif
-    for (; k < n; ++k) {
-        high |= src[k];
-        dst[k] = char(src[k]);
+        // Up to the next block of eight, unit by unit.
+        for (const qsizetype stop = std::min(n, k + 8); k < stop; ++k) {
+            unsigned char byte = 0;
+            if (!cp1252::fromUnicode(src[k], byte))
+                return false;
+            dst[k] = char(byte);
+        }
     }
-    return high < 256;
+    return true;
 }
 
 // A name or text kept by MergeTextPool::keep.
 QString keptText(const char *p, int units, bool wide)
 {
     if (!wide)
-        return QString::fromLatin1(p, units);
+        return cp1252::decode(QByteArrayView(p, units));
     QString s(units, Qt::Uninitialized);
     std::memcpy(s.data(), p, std::size_t(units) * sizeof(char16_t));
     return s;
@@ -317,7 +325,7 @@ void MergeTextPool::keep(MergeRow &row, QStringView name, QStringView text)
 {
     char *const at = take(std::size_t(name.size() + text.size()) * sizeof(char16_t));
     const auto put = [](QStringView s, char *d, bool &wide) {
-        wide = !copyNarrow(s, d);
+        wide = !copyAnsi(s, d);
         if (wide)
             std::memcpy(d, s.utf16(), std::size_t(s.size()) * sizeof(char16_t));
         return d + s.size() * (wide ? 2 : 1);

@@ -183,8 +183,8 @@ struct MergeRow {
     int Variable = 0; // index in ProjectMerge::RowVariables
     int Case = 0;     // index in ProjectMerge::CaseDescriptions
 
-    // Where the name and then the text are kept: each in one byte a unit when all its units are
-    // below 256, else in two.
+    // Where the name and then the text are kept: each in one ANSI (cp1252) byte a unit when every
+    // unit has one, else in two bytes a unit.
     const char *Kept = nullptr;
     int NameUnits = 0, TextUnits = 0;
     bool NameWide = false, TextWide = false;

@@ -1,5 +1,5 @@
 // The result rows keep their names and texts in the merge's pool: whatever was kept comes back
-// unchanged, in one byte a unit or in two, however many rows and however long the texts.
+// unchanged, in one ANSI byte a unit or in two bytes, however many rows and however long the texts.
 #include "workspace/merge/ProjectMerge.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +40,12 @@ TEST(MergeTextPool, RowsGiveBackTheirNamesAndTexts)
         // A unit above 255 among the first eight, after them, or at the very end.
         {QString::fromUtf8("abcdefgh\u0100"), QString::fromUtf8("abcdefghijklmnop\u0101q")},
         {QString::fromUtf8("abc\u0152defgh"), QString::fromUtf8("abcdefghijklmnopqrstuvw\u2019")},
+        // ANSI characters outside Latin-1 and C1 controls: those that have a cp1252 byte (the
+        // five bytes it leaves undefined stand for themselves) and one that has none.
+        {QString::fromUtf8("\u20ac \u0153 \u0081\u008d\u008f\u0090\u009d \u00a0\u00ff abcdefgh"),
+         QString::fromUtf8("abcdefghijk \u2026\u2122\u0178 \u0080 ok")},
+        {QString::fromUtf8("abcdefgh\u0080"), QString::fromUtf8("abcdefghijklmnop\u009f")},
+        {QString::fromUtf8("abcdefgh\u0080ijklmnopq"), QString::fromUtf8("abcdefgh\u009fijklmnopq\u0153")},
         {"Code", QString(QChar(0))},
         // Longer than a block of the pool, before and after short ones.
         {"Long", QString(5'000'000, QChar(u'x')) + wide},
