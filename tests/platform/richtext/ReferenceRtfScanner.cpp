@@ -1,11 +1,16 @@
-// The RTF scanner as it was before its speed work, kept unchanged (but for its entry point) as the
-// judge of the differential test: the current scanner must give exactly what this one gives.
-// Not used by the program.
+// The RTF scanner as it was before its latest speed work, kept unchanged (but for its entry point
+// and the mark-word reader it shared with other readers, copied in) as the judge of the
+// differential test: the current scanner must give exactly what this one gives. Not used by the
+// program.
 #include "ReferenceRtfScanner.h"
 
 #include "platform/text/Cp1252.h"
 
 #include <iconv.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -24,6 +29,48 @@ namespace corvanel
 namespace
 {
 
+// The opening of a bookmark mark's group, as the readers of marks recognised it then.
+struct OldMarkWord {
+    enum Kind {
+        NotAMark, // the group opens with another word
+        Longer,   // the word goes on (a letter, a digit or a parameter): a reader takes it as a whole group
+        Mark,
+    } kind = NotAMark;
+    bool isStart = false;
+    int nameBegin = 0; // after the word and the blank that ends it
+};
+
+// The group whose brace is at p[i], of the n bytes at p.
+OldMarkWord readOldMarkWord(const unsigned char *p, int i, int n)
+{
+    int j = i + 1;
+    if (j + 1 < n && p[j] == '\\' && p[j + 1] == '*')
+        j += 2;
+    static constexpr std::string_view Start("\\bkmkstart"), End("\\bkmkend");
+    const std::string_view rest(reinterpret_cast<const char *>(p + j), std::size_t(n - j));
+    OldMarkWord w;
+    if (rest.starts_with(Start)) {
+        w.isStart = true;
+        j += int(Start.size());
+    } else if (rest.starts_with(End)) {
+        j += int(End.size());
+    } else {
+        return w;
+    }
+    if (j >= n) {
+        w.kind = OldMarkWord::Longer;
+        return w;
+    }
+    const unsigned char c = p[j];
+    if (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '-') {
+        w.kind = OldMarkWord::Longer;
+        return w;
+    }
+    w.kind = OldMarkWord::Mark;
+    w.nameBegin = c == ' ' ? j + 1 : j;
+    return w;
+}
+
 // Deepest group nesting kept; deeper groups are counted but share the innermost state.
 constexpr int MaxDepth = 5000;
 // Largest \ucN honoured; real writers use 0 to 2.
@@ -41,7 +88,15 @@ struct CodePage {
     std::array<char16_t, 256> single{};
     std::array<bool, 256> lead{};
     bool doubleByte = false;
+    bool asciiIdentity = false; // bytes below 0x80 stand for themselves
     const char *iconvName = nullptr;
+
+    void noteAscii()
+    {
+        asciiIdentity = true;
+        for (int b = 0; b < 0x80; ++b)
+            asciiIdentity = asciiIdentity && single[b] == char16_t(b);
+    }
 };
 
 const char *iconvNameOf(int cp)
@@ -139,6 +194,7 @@ const CodePage &cp1252Page()
         CodePage p;
         for (int b = 0; b < 256; ++b)
             p.single[b] = cp1252::toUnicode(static_cast<unsigned char>(b));
+        p.noteAscii();
         return p;
     }();
     return page;
@@ -181,6 +237,7 @@ const CodePage &codePage(int cp)
             }
         }
         iconv_close(cd);
+        page->noteAscii();
     }
     const CodePage *result = page.get();
     pages.emplace(cp, std::move(page));
@@ -505,6 +562,144 @@ struct Group {
     bool oldList = false;     // a paragraph's "{\*\pn ...}"
 };
 
+// The position text as it is built. Room for Slack units is always kept past the end, so that
+// a run of text is decoded 16 units at a time without a check per unit. (It is copied into the
+// QString at the end rather than built in it: allocated in that order, the scan's blocks leave
+// the heap as the previous scanner did, which keeps glibc from giving memory back to the system
+// and taking it again at every document.)
+class UnitText
+{
+  public:
+    static constexpr qsizetype Slack = 32;
+
+    void reserve(std::size_t n) { grow(qsizetype(n)); }
+    std::size_t size() const { return std::size_t(m_len); }
+    bool empty() const { return m_len == 0; }
+    char16_t &operator[](std::size_t k) { return m_d[k]; }
+
+    // The end of the text, with room for at least k + Slack units; added(k) then takes them in.
+    char16_t *room(qsizetype k)
+    {
+        if (m_len + k + Slack > m_capacity)
+            grow(std::max(m_len + k, 2 * m_capacity));
+        return m_d + m_len;
+    }
+    void added(qsizetype k) { m_len += k; }
+    void push_back(char16_t c)
+    {
+        *room(1) = c;
+        ++m_len;
+    }
+    void insert(std::size_t at, char16_t c)
+    {
+        char16_t *end = room(1);
+        std::memmove(m_d + at + 1, m_d + at, std::size_t(end - (m_d + at)) * sizeof(char16_t));
+        m_d[at] = c;
+        ++m_len;
+    }
+    QString text() const { return QString(reinterpret_cast<const QChar *>(m_d), m_len); }
+
+  private:
+    void grow(qsizetype n)
+    {
+        // Not a std::vector: the units past the end are written before they are read, so the
+        // block is not cleared first.
+        m_capacity = n + Slack;
+        auto bigger = std::make_unique_for_overwrite<char16_t[]>(std::size_t(m_capacity));
+        if (m_len > 0)
+            std::memcpy(bigger.get(), m_d, std::size_t(m_len) * sizeof(char16_t));
+        m_s = std::move(bigger);
+        m_d = m_s.get();
+    }
+    std::unique_ptr<char16_t[]> m_s;
+    char16_t *m_d = nullptr;
+    qsizetype m_len = 0;
+    qsizetype m_capacity = 0;
+};
+
+#if defined(__SSE2__)
+// One bit for each of 16 bytes that is special (CharTables::special): a brace, a backslash, or a
+// byte below 0x20 other than the tab.
+inline unsigned specialMask(__m128i x)
+{
+    const __m128i control =
+        _mm_andnot_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
+                         _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x)); // x <= 0x1F, unsigned
+    const __m128i brace = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))),
+        _mm_cmpeq_epi8(x, _mm_set1_epi8('\\')));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(control, brace)));
+}
+#endif
+
+// The first special byte at or after i, or n.
+int plainEnd(const unsigned char *p, int i, int n, const std::array<bool, 256> &special)
+{
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        if (const unsigned stop = specialMask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
+            return i + __builtin_ctz(stop);
+    }
+#endif
+    while (i < n && !special[p[i]])
+        ++i;
+    return i;
+}
+
+// Decodes the run of plain text that starts at byte i by the single-byte code page cp, writing
+// its units at dst (which has room for the run and 16 units more) and moving dst past them.
+// The run ends at the first special byte (CharTables::special: a brace, a backslash or a
+// control byte other than the tab), whose offset is returned, or at n.
+int plainRun(const unsigned char *p, int i, int n, const std::array<bool, 256> &special, const CodePage &cp,
+             char16_t *&dst)
+{
+    const auto &uni = cp.single;
+#if defined(__SSE2__)
+    // 16 bytes at a time: a mask of the special bytes gives the run's end; bytes all below 0x80
+    // are widened as they are (when the code page keeps ASCII), others go through the table.
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const unsigned stop = specialMask(x);
+        const int k = stop ? __builtin_ctz(stop) : 16;
+        if (_mm_movemask_epi8(x) == 0 && cp.asciiIdentity) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
+        } else {
+            for (int j = 0; j < k; ++j)
+                dst[j] = uni[p[i + j]];
+        }
+        dst += k;
+        i += k;
+        if (stop)
+            return i;
+    }
+#endif
+    for (; i < n && !special[p[i]]; ++i)
+        *dst++ = uni[p[i]];
+    return i;
+}
+
+// Writes the items of the bytes from s to e, one byte each, at b and x: begins s, s + 1, ... and
+// ends one further, four at a time.
+void fillByteItems(int *b, int *x, int s, int e)
+{
+    int k = s;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(4), one = _mm_set1_epi32(1);
+    __m128i at = _mm_setr_epi32(k, k + 1, k + 2, k + 3);
+    for (; k + 4 <= e; k += 4, b += 4, x += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(b), at);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(x), _mm_add_epi32(at, one));
+        at = _mm_add_epi32(at, four);
+    }
+#endif
+    for (; k < e; ++k) {
+        *b++ = k;
+        *x++ = k + 1;
+    }
+}
+
 class Scanner
 {
   public:
@@ -696,31 +891,16 @@ class Scanner
         destinationText(cp.single[byte], b, e);
     }
 
-    void emitRun(int from, int to)
+    // True when the body's text that follows can be read by textRun: a single-byte code page,
+    // no double-byte character begun, no \uN fallback to skip.
+    bool plainTextAhead()
     {
-        const CodePage &cp = page();
-        if (cp.doubleByte || m_leadByte >= 0) {
-            for (int k = from; k < to; ++k)
-                textByte(m_p[k], k, k + 1);
-            return;
-        }
-        contentTransition(from);
-        noteFormat(pos());
-        const int at = pos();
-        const auto &uni = cp.single;
-        const std::size_t base = m_buf.size();
-        m_buf.resize(base + std::size_t(to - from));
-        char16_t *dst = m_buf.data() + base;
-        for (int k = from; k < to; ++k)
-            *dst++ = uni[m_p[k]];
-        if (m_offsets) {
-            for (int k = from; k < to; ++k) {
-                m_out.itemBegin.push_back(k);
-                m_out.itemEnd.push_back(k + 1);
-            }
-        }
-        noteHidden(at, pos());
+        return top().dest == Dest::Text && m_skip == 0 && m_leadByte < 0 && !page().doubleByte;
     }
+
+    int textRun(int i);
+    int textRunWithoutOffsets(int i, const CodePage &cp);
+    void flushRunItems();
 
     // ---- tables
     // The table's first unit has no bytes of its own: it stands between the word that put the
@@ -735,7 +915,9 @@ class Scanner
         if (m_formatting)
             m_out.tables.push_back({pos(), {}, {}});
         const int intblAt = top().intblAt;
-        const int lastEnd = m_offsets && !m_out.itemEnd.empty() ? m_out.itemEnd.back() : 0;
+        // The word may stand before the header's groups (which are kept as read): not before them.
+        const int lastEnd =
+            m_offsets && !m_out.itemEnd.empty() ? m_out.itemEnd.back() : std::max(0, m_out.headerEnd);
         put(RtfScanner::CellStart, intblAt >= lastEnd && intblAt <= byteBegin ? intblAt : byteBegin,
             byteBegin);
     }
@@ -759,7 +941,7 @@ class Scanner
             startTable(byteBegin);
             return;
         }
-        m_buf.insert(m_buf.begin() + p0, RtfScanner::CellStart);
+        m_buf.insert(std::size_t(p0), RtfScanner::CellStart);
         if (m_offsets) {
             const int b = m_out.itemBegin[std::size_t(p0)];
             m_out.itemBegin.insert(m_out.itemBegin.begin() + p0, b);
@@ -869,6 +1051,7 @@ class Scanner
     }
 
     void closeGroup(int end);
+    int markGroup(int i);
 
     // ---- control words
     int control(int i);
@@ -895,12 +1078,16 @@ class Scanner
     bool m_formatting;
     const CharTables &m_t;
 
-    std::u16string m_buf;
+    UnitText m_buf;
     std::vector<Group> m_stack;
     int m_overflow = 0;
     bool m_ignorable = false;
     int m_skip = 0;         // \uN fallback characters still to skip
     int m_unicodeItem = -1; // position of the last \uN item, whose range grows over its fallback
+    // textRun's byte ranges, gathered here and added to the scan's a batch at a time.
+    static constexpr int RunItems = 1024;
+    std::array<int, RunItems> m_runBegin, m_runEnd;
+    int m_runItems = 0;
     bool m_fmtDirty = true;
     bool m_surrogates = false;
 
@@ -985,6 +1172,201 @@ void Scanner::destinationText(char16_t ch, int b, int e)
     }
 }
 
+// The body's text from byte i in one go (plainTextAhead() holds): runs of raw bytes, \'hh
+// escapes of ordinary characters, and line ends and control bytes, which take no position. It
+// gives exactly what the byte-by-byte path gives (the table transition once, before the first
+// unit; one format run and one hidden run for all the units) without its work per unit.
+// Stops at a group, a control word, or an escape the general path must see (a control
+// character, a line or paragraph separator, a unit at or above U+D800); returns where it
+// stopped.
+int Scanner::textRun(int i)
+{
+    const CodePage &cp = page();
+    if (!m_offsets)
+        return textRunWithoutOffsets(i, cp);
+    const auto &special = m_t.special;
+    int at = -1; // position of the first unit written, -1 before
+    auto open = [&](int b) {
+        if (at >= 0)
+            return;
+        contentTransition(b);
+        noteFormat(pos());
+        at = pos();
+    };
+    while (i < m_n) {
+        const unsigned char c = m_p[i];
+        if (!special[c]) {
+            open(i);
+            char16_t *const begin = m_buf.room(m_n - i);
+            char16_t *dst = begin;
+            const int s = i;
+            i = plainRun(m_p, i, m_n, special, cp, dst);
+            m_buf.added(dst - begin);
+            if (m_runItems + (i - s) > RunItems)
+                flushRunItems();
+            if (i - s > RunItems) {
+                const std::size_t base = m_out.itemBegin.size();
+                m_out.itemBegin.resize(base + std::size_t(i - s));
+                m_out.itemEnd.resize(base + std::size_t(i - s));
+                fillByteItems(m_out.itemBegin.data() + base, m_out.itemEnd.data() + base, s, i);
+            } else {
+                fillByteItems(m_runBegin.data() + m_runItems, m_runEnd.data() + m_runItems, s, i);
+                m_runItems += i - s;
+            }
+            m_ignorable = false;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 3 >= m_n || m_p[i + 1] != '\'')
+                break;
+            const int h1 = m_t.hex[m_p[i + 2]], h2 = m_t.hex[m_p[i + 3]];
+            if (h1 < 0 || h2 < 0)
+                break;
+            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
+            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
+                ch >= 0xD800)
+                break;
+            open(i);
+            m_buf.push_back(ch);
+            if (m_runItems == RunItems)
+                flushRunItems();
+            m_runBegin[std::size_t(m_runItems)] = i;
+            m_runEnd[std::size_t(m_runItems)] = i + 4;
+            ++m_runItems;
+            m_ignorable = false;
+            i += 4;
+            continue;
+        }
+        if (c == '{' || c == '}')
+            break;
+        m_ignorable = false; // a control byte: nothing to show
+        ++i;
+    }
+    flushRunItems();
+    if (at >= 0)
+        noteHidden(at, pos());
+    return i;
+}
+
+void Scanner::flushRunItems()
+{
+    const auto n = std::size_t(m_runItems);
+    m_out.itemBegin.insert(m_out.itemBegin.end(), m_runBegin.begin(), m_runBegin.begin() + n);
+    m_out.itemEnd.insert(m_out.itemEnd.end(), m_runEnd.begin(), m_runEnd.begin() + n);
+    m_runItems = 0;
+}
+
+// textRun when no byte ranges are kept: the units go straight into the position text, the
+// escapes between the runs with them.
+int Scanner::textRunWithoutOffsets(int i, const CodePage &cp)
+{
+    const auto &special = m_t.special;
+    const auto &hex = m_t.hex;
+    char16_t *begin = nullptr;
+    char16_t *dst = nullptr;
+    int at = -1;
+    bool shown = false; // a unit or a control byte was read
+    // Before the first unit: the table transition and the format, then room for the rest.
+    auto open = [&]() {
+        contentTransition(i);
+        noteFormat(pos());
+        at = pos();
+        begin = dst = m_buf.room(m_n - i);
+    };
+#if defined(__SSE2__)
+    // 16 bytes at a time while they last, the escapes and line ends between the runs read here.
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= m_n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + i));
+        const unsigned stop = specialMask(x);
+        const int k = stop ? __builtin_ctz(stop) : 16;
+        if (k > 0) {
+            if (!dst)
+                open();
+            if (_mm_movemask_epi8(x) == 0 && cp.asciiIdentity) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(x, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(x, zero));
+            } else {
+                for (int j = 0; j < k; ++j)
+                    dst[j] = cp.single[m_p[i + j]];
+            }
+            dst += k;
+            i += k;
+            shown = true;
+            if (!stop)
+                continue;
+        }
+        const unsigned char c = m_p[i];
+        if (c == '\\') {
+            // An escape cut by the end of the input is left to the general reader.
+            if (i + 3 >= m_n || m_p[i + 1] != '\'')
+                break;
+            const int h1 = hex[m_p[i + 2]], h2 = hex[m_p[i + 3]];
+            if (h1 < 0 || h2 < 0)
+                break;
+            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
+            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
+                ch >= 0xD800)
+                break;
+            if (!dst)
+                open();
+            *dst++ = ch;
+            shown = true;
+            i += 4;
+            continue;
+        }
+        if (c == '{' || c == '}')
+            break;
+        if (c != '\r' && c != '\n')
+            shown = true; // a control byte: nothing to show
+        ++i;
+    }
+#endif
+    while (i < m_n) {
+        const unsigned char c = m_p[i];
+        if (!special[c]) {
+            if (!dst)
+                open();
+            i = plainRun(m_p, i, m_n, special, cp, dst);
+            shown = true;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 3 >= m_n || m_p[i + 1] != '\'')
+                break;
+            const int h1 = hex[m_p[i + 2]], h2 = hex[m_p[i + 3]];
+            if (h1 < 0 || h2 < 0)
+                break;
+            const char16_t ch = cp.single[std::size_t(h1 * 16 + h2)];
+            if ((ch < 0x20 && ch != u'\t') || ch == RtfScanner::LineBreak || ch == RtfScanner::ParagraphEnd ||
+                ch >= 0xD800)
+                break;
+            if (!dst)
+                open();
+            *dst++ = ch;
+            shown = true;
+            i += 4;
+            continue;
+        }
+        if (c == '{' || c == '}')
+            break;
+        if (c != '\r' && c != '\n')
+            shown = true; // a control byte: nothing to show
+        ++i;
+    }
+    if (shown)
+        m_ignorable = false;
+    if (dst) {
+        m_buf.added(dst - begin);
+        noteHidden(at, pos());
+    }
+    return i;
+}
+
 void Scanner::unicodeChar(int value, int b, int e)
 {
     if (value < 0)
@@ -1003,7 +1385,17 @@ void Scanner::closeGroup(int end)
         --m_overflow;
         return;
     }
-    Group g = m_stack.back();
+    // What is still needed of the closing group once it is gone (not its formats).
+    struct Closing {
+        Dest dest;
+        bool destRoot;
+        int begin;
+        int field;
+        bool fieldOwner, keep, instruction, oldList;
+    };
+    const Group &closing = m_stack.back();
+    const Closing g{closing.dest,       closing.destRoot, closing.begin,       closing.field,
+                    closing.fieldOwner, closing.keep,     closing.instruction, closing.oldList};
     m_stack.pop_back();
     m_skip = 0;
     m_fmtDirty = true;
@@ -1075,6 +1467,69 @@ void Scanner::closeGroup(int end)
     default:
         break;
     }
+}
+
+// A bookmark mark "{\\*\\bkmkstart name}" or "{\\*\\bkmkend name}" read in one go, with the
+// effect of opening the group, its control words, its name and closing it. The name's bytes are
+// raw bytes, \\'hh escapes and line ends; for anything else (or a mark that could not be a mark
+// here) nothing is read and i is returned, so that the general path reads the group.
+int Scanner::markGroup(int i)
+{
+    const Group &parent = m_stack.back();
+    if (parent.dest != Dest::Text || m_stack.size() < 2 || int(m_stack.size()) + 1 >= MaxDepth ||
+        m_overflow > 0 || m_leadByte >= 0)
+        return i;
+    const OldMarkWord word = readOldMarkWord(m_p, i, m_n);
+    if (word.kind != OldMarkWord::Mark)
+        return i;
+    const bool isStart = word.isStart;
+    int j = word.nameBegin;
+    const CodePage &cp = page();
+    if (cp.doubleByte)
+        return i;
+    const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j));
+    if (!brace)
+        return i;
+    const int close = int(static_cast<const unsigned char *>(brace) - m_p);
+    const auto &uni = cp.single;
+    const auto &special = m_t.special;
+    // Room for the name and for the 16 units plainRun may write past it.
+    QString name(close - j + 16, Qt::Uninitialized);
+    char16_t *const nameBegin = reinterpret_cast<char16_t *>(name.data());
+    char16_t *d = nameBegin;
+    for (;;) {
+        j = plainRun(m_p, j, m_n, special, cp, d); // stops at the closing brace at the latest
+        if (j >= close)
+            break;
+        const unsigned char c = m_p[j];
+        if (c == '\\' && j + 3 < close && m_p[j + 1] == '\'' && m_t.hex[m_p[j + 2]] >= 0 &&
+            m_t.hex[m_p[j + 3]] >= 0) {
+            *d++ = uni[std::size_t(m_t.hex[m_p[j + 2]] * 16 + m_t.hex[m_p[j + 3]])];
+            j += 4;
+        } else if (c == '\r' || c == '\n') {
+            ++j;
+        } else {
+            return i;
+        }
+    }
+    name.truncate(qsizetype(d - nameBegin));
+    const int end = j + 1;
+    // What opening and closing the group leave behind.
+    m_skip = 0;
+    m_fmtDirty = true;
+    m_openTabs = -1;
+    m_ignorable = false;
+    if (parent.para.inTable && !m_inTable)
+        startTable(i);
+    RtfMark m;
+    m.name = std::move(name);
+    m.isStart = isStart;
+    m.pos = pos();
+    m.byteBegin = i;
+    m.byteEnd = end;
+    put(RtfScanner::ObjectChar, i, end);
+    m_out.marks.push_back(std::move(m));
+    return end;
 }
 
 void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
@@ -1577,6 +2032,10 @@ void Scanner::scanRtf()
     while (i < m_n) {
         const unsigned char c = m_p[i];
         if (c == '{') {
+            if (const int next = markGroup(i); next > i) {
+                i = next;
+                continue;
+            }
             flushLead();
             m_skip = 0;
             openGroup(i);
@@ -1608,6 +2067,14 @@ void Scanner::scanRtf()
             continue;
         }
         if (c == '\\') {
+            // Escaped characters in the body's text are read with the text around them.
+            if (i + 1 < m_n && m_p[i + 1] == '\'' && plainTextAhead()) {
+                const int next = textRun(i);
+                if (next > i) {
+                    i = next;
+                    continue;
+                }
+            }
             i = control(i);
             continue;
         }
@@ -1621,6 +2088,10 @@ void Scanner::scanRtf()
             ++i;
             continue;
         }
+        if (plainTextAhead()) {
+            i = textRun(i);
+            continue;
+        }
         const Dest d = top().dest;
         if (d == Dest::Text || d == Dest::Skip || (d == Dest::Picture && !m_formatting)) {
             const int s = i;
@@ -1629,15 +2100,33 @@ void Scanner::scanRtf()
             if (i == s)
                 ++i; // a control byte: nothing to show
             else if (d == Dest::Text)
-                emitRun(s, i);
+                for (int k = s; k < i; ++k)
+                    textByte(m_p[k], k, k + 1); // a double-byte code page, or a lead byte pending
             continue;
         }
         if (d == Dest::BookmarkStart || d == Dest::BookmarkEnd) {
             const int s = i;
             const CodePage &cp = page();
             if (!cp.doubleByte && m_leadByte < 0) {
-                for (; i < m_n && !special[m_p[i]]; ++i)
-                    m_name.push_back(cp.single[m_p[i]]);
+                // The name's raw runs, with the \'hh escapes and line ends between them.
+                for (;;) {
+                    const int e = plainEnd(m_p, i, m_n, special);
+                    const std::size_t base = m_name.size();
+                    m_name.resize(base + std::size_t(e - i) + 16); // plainRun writes up to 16 units ahead
+                    char16_t *dst = m_name.data() + base;
+                    i = plainRun(m_p, i, e, special, cp, dst);
+                    m_name.resize(std::size_t(dst - m_name.data()));
+                    if (i + 3 < m_n && m_p[i] == '\\' && m_p[i + 1] == '\'' && m_t.hex[m_p[i + 2]] >= 0 &&
+                        m_t.hex[m_p[i + 3]] >= 0) {
+                        m_name.push_back(
+                            cp.single[std::size_t(m_t.hex[m_p[i + 2]] * 16 + m_t.hex[m_p[i + 3]])]);
+                        i += 4;
+                    } else if (i < m_n && (m_p[i] == '\r' || m_p[i] == '\n')) {
+                        ++i;
+                    } else {
+                        break;
+                    }
+                }
             } else {
                 for (; i < m_n && !special[m_p[i]]; ++i)
                     textByte(m_p[i], i, i + 1);
@@ -1724,7 +2213,7 @@ void Scanner::finish()
                 m_buf[k] = u'\uFFFD';
         }
     }
-    m_out.text = QString(reinterpret_cast<const QChar *>(m_buf.data()), qsizetype(m_buf.size()));
+    m_out.text = m_buf.text();
 }
 
 } // namespace
