@@ -1633,9 +1633,22 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         return MergeRow{
             PlacingDoc::keptName(name), std::move(text), job.ownRec, start, length, job.variable, 0};
     };
-    std::vector<BookmarkDoc::NewBookmark> adds;
-    std::vector<QString> addedTexts;
-    std::vector<std::pair<QString, std::pair<int, int>>> notSure; // name, mark-free start and length
+    // The worker's lists, emptied when done (the names in adds view the source's memory).
+    thread_local std::vector<BookmarkDoc::NewBookmark> adds;
+    thread_local std::vector<QString> addedTexts;
+    thread_local std::vector<std::pair<QString, std::pair<int, int>>>
+        notSure; // name, mark-free start and length
+    struct Empty {
+        ~Empty()
+        {
+            adds.clear();
+            addedTexts.clear();
+            notSure.clear();
+        }
+    } empty;
+    adds.clear();
+    addedTexts.clear();
+    notSure.clear();
     // The codings this document lacks, with their texts; the texts' exact matches are all found
     // in one pass over this document.
     struct Coding {
