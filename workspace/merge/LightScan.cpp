@@ -703,6 +703,22 @@ class Reader
             return -1;
         const unsigned char c = m_p[i + 1];
         if (isLetter(c)) {
+            // The words a body is mostly made of, known by their bytes: bold and italic with no
+            // parameter, and the paragraph end with none.
+            if (i + 4 < m_n) {
+                if ((c == 'b' || c == 'i') && m_p[i + 2] == ' ') {
+                    m_ignorable = false;
+                    return i + 3;
+                }
+                const unsigned char after = m_p[i + 4];
+                if (c == 'p' && m_p[i + 2] == 'a' && m_p[i + 3] == 'r' && !isLetter(after) &&
+                    !isDigit(after) && after != '-') {
+                    m_ignorable = false;
+                    const int end = after == ' ' ? i + 5 : i + 4;
+                    unit(RtfScanner::ParagraphEnd, i, end);
+                    return end;
+                }
+            }
             const ControlWord w = readWord(m_p, i, m_n);
             const bool ignorable = m_ignorable;
             m_ignorable = false;

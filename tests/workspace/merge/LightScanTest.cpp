@@ -274,6 +274,15 @@ TEST(LightScan, AwkwardDocuments)
          wrapped("", "a\\pardx b\\parx c\\bulletin d\\emdashes e\\colorschememappingx f\\listoverridetables "
                      "g\\lin h"),
          true},
+        {"bold, italic and paragraph ends in every form",
+         wrapped(
+             "",
+             "a\\b b\\b0 c\\bx d\\i\\b e\\i  f\\par g\\par\r\nh\\par\\par{i}\\par-j\\par-5 k\\par5 l\\pard "
+             "m\\paragraph n\\par\tx\\par"),
+         true},
+        {"bold and a paragraph end at the document's end", "{\\rtf1 a\\b}{\\rtf1 a\\par}", false},
+        {"italic at the document's end", "{\\rtf1 a\\i}", true},
+        {"a paragraph end at the document's end", "{\\rtf1 a\\par}", true},
         {"known words at the document's end", "{\\rtf1 a\\tab\\line}", true},
         {"control symbols", wrapped("", "a\\\\b\\{c\\}d\\~e\\_f\\-g\\:h\\|i\\\tj\\\r\nk\\\nl"), true},
         {"escapes, control characters among them", wrapped("", "\\'e9\\'0d\\'09\\'7f\\'81\\'A0x\x01y\x7f"),
