@@ -583,7 +583,18 @@ class Reader
     // mark; -1 when it is one of a form this reading leaves to the scanner.
     int mark(int i)
     {
-        const RtfMarkWord word = ReadRtfMarkWord(m_p, i, m_n);
+        // The form writers give a mark, word for word, else the mark's word read as every reader
+        // of marks reads it.
+        static constexpr std::string_view StartGroup("{\\*\\bkmkstart "), EndGroup("{\\*\\bkmkend ");
+        const std::string_view at(reinterpret_cast<const char *>(m_p + i), std::size_t(m_n - i));
+        RtfMarkWord word;
+        if (at.starts_with(StartGroup)) {
+            word = {RtfMarkWord::Mark, true, i + int(StartGroup.size())};
+        } else if (at.starts_with(EndGroup)) {
+            word = {RtfMarkWord::Mark, false, i + int(EndGroup.size())};
+        } else {
+            word = ReadRtfMarkWord(m_p, i, m_n);
+        }
         if (word.kind == RtfMarkWord::NotAMark)
             return i;
         if (word.kind == RtfMarkWord::Longer)
