@@ -307,14 +307,14 @@ const Tables &tables()
     return t;
 }
 
-bool isLetter(unsigned char c)
+inline bool isLetter(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return unsigned((c | 0x20) - 'a') < 26u; // a capital differs from its letter in bit 5 alone
 }
 
-bool isDigit(unsigned char c)
+inline bool isDigit(unsigned char c)
 {
-    return c >= '0' && c <= '9';
+    return unsigned(c - '0') < 10u;
 }
 
 #if defined(__SSE2__)
@@ -358,8 +358,8 @@ ControlWord readWord(const unsigned char *p, int i, int n)
             v = v * 10 + (p[j] - '0');
         ++digits;
         ++j;
-        w.hasParam = true;
     }
+    w.hasParam = digits > 0;
     w.param = std::clamp<long long>(negative ? -v : v, -2147483647LL, 2147483647LL);
     if (j < n && p[j] == ' ')
         ++j;
@@ -583,28 +583,52 @@ class Reader
     // mark; -1 when it is one of a form this reading leaves to the scanner.
     int mark(int i)
     {
-        const RtfMarkWord word = ReadRtfMarkWord(m_p, i, m_n);
+        // The form writers give a mark, word for word, else the mark's word read as every reader
+        // of marks reads it.
+        static constexpr std::string_view StartGroup("{\\*\\bkmkstart "), EndGroup("{\\*\\bkmkend ");
+        const std::string_view at(reinterpret_cast<const char *>(m_p + i), std::size_t(m_n - i));
+        RtfMarkWord word;
+        if (at.starts_with(StartGroup)) {
+            word = {RtfMarkWord::Mark, true, i + int(StartGroup.size())};
+        } else if (at.starts_with(EndGroup)) {
+            word = {RtfMarkWord::Mark, false, i + int(EndGroup.size())};
+        } else {
+            word = ReadRtfMarkWord(m_p, i, m_n);
+        }
         if (word.kind == RtfMarkWord::NotAMark)
             return i;
         if (word.kind == RtfMarkWord::Longer)
             return -1;
         const bool isStart = word.isStart;
         int j = word.nameBegin;
-        const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j));
-        if (!brace)
-            return -1;
-        const int close = int(static_cast<const unsigned char *>(brace) - m_p);
+        // The closing brace: looked for here for a name of its own (its size), else met as the
+        // name is read (no mark's name holds a brace).
+        int close = -1;
+        const auto findClose = [this, &close](int from) {
+            const void *brace = std::memchr(m_p + from, '}', std::size_t(m_n - from));
+            close = brace ? int(static_cast<const unsigned char *>(brace) - m_p) : -1;
+            return close >= 0;
+        };
         // The name's units go to the pool (no more units than bytes, and room for the 16 a run
         // writes ahead) or to a string of their own.
         QString name;
-        if (!m_pool)
+        if (!m_pool) {
+            if (!findClose(j))
+                return -1;
             name = QString(close - j + 16, Qt::Uninitialized);
+        }
         char16_t *const nameBegin = m_pool ? m_pool + m_poolUsed : reinterpret_cast<char16_t *>(name.data());
         char16_t *d = nameBegin;
         const auto &uni = m_t.unicode;
         const auto &hex = m_t.hex;
-        while (j < close) {
+        for (;;) {
+            if (j >= m_n)
+                return -1; // no closing brace
             const unsigned char c = m_p[j];
+            if (c == '}') {
+                close = j;
+                break;
+            }
             if (!m_t.special[c]) {
                 // A run of the name's bytes (the closing brace, a special byte, ends it at the
                 // latest: sixteen bytes are read wherever the document has them).
@@ -628,17 +652,20 @@ class Reader
                         break;
                 }
 #endif
-                for (; j < close && !m_t.special[m_p[j]]; ++j)
+                for (; j < m_n && !m_t.special[m_p[j]]; ++j)
                     *d++ = uni[m_p[j]];
-            } else if (c == '\\' && j + 3 < close && m_p[j + 1] == '\'' && hex[m_p[j + 2]] >= 0 &&
+            } else if (c == '\\' && j + 3 < m_n && m_p[j + 1] == '\'' && hex[m_p[j + 2]] >= 0 &&
                        hex[m_p[j + 3]] >= 0) {
+                // (None of its bytes is the closing brace.)
                 *d++ = uni[std::size_t(hex[m_p[j + 2]] * 16 + hex[m_p[j + 3]])];
                 j += 4;
             } else if (c == '\r' || c == '\n') {
                 ++j;
-            } else if (c == '\\' && j + 1 < close && m_p[j + 1] == 'u') {
+            } else if (c == '\\' && j + 1 < m_n && m_p[j + 1] == 'u') {
                 // A \u character and its fallback of escapes and bytes, as the scanner reads a
                 // name that holds one.
+                if (close < 0 && !findClose(j))
+                    return -1;
                 const ControlWord w = readWord(m_p, j, m_n);
                 if (w.word != "u" || !w.hasParam || w.end > close)
                     return -1;
@@ -670,14 +697,13 @@ class Reader
             name.truncate(qsizetype(d - nameBegin));
         }
         m_ignorable = false;
-        RtfMark m;
+        RtfMark &m = m_out.marks.emplace_back();
         m.name = std::move(name);
         m.isStart = isStart;
         m.pos = m_len;
         m.byteBegin = i;
         m.byteEnd = close + 1;
         unit(RtfScanner::ObjectChar, i, close + 1);
-        m_out.marks.push_back(std::move(m));
         return close + 1;
     }
 
@@ -688,6 +714,22 @@ class Reader
             return -1;
         const unsigned char c = m_p[i + 1];
         if (isLetter(c)) {
+            // The words a body is mostly made of, known by their bytes: bold and italic with no
+            // parameter, and the paragraph end with none.
+            if (i + 4 < m_n) {
+                if ((c == 'b' || c == 'i') && m_p[i + 2] == ' ') {
+                    m_ignorable = false;
+                    return i + 3;
+                }
+                const unsigned char after = m_p[i + 4];
+                if (c == 'p' && m_p[i + 2] == 'a' && m_p[i + 3] == 'r' && !isLetter(after) &&
+                    !isDigit(after) && after != '-') {
+                    m_ignorable = false;
+                    const int end = after == ' ' ? i + 5 : i + 4;
+                    unit(RtfScanner::ParagraphEnd, i, end);
+                    return end;
+                }
+            }
             const ControlWord w = readWord(m_p, i, m_n);
             const bool ignorable = m_ignorable;
             m_ignorable = false;

@@ -92,20 +92,33 @@ class PlacingDoc
     std::size_t m_slotMask = 0;
     static std::size_t slotHash(QStringView name)
     {
-        // Four units at a time, multiplied and folded (the slot is taken from the low bits).
+        // Four units at a time into two numbers (each step a bijection of the number), mixed at
+        // the end (the slot is taken from the low bits).
+        constexpr std::uint64_t K1 = 0x9E3779B97F4A7C15ull, K2 = 0xC2B2AE3D27D4EB4Full,
+                                K3 = 0xFF51AFD7ED558CCDull;
         const char16_t *p = name.utf16();
         const qsizetype n = name.size();
-        std::uint64_t h = 0x2545F4914F6CDD1Dull ^ std::uint64_t(n);
+        std::uint64_t a = 0x2545F4914F6CDD1Dull ^ std::uint64_t(n), b = K3;
         qsizetype i = 0;
-        for (; i + 4 <= n; i += 4) {
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w0, w1;
+            std::memcpy(&w0, p + i, sizeof w0);
+            std::memcpy(&w1, p + i + 4, sizeof w1);
+            a = (a ^ w0) * K1;
+            b = (b ^ w1) * K2;
+        }
+        if (i + 4 <= n) {
             std::uint64_t w;
             std::memcpy(&w, p + i, sizeof w);
-            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-            h ^= h >> 31;
+            a = (a ^ w) * K1;
+            i += 4;
         }
         for (; i < n; ++i)
-            h = (h ^ p[i]) * 0x9E3779B97F4A7C15ull;
-        return std::size_t(h ^ (h >> 29));
+            b = (b ^ p[i]) * K2;
+        std::uint64_t h = a ^ (b >> 32 | b << 32);
+        h ^= h >> 29;
+        h *= K3;
+        return std::size_t(h ^ (h >> 32));
     }
     // The entry of a name (-1 when none) looked for from its hash's slot on; in free: the first free
     // slot met.

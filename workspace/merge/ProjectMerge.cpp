@@ -390,7 +390,8 @@ QString GridText(QStringView units)
     const QChar *const end = from + units.size();
 #if defined(__SSE2__)
     // Eight units at a time where all stand for themselves (32 <= u < U+2028, compared as signed
-    // numbers with their top bit turned), else those eight one by one.
+    // numbers with their top bit turned), else those before the first that does not, and that one
+    // the general way.
     const __m128i top = _mm_set1_epi16(short(0x8000));
     const __m128i low = _mm_set1_epi16(short(32 ^ 0x8000));
     const __m128i high = _mm_set1_epi16(short(RtfScanner::LineBreak ^ 0x8000));
@@ -399,13 +400,17 @@ QString GridText(QStringView units)
         const __m128i t = _mm_xor_si128(x, top);
         const __m128i outside = _mm_or_si128(
             _mm_cmplt_epi16(t, low), _mm_or_si128(_mm_cmpgt_epi16(t, high), _mm_cmpeq_epi16(t, high)));
-        if (_mm_movemask_epi8(outside) != 0) {
-            for (int k = 0; k < 8; ++k)
-                one(*from++);
-            continue;
-        }
         // out never runs ahead of from: there is room for eight.
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out), x);
+        if (const int mask = _mm_movemask_epi8(outside); mask != 0) {
+            const int k = __builtin_ctz(unsigned(mask)) / 2; // the units written that stand
+            if (k > 0)
+                afterCr = false;
+            out += k;
+            from += k;
+            one(*from++);
+            continue;
+        }
         out += 8;
         from += 8;
         afterCr = false;
@@ -1888,10 +1893,22 @@ DocumentResult placeDocument(const DocumentJob &job, const QByteArray &bytes, co
         texts.keep(r, name, text);
         return r;
     };
-    std::vector<BookmarkDoc::NewBookmark> adds;
-    std::vector<QString> addedTexts;
+    // The worker's lists, emptied when done (the names in adds view the source's memory).
+    thread_local std::vector<BookmarkDoc::NewBookmark> adds;
+    thread_local std::vector<QString> addedTexts;
     // Name, mark-free start and length (the names are the source document's, which outlives them).
-    std::vector<std::pair<QStringView, std::pair<int, int>>> notSure;
+    thread_local std::vector<std::pair<QStringView, std::pair<int, int>>> notSure;
+    struct Empty {
+        ~Empty()
+        {
+            adds.clear();
+            addedTexts.clear();
+            notSure.clear();
+        }
+    } empty;
+    adds.clear();
+    addedTexts.clear();
+    notSure.clear();
     // The codings this document lacks, with their texts; the texts' exact matches are all found
     // in one pass over this document.
     struct Coding {

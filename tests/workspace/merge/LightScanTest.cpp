@@ -30,8 +30,20 @@ bool readsAsTheScanner(const QByteArray &bytes, const std::string &label)
     const bool read = LightScanRtf(bytes, light, &items, nullptr, &lineBreaks);
     RtfScan plain;
     EXPECT_EQ(LightScanRtf(bytes, plain), read) << label;
+    // Names kept in a pool are read as names of their own are.
+    RtfScan pooled;
+    QString pool;
+    EXPECT_EQ(LightScanRtf(bytes, pooled, nullptr, &pool), read) << label;
     if (!read)
         return false;
+    EXPECT_EQ(pooled.text, light.text) << label;
+    EXPECT_EQ(pooled.marks.size(), light.marks.size()) << label;
+    for (std::size_t k = 0; k < std::min(pooled.marks.size(), light.marks.size()); ++k) {
+        const RtfMark &a = pooled.marks[k], &b = light.marks[k];
+        EXPECT_TRUE(a.name == b.name && a.isStart == b.isStart && a.pos == b.pos &&
+                    a.byteBegin == b.byteBegin && a.byteEnd == b.byteEnd)
+            << label << " pooled mark " << k;
+    }
     const RtfScan whole = RtfScanner::scan(bytes, RtfScanner::Offsets);
     EXPECT_TRUE(light.isRtf) << label;
     EXPECT_EQ(light.text, whole.text) << label;
@@ -262,6 +274,15 @@ TEST(LightScan, AwkwardDocuments)
          wrapped("", "a\\pardx b\\parx c\\bulletin d\\emdashes e\\colorschememappingx f\\listoverridetables "
                      "g\\lin h"),
          true},
+        {"bold, italic and paragraph ends in every form",
+         wrapped(
+             "",
+             "a\\b b\\b0 c\\bx d\\i\\b e\\i  f\\par g\\par\r\nh\\par\\par{i}\\par-j\\par-5 k\\par5 l\\pard "
+             "m\\paragraph n\\par\tx\\par"),
+         true},
+        {"bold and a paragraph end at the document's end", "{\\rtf1 a\\b}{\\rtf1 a\\par}", false},
+        {"italic at the document's end", "{\\rtf1 a\\i}", true},
+        {"a paragraph end at the document's end", "{\\rtf1 a\\par}", true},
         {"known words at the document's end", "{\\rtf1 a\\tab\\line}", true},
         {"control symbols", wrapped("", "a\\\\b\\{c\\}d\\~e\\_f\\-g\\:h\\|i\\\tj\\\r\nk\\\nl"), true},
         {"escapes, control characters among them", wrapped("", "\\'e9\\'0d\\'09\\'7f\\'81\\'A0x\x01y\x7f"),
@@ -304,6 +325,9 @@ TEST(LightScan, AwkwardDocuments)
          wrapped("", "{\\bk x}{\\b y}{\\bkmk z}{\\*\\bk w}{\\*x v}{\\\\u}"), true},
         {"a mark that ends the document", "{\\rtf1 a{\\*\\bkmkstart n\\'e9m}{\\bkmkend n\\'e9m}}", true},
         {"a mark's name cut by the document's end", "{\\rtf1 a{\\*\\bkmkstart name", false},
+        {"a mark's name cut after an escape", "{\\rtf1 a{\\*\\bkmkstart n\\'e9", false},
+        {"a mark's name cut in a unicode character", "{\\rtf1 a{\\*\\bkmkstart n\\u233?", false},
+        {"a mark's name with a unicode character at its end", "{\\rtf1 a{\\*\\bkmkstart n\\u233}}", true},
         {"a group's brace at the document's end", "{\\rtf1 a{", false},
         {"a group's brace and symbol at the document's end", "{\\rtf1 a{\\*", false},
         {"a mark word outside its group", wrapped("", "\\bkmkstart x y"), false},
