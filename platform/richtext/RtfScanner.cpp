@@ -800,12 +800,105 @@ void fillByteItems(int *b, int *x, int s, int e)
     }
 }
 
-// The marks of a scan as they are found, in a list the thread keeps from scan to scan: the scan's
-// own list is then allocated once, at its size, when they are moved into it.
-std::vector<RtfMark> &markList()
+// The names of a scan's start marks, found by their units: an end mark of the same name takes the
+// start's string (shared) rather than a new one. Entries of earlier scans are told apart by their
+// generation, so that the table is not cleared between scans.
+class MarkNames
 {
-    thread_local std::vector<RtfMark> marks;
-    return marks;
+  public:
+    void begin()
+    {
+        if (++m_generation == 0) {
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+            m_generation = 1;
+        }
+        m_count = 0;
+    }
+    void end()
+    {
+        if (m_slots.size() > 65536)
+            std::vector<Slot>().swap(m_slots); // not kept after a document of many marks
+    }
+
+    static std::uint32_t hashOf(const char16_t *units, int length)
+    {
+        // The length and four pieces of eight bytes spread over the name (or its units one by one).
+        std::uint64_t h = std::uint64_t(length) * 0x9E3779B97F4A7C15ull;
+        const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0xFF51AFD7ED558CCDull; };
+        if (length >= 4) {
+            for (const int at : {0, (length - 4) / 3, 2 * (length - 4) / 3, length - 4}) {
+                std::uint64_t v;
+                std::memcpy(&v, units + at, sizeof v);
+                mix(v);
+            }
+        } else {
+            for (int k = 0; k < length; ++k)
+                mix(units[k]);
+        }
+        return std::uint32_t(h >> 32);
+    }
+
+    // The index in marks of an earlier start mark of this name, or -1.
+    int find(const std::vector<RtfMark> &marks, std::uint32_t hash, const char16_t *units, int length) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t k = hash & mask; m_slots[k].generation == m_generation; k = (k + 1) & mask) {
+            const Slot &s = m_slots[k];
+            if (s.hash != hash)
+                continue;
+            const QString &name = marks[std::size_t(s.index)].name;
+            if (name.size() == length && std::memcmp(name.constData(), units, std::size_t(length) * 2) == 0)
+                return s.index;
+        }
+        return -1;
+    }
+
+    void add(std::uint32_t hash, int index)
+    {
+        if (std::size_t(m_count + 1) * 2 > m_slots.size())
+            grow();
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t k = hash & mask;
+        while (m_slots[k].generation == m_generation)
+            k = (k + 1) & mask;
+        m_slots[k] = {m_generation, hash, index};
+        ++m_count;
+    }
+
+  private:
+    struct Slot {
+        std::uint32_t generation = 0;
+        std::uint32_t hash = 0;
+        int index = 0;
+    };
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(std::max<std::size_t>(256, old.size() * 2), Slot{});
+        m_count = 0;
+        for (const Slot &s : old)
+            if (s.generation == m_generation)
+                add(s.hash, s.index);
+    }
+    std::vector<Slot> m_slots; // a power of two in size
+    std::uint32_t m_generation = 0;
+    int m_count = 0;
+};
+
+// What the thread keeps from scan to scan: the marks of a scan as they are found (the scan's own
+// list is then allocated once, at its size, when they are moved into it) and their names.
+struct MarkLists {
+    std::vector<RtfMark> marks;
+    MarkNames names;
+};
+
+MarkLists &markLists()
+{
+    thread_local MarkLists lists;
+    return lists;
 }
 
 class Scanner
@@ -814,9 +907,10 @@ class Scanner
     Scanner(QByteArrayView bytes, int options, RtfScan &out)
         : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_out(out),
           m_offsets(options & RtfScanner::Offsets), m_formatting(options & RtfScanner::Formatting),
-          m_t(tables()), m_marks(markList())
+          m_t(tables()), m_lists(markLists()), m_marks(m_lists.marks)
     {
         m_marks.clear();
+        m_lists.names.begin();
     }
 
     ~Scanner()
@@ -1203,6 +1297,7 @@ class Scanner
     const CharTables &m_t;
 
     UnitText m_buf;
+    MarkLists &m_lists;
     std::vector<RtfMark> &m_marks; // the scan's marks until finish() moves them into it
     std::vector<Group> m_stack;
     int m_overflow = 0;
@@ -1655,7 +1750,18 @@ int Scanner::markGroup(int i, const CodePage *known)
     }
     if (length < 0)
         return i;
-    QString name(reinterpret_cast<const QChar *>(units), length);
+    // An end mark takes the string of its start when it has one (most have).
+    QString name;
+    const std::uint32_t hash = length > 0 ? MarkNames::hashOf(units, length) : 0;
+    if (length > 0 && !isStart) {
+        if (const int start = m_lists.names.find(m_marks, hash, units, length); start >= 0)
+            name = m_marks[std::size_t(start)].name;
+    }
+    if (name.isNull()) {
+        name = QString(reinterpret_cast<const QChar *>(units), length);
+        if (length > 0 && isStart)
+            m_lists.names.add(hash, int(m_marks.size()));
+    }
     const int end = close + 1;
     // What opening and closing the group leave behind.
     m_skip = 0;
@@ -2363,6 +2469,7 @@ void Scanner::finish()
     m_marks.clear();
     if (m_marks.capacity() > 4096)
         std::vector<RtfMark>().swap(m_marks); // not kept after a document of many marks
+    m_lists.names.end();
 }
 
 } // namespace
