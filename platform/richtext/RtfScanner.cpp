@@ -888,16 +888,41 @@ class MarkNames
     int m_count = 0;
 };
 
-// What the thread keeps from scan to scan: the marks of a scan as they are found (the scan's own
-// list is then allocated once, at its size, when they are moved into it) and their names.
-struct MarkLists {
+// What the thread keeps from scan to scan, so that a scan does not allocate them anew: the marks
+// and the paragraph starts of a scan as they are found (the scan's own lists are then allocated
+// once, at their size, when they are moved into them), the marks' names, and the group stack.
+struct ScanLists {
     std::vector<RtfMark> marks;
+    std::vector<int> paragraphStarts;
     MarkNames names;
+    std::vector<Group> stack;
+
+    void begin()
+    {
+        marks.clear();
+        paragraphStarts.clear();
+        names.begin();
+        stack.clear();
+    }
+    // What is left is not kept after a large document.
+    void end()
+    {
+        marks.clear();
+        paragraphStarts.clear();
+        stack.clear();
+        if (marks.capacity() > 4096)
+            std::vector<RtfMark>().swap(marks);
+        if (paragraphStarts.capacity() > 65536)
+            std::vector<int>().swap(paragraphStarts);
+        if (stack.capacity() > 256)
+            std::vector<Group>().swap(stack);
+        names.end();
+    }
 };
 
-MarkLists &markLists()
+ScanLists &scanLists()
 {
-    thread_local MarkLists lists;
+    thread_local ScanLists lists;
     return lists;
 }
 
@@ -907,10 +932,10 @@ class Scanner
     Scanner(QByteArrayView bytes, int options, RtfScan &out)
         : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_out(out),
           m_offsets(options & RtfScanner::Offsets), m_formatting(options & RtfScanner::Formatting),
-          m_t(tables()), m_lists(markLists()), m_marks(m_lists.marks)
+          m_t(tables()), m_lists(scanLists()), m_marks(m_lists.marks), m_starts(m_lists.paragraphStarts),
+          m_stack(m_lists.stack)
     {
-        m_marks.clear();
-        m_lists.names.begin();
+        m_lists.begin();
     }
 
     ~Scanner()
@@ -995,7 +1020,7 @@ class Scanner
     void newParagraph()
     {
         m_openTabs = -1;
-        m_out.paragraphStarts.push_back(pos());
+        m_starts.push_back(pos());
         if (m_formatting)
             m_out.paragraphs.push_back(top().para);
     }
@@ -1145,7 +1170,7 @@ class Scanner
     // True when the current paragraph holds more than bookmark marks.
     bool paragraphHasContent() const
     {
-        const int p0 = m_out.paragraphStarts.back();
+        const int p0 = m_starts.back();
         int marks = 0;
         for (auto it = m_marks.rbegin(); it != m_marks.rend() && it->pos >= p0; ++it)
             ++marks;
@@ -1154,7 +1179,7 @@ class Scanner
 
     void startTableAtParagraph(int byteBegin)
     {
-        const int p0 = m_out.paragraphStarts.back();
+        const int p0 = m_starts.back();
         if (!paragraphHasContent()) {
             startTable(byteBegin);
             return;
@@ -1193,7 +1218,7 @@ class Scanner
         if (m_unicodeItem >= p0)
             ++m_unicodeItem;
         // The cell start ends the (empty) block before the table.
-        m_out.paragraphStarts.push_back(p0 + 1);
+        m_starts.push_back(p0 + 1);
         if (m_formatting) {
             RtfParaFormat before = top().para;
             before.inTable = false;
@@ -1297,9 +1322,10 @@ class Scanner
     const CharTables &m_t;
 
     UnitText m_buf;
-    MarkLists &m_lists;
+    ScanLists &m_lists;
     std::vector<RtfMark> &m_marks; // the scan's marks until finish() moves them into it
-    std::vector<Group> m_stack;
+    std::vector<int> &m_starts;    // the scan's paragraph starts, likewise
+    std::vector<Group> &m_stack;
     int m_overflow = 0;
     bool m_ignorable = false;
     int m_skip = 0;         // \uN fallback characters still to skip
@@ -2269,7 +2295,7 @@ void Scanner::scanRtf()
         m_out.itemBegin.reserve(std::size_t(m_n));
         m_out.itemEnd.reserve(std::size_t(m_n));
     }
-    m_out.paragraphStarts.push_back(0);
+    m_starts.push_back(0);
     m_out.tabLists.emplace_back();
     m_stack.reserve(64);
     m_stack.push_back(Group{});
@@ -2423,7 +2449,7 @@ void Scanner::scanPlain()
 {
     m_out.isRtf = false;
     m_buf.reserve(std::size_t(m_n));
-    m_out.paragraphStarts.push_back(0);
+    m_starts.push_back(0);
     m_out.tabLists.emplace_back();
     m_stack.push_back(Group{});
     int i = 0;
@@ -2466,10 +2492,8 @@ void Scanner::finish()
     m_out.text = m_buf.take();
     m_out.marks.reserve(m_marks.size());
     std::move(m_marks.begin(), m_marks.end(), std::back_inserter(m_out.marks));
-    m_marks.clear();
-    if (m_marks.capacity() > 4096)
-        std::vector<RtfMark>().swap(m_marks); // not kept after a document of many marks
-    m_lists.names.end();
+    m_out.paragraphStarts.assign(m_starts.begin(), m_starts.end());
+    m_lists.end();
 }
 
 } // namespace
