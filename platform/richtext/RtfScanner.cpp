@@ -313,207 +313,168 @@ enum class Kw : std::uint8_t {
     Blue,
 };
 
-struct KeywordEntry {
-    std::string_view text;
-    Kw kw;
-};
-
-constexpr KeywordEntry keywordList[] = {
-    {"fonttbl", Kw::FontTbl},
-    {"colortbl", Kw::ColorTbl},
-    {"pict", Kw::Pict},
-    {"bkmkstart", Kw::BkmkStart},
-    {"bkmkend", Kw::BkmkEnd},
-    {"shppict", Kw::ShpPict},
-    {"stylesheet", Kw::SkipDest},
-    {"info", Kw::SkipDest},
-    {"header", Kw::SkipDest},
-    {"headerl", Kw::SkipDest},
-    {"headerr", Kw::SkipDest},
-    {"headerf", Kw::SkipDest},
-    {"footer", Kw::SkipDest},
-    {"footerl", Kw::SkipDest},
-    {"footerr", Kw::SkipDest},
-    {"footerf", Kw::SkipDest},
-    {"footnote", Kw::KeepDest},
-    {"annotation", Kw::KeepDest},
-    {"atnid", Kw::KeepDest},
-    {"atnauthor", Kw::KeepDest},
-    {"xe", Kw::KeepDest},
-    {"tc", Kw::KeepDest},
-    {"txe", Kw::KeepDest},
-    {"listtable", Kw::SkipDest},
-    {"listoverridetable", Kw::SkipDest},
-    {"revtbl", Kw::SkipDest},
-    {"rsidtbl", Kw::SkipDest},
-    {"generator", Kw::SkipDest},
-    {"fldinst", Kw::FldInst},
-    {"field", Kw::Field},
-    {"listtext", Kw::SkipDest},
-    {"pntext", Kw::SkipDest},
-    {"objdata", Kw::SkipDest},
-    {"nonshppict", Kw::SkipDest},
-    {"shpinst", Kw::SkipDest},
-    {"nonesttables", Kw::SkipDest},
-    {"nesttableprops", Kw::SkipDest},
-    {"private", Kw::SkipDest},
-    {"pn", Kw::Pn},
-    {"pntxta", Kw::SkipDest},
-    {"pntxtb", Kw::SkipDest},
-    {"template", Kw::SkipDest},
-    {"ftnsep", Kw::SkipDest},
-    {"ftnsepc", Kw::SkipDest},
-    {"aftnsep", Kw::SkipDest},
-    {"aftnsepc", Kw::SkipDest},
-    {"background", Kw::SkipDest},
-    {"filetbl", Kw::SkipDest},
-    {"themedata", Kw::SkipDest},
-    {"colorschememapping", Kw::SkipDest},
-    {"datastore", Kw::SkipDest},
-    {"latentstyles", Kw::SkipDest},
-    {"pgdsctbl", Kw::SkipDest},
-    {"xmlnstbl", Kw::SkipDest},
-    {"userprops", Kw::SkipDest},
-    {"docvar", Kw::SkipDest},
-    {"formfield", Kw::SkipDest},
-    {"datafield", Kw::SkipDest},
-    {"par", Kw::Par},
-    {"sect", Kw::Par},
-    {"page", Kw::Par},
-    {"line", Kw::Line},
-    {"column", Kw::Line},
-    {"tab", Kw::Tab},
-    {"cell", Kw::Cell},
-    {"row", Kw::Row},
-    {"nestcell", Kw::NestCell},
-    {"emdash", Kw::Emdash},
-    {"endash", Kw::Endash},
-    {"emspace", Kw::Emspace},
-    {"enspace", Kw::Enspace},
-    {"qmspace", Kw::Qmspace},
-    {"bullet", Kw::Bullet},
-    {"lquote", Kw::Lquote},
-    {"rquote", Kw::Rquote},
-    {"ldblquote", Kw::Ldblquote},
-    {"rdblquote", Kw::Rdblquote},
-    {"zwj", Kw::Zwj},
-    {"zwnj", Kw::Zwnj},
-    {"ltrmark", Kw::Ltrmark},
-    {"rtlmark", Kw::Rtlmark},
-    {"u", Kw::U},
-    {"uc", Kw::Uc},
-    {"bin", Kw::Bin},
-    {"plain", Kw::Plain},
-    {"b", Kw::B},
-    {"i", Kw::I},
-    {"strike", Kw::Strike},
-    {"striked", Kw::Strike},
-    {"ul", Kw::Ul},
-    {"uld", Kw::Uld},
-    {"uldb", Kw::Uldb},
-    {"uldash", Kw::Uldash},
-    {"ulwave", Kw::Ulwave},
-    {"ulw", Kw::Ulw},
-    {"ulnone", Kw::Ulnone},
-    {"v", Kw::V},
-    {"caps", Kw::Caps},
-    {"super", Kw::Super},
-    {"sub", Kw::Sub},
-    {"nosupersub", Kw::NoSuperSub},
-    {"f", Kw::F},
-    {"fs", Kw::Fs},
-    {"cf", Kw::Cf},
-    {"cb", Kw::Cb},
-    {"highlight", Kw::Highlight},
-    {"chcbpat", Kw::Highlight},
-    {"deff", Kw::Deff},
-    {"fcharset", Kw::Fcharset},
-    {"cpg", Kw::Cpg},
-    {"ansicpg", Kw::Ansicpg},
-    {"ls", Kw::Ls},
-    {"ilvl", Kw::Ilvl},
-    {"pard", Kw::Pard},
-    {"ql", Kw::Ql},
-    {"qc", Kw::Qc},
-    {"qr", Kw::Qr},
-    {"qj", Kw::Qj},
-    {"li", Kw::Li},
-    {"ri", Kw::Ri},
-    {"fi", Kw::Fi},
-    {"sb", Kw::Sb},
-    {"sa", Kw::Sa},
-    {"tx", Kw::Tx},
-    {"tqr", Kw::Tqr},
-    {"tqc", Kw::Tqc},
-    {"tqdec", Kw::Tqdec},
-    {"intbl", Kw::Intbl},
-    {"itap", Kw::Itap},
-    {"trowd", Kw::Trowd},
-    {"cellx", Kw::Cellx},
-    {"picwgoal", Kw::Picwgoal},
-    {"pichgoal", Kw::Pichgoal},
-    {"picscalex", Kw::Picscalex},
-    {"picscaley", Kw::Picscaley},
-    {"pngblip", Kw::Pngblip},
-    {"jpegblip", Kw::Jpegblip},
-    {"emfblip", Kw::Emfblip},
-    {"wmetafile", Kw::Wmetafile},
-    {"dibitmap", Kw::Dibitmap},
-    {"wbitmap", Kw::Wbitmap},
-    {"red", Kw::Red},
-    {"green", Kw::Green},
-    {"blue", Kw::Blue},
-};
-
-// The words above in an open-addressed table, found by their length and their first, middle and
-// last letters.
-class KeywordTable
+constexpr std::uint32_t kwHash(std::string_view s)
 {
-  public:
-    KeywordTable()
-    {
-        for (const KeywordEntry &e : keywordList) {
-            std::size_t k = slot(e.text);
-            while (m_slots[k].length > 0)
-                k = (k + 1) % Size;
-            m_slots[k] = {std::uint8_t(e.text.size()), e.kw, {}};
-            std::memcpy(m_slots[k].text, e.text.data(), e.text.size());
-        }
-    }
-
-    Kw find(std::string_view w) const
-    {
-        if (w.empty() || w.size() > MaxLength)
-            return Kw::Unknown;
-        for (std::size_t k = slot(w);; k = (k + 1) % Size) {
-            const Slot &s = m_slots[k];
-            if (s.length == 0)
-                return Kw::Unknown;
-            if (s.length == w.size() && std::equal(w.begin(), w.end(), s.text))
-                return s.kw;
-        }
-    }
-
-  private:
-    static constexpr std::size_t Size = 512;
-    static constexpr std::size_t MaxLength = 23;
-    struct Slot {
-        std::uint8_t length = 0; // 0: empty
-        Kw kw = Kw::Unknown;
-        char text[MaxLength];
-    };
-    static std::size_t slot(std::string_view w)
-    {
-        const auto c = [&](std::size_t k) { return std::size_t(static_cast<unsigned char>(w[k])); };
-        return (w.size() * 97 + c(0) * 31 + c(w.size() / 2) * 7 + c(w.size() - 1) * 131) % Size;
-    }
-    std::array<Slot, Size> m_slots{};
-};
+    std::uint32_t h = 2166136261u;
+    for (char c : s)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
 
 Kw keyword(std::string_view w)
 {
-    static const KeywordTable table;
-    return table.find(w);
+#define KW(text, value)                                                                                      \
+    case kwHash(text):                                                                                       \
+        return w == text ? Kw::value : Kw::Unknown;
+    switch (kwHash(w)) {
+        KW("fonttbl", FontTbl)
+        KW("colortbl", ColorTbl)
+        KW("pict", Pict)
+        KW("bkmkstart", BkmkStart)
+        KW("bkmkend", BkmkEnd)
+        KW("shppict", ShpPict)
+        KW("stylesheet", SkipDest)
+        KW("info", SkipDest)
+        KW("header", SkipDest)
+        KW("headerl", SkipDest)
+        KW("headerr", SkipDest)
+        KW("headerf", SkipDest)
+        KW("footer", SkipDest)
+        KW("footerl", SkipDest)
+        KW("footerr", SkipDest)
+        KW("footerf", SkipDest)
+        KW("footnote", KeepDest)
+        KW("annotation", KeepDest)
+        KW("atnid", KeepDest)
+        KW("atnauthor", KeepDest)
+        KW("xe", KeepDest)
+        KW("tc", KeepDest)
+        KW("txe", KeepDest)
+        KW("listtable", SkipDest)
+        KW("listoverridetable", SkipDest)
+        KW("revtbl", SkipDest)
+        KW("rsidtbl", SkipDest)
+        KW("generator", SkipDest)
+        KW("fldinst", FldInst)
+        KW("field", Field)
+        KW("listtext", SkipDest)
+        KW("pntext", SkipDest)
+        KW("objdata", SkipDest)
+        KW("nonshppict", SkipDest)
+        KW("shpinst", SkipDest)
+        KW("nonesttables", SkipDest)
+        KW("nesttableprops", SkipDest)
+        KW("private", SkipDest)
+        KW("pn", Pn)
+        KW("pntxta", SkipDest)
+        KW("pntxtb", SkipDest)
+        KW("template", SkipDest)
+        KW("ftnsep", SkipDest)
+        KW("ftnsepc", SkipDest)
+        KW("aftnsep", SkipDest)
+        KW("aftnsepc", SkipDest)
+        KW("background", SkipDest)
+        KW("filetbl", SkipDest)
+        KW("themedata", SkipDest)
+        KW("colorschememapping", SkipDest)
+        KW("datastore", SkipDest)
+        KW("latentstyles", SkipDest)
+        KW("pgdsctbl", SkipDest)
+        KW("xmlnstbl", SkipDest)
+        KW("userprops", SkipDest)
+        KW("docvar", SkipDest)
+        KW("formfield", SkipDest)
+        KW("datafield", SkipDest)
+        KW("par", Par)
+        KW("sect", Par)
+        KW("page", Par)
+        KW("line", Line)
+        KW("column", Line)
+        KW("tab", Tab)
+        KW("cell", Cell)
+        KW("row", Row)
+        KW("nestcell", NestCell)
+        KW("emdash", Emdash)
+        KW("endash", Endash)
+        KW("emspace", Emspace)
+        KW("enspace", Enspace)
+        KW("qmspace", Qmspace)
+        KW("bullet", Bullet)
+        KW("lquote", Lquote)
+        KW("rquote", Rquote)
+        KW("ldblquote", Ldblquote)
+        KW("rdblquote", Rdblquote)
+        KW("zwj", Zwj)
+        KW("zwnj", Zwnj)
+        KW("ltrmark", Ltrmark)
+        KW("rtlmark", Rtlmark)
+        KW("u", U)
+        KW("uc", Uc)
+        KW("bin", Bin)
+        KW("plain", Plain)
+        KW("b", B)
+        KW("i", I)
+        KW("strike", Strike)
+        KW("striked", Strike)
+        KW("ul", Ul)
+        KW("uld", Uld)
+        KW("uldb", Uldb)
+        KW("uldash", Uldash)
+        KW("ulwave", Ulwave)
+        KW("ulw", Ulw)
+        KW("ulnone", Ulnone)
+        KW("v", V)
+        KW("caps", Caps)
+        KW("super", Super)
+        KW("sub", Sub)
+        KW("nosupersub", NoSuperSub)
+        KW("f", F)
+        KW("fs", Fs)
+        KW("cf", Cf)
+        KW("cb", Cb)
+        KW("highlight", Highlight)
+        KW("chcbpat", Highlight)
+        KW("deff", Deff)
+        KW("fcharset", Fcharset)
+        KW("cpg", Cpg)
+        KW("ansicpg", Ansicpg)
+        KW("ls", Ls)
+        KW("ilvl", Ilvl)
+        KW("pard", Pard)
+        KW("ql", Ql)
+        KW("qc", Qc)
+        KW("qr", Qr)
+        KW("qj", Qj)
+        KW("li", Li)
+        KW("ri", Ri)
+        KW("fi", Fi)
+        KW("sb", Sb)
+        KW("sa", Sa)
+        KW("tx", Tx)
+        KW("tqr", Tqr)
+        KW("tqc", Tqc)
+        KW("tqdec", Tqdec)
+        KW("intbl", Intbl)
+        KW("itap", Itap)
+        KW("trowd", Trowd)
+        KW("cellx", Cellx)
+        KW("picwgoal", Picwgoal)
+        KW("pichgoal", Pichgoal)
+        KW("picscalex", Picscalex)
+        KW("picscaley", Picscaley)
+        KW("pngblip", Pngblip)
+        KW("jpegblip", Jpegblip)
+        KW("emfblip", Emfblip)
+        KW("wmetafile", Wmetafile)
+        KW("dibitmap", Dibitmap)
+        KW("wbitmap", Wbitmap)
+        KW("red", Red)
+        KW("green", Green)
+        KW("blue", Blue)
+    default:
+        return Kw::Unknown;
+    }
+#undef KW
 }
 
 struct CharTables {
