@@ -313,207 +313,168 @@ enum class Kw : std::uint8_t {
     Blue,
 };
 
-struct KeywordEntry {
-    std::string_view text;
-    Kw kw;
-};
-
-constexpr KeywordEntry keywordList[] = {
-    {"fonttbl", Kw::FontTbl},
-    {"colortbl", Kw::ColorTbl},
-    {"pict", Kw::Pict},
-    {"bkmkstart", Kw::BkmkStart},
-    {"bkmkend", Kw::BkmkEnd},
-    {"shppict", Kw::ShpPict},
-    {"stylesheet", Kw::SkipDest},
-    {"info", Kw::SkipDest},
-    {"header", Kw::SkipDest},
-    {"headerl", Kw::SkipDest},
-    {"headerr", Kw::SkipDest},
-    {"headerf", Kw::SkipDest},
-    {"footer", Kw::SkipDest},
-    {"footerl", Kw::SkipDest},
-    {"footerr", Kw::SkipDest},
-    {"footerf", Kw::SkipDest},
-    {"footnote", Kw::KeepDest},
-    {"annotation", Kw::KeepDest},
-    {"atnid", Kw::KeepDest},
-    {"atnauthor", Kw::KeepDest},
-    {"xe", Kw::KeepDest},
-    {"tc", Kw::KeepDest},
-    {"txe", Kw::KeepDest},
-    {"listtable", Kw::SkipDest},
-    {"listoverridetable", Kw::SkipDest},
-    {"revtbl", Kw::SkipDest},
-    {"rsidtbl", Kw::SkipDest},
-    {"generator", Kw::SkipDest},
-    {"fldinst", Kw::FldInst},
-    {"field", Kw::Field},
-    {"listtext", Kw::SkipDest},
-    {"pntext", Kw::SkipDest},
-    {"objdata", Kw::SkipDest},
-    {"nonshppict", Kw::SkipDest},
-    {"shpinst", Kw::SkipDest},
-    {"nonesttables", Kw::SkipDest},
-    {"nesttableprops", Kw::SkipDest},
-    {"private", Kw::SkipDest},
-    {"pn", Kw::Pn},
-    {"pntxta", Kw::SkipDest},
-    {"pntxtb", Kw::SkipDest},
-    {"template", Kw::SkipDest},
-    {"ftnsep", Kw::SkipDest},
-    {"ftnsepc", Kw::SkipDest},
-    {"aftnsep", Kw::SkipDest},
-    {"aftnsepc", Kw::SkipDest},
-    {"background", Kw::SkipDest},
-    {"filetbl", Kw::SkipDest},
-    {"themedata", Kw::SkipDest},
-    {"colorschememapping", Kw::SkipDest},
-    {"datastore", Kw::SkipDest},
-    {"latentstyles", Kw::SkipDest},
-    {"pgdsctbl", Kw::SkipDest},
-    {"xmlnstbl", Kw::SkipDest},
-    {"userprops", Kw::SkipDest},
-    {"docvar", Kw::SkipDest},
-    {"formfield", Kw::SkipDest},
-    {"datafield", Kw::SkipDest},
-    {"par", Kw::Par},
-    {"sect", Kw::Par},
-    {"page", Kw::Par},
-    {"line", Kw::Line},
-    {"column", Kw::Line},
-    {"tab", Kw::Tab},
-    {"cell", Kw::Cell},
-    {"row", Kw::Row},
-    {"nestcell", Kw::NestCell},
-    {"emdash", Kw::Emdash},
-    {"endash", Kw::Endash},
-    {"emspace", Kw::Emspace},
-    {"enspace", Kw::Enspace},
-    {"qmspace", Kw::Qmspace},
-    {"bullet", Kw::Bullet},
-    {"lquote", Kw::Lquote},
-    {"rquote", Kw::Rquote},
-    {"ldblquote", Kw::Ldblquote},
-    {"rdblquote", Kw::Rdblquote},
-    {"zwj", Kw::Zwj},
-    {"zwnj", Kw::Zwnj},
-    {"ltrmark", Kw::Ltrmark},
-    {"rtlmark", Kw::Rtlmark},
-    {"u", Kw::U},
-    {"uc", Kw::Uc},
-    {"bin", Kw::Bin},
-    {"plain", Kw::Plain},
-    {"b", Kw::B},
-    {"i", Kw::I},
-    {"strike", Kw::Strike},
-    {"striked", Kw::Strike},
-    {"ul", Kw::Ul},
-    {"uld", Kw::Uld},
-    {"uldb", Kw::Uldb},
-    {"uldash", Kw::Uldash},
-    {"ulwave", Kw::Ulwave},
-    {"ulw", Kw::Ulw},
-    {"ulnone", Kw::Ulnone},
-    {"v", Kw::V},
-    {"caps", Kw::Caps},
-    {"super", Kw::Super},
-    {"sub", Kw::Sub},
-    {"nosupersub", Kw::NoSuperSub},
-    {"f", Kw::F},
-    {"fs", Kw::Fs},
-    {"cf", Kw::Cf},
-    {"cb", Kw::Cb},
-    {"highlight", Kw::Highlight},
-    {"chcbpat", Kw::Highlight},
-    {"deff", Kw::Deff},
-    {"fcharset", Kw::Fcharset},
-    {"cpg", Kw::Cpg},
-    {"ansicpg", Kw::Ansicpg},
-    {"ls", Kw::Ls},
-    {"ilvl", Kw::Ilvl},
-    {"pard", Kw::Pard},
-    {"ql", Kw::Ql},
-    {"qc", Kw::Qc},
-    {"qr", Kw::Qr},
-    {"qj", Kw::Qj},
-    {"li", Kw::Li},
-    {"ri", Kw::Ri},
-    {"fi", Kw::Fi},
-    {"sb", Kw::Sb},
-    {"sa", Kw::Sa},
-    {"tx", Kw::Tx},
-    {"tqr", Kw::Tqr},
-    {"tqc", Kw::Tqc},
-    {"tqdec", Kw::Tqdec},
-    {"intbl", Kw::Intbl},
-    {"itap", Kw::Itap},
-    {"trowd", Kw::Trowd},
-    {"cellx", Kw::Cellx},
-    {"picwgoal", Kw::Picwgoal},
-    {"pichgoal", Kw::Pichgoal},
-    {"picscalex", Kw::Picscalex},
-    {"picscaley", Kw::Picscaley},
-    {"pngblip", Kw::Pngblip},
-    {"jpegblip", Kw::Jpegblip},
-    {"emfblip", Kw::Emfblip},
-    {"wmetafile", Kw::Wmetafile},
-    {"dibitmap", Kw::Dibitmap},
-    {"wbitmap", Kw::Wbitmap},
-    {"red", Kw::Red},
-    {"green", Kw::Green},
-    {"blue", Kw::Blue},
-};
-
-// The words above in an open-addressed table, found by their length and their first, middle and
-// last letters.
-class KeywordTable
+constexpr std::uint32_t kwHash(std::string_view s)
 {
-  public:
-    KeywordTable()
-    {
-        for (const KeywordEntry &e : keywordList) {
-            std::size_t k = slot(e.text);
-            while (m_slots[k].length > 0)
-                k = (k + 1) % Size;
-            m_slots[k] = {std::uint8_t(e.text.size()), e.kw, {}};
-            std::memcpy(m_slots[k].text, e.text.data(), e.text.size());
-        }
-    }
-
-    Kw find(std::string_view w) const
-    {
-        if (w.empty() || w.size() > MaxLength)
-            return Kw::Unknown;
-        for (std::size_t k = slot(w);; k = (k + 1) % Size) {
-            const Slot &s = m_slots[k];
-            if (s.length == 0)
-                return Kw::Unknown;
-            if (s.length == w.size() && std::equal(w.begin(), w.end(), s.text))
-                return s.kw;
-        }
-    }
-
-  private:
-    static constexpr std::size_t Size = 512;
-    static constexpr std::size_t MaxLength = 23;
-    struct Slot {
-        std::uint8_t length = 0; // 0: empty
-        Kw kw = Kw::Unknown;
-        char text[MaxLength];
-    };
-    static std::size_t slot(std::string_view w)
-    {
-        const auto c = [&](std::size_t k) { return std::size_t(static_cast<unsigned char>(w[k])); };
-        return (w.size() * 97 + c(0) * 31 + c(w.size() / 2) * 7 + c(w.size() - 1) * 131) % Size;
-    }
-    std::array<Slot, Size> m_slots{};
-};
+    std::uint32_t h = 2166136261u;
+    for (char c : s)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
 
 Kw keyword(std::string_view w)
 {
-    static const KeywordTable table;
-    return table.find(w);
+#define KW(text, value)                                                                                      \
+    case kwHash(text):                                                                                       \
+        return w == text ? Kw::value : Kw::Unknown;
+    switch (kwHash(w)) {
+        KW("fonttbl", FontTbl)
+        KW("colortbl", ColorTbl)
+        KW("pict", Pict)
+        KW("bkmkstart", BkmkStart)
+        KW("bkmkend", BkmkEnd)
+        KW("shppict", ShpPict)
+        KW("stylesheet", SkipDest)
+        KW("info", SkipDest)
+        KW("header", SkipDest)
+        KW("headerl", SkipDest)
+        KW("headerr", SkipDest)
+        KW("headerf", SkipDest)
+        KW("footer", SkipDest)
+        KW("footerl", SkipDest)
+        KW("footerr", SkipDest)
+        KW("footerf", SkipDest)
+        KW("footnote", KeepDest)
+        KW("annotation", KeepDest)
+        KW("atnid", KeepDest)
+        KW("atnauthor", KeepDest)
+        KW("xe", KeepDest)
+        KW("tc", KeepDest)
+        KW("txe", KeepDest)
+        KW("listtable", SkipDest)
+        KW("listoverridetable", SkipDest)
+        KW("revtbl", SkipDest)
+        KW("rsidtbl", SkipDest)
+        KW("generator", SkipDest)
+        KW("fldinst", FldInst)
+        KW("field", Field)
+        KW("listtext", SkipDest)
+        KW("pntext", SkipDest)
+        KW("objdata", SkipDest)
+        KW("nonshppict", SkipDest)
+        KW("shpinst", SkipDest)
+        KW("nonesttables", SkipDest)
+        KW("nesttableprops", SkipDest)
+        KW("private", SkipDest)
+        KW("pn", Pn)
+        KW("pntxta", SkipDest)
+        KW("pntxtb", SkipDest)
+        KW("template", SkipDest)
+        KW("ftnsep", SkipDest)
+        KW("ftnsepc", SkipDest)
+        KW("aftnsep", SkipDest)
+        KW("aftnsepc", SkipDest)
+        KW("background", SkipDest)
+        KW("filetbl", SkipDest)
+        KW("themedata", SkipDest)
+        KW("colorschememapping", SkipDest)
+        KW("datastore", SkipDest)
+        KW("latentstyles", SkipDest)
+        KW("pgdsctbl", SkipDest)
+        KW("xmlnstbl", SkipDest)
+        KW("userprops", SkipDest)
+        KW("docvar", SkipDest)
+        KW("formfield", SkipDest)
+        KW("datafield", SkipDest)
+        KW("par", Par)
+        KW("sect", Par)
+        KW("page", Par)
+        KW("line", Line)
+        KW("column", Line)
+        KW("tab", Tab)
+        KW("cell", Cell)
+        KW("row", Row)
+        KW("nestcell", NestCell)
+        KW("emdash", Emdash)
+        KW("endash", Endash)
+        KW("emspace", Emspace)
+        KW("enspace", Enspace)
+        KW("qmspace", Qmspace)
+        KW("bullet", Bullet)
+        KW("lquote", Lquote)
+        KW("rquote", Rquote)
+        KW("ldblquote", Ldblquote)
+        KW("rdblquote", Rdblquote)
+        KW("zwj", Zwj)
+        KW("zwnj", Zwnj)
+        KW("ltrmark", Ltrmark)
+        KW("rtlmark", Rtlmark)
+        KW("u", U)
+        KW("uc", Uc)
+        KW("bin", Bin)
+        KW("plain", Plain)
+        KW("b", B)
+        KW("i", I)
+        KW("strike", Strike)
+        KW("striked", Strike)
+        KW("ul", Ul)
+        KW("uld", Uld)
+        KW("uldb", Uldb)
+        KW("uldash", Uldash)
+        KW("ulwave", Ulwave)
+        KW("ulw", Ulw)
+        KW("ulnone", Ulnone)
+        KW("v", V)
+        KW("caps", Caps)
+        KW("super", Super)
+        KW("sub", Sub)
+        KW("nosupersub", NoSuperSub)
+        KW("f", F)
+        KW("fs", Fs)
+        KW("cf", Cf)
+        KW("cb", Cb)
+        KW("highlight", Highlight)
+        KW("chcbpat", Highlight)
+        KW("deff", Deff)
+        KW("fcharset", Fcharset)
+        KW("cpg", Cpg)
+        KW("ansicpg", Ansicpg)
+        KW("ls", Ls)
+        KW("ilvl", Ilvl)
+        KW("pard", Pard)
+        KW("ql", Ql)
+        KW("qc", Qc)
+        KW("qr", Qr)
+        KW("qj", Qj)
+        KW("li", Li)
+        KW("ri", Ri)
+        KW("fi", Fi)
+        KW("sb", Sb)
+        KW("sa", Sa)
+        KW("tx", Tx)
+        KW("tqr", Tqr)
+        KW("tqc", Tqc)
+        KW("tqdec", Tqdec)
+        KW("intbl", Intbl)
+        KW("itap", Itap)
+        KW("trowd", Trowd)
+        KW("cellx", Cellx)
+        KW("picwgoal", Picwgoal)
+        KW("pichgoal", Pichgoal)
+        KW("picscalex", Picscalex)
+        KW("picscaley", Picscaley)
+        KW("pngblip", Pngblip)
+        KW("jpegblip", Jpegblip)
+        KW("emfblip", Emfblip)
+        KW("wmetafile", Wmetafile)
+        KW("dibitmap", Dibitmap)
+        KW("wbitmap", Wbitmap)
+        KW("red", Red)
+        KW("green", Green)
+        KW("blue", Blue)
+    default:
+        return Kw::Unknown;
+    }
+#undef KW
 }
 
 struct CharTables {
@@ -800,12 +761,130 @@ void fillByteItems(int *b, int *x, int s, int e)
     }
 }
 
-// The marks of a scan as they are found, in a list the thread keeps from scan to scan: the scan's
-// own list is then allocated once, at its size, when they are moved into it.
-std::vector<RtfMark> &markList()
+// The names of a scan's start marks, found by their units: an end mark of the same name takes the
+// start's string (shared) rather than a new one. Entries of earlier scans are told apart by their
+// generation, so that the table is not cleared between scans.
+class MarkNames
 {
-    thread_local std::vector<RtfMark> marks;
-    return marks;
+  public:
+    void begin()
+    {
+        if (++m_generation == 0) {
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+            m_generation = 1;
+        }
+        m_count = 0;
+    }
+    void end()
+    {
+        if (m_slots.size() > 65536)
+            std::vector<Slot>().swap(m_slots); // not kept after a document of many marks
+    }
+
+    static std::uint32_t hashOf(const char16_t *units, int length)
+    {
+        // The length and four pieces of eight bytes spread over the name (or its units one by one).
+        std::uint64_t h = std::uint64_t(length) * 0x9E3779B97F4A7C15ull;
+        const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0xFF51AFD7ED558CCDull; };
+        if (length >= 4) {
+            for (const int at : {0, (length - 4) / 3, 2 * (length - 4) / 3, length - 4}) {
+                std::uint64_t v;
+                std::memcpy(&v, units + at, sizeof v);
+                mix(v);
+            }
+        } else {
+            for (int k = 0; k < length; ++k)
+                mix(units[k]);
+        }
+        return std::uint32_t(h >> 32);
+    }
+
+    // The index in marks of an earlier start mark of this name, or -1.
+    int find(const std::vector<RtfMark> &marks, std::uint32_t hash, const char16_t *units, int length) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t k = hash & mask; m_slots[k].generation == m_generation; k = (k + 1) & mask) {
+            const Slot &s = m_slots[k];
+            if (s.hash != hash)
+                continue;
+            const QString &name = marks[std::size_t(s.index)].name;
+            if (name.size() == length && std::memcmp(name.constData(), units, std::size_t(length) * 2) == 0)
+                return s.index;
+        }
+        return -1;
+    }
+
+    void add(std::uint32_t hash, int index)
+    {
+        if (std::size_t(m_count + 1) * 2 > m_slots.size())
+            grow();
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t k = hash & mask;
+        while (m_slots[k].generation == m_generation)
+            k = (k + 1) & mask;
+        m_slots[k] = {m_generation, hash, index};
+        ++m_count;
+    }
+
+  private:
+    struct Slot {
+        std::uint32_t generation = 0;
+        std::uint32_t hash = 0;
+        int index = 0;
+    };
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(std::max<std::size_t>(256, old.size() * 2), Slot{});
+        m_count = 0;
+        for (const Slot &s : old)
+            if (s.generation == m_generation)
+                add(s.hash, s.index);
+    }
+    std::vector<Slot> m_slots; // a power of two in size
+    std::uint32_t m_generation = 0;
+    int m_count = 0;
+};
+
+// What the thread keeps from scan to scan, so that a scan does not allocate them anew: the marks
+// and the paragraph starts of a scan as they are found (the scan's own lists are then allocated
+// once, at their size, when they are moved into them), the marks' names, and the group stack.
+struct ScanLists {
+    std::vector<RtfMark> marks;
+    std::vector<int> paragraphStarts;
+    MarkNames names;
+    std::vector<Group> stack;
+
+    void begin()
+    {
+        marks.clear();
+        paragraphStarts.clear();
+        names.begin();
+        stack.clear();
+    }
+    // What is left is not kept after a large document.
+    void end()
+    {
+        marks.clear();
+        paragraphStarts.clear();
+        stack.clear();
+        if (marks.capacity() > 4096)
+            std::vector<RtfMark>().swap(marks);
+        if (paragraphStarts.capacity() > 65536)
+            std::vector<int>().swap(paragraphStarts);
+        if (stack.capacity() > 256)
+            std::vector<Group>().swap(stack);
+        names.end();
+    }
+};
+
+ScanLists &scanLists()
+{
+    thread_local ScanLists lists;
+    return lists;
 }
 
 class Scanner
@@ -814,9 +893,10 @@ class Scanner
     Scanner(QByteArrayView bytes, int options, RtfScan &out)
         : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_out(out),
           m_offsets(options & RtfScanner::Offsets), m_formatting(options & RtfScanner::Formatting),
-          m_t(tables()), m_marks(markList())
+          m_t(tables()), m_lists(scanLists()), m_marks(m_lists.marks), m_starts(m_lists.paragraphStarts),
+          m_stack(m_lists.stack)
     {
-        m_marks.clear();
+        m_lists.begin();
     }
 
     ~Scanner()
@@ -901,7 +981,7 @@ class Scanner
     void newParagraph()
     {
         m_openTabs = -1;
-        m_out.paragraphStarts.push_back(pos());
+        m_starts.push_back(pos());
         if (m_formatting)
             m_out.paragraphs.push_back(top().para);
     }
@@ -1051,7 +1131,7 @@ class Scanner
     // True when the current paragraph holds more than bookmark marks.
     bool paragraphHasContent() const
     {
-        const int p0 = m_out.paragraphStarts.back();
+        const int p0 = m_starts.back();
         int marks = 0;
         for (auto it = m_marks.rbegin(); it != m_marks.rend() && it->pos >= p0; ++it)
             ++marks;
@@ -1060,7 +1140,7 @@ class Scanner
 
     void startTableAtParagraph(int byteBegin)
     {
-        const int p0 = m_out.paragraphStarts.back();
+        const int p0 = m_starts.back();
         if (!paragraphHasContent()) {
             startTable(byteBegin);
             return;
@@ -1099,7 +1179,7 @@ class Scanner
         if (m_unicodeItem >= p0)
             ++m_unicodeItem;
         // The cell start ends the (empty) block before the table.
-        m_out.paragraphStarts.push_back(p0 + 1);
+        m_starts.push_back(p0 + 1);
         if (m_formatting) {
             RtfParaFormat before = top().para;
             before.inTable = false;
@@ -1203,8 +1283,10 @@ class Scanner
     const CharTables &m_t;
 
     UnitText m_buf;
+    ScanLists &m_lists;
     std::vector<RtfMark> &m_marks; // the scan's marks until finish() moves them into it
-    std::vector<Group> m_stack;
+    std::vector<int> &m_starts;    // the scan's paragraph starts, likewise
+    std::vector<Group> &m_stack;
     int m_overflow = 0;
     bool m_ignorable = false;
     int m_skip = 0;         // \uN fallback characters still to skip
@@ -1655,7 +1737,18 @@ int Scanner::markGroup(int i, const CodePage *known)
     }
     if (length < 0)
         return i;
-    QString name(reinterpret_cast<const QChar *>(units), length);
+    // An end mark takes the string of its start when it has one (most have).
+    QString name;
+    const std::uint32_t hash = length > 0 ? MarkNames::hashOf(units, length) : 0;
+    if (length > 0 && !isStart) {
+        if (const int start = m_lists.names.find(m_marks, hash, units, length); start >= 0)
+            name = m_marks[std::size_t(start)].name;
+    }
+    if (name.isNull()) {
+        name = QString(reinterpret_cast<const QChar *>(units), length);
+        if (length > 0 && isStart)
+            m_lists.names.add(hash, int(m_marks.size()));
+    }
     const int end = close + 1;
     // What opening and closing the group leave behind.
     m_skip = 0;
@@ -2163,7 +2256,7 @@ void Scanner::scanRtf()
         m_out.itemBegin.reserve(std::size_t(m_n));
         m_out.itemEnd.reserve(std::size_t(m_n));
     }
-    m_out.paragraphStarts.push_back(0);
+    m_starts.push_back(0);
     m_out.tabLists.emplace_back();
     m_stack.reserve(64);
     m_stack.push_back(Group{});
@@ -2317,7 +2410,7 @@ void Scanner::scanPlain()
 {
     m_out.isRtf = false;
     m_buf.reserve(std::size_t(m_n));
-    m_out.paragraphStarts.push_back(0);
+    m_starts.push_back(0);
     m_out.tabLists.emplace_back();
     m_stack.push_back(Group{});
     int i = 0;
@@ -2360,9 +2453,8 @@ void Scanner::finish()
     m_out.text = m_buf.take();
     m_out.marks.reserve(m_marks.size());
     std::move(m_marks.begin(), m_marks.end(), std::back_inserter(m_out.marks));
-    m_marks.clear();
-    if (m_marks.capacity() > 4096)
-        std::vector<RtfMark>().swap(m_marks); // not kept after a document of many marks
+    m_out.paragraphStarts.assign(m_starts.begin(), m_starts.end());
+    m_lists.end();
 }
 
 } // namespace
