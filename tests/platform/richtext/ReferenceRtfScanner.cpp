@@ -1,7 +1,7 @@
-// The RTF scanner as it was before its latest speed work, kept unchanged (but for its entry point
-// and the mark-word reader it shared with other readers, copied in) as the judge of the
-// differential test: the current scanner must give exactly what this one gives. Not used by the
-// program.
+// The RTF scanner as it was before its latest speed work, kept unchanged (but for its entry point,
+// the mark-word reader it shared with other readers, copied in, and the faults mended in both since)
+// as the judge of the differential test: the current scanner must give exactly what this one gives.
+// Not used by the program.
 #include "ReferenceRtfScanner.h"
 
 #include "platform/text/Cp1252.h"
@@ -1424,12 +1424,16 @@ void Scanner::closeGroup(int end)
     }
     case Dest::Picture: {
         const bool hidden = m_stack.back().chr.hidden;
-        contentTransition(g.begin);
+        // The picture's bytes start at its group, or after the last unit when text came first
+        // (or after the header, when the picture's group holds the header: the root group). A
+        // table's start or end that the picture brings goes there too, not among that text.
+        const auto after = [&](int b) {
+            return m_offsets && !m_out.itemEnd.empty() ? std::max(b, m_out.itemEnd.back())
+                                                       : std::max(b, m_out.headerEnd);
+        };
+        contentTransition(after(g.begin));
         const int at = pos();
-        // The picture's bytes start at its group, or after the last unit when text came first.
-        // (or after the header, when the picture's group holds the header: the root group).
-        const int begin = m_offsets && !m_out.itemEnd.empty() ? std::max(g.begin, m_out.itemEnd.back())
-                                                              : std::max(g.begin, m_out.headerEnd);
+        const int begin = after(g.begin);
         put(RtfScanner::ObjectChar, begin, end);
         if (hidden)
             noteHidden(at, at + 1);

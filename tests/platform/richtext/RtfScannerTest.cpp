@@ -181,6 +181,44 @@ TEST(RtfScannerTest, ATableWordBeforeTheHeaderGivesNoUnitInsideIt)
     EXPECT_EQ(again.marks[0].pos, 0);
 }
 
+// A picture whose group holds text before it, where the picture starts or ends a table: the
+// table's unit and the picture's take their bytes after that text, so that every position's bytes
+// follow the last one's (an edit puts a mark at a position's bytes).
+TEST(RtfScannerTest, APictureAfterTextOfItsGroupKeepsThePositionsInByteOrder)
+{
+    const QByteArray cases[] = {
+        "{\\rtf\\intbl{\\pard\xa8\\pict",
+        "{\\rtf1\\ansi\\intbl{\\pard x\\pict 00}y}",
+        "{\\rtf1\\ansi\\intbl a\\cell\\row{\\pard x\\pict 00}y\\par}",
+        "{\\rtf1\\ansi{\\intbl x\\pict 00}}",
+    };
+    for (const QByteArray &bytes : cases) {
+        SCOPED_TRACE(bytes.toStdString());
+        const RtfScan s = RtfScanner::scan(bytes, RtfScanner::Offsets);
+        ASSERT_GT(s.length(), 0);
+        for (int i = 0; i < s.length(); ++i) {
+            EXPECT_LE(s.itemBegin[std::size_t(i)], s.itemEnd[std::size_t(i)]) << i;
+            if (i > 0) {
+                EXPECT_GE(s.itemBegin[std::size_t(i)], s.itemEnd[std::size_t(i - 1)]) << i;
+            }
+        }
+        // A bookmark over every position lands on the positions asked.
+        BookmarkDoc d(bytes);
+        if (!d.isRtf())
+            continue;
+        try {
+            d.addBookmark(QStringLiteral("m"), 0, s.length() - 1);
+        } catch (const RtfError &) {
+            EXPECT_EQ(d.bytes(), bytes);
+            continue;
+        }
+        const auto r = d.bookmark(QStringLiteral("m"));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->start, 0);
+        EXPECT_EQ(r->end, s.length());
+    }
+}
+
 TEST(RtfScannerTest, PlainTextIsAParagraphPerLine)
 {
     const RtfScan s = RtfScanner::scan(rttest::fixture("plain.txt"));
