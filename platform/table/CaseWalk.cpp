@@ -67,7 +67,7 @@ class CaseWalk::Pool
     }
 
   private:
-    static constexpr std::size_t Backlog = 4;
+    static constexpr std::size_t Backlog = 8;
 
     void work(int index)
     {
@@ -105,13 +105,18 @@ class CaseWalk::Pool
             } catch (...) {
                 error = std::current_exception();
             }
+            // Only the job the walking thread waits for wakes it: a wake-up for every job done
+            // would cost both threads a system call each, most of them for nothing.
+            bool waited = false;
             {
                 std::lock_guard<std::mutex> lock(m_walk.m_mutex);
                 job->worker = index;
                 job->error = error;
                 job->done = true;
+                waited = job->waited;
             }
-            m_walk.m_doneSignal.notify_all();
+            if (waited)
+                m_walk.m_doneSignal.notify_all();
         }
     }
 
@@ -152,11 +157,12 @@ void CaseWalk::startJob(std::shared_ptr<Job> job)
     m_pool->start(std::move(job));
 }
 
-void CaseWalk::waitFront(const Job &job)
+void CaseWalk::waitFront(Job &job)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (job.done)
         return;
+    job.waited = true; // its worker tells this thread when it is done
     lock.unlock();
     if (m_pool)
         m_pool->kick(); // the jobs up to this one may be waiting for a worker to wake

@@ -104,6 +104,7 @@ class CaseWalk
         CaseDocument doc;
         int worker = -1; // the pool thread that ran it
         bool done = false;
+        bool waited = false; // the walking thread waits for it (it is told when it is done)
         std::exception_ptr error;
     };
     template <typename R> struct ParseJob final : Job {
@@ -119,7 +120,7 @@ class CaseWalk
     int threadCount() const;
     // Runs jobs on the pool; waitFront blocks until the oldest job is done.
     void startJob(std::shared_ptr<Job> job);
-    void waitFront(const Job &job);
+    void waitFront(Job &job);
     // Runs work on one pool thread when it next looks for a job (or before it ends).
     void runOnWorker(int worker, std::function<void()> work);
 
