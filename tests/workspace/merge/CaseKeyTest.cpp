@@ -4,6 +4,7 @@
 // (each name once a document). The documents are read by the light passes and by the scanner
 // where those decline.
 
+#include "MergeFixtureCopy.h"
 #include "workspace/merge/ProjectMerge.h"
 
 #include "platform/richtext/BookmarkDoc.h"
@@ -126,15 +127,7 @@ TEST(CaseKey, TheKeysAndCountsOfTheMatchAreThoseOfTheScannedDocuments)
     QDir(dir.path()).mkpath("tmp");
     TempFolder = dir.filePath("tmp") + "/";
     const QString a = dir.filePath("a"), b = dir.filePath("b");
-    QDir().mkpath(a);
-    QDir().mkpath(b);
-    for (const char *f : {"PROJA.DBF", "PROJA.FPT", "PROJA.lpj"})
-        ASSERT_TRUE(QFile::copy(testutil::fixturePath(QStringLiteral("merge/") + f), a + "/" + f));
-    for (const char *f : {"PROJB.DBF", "PROJB.FPT", "PROJB.lpj", "PROJB.STR", "PROJB.VLB"})
-        ASSERT_TRUE(QFile::copy(testutil::fixturePath(QStringLiteral("merge/") + f), b + "/" + f));
-    for (const QString &folder : {a, b})
-        for (const QString &f : QDir(folder).entryList(QDir::Files))
-            QFile(folder + "/" + f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_NO_FATAL_FAILURE(testutil::copyMergeProjects(a, b));
 
     // The documents of each project: openings alike for the odd cases, and names of this
     // project's, new ones, one twice in a document, escaped and \u ones; a few documents that the

@@ -3,6 +3,7 @@
 // own: a filter on the test's child process makes every such flush fail with an input/output
 // error, as a failing disk does.
 
+#include "MergeFixtureCopy.h"
 #include "workspace/merge/ProjectMerge.h"
 
 #include "platform/text/AppError.h"
@@ -70,15 +71,7 @@ TEST(MergeFlush, AFailedFlushDuringTheMergeFailsItAndPutsTheProjectBack)
     for (const bool failing : {false, true}) {
         SCOPED_TRACE(failing ? "failing flushes" : "working flushes");
         const QString a = dir.filePath(failing ? "a1" : "a0"), b = dir.filePath(failing ? "b1" : "b0");
-        QDir().mkpath(a);
-        QDir().mkpath(b);
-        for (const char *f : {"PROJA.DBF", "PROJA.FPT", "PROJA.lpj"})
-            ASSERT_TRUE(QFile::copy(testutil::fixturePath(QStringLiteral("merge/") + f), a + "/" + f));
-        for (const char *f : {"PROJB.DBF", "PROJB.FPT", "PROJB.lpj", "PROJB.STR", "PROJB.VLB"})
-            ASSERT_TRUE(QFile::copy(testutil::fixturePath(QStringLiteral("merge/") + f), b + "/" + f));
-        for (const QString &folder : {a, b})
-            for (const QString &f : QDir(folder).entryList(QDir::Files))
-                QFile(folder + "/" + f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_NO_FATAL_FAILURE(testutil::copyMergeProjects(a, b));
         const QString own = a + "/PROJA.DBF", other = b + "/PROJB.lpj";
         const auto before = testutil::filesOf(a);
         const testutil::ChildEnd end = testutil::runInChild([&] {

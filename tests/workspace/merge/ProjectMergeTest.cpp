@@ -3,6 +3,7 @@
 // checked by an RTF bookmark lister of the test's own (rtf_bookmarks.py, on dbfread).
 
 #include "workspace/merge/ProjectMerge.h"
+#include "MergeFixtureCopy.h"
 
 #include "platform/table/DbfTable.h"
 #include "platform/table/SwapJournal.h"
@@ -72,15 +73,7 @@ class ProjectMergeTest : public ::testing::Test
     {
         DM.Table1.close();
         DM.Table2.close();
-        QDir().mkpath(a);
-        QDir().mkpath(b);
-        for (const char *f : {"PROJA.DBF", "PROJA.FPT", "PROJA.lpj"})
-            ASSERT_TRUE(QFile::copy(testutil::fixturePath(QStringLiteral("merge/") + f), a + "/" + f));
-        for (const char *f : {"PROJB.DBF", "PROJB.FPT", "PROJB.lpj", "PROJB.STR", "PROJB.VLB"})
-            ASSERT_TRUE(QFile::copy(testutil::fixturePath(QStringLiteral("merge/") + f), b + "/" + f));
-        for (const QString &folder : {a, b})
-            for (const QString &f : QDir(folder).entryList(QDir::Files))
-                QFile(folder + "/" + f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_NO_FATAL_FAILURE(testutil::copyMergeProjects(a, b));
         own = a + "/PROJA.DBF";
         ownLpj = a + "/PROJA.lpj";
         other = b + "/PROJB.lpj";
