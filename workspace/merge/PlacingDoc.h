@@ -56,7 +56,7 @@ class PlacingDoc
     bool hasBookmark(QStringView name) const { return entryOf(name, slotHash(name)) >= 0; }
     // visit(name, range) for every bookmark in the order of their first starts. A name read lightly
     // (as every name in the scan's marks) is a view of the document's memory: it, and every copy
-    // of it, is valid while the document lives and is not loaded again (keptName keeps one longer).
+    // of it, is valid while the document lives and is not loaded again (MergeTextPool keeps one longer).
     template <typename Visit> void forEachBookmark(Visit &&visit) const
     {
         for (const Entry &e : m_entries) {
@@ -66,12 +66,6 @@ class PlacingDoc
             r.end = e.endMark >= 0 ? m_scan.marks[std::size_t(e.endMark)].pos : length();
             visit(start.name, r);
         }
-    }
-
-    // A name of the document as a string of its own, valid after the document is gone.
-    static QString keptName(const QString &name)
-    {
-        return name.data_ptr().isMutable() ? name : QString(name.constData(), name.size());
     }
 
   private:

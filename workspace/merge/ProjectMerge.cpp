@@ -1280,6 +1280,8 @@ MergeWorkers &ProjectMerge::workers()
     if (!m_workers) {
         m_workers = std::make_unique<MergeWorkers>();
         m_workerBytes.resize(std::size_t(m_workers->count()));
+        for (int w = 0; w < m_workers->count(); ++w)
+            m_rowTexts.push_back(std::make_unique<MergeTextPool>());
     }
     return *m_workers;
 }
@@ -2051,11 +2053,8 @@ ProjectMerge::startBatch(const std::vector<std::pair<int, int>> &pairs, const QS
     batch->results.resize(batch->jobs.size());
     PlacingBatch *b = batch.get();
     std::vector<QByteArray> &buffers = m_workerBytes;
-    MergeWorkers &pool = workers();
-    while (m_rowTexts.size() < std::size_t(pool.count()))
-        m_rowTexts.push_back(std::make_unique<MergeTextPool>());
     std::vector<std::unique_ptr<MergeTextPool>> &texts = m_rowTexts;
-    b->task = pool.start(b->jobs.size(), [b, &other, &buffers, &texts](std::size_t i, int worker) {
+    b->task = workers().start(b->jobs.size(), [b, &other, &buffers, &texts](std::size_t i, int worker) {
         const auto w = std::size_t(worker);
         b->results[i] = placeDocument(b->jobs[i], b->bytes, other, buffers[w], *texts[w]);
     });

@@ -16,7 +16,6 @@
 #include "platform/text/HugePages.h"
 
 #include <QHash>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QStringView>

@@ -1,9 +1,10 @@
 // The names of a document the placing reads lightly are views of the document's own memory: a
 // document loaded again and again (one after another, longer and shorter, read lightly or by the
-// scanner) gives each time the names the bookmark model gives, and a name kept by keptName stays
-// whole when the document is loaded again or gone.
+// scanner) gives each time the names the bookmark model gives, and a name kept in the merge's
+// pool of row texts stays whole when the document is loaded again or gone.
 
 #include "workspace/merge/PlacingDoc.h"
+#include "workspace/merge/ProjectMerge.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,9 @@ TEST(PlacingDocNames, OneDocumentLoadedAgainGivesEachDocumentsNames)
 TEST(PlacingDocNames, KeptNamesOutliveTheDocument)
 {
     const QByteArray first = codedBy({"Travail:45002&Jean%2\\'a6see p. 3", "na\\u239?ve", "court"});
-    std::vector<QString> kept, expected;
+    std::vector<QString> expected;
+    MergeTextPool pool;
+    std::vector<MergeRow> kept;
     {
         BookmarkDoc model;
         model.load(first);
@@ -104,8 +107,10 @@ TEST(PlacingDocNames, KeptNamesOutliveTheDocument)
         auto doc = std::make_unique<PlacingDoc>();
         doc->load(first, true);
         ASSERT_TRUE(doc->readLightly());
-        doc->forEachBookmark([&kept](const QString &name, const BookmarkRange &) {
-            kept.push_back(PlacingDoc::keptName(name));
+        doc->forEachBookmark([&](const QString &name, const BookmarkRange &) {
+            MergeRow row;
+            pool.keep(row, name, QString());
+            kept.push_back(row);
         });
         // Other names written over the same memory, then the document gone.
         doc->load(codedBy({"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"}), true);
@@ -115,7 +120,8 @@ TEST(PlacingDocNames, KeptNamesOutliveTheDocument)
     std::vector<QString> noise; // memory given out again
     for (int k = 0; k < 64; ++k)
         noise.push_back(QString(64, QLatin1Char('#')));
-    EXPECT_EQ(kept, expected);
-    for (const QString &name : kept)
-        EXPECT_TRUE(name.data_ptr().isMutable()) << name.toStdString(); // a string of its own
+    std::vector<QString> names;
+    for (const MergeRow &row : kept)
+        names.push_back(row.Name());
+    EXPECT_EQ(names, expected);
 }
