@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -321,160 +322,205 @@ constexpr std::uint32_t kwHash(std::string_view s)
     return h;
 }
 
-Kw keyword(std::string_view w)
+// The control words the scanner knows, by their names.
+struct KwName {
+    std::string_view text;
+    Kw kw;
+};
+
+constexpr KwName KwNames[] = {
+    {"fonttbl", Kw::FontTbl},
+    {"colortbl", Kw::ColorTbl},
+    {"pict", Kw::Pict},
+    {"bkmkstart", Kw::BkmkStart},
+    {"bkmkend", Kw::BkmkEnd},
+    {"shppict", Kw::ShpPict},
+    {"stylesheet", Kw::SkipDest},
+    {"info", Kw::SkipDest},
+    {"header", Kw::SkipDest},
+    {"headerl", Kw::SkipDest},
+    {"headerr", Kw::SkipDest},
+    {"headerf", Kw::SkipDest},
+    {"footer", Kw::SkipDest},
+    {"footerl", Kw::SkipDest},
+    {"footerr", Kw::SkipDest},
+    {"footerf", Kw::SkipDest},
+    {"footnote", Kw::KeepDest},
+    {"annotation", Kw::KeepDest},
+    {"atnid", Kw::KeepDest},
+    {"atnauthor", Kw::KeepDest},
+    {"xe", Kw::KeepDest},
+    {"tc", Kw::KeepDest},
+    {"txe", Kw::KeepDest},
+    {"listtable", Kw::SkipDest},
+    {"listoverridetable", Kw::SkipDest},
+    {"revtbl", Kw::SkipDest},
+    {"rsidtbl", Kw::SkipDest},
+    {"generator", Kw::SkipDest},
+    {"fldinst", Kw::FldInst},
+    {"field", Kw::Field},
+    {"listtext", Kw::SkipDest},
+    {"pntext", Kw::SkipDest},
+    {"objdata", Kw::SkipDest},
+    {"nonshppict", Kw::SkipDest},
+    {"shpinst", Kw::SkipDest},
+    {"nonesttables", Kw::SkipDest},
+    {"nesttableprops", Kw::SkipDest},
+    {"private", Kw::SkipDest},
+    {"pn", Kw::Pn},
+    {"pntxta", Kw::SkipDest},
+    {"pntxtb", Kw::SkipDest},
+    {"template", Kw::SkipDest},
+    {"ftnsep", Kw::SkipDest},
+    {"ftnsepc", Kw::SkipDest},
+    {"aftnsep", Kw::SkipDest},
+    {"aftnsepc", Kw::SkipDest},
+    {"background", Kw::SkipDest},
+    {"filetbl", Kw::SkipDest},
+    {"themedata", Kw::SkipDest},
+    {"colorschememapping", Kw::SkipDest},
+    {"datastore", Kw::SkipDest},
+    {"latentstyles", Kw::SkipDest},
+    {"pgdsctbl", Kw::SkipDest},
+    {"xmlnstbl", Kw::SkipDest},
+    {"userprops", Kw::SkipDest},
+    {"docvar", Kw::SkipDest},
+    {"formfield", Kw::SkipDest},
+    {"datafield", Kw::SkipDest},
+    {"par", Kw::Par},
+    {"sect", Kw::Par},
+    {"page", Kw::Par},
+    {"line", Kw::Line},
+    {"column", Kw::Line},
+    {"tab", Kw::Tab},
+    {"cell", Kw::Cell},
+    {"row", Kw::Row},
+    {"nestcell", Kw::NestCell},
+    {"emdash", Kw::Emdash},
+    {"endash", Kw::Endash},
+    {"emspace", Kw::Emspace},
+    {"enspace", Kw::Enspace},
+    {"qmspace", Kw::Qmspace},
+    {"bullet", Kw::Bullet},
+    {"lquote", Kw::Lquote},
+    {"rquote", Kw::Rquote},
+    {"ldblquote", Kw::Ldblquote},
+    {"rdblquote", Kw::Rdblquote},
+    {"zwj", Kw::Zwj},
+    {"zwnj", Kw::Zwnj},
+    {"ltrmark", Kw::Ltrmark},
+    {"rtlmark", Kw::Rtlmark},
+    {"u", Kw::U},
+    {"uc", Kw::Uc},
+    {"bin", Kw::Bin},
+    {"plain", Kw::Plain},
+    {"b", Kw::B},
+    {"i", Kw::I},
+    {"strike", Kw::Strike},
+    {"striked", Kw::Strike},
+    {"ul", Kw::Ul},
+    {"uld", Kw::Uld},
+    {"uldb", Kw::Uldb},
+    {"uldash", Kw::Uldash},
+    {"ulwave", Kw::Ulwave},
+    {"ulw", Kw::Ulw},
+    {"ulnone", Kw::Ulnone},
+    {"v", Kw::V},
+    {"caps", Kw::Caps},
+    {"super", Kw::Super},
+    {"sub", Kw::Sub},
+    {"nosupersub", Kw::NoSuperSub},
+    {"f", Kw::F},
+    {"fs", Kw::Fs},
+    {"cf", Kw::Cf},
+    {"cb", Kw::Cb},
+    {"highlight", Kw::Highlight},
+    {"chcbpat", Kw::Highlight},
+    {"deff", Kw::Deff},
+    {"fcharset", Kw::Fcharset},
+    {"cpg", Kw::Cpg},
+    {"ansicpg", Kw::Ansicpg},
+    {"ls", Kw::Ls},
+    {"ilvl", Kw::Ilvl},
+    {"pard", Kw::Pard},
+    {"ql", Kw::Ql},
+    {"qc", Kw::Qc},
+    {"qr", Kw::Qr},
+    {"qj", Kw::Qj},
+    {"li", Kw::Li},
+    {"ri", Kw::Ri},
+    {"fi", Kw::Fi},
+    {"sb", Kw::Sb},
+    {"sa", Kw::Sa},
+    {"tx", Kw::Tx},
+    {"tqr", Kw::Tqr},
+    {"tqc", Kw::Tqc},
+    {"tqdec", Kw::Tqdec},
+    {"intbl", Kw::Intbl},
+    {"itap", Kw::Itap},
+    {"trowd", Kw::Trowd},
+    {"cellx", Kw::Cellx},
+    {"picwgoal", Kw::Picwgoal},
+    {"pichgoal", Kw::Pichgoal},
+    {"picscalex", Kw::Picscalex},
+    {"picscaley", Kw::Picscaley},
+    {"pngblip", Kw::Pngblip},
+    {"jpegblip", Kw::Jpegblip},
+    {"emfblip", Kw::Emfblip},
+    {"wmetafile", Kw::Wmetafile},
+    {"dibitmap", Kw::Dibitmap},
+    {"wbitmap", Kw::Wbitmap},
+    {"red", Kw::Red},
+    {"green", Kw::Green},
+    {"blue", Kw::Blue},
+};
+
+// The words by their hashes (distinct for these words), in a table of open addressing.
+class KwTable
 {
-#define KW(text, value)                                                                                      \
-    case kwHash(text):                                                                                       \
-        return w == text ? Kw::value : Kw::Unknown;
-    switch (kwHash(w)) {
-        KW("fonttbl", FontTbl)
-        KW("colortbl", ColorTbl)
-        KW("pict", Pict)
-        KW("bkmkstart", BkmkStart)
-        KW("bkmkend", BkmkEnd)
-        KW("shppict", ShpPict)
-        KW("stylesheet", SkipDest)
-        KW("info", SkipDest)
-        KW("header", SkipDest)
-        KW("headerl", SkipDest)
-        KW("headerr", SkipDest)
-        KW("headerf", SkipDest)
-        KW("footer", SkipDest)
-        KW("footerl", SkipDest)
-        KW("footerr", SkipDest)
-        KW("footerf", SkipDest)
-        KW("footnote", KeepDest)
-        KW("annotation", KeepDest)
-        KW("atnid", KeepDest)
-        KW("atnauthor", KeepDest)
-        KW("xe", KeepDest)
-        KW("tc", KeepDest)
-        KW("txe", KeepDest)
-        KW("listtable", SkipDest)
-        KW("listoverridetable", SkipDest)
-        KW("revtbl", SkipDest)
-        KW("rsidtbl", SkipDest)
-        KW("generator", SkipDest)
-        KW("fldinst", FldInst)
-        KW("field", Field)
-        KW("listtext", SkipDest)
-        KW("pntext", SkipDest)
-        KW("objdata", SkipDest)
-        KW("nonshppict", SkipDest)
-        KW("shpinst", SkipDest)
-        KW("nonesttables", SkipDest)
-        KW("nesttableprops", SkipDest)
-        KW("private", SkipDest)
-        KW("pn", Pn)
-        KW("pntxta", SkipDest)
-        KW("pntxtb", SkipDest)
-        KW("template", SkipDest)
-        KW("ftnsep", SkipDest)
-        KW("ftnsepc", SkipDest)
-        KW("aftnsep", SkipDest)
-        KW("aftnsepc", SkipDest)
-        KW("background", SkipDest)
-        KW("filetbl", SkipDest)
-        KW("themedata", SkipDest)
-        KW("colorschememapping", SkipDest)
-        KW("datastore", SkipDest)
-        KW("latentstyles", SkipDest)
-        KW("pgdsctbl", SkipDest)
-        KW("xmlnstbl", SkipDest)
-        KW("userprops", SkipDest)
-        KW("docvar", SkipDest)
-        KW("formfield", SkipDest)
-        KW("datafield", SkipDest)
-        KW("par", Par)
-        KW("sect", Par)
-        KW("page", Par)
-        KW("line", Line)
-        KW("column", Line)
-        KW("tab", Tab)
-        KW("cell", Cell)
-        KW("row", Row)
-        KW("nestcell", NestCell)
-        KW("emdash", Emdash)
-        KW("endash", Endash)
-        KW("emspace", Emspace)
-        KW("enspace", Enspace)
-        KW("qmspace", Qmspace)
-        KW("bullet", Bullet)
-        KW("lquote", Lquote)
-        KW("rquote", Rquote)
-        KW("ldblquote", Ldblquote)
-        KW("rdblquote", Rdblquote)
-        KW("zwj", Zwj)
-        KW("zwnj", Zwnj)
-        KW("ltrmark", Ltrmark)
-        KW("rtlmark", Rtlmark)
-        KW("u", U)
-        KW("uc", Uc)
-        KW("bin", Bin)
-        KW("plain", Plain)
-        KW("b", B)
-        KW("i", I)
-        KW("strike", Strike)
-        KW("striked", Strike)
-        KW("ul", Ul)
-        KW("uld", Uld)
-        KW("uldb", Uldb)
-        KW("uldash", Uldash)
-        KW("ulwave", Ulwave)
-        KW("ulw", Ulw)
-        KW("ulnone", Ulnone)
-        KW("v", V)
-        KW("caps", Caps)
-        KW("super", Super)
-        KW("sub", Sub)
-        KW("nosupersub", NoSuperSub)
-        KW("f", F)
-        KW("fs", Fs)
-        KW("cf", Cf)
-        KW("cb", Cb)
-        KW("highlight", Highlight)
-        KW("chcbpat", Highlight)
-        KW("deff", Deff)
-        KW("fcharset", Fcharset)
-        KW("cpg", Cpg)
-        KW("ansicpg", Ansicpg)
-        KW("ls", Ls)
-        KW("ilvl", Ilvl)
-        KW("pard", Pard)
-        KW("ql", Ql)
-        KW("qc", Qc)
-        KW("qr", Qr)
-        KW("qj", Qj)
-        KW("li", Li)
-        KW("ri", Ri)
-        KW("fi", Fi)
-        KW("sb", Sb)
-        KW("sa", Sa)
-        KW("tx", Tx)
-        KW("tqr", Tqr)
-        KW("tqc", Tqc)
-        KW("tqdec", Tqdec)
-        KW("intbl", Intbl)
-        KW("itap", Itap)
-        KW("trowd", Trowd)
-        KW("cellx", Cellx)
-        KW("picwgoal", Picwgoal)
-        KW("pichgoal", Pichgoal)
-        KW("picscalex", Picscalex)
-        KW("picscaley", Picscaley)
-        KW("pngblip", Pngblip)
-        KW("jpegblip", Jpegblip)
-        KW("emfblip", Emfblip)
-        KW("wmetafile", Wmetafile)
-        KW("dibitmap", Dibitmap)
-        KW("wbitmap", Wbitmap)
-        KW("red", Red)
-        KW("green", Green)
-        KW("blue", Blue)
-    default:
-        return Kw::Unknown;
+  public:
+    KwTable()
+    {
+        for (const KwName &k : KwNames) {
+            std::size_t at = kwHash(k.text) & Mask;
+            while (m_slots[at].kw != Kw::Unknown)
+                at = (at + 1) & Mask;
+            m_slots[at] = {kwHash(k.text), std::uint8_t(k.text.size()), k.kw, k.text.data()};
+        }
     }
-#undef KW
+    // The keyword of word w, whose kwHash is h.
+    Kw find(std::string_view w, std::uint32_t h) const
+    {
+        for (std::size_t at = h & Mask;; at = (at + 1) & Mask) {
+            const Slot &s = m_slots[at];
+            if (s.kw == Kw::Unknown)
+                return Kw::Unknown;
+            if (s.hash == h)
+                return s.length == w.size() && std::memcmp(s.text, w.data(), w.size()) == 0 ? s.kw
+                                                                                            : Kw::Unknown;
+        }
+    }
+
+  private:
+    static constexpr std::size_t Mask = 1023;
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint8_t length = 0;
+        Kw kw = Kw::Unknown;
+        const char *text = nullptr;
+    };
+    std::array<Slot, Mask + 1> m_slots{};
+};
+
+const KwTable &kwTable()
+{
+    static const KwTable t;
+    return t;
+}
+
+Kw keyword(std::string_view w, std::uint32_t hash)
+{
+    return kwTable().find(w, hash);
 }
 
 struct CharTables {
@@ -612,6 +658,15 @@ inline unsigned stopMask(__m128i x)
         _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))),
         _mm_cmpeq_epi8(x, _mm_set1_epi8('\\')));
     return unsigned(_mm_movemask_epi8(_mm_or_si128(low, brace)));
+}
+
+// stopMask of the 64 bytes at p, a bit for each.
+inline std::uint64_t stopBits64(const unsigned char *p)
+{
+    const auto at = [p](int k) {
+        return std::uint64_t(stopMask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k))));
+    };
+    return at(0) | at(16) << 16 | at(32) << 32 | at(48) << 48;
 }
 #endif
 
@@ -761,9 +816,11 @@ void fillByteItems(int *b, int *x, int s, int e)
     }
 }
 
-// The names of a scan's start marks, found by their units: an end mark of the same name takes the
-// start's string (shared) rather than a new one. Entries of earlier scans are told apart by their
-// generation, so that the table is not cleared between scans.
+// The names of a scan's start marks, found by their bytes in the document and the code page that
+// decoded them: an end mark whose name has the same bytes, read by the same page, decodes to the
+// same units, so it takes the start's string (shared) without decoding its own. Entries of
+// earlier scans are told apart by their generation, so that the table is not cleared between
+// scans.
 class MarkNames
 {
   public:
@@ -781,42 +838,41 @@ class MarkNames
             std::vector<Slot>().swap(m_slots); // not kept after a document of many marks
     }
 
-    static std::uint32_t hashOf(const char16_t *units, int length)
+    static std::uint32_t hashOf(const unsigned char *bytes, int length)
     {
-        // The length and four pieces of eight bytes spread over the name (or its units one by one).
+        // The length and four pieces of eight bytes spread over the name (or its bytes one by one).
         std::uint64_t h = std::uint64_t(length) * 0x9E3779B97F4A7C15ull;
         const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0xFF51AFD7ED558CCDull; };
-        if (length >= 4) {
-            for (const int at : {0, (length - 4) / 3, 2 * (length - 4) / 3, length - 4}) {
+        if (length >= 8) {
+            for (const int at : {0, (length - 8) / 3, 2 * (length - 8) / 3, length - 8}) {
                 std::uint64_t v;
-                std::memcpy(&v, units + at, sizeof v);
+                std::memcpy(&v, bytes + at, sizeof v);
                 mix(v);
             }
         } else {
             for (int k = 0; k < length; ++k)
-                mix(units[k]);
+                mix(bytes[k]);
         }
         return std::uint32_t(h >> 32);
     }
 
-    // The index in marks of an earlier start mark of this name, or -1.
-    int find(const std::vector<RtfMark> &marks, std::uint32_t hash, const char16_t *units, int length) const
+    // The index in the scan's marks of an earlier start mark whose name is the length bytes at
+    // begin in p, decoded by page, or -1.
+    int find(std::uint32_t hash, const unsigned char *p, int begin, int length, const void *page) const
     {
         if (m_slots.empty())
             return -1;
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t k = hash & mask; m_slots[k].generation == m_generation; k = (k + 1) & mask) {
             const Slot &s = m_slots[k];
-            if (s.hash != hash)
-                continue;
-            const QString &name = marks[std::size_t(s.index)].name;
-            if (name.size() == length && std::memcmp(name.constData(), units, std::size_t(length) * 2) == 0)
+            if (s.hash == hash && s.length == length && s.page == page &&
+                std::memcmp(p + s.begin, p + begin, std::size_t(length)) == 0)
                 return s.index;
         }
         return -1;
     }
 
-    void add(std::uint32_t hash, int index)
+    void add(std::uint32_t hash, int index, int begin, int length, const void *page)
     {
         if (std::size_t(m_count + 1) * 2 > m_slots.size())
             grow();
@@ -824,7 +880,7 @@ class MarkNames
         std::size_t k = hash & mask;
         while (m_slots[k].generation == m_generation)
             k = (k + 1) & mask;
-        m_slots[k] = {m_generation, hash, index};
+        m_slots[k] = {m_generation, hash, index, begin, length, page};
         ++m_count;
     }
 
@@ -833,6 +889,9 @@ class MarkNames
         std::uint32_t generation = 0;
         std::uint32_t hash = 0;
         int index = 0;
+        int begin = 0; // the name's bytes
+        int length = 0;
+        const void *page = nullptr;
     };
     void grow()
     {
@@ -842,7 +901,7 @@ class MarkNames
         m_count = 0;
         for (const Slot &s : old)
             if (s.generation == m_generation)
-                add(s.hash, s.index);
+                add(s.hash, s.index, s.begin, s.length, s.page);
     }
     std::vector<Slot> m_slots; // a power of two in size
     std::uint32_t m_generation = 0;
@@ -1509,11 +1568,69 @@ int Scanner::textRunWithoutOffsets(int i, const CodePage &cp)
     char16_t *begin = m_buf.room(n - i);
     char16_t *dst = begin;
 #if defined(__SSE2__)
-    // 16 bytes at a time while an escape at the last of them is still whole in the input; the
-    // escapes and line ends between the runs are read here. Bytes up to the first stop are ASCII
-    // and widened as they are, the bytes from 0x80 and tabs through the code page's table.
+    // The escapes and line ends between the runs are read here. Bytes up to the first stop are
+    // ASCII and widened as they are, the bytes from 0x80 and tabs through the code page's table.
     if (cp.asciiIdentity) {
         const __m128i zero = _mm_setzero_si128();
+        const auto widen16 = [zero](const unsigned char *from, char16_t *to) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 8), _mm_unpackhi_epi8(x, zero));
+        };
+        // Blocks of 64 bytes while the loads and the units written ahead stay inside the input: the
+        // next stop comes from a mask of the block's stops, not from a load at the place reached,
+        // and a run of up to 32 bytes is widened without a test (the units written past the stop
+        // are overwritten).
+        while (i + 96 <= n) {
+            const int base = i;
+            const std::uint64_t bits = stopBits64(p + base);
+            for (;;) {
+                const int off = i - base;
+                if (off >= 64)
+                    break;
+                const int s = std::min(64, off + std::countr_zero(bits >> off));
+                widen16(p + i, dst);
+                widen16(p + i + 16, dst + 16);
+                for (int q = 32; q < s - off; q += 16)
+                    widen16(p + i + q, dst + q);
+                dst += s - off;
+                i = base + s;
+                if (s == 64)
+                    break;
+                const unsigned char c = p[i];
+                if (c == '\\') {
+                    const char16_t ch = escape(i);
+                    if (!ch)
+                        goto done;
+                    *dst++ = ch;
+                    i += 4;
+                    continue;
+                }
+                if (!special[c]) {
+                    *dst++ = uni[c]; // from 0x80, or a tab
+                    ++i;
+                    continue;
+                }
+                if (c == '{') {
+                    // A mark is read here and the run goes on after it, in a new block.
+                    m_buf.added(dst - begin);
+                    noteHidden(at, pos());
+                    const int next = markGroup(i, &cp);
+                    if (next == i) {
+                        m_notMarkAt = i;
+                        return i;
+                    }
+                    i = next;
+                    at = pos();
+                    begin = dst = m_buf.room(n - i);
+                    break;
+                }
+                if (c == '}')
+                    goto done;
+                ++i; // a line end or a control byte: no position
+            }
+        }
+        // Then 16 bytes at a time while an escape at the last of them is still whole in the input.
         while (i + 19 <= n) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
             const unsigned stop = stopMask(x);
@@ -1723,35 +1840,42 @@ int Scanner::markGroup(int i, const CodePage *known)
     const CodePage &cp = known ? *known : page(); // known: the page of the text around the group
     if (cp.doubleByte)
         return i;
-    // The name is decoded on the stack (or, when long, in a block of its own) and then copied
-    // into a string of its exact length: one allocation per mark.
-    std::array<char16_t, 256> local;
-    int close = -1;
-    int length = decodeName(m_p, j, m_n, cp, m_t, local.data(), int(local.size()), close);
-    const char16_t *units = local.data();
-    std::unique_ptr<char16_t[]> heap;
-    if (length == -2) {
-        const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j));
-        if (!brace)
-            return i;
-        const int room = int(static_cast<const unsigned char *>(brace) - m_p) - j + 32;
-        heap = std::make_unique_for_overwrite<char16_t[]>(std::size_t(room));
-        length = decodeName(m_p, j, m_n, cp, m_t, heap.get(), room, close);
-        units = heap.get();
-    }
-    if (length < 0)
-        return i;
-    // An end mark takes the string of its start when it has one (most have).
+    // An end mark whose name's bytes are a start mark's takes its string (most do).
     QString name;
-    const std::uint32_t hash = length > 0 ? MarkNames::hashOf(units, length) : 0;
-    if (length > 0 && !isStart) {
-        if (const int start = m_lists.names.find(m_marks, hash, units, length); start >= 0)
-            name = m_marks[std::size_t(start)].name;
+    int close = -1;
+    if (!isStart) {
+        if (const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j))) {
+            const int at = int(static_cast<const unsigned char *>(brace) - m_p);
+            if (at > j) {
+                const int start = m_lists.names.find(MarkNames::hashOf(m_p + j, at - j), m_p, j, at - j, &cp);
+                if (start >= 0) {
+                    name = m_marks[std::size_t(start)].name;
+                    close = at;
+                }
+            }
+        }
     }
-    if (name.isNull()) {
+    if (close < 0) {
+        // The name is decoded on the stack (or, when long, in a block of its own) and then copied
+        // into a string of its exact length: one allocation per mark.
+        std::array<char16_t, 256> local;
+        int length = decodeName(m_p, j, m_n, cp, m_t, local.data(), int(local.size()), close);
+        const char16_t *units = local.data();
+        std::unique_ptr<char16_t[]> heap;
+        if (length == -2) {
+            const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j));
+            if (!brace)
+                return i;
+            const int room = int(static_cast<const unsigned char *>(brace) - m_p) - j + 32;
+            heap = std::make_unique_for_overwrite<char16_t[]>(std::size_t(room));
+            length = decodeName(m_p, j, m_n, cp, m_t, heap.get(), room, close);
+            units = heap.get();
+        }
+        if (length < 0)
+            return i;
         name = QString(reinterpret_cast<const QChar *>(units), length);
-        if (length > 0 && isStart)
-            m_lists.names.add(hash, int(m_marks.size()));
+        if (isStart && close > j)
+            m_lists.names.add(MarkNames::hashOf(m_p + j, close - j), int(m_marks.size()), j, close - j, &cp);
     }
     const int end = close + 1;
     // What opening and closing the group leave behind.
@@ -2160,9 +2284,13 @@ int Scanner::control(int i)
     if (c != '\'')
         flushLead(); // a double-byte character's bytes are two escapes or two bytes in a row
     if (isLetter(c)) {
+        // The word's letters, hashed as kwHash does.
         int j = i + 1;
-        while (j < m_n && isLetter(m_p[j]))
+        std::uint32_t hash = 2166136261u;
+        while (j < m_n && isLetter(m_p[j])) {
+            hash = (hash ^ m_p[j]) * 16777619u;
             ++j;
+        }
         const std::string_view word(reinterpret_cast<const char *>(m_p + i + 1), std::size_t(j - i - 1));
         bool hasParam = false;
         long long v = 0;
@@ -2184,7 +2312,7 @@ int Scanner::control(int i)
         v = std::clamp<long long>(v, -2147483647LL, 2147483647LL);
         if (j < m_n && m_p[j] == ' ')
             ++j;
-        const Kw kw = word.size() <= 32 ? keyword(word) : Kw::Unknown;
+        const Kw kw = word.size() <= 32 ? keyword(word, hash) : Kw::Unknown;
         if (kw == Kw::Bin) {
             // Raw bytes follow; they are never read as RTF.
             const int len = int(std::clamp<long long>(v, 0, m_n - j));

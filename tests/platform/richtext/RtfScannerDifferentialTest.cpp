@@ -102,6 +102,16 @@ const std::vector<AwkwardCase> &awkwardCases()
             const QByteArray name = QByteArray(n / 2, 'n') + "\\'e9\r\n" + QByteArray(n - n / 2, 'm');
             longNames += "a{\\*\\bkmkstart " + name + "}b{\\*\\bkmkend " + name + "}";
         }
+        // Escapes, marks, line ends, raw bytes from 0x80, tabs and bad escapes at every place of a
+        // block of 64 bytes and across its end, with runs longer and shorter than 16 and 32 bytes.
+        QByteArray shifted;
+        for (int pad = 0; pad < 100; ++pad) {
+            const QByteArray mark = "m" + QByteArray::number(pad) + "\\'e9" + QByteArray(pad % 40, 'n');
+            shifted += QByteArray(pad, 'p') + "\\'e9" + QByteArray(pad % 37, 'q') + "{\\*\\bkmkstart " +
+                       mark + "}\\'e8\\'e7\r\n\xe9\t" + QByteArray(pad % 17, 'r') + "{\\*\\bkmkend " + mark +
+                       "}\\'" + QByteArray(pad % 3 == 0 ? "zz" : "4") + QByteArray(70 - pad % 50, 's') +
+                       "\\par ";
+        }
         std::vector<AwkwardCase> c = {
             {"empty input", QByteArray()},
             {"blanks only", QByteArray(" \r\n\t ")},
@@ -132,6 +142,11 @@ const std::vector<AwkwardCase> &awkwardCases()
             {"very long parameter", rtf(("\\fs" + longDigits + " x\\u-" + longDigits + "?y").constData())},
             {"very long text word", rtf(longWord.constData())},
             {"long text of runs and escapes", rtf(mixedText.constData())},
+            {"stops at every place of a block", rtf(shifted.constData())},
+            {"a mark's end of the same bytes under another code page",
+             QByteArray(
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f2\\fcharset204 Cyr;}}a{\\*\\bkmkstart n\\'c0\\'e9}b"
+                 "{\\f2 c{\\*\\bkmkend n\\'c0\\'e9}d{\\*\\bkmkstart o\\'c1}e}f{\\*\\bkmkend o\\'c1}g}")},
             {"long text of runs and escapes, in a table",
              rtf(("\\intbl " + mixedText + "\\cell\\row").constData())},
             {"deep nesting",
