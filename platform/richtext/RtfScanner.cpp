@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -660,14 +659,6 @@ inline unsigned stopMask(__m128i x)
     return unsigned(_mm_movemask_epi8(_mm_or_si128(low, brace)));
 }
 
-// stopMask of the 64 bytes at p, a bit for each.
-inline std::uint64_t stopBits64(const unsigned char *p)
-{
-    const auto at = [p](int k) {
-        return std::uint64_t(stopMask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k))));
-    };
-    return at(0) | at(16) << 16 | at(32) << 32 | at(48) << 48;
-}
 #endif
 
 // The first special byte at or after i, or n.
@@ -1315,6 +1306,17 @@ class Scanner
 
     void closeGroup(int end);
     int markGroup(int i, const CodePage *known = nullptr);
+    // markGroup for the group at i, after a look at its first bytes: most groups that are no
+    // mark ("{\\b ", "{\\*\\generator") are told at once.
+    int markGroupAhead(int i, const CodePage *known = nullptr)
+    {
+        if (i + 4 < m_n) {
+            const unsigned char *const q = m_p + i;
+            if (q[1] != '\\' || (q[2] == '*' ? q[3] != '\\' || q[4] != 'b' : q[2] != 'b' || q[3] != 'k'))
+                return i;
+        }
+        return markGroup(i, known);
+    }
 
     // ---- control words
     int control(int i);
@@ -1568,69 +1570,11 @@ int Scanner::textRunWithoutOffsets(int i, const CodePage &cp)
     char16_t *begin = m_buf.room(n - i);
     char16_t *dst = begin;
 #if defined(__SSE2__)
-    // The escapes and line ends between the runs are read here. Bytes up to the first stop are
-    // ASCII and widened as they are, the bytes from 0x80 and tabs through the code page's table.
+    // 16 bytes at a time while an escape at the last of them is still whole in the input; the
+    // escapes and line ends between the runs are read here. Bytes up to the first stop are ASCII
+    // and widened as they are, the bytes from 0x80 and tabs through the code page's table.
     if (cp.asciiIdentity) {
         const __m128i zero = _mm_setzero_si128();
-        const auto widen16 = [zero](const unsigned char *from, char16_t *to) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_unpacklo_epi8(x, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 8), _mm_unpackhi_epi8(x, zero));
-        };
-        // Blocks of 64 bytes while the loads and the units written ahead stay inside the input: the
-        // next stop comes from a mask of the block's stops, not from a load at the place reached,
-        // and a run of up to 32 bytes is widened without a test (the units written past the stop
-        // are overwritten).
-        while (i + 96 <= n) {
-            const int base = i;
-            const std::uint64_t bits = stopBits64(p + base);
-            for (;;) {
-                const int off = i - base;
-                if (off >= 64)
-                    break;
-                const int s = std::min(64, off + std::countr_zero(bits >> off));
-                widen16(p + i, dst);
-                widen16(p + i + 16, dst + 16);
-                for (int q = 32; q < s - off; q += 16)
-                    widen16(p + i + q, dst + q);
-                dst += s - off;
-                i = base + s;
-                if (s == 64)
-                    break;
-                const unsigned char c = p[i];
-                if (c == '\\') {
-                    const char16_t ch = escape(i);
-                    if (!ch)
-                        goto done;
-                    *dst++ = ch;
-                    i += 4;
-                    continue;
-                }
-                if (!special[c]) {
-                    *dst++ = uni[c]; // from 0x80, or a tab
-                    ++i;
-                    continue;
-                }
-                if (c == '{') {
-                    // A mark is read here and the run goes on after it, in a new block.
-                    m_buf.added(dst - begin);
-                    noteHidden(at, pos());
-                    const int next = markGroup(i, &cp);
-                    if (next == i) {
-                        m_notMarkAt = i;
-                        return i;
-                    }
-                    i = next;
-                    at = pos();
-                    begin = dst = m_buf.room(n - i);
-                    break;
-                }
-                if (c == '}')
-                    goto done;
-                ++i; // a line end or a control byte: no position
-            }
-        }
-        // Then 16 bytes at a time while an escape at the last of them is still whole in the input.
         while (i + 19 <= n) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
             const unsigned stop = stopMask(x);
@@ -1673,7 +1617,7 @@ int Scanner::textRunWithoutOffsets(int i, const CodePage &cp)
                 // A mark is read here and the run goes on after it; another group ends the run.
                 m_buf.added(dst - begin);
                 noteHidden(at, pos());
-                const int next = markGroup(i, &cp);
+                const int next = markGroupAhead(i, &cp);
                 if (next == i) {
                     m_notMarkAt = i;
                     return i;
@@ -2400,7 +2344,7 @@ void Scanner::scanRtf()
     while (i < m_n) {
         const unsigned char c = m_p[i];
         if (c == '{') {
-            if (const int next = i != m_notMarkAt ? markGroup(i) : i; next > i) {
+            if (const int next = i != m_notMarkAt ? markGroupAhead(i) : i; next > i) {
                 i = next;
                 continue;
             }

@@ -103,7 +103,8 @@ const std::vector<AwkwardCase> &awkwardCases()
             longNames += "a{\\*\\bkmkstart " + name + "}b{\\*\\bkmkend " + name + "}";
         }
         // Escapes, marks, line ends, raw bytes from 0x80, tabs and bad escapes at every place of a
-        // block of 64 bytes and across its end, with runs longer and shorter than 16 and 32 bytes.
+        // window of 16 or 64 bytes and across its end, with runs longer and shorter than 16 and 32
+        // bytes.
         QByteArray shifted;
         for (int pad = 0; pad < 100; ++pad) {
             const QByteArray mark = "m" + QByteArray::number(pad) + "\\'e9" + QByteArray(pad % 40, 'n');
