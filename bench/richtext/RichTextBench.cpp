@@ -52,21 +52,44 @@ template <typename F> double seconds(F f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The processor's clock in GHz as a chain of dependent additions sees it (one a cycle): 20
+// million of them, timed.
+double clockGHz()
+{
+    constexpr std::uint64_t Steps = 20'000'000;
+    std::uint64_t x = 0;
+    const double s = seconds([&] {
+        for (std::uint64_t k = 0; k < Steps; ++k) {
+            x += 1;
+            __asm__ volatile("" : "+r"(x)); // one addition a step, kept apart from the next
+        }
+    });
+    benchmark::DoNotOptimize(x);
+    return double(Steps) / s / 1e9;
+}
+
 // The scanner alone, with the options of its callers: none (walks), Offsets (BookmarkDoc's
 // edits), Formatting (RichDocument). Prints the time per byte of the documents and, beside it,
 // its anchor: the same documents widened to strings as Latin-1 (QString::fromLatin1), timed in
 // the same iterations ("anchorMB", and "ratio" = scan's MB/s / anchor's, which holds better than
-// either on a busy machine). It checks that every document's marks and text were read.
+// either on a busy machine). The processor's speed, which a shared host changes from minute to
+// minute, is measured before and after each iteration ("GHz": the additions a nanosecond of a
+// chain in which each waits for the last). It checks that every document's marks and text were
+// read.
 void BM_ScanCorpus(benchmark::State &state)
 {
     const auto &docs = corpus();
     const int options = int(state.range(0));
     std::size_t marks = 0;
     std::int64_t units = 0;
-    double scanSeconds = 0, anchorSeconds = 0;
+    double scanSeconds = 0, anchorSeconds = 0, cycles = 0; // cycles: scan seconds times GHz
     for (auto _ : state) {
         marks = 0;
         units = 0;
+        state.PauseTiming();
+        const double before = clockGHz();
+        state.ResumeTiming();
+        const double scanBefore = scanSeconds;
         scanSeconds += seconds([&] {
             for (const QByteArray &d : docs) {
                 const RtfScan scan = RtfScanner::scan(d, options);
@@ -76,6 +99,7 @@ void BM_ScanCorpus(benchmark::State &state)
         });
         benchmark::DoNotOptimize(marks);
         state.PauseTiming();
+        cycles += (scanSeconds - scanBefore) * (before + clockGHz()) / 2 * 1e9;
         std::int64_t widened = 0;
         anchorSeconds += seconds([&] {
             for (const QByteArray &d : docs)
@@ -91,6 +115,7 @@ void BM_ScanCorpus(benchmark::State &state)
     state.counters["anchorMB"] = megabytes / anchorSeconds;
     state.counters["ratio"] = anchorSeconds / scanSeconds;
     state.counters["marks"] = double(marks);
+    state.counters["GHz"] = cycles / scanSeconds / 1e9;
     // Every document's 50 codings have a start and an end mark, and its text was read.
     if (marks != 10000 * 100 || units < corpusBytes() / 2)
         state.SkipWithError("the scan did not find every document's marks and text");
