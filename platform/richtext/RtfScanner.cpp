@@ -321,6 +321,31 @@ constexpr std::uint32_t kwHash(std::string_view s)
     return h;
 }
 
+// Whether the n bytes at a and at b are the same; in line, as the words and names compared are
+// short.
+inline bool sameBytes(const unsigned char *a, const unsigned char *b, int n)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        // 16 at a time, the last 16 overlapping those before.
+        const auto same16 = [a, b](int at) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+        };
+        for (; k + 16 < n; k += 16)
+            if (!same16(k))
+                return false;
+        return same16(n - 16);
+    }
+#endif
+    for (; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
 // The control words the scanner knows, by their names.
 struct KwName {
     std::string_view text;
@@ -495,8 +520,11 @@ class KwTable
             if (s.kw == Kw::Unknown)
                 return Kw::Unknown;
             if (s.hash == h)
-                return s.length == w.size() && std::memcmp(s.text, w.data(), w.size()) == 0 ? s.kw
-                                                                                            : Kw::Unknown;
+                return s.length == w.size() &&
+                               sameBytes(reinterpret_cast<const unsigned char *>(s.text),
+                                         reinterpret_cast<const unsigned char *>(w.data()), int(w.size()))
+                           ? s.kw
+                           : Kw::Unknown;
         }
     }
 
@@ -660,6 +688,22 @@ inline unsigned stopMask(__m128i x)
 }
 
 #endif
+
+// The first closing brace at or after j of the n bytes at p, or -1.
+inline int closingBrace(const unsigned char *p, int j, int n)
+{
+#if defined(__SSE2__)
+    for (; j + 16 <= n; j += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j));
+        if (const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('}')))))
+            return j + __builtin_ctz(m);
+    }
+#endif
+    for (; j < n; ++j)
+        if (p[j] == '}')
+            return j;
+    return -1;
+}
 
 // The first special byte at or after i, or n.
 int plainEnd(const unsigned char *p, int i, int n, const std::array<bool, 256> &special)
@@ -857,7 +901,7 @@ class MarkNames
         for (std::size_t k = hash & mask; m_slots[k].generation == m_generation; k = (k + 1) & mask) {
             const Slot &s = m_slots[k];
             if (s.hash == hash && s.length == length && s.page == page &&
-                std::memcmp(p + s.begin, p + begin, std::size_t(length)) == 0)
+                sameBytes(p + s.begin, p + begin, length))
                 return s.index;
         }
         return -1;
@@ -1788,14 +1832,11 @@ int Scanner::markGroup(int i, const CodePage *known)
     QString name;
     int close = -1;
     if (!isStart) {
-        if (const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j))) {
-            const int at = int(static_cast<const unsigned char *>(brace) - m_p);
-            if (at > j) {
-                const int start = m_lists.names.find(MarkNames::hashOf(m_p + j, at - j), m_p, j, at - j, &cp);
-                if (start >= 0) {
-                    name = m_marks[std::size_t(start)].name;
-                    close = at;
-                }
+        if (const int at = closingBrace(m_p, j, m_n); at > j) {
+            const int start = m_lists.names.find(MarkNames::hashOf(m_p + j, at - j), m_p, j, at - j, &cp);
+            if (start >= 0) {
+                name = m_marks[std::size_t(start)].name;
+                close = at;
             }
         }
     }
@@ -1829,14 +1870,13 @@ int Scanner::markGroup(int i, const CodePage *known)
     m_ignorable = false;
     if (parent.para.inTable && !m_inTable)
         startTable(i);
-    RtfMark m;
+    RtfMark &m = m_marks.emplace_back();
     m.name = std::move(name);
     m.isStart = isStart;
     m.pos = pos();
     m.byteBegin = i;
     m.byteEnd = end;
     putUnit(RtfScanner::ObjectChar, i, end);
-    m_marks.push_back(std::move(m));
     return end;
 }
 
