@@ -2309,6 +2309,16 @@ int Scanner::control(int i)
             consumeSkip(j);
             return j;
         }
+        if (kw == Kw::B || kw == Kw::I) {
+            // The commonest words of a body, read here as controlWord reads them.
+            Group &g = top();
+            m_ignorable = false;
+            if (g.dest != Dest::Skip) {
+                m_fmtDirty = true;
+                (kw == Kw::B ? g.chr.bold : g.chr.italic) = !hasParam || v != 0;
+            }
+            return j;
+        }
         controlWord(kw, hasParam, int(v), i, j);
         return j;
     }
