@@ -18,6 +18,17 @@ struct RtfMarkWord {
     int nameBegin = 0; // after the word and the blank that ends it
 };
 
+// False when the first bytes of the group whose brace is at p[i] (of the n bytes at p) show that
+// it opens no mark ("{\\b ", "{\\*\\generator"): a cheap look before ReadRtfMarkWord, which most
+// groups of a body do not need. True when it may (or when the bytes end too soon to tell).
+inline bool MayOpenRtfMark(const unsigned char *p, int i, int n)
+{
+    if (i + 4 >= n)
+        return true;
+    const unsigned char *const q = p + i;
+    return q[1] == '\\' && (q[2] == '*' ? q[3] == '\\' && q[4] == 'b' : q[2] == 'b' && q[3] == 'k');
+}
+
 // The group whose brace is at p[i], of the n bytes at p.
 inline RtfMarkWord ReadRtfMarkWord(const unsigned char *p, int i, int n)
 {

@@ -313,11 +313,17 @@ enum class Kw : std::uint8_t {
     Blue,
 };
 
+// A control word's hash (FNV-1a), one letter at a time.
+constexpr std::uint32_t KwHashStart = 2166136261u;
+constexpr std::uint32_t kwHashStep(std::uint32_t h, unsigned char c)
+{
+    return (h ^ c) * 16777619u;
+}
 constexpr std::uint32_t kwHash(std::string_view s)
 {
-    std::uint32_t h = 2166136261u;
+    std::uint32_t h = KwHashStart;
     for (char c : s)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        h = kwHashStep(h, static_cast<unsigned char>(c));
     return h;
 }
 
@@ -499,7 +505,7 @@ constexpr KwName KwNames[] = {
     {"blue", Kw::Blue},
 };
 
-// The words by their hashes (distinct for these words), in a table of open addressing.
+// The words by their hashes, in a table of open addressing.
 class KwTable
 {
   public:
@@ -519,12 +525,10 @@ class KwTable
             const Slot &s = m_slots[at];
             if (s.kw == Kw::Unknown)
                 return Kw::Unknown;
-            if (s.hash == h)
-                return s.length == w.size() &&
-                               sameBytes(reinterpret_cast<const unsigned char *>(s.text),
-                                         reinterpret_cast<const unsigned char *>(w.data()), int(w.size()))
-                           ? s.kw
-                           : Kw::Unknown;
+            if (s.hash == h && s.length == w.size() &&
+                sameBytes(reinterpret_cast<const unsigned char *>(s.text),
+                          reinterpret_cast<const unsigned char *>(w.data()), int(w.size())))
+                return s.kw;
         }
     }
 
@@ -686,7 +690,6 @@ inline unsigned stopMask(__m128i x)
         _mm_cmpeq_epi8(x, _mm_set1_epi8('\\')));
     return unsigned(_mm_movemask_epi8(_mm_or_si128(low, brace)));
 }
-
 #endif
 
 // The first closing brace at or after j of the n bytes at p, or -1.
@@ -1351,15 +1354,10 @@ class Scanner
     void closeGroup(int end);
     int markGroup(int i, const CodePage *known = nullptr);
     // markGroup for the group at i, after a look at its first bytes: most groups that are no
-    // mark ("{\\b ", "{\\*\\generator") are told at once.
+    // mark are told at once.
     int markGroupAhead(int i, const CodePage *known = nullptr)
     {
-        if (i + 4 < m_n) {
-            const unsigned char *const q = m_p + i;
-            if (q[1] != '\\' || (q[2] == '*' ? q[3] != '\\' || q[4] != 'b' : q[2] != 'b' || q[3] != 'k'))
-                return i;
-        }
-        return markGroup(i, known);
+        return MayOpenRtfMark(m_p, i, m_n) ? markGroup(i, known) : i;
     }
 
     // ---- control words
@@ -1848,10 +1846,10 @@ int Scanner::markGroup(int i, const CodePage *known)
         const char16_t *units = local.data();
         std::unique_ptr<char16_t[]> heap;
         if (length == -2) {
-            const void *brace = std::memchr(m_p + j, '}', std::size_t(m_n - j));
-            if (!brace)
+            const int brace = closingBrace(m_p, j, m_n);
+            if (brace < 0)
                 return i;
-            const int room = int(static_cast<const unsigned char *>(brace) - m_p) - j + 32;
+            const int room = brace - j + 32;
             heap = std::make_unique_for_overwrite<char16_t[]>(std::size_t(room));
             length = decodeName(m_p, j, m_n, cp, m_t, heap.get(), room, close);
             units = heap.get();
@@ -2112,12 +2110,7 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
         c = RtfCharFormat{};
         break;
     }
-    case Kw::B:
-        c.bold = on;
-        break;
-    case Kw::I:
-        c.italic = on;
-        break;
+    // \b and \i are read in control().
     case Kw::Strike:
         c.strike = on;
         break;
@@ -2268,11 +2261,11 @@ int Scanner::control(int i)
     if (c != '\'')
         flushLead(); // a double-byte character's bytes are two escapes or two bytes in a row
     if (isLetter(c)) {
-        // The word's letters, hashed as kwHash does.
+        // The word's letters, hashed as they are read.
         int j = i + 1;
-        std::uint32_t hash = 2166136261u;
+        std::uint32_t hash = KwHashStart;
         while (j < m_n && isLetter(m_p[j])) {
-            hash = (hash ^ m_p[j]) * 16777619u;
+            hash = kwHashStep(hash, m_p[j]);
             ++j;
         }
         const std::string_view word(reinterpret_cast<const char *>(m_p + i + 1), std::size_t(j - i - 1));
@@ -2310,7 +2303,8 @@ int Scanner::control(int i)
             return j;
         }
         if (kw == Kw::B || kw == Kw::I) {
-            // The commonest words of a body, read here as controlWord reads them.
+            // The commonest words of a body are read here rather than by controlWord: what it does
+            // first (the ignorable flag, a skipped destination), then the format.
             Group &g = top();
             m_ignorable = false;
             if (g.dest != Dest::Skip) {
