@@ -4736,6 +4736,10 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <source>%1 holds at most %2 characters: the longer text was not stored.</source>
         <translation>%1 contient au plus %2 caractères : le texte plus long n&apos;a pas été enregistré.</translation>
     </message>
+    <message>
+        <source>%1 holds at most %2 bytes: the longer text was not stored.</source>
+        <translation>%1 contient au plus %2 octets : le texte plus long n&apos;a pas été enregistré.</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TMergeDlg</name>

@@ -11,6 +11,7 @@
 #include "store/ValueLabels.h"
 #include "store/VariableDictionary.h"
 #include "store/ui/DialogButtons.h"
+#include "workspace/cases/TypedValues.h"
 #include "workspace/cases/ui/VariablesGrid.h"
 
 #include <QComboBox>
@@ -179,6 +180,8 @@ int AppendNewCase(const QList<NewCaseRow> &rows)
             try {
                 switch (type) {
                 case FieldType::String:
+                    StoreTypedText(t, field, text);
+                    break;
                 case FieldType::Date:
                 case FieldType::DateTime:
                     t.setText(field, text);
@@ -229,6 +232,8 @@ int AppendNewCase(const QList<NewCaseRow> &rows)
                 default:
                     break;
                 }
+            } catch (const TypedTextTooLong &e) {
+                ShowErrorBox(e.message());
             } catch (...) {
                 ShowErrorBox(row.name);
             }
@@ -288,6 +293,17 @@ TNewRecordDlg::TNewRecordDlg(const QStringList &names, QWidget *parent) : QDialo
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, [this] {
         NewGrid->setCurrentItem(nullptr); // commits an open editor
+        // A text longer than its field is refused whole: the window stays open on its cell, which
+        // keeps the text as typed for the user to shorten.
+        for (int row = 0; row < NewGrid->rowCount(); ++row) {
+            const QString refusal = RowRefusal(row);
+            if (refusal.isEmpty())
+                continue;
+            ShowErrorBox(refusal);
+            NewGrid->setCurrentCell(row, 1);
+            NewGrid->setFocus();
+            return;
+        }
         accept();
     });
     resize(420, 460);
@@ -320,6 +336,14 @@ void TNewRecordDlg::RefreshTextRows()
         if (isTextRow(row))
             NewGrid->item(row, 1)->setText(
                 textRowLabel(QFile::exists(NewCaseTextFile(NewGrid->item(row, 0)->text()))));
+}
+
+QString TNewRecordDlg::RowRefusal(int row) const
+{
+    const DbfTable &t = DM.Table1;
+    if (isTextRow(row) || !t.isOpen())
+        return {};
+    return TypedTextRefusal(t, t.fieldIndex(NewGrid->item(row, 0)->text()), NewGrid->item(row, 1)->text());
 }
 
 QList<NewCaseRow> TNewRecordDlg::Rows() const

@@ -29,7 +29,8 @@ struct NewCaseRow {
 // The temporary file that holds a document or memo row's text.
 QString NewCaseTextFile(const QString &name);
 
-// Appends a record to DM.Table1 from the rows and posts it: texts and dates as typed; whole
+// Appends a record to DM.Table1 from the rows and posts it: texts whole (a text longer than its
+// field stays out, with the message that names the width) and dates as typed; whole
 // numbers and numbers through LabelToValue, empty or unreadable ones as the missing values;
 // yes/no True exactly for the True text; documents and memos from their temporary files
 // (deleted once read; "Cannot retrieve memo" when one cannot be read). A row that fails shows
@@ -50,6 +51,9 @@ class TNewRecordDlg : public QDialog
 
     // The rows as the caller reads them after OK.
     QList<NewCaseRow> Rows() const;
+    // '' when the row's text goes whole into its field, else the message that refuses it (OK
+    // then keeps the window open on that row).
+    QString RowRefusal(int row) const;
     // Removes the temporary files of every row.
     void RemoveTextFiles() const;
     // Opens the text editor of a document or memo row (F2, double click).

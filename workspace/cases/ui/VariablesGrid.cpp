@@ -176,23 +176,11 @@ QString GridValueText(const DbfTable &table, int field)
     return text;
 }
 
-QString TextTooLongMessage(const QString &name, int width)
-{
-    return QCoreApplication::translate("corvanel::TMain",
-                                       "%1 holds at most %2 characters: the longer text was not stored.")
-        .arg(name)
-        .arg(width);
-}
-
 int TextFieldWidth(int row)
 {
-    const DbfTable &t = DM.Table1;
-    if (row < 0 || row >= VarList.size() || !VarList.at(row) || !t.isOpen())
+    if (row < 0 || row >= VarList.size() || !VarList.at(row) || !DM.Table1.isOpen())
         return 0;
-    const int field = t.fieldIndex(VarList.at(row)->Name);
-    if (field < 0 || t.field(field).type != FieldType::String)
-        return 0;
-    return t.field(field).length;
+    return TypedTextWidth(DM.Table1, DM.Table1.fieldIndex(VarList.at(row)->Name));
 }
 
 bool CellEditable(int row, const QString &rights)
@@ -262,7 +250,7 @@ CellEditResult StoreCellText(int row, const QString &text, bool isValueList, con
                              QCoreApplication::translate("corvanel::TMain", " to the list of values?"))) {
                 const QString code = AddValueLabel(labelsRow(row), text);
                 SaveValueLabels();
-                t.setText(field, code);
+                StoreTypedText(t, field, code);
             }
         } else if (type == FieldType::SmallInt || type == FieldType::Integer) {
             if (text.isEmpty())
@@ -275,20 +263,20 @@ CellEditResult StoreCellText(int row, const QString &text, bool isValueList, con
             else
                 t.setText(field, LabelToValue(row, text));
         } else {
-            const QString value = LabelToValue(row, text);
-            const FieldDef &def = t.field(field);
-            if (type == FieldType::String && value.size() > def.length) {
-                // A text longer than the field is refused whole, never cut.
-                t.cancel();
-                ShowErrorBox(TextTooLongMessage(name, def.length));
-                result.invalid = true;
-                return result;
-            }
-            t.setText(field, value);
+            StoreTypedText(t, field, LabelToValue(row, text));
         }
         t.post();
         result.stored = true;
         result.caseListAffected = groupingAndTemplate.contains(name);
+    } catch (const TypedTextTooLong &e) {
+        // A text longer than the field is refused whole, never cut.
+        try {
+            t.cancel();
+        } catch (...) {
+        }
+        ShowErrorBox(e.message());
+        result = CellEditResult();
+        result.invalid = true;
     } catch (...) {
         // The edit is refused whole: nothing of it stays in the record buffer.
         try {
@@ -336,12 +324,6 @@ QWidget *VariablesGridDelegate::createEditor(QWidget *parent, const QStyleOption
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (editor)
         editor->setObjectName(QStringLiteral("TextEditor"));
-    // A text variable takes no more characters than its field holds.
-    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-        const int width = TextFieldWidth(index.row());
-        if (width > 0)
-            line->setMaxLength(width);
-    }
     return editor;
 }
 

@@ -7,6 +7,8 @@
 // The rules (value texts, which editor, storing an edited value) are plain functions over
 // DM.Table1 and VarList; the grid widget only shows them.
 
+#include "workspace/cases/TypedValues.h"
+
 #include <QDate>
 #include <QLineEdit>
 #include <QStringList>
@@ -41,10 +43,8 @@ struct CellEditorChoice {
     bool isValueList = false; // EditorIsValueList
 };
 
-// The number of characters the field of a text variable row holds; 0 for other rows.
+// The bytes the field of a text variable row holds (TypedTextWidth); 0 for other rows.
 int TextFieldWidth(int row);
-// The message that refuses a text longer than its field: it names the variable and the width.
-QString TextTooLongMessage(const QString &name, int width);
 
 // Whether the value of a variable row may be edited at all: rights 14 (see the content of
 // variables) and 15 (modify variables), not a document or memo, not read-only.
@@ -57,7 +57,7 @@ CellEditorChoice EditorForRow(int row, const QString &rights);
 // What storing an edited value did.
 struct CellEditResult {
     bool stored = false;           // the record was posted
-    bool invalid = false;          // "Invalid value" was shown and nothing changed
+    bool invalid = false;          // the value was refused with a message and nothing changed
     bool caseListAffected = false; // the variable groups or describes the cases
 };
 
@@ -66,7 +66,7 @@ struct CellEditResult {
 // groupingAndTemplate is the main grouping choice, a blank, the secondary one, a blank and the
 // description template: a variable named in it affects the case list. Failures show "Invalid
 // value" and cancel the edit; a text longer than a text field is refused whole with
-// TextTooLongMessage.
+// TypedTextRefusal's message (never cut).
 CellEditResult StoreCellText(int row, const QString &text, bool isValueList, const QString &rights,
                              const QString &groupingAndTemplate);
 

@@ -46,6 +46,13 @@ using namespace corvanel;
 namespace
 {
 
+// Types a text key by key, accented letters too (QTest::keyClicks takes ASCII only).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
 class MainCases : public corvanel::testing::CasesFixture
 {
   protected:
@@ -349,6 +356,68 @@ TEST_F(MainCases, AddingACaseStoresItsRowsAndListsIt)
     EXPECT_EQ(DM.Table1.recordCount(), 4);
 }
 
+// Cases > Add...: a name typed longer than the NAME field is refused whole when OK is pressed;
+// the window stays open on the name as typed, which the user shortens before Enter adds the case.
+TEST_F(MainCases, TheAddCaseWindowRefusesATextLongerThanItsFieldWhole)
+{
+    open("", true);
+    const QString tooLong = QStringLiteral("Trois-Rivieres, Saint-Jean-sur-Richelieu");
+    const QString fits = QStringLiteral("Trois-Rivières");
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TNewRecordDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        QTableWidget *grid = dlg->NewGrid;
+        const auto openEditor = [grid]() -> QLineEdit * {
+            for (QLineEdit *e : grid->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        grid->setFocus();
+        grid->setCurrentCell(0, 1);
+        ASSERT_EQ(grid->item(0, 0)->text(), "NAME");
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit *editor = openEditor();
+        if (!editor) {
+            dlg->reject();
+            FAIL() << "no editor";
+        }
+        typeText(editor, tooLong);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor commits
+        QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(prompts->errors,
+                  QStringList{"NAME holds at most 30 characters: the longer text was not stored."});
+        EXPECT_EQ(grid->item(0, 1)->text(), tooLong);
+        // The cell of the name is current, with the name as typed.
+        EXPECT_EQ(grid->currentRow(), 0);
+        QTest::keyClick(grid, Qt::Key_F2);
+        editor = openEditor();
+        if (!editor || !dlg->isVisible()) {
+            dlg->reject();
+            FAIL() << "the window closed or no editor";
+        }
+        EXPECT_EQ(editor->text(), tooLong);
+        editor->selectAll();
+        typeText(editor, fits);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QTest::keyClick(grid, Qt::Key_Return); // the window's OK
+        driven = true;
+        if (dlg->isVisible())
+            dlg->reject();
+    });
+    main->Command("Add1")->trigger();
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(prompts->errors.size(), 1);
+    ASSERT_EQ(DM.Table1.recordCount(), 4);
+    DM.Table1.go(4);
+    EXPECT_EQ(DM.Table1.text("NAME"), fits);
+}
+
 // A date typed into the grid's date editor is stored as typed, also into an empty cell and over
 // another date; an impossible date is refused with "Invalid value"; clearing the text clears
 // the date. The calendar opens at the cell's date, or at today for an empty cell.
@@ -463,9 +532,10 @@ TEST_F(MainCases, EditingAGroupingValueRebuildsTheList)
     EXPECT_EQ(main->RecordList->currentIndex().data(CaseRecNoRole).toInt(), 1);
 }
 
-// Typing a name longer than the NAME field: the editor takes no more characters than the field
-// holds, and the grid shows what the record stores, which is what was on screen.
-TEST_F(MainCases, TypingInATextCellStopsAtTheFieldsWidth)
+// Typing a name longer than the NAME field: the editor takes the whole text, and Enter refuses
+// it whole with a message naming the width; the record and the grid keep the name before. A
+// name of exactly the width, accents included (one byte each in the ANSI code page), is stored.
+TEST_F(MainCases, ATextTypedLongerThanItsFieldIsRefusedWholeAndSaysSo)
 {
     open("", false);
     int name = -1;
@@ -474,21 +544,41 @@ TEST_F(MainCases, TypingInATextCellStopsAtTheFieldsWidth)
             name = row;
     ASSERT_GE(name, 0);
     main->show();
-    main->DataGrid->setFocus();
-    main->DataGrid->setCurrentIndex(main->DataGrid->model()->index(name, 1));
-    QTest::keyClick(main->DataGrid, Qt::Key_F2);
-    auto *editor = main->DataGrid->findChild<QLineEdit *>("TextEditor");
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    const QString typed = QStringLiteral("Anais-Marie Dupont de la Tour-Lambert");
-    ASSERT_GT(typed.size(), 30);
-    QTest::keyClicks(editor, typed);
-    EXPECT_EQ(editor->text(), typed.left(30));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(DM.Table1.text("NAME"), typed.left(30));
-    EXPECT_EQ(value("NAME"), typed.left(30));
-    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+    const QString before = DM.Table1.text("NAME");
+    ASSERT_EQ(before, "Anna");
+    struct Case {
+        QString typed;
+        QString stored;
+        QStringList errors;
+    };
+    const QString exact = QStringLiteral("Anaïs-Hélène de la Tour-Épines");
+    ASSERT_EQ(exact.size(), 30);
+    const Case cases[] = {
+        {QStringLiteral("Anais-Marie Dupont de la Tour-Lambert"),
+         before,
+         {"NAME holds at most 30 characters: the longer text was not stored."}},
+        {exact, exact, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompts->errors.clear();
+        main->DataGrid->setFocus();
+        main->DataGrid->setCurrentIndex(main->DataGrid->model()->index(name, 1));
+        QTest::keyClick(main->DataGrid, Qt::Key_F2);
+        QLineEdit *editor = nullptr; // the open one (a closed editor waits for its deletion)
+        for (QLineEdit *e : main->DataGrid->findChildren<QLineEdit *>("TextEditor"))
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        typeText(editor, c.typed);
+        EXPECT_EQ(editor->text(), c.typed); // typing is not stopped half-way
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(DM.Table1.text("NAME"), c.stored);
+        EXPECT_EQ(value("NAME"), c.stored);
+        EXPECT_EQ(prompts->errors, c.errors);
+    }
 }
 
 TEST_F(MainCases, AChangedDocumentIsPostedBeforeTheListMoves)
