@@ -141,8 +141,10 @@ void merge2Click(TMain *main)
             mergeText(QT_TRANSLATE_NOOP("corvanel::TMergeDlg", "Cannot merge a file to itself!")));
         return;
     }
-    const int remembered = DM.Table1.recNo();
-    const auto backToCase = [main, remembered] {
+    // The case on show when the command ends: the one open before the merge, or the one a row
+    // of the result window showed last.
+    int remembered = DM.Table1.recNo();
+    const auto backToCase = [main, &remembered] {
         DbfTable &t = DM.Table1;
         if (t.isOpen() && remembered >= 1 && remembered <= t.recordCount())
             main->MoveToRecord(remembered);
@@ -203,8 +205,10 @@ void merge2Click(TMain *main)
         main->LoadRecordList(remembered);
         if (m.AddedCodingCount + m.UnmatchedCodingCount + m.NotSureCount > 0) {
             hits.SetRows(m);
-            hits.ShowPlace = [main](const QString &key, const QString &name, bool isBookmark) {
+            hits.ShowPlace = [main, &remembered](const QString &key, const QString &name, bool isBookmark) {
                 showPlace(main, key, name, isBookmark);
+                if (DM.Table1.isOpen() && !DM.Table1.isEmpty())
+                    remembered = DM.Table1.recNo();
             };
             hits.AssignCoding = [main](const QString &name) { return assignCoding(main, name); };
             hits.ResizeSelection = [main](int top, int left) { resizeSelection(main, top, left); };

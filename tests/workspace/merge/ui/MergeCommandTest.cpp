@@ -182,6 +182,7 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
     DM.Table1.go(3);
     main->ReadRecord(false);
     const int current = DM.Table1.recNo();
+    int shown = current; // the case a row of the result window showed last
     prompts->fileAnswers = {secondLpj};
     bool sawResult = false;
     testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
@@ -229,7 +230,8 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
             EXPECT_EQ(cell(0, 4), "Text");
             QTest::mouseClick(n->viewport(), Qt::LeftButton, {},
                               n->visualRect(n->model()->index(1, 1)).center());
-            EXPECT_EQ(DM.Table1.recNo(), cell(1, 8).section('\t', 0, 0).toInt());
+            shown = cell(1, 8).section('\t', 0, 0).toInt();
+            EXPECT_EQ(DM.Table1.recNo(), shown);
             testutil::grabIfAsked(*hits, "merge-not-found");
             const int at = int(main->TheMemo->toPlainText().indexOf(Ours));
             ASSERT_GE(at, 0);
@@ -280,7 +282,8 @@ TEST_F(MergeCommand, TheSecondCodersCodingsComeBackOnTheSameText)
     EXPECT_EQ(prompts->messages[0],
               QString("MERGE RESULTS\r\n\r\n  %1 new coded segment(s)\r\n  1 unmatched coded segment(s)\r\n")
                   .arg(eveCodings - 1));
-    EXPECT_EQ(DM.Table1.recNo(), current);
+    ASSERT_NE(shown, current);
+    EXPECT_EQ(DM.Table1.recNo(), shown); // the case on show when the window closed
 
     // Every coding of Eve is in the sample now, around the same text as in her copy.
     DbfTable theirs;
@@ -347,6 +350,58 @@ TEST_F(MergeCommand, TheShownCaseShowsTheMergedDocumentAndAnEditKeepsItsCodings)
     const BookmarkDoc saved(DM.Table1.memoAt(DM.Table1.recordData(2), 2, f));
     EXPECT_TRUE(saved.plainText().contains("Zyxw ")) << saved.plainText().left(40).toStdString();
     EXPECT_EQ(eveIn(saved.bookmarkNames()), merged);
+}
+
+// A row of the result window shows another case than the one open before the merge: after the
+// window closes that case stays on show, and what the user types goes into it, not into the case
+// open before.
+TEST_F(MergeCommand, AfterTheResultWindowTheCaseLastShownStaysAndTakesTheTyping)
+{
+    main->MoveToRecord(4);
+    main->ReadRecord(false);
+    ASSERT_EQ(main->Document().shownRecord(), 4);
+    int rowCase = 0;
+    prompts->fileAnswers = {secondLpj};
+    testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
+        checkItem(w->DocVar, "INTERVIEW");
+        checkItem(w->MatchVar, "NAME");
+        QTest::mouseClick(w->NextBtn, Qt::LeftButton);
+        QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
+        testutil::onNextModal<TMergedHitDlg>([&](TMergedHitDlg *hits) {
+            QTableView *found = hits->FoundGrid;
+            hits->PageControl->setCurrentIndex(0);
+            // The first row of the added codings that lies in another case than 4.
+            for (int row = 1; row < found->model()->rowCount() && rowCase == 0; ++row) {
+                const int rec = TMergedHitDlg::CellText(found, row, 8).section('\t', 0, 0).toInt();
+                if (rec == 4 || rec == 0)
+                    continue;
+                found->scrollTo(found->model()->index(row, 1));
+                QTest::mouseClick(found->viewport(), Qt::LeftButton, {},
+                                  found->visualRect(found->model()->index(row, 1)).center());
+                rowCase = rec;
+            }
+            EXPECT_EQ(DM.Table1.recNo(), rowCase);
+            QTest::mouseClick(hits->CloseBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->MergeBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(main->ExecuteCommand("Merge2"));
+    ASSERT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+    ASSERT_GT(rowCase, 0);
+    EXPECT_EQ(DM.Table1.recNo(), rowCase);
+    EXPECT_EQ(main->Document().shownRecord(), rowCase);
+
+    // The user types at the start of the document on show and goes to the next case.
+    main->TheMemo->setFocus();
+    main->TheMemo->setSelection(0, 0);
+    QTest::keyClicks(main->TheMemo, "Zyxw ");
+    QTest::keyClick(main->TheMemo, Qt::Key_PageDown, Qt::ControlModifier);
+    const int f = DM.Table1.fieldIndex("INTERVIEW");
+    const auto text = [f](int rec) {
+        return BookmarkDoc(DM.Table1.memoAt(DM.Table1.recordData(rec), rec, f)).plainText();
+    };
+    EXPECT_TRUE(text(rowCase).startsWith("Zyxw ")) << text(rowCase).left(40).toStdString();
+    EXPECT_FALSE(text(4).contains("Zyxw")) << text(4).left(40).toStdString();
 }
 
 TEST_F(MergeCommand, ItselfAndACancelChangeNothing)
