@@ -63,6 +63,7 @@ FrequencyTabulator::FrequencyTabulator(const FrequencyRequest &request, GroupHea
     m_table.count = request.count;
     m_table.byCase = request.groupField < 0;
     m_table.cells.assign(std::size_t(request.codes.size()), {});
+    m_table.touched.assign(std::size_t(request.codes.size()), {});
 }
 
 void FrequencyTabulator::closeCase()
@@ -71,8 +72,11 @@ void FrequencyTabulator::closeCase()
         return;
     FrequencyCase &c = *m_case;
     std::vector<double> &col = m_caseValues;
-    for (std::size_t r = 0; r < col.size(); ++r)
+    for (std::size_t r = 0; r < col.size(); ++r) {
         m_table.cells[r][std::size_t(c.group)] += col[r];
+        if (m_caseTouched[r])
+            m_table.touched[r][std::size_t(c.group)] = 1;
+    }
     c.values = col;
     if (m_request.count == CountMode::WordPercent)
         for (double &v : c.values)
@@ -97,11 +101,14 @@ void FrequencyTabulator::add(const AnalysisDocument &doc, const QString &groupRa
             m_table.groups.push_back(group);
             for (auto &row : m_table.cells)
                 row.push_back(0.0);
+            for (auto &row : m_table.touched)
+                row.push_back(0);
         }
         ++m_table.groups[std::size_t(g)].cases;
         m_table.cases.push_back(FrequencyCase{doc.recNo, g, 0, {}});
         m_case = &m_table.cases.back();
         m_caseValues.assign(std::size_t(m_request.codes.size()), 0.0);
+        m_caseTouched.assign(std::size_t(m_request.codes.size()), 0);
     }
     FrequencyCase &c = *m_case;
     FrequencyGroup &group = m_table.groups[std::size_t(c.group)];
@@ -115,6 +122,7 @@ void FrequencyTabulator::add(const AnalysisDocument &doc, const QString &groupRa
         if (r < 0)
             continue;
         double &v = m_caseValues[std::size_t(r)];
+        m_caseTouched[std::size_t(r)] = 1;
         switch (m_request.count) {
         case CountMode::Occurrence:
             v = 1; // once per case, however many documents and codings
@@ -261,13 +269,17 @@ FrequencyTable FrequencyTabulator::finish()
                 kept.push_back(t.groups[g]);
             }
         }
-        for (auto &row : t.cells) {
-            std::vector<double> cells;
-            for (std::size_t g = 0; g < row.size(); ++g)
-                if (newIndex[g] >= 0)
-                    cells.push_back(row[g]);
-            row = std::move(cells);
-        }
+        const auto keepColumns = [&newIndex](auto &rows) {
+            for (auto &row : rows) {
+                std::remove_reference_t<decltype(row)> kept;
+                for (std::size_t g = 0; g < row.size(); ++g)
+                    if (newIndex[g] >= 0)
+                        kept.push_back(row[g]);
+                row = std::move(kept);
+            }
+        };
+        keepColumns(t.cells);
+        keepColumns(t.touched);
         t.groups = std::move(kept);
         std::vector<FrequencyCase> cases;
         for (FrequencyCase &c : t.cases)
@@ -279,6 +291,7 @@ FrequencyTable FrequencyTabulator::finish()
         for (int r = int(t.cells.size()) - 1; r >= 0; --r)
             if (rowSum(t.cells[std::size_t(r)]) == 0) {
                 t.cells.erase(t.cells.begin() + r);
+                t.touched.erase(t.touched.begin() + r);
                 t.codes.removeAt(r);
                 t.codeIndex.erase(t.codeIndex.begin() + r);
             }
@@ -338,7 +351,8 @@ FrequencyDisplay DisplayFrequency(const FrequencyTable &t, DisplayMode display, 
         }
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    for (const auto &row : t.cells) {
+    for (std::size_t r = 0; r < t.cells.size(); ++r) {
+        const std::vector<double> &row = t.cells[r];
         const double rs = rowSum(row);
         QStringList texts;
         std::vector<double> values;
@@ -363,11 +377,15 @@ FrequencyDisplay DisplayFrequency(const FrequencyTable &t, DisplayMode display, 
             }
             if (display == DisplayMode::Count) {
                 values.push_back(v);
-                // A cell nothing was counted in stays blank ("Percentage of words" shows 0).
+                // A cell no coding touched stays blank; one whose codings hold no words shows 0
+                // ("Percentage of words" shows 0 either way).
+                const bool touched = r < t.touched.size() && std::size_t(g) < t.touched[r].size()
+                                         ? t.touched[r][std::size_t(g)] != 0
+                                         : v != 0;
                 if (t.count == CountMode::WordPercent)
                     texts.append(locale.toString(v, 'f', 1));
                 else
-                    texts.append(v == 0 ? QString() : locale.toString(v, 'f', 0));
+                    texts.append(touched ? locale.toString(v, 'f', 0) : QString());
             } else {
                 const double p = base != 0 ? v / base * 100.0 : 0.0;
                 values.push_back(p);

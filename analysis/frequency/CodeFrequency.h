@@ -73,7 +73,10 @@ struct FrequencyTable {
     std::vector<int> codeIndex;             // each row's index in the request's code list
     std::vector<FrequencyGroup> groups;     // columns in order of first meeting (empty ones removed)
     std::vector<std::vector<double>> cells; // [row][column]
-    std::vector<FrequencyCase> cases;       // the cases of the kept columns, in walk order
+    // [row][column]: some coding of the row's code was counted in the column, were it of no
+    // words (a cell no coding touched is shown blank; one of zero words shows 0).
+    std::vector<std::vector<char>> touched;
+    std::vector<FrequencyCase> cases; // the cases of the kept columns, in walk order
     CountMode count = CountMode::Frequency;
     bool byCase = false;
     int recordCount = 0; // cases walked
@@ -105,6 +108,7 @@ class FrequencyTabulator
     QHash<QString, int> m_groupIndex;
     FrequencyTable m_table;
     std::vector<double> m_caseValues;
+    std::vector<char> m_caseTouched;
     FrequencyCase *m_case = nullptr;
     int m_currentRec = -1;
 };

@@ -172,6 +172,48 @@ TEST(CodeFrequencyDisplay, PercentagesOfRowColumnTotalAndCategory)
     EXPECT_EQ(DisplayModeNames(CountMode::Frequency).size(), 4);
 }
 
+// Word count: a code whose codings in a column hold no words (punctuation, blanks) shows 0 there;
+// a cell no coding touched stays blank. The other counts never meet a touched 0.
+TEST(CodeFrequencyDisplay, ACodingOfNoWordsShowsZeroAndAnUntouchedCellStaysBlank)
+{
+    auto docs = smallProject();
+    // Case 3 (group 2) gets a second document with a coding of B that covers no word.
+    docs.insert(docs.begin() + 4, {doc(3, {"B"}, 0, 6, 1), "2"});
+    struct Case {
+        CountMode mode;
+        bool byCase;
+        QStringList rowB; // shown columns: group 1, group 2 (by case: cases 1 to 4)
+    };
+    const Case cases[] = {
+        {CountMode::WordCount, false, {"2", "0"}},
+        {CountMode::WordCount, true, {"", "2", "0", ""}},
+        {CountMode::Frequency, false, {"2", "1"}},
+        {CountMode::Occurrence, true, {"", "1", "1", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.mode) * 10 + c.byCase);
+        const FrequencyTable t = tabulate(c.mode, docs, {"A", "B", "C"}, c.byCase);
+        const FrequencyDisplay d = DisplayFrequency(t, DisplayMode::Count, 1);
+        const int b = int(t.codes.indexOf(QStringLiteral("B")));
+        ASSERT_GE(b, 0);
+        EXPECT_EQ(d.texts[std::size_t(b)], c.rowB);
+        // By case, C (never coded) keeps its row, every cell blank.
+        if (c.byCase) {
+            EXPECT_EQ(d.texts[2], (QStringList{"", "", "", ""}));
+        }
+    }
+    // The shared table and the percentages read the same numbers: the 0 is a 0.
+    const FrequencyTable words = tabulate(CountMode::WordCount, docs);
+    PublishFrequencyTable(words);
+    EXPECT_EQ(CodeByGroupTable->Get(2, 1), 0); // B in group 2, met first
+    EXPECT_EQ(CodeByGroupTable->Get(2, 2), 2);
+    QStringList column = DisplayFrequency(words, DisplayMode::ColumnPercent, 1).texts[1];
+    for (QString &s : column)
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+    EXPECT_EQ(column, (QStringList{"66.7%", "0.0%"}));
+    ClearFrequencyTable();
+}
+
 TEST(CodeFrequencyShared, KeepsTheOrderOfMeetingAndTheCaseFile)
 {
     const FrequencyTable t = tabulate(CountMode::Frequency, smallProject());

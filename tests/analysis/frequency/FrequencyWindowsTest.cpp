@@ -200,6 +200,82 @@ TEST_F(FrequencyWindows, TabulatesByAVariableAndAddsAStatistic)
     EXPECT_FALSE(dlg->RunBtn->isEnabled());
 }
 
+// Word count by case: a coding that covers only punctuation and a blank counts no word; its cell
+// shows 0, in the window and in the saved table, while cells no coding touched stay blank.
+TEST_F(FrequencyWindows, ACodingOfNoWordsCountsZeroWordsAndShowsIt)
+{
+    // The first case gets a coding of a code it does not hold yet, around ", ".
+    DbfTable &t = DM.Table1;
+    const int f = t.fieldIndex(QStringLiteral("INTERVIEW"));
+    const int rec = 1;
+    t.go(rec);
+    BookmarkDoc doc(t.blob(f));
+    QSet<QString> held;
+    for (const QString &name : doc.bookmarkNames())
+        held.insert(name.section(QLatin1Char(':'), 0, 0));
+    QString code;
+    for (const QString &c : countByCode().keys())
+        if (!held.contains(c)) {
+            code = c;
+            break;
+        }
+    ASSERT_FALSE(code.isEmpty());
+    int at = 0;
+    while (at + 2 <= doc.length() && doc.plainText(at, 2) != QStringLiteral(", "))
+        ++at;
+    ASSERT_LT(at + 2, doc.length());
+    doc.addBookmark(code + QStringLiteral(":46001&None%77"), at, 2);
+    t.edit();
+    t.setBlob(f, doc.bytes());
+    t.post();
+
+    ASSERT_TRUE(main->ExecuteCommand("Codestatistics1"));
+    QCoreApplication::processEvents();
+    TCodeFreqDlg *dlg = CodeFreqDlg;
+    ASSERT_NE(dlg, nullptr);
+    choose(dlg->VarList, QStringLiteral("<cases>"));
+    choose(dlg->CountList, QStringLiteral("Word count"));
+    if (dlg->RunBtn->isEnabled())
+        QTest::mouseClick(dlg->RunBtn, Qt::LeftButton);
+    ASSERT_TRUE(dlg->hasTable());
+    const ResultTable &g = *dlg->grid();
+    int row = -1, column = -1;
+    for (int r = 1; r < g.rows(); ++r)
+        if (g.cell(r, 0) == code)
+            row = r;
+    for (int c = 1; c < g.columns(); ++c)
+        if (g.cell(0, c) == QString::number(rec))
+            column = c;
+    ASSERT_GE(row, 0);
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(g.cell(row, column), QStringLiteral("0"));
+    int blank = 0, words = 0;
+    for (int c = 1; c < g.columns(); ++c) {
+        blank += g.cell(row, c).isEmpty();
+        words += g.cell(row, c).toInt();
+    }
+    EXPECT_GT(blank, 0); // the cases without the code
+    EXPECT_GT(words, 0);
+
+    // The saved table holds the same 0.
+    const QString saved = dir.filePath(QStringLiteral("words.tab"));
+    prompts->fileAnswers = {saved};
+    QTest::mouseClick(dlg->SaveBtn, Qt::LeftButton);
+    const QStringList written = QDir(dir.path()).entryList({QStringLiteral("words.*")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1) << prompts->errors.join(QLatin1Char(' ')).toStdString();
+    const QStringList lines =
+        QString::fromUtf8(testutil::readBytes(dir.filePath(written[0]))).split(QStringLiteral("\r\n"));
+    bool found = false;
+    for (const QString &line : lines) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        if (cells.value(0).trimmed() != code)
+            continue;
+        found = true;
+        EXPECT_EQ(cells.value(column).trimmed(), QStringLiteral("0")) << line.toStdString();
+    }
+    EXPECT_TRUE(found) << lines.join(QLatin1Char('|')).left(300).toStdString();
+}
+
 // The chart, correspondence and heat-map buttons hand the table over to windows installed above
 // this one; without them they stay disabled, and they follow the table's shape.
 TEST_F(FrequencyWindows, HandsTheTableOverToTheWindowsAbove)
