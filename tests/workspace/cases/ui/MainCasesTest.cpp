@@ -394,6 +394,7 @@ TEST_F(MainCases, TheAddCaseWindowRefusesATextLongerThanItsFieldWhole)
         EXPECT_EQ(grid->item(0, 1)->text(), tooLong);
         // The cell of the name is current, with the name as typed.
         EXPECT_EQ(grid->currentRow(), 0);
+        testutil::grabIfAsked(*dlg, "add-case-refused");
         QTest::keyClick(grid, Qt::Key_F2);
         editor = openEditor();
         if (!editor || !dlg->isVisible()) {
