@@ -61,6 +61,15 @@ void checkItem(QListWidget *list, const QString &text)
     ASSERT_EQ(found[0]->checkState(), Qt::Checked);
 }
 
+// On the merge window: cases matched by NAME and INTERVIEW, then "Import coding" checked.
+void matchAndImportCoding(TMergeDlg *w)
+{
+    checkItem(w->DocVar, "INTERVIEW");
+    checkItem(w->MatchVar, "NAME");
+    QTest::mouseClick(w->NextBtn, Qt::LeftButton);
+    QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
+}
+
 constexpr int EveCases = 5;
 // A passage of the first interview as the sample has it and as Eve's copy has it.
 const QString Ours =
@@ -125,6 +134,28 @@ class MergeCommand : public ::testing::Test
         TempFolder.clear();
         UserRights = AllRights;
         QCoreApplication::processEvents();
+    }
+
+    // Merges Eve's codings (matched by NAME and INTERVIEW) through the merge window; the result
+    // window is handed to onResult, which closes it.
+    void mergeEvesCodings(const std::function<void(TMergedHitDlg *)> &onResult)
+    {
+        prompts->fileAnswers = {secondLpj};
+        testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
+            matchAndImportCoding(w);
+            testutil::onNextModal<TMergedHitDlg>(onResult);
+            QTest::mouseClick(w->MergeBtn, Qt::LeftButton);
+        });
+        EXPECT_TRUE(main->ExecuteCommand("Merge2"));
+    }
+
+    // The user types at the start of the document on show and goes to the next case.
+    void typeAndGoToTheNextCase(const char *typed)
+    {
+        main->TheMemo->setFocus();
+        main->TheMemo->setSelection(0, 0);
+        QTest::keyClicks(main->TheMemo, typed);
+        QTest::keyClick(main->TheMemo, Qt::Key_PageDown, Qt::ControlModifier);
     }
 
     // The codings of the open sample project, every case together.
@@ -322,17 +353,7 @@ TEST_F(MergeCommand, TheShownCaseShowsTheMergedDocumentAndAnEditKeepsItsCodings)
         return n;
     };
     ASSERT_EQ(eveIn(main->TheMemo->bookmarkNames()), 0);
-    prompts->fileAnswers = {secondLpj};
-    testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
-        checkItem(w->DocVar, "INTERVIEW");
-        checkItem(w->MatchVar, "NAME");
-        QTest::mouseClick(w->NextBtn, Qt::LeftButton);
-        QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
-        testutil::onNextModal<TMergedHitDlg>(
-            [](TMergedHitDlg *hits) { QTest::mouseClick(hits->CloseBtn, Qt::LeftButton); });
-        QTest::mouseClick(w->MergeBtn, Qt::LeftButton);
-    });
-    EXPECT_TRUE(main->ExecuteCommand("Merge2"));
+    mergeEvesCodings([](TMergedHitDlg *hits) { QTest::mouseClick(hits->CloseBtn, Qt::LeftButton); });
     ASSERT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
     ASSERT_EQ(DM.Table1.recNo(), 2);
     const int f = DM.Table1.fieldIndex("INTERVIEW");
@@ -341,11 +362,7 @@ TEST_F(MergeCommand, TheShownCaseShowsTheMergedDocumentAndAnEditKeepsItsCodings)
     // The editor shows the merged document.
     EXPECT_EQ(eveIn(main->TheMemo->bookmarkNames()), merged);
 
-    // The user types at the start of the document and goes to the next case.
-    main->TheMemo->setFocus();
-    main->TheMemo->setSelection(0, 0);
-    QTest::keyClicks(main->TheMemo, "Zyxw ");
-    QTest::keyClick(main->TheMemo, Qt::Key_PageDown, Qt::ControlModifier);
+    typeAndGoToTheNextCase("Zyxw ");
     ASSERT_NE(DM.Table1.recNo(), 2); // the next case of the list
     const BookmarkDoc saved(DM.Table1.memoAt(DM.Table1.recordData(2), 2, f));
     EXPECT_TRUE(saved.plainText().contains("Zyxw ")) << saved.plainText().left(40).toStdString();
@@ -361,41 +378,28 @@ TEST_F(MergeCommand, AfterTheResultWindowTheCaseLastShownStaysAndTakesTheTyping)
     main->ReadRecord(false);
     ASSERT_EQ(main->Document().shownRecord(), 4);
     int rowCase = 0;
-    prompts->fileAnswers = {secondLpj};
-    testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
-        checkItem(w->DocVar, "INTERVIEW");
-        checkItem(w->MatchVar, "NAME");
-        QTest::mouseClick(w->NextBtn, Qt::LeftButton);
-        QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
-        testutil::onNextModal<TMergedHitDlg>([&](TMergedHitDlg *hits) {
-            QTableView *found = hits->FoundGrid;
-            hits->PageControl->setCurrentIndex(0);
-            // The first row of the added codings that lies in another case than 4.
-            for (int row = 1; row < found->model()->rowCount() && rowCase == 0; ++row) {
-                const int rec = TMergedHitDlg::CellText(found, row, 8).section('\t', 0, 0).toInt();
-                if (rec == 4 || rec == 0)
-                    continue;
-                found->scrollTo(found->model()->index(row, 1));
-                QTest::mouseClick(found->viewport(), Qt::LeftButton, {},
-                                  found->visualRect(found->model()->index(row, 1)).center());
-                rowCase = rec;
-            }
-            EXPECT_EQ(DM.Table1.recNo(), rowCase);
-            QTest::mouseClick(hits->CloseBtn, Qt::LeftButton);
-        });
-        QTest::mouseClick(w->MergeBtn, Qt::LeftButton);
+    mergeEvesCodings([&](TMergedHitDlg *hits) {
+        QTableView *found = hits->FoundGrid;
+        hits->PageControl->setCurrentIndex(0);
+        // The first row of the added codings that lies in another case than 4.
+        for (int row = 1; row < found->model()->rowCount() && rowCase == 0; ++row) {
+            const int rec = TMergedHitDlg::CellText(found, row, 8).section('\t', 0, 0).toInt();
+            if (rec == 4 || rec == 0)
+                continue;
+            found->scrollTo(found->model()->index(row, 1));
+            QTest::mouseClick(found->viewport(), Qt::LeftButton, {},
+                              found->visualRect(found->model()->index(row, 1)).center());
+            rowCase = rec;
+        }
+        EXPECT_EQ(DM.Table1.recNo(), rowCase);
+        QTest::mouseClick(hits->CloseBtn, Qt::LeftButton);
     });
-    EXPECT_TRUE(main->ExecuteCommand("Merge2"));
     ASSERT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
     ASSERT_GT(rowCase, 0);
     EXPECT_EQ(DM.Table1.recNo(), rowCase);
     EXPECT_EQ(main->Document().shownRecord(), rowCase);
 
-    // The user types at the start of the document on show and goes to the next case.
-    main->TheMemo->setFocus();
-    main->TheMemo->setSelection(0, 0);
-    QTest::keyClicks(main->TheMemo, "Zyxw ");
-    QTest::keyClick(main->TheMemo, Qt::Key_PageDown, Qt::ControlModifier);
+    typeAndGoToTheNextCase("Zyxw ");
     const int f = DM.Table1.fieldIndex("INTERVIEW");
     const auto text = [f](int rec) {
         return BookmarkDoc(DM.Table1.memoAt(DM.Table1.recordData(rec), rec, f)).plainText();
@@ -414,10 +418,7 @@ TEST_F(MergeCommand, ItselfAndACancelChangeNothing)
 
     prompts->fileAnswers = {secondLpj};
     testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
-        checkItem(w->DocVar, "INTERVIEW");
-        checkItem(w->MatchVar, "NAME");
-        QTest::mouseClick(w->NextBtn, Qt::LeftButton);
-        QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
+        matchAndImportCoding(w);
         EXPECT_TRUE(w->MergeBtn->isEnabled());
         QTest::mouseClick(w->CancelBtn, Qt::LeftButton);
     });
@@ -441,10 +442,7 @@ TEST_F(MergeCommand, AFailureMidwayPutsTheProjectBackAndSaysSo)
     });
     prompts->fileAnswers = {secondLpj};
     testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
-        checkItem(w->DocVar, "INTERVIEW");
-        checkItem(w->MatchVar, "NAME");
-        QTest::mouseClick(w->NextBtn, Qt::LeftButton);
-        QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
+        matchAndImportCoding(w);
         QTest::mouseClick(w->MergeBtn, Qt::LeftButton);
     });
     EXPECT_TRUE(main->ExecuteCommand("Merge2"));
@@ -501,10 +499,7 @@ TEST_F(MergeCommand, AFullDiskLeavesTheProjectAsItWasAndSaysSo)
         prompts->messages.clear();
         prompts->fileAnswers = {secondLpj};
         testutil::onNextModal<TMergeDlg>([&](TMergeDlg *w) {
-            checkItem(w->DocVar, "INTERVIEW");
-            checkItem(w->MatchVar, "NAME");
-            QTest::mouseClick(w->NextBtn, Qt::LeftButton);
-            QTest::mouseClick(w->ImportCoding, Qt::LeftButton, {}, QPoint(8, w->ImportCoding->height() / 2));
+            matchAndImportCoding(w);
             if (QByteArray(f.at).isEmpty())
                 disk.fill();
             QTest::mouseClick(w->MergeBtn, Qt::LeftButton);
