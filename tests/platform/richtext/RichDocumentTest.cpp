@@ -2,17 +2,21 @@
 // saving keeps what the editor does not show.
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/ParagraphBorders.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfWriter.h"
 
 #include "RichTextTestUtil.h"
 #include "support/GrabUtil.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
@@ -538,4 +542,96 @@ TEST(RichDocumentTest, AnyOtherChangeSinceTheLastSaveWritesTheWholeDocument)
         // And a save with no change since gives the same bytes again.
         EXPECT_EQ(d.saveRtf(), saved);
     }
+}
+
+// Borders read from RTF are shown around their paragraphs' text: the room they take is added to
+// the margins, the positions stay those of BookmarkDoc, and saving writes the same borders and
+// indents again (four equal sides as \box), which the scanner reads back.
+TEST(RichDocumentTest, ParagraphBordersSurviveLoadAndSaveWithoutTakingPositions)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+        "\\pard\\li720\\sb120\\box\\brdrdb\\brdrw15\\brdrcf1\\brsp60 {\\*\\bkmkstart c}boxed "
+        "text{\\*\\bkmkend c}\\par"
+        "\\pard\\brdrt\\brdrs\\brdrb\\brdrdot\\brdrw30 lines\\par\\pard plain}";
+    RichDocument d;
+    d.loadRtf(rtf);
+    EXPECT_EQ(d.positionText(), BookmarkDoc(rtf).positionText());
+    const QTextBlock first = d.textDocument()->firstBlock();
+    const ParagraphBorders box = BordersOf(first.blockFormat());
+    for (const ParagraphBorder &b : box.sides)
+        EXPECT_EQ(b, (ParagraphBorder{RtfBorder::Double, 15, 60, QColor(255, 0, 0)}));
+    // Left: the indent (720 twips = 48 px), then three lines of one pixel and 60 twips of space.
+    EXPECT_NEAR(first.blockFormat().leftMargin(), 48 + 3 + 4, 0.01);
+    EXPECT_NEAR(OwnMargins(first.blockFormat()).left(), 48, 0.01);
+    EXPECT_NEAR(OwnMargins(first.blockFormat()).top(), 8, 0.01);
+    const ParagraphBorders lines = BordersOf(first.next().blockFormat());
+    EXPECT_EQ(lines.sides[RtfBorders::Top].style, RtfBorder::Single);
+    EXPECT_EQ(lines.sides[RtfBorders::Bottom], (ParagraphBorder{RtfBorder::Dotted, 30, 0, QColor()}));
+    EXPECT_EQ(lines.sides[RtfBorders::Left].style, RtfBorder::None);
+    EXPECT_FALSE(BordersOf(d.textDocument()->lastBlock().blockFormat()).any());
+
+    const QByteArray saved = d.saveWholeRtf();
+    EXPECT_TRUE(saved.contains("\\li720\\sb120\\box\\brdrdb\\brdrw15\\brdrcf1\\brsp60"))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\\brdrt\\brdrs\\brdrb\\brdrdot\\brdrw30")) << saved.toStdString();
+    const RtfScan again = RtfScanner::scan(saved, RtfScanner::Formatting);
+    const RtfScan read = RtfScanner::scan(rtf, RtfScanner::Formatting);
+    ASSERT_EQ(again.paragraphs.size(), read.paragraphs.size());
+    for (std::size_t i = 0; i < read.paragraphs.size(); ++i) {
+        EXPECT_EQ(again.borderSets[std::size_t(again.paragraphs[i].borders)],
+                  read.borderSets[std::size_t(read.paragraphs[i].borders)])
+            << i;
+        EXPECT_EQ(again.paragraphs[i].leftIndent, read.paragraphs[i].leftIndent) << i;
+    }
+    EXPECT_EQ(BookmarkDoc(saved).bookmarkText(QStringLiteral("c")), QStringLiteral("boxed text"));
+
+    // Taken off (one undo step), the margins are the paragraph's own again; undo brings them back.
+    QTextCursor c(first);
+    QTextBlockFormat f = first.blockFormat();
+    SetBorders(f, {});
+    c.setBlockFormat(f);
+    EXPECT_FALSE(BordersOf(d.textDocument()->firstBlock().blockFormat()).any());
+    EXPECT_NEAR(d.textDocument()->firstBlock().blockFormat().leftMargin(), 48, 0.01);
+    EXPECT_FALSE(d.saveWholeRtf().contains("\\box"));
+    d.textDocument()->undo();
+    EXPECT_EQ(BordersOf(d.textDocument()->firstBlock().blockFormat()), box);
+}
+
+// The editor draws the borders where the text's box is: a red double box round the second
+// paragraph, nothing across the first and the third.
+TEST(RichDocumentTest, TheEditorDrawsTheBordersRoundTheirParagraph)
+{
+    RichEditor e;
+    e.resize(400, 200);
+    e.loadRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+        "\\pard plain text\\par"
+        "\\pard\\li300\\ri300\\box\\brdrdb\\brdrw30\\brdrcf1\\brsp100 boxed text\\par\\pard plain text}");
+    e.show();
+    QApplication::processEvents();
+    const QImage shot = e.viewport()->grab().toImage();
+    const QTextBlock boxed = e.document()->firstBlock().next();
+    const auto rectOf = [&](const QTextBlock &b) {
+        return e.document()->documentLayout()->blockBoundingRect(b);
+    };
+    const QRectF line = boxed.layout()->lineAt(0).rect().translated(rectOf(boxed).topLeft());
+    const auto red = [&](double x, double y) {
+        const QColor c = shot.pixelColor(int(x), int(y));
+        return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    };
+    // Each side: two lines of 2 px with a gap of 2 px, 100 twips (6.7 px) from the text.
+    const double y = line.center().y(), x = line.center().x();
+    EXPECT_TRUE(red(line.left() - 6.7 - 1, y));  // the inner left line
+    EXPECT_FALSE(red(line.left() - 6.7 - 3, y)); // the gap
+    EXPECT_TRUE(red(line.left() - 6.7 - 5, y));  // the outer left line
+    EXPECT_TRUE(red(line.right() + 6.7 + 1, y));
+    EXPECT_TRUE(red(x, line.top() - 6.7 - 1));
+    EXPECT_TRUE(red(x, line.top() - 6.7 - 5));
+    EXPECT_TRUE(red(x, line.bottom() + 6.7 + 1));
+    EXPECT_FALSE(red(line.left() + 2, y)); // not over the text
+    for (const QTextBlock &plain : {boxed.previous(), boxed.next()})
+        for (int px = 0; px < shot.width(); ++px)
+            ASSERT_FALSE(red(px, rectOf(plain).center().y())) << px;
+    testutil::grabIfAsked(e, QStringLiteral("editor-borders"));
 }
