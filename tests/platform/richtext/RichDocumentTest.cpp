@@ -2,6 +2,7 @@
 // saving keeps what the editor does not show.
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/DocumentPrint.h"
 #include "platform/richtext/ParagraphBorders.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfWriter.h"
@@ -12,7 +13,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextFrame>
@@ -634,4 +639,48 @@ TEST(RichDocumentTest, TheEditorDrawsTheBordersRoundTheirParagraph)
         for (int px = 0; px < shot.width(); ++px)
             ASSERT_FALSE(red(px, rectOf(plain).center().y())) << px;
     testutil::grabIfAsked(e, QStringLiteral("editor-borders"));
+}
+
+// The print draws the borders too: a document with a red box printed to PDF shows red where the
+// box stands round its paragraph and nowhere else (read back as a picture by pdftoppm).
+TEST(RichDocumentTest, PrintedPagesCarryTheBorders)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir dir;
+    RichDocument d;
+    d.loadRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+        "\\pard before\\par\\pard\\box\\brdrs\\brdrw40\\brdrcf1\\brsp80 boxed text\\par\\pard after\\par}");
+    const QString pdf = dir.filePath(QStringLiteral("doc.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(72);
+        PrintDocument(*d.textDocument(), writer);
+    }
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {"-r", "50", "-png", "-singlefile", pdf, dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    // The box's red rows and columns: a frame, top and bottom lines wider than they are high.
+    int top = page.height(), bottom = -1, left = page.width(), right = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 100 && c.blue() < 100) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    ASSERT_GE(bottom, 0) << "no border printed";
+    EXPECT_GT(right - left, page.width() / 2);   // across the text's width
+    EXPECT_LT(bottom - top, page.height() / 10); // round one paragraph
+    EXPECT_GT(left, page.width() / 20);          // inside the page's margin
+    EXPECT_LT(top, page.height() / 4);           // near the top of the first page
+    const QColor middle = page.pixelColor((left + right) / 2, (top + bottom) / 2);
+    EXPECT_FALSE(middle.red() > 200 && middle.green() < 100) << "the inside is not filled";
 }
