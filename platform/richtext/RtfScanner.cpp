@@ -1415,7 +1415,8 @@ class Scanner
     }
 
     // ---- control words
-    int control(int i);
+    // In line in the scanning loop, as it was before the border words made the loop larger.
+    [[gnu::always_inline]] int control(int i);
     void consumeSkip(int end)
     {
         --m_skip;
@@ -2365,7 +2366,7 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
     }
 }
 
-int Scanner::control(int i)
+inline int Scanner::control(int i)
 {
     if (i + 1 >= m_n) {
         problem(QStringLiteral("The document ends inside a control word."));

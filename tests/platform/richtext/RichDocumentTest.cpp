@@ -591,14 +591,16 @@ TEST(RichDocumentTest, ParagraphBordersSurviveLoadAndSaveWithoutTakingPositions)
     }
     EXPECT_EQ(BookmarkDoc(saved).bookmarkText(QStringLiteral("c")), QStringLiteral("boxed text"));
 
-    // Taken off (one undo step), the margins are the paragraph's own again; undo brings them back.
+    // Taken off (one undo step), the margins are the paragraph's own again, and the next save
+    // (after one that it might have built on) has no border; undo brings them back.
+    ASSERT_TRUE(d.saveRtf().contains("\\box"));
     QTextCursor c(first);
     QTextBlockFormat f = first.blockFormat();
     SetBorders(f, {});
     c.setBlockFormat(f);
     EXPECT_FALSE(BordersOf(d.textDocument()->firstBlock().blockFormat()).any());
     EXPECT_NEAR(d.textDocument()->firstBlock().blockFormat().leftMargin(), 48, 0.01);
-    EXPECT_FALSE(d.saveWholeRtf().contains("\\box"));
+    EXPECT_FALSE(d.saveRtf().contains("\\box"));
     d.textDocument()->undo();
     EXPECT_EQ(BordersOf(d.textDocument()->firstBlock().blockFormat()), box);
 }
