@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (o.pos < 0 || o.pos > n || o.bytes.isEmpty() || o.bytes.front() != '{' || o.bytes.back() != '}')
             std::abort();
     for (const RtfParaFormat &p : s.paragraphs)
-        if (p.tabs < 0 || p.tabs >= int(s.tabLists.size()) || s.tabLists[std::size_t(p.tabs)].size() > 64)
+        if (p.tabs < 0 || p.tabs >= int(s.tabLists.size()) || s.tabLists[std::size_t(p.tabs)].size() > 64 ||
+            p.borders < 0 || p.borders >= int(s.borderSets.size()))
             std::abort();
     for (int i = 0; i < n; ++i)
         if (s.itemBegin[i] > s.itemEnd[i] || s.itemEnd[i] > bytes.size() ||

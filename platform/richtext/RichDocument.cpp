@@ -1,5 +1,6 @@
 #include "platform/richtext/RichDocument.h"
 
+#include "platform/richtext/ParagraphBorders.h"
 #include "platform/richtext/RtfWriter.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -247,6 +248,16 @@ QTextBlockFormat toBlockFormat(const RtfScan &scan, const RtfParaFormat &p)
         bf.setProperty(ListOverrideProperty, p.listOverride);
         bf.setProperty(ListLevelProperty, p.listLevel);
     }
+    if (p.borders > 0 && p.borders < int(scan.borderSets.size())) {
+        ParagraphBorders borders;
+        const RtfBorders &read = scan.borderSets[std::size_t(p.borders)];
+        for (std::size_t i = 0; i < read.sides.size(); ++i) {
+            const RtfBorder &r = read.sides[i];
+            borders.sides[i] = {r.style, r.width, r.space, toColor(scan.colors, r.color)};
+        }
+        if (borders.any())
+            SetBorders(bf, borders);
+    }
     return bf;
 }
 
@@ -255,16 +266,26 @@ int twipsProperty(const QTextBlockFormat &bf, int property, double pixels)
     return bf.hasProperty(property) ? bf.intProperty(property) : int(pixels * TwipsPerPixel + 0.5);
 }
 
-RtfParaFormat toParaFormat(const QTextBlockFormat &bf, std::vector<RtfTabStop> &tabs)
+// The paragraph format of a block; its borders' colours are given as the writer's colour numbers.
+RtfParaFormat toParaFormat(const QTextBlockFormat &bf, std::vector<RtfTabStop> &tabs, RtfBorders &borders,
+                           RtfWriter &w)
 {
     RtfParaFormat p;
     const Qt::Alignment a = bf.alignment();
     p.align = (a & Qt::AlignHCenter) ? 'c' : (a & Qt::AlignRight) ? 'r' : (a & Qt::AlignJustify) ? 'j' : 'l';
-    p.leftIndent = twipsProperty(bf, QTextFormat::UserProperty + 80, bf.leftMargin());
-    p.rightIndent = twipsProperty(bf, QTextFormat::UserProperty + 81, bf.rightMargin());
+    // The margins less the room of the borders, which the borders' words give again.
+    const QMarginsF own = OwnMargins(bf);
+    p.leftIndent = twipsProperty(bf, QTextFormat::UserProperty + 80, own.left());
+    p.rightIndent = twipsProperty(bf, QTextFormat::UserProperty + 81, own.right());
     p.firstIndent = twipsProperty(bf, QTextFormat::UserProperty + 82, bf.textIndent());
-    p.spaceBefore = twipsProperty(bf, QTextFormat::UserProperty + 83, bf.topMargin());
-    p.spaceAfter = twipsProperty(bf, QTextFormat::UserProperty + 84, bf.bottomMargin());
+    p.spaceBefore = twipsProperty(bf, QTextFormat::UserProperty + 83, own.top());
+    p.spaceAfter = twipsProperty(bf, QTextFormat::UserProperty + 84, own.bottom());
+    const ParagraphBorders shown = BordersOf(bf);
+    for (std::size_t i = 0; i < shown.sides.size(); ++i) {
+        const ParagraphBorder &s = shown.sides[i];
+        const int color = s.color.isValid() ? w.color(s.color.red(), s.color.green(), s.color.blue()) : 0;
+        borders.sides[i] = {s.style, s.widthTwips, color, s.spaceTwips};
+    }
     p.listOverride = bf.intProperty(ListOverrideProperty);
     p.listLevel = bf.intProperty(ListLevelProperty);
     tabs.clear();
@@ -850,6 +871,7 @@ QByteArray RichDocument::writeRtf(bool remember) const
         bool inList = false; // a paragraph of a QTextList
         RtfParaFormat para;
         std::vector<RtfTabStop> tabs;
+        RtfBorders borders;
         QByteArray oldList;
     };
     std::vector<BlockWrite> blockFormats;
@@ -861,12 +883,12 @@ QByteArray RichDocument::writeRtf(bool remember) const
         if (!bw.seen) {
             const QTextBlockFormat bf = b.blockFormat();
             bw.seen = true;
-            bw.para = toParaFormat(bf, bw.tabs);
+            bw.para = toParaFormat(bf, bw.tabs, bw.borders, w);
             bw.oldList = bf.property(OldListProperty).toByteArray();
             bw.inList = b.textList() != nullptr;
         }
         bw.para.inTable = inTable;
-        w.paragraph(bw.para, bw.tabs);
+        w.paragraph(bw.para, bw.tabs, bw.borders);
         if (!bw.oldList.isEmpty())
             w.raw(bw.oldList);
         else if (bw.inList && bw.para.listOverride == 0)

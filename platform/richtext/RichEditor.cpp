@@ -1,12 +1,15 @@
 #include "platform/richtext/RichEditor.h"
 
 #include "platform/richtext/MarkRuns.h"
+#include "platform/richtext/ParagraphBorders.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -404,6 +407,17 @@ void RichEditor::queueOverlay()
         if (m_overlayQueued)
             refreshOverlay();
     });
+}
+
+void RichEditor::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    QPainter p(viewport());
+    // The document's place in the viewport, as QTextEdit draws it.
+    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    p.translate(offset);
+    PaintParagraphBorders(p, *document(), QRectF(event->rect()).translated(-offset),
+                          palette().color(QPalette::Text));
 }
 
 void RichEditor::resizeEvent(QResizeEvent *event)

@@ -157,6 +157,8 @@ class RichEditor : public QTextEdit
     QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The text, then the paragraphs' borders over it.
+    void paintEvent(QPaintEvent *event) override;
 
   private:
     // The guard over the editor's selection, which is left over the same text.

@@ -293,6 +293,21 @@ enum class Kw : std::uint8_t {
     Itap,
     Ls,
     Ilvl,
+    // paragraph borders: the sides in this order, then what the words after them set
+    Brdrt,
+    Brdrl,
+    Brdrb,
+    Brdrr,
+    Box,
+    OtherBorder,
+    Brdrs,
+    Brdrdb,
+    Brdrth,
+    Brdrdot,
+    BrdrNone,
+    Brdrw,
+    Brdrcf,
+    Brsp,
     // tables
     Trowd,
     Cellx,
@@ -472,6 +487,43 @@ constexpr KwName KwNames[] = {
     {"ansicpg", Kw::Ansicpg},
     {"ls", Kw::Ls},
     {"ilvl", Kw::Ilvl},
+    {"brdrt", Kw::Brdrt},
+    {"brdrl", Kw::Brdrl},
+    {"brdrb", Kw::Brdrb},
+    {"brdrr", Kw::Brdrr},
+    {"box", Kw::Box},
+    {"brdrbtw", Kw::OtherBorder},
+    {"brdrbar", Kw::OtherBorder},
+    {"chbrdr", Kw::OtherBorder},
+    {"clbrdrt", Kw::OtherBorder},
+    {"clbrdrl", Kw::OtherBorder},
+    {"clbrdrb", Kw::OtherBorder},
+    {"clbrdrr", Kw::OtherBorder},
+    {"trbrdrt", Kw::OtherBorder},
+    {"trbrdrl", Kw::OtherBorder},
+    {"trbrdrb", Kw::OtherBorder},
+    {"trbrdrr", Kw::OtherBorder},
+    {"trbrdrh", Kw::OtherBorder},
+    {"trbrdrv", Kw::OtherBorder},
+    {"pgbrdrt", Kw::OtherBorder},
+    {"pgbrdrl", Kw::OtherBorder},
+    {"pgbrdrb", Kw::OtherBorder},
+    {"pgbrdrr", Kw::OtherBorder},
+    {"brdrs", Kw::Brdrs},
+    {"brdrhair", Kw::Brdrs},
+    {"brdrdb", Kw::Brdrdb},
+    {"brdrtriple", Kw::Brdrdb},
+    {"brdrth", Kw::Brdrth},
+    {"brdrdot", Kw::Brdrdot},
+    {"brdrdash", Kw::Brdrdot},
+    {"brdrdashsm", Kw::Brdrdot},
+    {"brdrdashd", Kw::Brdrdot},
+    {"brdrdashdd", Kw::Brdrdot},
+    {"brdrnone", Kw::BrdrNone},
+    {"brdrnil", Kw::BrdrNone},
+    {"brdrw", Kw::Brdrw},
+    {"brdrcf", Kw::Brdrcf},
+    {"brsp", Kw::Brsp},
     {"pard", Kw::Pard},
     {"ql", Kw::Ql},
     {"qc", Kw::Qc},
@@ -1078,6 +1130,7 @@ class Scanner
     void newParagraph()
     {
         m_openTabs = -1;
+        m_openBorders = -1;
         m_starts.push_back(pos());
         if (m_formatting)
             m_out.paragraphs.push_back(top().para);
@@ -1349,6 +1402,7 @@ class Scanner
         g.destRoot = false;
         g.fieldOwner = g.keep = g.instruction = g.oldList = false;
         m_openTabs = -1;
+        m_openBorders = -1;
     }
 
     void closeGroup(int end);
@@ -1361,7 +1415,8 @@ class Scanner
     }
 
     // ---- control words
-    int control(int i);
+    // In line in the scanning loop, as it was before the border words made the loop larger.
+    [[gnu::always_inline]] int control(int i);
     void consumeSkip(int end)
     {
         --m_skip;
@@ -1373,6 +1428,26 @@ class Scanner
         if (m_out.problems.size() < 20 && !m_out.problems.contains(what))
             m_out.problems.append(what);
     }
+    // A border word changes the sides m_borderSide names in the paragraph's own set of borders
+    // (one that no other paragraph or group shares, made as tab-stop lists are).
+    template <typename Change> void changeBorders(RtfParaFormat &pa, Change change)
+    {
+        if (!m_formatting || m_borderSide < 0)
+            return;
+        if (pa.borders == 0 || pa.borders != m_openBorders ||
+            m_openBorders != int(m_out.borderSets.size()) - 1) {
+            m_out.borderSets.push_back(m_out.borderSets[std::size_t(pa.borders)]);
+            pa.borders = m_openBorders = int(m_out.borderSets.size()) - 1;
+        }
+        RtfBorders &set = m_out.borderSets.back();
+        if (m_borderSide == 4) {
+            for (RtfBorder &s : set.sides)
+                change(s);
+        } else {
+            change(set.sides[std::size_t(m_borderSide)]);
+        }
+    }
+
     void controlWord(Kw kw, bool hasParam, int param, int b, int e);
     void finish();
     void destinationText(char16_t ch, int b, int e);
@@ -1425,7 +1500,9 @@ class Scanner
     const CodePage *m_lastPage = nullptr;
     std::unordered_map<std::uint32_t, char16_t> m_pairs;
     std::unordered_map<int, iconv_t> m_pairConverters;
-    int m_openTabs = -1; // the tab list the current \tx words are still adding to
+    int m_openTabs = -1;    // the tab list the current \tx words are still adding to
+    int m_openBorders = -1; // the border set the current border words are still changing
+    int m_borderSide = -1;  // the side the border words are of: Top, Left, Bottom, Right, 4 all, -1 none
 
     // tables
     bool m_inTable = false;
@@ -1735,6 +1812,7 @@ void Scanner::closeGroup(int end)
     m_skip = 0;
     m_fmtDirty = true;
     m_openTabs = -1;
+    m_openBorders = -1;
     if (g.fieldOwner && g.field >= 0 && g.field < int(m_out.fields.size()))
         m_out.fields[std::size_t(g.field)].end = pos();
     if (!g.destRoot || g.dest == m_stack.back().dest)
@@ -1865,6 +1943,7 @@ int Scanner::markGroup(int i, const CodePage *known)
     m_skip = 0;
     m_fmtDirty = true;
     m_openTabs = -1;
+    m_openBorders = -1;
     m_ignorable = false;
     if (parent.para.inTable && !m_inTable)
         startTable(i);
@@ -2170,6 +2249,7 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
         const RtfParaFormat fresh;
         pa = fresh;
         g.intblAt = -1;
+        m_borderSide = -1;
         break;
     }
     case Kw::Ql:
@@ -2235,6 +2315,41 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
     case Kw::Ilvl:
         pa.listLevel = std::clamp(param, 0, 8);
         break;
+    case Kw::Brdrt:
+    case Kw::Brdrl:
+    case Kw::Brdrb:
+    case Kw::Brdrr:
+    case Kw::Box:
+        // The border words that follow are of this side (or, after \box, of all four).
+        m_borderSide = int(kw) - int(Kw::Brdrt);
+        break;
+    case Kw::OtherBorder:
+        m_borderSide = -1; // a border of a table, a cell, a page or characters: not the paragraph's
+        break;
+    case Kw::Brdrs:
+        changeBorders(pa, [](RtfBorder &s) { s.style = RtfBorder::Single; });
+        break;
+    case Kw::Brdrdb:
+        changeBorders(pa, [](RtfBorder &s) { s.style = RtfBorder::Double; });
+        break;
+    case Kw::Brdrth:
+        changeBorders(pa, [](RtfBorder &s) { s.style = RtfBorder::Thick; });
+        break;
+    case Kw::Brdrdot:
+        changeBorders(pa, [](RtfBorder &s) { s.style = RtfBorder::Dotted; });
+        break;
+    case Kw::BrdrNone:
+        changeBorders(pa, [](RtfBorder &s) { s.style = RtfBorder::None; });
+        break;
+    case Kw::Brdrw:
+        changeBorders(pa, [v = std::clamp(param, 0, 255)](RtfBorder &s) { s.width = v; });
+        break;
+    case Kw::Brdrcf:
+        changeBorders(pa, [v = std::clamp(param, 0, 100000)](RtfBorder &s) { s.color = v; });
+        break;
+    case Kw::Brsp:
+        changeBorders(pa, [v = std::clamp(param, 0, 2000)](RtfBorder &s) { s.space = v; });
+        break;
     case Kw::Itap:
         pa.inTable = param > 0;
         g.intblAt = b;
@@ -2251,7 +2366,7 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
     }
 }
 
-int Scanner::control(int i)
+inline int Scanner::control(int i)
 {
     if (i + 1 >= m_n) {
         problem(QStringLiteral("The document ends inside a control word."));
@@ -2378,6 +2493,7 @@ void Scanner::scanRtf()
     }
     m_starts.push_back(0);
     m_out.tabLists.emplace_back();
+    m_out.borderSets.emplace_back();
     m_stack.reserve(64);
     m_stack.push_back(Group{});
     int i = 0;
@@ -2532,6 +2648,7 @@ void Scanner::scanPlain()
     m_buf.reserve(std::size_t(m_n));
     m_starts.push_back(0);
     m_out.tabLists.emplace_back();
+    m_out.borderSets.emplace_back();
     m_stack.push_back(Group{});
     int i = 0;
     while (i < m_n) {

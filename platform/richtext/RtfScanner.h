@@ -28,6 +28,7 @@
 
 #include "platform/text/AppError.h"
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
@@ -72,6 +73,31 @@ struct RtfTabStop {
     bool operator==(const RtfTabStop &) const = default;
 };
 
+// One side of a paragraph's border: \brdrt, \brdrl, \brdrb, \brdrr (or all four by \box) with
+// their style, \brdrw, \brdrcf and \brsp.
+struct RtfBorder {
+    enum Style : std::uint8_t { None, Single, Double, Thick, Dotted };
+    Style style = None;
+    int width = 0; // \brdrw: of one line, in twips (0: not given)
+    int color = 0; // index in the colour table, 0 = automatic
+    int space = 0; // \brsp: between the line and the text, in twips
+    bool operator==(const RtfBorder &) const = default;
+};
+
+// A paragraph's four borders, top, left, bottom, right.
+struct RtfBorders {
+    enum Side { Top, Left, Bottom, Right };
+    std::array<RtfBorder, 4> sides{};
+    bool any() const
+    {
+        for (const RtfBorder &b : sides)
+            if (b.style != RtfBorder::None)
+                return true;
+        return false;
+    }
+    bool operator==(const RtfBorders &) const = default;
+};
+
 struct RtfParaFormat {
     char align = 'l'; // 'l', 'c', 'r', 'j'
     int leftIndent = 0;
@@ -79,7 +105,8 @@ struct RtfParaFormat {
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
-    int tabs = 0; // index into RtfScan::tabLists (0: no tab stops)
+    int tabs = 0;    // index into RtfScan::tabLists (0: no tab stops)
+    int borders = 0; // index into RtfScan::borderSets (0: no borders)
     bool inTable = false;
     int listOverride = 0;                     // \ls: the list the paragraph belongs to (0: none)
     int listLevel = 0;                        // \ilvl
@@ -160,6 +187,7 @@ struct RtfScan {
     std::vector<RtfFormatRun> runs;                // character formats by position
     std::vector<RtfParaFormat> paragraphs;         // one per paragraphStarts entry
     std::vector<std::vector<RtfTabStop>> tabLists; // tab-stop lists (entry 0 is empty)
+    std::vector<RtfBorders> borderSets;            // paragraph borders (entry 0 has none)
     std::vector<RtfPicture> pictures;
     std::vector<RtfTable> tables;
     std::vector<RtfField> fields;   // in the order they open

@@ -418,7 +418,8 @@ void RtfWriter::closeRun()
     m_formatKnown = false;
 }
 
-void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> &tabs)
+void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> &tabs,
+                          const RtfBorders &borders)
 {
     closeRun();
     m_body.append("\\pard");
@@ -463,8 +464,43 @@ void RtfWriter::paragraph(const RtfParaFormat &f, const std::vector<RtfTabStop> 
         m_body.append("\\tx");
         m_body.appendNumber(t.twips);
     }
+    if (borders.any())
+        paragraphBorders(borders);
     m_body.append(' ');
     m_formatKnown = false; // keep the character format explicit in every paragraph
+}
+
+void RtfWriter::paragraphBorders(const RtfBorders &borders)
+{
+    const auto side = [&](const RtfBorder &b) {
+        static constexpr const char *Styles[] = {"\\brdrnone", "\\brdrs", "\\brdrdb", "\\brdrth",
+                                                 "\\brdrdot"};
+        m_body.append(QByteArrayView(Styles[std::min<std::size_t>(b.style, std::size(Styles) - 1)]));
+        if (b.style == RtfBorder::None)
+            return;
+        const auto num = [&](const char *word, int v) {
+            if (v > 0) {
+                m_body.append(QByteArrayView(word));
+                m_body.appendNumber(v);
+            }
+        };
+        num("\\brdrw", b.width);
+        num("\\brdrcf", b.color);
+        num("\\brsp", b.space);
+    };
+    const auto &s = borders.sides;
+    if (s[0] == s[1] && s[0] == s[2] && s[0] == s[3]) {
+        m_body.append("\\box");
+        side(s[0]);
+        return;
+    }
+    static constexpr const char *Sides[] = {"\\brdrt", "\\brdrl", "\\brdrb", "\\brdrr"};
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i].style == RtfBorder::None)
+            continue;
+        m_body.append(QByteArrayView(Sides[i]));
+        side(s[i]);
+    }
 }
 
 int RtfWriter::charFormatId(const RtfCharFormat &f)

@@ -52,8 +52,10 @@ class RtfWriter
     // Colour-table index of a colour (added on first use); index 0 is the automatic colour.
     int color(int red, int green, int blue);
 
-    // Starts a paragraph with its format (writes \pard and the format words).
-    void paragraph(const RtfParaFormat &format, const std::vector<RtfTabStop> &tabs = {});
+    // Starts a paragraph with its format (writes \pard and the format words). The borders' colours
+    // are this writer's colour numbers (see color()); four equal sides are written as \box.
+    void paragraph(const RtfParaFormat &format, const std::vector<RtfTabStop> &tabs = {},
+                   const RtfBorders &borders = {});
     // Character format of the text that follows; nothing is written when it does not change.
     void charFormat(const RtfCharFormat &format);
     // The number of a character format for the call below (the same for equal formats), so that
@@ -146,6 +148,7 @@ class RtfWriter
     };
     QByteArray fontEntries(std::size_t from) const;
     QByteArray colorEntries(std::size_t from) const;
+    void paragraphBorders(const RtfBorders &borders);
     // Closes the group of a raised or lowered run.
     void closeRun();
 

@@ -308,6 +308,8 @@ std::vector<WindowCase> windowCases()
          make([](TMain &m) -> QWidget * { return new TSpellSettingDlg(&m); })},
         {"ParagraphDlg", "document.html#paragraph",
          make([](TMain &m) -> QWidget * { return new TParagraphDlg(m.TheMemo->textCursor(), &m); })},
+        {"BorderDlg", "document.html#borders",
+         make([](TMain &m) -> QWidget * { return new TBorderDlg(m.TheMemo->textCursor(), &m); })},
         {"TabStopsDlg", "document.html#tabs",
          make([](TMain &m) -> QWidget * { return new TTabStopsDlg(m.TheMemo->textCursor(), &m); })},
         {"BulletsDlg", "document.html#bullets",

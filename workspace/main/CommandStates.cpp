@@ -109,12 +109,9 @@ QHash<QString, CommandState> ComputeCommandStates(const MainViewContext &c)
     enable("TextView1", shown);
     // The dictionary is the program's, with or without a project.
     enable("SpellCheckSetting1", true);
-    for (const char *n : {"Font1", "Paragraph1", "Tabstops1", "Bullets1", "Page1", "Font2", "Paragraph2",
-                          "Tabstops2", "Bullets2", "Page2"})
+    for (const char *n : {"Font1", "Paragraph1", "Border1", "Tabstops1", "Bullets1", "Page1", "Font2",
+                          "Paragraph2", "Border2", "Tabstops2", "Bullets2", "Page2"})
         enable(n, editable && c.rtfDocument);
-    // The editor draws no paragraph borders: "Border..." is shown and stays disabled.
-    for (const char *n : {"Border1", "Border2"})
-        enable(n, false);
     show("Viewcodebar1", p && c.right(5) && c.right(7) && c.rtfDocument);
     show("Viewcodebar2", p && c.right(5) && c.right(7) && c.rtfDocument);
     show("Viewcodepanel1", p && c.right(5) && c.rtfDocument);

@@ -410,3 +410,29 @@ TEST(BookmarkDoc, EndParagraphByRunsAgreesWithTheWalk)
         }
     }
 }
+
+// Adding, renaming and deleting bookmarks in a document with paragraph borders leaves the border
+// words as they were.
+TEST(BookmarkDocTest, PatchesKeepParagraphBorders)
+{
+    const QByteArray original = rttest::fixture("lo_borders.rtf");
+    const auto borders = [](const QByteArray &bytes) {
+        const RtfScan s = RtfScanner::scan(bytes, RtfScanner::Formatting);
+        std::vector<RtfBorders> out;
+        for (const RtfParaFormat &p : s.paragraphs)
+            out.push_back(s.borderSets[std::size_t(p.borders)]);
+        return out;
+    };
+    BookmarkDoc d(original);
+    const int boxed = int(d.positionText().indexOf(QLatin1String("Boxed")));
+    d.addBookmark(QStringLiteral("around"), boxed, 5);
+    d.addBookmark(QStringLiteral("over"), boxed + 2, 30);
+    ASSERT_TRUE(d.renameBookmark(QStringLiteral("Inside"), QStringLiteral("Renamed")));
+    ASSERT_TRUE(d.deleteBookmark(QStringLiteral("over")));
+    EXPECT_EQ(d.bookmarkText(QStringLiteral("around")), QStringLiteral("Boxed"));
+    EXPECT_EQ(d.bookmarkText(QStringLiteral("Renamed")), QStringLiteral("coded words"));
+    EXPECT_EQ(borders(d.bytes()), borders(original));
+    for (const char *word :
+         {"\\box\\brdrs\\brdrw10\\brdrcf6\\brsp57", "\\brdrt\\brdrdb\\brdrw10\\brdrcf2\\brsp113"})
+        EXPECT_TRUE(d.bytes().contains(word)) << word;
+}

@@ -327,6 +327,21 @@ enum class Kw : std::uint8_t {
     Itap,
     Ls,
     Ilvl,
+    // paragraph borders: the sides in this order, then what the words after them set
+    Brdrt,
+    Brdrl,
+    Brdrb,
+    Brdrr,
+    Box,
+    OtherBorder,
+    Brdrs,
+    Brdrdb,
+    Brdrth,
+    Brdrdot,
+    BrdrNone,
+    Brdrw,
+    Brdrcf,
+    Brsp,
     // tables
     Trowd,
     Cellx,
@@ -474,6 +489,43 @@ Kw keyword(std::string_view w)
         KW("ansicpg", Ansicpg)
         KW("ls", Ls)
         KW("ilvl", Ilvl)
+        KW("brdrt", Brdrt)
+        KW("brdrl", Brdrl)
+        KW("brdrb", Brdrb)
+        KW("brdrr", Brdrr)
+        KW("box", Box)
+        KW("brdrbtw", OtherBorder)
+        KW("brdrbar", OtherBorder)
+        KW("chbrdr", OtherBorder)
+        KW("clbrdrt", OtherBorder)
+        KW("clbrdrl", OtherBorder)
+        KW("clbrdrb", OtherBorder)
+        KW("clbrdrr", OtherBorder)
+        KW("trbrdrt", OtherBorder)
+        KW("trbrdrl", OtherBorder)
+        KW("trbrdrb", OtherBorder)
+        KW("trbrdrr", OtherBorder)
+        KW("trbrdrh", OtherBorder)
+        KW("trbrdrv", OtherBorder)
+        KW("pgbrdrt", OtherBorder)
+        KW("pgbrdrl", OtherBorder)
+        KW("pgbrdrb", OtherBorder)
+        KW("pgbrdrr", OtherBorder)
+        KW("brdrs", Brdrs)
+        KW("brdrhair", Brdrs)
+        KW("brdrdb", Brdrdb)
+        KW("brdrtriple", Brdrdb)
+        KW("brdrth", Brdrth)
+        KW("brdrdot", Brdrdot)
+        KW("brdrdash", Brdrdot)
+        KW("brdrdashsm", Brdrdot)
+        KW("brdrdashd", Brdrdot)
+        KW("brdrdashdd", Brdrdot)
+        KW("brdrnone", BrdrNone)
+        KW("brdrnil", BrdrNone)
+        KW("brdrw", Brdrw)
+        KW("brdrcf", Brdrcf)
+        KW("brsp", Brsp)
         KW("pard", Pard)
         KW("ql", Ql)
         KW("qc", Qc)
@@ -780,6 +832,7 @@ class Scanner
     void newParagraph()
     {
         m_openTabs = -1;
+        m_openBorders = -1;
         m_out.paragraphStarts.push_back(pos());
         if (m_formatting)
             m_out.paragraphs.push_back(top().para);
@@ -1048,6 +1101,7 @@ class Scanner
         g.destRoot = false;
         g.fieldOwner = g.keep = g.instruction = g.oldList = false;
         m_openTabs = -1;
+        m_openBorders = -1;
     }
 
     void closeGroup(int end);
@@ -1066,6 +1120,26 @@ class Scanner
         if (m_out.problems.size() < 20 && !m_out.problems.contains(what))
             m_out.problems.append(what);
     }
+    // A border word changes the sides m_borderSide names in the paragraph's own set of borders
+    // (one that no other paragraph or group shares, made as tab-stop lists are).
+    template <typename Change> void changeBorders(RtfParaFormat &pa, Change change)
+    {
+        if (!m_formatting || m_borderSide < 0)
+            return;
+        if (pa.borders == 0 || pa.borders != m_openBorders ||
+            m_openBorders != int(m_out.borderSets.size()) - 1) {
+            m_out.borderSets.push_back(m_out.borderSets[std::size_t(pa.borders)]);
+            pa.borders = m_openBorders = int(m_out.borderSets.size()) - 1;
+        }
+        RtfBorders &set = m_out.borderSets.back();
+        if (m_borderSide == 4) {
+            for (RtfBorder &s : set.sides)
+                change(s);
+        } else {
+            change(set.sides[std::size_t(m_borderSide)]);
+        }
+    }
+
     void controlWord(Kw kw, bool hasParam, int param, int b, int e);
     void finish();
     void destinationText(char16_t ch, int b, int e);
@@ -1114,7 +1188,9 @@ class Scanner
     const CodePage *m_lastPage = nullptr;
     std::unordered_map<std::uint32_t, char16_t> m_pairs;
     std::unordered_map<int, iconv_t> m_pairConverters;
-    int m_openTabs = -1; // the tab list the current \tx words are still adding to
+    int m_openTabs = -1;    // the tab list the current \tx words are still adding to
+    int m_openBorders = -1; // the border set the current border words are still changing
+    int m_borderSide = -1;  // the side the border words are of: Top, Left, Bottom, Right, 4 all, -1 none
 
     // tables
     bool m_inTable = false;
@@ -1400,6 +1476,7 @@ void Scanner::closeGroup(int end)
     m_skip = 0;
     m_fmtDirty = true;
     m_openTabs = -1;
+    m_openBorders = -1;
     if (g.fieldOwner && g.field >= 0 && g.field < int(m_out.fields.size()))
         m_out.fields[std::size_t(g.field)].end = pos();
     if (!g.destRoot || g.dest == m_stack.back().dest)
@@ -1522,6 +1599,7 @@ int Scanner::markGroup(int i)
     m_skip = 0;
     m_fmtDirty = true;
     m_openTabs = -1;
+    m_openBorders = -1;
     m_ignorable = false;
     if (parent.para.inTable && !m_inTable)
         startTable(i);
@@ -1833,6 +1911,7 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
         const RtfParaFormat fresh;
         pa = fresh;
         g.intblAt = -1;
+        m_borderSide = -1;
         break;
     }
     case Kw::Ql:
@@ -1897,6 +1976,41 @@ void Scanner::controlWord(Kw kw, bool hasParam, int param, int b, int e)
         break;
     case Kw::Ilvl:
         pa.listLevel = std::clamp(param, 0, 8);
+        break;
+    case Kw::Brdrt:
+    case Kw::Brdrl:
+    case Kw::Brdrb:
+    case Kw::Brdrr:
+    case Kw::Box:
+        // The border words that follow are of this side (or, after \box, of all four).
+        m_borderSide = int(kw) - int(Kw::Brdrt);
+        break;
+    case Kw::OtherBorder:
+        m_borderSide = -1; // a border of a table, a cell, a page or characters: not the paragraph's
+        break;
+    case Kw::Brdrs:
+        changeBorders(pa, [](RtfBorder &s) { s.style = RtfBorder::Single; });
+        break;
+    case Kw::Brdrdb:
+        changeBorders(pa, [](RtfBorder &s) { s.style = RtfBorder::Double; });
+        break;
+    case Kw::Brdrth:
+        changeBorders(pa, [](RtfBorder &s) { s.style = RtfBorder::Thick; });
+        break;
+    case Kw::Brdrdot:
+        changeBorders(pa, [](RtfBorder &s) { s.style = RtfBorder::Dotted; });
+        break;
+    case Kw::BrdrNone:
+        changeBorders(pa, [](RtfBorder &s) { s.style = RtfBorder::None; });
+        break;
+    case Kw::Brdrw:
+        changeBorders(pa, [v = std::clamp(param, 0, 255)](RtfBorder &s) { s.width = v; });
+        break;
+    case Kw::Brdrcf:
+        changeBorders(pa, [v = std::clamp(param, 0, 100000)](RtfBorder &s) { s.color = v; });
+        break;
+    case Kw::Brsp:
+        changeBorders(pa, [v = std::clamp(param, 0, 2000)](RtfBorder &s) { s.space = v; });
         break;
     case Kw::Itap:
         pa.inTable = param > 0;
@@ -2026,6 +2140,7 @@ void Scanner::scanRtf()
     }
     m_out.paragraphStarts.push_back(0);
     m_out.tabLists.emplace_back();
+    m_out.borderSets.emplace_back();
     m_stack.reserve(64);
     m_stack.push_back(Group{});
     int i = 0;
@@ -2179,6 +2294,7 @@ void Scanner::scanPlain()
     m_buf.reserve(std::size_t(m_n));
     m_out.paragraphStarts.push_back(0);
     m_out.tabLists.emplace_back();
+    m_out.borderSets.emplace_back();
     m_stack.push_back(Group{});
     int i = 0;
     while (i < m_n) {

@@ -2,17 +2,26 @@
 // saving keeps what the editor does not show.
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/DocumentPrint.h"
+#include "platform/richtext/ParagraphBorders.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfWriter.h"
 
 #include "RichTextTestUtil.h"
 #include "support/GrabUtil.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
@@ -538,4 +547,142 @@ TEST(RichDocumentTest, AnyOtherChangeSinceTheLastSaveWritesTheWholeDocument)
         // And a save with no change since gives the same bytes again.
         EXPECT_EQ(d.saveRtf(), saved);
     }
+}
+
+// Borders read from RTF are shown around their paragraphs' text: the room they take is added to
+// the margins, the positions stay those of BookmarkDoc, and saving writes the same borders and
+// indents again (four equal sides as \box), which the scanner reads back.
+TEST(RichDocumentTest, ParagraphBordersSurviveLoadAndSaveWithoutTakingPositions)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+        "\\pard\\li720\\sb120\\box\\brdrdb\\brdrw15\\brdrcf1\\brsp60 {\\*\\bkmkstart c}boxed "
+        "text{\\*\\bkmkend c}\\par"
+        "\\pard\\brdrt\\brdrs\\brdrb\\brdrdot\\brdrw30 lines\\par\\pard plain}";
+    RichDocument d;
+    d.loadRtf(rtf);
+    EXPECT_EQ(d.positionText(), BookmarkDoc(rtf).positionText());
+    const QTextBlock first = d.textDocument()->firstBlock();
+    const ParagraphBorders box = BordersOf(first.blockFormat());
+    for (const ParagraphBorder &b : box.sides)
+        EXPECT_EQ(b, (ParagraphBorder{RtfBorder::Double, 15, 60, QColor(255, 0, 0)}));
+    // Left: the indent (720 twips = 48 px), then three lines of one pixel and 60 twips of space.
+    EXPECT_NEAR(first.blockFormat().leftMargin(), 48 + 3 + 4, 0.01);
+    EXPECT_NEAR(OwnMargins(first.blockFormat()).left(), 48, 0.01);
+    EXPECT_NEAR(OwnMargins(first.blockFormat()).top(), 8, 0.01);
+    const ParagraphBorders lines = BordersOf(first.next().blockFormat());
+    EXPECT_EQ(lines.sides[RtfBorders::Top].style, RtfBorder::Single);
+    EXPECT_EQ(lines.sides[RtfBorders::Bottom], (ParagraphBorder{RtfBorder::Dotted, 30, 0, QColor()}));
+    EXPECT_EQ(lines.sides[RtfBorders::Left].style, RtfBorder::None);
+    EXPECT_FALSE(BordersOf(d.textDocument()->lastBlock().blockFormat()).any());
+
+    const QByteArray saved = d.saveWholeRtf();
+    EXPECT_TRUE(saved.contains("\\li720\\sb120\\box\\brdrdb\\brdrw15\\brdrcf1\\brsp60"))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\\brdrt\\brdrs\\brdrb\\brdrdot\\brdrw30")) << saved.toStdString();
+    const RtfScan again = RtfScanner::scan(saved, RtfScanner::Formatting);
+    const RtfScan read = RtfScanner::scan(rtf, RtfScanner::Formatting);
+    ASSERT_EQ(again.paragraphs.size(), read.paragraphs.size());
+    for (std::size_t i = 0; i < read.paragraphs.size(); ++i) {
+        EXPECT_EQ(again.borderSets[std::size_t(again.paragraphs[i].borders)],
+                  read.borderSets[std::size_t(read.paragraphs[i].borders)])
+            << i;
+        EXPECT_EQ(again.paragraphs[i].leftIndent, read.paragraphs[i].leftIndent) << i;
+    }
+    EXPECT_EQ(BookmarkDoc(saved).bookmarkText(QStringLiteral("c")), QStringLiteral("boxed text"));
+
+    // Taken off (one undo step), the margins are the paragraph's own again, and the next save
+    // (after one that it might have built on) has no border; undo brings them back.
+    ASSERT_TRUE(d.saveRtf().contains("\\box"));
+    QTextCursor c(first);
+    QTextBlockFormat f = first.blockFormat();
+    SetBorders(f, {});
+    c.setBlockFormat(f);
+    EXPECT_FALSE(BordersOf(d.textDocument()->firstBlock().blockFormat()).any());
+    EXPECT_NEAR(d.textDocument()->firstBlock().blockFormat().leftMargin(), 48, 0.01);
+    EXPECT_FALSE(d.saveRtf().contains("\\box"));
+    d.textDocument()->undo();
+    EXPECT_EQ(BordersOf(d.textDocument()->firstBlock().blockFormat()), box);
+}
+
+// The editor draws the borders where the text's box is: a red double box round the second
+// paragraph, nothing across the first and the third.
+TEST(RichDocumentTest, TheEditorDrawsTheBordersRoundTheirParagraph)
+{
+    RichEditor e;
+    e.resize(400, 200);
+    e.loadRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+        "\\pard plain text\\par"
+        "\\pard\\li300\\ri300\\box\\brdrdb\\brdrw30\\brdrcf1\\brsp100 boxed text\\par\\pard plain text}");
+    e.show();
+    QApplication::processEvents();
+    const QImage shot = e.viewport()->grab().toImage();
+    const QTextBlock boxed = e.document()->firstBlock().next();
+    const auto rectOf = [&](const QTextBlock &b) {
+        return e.document()->documentLayout()->blockBoundingRect(b);
+    };
+    const QRectF line = boxed.layout()->lineAt(0).rect().translated(rectOf(boxed).topLeft());
+    const auto red = [&](double x, double y) {
+        const QColor c = shot.pixelColor(int(x), int(y));
+        return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    };
+    // Each side: two lines of 2 px with a gap of 2 px, 100 twips (6.7 px) from the text.
+    const double y = line.center().y(), x = line.center().x();
+    EXPECT_TRUE(red(line.left() - 6.7 - 1, y));  // the inner left line
+    EXPECT_FALSE(red(line.left() - 6.7 - 3, y)); // the gap
+    EXPECT_TRUE(red(line.left() - 6.7 - 5, y));  // the outer left line
+    EXPECT_TRUE(red(line.right() + 6.7 + 1, y));
+    EXPECT_TRUE(red(x, line.top() - 6.7 - 1));
+    EXPECT_TRUE(red(x, line.top() - 6.7 - 5));
+    EXPECT_TRUE(red(x, line.bottom() + 6.7 + 1));
+    EXPECT_FALSE(red(line.left() + 2, y)); // not over the text
+    for (const QTextBlock &plain : {boxed.previous(), boxed.next()})
+        for (int px = 0; px < shot.width(); ++px)
+            ASSERT_FALSE(red(px, rectOf(plain).center().y())) << px;
+    testutil::grabIfAsked(e, QStringLiteral("editor-borders"));
+}
+
+// The print draws the borders too: a document with a red box printed to PDF shows red where the
+// box stands round its paragraph and nowhere else (read back as a picture by pdftoppm).
+TEST(RichDocumentTest, PrintedPagesCarryTheBorders)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir dir;
+    RichDocument d;
+    d.loadRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+        "\\pard before\\par\\pard\\box\\brdrs\\brdrw40\\brdrcf1\\brsp80 boxed text\\par\\pard after\\par}");
+    const QString pdf = dir.filePath(QStringLiteral("doc.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(72);
+        PrintDocument(*d.textDocument(), writer);
+    }
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {"-r", "50", "-png", "-singlefile", pdf, dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    // The box's red rows and columns: a frame, top and bottom lines wider than they are high.
+    int top = page.height(), bottom = -1, left = page.width(), right = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 100 && c.blue() < 100) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    ASSERT_GE(bottom, 0) << "no border printed";
+    EXPECT_GT(right - left, page.width() / 2);   // across the text's width
+    EXPECT_LT(bottom - top, page.height() / 10); // round one paragraph
+    EXPECT_GT(left, page.width() / 20);          // inside the page's margin
+    EXPECT_LT(top, page.height() / 4);           // near the top of the first page
+    const QColor middle = page.pixelColor((left + right) / 2, (top + bottom) / 2);
+    EXPECT_FALSE(middle.red() > 200 && middle.green() < 100) << "the inside is not filled";
 }

@@ -318,3 +318,89 @@ TEST(RtfScannerTest, AnEscapeCutAtTheEndIsNotCompletedFromBeyondTheInput)
         }
     }
 }
+
+// Paragraph borders: the side words name the sides the style, width, colour and space words that
+// follow are of; \box all four; \pard clears them; borders of cells, rows and pages are not the
+// paragraph's.
+TEST(RtfScannerTest, ParagraphBordersSideBySide)
+{
+    using S = RtfBorder::Style;
+    const RtfBorder none;
+    const struct {
+        const char *label;
+        const char *body;               // two paragraphs; the first one's borders are checked
+        std::array<RtfBorder, 4> first; // top, left, bottom, right
+        bool secondHasNone;
+    } cases[] = {
+        {"box",
+         R"(\pard\box\brdrdb\brdrw15\brdrcf2\brsp40 a\par b)",
+         {{{S::Double, 15, 2, 40}, {S::Double, 15, 2, 40}, {S::Double, 15, 2, 40}, {S::Double, 15, 2, 40}}},
+         false},
+        {"sides",
+         R"(\pard\brdrt\brdrs\brdrw10\brdrb\brdrdot\brdrcf1\brsp20 a\par\pard b)",
+         {{{S::Single, 10, 0, 0}, none, {S::Dotted, 0, 1, 20}, none}},
+         true},
+        {"thick left, none right",
+         R"(\pard\brdrl\brdrth\brdrw30\brdrr\brdrnone a\par\pard b)",
+         {{none, {S::Thick, 30, 0, 0}, none, none}},
+         true},
+        {"cell borders are not the paragraph's",
+         R"(\trowd\clbrdrt\brdrs\brdrw10\cellx2000\pard\brdrb\brdrs\trbrdrl\brdrdb a\par\pard b)",
+         {{none, none, {S::Single, 0, 0, 0}, none}},
+         true},
+        {"a group's borders end with it", R"(\pard{\box\brdrs a}\par b)", {{none, none, none, none}}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const RtfScan s = RtfScanner::scan(doc(c.body), RtfScanner::Formatting);
+        ASSERT_EQ(s.paragraphs.size(), 2u);
+        ASSERT_LT(s.paragraphs[0].borders, int(s.borderSets.size()));
+        EXPECT_EQ(s.borderSets[std::size_t(s.paragraphs[0].borders)].sides, c.first);
+        EXPECT_EQ(!s.borderSets[std::size_t(s.paragraphs[1].borders)].any(), c.secondHasNone);
+        // Borders take no position.
+        EXPECT_EQ(visible(s.text), visible(RtfScanner::scan(doc(c.body)).text));
+    }
+}
+
+// A document LibreOffice wrote (tests/fixtures/rtf/lo_borders.fodt converted by it): a red box, a
+// blue double line above, a thick green line left and a dotted black one right.
+TEST(RtfScannerTest, BordersLibreOfficeWrote)
+{
+    using S = RtfBorder::Style;
+    const RtfScan s = RtfScanner::scan(rttest::fixture("lo_borders.rtf"), RtfScanner::Formatting);
+    const auto bordersOf = [&](const char *text) {
+        const int at = int(s.text.indexOf(QLatin1String(text)));
+        EXPECT_GE(at, 0) << text;
+        std::size_t p = 0;
+        while (p + 1 < s.paragraphStarts.size() && s.paragraphStarts[p + 1] <= at)
+            ++p;
+        return s.borderSets[std::size_t(s.paragraphs[p].borders)];
+    };
+    const auto color = [&](int index) {
+        const RtfColor &c = s.colors[std::size_t(index)];
+        return std::array<int, 3>{c.red, c.green, c.blue};
+    };
+    EXPECT_FALSE(bordersOf("Plain before").any());
+    EXPECT_FALSE(bordersOf("Between.").any());
+    const RtfBorders box = bordersOf("Boxed");
+    for (const RtfBorder &b : box.sides) {
+        EXPECT_EQ(b.style, S::Single);
+        EXPECT_EQ(b.width, 10);
+        EXPECT_EQ(color(b.color), (std::array<int, 3>{255, 0, 0}));
+        EXPECT_EQ(b.space, 57); // 0.1 cm
+    }
+    const RtfBorders top = bordersOf("A double line");
+    EXPECT_EQ(top.sides[RtfBorders::Top].style, S::Double);
+    EXPECT_EQ(color(top.sides[RtfBorders::Top].color), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(top.sides[RtfBorders::Left].style, S::None);
+    EXPECT_EQ(top.sides[RtfBorders::Bottom].style, S::None);
+    const RtfBorders sides = bordersOf("Lines left");
+    EXPECT_EQ(sides.sides[RtfBorders::Left].style, S::Single);
+    EXPECT_EQ(sides.sides[RtfBorders::Left].width, 50);
+    EXPECT_EQ(color(sides.sides[RtfBorders::Left].color), (std::array<int, 3>{0, 128, 0}));
+    EXPECT_EQ(sides.sides[RtfBorders::Right].style, S::Dotted);
+    EXPECT_EQ(sides.sides[RtfBorders::Top].style, S::None);
+    // The coding inside the box keeps its place.
+    const BookmarkDoc d(rttest::fixture("lo_borders.rtf"));
+    EXPECT_EQ(d.bookmarkText(QStringLiteral("Inside")), QStringLiteral("coded words"));
+}

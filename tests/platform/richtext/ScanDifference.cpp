@@ -122,6 +122,7 @@ std::string difference(const RtfScan &a, const RtfScan &b)
         d.field("spaceBefore", x.spaceBefore, y.spaceBefore);
         d.field("spaceAfter", x.spaceAfter, y.spaceAfter);
         d.field("tabs", x.tabs, y.tabs);
+        d.field("borders", x.borders, y.borders);
         d.field("inTable", x.inTable, y.inTable);
         d.field("listOverride", x.listOverride, y.listOverride);
         d.field("listLevel", x.listLevel, y.listLevel);
@@ -132,6 +133,14 @@ std::string difference(const RtfScan &a, const RtfScan &b)
             d.field("twips", s.twips, t.twips);
             d.field("kind", s.kind, t.kind);
         });
+    });
+    d.list("borderSets", a.borderSets, b.borderSets, [&](const RtfBorders &x, const RtfBorders &y) {
+        for (std::size_t i = 0; i < x.sides.size(); ++i) {
+            d.field("style", int(x.sides[i].style), int(y.sides[i].style));
+            d.field("width", x.sides[i].width, y.sides[i].width);
+            d.field("color", x.sides[i].color, y.sides[i].color);
+            d.field("space", x.sides[i].space, y.sides[i].space);
+        }
     });
     d.list("pictures", a.pictures, b.pictures, [&](const RtfPicture &x, const RtfPicture &y) {
         d.field("pos", x.pos, y.pos);

@@ -6,6 +6,7 @@
 #include "workspace/document/ui/DocumentCommands.h"
 #include "CodingLister.h"
 #include "platform/richtext/BookmarkDoc.h"
+#include "platform/richtext/ParagraphBorders.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfWriter.h"
@@ -61,6 +62,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -292,7 +294,7 @@ TEST_F(DocumentCommandsUi, RightClickShowsTheDocumentPopup)
     }
     EXPECT_TRUE(main->Command(QStringLiteral("Cut2"))->isEnabled());
     EXPECT_TRUE(main->Command(QStringLiteral("Copy2"))->isEnabled());
-    EXPECT_FALSE(main->Command(QStringLiteral("Border2"))->isEnabled());
+    EXPECT_TRUE(main->Command(QStringLiteral("Border2"))->isEnabled());
     popup->close();
 }
 
@@ -1022,13 +1024,10 @@ TEST_F(DocumentCommandsUi, BulletsMakeAListThatLibreOfficeReadsAndThatSurvivesSa
     const int a = find(QStringLiteral("My two children")), b = find(QStringLiteral("On Sundays"));
     memo().setSelection(a, b - a + 3);
     QCoreApplication::processEvents();
-    // The format items of the menu and of the popup are on for an editable rich-text document; "Border..."
-    // stays off (the editor has no paragraph borders).
-    for (const char *item : {"Font1", "Paragraph1", "Tabstops1", "Bullets1", "Page1", "Font2", "Paragraph2",
-                             "Tabstops2", "Bullets2", "Page2"})
+    // The format items of the menu and of the popup are on for an editable rich-text document.
+    for (const char *item : {"Font1", "Paragraph1", "Border1", "Tabstops1", "Bullets1", "Page1", "Font2",
+                             "Paragraph2", "Border2", "Tabstops2", "Bullets2", "Page2"})
         EXPECT_TRUE(enabled(item)) << item;
-    EXPECT_FALSE(enabled("Border1"));
-    EXPECT_FALSE(enabled("Border2"));
     // The user picks "Numbers" in the window the toolbar button opens, then does it again with a bullet.
     const struct {
         int row;
@@ -1106,6 +1105,153 @@ TEST_F(DocumentCommandsUi, BulletsMakeAListThatLibreOfficeReadsAndThatSurvivesSa
     EXPECT_EQ(shownText(), textBefore);
     QTest::keyClick(&memo(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(memo().document()->findBlock(find(QStringLiteral("My two children"))).textList()->count(), 3);
+}
+
+namespace
+{
+
+// The borders of each LibreOffice paragraph whose text holds a given text, from a flat document
+// (.fodt): the fo:border attributes of the paragraph's automatic style.
+QStringList libreOfficeBorders(const QByteArray &fodt, const QString &text)
+{
+    QXmlStreamReader xml(fodt);
+    QHash<QString, QStringList> borders; // style name -> its fo:border... attributes
+    QString style, paragraphStyle, paragraphText;
+    int depth = 0;
+    QStringList found;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QStringView name = xml.qualifiedName();
+            if (name == u"style:style") {
+                style = xml.attributes().value(QLatin1String("style:name")).toString();
+            } else if (name == u"style:paragraph-properties") {
+                for (const QXmlStreamAttribute &a : xml.attributes())
+                    if (a.qualifiedName().startsWith(u"fo:border") && a.value() != u"none")
+                        borders[style].append(a.qualifiedName().toString() + u'=' + a.value().toString());
+            } else if (name == u"text:p") {
+                if (depth++ == 0) {
+                    paragraphStyle = xml.attributes().value(QLatin1String("text:style-name")).toString();
+                    paragraphText.clear();
+                }
+            }
+        } else if (xml.isCharacters() && depth > 0) {
+            paragraphText += xml.text();
+        } else if (xml.isEndElement() && xml.qualifiedName() == u"text:p" && --depth == 0 &&
+                   paragraphText.contains(text)) {
+            found += borders.value(paragraphStyle);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// The border window, opened from Format > Border... over two paragraphs that hold codings: "Box",
+// a red double line 1.5 pt wide 3 pt from the text. The text and every coding keep their places;
+// one undo takes the borders off and a redo brings them back; the saved case shows them again;
+// LibreOffice reads them as double red borders (RTF that LibreOffice writes with borders is read
+// by the scanner's tests).
+TEST_F(DocumentCommandsUi, BorderWindowBoxesTheParagraphsAndKeepsTheirCodings)
+{
+    const QStringList codings = memo().bookmarkNames();
+    const auto places = [&] {
+        QStringList out;
+        for (const QString &name : memo().bookmarkNames()) {
+            const auto r = memo().bookmark(name);
+            out.append(QStringLiteral("%1 %2 %3").arg(name).arg(r->start).arg(r->end));
+        }
+        return out;
+    };
+    const QStringList placesBefore = places();
+    const QString textBefore = shownText();
+    const int a = find(QStringLiteral("My two children")), b = find(QStringLiteral("Last winter"));
+    ASSERT_GE(a, 0);
+    ASSERT_GT(b, a);
+    memo().setSelection(a, b - a + 3);
+    QCoreApplication::processEvents();
+    main->ApplyCommandStates();
+    QMenu *format = main->Menu(QStringLiteral("Format1"));
+    QAction *border = main->Command(QStringLiteral("Border1"));
+    ASSERT_TRUE(format && border);
+    ASSERT_TRUE(border->isEnabled());
+    ASSERT_TRUE(format->actions().contains(border));
+    bool shown = false;
+    whenShown<TBorderDlg>([&](TBorderDlg *d) {
+        shown = true;
+        EXPECT_FALSE(d->TopCheck->isChecked());
+        QTest::mouseClick(d->BoxBtn, Qt::LeftButton);
+        QTest::keyClick(d->Style, Qt::Key_Down); // Double
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(d->Width, Qt::Key_Up); // 0.5 pt to 1.5 pt
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(d->Color, Qt::Key_Down); // Red
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(d->Space, Qt::Key_Up); // 1 pt to 3 pt
+        testutil::grabIfAsked(*d, QStringLiteral("document-border-window"));
+        QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+    });
+    format->popup(memo().mapToGlobal(QPoint(40, 40)));
+    QTRY_VERIFY(format->isVisible());
+    QTest::mouseClick(format, Qt::LeftButton, {}, format->actionGeometry(border).center());
+    QTRY_VERIFY(shown);
+    QCoreApplication::processEvents();
+
+    const ParagraphBorder red{RtfBorder::Double, 30, 60, QColor(0xc0, 0, 0)};
+    const auto boxed = [&](RichEditor &e, int pos) {
+        const ParagraphBorders got = BordersOf(e.document()->findBlock(pos).blockFormat());
+        return std::all_of(got.sides.begin(), got.sides.end(),
+                           [&](const ParagraphBorder &s) { return s == red; });
+    };
+    EXPECT_TRUE(boxed(memo(), a));
+    EXPECT_TRUE(boxed(memo(), b));
+    EXPECT_FALSE(BordersOf(memo().document()->findBlock(a).previous().blockFormat()).any());
+    EXPECT_FALSE(
+        BordersOf(memo().document()->findBlock(find(QStringLiteral("On Sundays"))).blockFormat()).any());
+    EXPECT_EQ(shownText(), textBefore);
+    EXPECT_EQ(places(), placesBefore);
+    const QByteArray saved = memo().saveRtf();
+    EXPECT_EQ(saved.count("\\box\\brdrdb\\brdrw30\\brdrcf"), 2) << saved.toStdString();
+    EXPECT_EQ(saved.count("\\brsp60"), 2);
+    testutil::grabIfAsked(*main, QStringLiteral("document-borders"));
+
+    // One undo step takes the borders off both paragraphs; redo brings them back.
+    QTest::keyClick(&memo(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(BordersOf(memo().document()->findBlock(a).blockFormat()).any());
+    EXPECT_FALSE(BordersOf(memo().document()->findBlock(b).blockFormat()).any());
+    EXPECT_EQ(places(), placesBefore);
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Redo1")));
+    EXPECT_TRUE(boxed(memo(), a));
+    EXPECT_TRUE(boxed(memo(), b));
+
+    // LibreOffice reads them as double red borders.
+    if (haveProgram("soffice")) {
+        const QString rtf = dir.filePath("borders.rtf"), out = dir.filePath("lo");
+        ASSERT_TRUE(testutil::writeBytes(rtf, saved));
+        const QString profile = QUrl::fromLocalFile(dir.filePath("borders-profile")).toString();
+        run("soffice",
+            {"-env:UserInstallation=" + profile, "--headless", "--convert-to", "fodt", "--outdir", out, rtf});
+        const QByteArray fodt = testutil::readBytes(out + "/borders.fodt");
+        ASSERT_FALSE(fodt.isEmpty()) << "LibreOffice wrote no document";
+        for (const char *text : {"My two children", "Last winter"}) {
+            const QStringList theirs = libreOfficeBorders(fodt, QLatin1String(text));
+            ASSERT_FALSE(theirs.isEmpty()) << text;
+            for (const QString &side : theirs)
+                EXPECT_TRUE(side.contains(QLatin1String("double")) && side.contains(QLatin1String("#c00000")))
+                    << text << ": " << side.toStdString();
+        }
+        EXPECT_TRUE(libreOfficeBorders(fodt, QStringLiteral("On Sundays")).isEmpty());
+    }
+
+    // Saved with the case and shown again: the same borders, the same codings in their places.
+    main->PostDocument();
+    goToPosition(2);
+    main->MoveToRecord(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxed(memo(), a));
+    EXPECT_TRUE(boxed(memo(), b));
+    EXPECT_EQ(places(), placesBefore);
+    EXPECT_EQ(shownText(), textBefore);
 }
 
 // The bars over the document take the new language with the rest of the main window, and back.

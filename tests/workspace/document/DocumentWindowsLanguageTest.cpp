@@ -1,5 +1,5 @@
 // The windows of the document pane on a copy of the sample project, opened by their commands:
-// find, replace, paragraph, tab stops, bullets, the spelling settings and the spelling check.
+// find, replace, paragraph, border, tab stops, bullets, the spelling settings and the spelling check.
 // Switched to French at run time no text stays in English, switched back every text is English
 // again, and at the size each gets on a 1024 x 768 screen every text is whole in both languages.
 
@@ -42,7 +42,7 @@ TEST_F(DocumentWindowsLanguage, EveryWindowIsWholeAndTranslatedInBothLanguages)
     }
     // The dictionaries offered are named by their language codes.
     const QStringList dictionaries = SpellChecker::languages(QStringLiteral("/usr/share/hunspell"));
-    for (const char *command : {"Paragraph1", "Tabstops1", "Bullets1", "SpellCheckSetting1"}) {
+    for (const char *command : {"Paragraph1", "Border1", "Tabstops1", "Bullets1", "SpellCheckSetting1"}) {
         main->TheMemo->setFocus();
         const QStringList faults =
             faultsOfCommandWindow(QStringLiteral("document-%1").arg(QLatin1String(command)),

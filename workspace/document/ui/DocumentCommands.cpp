@@ -1,6 +1,7 @@
 #include "workspace/document/ui/DocumentCommands.h"
 #include "workspace/output/ui/OutputServices.h"
 
+#include "platform/richtext/DocumentPrint.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/spell/SpellChecker.h"
@@ -251,6 +252,13 @@ void DocumentCommands::install()
             dlg.apply(memo->textCursor());
         refresh();
     });
+    on({"Border1", "Border2"}, [this, memo] {
+        TBorderDlg dlg(memo->textCursor(), &m_main);
+        if (dlg.exec() == QDialog::Accepted)
+            dlg.apply(memo->textCursor());
+        memo->viewport()->update();
+        refresh();
+    });
     on({"Bullets1", "Bullets2"}, [this, memo] {
         TBulletsDlg dlg(memo->textCursor(), &m_main);
         if (dlg.exec() == QDialog::Accepted)
@@ -283,7 +291,7 @@ void DocumentCommands::install()
         QPrinter &printer = ProgramPrinter();
         if (!DocumentCommandDialogs().print(printer))
             return;
-        DocumentWithoutMarks(*memo->document())->print(&printer);
+        PrintDocument(*DocumentWithoutMarks(*memo->document()), printer);
     });
 
     on({"SpellCheckDocument1"}, [this, memo] {

@@ -1,14 +1,18 @@
 #include "workspace/document/ui/FormatDialogs.h"
 
+#include "platform/richtext/ParagraphBorders.h"
 #include "platform/richtext/RichDocument.h"
 #include "store/ui/LanguageTexts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -135,11 +139,13 @@ TParagraphDlg::TParagraphDlg(const QTextCursor &cursor, QWidget *parent) : QDial
                                : a & Qt::AlignRight   ? 2
                                : a & Qt::AlignHCenter ? 1
                                                       : 0);
-    LeftIndent->setValue(f.leftMargin() / DialogPixelsPerCm);
-    RightIndent->setValue(f.rightMargin() / DialogPixelsPerCm);
+    // The paragraph's own margins, without the room its borders take.
+    const QMarginsF own = OwnMargins(f);
+    LeftIndent->setValue(own.left() / DialogPixelsPerCm);
+    RightIndent->setValue(own.right() / DialogPixelsPerCm);
     FirstLine->setValue(f.textIndent() / DialogPixelsPerCm);
-    SpaceBefore->setValue(f.topMargin() * 72.0 / 96.0);
-    SpaceAfter->setValue(f.bottomMargin() * 72.0 / 96.0);
+    SpaceBefore->setValue(own.top() * 72.0 / 96.0);
+    SpaceAfter->setValue(own.bottom() * 72.0 / 96.0);
 }
 
 void TParagraphDlg::apply(QTextCursor cursor) const
@@ -147,11 +153,10 @@ void TParagraphDlg::apply(QTextCursor cursor) const
     eachBlock(cursor, [&](QTextCursor &c, const QTextBlock &b) {
         QTextBlockFormat f = b.blockFormat();
         f.setAlignment(Alignments[std::clamp(Alignment->currentIndex(), 0, 3)]);
-        f.setLeftMargin(LeftIndent->value() * DialogPixelsPerCm);
-        f.setRightMargin(RightIndent->value() * DialogPixelsPerCm);
+        SetOwnMargins(f,
+                      QMarginsF(LeftIndent->value() * DialogPixelsPerCm, SpaceBefore->value() * 96.0 / 72.0,
+                                RightIndent->value() * DialogPixelsPerCm, SpaceAfter->value() * 96.0 / 72.0));
         f.setTextIndent(FirstLine->value() * DialogPixelsPerCm);
-        f.setTopMargin(SpaceBefore->value() * 96.0 / 72.0);
-        f.setBottomMargin(SpaceAfter->value() * 96.0 / 72.0);
         for (int p = FirstTwipsProperty; p <= LastTwipsProperty; ++p)
             f.clearProperty(p);
         c.setBlockFormat(f);
@@ -347,6 +352,157 @@ void TBulletsDlg::apply(QTextCursor cursor) const
             break;
     }
     cursor.endEditBlock();
+}
+
+// ---- borders
+
+namespace
+{
+
+const RtfBorder::Style BorderStyles[] = {RtfBorder::Single, RtfBorder::Double, RtfBorder::Thick,
+                                         RtfBorder::Dotted};
+// The colours offered, after "Automatic"; a paragraph's other colour is added to them.
+const QRgb BorderColors[] = {0x000000, 0x808080, 0xc00000, 0x00a000, 0x0000c0, 0xc08000};
+constexpr double TwipsPerPoint = 20;
+
+QIcon swatch(const QColor &c)
+{
+    QPixmap p(16, 12);
+    p.fill(c.isValid() ? c : QColor(Qt::black));
+    return QIcon(p);
+}
+
+} // namespace
+
+TBorderDlg::TBorderDlg(const QTextCursor &cursor, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("BorderDlg"));
+    const auto check = [this](const char *name) {
+        auto *c = new QCheckBox(this);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+    TopCheck = check("TopCheck");
+    BottomCheck = check("BottomCheck");
+    LeftCheck = check("LeftCheck");
+    RightCheck = check("RightCheck");
+    BoxBtn = new QPushButton(this);
+    BoxBtn->setObjectName(QStringLiteral("BoxBtn"));
+    NoneBtn = new QPushButton(this);
+    NoneBtn->setObjectName(QStringLiteral("NoneBtn"));
+    Style = new QComboBox(this);
+    Style->setObjectName(QStringLiteral("Style"));
+    Width = spin(this, "Width", 12.75);
+    Width->setMinimum(0.25);
+    Color = new QComboBox(this);
+    Color->setObjectName(QStringLiteral("Color"));
+    Space = spin(this, "Space", 31);
+    Space->setSingleStep(1);
+
+    auto *sides = new QGridLayout;
+    sides->addWidget(TopCheck, 0, 0);
+    sides->addWidget(BottomCheck, 1, 0);
+    sides->addWidget(LeftCheck, 0, 1);
+    sides->addWidget(RightCheck, 1, 1);
+    sides->addWidget(BoxBtn, 0, 2);
+    sides->addWidget(NoneBtn, 1, 2);
+    auto *sidesLabel = new QLabel(this);
+    auto *form = new QFormLayout;
+    QLabel *labels[] = {addRow(form, Style), addRow(form, Width), addRow(form, Color), addRow(form, Space)};
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(sidesLabel);
+    layout->addLayout(sides);
+    layout->addLayout(form);
+    addButtons(this, layout, OKBtn, CancelBtn);
+
+    // Filled from the paragraph at the cursor: its sides, and the look of the first of them.
+    const ParagraphBorders borders = BordersOf(cursor.blockFormat());
+    ParagraphBorder look{RtfBorder::Single, 10, 20, QColor()};
+    for (const ParagraphBorder &b : borders.sides)
+        if (b.style != RtfBorder::None) {
+            look = b;
+            break;
+        }
+    Color->addItem(QString(), QColor());
+    for (const QRgb rgb : BorderColors)
+        Color->addItem(swatch(QColor(rgb)), QColor(rgb).name(), QColor(rgb));
+    if (look.color.isValid() && Color->findData(look.color) < 0)
+        Color->addItem(swatch(look.color), look.color.name(), look.color);
+    Color->setItemIcon(0, swatch(QColor()));
+
+    auto *texts = new LanguageTexts(this);
+    texts->add([this, sidesLabel, labels] {
+        setWindowTitle(tr("Border"));
+        sidesLabel->setText(tr("Borders of the paragraphs of the selection:"));
+        TopCheck->setText(tr("&Top"));
+        BottomCheck->setText(tr("&Bottom"));
+        LeftCheck->setText(tr("&Left"));
+        RightCheck->setText(tr("&Right"));
+        BoxBtn->setText(tr("Bo&x"));
+        NoneBtn->setText(tr("&None"));
+        setItems(Style, {tr("Single"), tr("Double"), tr("Thick"), tr("Dotted")});
+        const QString colors[] = {tr("Automatic"), tr("Black"), tr("Gray"),  tr("Red"),
+                                  tr("Green"),     tr("Blue"),  tr("Orange")};
+        for (int i = 0; i < int(std::size(colors)); ++i)
+            Color->setItemText(i, colors[i]);
+        // The lists are as wide as their longest text in each language.
+        for (QComboBox *box : {Style, Color}) {
+            box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            box->setMinimumWidth(box->sizeHint().width());
+        }
+        Width->setSuffix(tr(" pt"));
+        Space->setSuffix(tr(" pt"));
+        labels[0]->setText(tr("Line style:"));
+        labels[1]->setText(tr("Width:"));
+        labels[2]->setText(tr("Colour:"));
+        labels[3]->setText(tr("Space to the text:"));
+        OKBtn->setText(tr("OK"));
+        CancelBtn->setText(tr("Cancel"));
+    });
+
+    TopCheck->setChecked(borders.sides[RtfBorders::Top].style != RtfBorder::None);
+    LeftCheck->setChecked(borders.sides[RtfBorders::Left].style != RtfBorder::None);
+    BottomCheck->setChecked(borders.sides[RtfBorders::Bottom].style != RtfBorder::None);
+    RightCheck->setChecked(borders.sides[RtfBorders::Right].style != RtfBorder::None);
+    const auto *style = std::find(std::begin(BorderStyles), std::end(BorderStyles), look.style);
+    Style->setCurrentIndex(style == std::end(BorderStyles) ? 0 : int(style - std::begin(BorderStyles)));
+    Width->setValue(look.widthTwips > 0 ? look.widthTwips / TwipsPerPoint : 0.5);
+    Color->setCurrentIndex(std::max(0, Color->findData(look.color)));
+    Space->setValue(look.spaceTwips / TwipsPerPoint);
+    const auto all = [this](bool on) {
+        for (QCheckBox *c : {TopCheck, BottomCheck, LeftCheck, RightCheck})
+            c->setChecked(on);
+    };
+    connect(BoxBtn, &QPushButton::clicked, this, [all] { all(true); });
+    connect(NoneBtn, &QPushButton::clicked, this, [all] { all(false); });
+}
+
+ParagraphBorders TBorderDlg::borders() const
+{
+    ParagraphBorder side;
+    side.style = BorderStyles[std::clamp(Style->currentIndex(), 0, int(std::size(BorderStyles)) - 1)];
+    side.widthTwips = int(Width->value() * TwipsPerPoint + 0.5);
+    side.spaceTwips = int(Space->value() * TwipsPerPoint + 0.5);
+    side.color = Color->currentData().value<QColor>();
+    ParagraphBorders out;
+    const std::pair<QCheckBox *, RtfBorders::Side> sides[] = {{TopCheck, RtfBorders::Top},
+                                                              {LeftCheck, RtfBorders::Left},
+                                                              {BottomCheck, RtfBorders::Bottom},
+                                                              {RightCheck, RtfBorders::Right}};
+    for (const auto &[box, at] : sides)
+        if (box->isChecked())
+            out.sides[at] = side;
+    return out;
+}
+
+void TBorderDlg::apply(QTextCursor cursor) const
+{
+    const ParagraphBorders chosen = borders();
+    eachBlock(cursor, [&](QTextCursor &c, const QTextBlock &b) {
+        QTextBlockFormat f = b.blockFormat();
+        SetBorders(f, chosen);
+        c.setBlockFormat(f);
+    });
 }
 
 } // namespace corvanel

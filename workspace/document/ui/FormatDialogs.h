@@ -1,11 +1,14 @@
 #pragma once
-// The paragraph and tab-stop windows of the document pane. Each is filled from the
+// The paragraph, tab-stop, bullet and border windows of the document pane. Each is filled from the
 // paragraph at the cursor and, on OK, applies its settings to every paragraph of the selection in
 // one undo step. They change formats only, never text, so no coding is touched.
+
+#include "platform/richtext/ParagraphBorders.h"
 
 #include <QDialog>
 #include <QTextCursor>
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QListWidget;
@@ -70,6 +73,33 @@ class TBulletsDlg : public QDialog
     int style() const;
 
     QListWidget *StyleList = nullptr;
+    QPushButton *OKBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+};
+
+// Borders of the paragraphs of the selection: the sides (top, bottom, left, right; "Box" all four,
+// "None" none), their line style, width, colour and space to the text. Formats only: the text and
+// its codings stay; the borders take no position.
+class TBorderDlg : public QDialog
+{
+    Q_OBJECT
+  public:
+    TBorderDlg(const QTextCursor &cursor, QWidget *parent = nullptr);
+    // The borders chosen.
+    ParagraphBorders borders() const;
+    // Gives every paragraph of the selection the chosen borders, in one undo step.
+    void apply(QTextCursor cursor) const;
+
+    QCheckBox *TopCheck = nullptr;
+    QCheckBox *BottomCheck = nullptr;
+    QCheckBox *LeftCheck = nullptr;
+    QCheckBox *RightCheck = nullptr;
+    QPushButton *BoxBtn = nullptr;
+    QPushButton *NoneBtn = nullptr;
+    QComboBox *Style = nullptr;      // single, double, thick, dotted
+    QDoubleSpinBox *Width = nullptr; // pt, of one line
+    QComboBox *Color = nullptr;      // "Automatic", then colours
+    QDoubleSpinBox *Space = nullptr; // pt, between the line and the text
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
 };

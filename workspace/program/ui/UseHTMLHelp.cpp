@@ -81,6 +81,7 @@ constexpr WindowHelp Windows[] = {
     {"SpellCheckDlg", 0, "document#spelling"},
     {"SpellSettingDlg", 0, "document#spelling-setting"},
     {"ParagraphDlg", 0, "document#paragraph"},
+    {"BorderDlg", 0, "document#borders"},
     {"TabStopsDlg", 0, "document#tabs"},
     {"BulletsDlg", 0, "document#bullets"},
     {"SimpleQuery", 0, "case-filter"},
