@@ -17,6 +17,7 @@
 
 #include "bench/common/Check.h"
 #include "bench/common/RtfDocGen.h"
+#include "bench/common/TableDocuments.h"
 #include "bench/generator/CaseTableGenerator.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/DbfTable.h"
@@ -131,13 +132,10 @@ int main(int argc, char **argv)
         DbfTable own;
         own.setFileName(ownSource);
         own.open();
-        const int field = own.fieldIndex(QStringLiteral("INTERVIEW"));
         bench::Require(packed.recordCount() == records && own.recordCount() == records,
                        QStringLiteral("the pack kept %1 cases of %2").arg(packed.recordCount()).arg(records));
-        for (int rec = 1; rec <= records; ++rec)
-            bench::Require(packed.memoAt(packed.recordData(rec), rec, field) ==
-                               own.memoAt(own.recordData(rec), rec, field),
-                           QStringLiteral("the pack changed the document of case %1").arg(rec));
+        bench::Require(bench::DocumentsOf(packed) == bench::DocumentsOf(own),
+                       QStringLiteral("the pack changed the documents"));
     }
     packed.close();
 
