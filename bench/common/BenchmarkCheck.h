@@ -32,23 +32,23 @@ inline bool Check(benchmark::State &state, bool ok, const QString &what)
     return false;
 }
 
-// Initializes the library with the command line, runs the benchmarks it names and shuts the
-// library down; before returning, work may run (after(), e.g. comparisons timed in turns, which
-// call Require). 1 when a check failed, else 0.
+// Initializes the library with the command line, runs the benchmarks it names, lists the failed
+// checks, then runs after (work timed outside the library, e.g. comparisons in turns, which calls
+// Require) and shuts the library down. 1 when a check failed, else 0.
 inline int RunBenchmarks(int argc, char **argv, const std::function<void()> &after = {})
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (!FailedChecks().isEmpty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "FAILED: %lld check(s):\n", static_cast<long long>(FailedChecks().size()));
+        for (const QString &what : FailedChecks())
+            std::fprintf(stderr, "  %s\n", qPrintable(what));
+    }
     if (after)
         after();
     benchmark::Shutdown();
-    if (FailedChecks().isEmpty())
-        return 0;
-    std::fflush(stdout);
-    std::fprintf(stderr, "FAILED: %lld check(s):\n", static_cast<long long>(FailedChecks().size()));
-    for (const QString &what : FailedChecks())
-        std::fprintf(stderr, "  %s\n", qPrintable(what));
-    return 1;
+    return FailedChecks().isEmpty() ? 0 : 1;
 }
 
 } // namespace corvanel::bench
