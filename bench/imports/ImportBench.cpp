@@ -122,6 +122,33 @@ Imported readImported(const QString &projectBase, const QString &numberField)
     return out;
 }
 
+// What an outside tool read of the same file: its rows and the sum of the number column.
+struct Anchor {
+    QString tool;
+    int rows = 0;
+    double sum = 0;
+};
+
+// The imported table holds the rows made, as many as the tool read, with the fields made and the
+// tool's sum of the number column.
+void requireImported(const Imported &table, int rows, int fields, const Anchor &anchor)
+{
+    bench::Require(
+        anchor.rows == rows && table.records == rows && table.fields == fields,
+        QStringLiteral("%1 rows made, %2 read %3, the table holds %4 records of %5 fields (not %6)")
+            .arg(rows)
+            .arg(anchor.tool)
+            .arg(anchor.rows)
+            .arg(table.records)
+            .arg(table.fields)
+            .arg(fields));
+    bench::Require(bench::Close(table.sum, anchor.sum, 1e-9),
+                   QStringLiteral("the number column adds up to %1 in the table, %2 in %3")
+                       .arg(table.sum, 0, 'g', 17)
+                       .arg(anchor.sum, 0, 'g', 17)
+                       .arg(anchor.tool));
+}
+
 // The CPU time of this process, in seconds.
 double cpuSeconds()
 {
@@ -175,18 +202,8 @@ int main(int argc, char **argv)
         oursCpu = std::min(oursCpu, cpuSeconds() - cpu0);
         bench::Require(imported, QStringLiteral("ImportTabFile refused the delimited file"));
         // The rows pandas read, each with its 25 columns, and the same sum of a number column.
-        const Imported table = readImported(project, QStringLiteral("NUM5"));
-        bench::Require(rowsRead.toInt() == rows && table.records == rows && table.fields == 25,
-                       QStringLiteral("%1 rows written, pandas read %2 rows, the table holds %3 records of "
-                                      "%4 fields (not 25)")
-                           .arg(rows)
-                           .arg(QString::fromLatin1(rowsRead))
-                           .arg(table.records)
-                           .arg(table.fields));
-        bench::Require(bench::Close(table.sum, pandasSum, 1e-9),
-                       QStringLiteral("the sum of NUM5 is %1 in the table, %2 in pandas")
-                           .arg(table.sum, 0, 'g', 17)
-                           .arg(pandasSum, 0, 'g', 17));
+        requireImported(readImported(project, QStringLiteral("NUM5")), rows, 25,
+                        {QStringLiteral("pandas"), rowsRead.toInt(), pandasSum});
         for (const char *ext : {".DBF", ".FPT", ".STR", ".VLB"})
             QFile::remove(project + QLatin1String(ext));
     }
@@ -254,16 +271,6 @@ int main(int argc, char **argv)
     const Imported table = readImported(dir.filePath(QStringLiteral("Spss")), QStringLiteral("X1"));
     std::printf("  cases: %d imported (%d fields), %d converted\n", table.records, table.fields,
                 convertedCases);
-    bench::Require(convertedCases == cases && table.records == cases && table.fields == 100,
-                   QStringLiteral("%1 cases made, pspp-convert wrote %2, the table holds %3 records of %4 "
-                                  "fields (not 100)")
-                       .arg(cases)
-                       .arg(convertedCases)
-                       .arg(table.records)
-                       .arg(table.fields));
-    bench::Require(bench::Close(table.sum, convertedSum, 1e-9),
-                   QStringLiteral("the sum of x1 is %1 in the table, %2 in pspp-convert's file")
-                       .arg(table.sum, 0, 'g', 17)
-                       .arg(convertedSum, 0, 'g', 17));
+    requireImported(table, cases, 100, {QStringLiteral("pspp-convert"), convertedCases, convertedSum});
     return 0;
 }
