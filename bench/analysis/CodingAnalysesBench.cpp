@@ -18,6 +18,7 @@
 #include "analysis/numeric/Missing.h"
 #include "analysis/sequences/CodeSequences.h"
 #include "analysis/walk/CodingWalk.h"
+#include "bench/common/Check.h"
 #include "bench/common/RtfDocGen.h"
 #include "bench/generator/CaseTableGenerator.h"
 #include "platform/richtext/BookmarkDoc.h"
@@ -107,11 +108,12 @@ void agreement(int cases)
                         took, table.caseRows.size(), table.total.statistic);
             const std::size_t rowsWanted =
                 AgreementCriterion(c) == AgreementCriterion::Overlap ? 0 : caseCodes;
-            if (caseCodes == 0 || table.caseRows.size() != rowsWanted || table.rows.empty()) {
-                std::fprintf(stderr, "agreement: criterion %d statistic %d: %zu case rows, %zu code rows\n",
-                             c, s, table.caseRows.size(), table.rows.size());
-                std::exit(1);
-            }
+            bench::Require(caseCodes > 0 && table.caseRows.size() == rowsWanted && !table.rows.empty(),
+                           QStringLiteral("agreement: criterion %1 statistic %2: %3 case rows, %4 code rows")
+                               .arg(c)
+                               .arg(s)
+                               .arg(table.caseRows.size())
+                               .arg(table.rows.size()));
         }
     std::printf("agreement: first table after the collection: %.4f s\n", first);
     std::printf(
@@ -185,11 +187,13 @@ void checkComputed(DbfTable &table, const QStringList &targets, int written, boo
         for (int r = 1; r <= table.recordCount(); ++r)
             sum += table.valueAt(table.recordData(r), r, f).toDouble();
     }
-    if (!planAsNamed || !fields || written != table.recordCount() || !(sum > 0)) {
-        std::fprintf(stderr, "compute: %d cases written of %d, fields %s, sum %.0f\n", written,
-                     table.recordCount(), fields ? "there" : "missing", sum);
-        std::exit(1);
-    }
+    bench::Require(planAsNamed && fields && written == table.recordCount() && sum > 0,
+                   QStringLiteral("compute: %1 cases written of %2, fields %3, sum %4, plan %5")
+                       .arg(written)
+                       .arg(table.recordCount())
+                       .arg(fields ? QStringLiteral("there") : QStringLiteral("missing"))
+                       .arg(sum, 0, 'f', 0)
+                       .arg(planAsNamed ? QStringLiteral("as named") : QStringLiteral("not as named")));
 }
 
 // Computed variables for 20 codes over a copy of the generated table: walk every case, add the
@@ -252,7 +256,8 @@ void computedVariables(const QString &generated, const CoderAccess &everyone, in
         checkComputed(table, targets, written, plan.create.size() == targets.size());
         const double createWalk = walkTime, createRewrite = restructureTime;
 
-        // The same variables again: every one replaced.
+        // The same variables again: every one replaced (its parts timed afresh).
+        walkTime = restructureTime = 0;
         t.restart();
         plan = PlanComputedVariables(table, targets);
         const int replacedCases = ComputeVariablesInTable(table, plan, job);
@@ -267,11 +272,19 @@ void computedVariables(const QString &generated, const CoderAccess &everyone, in
         WalkCodings(table, walkOptions(table.fieldIndex(QStringLiteral("INTERVIEW")), everyone, 0, true),
                     [&](AnalysisDocument &&) { ++documents; });
         const double walk = seconds(t);
-        std::printf("compute round %d: %.3f s (walk %.3f s, fields added with the values %.3f s, the rest "
-                    "%.3f s); replaced again %.3f s; pack %.3f s + walk %.3f s = %.3f s; ratio %.2f, "
-                    "replaced %.2f\n",
-                    round, compute, walkTime, restructureTime, compute - walkTime - restructureTime, replace,
-                    pack, walk, pack + walk, compute / (pack + walk), replace / (pack + walk));
+        bench::Require(
+            documents == written && table.recordCount() == written,
+            QStringLiteral("compute: the pack kept %1 cases and the walk read %2 documents, not %3")
+                .arg(table.recordCount())
+                .arg(documents)
+                .arg(written));
+        std::printf(
+            "compute round %d: %.3f s (walk %.3f s, fields added with the values %.3f s, the rest "
+            "%.3f s); replaced again %.3f s (walk %.3f s, fields rewritten with the values %.3f s, the "
+            "rest %.3f s); pack %.3f s + walk %.3f s = %.3f s; ratio %.2f, replaced %.2f\n",
+            round, compute, createWalk, createRewrite, compute - createWalk - createRewrite, replace,
+            walkTime, restructureTime, replace - walkTime - restructureTime, pack, walk, pack + walk,
+            compute / (pack + walk), replace / (pack + walk));
         bestCompute = std::min(bestCompute, compute);
         bestReplace = std::min(bestReplace, replace);
         bestPack = std::min(bestPack, pack);
@@ -288,30 +301,64 @@ void computedVariables(const QString &generated, const CoderAccess &everyone, in
                 rounds, bestReplace, bestReplace / (bestPack + bestWalk));
 }
 
+// A search's frequency list as lines of text, to compare two searches.
+QStringList pairLines(const CodeSequenceSearch &search)
+{
+    QStringList lines;
+    for (const SequencePair &p : search.pairs())
+        lines << QStringLiteral("%1\t%2\t%3 %4 %5 %6 %7")
+                     .arg(p.codeA, p.codeB)
+                     .arg(p.freqA)
+                     .arg(p.freqB)
+                     .arg(p.freqBgivenA)
+                     .arg(p.freqAgivenB)
+                     .arg(p.firstCodeEvents);
+    return lines;
+}
+
 // Sequences over every document of the table against the plain bookmark listing of the same
 // documents, in rounds (a shared machine's load comes and goes: the best of each figure is
 // kept). The first search of the process writes its hit lists into fresh memory; later searches
-// (as in the window) reuse the lists' memory: the first is printed apart.
+// (as in the window) reuse the lists' memory: the first is printed apart. Checked: the listing
+// and the walk saw every coding; every search, on one thread or on every core, finds the pairs
+// and hits of the documents walked and searched one by one.
 void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &everyone, int rounds)
 {
     const int cases = table.recordCount();
     double listing = 1e9, walkAlone = 1e9, first = 0, oneThread = 1e9, everyCore = 1e9;
     std::size_t hits = 0, pairCount = 0;
     int segments = 0;
+    CodeSequenceSearch expected(SequenceOptions{});
+    WalkCodings(table, walkOptions(field, everyone, 1, false),
+                [&](AnalysisDocument &&d) { expected.addDocument(d); });
+    const QStringList expectedPairs = pairLines(expected);
+    bench::Require(expected.hits().size() > 0 && !expectedPairs.isEmpty(),
+                   QStringLiteral("sequences: the documents searched one by one gave no hits"));
     const auto search = [&](int threads) {
         const CodingWalkOptions w = walkOptions(field, everyone, threads, false);
         QElapsedTimer t;
         t.start();
         CodeSequenceSearch found(SequenceOptions{});
         SearchSequencesInTable(table, w, found);
+        const double took = seconds(t);
         pairCount = found.pairs().size();
         hits = found.hits().size();
-        return seconds(t);
+        bench::Require(
+            hits == expected.hits().size() && pairLines(found) == expectedPairs,
+            QStringLiteral("sequences on %1: %2 hits and %3 pairs, the documents one by one %4 and %5 "
+                           "(or other counts)")
+                .arg(threads == 1 ? QStringLiteral("one thread") : QStringLiteral("every core"))
+                .arg(hits)
+                .arg(pairCount)
+                .arg(expected.hits().size())
+                .arg(expectedPairs.size()));
+        return took;
     };
     for (int round = 1; round <= rounds; ++round) {
         QElapsedTimer t;
         t.start();
         std::int64_t sum = 0;
+        int listed = 0;
         {
             TableCursor c(table);
             for (c.first(); !c.eof(); c.next()) {
@@ -319,6 +366,7 @@ void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &ever
                 for (const QString &name : doc.bookmarkNames()) {
                     const auto r = doc.bookmark(name);
                     sum += r->start + r->end + doc.paragraphAt(r->start) + doc.paragraphAt(r->end);
+                    ++listed;
                 }
             }
         }
@@ -331,6 +379,11 @@ void sequencesAgainstListing(DbfTable &table, int field, const CoderAccess &ever
                     [&](AnalysisDocument &&d) { segments += int(d.segments.size()); });
         const double walk = seconds(t);
         walkAlone = std::min(walkAlone, walk);
+        bench::Require(listed == cases * 50 && segments == listed,
+                       QStringLiteral("sequences: %1 bookmarks listed and %2 codings walked, not %3")
+                           .arg(listed)
+                           .arg(segments)
+                           .arg(cases * 50));
 
         const double one = search(1);
         if (round == 1)
@@ -397,11 +450,12 @@ void distinctCodes(const CoderAccess &access, int rounds)
             walk = std::min(walk, seconds(t));
             segments = d.segments.size();
             // Every coding read, each with its own code.
-            if (segments != std::size_t(codings) ||
-                d.segments.back().code != QStringLiteral("Code%1").arg(codings - 1)) {
-                std::fprintf(stderr, "distinct codes: %zu codings read of %d\n", segments, codings);
-                std::exit(1);
-            }
+            bench::Require(listed == std::size_t(codings) && segments == listed &&
+                               d.segments.back().code == QStringLiteral("Code%1").arg(codings - 1),
+                           QStringLiteral("distinct codes: %1 bookmarks listed and %2 codings read of %3")
+                               .arg(listed)
+                               .arg(segments)
+                               .arg(codings));
         }
         std::printf("distinct codes: one document of %d codings with %d codes (%lld bytes), best of %d:\n",
                     codings, codings, static_cast<long long>(bytes.size()), rounds);

@@ -4,6 +4,7 @@
 // loading the document with its margin. Then a short document whose one
 // passage carries 1,000 and 10,000 codings, shown with its margin (the margin's work should grow
 // with the codings, not with their square). Run with QT_QPA_PLATFORM=offscreen.
+#include "bench/common/BenchmarkCheck.h"
 #include "bench/common/RtfDocGen.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichDocument.h"
@@ -129,9 +130,10 @@ void BM_LoadDocumentWithMargin(benchmark::State &state)
         p.main->RefreshMarks(p.main.get(), true);
         p.main->Image1->repaint();
     }
-    if (int(p.main->SegmentMarks().size()) < p.bookmarks ||
-        p.main->SegmentMarks().size() != std::size_t(p.main->TheMemo->bookmarkNames().size()))
-        state.SkipWithError("not every coding is in the margin");
+    bench::Check(state,
+                 int(p.main->SegmentMarks().size()) >= p.bookmarks &&
+                     p.main->SegmentMarks().size() == std::size_t(p.main->TheMemo->bookmarkNames().size()),
+                 QStringLiteral("not every coding is in the margin"));
     state.counters["codings"] = double(p.main->SegmentMarks().size());
 }
 BENCHMARK(BM_LoadDocumentWithMargin)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -143,9 +145,10 @@ void BM_LoadDocumentAlone(benchmark::State &state)
     for (auto _ : state)
         p.main->Document().reload();
     // Codings are only ever added: the loaded document is at least the one first opened.
-    if (p.main->TheMemo->bookmarkNames().size() < p.bookmarks ||
-        p.main->TheMemo->richDocument()->length() < p.length)
-        state.SkipWithError("the document was not loaded whole");
+    bench::Check(state,
+                 p.main->TheMemo->bookmarkNames().size() >= p.bookmarks &&
+                     p.main->TheMemo->richDocument()->length() >= p.length,
+                 QStringLiteral("the document was not loaded whole"));
     state.counters["positions"] = p.main->TheMemo->richDocument()->length();
 }
 BENCHMARK(BM_LoadDocumentAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -180,8 +183,8 @@ void BM_AddOneCoding(benchmark::State &state)
         state.ResumeTiming();
         p.main->CodeBtnClick(); // name, marks, post to the case table
         p.main->Image1->repaint();
-        if (p.main->SegmentMarks().size() != before + 1) {
-            state.SkipWithError("the coding was not added");
+        if (!bench::Check(state, p.main->SegmentMarks().size() == before + 1,
+                          QStringLiteral("the coding was not added"))) {
             break;
         }
         added.append(p.main->LastAddedBookmark());
@@ -193,8 +196,8 @@ void BM_AddOneCoding(benchmark::State &state)
     const QStringList stored =
         BookmarkDoc(DM.Table1.blob(DM.Table1.fieldIndex(p.main->Document().fieldName()))).bookmarkNames();
     for (const QString &name : std::as_const(added))
-        if (!inMargin.contains(name) || !stored.contains(name)) {
-            state.SkipWithError("a new coding is missing from the margin or the stored document");
+        if (!bench::Check(state, inMargin.contains(name) && stored.contains(name),
+                          QStringLiteral("a new coding is missing from the margin or the stored document"))) {
             break;
         }
     state.counters["codings"] = double(p.main->SegmentMarks().size());
@@ -221,8 +224,8 @@ void BM_AddOneCodingWithoutPost(benchmark::State &state)
     }
     const std::size_t added = p.main->SegmentMarks().size() - first;
     p.main->PostDocument();
-    if (added != std::size_t(state.iterations()))
-        state.SkipWithError("not every coding was added to the margin");
+    bench::Check(state, added == std::size_t(state.iterations()),
+                 QStringLiteral("not every coding was added to the margin"));
     state.counters["added"] = double(added);
 }
 BENCHMARK(BM_AddOneCodingWithoutPost)->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -247,9 +250,10 @@ void BM_WriteDocumentRtf(benchmark::State &state)
     }
     RichDocument back;
     back.loadRtf(rtf);
-    if (rtf.count("{\\*\\bkmkstart ") != memo->bookmarkNames().size() ||
-        back.positionText() != memo->richDocument()->positionText()) {
-        state.SkipWithError("the RTF does not hold the whole document");
+    if (!bench::Check(state,
+                      rtf.count("{\\*\\bkmkstart ") == memo->bookmarkNames().size() &&
+                          back.positionText() == memo->richDocument()->positionText(),
+                      QStringLiteral("the RTF does not hold the whole document"))) {
         return;
     }
     state.counters["bytes"] = double(rtf.size());
@@ -276,8 +280,7 @@ void BM_ScrollMarginOnePage(benchmark::State &state)
         missed += p.main->Image1->scrollOffset() != memo->verticalScrollOffset();
     }
     // The text moved, and the margin with it at every page.
-    if (moved == 0 || missed != 0)
-        state.SkipWithError("the margin did not follow the text");
+    bench::Check(state, moved != 0 && missed == 0, QStringLiteral("the margin did not follow the text"));
     state.counters["pagesMoved"] = moved;
 }
 BENCHMARK(BM_ScrollMarginOnePage)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -292,8 +295,8 @@ void BM_ShowCodingsOverOnePassage(benchmark::State &state)
         p.main->RefreshMarks(p.main.get(), true);
         p.main->Image1->repaint();
     }
-    if (int(p.main->SegmentMarks().size()) != codings)
-        state.SkipWithError("not every coding is in the margin");
+    bench::Check(state, int(p.main->SegmentMarks().size()) == codings,
+                 QStringLiteral("not every coding is in the margin"));
     state.counters["codings"] = double(p.main->SegmentMarks().size());
 }
 BENCHMARK(BM_ShowCodingsOverOnePassage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -304,8 +307,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    openProject.reset();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] { openProject.reset(); });
 }

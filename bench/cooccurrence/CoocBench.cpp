@@ -5,10 +5,15 @@
 //  - the statistics grid of 3,000 cases opened, and a 3,000-leaf dendrogram scrolled a page.
 // The numpy/scipy side runs in the same run (tools/refgen/cooc_timing.py, Debian's python3 with
 // python3-scipy) and the ratios are printed. Run: build/bench/cooccurrence/bench_cooccurrence
+//
+// Checked: every run of the codes ended done with every segment counted; the similarities agree
+// with numpy's and do not depend on the threads; the merge heights agree with scipy's; the grid
+// and the dendrogram hold every case.
 
 #include "analysis/cooccurrence/Clustering.h"
 #include "analysis/cooccurrence/CoocRun.h"
 #include "analysis/cooccurrence/CoocStatistics.h"
+#include "bench/common/Check.h"
 #include "platform/charts/Dendrogram.h"
 
 #include <QApplication>
@@ -22,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -94,8 +100,19 @@ int main(int argc, char **argv)
             CoocRun::Hooks h;
             h.folder = dir.path() + "/";
             const CoocOutcome out = run.finish(h);
-            if (out.status != CoocStatus::Done)
-                std::printf("  unexpected status\n");
+            // Done, with every code and every segment of the cases counted, and a tree of the codes.
+            int segments = 0;
+            for (const int count : out.result.itemCounts)
+                segments += count;
+            bench::Require(out.status == CoocStatus::Done && out.result.n == 50 && segments == 10000 * 50 &&
+                               out.tree.levels.size() == 49,
+                           QStringLiteral("%1: status %2, %3 codes, %4 segments, %5 merges (not done, 50, "
+                                          "500000, 49)")
+                               .arg(QLatin1String(indicators[ind]))
+                               .arg(int(out.status))
+                               .arg(out.result.n)
+                               .arg(segments)
+                               .arg(out.tree.levels.size()));
         });
         std::printf("  %-24s %8.1f ms   (goal < 200 ms)\n", indicators[ind], t * 1e3);
     }
@@ -116,11 +133,15 @@ int main(int argc, char **argv)
                 profiles[std::size_t(i) * m + c] = float(centres[std::size_t(g * m + c)] + noise(rng));
         }
     }
-    std::vector<float> sim;
+    std::vector<float> sim, sim4;
     std::vector<double> exact;
     const double tSim = bestOf(5, [&] { CaseSimilarity(profiles, k, m, sim, nullptr); });
-    const double tSim4 = bestOf(3, [&] { CaseSimilarity(profiles, k, m, sim, nullptr, 4); });
+    const double tSim4 = bestOf(3, [&] { CaseSimilarity(profiles, k, m, sim4, nullptr, 4); });
     CaseSimilarity(profiles, k, m, sim, &exact);
+    bench::Require(sim.size() == std::size_t(k) * k && exact.size() == sim.size() && sim4 == sim,
+                   QStringLiteral("the similarities of four threads differ from those of every thread, or "
+                                  "are not %1 x %1")
+                       .arg(k));
 
     // ---- clustering ----
     ClusterTree tree;
@@ -137,40 +158,79 @@ int main(int argc, char **argv)
         f.open(QIODevice::WriteOnly);
         f.write(reinterpret_cast<const char *>(profiles.data()), qint64(profiles.size() * sizeof(float)));
     }
+    const QString judgedPath = dir.path() + "/similarity.f64";
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral(CORVANEL_SOURCE_DIR "/tools/refgen/cooc_timing.py"), dataPath,
-              QString::number(k), QString::number(m)});
-    py.waitForFinished(600000);
+              QString::number(k), QString::number(m), judgedPath});
+    const bool pyRan =
+        py.waitForFinished(600000) && py.exitStatus() == QProcess::NormalExit && py.exitCode() == 0;
     const QString pyOut = QString::fromUtf8(py.readAllStandardOutput());
+    bench::Require(
+        pyRan,
+        QStringLiteral("numpy and scipy did not run: %1").arg(QString::fromUtf8(py.readAllStandardError())));
     double tCorr = 0, tLink = 0;
-    QString heights;
+    std::vector<double> heights;
     for (const QString &line : pyOut.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("corrcoef ")))
             tCorr = line.mid(9).toDouble();
         else if (line.startsWith(QLatin1String("linkage ")))
             tLink = line.mid(8).toDouble();
         else if (line.startsWith(QLatin1String("heights ")))
-            heights = line.mid(8);
+            for (const QString &h : line.mid(8).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                heights.push_back(h.toDouble());
     }
     std::printf("\nCases: similarity of 3,000 profiles x 50 codes\n");
     std::printf("  ours (default)            %8.1f ms\n  ours (four threads)       %8.1f ms\n", tSim * 1e3,
                 tSim4 * 1e3);
-    if (tCorr > 0)
-        std::printf("  numpy.corrcoef            %8.1f ms   ratio ours/numpy %.2f\n", tCorr * 1e3,
-                    tSim / tCorr);
-    else
-        std::printf("  numpy.corrcoef            not run (%s)\n",
-                    qPrintable(QString::fromUtf8(py.readAllStandardError())));
+    std::printf("  numpy.corrcoef            %8.1f ms   ratio ours/numpy %.2f\n", tCorr * 1e3, tSim / tCorr);
+    // numpy's similarities, all of them, against ours in both precisions.
+    std::vector<double> judged(std::size_t(k) * k);
+    {
+        QFile f(judgedPath);
+        bench::Require(f.open(QIODevice::ReadOnly) && f.read(reinterpret_cast<char *>(judged.data()),
+                                                             qint64(judged.size() * sizeof(double))) ==
+                                                          qint64(judged.size() * sizeof(double)),
+                       QStringLiteral("numpy's similarities were not written"));
+    }
+    double simDiff = 0, exactDiff = 0;
+    for (std::size_t i = 0; i < judged.size(); ++i) {
+        exactDiff = std::max(exactDiff, std::fabs(exact[i] - judged[i]));
+        simDiff = std::max(simDiff, std::fabs(double(sim[i]) - judged[i]));
+    }
+    std::printf("  largest difference from numpy: %.3g (double), %.3g (single precision)\n", exactDiff,
+                simDiff);
+    bench::Require(exactDiff <= 1e-12 && simDiff <= 1e-7,
+                   QStringLiteral("the similarities differ from numpy's by %1 (double) and %2 (single), more "
+                                  "than 1e-12 and 1e-7")
+                       .arg(exactDiff)
+                       .arg(simDiff));
     std::printf("\nClustering n = 3,000 (average linkage)\n  ours                      %8.1f ms\n",
                 tClu * 1e3);
-    if (tLink > 0)
-        std::printf("  scipy linkage('average')  %8.1f ms   ratio ours/scipy %.2f\n", tLink * 1e3,
-                    tClu / tLink);
-    std::printf("  first heights: ours");
+    std::printf("  scipy linkage('average')  %8.1f ms   ratio ours/scipy %.2f\n", tLink * 1e3, tClu / tLink);
+    std::printf("  first heights: ours ");
     for (int j = 0; j < 5; ++j)
         std::printf(" %.9f", 1.0 - tree.levels[std::size_t(j)]);
-    std::printf("\n                 scipy %s\n", qPrintable(heights));
+    std::printf("\n                 scipy");
+    for (std::size_t j = 0; j < 5 && j < heights.size(); ++j)
+        std::printf(" %.9f", heights[j]);
+    // Every merge height, in order (both rise step by step: equal heights may merge other pairs
+    // first, so both lists are sorted).
+    bench::Require(
+        heights.size() == std::size_t(k - 1) && tree.levels.size() == heights.size(),
+        QStringLiteral("%1 merges, scipy %2; not %3").arg(tree.levels.size()).arg(heights.size()).arg(k - 1));
+    std::vector<double> ours;
+    for (const double level : tree.levels)
+        ours.push_back(1.0 - level);
+    std::sort(ours.begin(), ours.end());
+    std::sort(heights.begin(), heights.end());
+    double heightDiff = 0;
+    for (std::size_t j = 0; j < ours.size(); ++j)
+        heightDiff = std::max(heightDiff, std::fabs(ours[j] - heights[j]));
+    std::printf("\n  largest difference of the %zu heights: %.3g\n", ours.size(), heightDiff);
+    bench::Require(
+        heightDiff <= 1e-6,
+        QStringLiteral("the merge heights differ from scipy's by %1 (more than 1e-6)").arg(heightDiff));
 
     // ---- statistics grid ----
     auto outcome = std::make_shared<CoocOutcome>();
@@ -196,6 +256,10 @@ int main(int argc, char **argv)
     });
     std::printf("\nStatistics page, 3,000 cases (%d x %d cells): opened in %.1f ms (goal < 1000 ms)\n",
                 model.rows(), model.columns(), tStats * 1e3);
+    bench::Require(model.rows() >= k && model.columns() >= k,
+                   QStringLiteral("the statistics grid has %1 x %2 cells, fewer than the cases")
+                       .arg(model.rows())
+                       .arg(model.columns()));
 
     // ---- dendrogram ----
     DendrogramInput in;
@@ -222,5 +286,11 @@ int main(int argc, char **argv)
     std::printf("\nDendrogram of 3,000 leaves (%d x %d pixels): layout %.1f ms, one page scrolled %.2f ms "
                 "(goal < 16 ms)\n",
                 layout.size.width(), layout.size.height(), tLayout * 1e3, tPage * 1e3);
+    bench::Require(layout.labels.size() == std::size_t(k) && layout.brackets.size() == std::size_t(k - 1),
+                   QStringLiteral("the dendrogram has %1 leaves and %2 brackets, not %3 and %4")
+                       .arg(layout.labels.size())
+                       .arg(layout.brackets.size())
+                       .arg(k)
+                       .arg(k - 1));
     return 0;
 }

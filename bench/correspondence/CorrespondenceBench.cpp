@@ -2,9 +2,10 @@
 // slower than R's ca::ca, run by tools/refgen/ca_timing.R on the same table in the same run;
 // the ratio and the eigenvalues of both are printed), then the redraw of a bar and a line chart
 // of 50 series by 100 points, in 2D and in 3D (goal: under 30 ms), and the 3D bars once more
-// with every face painted.
+// with every face painted. Checked: R ran, and its first three eigenvalues are ours.
 
 #include "analysis/correspondence/Correspondence.h"
+#include "bench/common/Check.h"
 #include "platform/charts/BarChart.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -77,7 +79,10 @@ int main(int argc, char **argv)
     QProcess r;
     r.start(QStringLiteral("Rscript"),
             {QStringLiteral(CORVANEL_SOURCE_DIR "/tools/refgen/ca_timing.R"), csv});
-    r.waitForFinished(600000);
+    const bool rRan =
+        r.waitForFinished(600000) && r.exitStatus() == QProcess::NormalExit && r.exitCode() == 0;
+    bench::Require(
+        rRan, QStringLiteral("R's ca::ca did not run: %1").arg(QString::fromUtf8(r.readAllStandardError())));
     double theirs = 0;
     QString theirEig;
     for (const QString &line : QString::fromUtf8(r.readAllStandardOutput()).split(QLatin1Char('\n'))) {
@@ -86,12 +91,20 @@ int main(int argc, char **argv)
         else if (line.startsWith(QLatin1String("eig ")))
             theirEig = line.mid(4).trimmed();
     }
-    if (theirs > 0)
-        std::printf("  R ca::ca                    %8.2f ms   ratio R/ours %.1f (goal >= 1)\n"
-                    "  eigenvalues R     %s\n",
-                    theirs * 1e3, theirs / ours, theirEig.toUtf8().constData());
-    else
-        std::printf("  R ca::ca                    not run (%s)\n", r.readAllStandardError().constData());
+    std::printf("  R ca::ca                    %8.2f ms   ratio R/ours %.1f (goal >= 1)\n"
+                "  eigenvalues R     %s\n",
+                theirs * 1e3, theirs / ours, theirEig.toUtf8().constData());
+    const QStringList rEigenvalues = theirEig.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bench::Require(theirs > 0 && rEigenvalues.size() == 3 && result.eigenvalues.size() >= 3,
+                   QStringLiteral("R gave %1 eigenvalues, ours %2; not 3")
+                       .arg(rEigenvalues.size())
+                       .arg(result.eigenvalues.size()));
+    for (int i = 0; i < 3; ++i)
+        bench::Require(std::fabs(result.eigenvalues[std::size_t(i)] / rEigenvalues[i].toDouble() - 1) <= 1e-9,
+                       QStringLiteral("eigenvalue %1 is %2, R's %3")
+                           .arg(i + 1)
+                           .arg(result.eigenvalues[std::size_t(i)], 0, 'g', 15)
+                           .arg(rEigenvalues[i]));
 
     ChartData chart;
     chart.title = QStringList{QStringLiteral("Count of Code frequency by GROUP")};

@@ -7,9 +7,13 @@
 //     alone and in the editor widget, and with every occurrence right after a coding's end (each
 //     replacement through the mark guard); the counter "codingsKept" must stay 2,000;
 //   - live spelling of the page in view of a 1 MB document (en_US dictionary), from nothing known.
+// Each checks its work: find and retrieval both found the word, in the last case alone, where it
+// is; Replace All replaced every occurrence and kept every coding; spelling found misspellings.
 // Run with QT_QPA_PLATFORM=offscreen.
+#include "bench/common/BenchmarkCheck.h"
 #include "bench/common/RtfDocGen.h"
 #include "bench/generator/CaseTableGenerator.h"
+#include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/spell/SpellChecker.h"
@@ -25,6 +29,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 using namespace corvanel;
 
@@ -74,24 +79,41 @@ void BM_FindReachingTheLastCaseAgainstTextRetrieval(benchmark::State &state)
     p.table.first();
     const int first = p.table.recNo();
     SearchExpression e;
-    if (e.parse(QString::fromLatin1(Word), false) != 0) {
-        state.SkipWithError("bad expression");
+    if (!bench::Check(state, e.parse(QString::fromLatin1(Word), false) == 0,
+                      QStringLiteral("bad expression")))
         return;
-    }
     TextCriteria criteria;
     criteria.unit = SearchUnit::Documents;
     double find = 0, retrieval = 0;
     int foundIn = 0, hits = 0;
+    const int last = p.table.recordCount();
     for (auto _ : state) {
+        CaseFindResult found;
         find += seconds([&] {
-            foundIn =
-                FindInOtherCases(p.table, p.docField, first, QString::fromLatin1(Word), {false, true}, true)
-                    .recNo;
+            found =
+                FindInOtherCases(p.table, p.docField, first, QString::fromLatin1(Word), {false, true}, true);
         });
+        foundIn = found.recNo;
+        std::vector<int> hitCases;
         retrieval += seconds([&] {
-            hits = TextRetrieval::run(p.table, {p.docField}, e, criteria,
-                                      [](TextHit &&h) { benchmark::DoNotOptimize(h); });
+            hits = TextRetrieval::run(p.table, {p.docField}, e, criteria, [&hitCases](TextHit &&h) {
+                hitCases.push_back(h.recNo);
+                benchmark::DoNotOptimize(h);
+            });
         });
+        // Both found the word in the last case alone; find, where the word stands.
+        const BookmarkDoc lastDocument(p.table.memoAt(p.table.recordData(last), last, p.docField));
+        const bool right = found.found() && foundIn == last && hits == 1 &&
+                           hitCases == std::vector<int>{last} &&
+                           lastDocument.positionText().mid(found.start, found.length) == QLatin1String(Word);
+        if (!bench::Check(
+                state, right,
+                QStringLiteral("find stopped in case %1, retrieval found %2 hit(s); the word is in case "
+                               "%3 alone")
+                    .arg(foundIn)
+                    .arg(hits)
+                    .arg(last)))
+            break;
     }
     state.counters["foundInCase"] = foundIn;
     state.counters["retrievalHits"] = hits;
@@ -136,7 +158,7 @@ QByteArray largeCodedDocument(bool nextToCodings)
 void replaceAll(benchmark::State &state, bool inEditor, bool nextToCodings = false)
 {
     const QByteArray rtf = largeCodedDocument(nextToCodings);
-    int replaced = 0, kept = 0;
+    int replaced = 0, kept = 0, left = 0, made = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<RichEditor> editor;
@@ -161,7 +183,19 @@ void replaceAll(benchmark::State &state, bool inEditor, bool nextToCodings = fal
             QApplication::processEvents();
         state.PauseTiming();
         kept = int(doc->bookmarkNames().size());
+        const QString text = doc->positionText();
+        left = int(text.count(QLatin1String("target")));
+        made = int(text.count(QLatin1String("aim")));
         state.ResumeTiming();
+        // Every occurrence replaced, every coding kept.
+        if (!bench::Check(
+                state, replaced == 1000 && left == 0 && made == 1000 && kept == 2000,
+                QStringLiteral("%1 replaced, %2 left, %3 made, %4 codings kept; not 1000, 0, 1000, 2000")
+                    .arg(replaced)
+                    .arg(left)
+                    .arg(made)
+                    .arg(kept)))
+            break;
     }
     state.counters["bytes"] = double(rtf.size());
     state.counters["replaced"] = replaced;
@@ -189,10 +223,9 @@ BENCHMARK(BM_ReplaceAll1000NextToCodingsIn1MBEditor)->Unit(benchmark::kMilliseco
 void BM_SpellCheckThePageInViewOf1MBDocument(benchmark::State &state)
 {
     SpellChecker checker;
-    if (!checker.load(QStringLiteral("/usr/share/hunspell"), QStringLiteral("en_US"))) {
-        state.SkipWithError("no en_US hunspell dictionary");
+    if (!bench::Check(state, checker.load(QStringLiteral("/usr/share/hunspell"), QStringLiteral("en_US")),
+                      QStringLiteral("no en_US hunspell dictionary")))
         return;
-    }
     // About 1 MB of English text with a misspelling now and then.
     QString text;
     for (int i = 0; text.size() < 1024 * 1024; ++i)
@@ -213,6 +246,10 @@ void BM_SpellCheckThePageInViewOf1MBDocument(benchmark::State &state)
     }
     state.counters["missesInView"] = double(misses);
     state.counters["paragraphsChecked"] = underline.checkedParagraphs();
+    bench::Check(state, misses > 0 && underline.checkedParagraphs() > 0,
+                 QStringLiteral("the page in view gave %1 misspellings in %2 paragraphs")
+                     .arg(misses)
+                     .arg(underline.checkedParagraphs()));
 }
 BENCHMARK(BM_SpellCheckThePageInViewOf1MBDocument)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -221,8 +258,5 @@ BENCHMARK(BM_SpellCheckThePageInViewOf1MBDocument)->Unit(benchmark::kMillisecond
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

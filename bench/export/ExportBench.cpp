@@ -1,7 +1,9 @@
 // Export of many cases (first argument, default 100000) of 25 variables to a comma-delimited
 // file, against Python's csv module writing the rows dbfread reads from the same table, in one
-// run, with the ratio.
+// run, with the ratio. Checked: both wrote a header line and every case, with the same values in
+// the first column, and Python ended without error.
 
+#include "bench/common/Check.h"
 #include "platform/table/DbfTable.h"
 #include "store/ExportDelimited.h"
 #include "store/VariableDictionary.h"
@@ -9,12 +11,40 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 using namespace corvanel;
+
+namespace
+{
+
+// The lines of a written file after its header line, and the sum of their first values.
+struct Written {
+    int lines = 0;
+    qint64 firstColumnSum = 0;
+};
+Written readWritten(const QString &path)
+{
+    QFile f(path);
+    bench::Require(f.open(QIODevice::ReadOnly), QStringLiteral("cannot read %1").arg(path));
+    bench::Require(f.readLine().startsWith("I0,"),
+                   QStringLiteral("%1 does not begin with the header").arg(path));
+    Written w;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine();
+        if (line.trimmed().isEmpty())
+            continue;
+        ++w.lines;
+        w.firstColumnSum += line.left(line.indexOf(',')).trimmed().toLongLong();
+    }
+    return w;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -75,12 +105,36 @@ int main(int argc, char **argv)
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"), script, dbf, dir.filePath("python.csv")});
-    p.waitForFinished(-1);
+    const bool pythonRan =
+        p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     const double python = double(t.nsecsElapsed()) / 1e9;
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "python failed: %s\n", p.readAllStandardError().constData());
     std::printf("export of %d cases x 25 variables: ours %.2f s   python csv + dbfread %.2f s   ratio %.2f\n",
                 r.cases, ours, python, ours / python);
     table.close();
+
+    bench::Require(r.written && r.cases == cases,
+                   QStringLiteral("the export wrote %1 cases of %2%3")
+                       .arg(r.cases)
+                       .arg(cases)
+                       .arg(r.written ? QString() : QStringLiteral(" and did not put the file in place")));
+    bench::Require(pythonRan, QStringLiteral("python csv + dbfread failed (exit code %1): %2")
+                                  .arg(p.exitCode())
+                                  .arg(QString::fromLocal8Bit(p.readAllStandardError())));
+    // Both files hold every case, with the first variable's values r * 7.
+    const qint64 firstColumn = 7 * (qint64(cases) * (cases - 1) / 2);
+    const Written oursWritten = readWritten(dir.filePath("ours.csv"));
+    const Written theirs = readWritten(dir.filePath("python.csv"));
+    bench::Require(oursWritten.lines == cases && oursWritten.firstColumnSum == firstColumn,
+                   QStringLiteral("our file holds %1 cases (first column's sum %2), not %3 (%4)")
+                       .arg(oursWritten.lines)
+                       .arg(oursWritten.firstColumnSum)
+                       .arg(cases)
+                       .arg(firstColumn));
+    bench::Require(theirs.lines == cases && theirs.firstColumnSum == firstColumn,
+                   QStringLiteral("Python's file holds %1 cases (first column's sum %2), not %3 (%4)")
+                       .arg(theirs.lines)
+                       .arg(theirs.firstColumnSum)
+                       .arg(cases)
+                       .arg(firstColumn));
     return 0;
 }

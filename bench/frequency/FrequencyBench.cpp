@@ -8,10 +8,14 @@
 //   - every association measure of the 30 code rows, with scipy's kendalltau + somersd +
 //     spearmanr + chi2_contingency on the same cases timed in the same run (ratio printed);
 //   - the by-case display of the 10,000 cases put into the grid model and shown.
+// Each checks its work: the tables hold every case and group, with the totals counted from the
+// walked codings; every measure of every row was computed, and agrees with scipy's; the display
+// shows every code and case.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "analysis/frequency/CodeAssociation.h"
 #include "analysis/frequency/CodeFrequency.h"
 #include "analysis/walk/CodingWalk.h"
+#include "bench/common/BenchmarkCheck.h"
 #include "bench/common/RtfDocGen.h"
 #include "bench/generator/CaseTableGenerator.h"
 #include "platform/richtext/BookmarkDoc.h"
@@ -23,13 +27,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPixmap>
 #include <QProcess>
+#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -218,8 +225,8 @@ void BM_BaselineBookmarkListing(benchmark::State &state)
         c = listBookmarks();
     state.counters["documents"] = c.documents;
     state.counters["bookmarks"] = double(c.items);
-    if (const QString problem = walkProblem(c, c); !problem.isEmpty())
-        state.SkipWithError(problem.toStdString().c_str());
+    const QString problem = walkProblem(c, c);
+    bench::Check(state, problem.isEmpty(), problem);
 }
 BENCHMARK(BM_BaselineBookmarkListing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -232,8 +239,8 @@ void BM_CodingWalk(benchmark::State &state)
     state.counters["documents"] = c.documents;
     state.counters["codings"] = double(c.items);
     state.counters["words"] = double(state.range(0));
-    if (const QString problem = walkProblem(c, listed); !problem.isEmpty())
-        state.SkipWithError(problem.toStdString().c_str());
+    const QString problem = walkProblem(c, listed);
+    bench::Check(state, problem.isEmpty(), problem);
 }
 BENCHMARK(BM_CodingWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -255,17 +262,62 @@ std::vector<std::pair<AnalysisDocument, QString>> &walked()
     return docs;
 }
 
+// What a table of the walked documents must hold in all: the cases with a code (occurrence),
+// the codings, or their words, counted here from the documents.
+double expectedTotal(CountMode mode)
+{
+    double total = 0;
+    for (const auto &[d, g] : walked()) {
+        QSet<QString> codes;
+        for (const AnalysisSegment &s : d.segments) {
+            codes.insert(s.code);
+            total += mode == CountMode::Frequency ? 1 : mode == CountMode::Occurrence ? 0 : s.words;
+        }
+        if (mode == CountMode::Occurrence)
+            total += double(codes.size());
+    }
+    return total;
+}
+
+// The table's total, the percentages of words turned back into words; empty when the table does
+// not hold the 30 codes, the 8 groups and the 10,000 cases.
+QString tableProblem(const FrequencyTable &t, CountMode mode, bool byCase = false)
+{
+    const std::size_t groups = byCase ? 10000 : 8;
+    if (t.cells.size() != 30 || t.groups.size() != groups || t.cases.size() != 10000 ||
+        t.recordCount != 10000)
+        return QStringLiteral("the table has %1 rows, %2 columns and %3 cases; not 30, %4 and 10000")
+            .arg(t.cells.size())
+            .arg(t.groups.size())
+            .arg(t.cases.size())
+            .arg(groups);
+    double total = 0;
+    for (const auto &row : t.cells)
+        for (std::size_t g = 0; g < row.size(); ++g)
+            total += mode == CountMode::WordPercent ? row[g] * t.groups[g].words / 100.0 : row[g];
+    const double expected = expectedTotal(mode);
+    if (!(expected > 0) || !bench::Close(total, expected, 1e-9))
+        return QStringLiteral("the table's cells add up to %1, the walked codings to %2")
+            .arg(total, 0, 'f', 3)
+            .arg(expected, 0, 'f', 3);
+    return QString();
+}
+
 void BM_Tabulation(benchmark::State &state)
 {
     const auto &docs = walked();
-    const FrequencyRequest r = request(CountMode(state.range(0)));
+    const CountMode mode = CountMode(state.range(0));
+    const FrequencyRequest r = request(mode);
+    FrequencyTable table;
     for (auto _ : state) {
         FrequencyTabulator t(r, [](const QString &raw) { return raw; });
         for (const auto &[d, g] : docs)
             t.add(d, g);
-        FrequencyTable table = t.finish();
+        table = t.finish();
         benchmark::DoNotOptimize(table);
     }
+    const QString problem = tableProblem(table, mode);
+    bench::Check(state, problem.isEmpty(), problem);
 }
 BENCHMARK(BM_Tabulation)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -282,13 +334,25 @@ FrequencyTable tabulated(CountMode mode, bool byCase = false)
 void BM_AllAssociationMeasures(benchmark::State &state)
 {
     const FrequencyTable t = tabulated(CountMode::Occurrence);
-    for (auto _ : state)
+    int computed = 0; // values and p values of the last turn
+    for (auto _ : state) {
+        computed = 0;
         for (int s = int(AssociationStatistic::StudentF); s <= int(AssociationStatistic::ChiSquare); ++s) {
             auto values = AssociateTable(t, AssociationStatistic(s), true);
+            for (const AssociationValue &v : values)
+                computed += (v.value != MissingDouble && std::isfinite(v.value) ? 1 : 0) +
+                            (v.p != MissingDouble && v.p >= 0 && v.p <= 1 ? 1 : 0);
             benchmark::DoNotOptimize(values);
         }
+    }
     state.counters["rows"] = double(t.cells.size());
     state.counters["cases"] = double(t.cases.size());
+    // Every code is absent from some cases and present in others: every statistic of every row
+    // has a value and a p value.
+    const int statistics = int(AssociationStatistic::ChiSquare) - int(AssociationStatistic::StudentF) + 1;
+    const int expected = 2 * statistics * int(t.cells.size());
+    bench::Check(state, t.cells.size() == 30 && computed == expected,
+                 QStringLiteral("%1 values and p values computed of %2").arg(computed).arg(expected));
 }
 BENCHMARK(BM_AllAssociationMeasures)->Unit(benchmark::kMillisecond);
 
@@ -296,6 +360,7 @@ BENCHMARK(BM_AllAssociationMeasures)->Unit(benchmark::kMillisecond);
 void BM_ByCaseDisplayOpens(benchmark::State &state)
 {
     const FrequencyTable t = tabulated(CountMode::Frequency, true);
+    QString problem = tableProblem(t, CountMode::Frequency, true);
     for (auto _ : state) {
         const FrequencyDisplay d = DisplayFrequency(t, DisplayMode::Count, 1);
         ResultTable grid(int(d.codes.size()) + 1, int(d.headers.size()));
@@ -307,7 +372,16 @@ void BM_ByCaseDisplayOpens(benchmark::State &state)
         view.resize(900, 500);
         view.show();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(view.grab());
+        const QPixmap shown = view.grab();
+        benchmark::DoNotOptimize(shown);
+        // The grid holds a row per code and a column per case, and was painted.
+        if (problem.isEmpty() && (d.codes.size() != 30 || d.headers.size() != 10001 ||
+                                  grid.rowCount() != 31 || grid.columnCount() != 10001 || shown.isNull()))
+            problem = QStringLiteral("the grid has %1 rows and %2 columns, not 31 and 10001")
+                          .arg(grid.rowCount())
+                          .arg(grid.columnCount());
+        if (!bench::Check(state, problem.isEmpty(), problem))
+            break;
     }
     state.counters["columns"] = double(t.groups.size() + 1);
 }
@@ -362,13 +436,16 @@ void compareWalkWithListing()
     line("listing:", base);
     line("walk:", plain);
     line("walk, word counts:", words);
-    const QString problem = walkProblem(plainCount, listed) + walkProblem(wordsCount, listed);
-    std::printf("  check: %d documents, %lld bookmarks listed, %lld and %lld codings walked: %s\n",
+    QString problem = walkProblem(plainCount, listed);
+    if (const QString words = walkProblem(wordsCount, listed); !words.isEmpty())
+        problem += (problem.isEmpty() ? QString() : QStringLiteral("; ")) +
+                   QStringLiteral("with word counts, ") + words;
+    std::printf("  check: %d documents, %lld bookmarks listed, %lld and %lld codings walked\n",
                 listed.documents, static_cast<long long>(listed.items),
-                static_cast<long long>(plainCount.items), static_cast<long long>(wordsCount.items),
-                problem.isEmpty() ? "ok" : qPrintable(QStringLiteral("FAILED, ") + problem));
+                static_cast<long long>(plainCount.items), static_cast<long long>(wordsCount.items));
     std::printf("  words counted: %lld in the documents, %lld in their codings\n",
                 static_cast<long long>(wordsCount.words), static_cast<long long>(wordsCount.codedWords));
+    bench::Require(problem.isEmpty(), problem);
 }
 
 // Our ordinal, rank and chi-square measures against scipy's on the same cases, in one run.
@@ -378,8 +455,7 @@ void compareWithScipy()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cases.csv"));
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return;
+    bench::Require(f.open(QIODevice::WriteOnly), QStringLiteral("cannot write %1").arg(path));
     for (const FrequencyCase &c : t.cases) {
         QByteArray line = QByteArray::number(t.groups[std::size_t(c.group)].rank);
         for (std::size_t r = 0; r < t.cells.size(); ++r)
@@ -400,19 +476,52 @@ void compareWithScipy()
     }
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(CORVANEL_SCIPY_SCRIPT), path});
-    python.waitForFinished(600000);
-    const QByteArray out = python.readAllStandardOutput().trimmed();
+    const bool ran = python.waitForFinished(600000) && python.exitStatus() == QProcess::NormalExit &&
+                     python.exitCode() == 0;
+    const QList<QByteArray> lines = python.readAllStandardOutput().trimmed().split('\n');
     bool ok = false;
-    const double scipy = out.toDouble(&ok);
-    if (!ok) {
-        std::printf("scipy comparison: python3-scipy did not run (%s)\n",
-                    python.readAllStandardError().constData());
-        return;
-    }
+    const double scipy = lines.value(0).toDouble(&ok);
+    bench::Require(ran && ok, QStringLiteral("scipy comparison: python3-scipy did not run (%1)")
+                                  .arg(QString::fromLocal8Bit(python.readAllStandardError())));
     std::printf(
         "tau-b + Somers' d + rho + chi-square of %zu codes over %zu cases: ours %.2f ms, scipy %.2f ms, "
         "ratio ours/scipy %.4f\n",
         t.cells.size(), t.cases.size(), ours, scipy, ours / scipy);
+
+    // scipy's values, row by row, against ours.
+    const AssociationStatistic measures[] = {AssociationStatistic::TauB, AssociationStatistic::SomersDyx,
+                                             AssociationStatistic::Spearman, AssociationStatistic::ChiSquare};
+    const char *const names[] = {"tau-b", "Somers' d(y|x)", "rho", "chi-square"};
+    std::vector<std::vector<AssociationValue>> values;
+    for (const AssociationStatistic s : measures)
+        values.push_back(AssociateTable(t, s, true));
+    std::size_t rows = 0;
+    double largest = 0;
+    for (const QByteArray &line : lines.mid(1)) {
+        const QList<QByteArray> cells = line.split(' ');
+        bench::Require(cells.size() == 6 && cells[0] == "values" && cells[1].toDouble() == double(rows + 1) &&
+                           rows < t.cells.size(),
+                       QStringLiteral("scipy's line \"%1\" is not the values of row %2")
+                           .arg(QString::fromLatin1(line))
+                           .arg(rows + 1));
+        for (std::size_t m = 0; m < std::size(measures); ++m) {
+            const double theirs = cells[qsizetype(m) + 2].toDouble();
+            const double value = values[m][rows].value;
+            bench::Require(std::isfinite(theirs) && value != MissingDouble &&
+                               bench::Close(value, theirs, 1e-9),
+                           QStringLiteral("row %1: %2 is %3, scipy's %4")
+                               .arg(rows + 1)
+                               .arg(QLatin1String(names[m]))
+                               .arg(value, 0, 'g', 17)
+                               .arg(theirs, 0, 'g', 17));
+            largest = std::max(largest, std::fabs(value - theirs));
+        }
+        ++rows;
+    }
+    bench::Require(rows == t.cells.size() && rows == 30,
+                   QStringLiteral("scipy gave the values of %1 rows of %2").arg(rows).arg(t.cells.size()));
+    std::printf("  the four measures of the %zu rows agree with scipy's (largest difference %.3g)\n", rows,
+                largest);
 }
 
 } // namespace
@@ -421,10 +530,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    compareWalkWithListing();
-    compareWithScipy();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {
+        compareWalkWithListing();
+        compareWithScipy();
+    });
 }

@@ -1,10 +1,12 @@
 // The hits of one heat-map cell over a generated project of 10,000 cases (50 codings per
 // document), against the plain bookmark listing of the same cases' documents (names, ranges,
 // coded text and its cleaning), both on one thread; then the hits on every core.
-// Aim: the hits no slower than 1.2 times the listing.
+// Aim: the hits no slower than 1.2 times the listing. Checked: the hits on one thread and on
+// every core are the codings the listing found, case by case, with their texts.
 // Run: build/bench/heatmap/bench_heatmap_hits [cases]
 
 #include "analysis/heatmap/HeatHits.h"
+#include "bench/common/Check.h"
 #include "bench/common/RtfDocGen.h"
 #include "bench/generator/CaseTableGenerator.h"
 #include "platform/richtext/BookmarkDoc.h"
@@ -78,7 +80,9 @@ int main(int argc, char **argv)
         return best;
     };
     long long listed = 0;
-    const double listing = bestOf([&] {
+    // The listing; names, when given, receives the cell's codings as "record, tab, name" (after
+    // the timed runs).
+    const auto listCell = [&](QStringList *names) {
         listed = 0;
         TableCursor c(table);
         for (c.first(); !c.eof(); c.next()) {
@@ -93,9 +97,14 @@ int main(int argc, char **argv)
                 QString clean;
                 CountWords(doc.plainText(r->innerStart(), r->innerLength()), &clean);
                 listed += clean.size() > 0;
+                if (names)
+                    *names << QString::number(c.recNo()) + QLatin1Char('\t') + name;
             }
         }
-    });
+    };
+    const double listing = bestOf([&] { listCell(nullptr); });
+    QStringList listedCodings;
+    listCell(&listedCodings);
     std::printf("plain bookmark listing of the cell's %zu cases: %.3f s (%lld codings)\n", chosen.size(),
                 listing, listed);
 
@@ -108,6 +117,24 @@ int main(int argc, char **argv)
         });
         std::printf("hits of one cell, %s: %.3f s (%zu hits); ratio to the listing %.2f (aim <= 1.2)\n",
                     threads == 1 ? "one thread" : "every core", took, hits.size(), took / listing);
+        // The hits are the listed codings (compared sorted: the hits come in the order of their
+        // start marks, the listing's names in its own), each with its text.
+        QStringList found;
+        int withText = 0;
+        for (const HeatHit &h : hits) {
+            found << QString::number(h.recNo) + QLatin1Char('\t') + h.bookmark;
+            withText += h.text.isEmpty() ? 0 : 1;
+        }
+        QStringList expected = listedCodings;
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        bench::Require(!chosen.empty() && !expected.isEmpty() && found == expected && withText == int(listed),
+                       QStringLiteral("%1: %2 hits (%3 with text), the listing %4 codings (%5 with text)")
+                           .arg(QLatin1String(threads == 1 ? "one thread" : "every core"))
+                           .arg(found.size())
+                           .arg(withText)
+                           .arg(expected.size())
+                           .arg(listed));
     }
     return 0;
 }

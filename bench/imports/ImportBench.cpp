@@ -2,7 +2,12 @@
 // a delimited file of 200,000 rows x 25 columns (about 100 MB) against pandas.read_csv, and an
 // SPSS file of 100,000 cases x 100 variables written by PSPP against pspp-convert to CSV.
 // Usage: bench_imports [rows] [cases] [turns]   (needs /usr/bin/python3 with pandas, pspp, pspp-convert)
+//
+// Checked: every import and every outside tool succeeded; each imported table holds the rows the
+// tool read, with the same sum of a number column.
 
+#include "bench/common/Check.h"
+#include "platform/table/DbfTable.h"
 #include "store/DataImport.h"
 #include "store/Globals.h"
 
@@ -95,6 +100,55 @@ double run(const QString &program, const QStringList &args, QByteArray *out = nu
     return t.elapsed() / 1000.0;
 }
 
+// The records of an imported table and the sum of one of its number fields.
+struct Imported {
+    int records = 0;
+    int fields = 0;
+    double sum = 0;
+};
+Imported readImported(const QString &projectBase, const QString &numberField)
+{
+    const QString path = projectBase + QStringLiteral(".DBF");
+    bench::Require(QFileInfo::exists(path), QStringLiteral("the import wrote no table %1").arg(path));
+    DbfTable table;
+    table.setFileName(path);
+    table.openReadOnly();
+    Imported out{table.recordCount(), table.fieldCount(), 0};
+    const int field = table.fieldIndex(numberField);
+    bench::Require(field >= 0, QStringLiteral("the imported table has no field %1").arg(numberField));
+    for (int r = 1; r <= table.recordCount(); ++r)
+        out.sum += table.valueAt(table.recordData(r), r, field).toDouble();
+    table.close();
+    return out;
+}
+
+// What an outside tool read of the same file: its rows and the sum of the number column.
+struct Anchor {
+    QString tool;
+    int rows = 0;
+    double sum = 0;
+};
+
+// The imported table holds the rows made, as many as the tool read, with the fields made and the
+// tool's sum of the number column.
+void requireImported(const Imported &table, int rows, int fields, const Anchor &anchor)
+{
+    bench::Require(
+        anchor.rows == rows && table.records == rows && table.fields == fields,
+        QStringLiteral("%1 rows made, %2 read %3, the table holds %4 records of %5 fields (not %6)")
+            .arg(rows)
+            .arg(anchor.tool)
+            .arg(anchor.rows)
+            .arg(table.records)
+            .arg(table.fields)
+            .arg(fields));
+    bench::Require(bench::Close(table.sum, anchor.sum, 1e-9),
+                   QStringLiteral("the number column adds up to %1 in the table, %2 in %3")
+                       .arg(table.sum, 0, 'g', 17)
+                       .arg(anchor.sum, 0, 'g', 17)
+                       .arg(anchor.tool));
+}
+
 // The CPU time of this process, in seconds.
 double cpuSeconds()
 {
@@ -121,27 +175,35 @@ int main(int argc, char **argv)
     const int turns = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     double pandasWall = 1e300, pandasCpu = 1e300, oursWall = 1e300, oursCpu = 1e300;
     QByteArray rowsRead = "?";
+    double pandasSum = 0;
     for (int turn = 0; turn < turns; ++turn) {
         QByteArray pandasOut;
-        if (run(QStringLiteral("/usr/bin/python3"),
+        bench::Require(
+            run(QStringLiteral("/usr/bin/python3"),
                 {QStringLiteral("-c"),
                  QStringLiteral("import pandas,sys,time\nt=time.perf_counter()\nc=time.process_time()\n"
                                 "d=pandas.read_csv(sys.argv[1])\n"
-                                "print(time.perf_counter()-t, time.process_time()-c, len(d))"),
+                                "print(time.perf_counter()-t, time.process_time()-c, len(d), "
+                                "repr(float(d['NUM5'].sum())))"),
                  csv},
-                &pandasOut) >= 0) {
-            const QList<QByteArray> parts = pandasOut.trimmed().split(' ');
-            pandasWall = std::min(pandasWall, parts.value(0).toDouble());
-            pandasCpu = std::min(pandasCpu, parts.value(1).toDouble());
-            rowsRead = parts.value(2);
-        }
+                &pandasOut) >= 0,
+            QStringLiteral("pandas.read_csv did not run"));
+        const QList<QByteArray> parts = pandasOut.trimmed().split(' ');
+        pandasWall = std::min(pandasWall, parts.value(0).toDouble());
+        pandasCpu = std::min(pandasCpu, parts.value(1).toDouble());
+        rowsRead = parts.value(2);
+        pandasSum = parts.value(3).toDouble();
         const QString project = dir.filePath(QStringLiteral("Big%1").arg(turn));
         QElapsedTimer t;
         const double cpu0 = cpuSeconds();
         t.start();
-        ImportTabFile(csv, false, project);
+        const bool imported = ImportTabFile(csv, false, project);
         oursWall = std::min(oursWall, t.elapsed() / 1000.0);
         oursCpu = std::min(oursCpu, cpuSeconds() - cpu0);
+        bench::Require(imported, QStringLiteral("ImportTabFile refused the delimited file"));
+        // The rows pandas read, each with its 25 columns, and the same sum of a number column.
+        requireImported(readImported(project, QStringLiteral("NUM5")), rows, 25,
+                        {QStringLiteral("pandas"), rowsRead.toInt(), pandasSum});
         for (const char *ext : {".DBF", ".FPT", ".STR", ".VLB"})
             QFile::remove(project + QLatin1String(ext));
     }
@@ -150,17 +212,15 @@ int main(int argc, char **argv)
                 oursCpu);
     std::printf("  pandas.read_csv (in memory only):              wall %.2f s  cpu %.2f s (rows read: %s)\n",
                 pandasWall, pandasCpu, rowsRead.constData());
-    if (pandasWall < 1e300)
-        std::printf("  ratio import / pandas: wall %.2f  cpu %.2f (asked: at most 1.5)\n",
-                    oursWall / pandasWall, oursCpu / pandasCpu);
+    std::printf("  ratio import / pandas: wall %.2f  cpu %.2f (asked: at most 1.5)\n", oursWall / pandasWall,
+                oursCpu / pandasCpu);
     QFile::remove(csv);
 
     // ---- SPSS ----
     const QString sav = dir.filePath(QStringLiteral("big.sav"));
     const QString sps = dir.filePath(QStringLiteral("big.sps"));
     QFile syntax(sps);
-    if (!syntax.open(QIODevice::WriteOnly))
-        return 1;
+    bench::Require(syntax.open(QIODevice::WriteOnly), QStringLiteral("cannot write %1").arg(sps));
     syntax.write(QStringLiteral(
                      "SET SEED=7.\nINPUT PROGRAM.\nLOOP #i = 1 TO %1.\nCOMPUTE id = #i.\nEND CASE.\n"
                      "END LOOP.\nEND FILE.\nEND INPUT PROGRAM.\n"
@@ -174,18 +234,43 @@ int main(int argc, char **argv)
                      .arg(sav)
                      .toUtf8());
     syntax.close();
-    if (run(QStringLiteral("pspp"), {QStringLiteral("-o"), dir.filePath(QStringLiteral("log.txt")), sps}) < 0)
-        return 1;
+    bench::Require(run(QStringLiteral("pspp"),
+                       {QStringLiteral("-o"), dir.filePath(QStringLiteral("log.txt")), sps}) >= 0,
+                   QStringLiteral("pspp did not write the SPSS file"));
     std::printf("SPSS file: %d cases x 100 variables, %.1f MB (compressed)\n", cases,
                 QFileInfo(sav).size() / 1e6);
-    const double pspp = run(QStringLiteral("pspp-convert"), {sav, dir.filePath(QStringLiteral("big.csv"))});
+    const QString converted = dir.filePath(QStringLiteral("big.csv"));
+    const double pspp = run(QStringLiteral("pspp-convert"), {sav, converted});
+    bench::Require(pspp >= 0, QStringLiteral("pspp-convert did not convert the SPSS file"));
     QElapsedTimer t;
     t.start();
-    ImportSpssFile(sav, dir.filePath(QStringLiteral("Spss")));
+    const bool imported = ImportSpssFile(sav, dir.filePath(QStringLiteral("Spss")));
     const double spss = t.elapsed() / 1000.0;
     std::printf("  ImportSpssFile (table and dictionary written): %.2f s\n", spss);
     std::printf("  pspp-convert to CSV:                           %.2f s\n", pspp);
-    if (pspp > 0)
-        std::printf("  ratio import / pspp-convert: %.2f (asked: at most 1)\n", spss / pspp);
+    std::printf("  ratio import / pspp-convert: %.2f (asked: at most 1)\n", spss / pspp);
+
+    // The cases pspp-convert wrote (a header line, then a case a line; no value holds a comma or
+    // a line end) and the sum of x1, against the imported table's.
+    bench::Require(imported, QStringLiteral("ImportSpssFile refused the SPSS file"));
+    QFile convertedFile(converted);
+    bench::Require(convertedFile.open(QIODevice::ReadOnly), QStringLiteral("cannot read %1").arg(converted));
+    const QList<QByteArray> header = convertedFile.readLine().trimmed().split(',');
+    const qsizetype x1 = header.indexOf("x1");
+    bench::Require(header.size() == 100 && x1 >= 0,
+                   QStringLiteral("pspp-convert wrote %1 columns (not 100) or no x1").arg(header.size()));
+    int convertedCases = 0;
+    double convertedSum = 0;
+    while (!convertedFile.atEnd()) {
+        const QByteArray line = convertedFile.readLine().trimmed();
+        if (line.isEmpty())
+            continue;
+        ++convertedCases;
+        convertedSum += line.split(',').value(x1).toDouble();
+    }
+    const Imported table = readImported(dir.filePath(QStringLiteral("Spss")), QStringLiteral("X1"));
+    std::printf("  cases: %d imported (%d fields), %d converted\n", table.records, table.fields,
+                convertedCases);
+    requireImported(table, cases, 100, {QStringLiteral("pspp-convert"), convertedCases, convertedSum});
     return 0;
 }

@@ -3,9 +3,11 @@
 // start (tools/refgen/mds_timing.py, Debian's python3 with python3-sklearn) in the same run; the
 // ratio and the largest difference of the two final configurations are printed. Then a map of
 // those 1,000 items, each labelled, is redrawn in 2D and in 3D.
+// Checked: ours ran every iteration; scikit-learn ran and its configuration agrees with ours.
 // Run: build/bench/maps/bench_maps
 
 #include "analysis/maps/Scaling.h"
+#include "bench/common/Check.h"
 #include "platform/charts/MapChart.h"
 #include "platform/charts/Palette.h"
 
@@ -103,6 +105,12 @@ int main(int argc, char **argv)
                 iterations);
     std::printf("  ours                       %8.1f ms   (stress-1 %.8f after %d iterations)\n", ours * 1e3,
                 out.stress, out.iterations);
+    bench::Require(out.iterations == iterations && !out.stopped && std::isfinite(out.stress) &&
+                       out.stress > 0,
+                   QStringLiteral("ours ran %1 iterations of %2 (stress %3)")
+                       .arg(out.iterations)
+                       .arg(iterations)
+                       .arg(out.stress));
 
     QTemporaryDir dir;
     const QString dPath = dir.path() + "/d.f64", xPath = dir.path() + "/x0.f64";
@@ -112,7 +120,10 @@ int main(int argc, char **argv)
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral(CORVANEL_SOURCE_DIR "/tools/refgen/mds_timing.py"), dPath, xPath,
               QString::number(n), QString::number(p), QString::number(iterations), QStringLiteral("2")});
-    py.waitForFinished(1800000);
+    const bool pyRan =
+        py.waitForFinished(1800000) && py.exitStatus() == QProcess::NormalExit && py.exitCode() == 0;
+    bench::Require(pyRan, QStringLiteral("sklearn.manifold.smacof did not run: %1")
+                              .arg(QString::fromUtf8(py.readAllStandardError())));
     double theirs = 0, largestDiff = 0;
     int row = 0;
     for (const QString &line : QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'))) {
@@ -121,16 +132,22 @@ int main(int argc, char **argv)
         else if (line.startsWith(QLatin1String("row "))) {
             ++row;
             const QStringList cells = line.mid(4).split(QLatin1Char(' '));
-            for (int k = 0; k < p && k < cells.size(); ++k)
+            bench::Require(row <= n && cells.size() == p,
+                           QStringLiteral("scikit-learn's row %1 is not a point").arg(row));
+            for (int k = 0; k < p; ++k)
                 largestDiff = std::max(largestDiff, std::fabs(cells[k].toDouble() - x.GetItem(row, k + 1)));
         }
     }
-    if (theirs > 0)
-        std::printf("  sklearn.manifold.smacof    %8.1f ms   ratio sklearn/ours %.1f (goal >= 4)\n"
-                    "  largest difference of the first rows %.3g\n",
-                    theirs * 1e3, theirs / ours, largestDiff);
-    else
-        std::printf("  sklearn.manifold.smacof    not run (%s)\n", py.readAllStandardError().constData());
+    std::printf("  sklearn.manifold.smacof    %8.1f ms   ratio sklearn/ours %.1f (goal >= 4)\n"
+                "  largest difference of the %d rows %.3g\n",
+                theirs * 1e3, theirs / ours, row, largestDiff);
+    bench::Require(
+        theirs > 0 && row == n && largestDiff <= 1e-9,
+        QStringLiteral("scikit-learn gave %1 rows of %2, the largest difference from ours %3 (more "
+                       "than 1e-9)")
+            .arg(row)
+            .arg(n)
+            .arg(largestDiff));
 
     MapChartInput map;
     for (int i = 1; i <= n; ++i)

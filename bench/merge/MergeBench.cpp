@@ -10,9 +10,16 @@
 // The documents' words come from a list of 52 by default, so that short passages recur in their
 // document and many far matches are reported; the argument "zipf" draws them from 3,000 made-up
 // words with Zipf frequencies instead (both projects and the pack use the same documents).
+//
+// Checked: the pack kept every case with its document; the merge paired every case, placed
+// every coding of the other project and no other, and every merged document holds both sets of
+// codings.
 
+#include "bench/common/Check.h"
 #include "bench/common/RtfDocGen.h"
+#include "bench/common/TableDocuments.h"
 #include "bench/generator/CaseTableGenerator.h"
+#include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/DbfTable.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
@@ -121,6 +128,15 @@ int main(int argc, char **argv)
     timer.start();
     packed.pack();
     const double packSeconds = timer.nsecsElapsed() / 1e9;
+    {
+        DbfTable own;
+        own.setFileName(ownSource);
+        own.open();
+        bench::Require(packed.recordCount() == records && own.recordCount() == records,
+                       QStringLiteral("the pack kept %1 cases of %2").arg(packed.recordCount()).arg(records));
+        bench::Require(bench::DocumentsOf(packed) == bench::DocumentsOf(own),
+                       QStringLiteral("the pack changed the documents"));
+    }
     packed.close();
 
     // The merge.
@@ -162,8 +178,13 @@ int main(int argc, char **argv)
     QCryptographicHash digest(QCryptographicHash::Sha1);
     const DbfTable &merged = DM.Table1;
     const int documentField = merged.fieldIndex(QStringLiteral("INTERVIEW"));
-    for (int rec = 1; rec <= merged.recordCount(); ++rec)
-        digest.addData(merged.memoAt(merged.recordData(rec), rec, documentField));
+    qint64 ownCodings = 0, otherCodings = 0; // the own names and the other's ("B" before the code)
+    for (int rec = 1; rec <= merged.recordCount(); ++rec) {
+        const QByteArray document = merged.memoAt(merged.recordData(rec), rec, documentField);
+        digest.addData(document);
+        for (const QString &name : BookmarkDoc(document).bookmarkNames())
+            ++(name.startsWith(QLatin1Char('B')) ? otherCodings : ownCodings);
+    }
     for (const auto *rows : {&merge.FoundRows, &merge.NotFoundRows, &merge.NotSureRows})
         for (const MergeRow &row : *rows)
             digest.addData(merge.RowCells(row).join(QLatin1Char('\t')).toUtf8());
@@ -175,6 +196,8 @@ int main(int argc, char **argv)
     std::printf("match: %d new codings, %d existing; %d new cases, %d existing\n", merge.NewCodingCount,
                 merge.ExistingCodingCount, merge.NewCaseCount, merge.ExistingCaseCount);
     std::printf("result digest (documents and rows): %s\n", digest.result().toHex().left(16).constData());
+    std::printf("merged documents: %lld codings of this project, %lld of the other\n",
+                static_cast<long long>(ownCodings), static_cast<long long>(otherCodings));
     std::printf("pack of one project: %.2f s\n", packSeconds);
     std::printf("merge: %.2f s (snapshot %.2f s, keys %.2f s, placing and posting %.2f s, commit %.2f s)\n",
                 mergeSeconds, snapshotSeconds, keysSeconds, commitStart - snapshotSeconds - keysSeconds,
@@ -191,5 +214,25 @@ int main(int argc, char **argv)
     std::printf("of which the merge's own thread (reading, posting, snapshot, commit): %.2f s\n",
                 mergeOwnThread);
     std::printf("merge / pack: %.2f (asked: at most 3)\n", mergeSeconds / packSeconds);
+
+    // Every case paired (none new), every coding of the other project placed (some of them where
+    // their text recurs: in doubt, but placed), none left out, and each merged document holds its
+    // own 50 codings and the other's 50.
+    const qint64 codings = qint64(records) * 50;
+    bench::Require(merge.ExistingCaseCount == records && merge.NewCaseCount == 0,
+                   QStringLiteral("%1 cases paired and %2 new, not %3 and 0")
+                       .arg(merge.ExistingCaseCount)
+                       .arg(merge.NewCaseCount)
+                       .arg(records));
+    bench::Require(merge.AddedCodingCount == codings && merge.UnmatchedCodingCount == 0,
+                   QStringLiteral("%1 codings placed and %2 not placed; not %3 and 0")
+                       .arg(merge.AddedCodingCount)
+                       .arg(merge.UnmatchedCodingCount)
+                       .arg(codings));
+    bench::Require(ownCodings == codings && otherCodings == codings,
+                   QStringLiteral("the merged documents hold %1 own and %2 placed codings, not %3 each")
+                       .arg(ownCodings)
+                       .arg(otherCodings)
+                       .arg(codings));
     return 0;
 }

@@ -1,10 +1,16 @@
 // Scanning coded documents the way walks over all cases do, and loading a large coded document
-// into the editor. Run with QT_QPA_PLATFORM=offscreen.
+// into the editor. Run with QT_QPA_PLATFORM=offscreen. Each benchmark checks its work: every
+// document's marks and text were read, the editor holds the whole document (its positions are
+// those the scanner reads) with its codings.
+#include "bench/common/BenchmarkCheck.h"
 #include "bench/common/RtfDocGen.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
 
 #include <QApplication>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <benchmark/benchmark.h>
 
@@ -106,9 +112,10 @@ void BM_ScanCorpus(benchmark::State &state)
                 widened += QString::fromLatin1(d).size();
         });
         benchmark::DoNotOptimize(widened);
-        if (widened != corpusBytes())
-            state.SkipWithError("the anchor did not widen every document");
         state.ResumeTiming();
+        if (!bench::Check(state, widened == corpusBytes(),
+                          QStringLiteral("the anchor did not widen every document")))
+            break;
     }
     const double megabytes = double(state.iterations() * corpusBytes()) / 1e6;
     state.counters["MB"] = megabytesPerSecond(state.iterations() * corpusBytes());
@@ -117,8 +124,8 @@ void BM_ScanCorpus(benchmark::State &state)
     state.counters["marks"] = double(marks);
     state.counters["GHz"] = cycles / scanSeconds / 1e9;
     // Every document's 50 codings have a start and an end mark, and its text was read.
-    if (marks != 10000 * 100 || units < corpusBytes() / 2)
-        state.SkipWithError("the scan did not find every document's marks and text");
+    bench::Check(state, marks == 10000 * 100 && units >= corpusBytes() / 2,
+                 QStringLiteral("the scan did not find every document's marks and text"));
     state.counters["ns_per_byte"] = benchmark::Counter(
         double(state.iterations() * corpusBytes()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
@@ -150,8 +157,8 @@ void BM_ListBookmarksOfCorpus(benchmark::State &state)
     }
     state.counters["MB"] = megabytesPerSecond(state.iterations() * corpusBytes());
     state.counters["bookmarks"] = double(bookmarks);
-    if (bookmarks != 10000 * 50)
-        state.SkipWithError("not every document's 50 bookmarks were listed");
+    bench::Check(state, bookmarks == 10000 * 50,
+                 QStringLiteral("not every document's 50 bookmarks were listed"));
 }
 BENCHMARK(BM_ListBookmarksOfCorpus)->Unit(benchmark::kMillisecond);
 
@@ -160,13 +167,41 @@ void BM_AddBookmark10K(benchmark::State &state)
 {
     const QByteArray d = corpus().front();
     int k = 0;
+    QByteArray last; // the last document made
     for (auto _ : state) {
         BookmarkDoc doc(d);
         doc.addBookmark(QStringLiteral("Bench:45000&Me%%1\u00A6").arg(++k), 100, 40);
-        benchmark::DoNotOptimize(doc.bytes().size());
+        last = doc.bytes();
+        benchmark::DoNotOptimize(last.size());
     }
+    // The document kept its 50 codings and holds the new one where it was put.
+    const BookmarkDoc made(last);
+    const auto added = made.bookmark(QStringLiteral("Bench:45000&Me%%1\u00A6").arg(k));
+    bench::Check(state,
+                 made.bookmarkNames().size() == 51 && added && added->start == 100 &&
+                     added->end == 100 + 40 + 1,
+                 QStringLiteral("the document holds %1 bookmarks, the new one %2; not 51, the new one around "
+                                "positions 100 to 141")
+                     .arg(made.bookmarkNames().size())
+                     .arg(added ? QStringLiteral("around %1 to %2").arg(added->start).arg(added->end)
+                                : QStringLiteral("missing")));
 }
 BENCHMARK(BM_AddBookmark10K)->Unit(benchmark::kMicrosecond);
+
+// The editor holds the whole document: the positions the scanner reads in it, and its bookmarks.
+bool loadedWhole(benchmark::State &state, const RichEditor &editor, const QByteArray &rtf, int bookmarks)
+{
+    const BookmarkDoc scanned(rtf);
+    const QString text = editor.positionText();
+    return bench::Check(
+        state,
+        text.size() > 0 && text == scanned.positionText() && editor.bookmarkNames().size() == bookmarks,
+        QStringLiteral("the editor holds %1 positions and %2 bookmarks, the document %3 and %4")
+            .arg(text.size())
+            .arg(editor.bookmarkNames().size())
+            .arg(scanned.positionText().size())
+            .arg(bookmarks));
+}
 
 // Loading a 1 MB document with 2,000 codings into the editor.
 void BM_EditorLoad1MB(benchmark::State &state)
@@ -180,6 +215,7 @@ void BM_EditorLoad1MB(benchmark::State &state)
     }
     state.counters["MB"] = megabytesPerSecond(state.iterations() * d.size());
     state.counters["bookmarks"] = double(editor.bookmarkNames().size());
+    loadedWhole(state, editor, d, 2000);
 }
 BENCHMARK(BM_EditorLoad1MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -191,15 +227,25 @@ void BM_EditorMarginBoxes1MB(benchmark::State &state)
     editor.resize(800, 600);
     editor.loadRtf(d);
     const QStringList names = editor.bookmarkNames();
+    int boxed = 0; // codings with their boxes, in the last turn
     for (auto _ : state) {
         std::int64_t sum = 0;
+        boxed = 0;
         for (const QString &name : names) {
             const auto boxes = editor.bookmarkParagraphs(name);
+            if (!boxes)
+                continue;
             sum += boxes->first.topTwips + boxes->second.topTwips + boxes->second.heightTwips;
+            boxed += boxes->first.heightTwips > 0 && boxes->second.topTwips >= boxes->first.topTwips ? 1 : 0;
         }
         benchmark::DoNotOptimize(sum);
     }
     state.counters["bookmarks"] = double(names.size());
+    bench::Check(
+        state, names.size() == 2000 && boxed == 2000,
+        QStringLiteral("%1 codings of %2 have boxes with a height, the last below the first; not 2000")
+            .arg(boxed)
+            .arg(names.size()));
 }
 BENCHMARK(BM_EditorMarginBoxes1MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -217,6 +263,21 @@ void BM_EditorLoadAddedTabStops(benchmark::State &state)
         benchmark::DoNotOptimize(editor.document()->characterCount());
     }
     state.counters["MB"] = megabytesPerSecond(state.iterations() * d.size());
+    if (!loadedWhole(state, editor, d, 0))
+        return;
+    // A paragraph a line, each with a bounded list of tab stops, among them the two it sets.
+    int paragraphs = 0, unbounded = 0;
+    for (QTextBlock b = editor.document()->begin(); b.isValid(); b = b.next()) {
+        const QList<QTextOption::Tab> tabs = b.blockFormat().tabPositions();
+        paragraphs += b.text().startsWith(QLatin1String("Some text")) ? 1 : 0;
+        unbounded +=
+            tabs.size() > 64 || (b.text().startsWith(QLatin1String("Some text")) && tabs.size() < 2) ? 1 : 0;
+    }
+    bench::Check(state, paragraphs == int(d.count("\\par")) && unbounded == 0,
+                 QStringLiteral("%1 paragraphs of %2, %3 with more than 64 or fewer than 2 tab stops")
+                     .arg(paragraphs)
+                     .arg(d.count("\\par"))
+                     .arg(unbounded));
 }
 BENCHMARK(BM_EditorLoadAddedTabStops)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -241,6 +302,17 @@ void BM_EditorLoadUnevenTable(benchmark::State &state)
     }
     state.counters["MB"] = megabytesPerSecond(state.iterations() * d.size());
     state.counters["KiB"] = double(d.size()) / 1024;
+    if (!loadedWhole(state, editor, d, 0))
+        return;
+    // One table, its cells not multiplied out to N x N.
+    QTextTable *table = nullptr;
+    for (QTextFrame *f : editor.document()->rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable *>(f);
+    bench::Check(state, table && table->rows() * table->columns() <= 8 * n + 64,
+                 QStringLiteral("the document holds no table, or one of %1 x %2 cells for %3 rows")
+                     .arg(table ? table->rows() : 0)
+                     .arg(table ? table->columns() : 0)
+                     .arg(n + 1));
 }
 BENCHMARK(BM_EditorLoadUnevenTable)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -251,8 +323,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

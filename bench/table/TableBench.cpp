@@ -7,8 +7,12 @@
 //   Index: build PADR(TRIM(NAME),100)+DTOS(BORN) over the 100,000 records.
 //   Pack: pack the 10,000-record table, which writes the table and its memo file anew and swaps
 //         them in (nothing is deleted, so every run does the whole work).
-// The tables are generated once per run into a temporary folder.
+// The tables are generated once per run into a temporary folder. Each benchmark checks its work:
+// cat ended without error; the walk read every document whole; the index orders every record by
+// its key; the pack kept every record with its document.
 
+#include "bench/common/BenchmarkCheck.h"
+#include "bench/common/TableDocuments.h"
 #include "bench/generator/CaseTableGenerator.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
@@ -36,6 +40,7 @@ benchmark::Counter megabytesPerSecond(double bytes)
 struct Tables {
     QTemporaryDir dir;
     QString walkTable, bigTable;
+    bench::TableDocuments walkDocuments; // as generated
     Tables()
     {
         bench::GeneratorOptions walk;
@@ -48,6 +53,10 @@ struct Tables {
         big.documentSize = 200;
         big.tableName = QStringLiteral("BIG.DBF");
         bigTable = bench::GenerateCaseTable(dir.path(), big);
+        DbfTable t;
+        t.setFileName(walkTable);
+        t.open();
+        walkDocuments = bench::DocumentsOf(t);
     }
 };
 
@@ -68,7 +77,12 @@ void catFiles(benchmark::State &state, const QString &table)
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
         p.start(QStringLiteral("cat"), {table, memoOf(table)});
-        p.waitForFinished(-1);
+        const bool finished = p.waitForFinished(-1);
+        if (!bench::Check(state, finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                          QStringLiteral("cat failed (exit code %1): %2")
+                              .arg(p.exitCode())
+                              .arg(QString::fromLocal8Bit(p.readAllStandardError()).trimmed())))
+            break;
     }
 }
 
@@ -84,18 +98,30 @@ void BM_CatBigFiles(benchmark::State &state)
 void BM_WalkDocuments(benchmark::State &state)
 {
     qint64 bytes = 0;
+    const bench::TableDocuments expected = tables().walkDocuments;
     for (auto _ : state) {
         DbfTable t;
         t.setFileName(tables().walkTable);
         t.open();
         const int doc = t.fieldIndex(QStringLiteral("INTERVIEW"));
         TableCursor c(t);
+        int walked = 0;
+        qint64 walkedBytes = 0;
         for (c.first(); !c.eof(); c.next()) {
             const QByteArray d = c.blob(doc);
-            bytes += d.size();
+            walkedBytes += d.size();
+            ++walked;
             benchmark::DoNotOptimize(d.constData());
         }
         t.close();
+        bytes += walkedBytes;
+        if (!bench::Check(state, walked == expected.count && walkedBytes == expected.bytes && walked == 10000,
+                          QStringLiteral("the walk read %1 documents of %2 bytes; the table holds %3 of %4")
+                              .arg(walked)
+                              .arg(walkedBytes)
+                              .arg(expected.count)
+                              .arg(expected.bytes)))
+            break;
     }
     state.counters["MB"] = megabytesPerSecond(bytes);
 }
@@ -127,8 +153,8 @@ void BM_Filter100k(benchmark::State &state)
         right = right && n == expected;
         benchmark::DoNotOptimize(n);
     }
-    if (!right)
-        state.SkipWithError("the filter's count is not the one the general evaluator gives");
+    bench::Check(state, right,
+                 QStringLiteral("the filter's count is not the one the general evaluator gives"));
     state.counters["passed"] = expected;
     state.counters["threads"] = UsableCpuCount();
     state.SetItemsProcessed(state.iterations() * t.recordCount());
@@ -146,8 +172,8 @@ void BM_Filter100kGeneral(benchmark::State &state)
         n = filterCountOneByOne(t);
         benchmark::DoNotOptimize(n);
     }
-    if (n <= 0 || n >= t.recordCount())
-        state.SkipWithError("the general evaluator passed no record or every record");
+    bench::Check(state, n > 0 && n < t.recordCount(),
+                 QStringLiteral("the general evaluator passed no record or every record"));
     state.SetItemsProcessed(state.iterations() * t.recordCount());
 }
 
@@ -157,9 +183,27 @@ void BM_Index100k(benchmark::State &state)
     t.setFileName(tables().bigTable);
     t.open();
     QTemporaryDir dir;
+    const QString key = QStringLiteral("PADR(TRIM(NAME),100)+DTOS(BORN)");
     for (auto _ : state)
-        t.createIndex(dir.filePath(QStringLiteral("BIG.IDX")), QStringLiteral("MAIN"),
-                      QStringLiteral("PADR(TRIM(NAME),100)+DTOS(BORN)"));
+        t.createIndex(dir.filePath(QStringLiteral("BIG.IDX")), QStringLiteral("MAIN"), key);
+    // The index is the table's order: every record once, by its key.
+    const XbaseExpr e = t.compile(key);
+    std::vector<char> seen(std::size_t(t.recordCount()) + 1, 0);
+    int visited = 0, outOfOrder = 0;
+    QString last;
+    for (t.first(); !t.eof(); t.next()) {
+        const QString k = t.evaluateOn(t.recNo(), e).s;
+        outOfOrder += visited > 0 && k < last ? 1 : 0;
+        seen[std::size_t(t.recNo())] = 1;
+        last = k;
+        ++visited;
+    }
+    const auto distinct = std::count(seen.begin(), seen.end(), 1);
+    bench::Check(state, t.hasIndex() && visited == 100000 && distinct == visited && outOfOrder == 0,
+                 QStringLiteral("the index order visits %1 records (%2 distinct) of 100000, %3 out of order")
+                     .arg(visited)
+                     .arg(distinct)
+                     .arg(outOfOrder));
 }
 
 void BM_PackWalkTable(benchmark::State &state)
@@ -169,6 +213,14 @@ void BM_PackWalkTable(benchmark::State &state)
     t.open();
     for (auto _ : state)
         t.pack();
+    // Nothing was deleted: every record stays with its document.
+    const bench::TableDocuments kept = bench::DocumentsOf(t);
+    bench::Check(state, kept == tables().walkDocuments,
+                 QStringLiteral("the pack kept %1 documents of %2 bytes, not %3 of %4")
+                     .arg(kept.count)
+                     .arg(kept.bytes)
+                     .arg(tables().walkDocuments.count)
+                     .arg(tables().walkDocuments.bytes));
 }
 
 BENCHMARK(BM_CatWalkFiles)->Unit(benchmark::kMillisecond);
@@ -184,9 +236,6 @@ BENCHMARK(BM_PackWalkTable)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     tables();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -2,12 +2,14 @@
 // dates, written by libxlsxwriter) and, in the same run, openpyxl's read-only reader going over
 // every cell of the same workbook (tools/refgen/workbook_timing.py, timed inside Python, so the
 // interpreter's start is left out); then the preview of its first rows. Both readers must find
-// every row and cell. Hostile workbooks come first (the test fixtures, and an .xlsx of 30 million
-// shared strings zipped by Python), each read in a child process: its time, its peak memory and
-// what became of it.
+// every row and cell, and the imported table every case. Hostile workbooks come first (the test
+// fixtures, and an .xlsx of 30 million shared strings zipped by Python), each read in a child
+// process: its time, its peak memory and what became of it.
 // Usage: bench_workbooks [rows]   (needs /usr/bin/python3 with openpyxl)
 
+#include "bench/common/Check.h"
 #include "platform/conversion/WorkbookReader.h"
+#include "platform/table/DbfTable.h"
 #include "store/DataImport.h"
 #include "store/Globals.h"
 
@@ -163,43 +165,61 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
     t.start();
     const Workbook preview = Workbook::read(xlsx, 100);
     QStringList shown;
-    for (int r = 0; r < preview.sheets.at(0).rowCount(); ++r)
-        for (int c = 0; c < preview.sheets.at(0).columnCount(); ++c)
-            shown << WorkbookCellText(preview.sheets.at(0).cell(r, c));
+    const WorkbookSheet &first = preview.sheets.at(0);
+    const int previewColumns = first.columnCount(); // scans every row: asked once
+    for (int r = 0; r < first.rowCount(); ++r)
+        for (int c = 0; c < previewColumns; ++c)
+            shown << WorkbookCellText(first.cell(r, c));
     const double previewTime = t.elapsed() / 1000.0;
 
     t.restart();
     const Workbook book = Workbook::read(xlsx);
     const double readTime = t.elapsed() / 1000.0;
     const WorkbookSheet &sheet = book.sheets.at(0);
-    ImportWorkbookSheet(sheet, 0, 0, sheet.rowCount() - 1, sheet.columnCount() - 1,
-                        dir.filePath(QStringLiteral("Big")));
+    const bool imported = ImportWorkbookSheet(sheet, 0, 0, sheet.rowCount() - 1, sheet.columnCount() - 1,
+                                              dir.filePath(QStringLiteral("Big")));
     const double ours = t.elapsed() / 1000.0;
+    bench::Require(imported, QStringLiteral("ImportWorkbookSheet refused the workbook"));
+    {
+        // The header row gave the names; every other row is a case.
+        DbfTable table;
+        table.setFileName(dir.filePath(QStringLiteral("Big.DBF")));
+        table.openReadOnly();
+        bench::Require(table.recordCount() == rows && table.fieldCount() == 20,
+                       QStringLiteral("the imported table holds %1 cases of %2 variables, not %3 of 20")
+                           .arg(table.recordCount())
+                           .arg(table.fieldCount())
+                           .arg(rows));
+    }
 
     std::printf("  preview of the first 100 rows:          %.3f s (asked: below 0.5 s; %lld cells)\n",
                 previewTime, static_cast<long long>(shown.size()));
     // Both readers went over the whole sheet: a header row and the data rows, and the same cells.
     qint64 ourCells = 0;
+    const int columns = sheet.columnCount(); // scans every row: asked once
     for (int r = 0; r < sheet.rowCount(); ++r)
-        for (int c = 0; c < sheet.columnCount(); ++c)
+        for (int c = 0; c < columns; ++c)
             ourCells += WorkbookCellText(sheet.cell(r, c)).isEmpty() ? 0 : 1;
     std::printf("  import (read %.2f s, table written):    %.2f s (%d rows, %lld cells)\n", readTime, ours,
                 sheet.rowCount(), static_cast<long long>(ourCells));
-    if (sheet.rowCount() != rows + 1) {
-        std::printf("  the import read %d rows of %d\n", sheet.rowCount(), rows + 1);
-        return 1;
-    }
-    if (!pythonOk) {
-        std::printf("  openpyxl failed: %s\n", python.readAllStandardError().constData());
-        return 1;
-    }
+    bench::Require(sheet.rowCount() == rows + 1 && columns == 20,
+                   QStringLiteral("the import read %1 rows of %2 columns, not %3 of 20")
+                       .arg(sheet.rowCount())
+                       .arg(columns)
+                       .arg(rows + 1));
+    bench::Require(
+        pythonOk,
+        QStringLiteral("openpyxl failed: %1").arg(QString::fromLocal8Bit(python.readAllStandardError())));
     std::printf("  openpyxl read-only, every cell:         %.2f s (%s rows, %s cells)\n", theirs,
                 judged.at(2).constData(), judged.at(3).constData());
     std::printf("  ratio import / openpyxl: %.2f\n", ours / theirs);
-    if (judged.at(2).toLongLong() != sheet.rowCount() || judged.at(3).toLongLong() != ourCells) {
-        std::printf("  the two readers found different rows or cells\n");
-        return 1;
-    }
+    bench::Require(
+        judged.at(2).toLongLong() == sheet.rowCount() && judged.at(3).toLongLong() == ourCells,
+        QStringLiteral("the two readers found different rows or cells: %1 and %2 here, %3 and %4 in "
+                       "openpyxl")
+            .arg(sheet.rowCount())
+            .arg(ourCells)
+            .arg(QString::fromLatin1(judged.at(2)), QString::fromLatin1(judged.at(3))));
 
     return 0;
 }

@@ -3,7 +3,7 @@
 sklearn.manifold.smacof (metric, n_init=1, the same start and iterations, eps=-inf so that it
 runs them all).
     /usr/bin/python3 tools/refgen/mds_timing.py <d.f64> <x0.f64> <n> <p> <iterations> <runs>
-Prints "smacof <best seconds>", then the final configuration's first rows as "row x y ...".
+Prints "smacof <best seconds>", then the final configuration's rows as "row x y ...".
 """
 import sys
 import time
@@ -25,7 +25,7 @@ def main():
         t = time.perf_counter() - t0
         best = t if best is None else min(best, t)
     print(f"smacof {best:.6f}")
-    for i in range(3):
+    for i in range(n):
         print("row " + " ".join(repr(float(v)) for v in x[i]))
 
 
