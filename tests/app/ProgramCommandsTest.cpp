@@ -110,10 +110,12 @@ class ProgramCommands : public ::testing::Test
         ASSERT_TRUE(DM.Table1.isOpen());
     }
 
-    void TearDown() override
+    // Ends as the program does: the main window closed, then destroyed with the windows it owns.
+    void endProgram()
     {
         if (main)
             main->close();
+        QCoreApplication::processEvents();
         main.reset();
         Main = nullptr;
         CaseDescForm = nullptr;
@@ -121,6 +123,11 @@ class ProgramCommands : public ::testing::Test
         SearchDlg = nullptr;
         CodeRetrieveDlg = nullptr;
         SegmentationDlg = nullptr;
+    }
+
+    void TearDown() override
+    {
+        endProgram();
         ProjectFileName.clear();
         ProgramIniFile.clear();
         TempFolder.clear();
@@ -203,15 +210,7 @@ TEST_F(ProgramCommands, WindowsClosedByTheUserKeepTheirPlaceForTheNextStart)
         QCoreApplication::processEvents();
         w.window->close();
     }
-    main->close();
-    QCoreApplication::processEvents();
-    main.reset();
-    Main = nullptr;
-    CaseDescForm = nullptr;
-    SimpleQuery = nullptr;
-    SearchDlg = nullptr;
-    CodeRetrieveDlg = nullptr;
-    SegmentationDlg = nullptr;
+    endProgram();
     IniFile ini(ProgramIniFile);
     for (const auto &w : windows) {
         EXPECT_EQ(ini.readInteger(w.section, "Left", -1), w.at.x()) << w.section;
