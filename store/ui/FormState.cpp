@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QRadioButton>
@@ -289,6 +290,55 @@ void CentreWindow(QWidget *form, const QWidget *over)
         placed.moveCenter(target.center());
         return FitWindowToArea(placed.x(), placed.y(), frame.width(), frame.height(), area, frame).topLeft();
     });
+}
+
+int CaptionWidth(const QString &caption)
+{
+    if (caption.isEmpty())
+        return 0;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    // A title bar's icon and its buttons (shade, minimise, maximise, close) take about 110 pixels.
+    return QFontMetrics(bold).horizontalAdvance(caption) + 110;
+}
+
+namespace
+{
+
+void MakeRoomForCaption(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    const int most = screen ? screen->availableGeometry().width() - 12 : 1012; // less a frame's sides
+    const int wanted = std::min(CaptionWidth(window->windowTitle()), most);
+    if (window->minimumWidth() < wanted)
+        window->setMinimumWidth(wanted);
+    if (window->width() < wanted)
+        window->resize(wanted, window->height());
+}
+
+class CaptionRoom : public QObject
+{
+  public:
+    explicit CaptionRoom(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::Show)
+            MakeRoomForCaption(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepRoomForCaption(QWidget *window)
+{
+    if (!window || !window->isWindow())
+        return;
+    if (!window->findChild<CaptionRoom *>(QString(), Qt::FindDirectChildrenOnly))
+        new CaptionRoom(window);
+    MakeRoomForCaption(window);
 }
 
 void RestoreFormState(QWidget *form)
