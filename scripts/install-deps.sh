@@ -26,6 +26,7 @@ TEST_PACKAGES=(
   r-base-core r-cran-ca
   locales tzdata
   fonts-dejavu-core
+  xvfb openbox x11-utils
 )
 if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")

@@ -29,6 +29,13 @@ QRect ScreenAreaFor(int left, int top, int width, int height);
 // that screen in both cases.
 void CentreWindow(QWidget *form, const QWidget *over = nullptr);
 
+// The width a window needs to show its whole caption in a title bar: the caption in the bold
+// interface font, beside the bar's icon and buttons.
+int CaptionWidth(const QString &caption);
+// Keeps a window at least as wide as its caption needs (within its screen), so that the title
+// bar shows it whole, now and whenever the caption changes.
+void KeepRoomForCaption(QWidget *window);
+
 void SaveFormState(QWidget *form);
 void RestoreFormState(QWidget *form);
 

@@ -1,4 +1,5 @@
 #include "store/ui/LanguageTexts.h"
+#include "store/ui/FormState.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -9,6 +10,8 @@ namespace corvanel
 LanguageTexts::LanguageTexts(QWidget *window) : QObject(window)
 {
     window->installEventFilter(this);
+    // Its caption whole in every language.
+    KeepRoomForCaption(window);
 }
 
 void LanguageTexts::add(std::function<void()> set)

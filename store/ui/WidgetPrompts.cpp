@@ -1,4 +1,5 @@
 #include "store/ui/WidgetPrompts.h"
+#include "store/ui/FormState.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -85,11 +86,11 @@ bool WidgetPrompts::inputText(const QString &caption, const QString &label, QStr
     dialog.setLabelText(label);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(value);
-    // Wide enough to show the whole value (a print title, a name), within three quarters of the
-    // screen.
+    // Wide enough to show the whole value (a print title, a name) and the whole caption, within
+    // three quarters of the screen.
+    const QScreen *screen = parentWindow() ? parentWindow()->screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() * 3 / 4 : 600;
     if (auto *edit = dialog.findChild<QLineEdit *>()) {
-        const QScreen *screen = parentWindow() ? parentWindow()->screen() : QGuiApplication::primaryScreen();
-        const int most = screen ? screen->availableGeometry().width() * 3 / 4 : 600;
         const int text =
             edit->fontMetrics().horizontalAdvance(value) + 2 * edit->fontMetrics().averageCharWidth();
         QStyleOptionFrame option;
@@ -98,7 +99,10 @@ bool WidgetPrompts::inputText(const QString &caption, const QString &label, QStr
             edit->style()
                 ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit->height()), edit)
                 .width();
-        edit->setMinimumWidth(std::min(std::max(edit->sizeHint().width(), wanted), most));
+        // The box's sides beside the text box.
+        const int sides = 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + 2;
+        edit->setMinimumWidth(
+            std::min(std::max({edit->sizeHint().width(), wanted, CaptionWidth(caption) - sides}), most));
     }
     if (dialog.exec() != QDialog::Accepted)
         return false;

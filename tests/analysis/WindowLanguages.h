@@ -1,12 +1,14 @@
 #pragma once
 // One check of an analysis window in both interface languages, for the tables of windows in the
-// rooms' tests: at its size, which must fit a 1024 x 768 screen, every text is whole in English;
+// rooms' tests: at its size, which must fit a 1024 x 768 screen with a frame, every text and the
+// caption are whole in English;
 // switched to French at run time, no text it shows (captions, buttons, lists, the headings of its
 // result tables, and what the window draws) stays English and every text is whole again; switched
 // back, the English texts come back.
 
 #include "support/GrabUtil.h"
 #include "support/LanguageCheck.h"
+#include "support/ScreenFit.h"
 #include "support/WholeTexts.h"
 #include "workspace/program/UiLanguage.h"
 
@@ -68,7 +70,7 @@ inline void expectWholeInBothLanguages(QWidget *window, const QString &name, con
             QCoreApplication::processEvents();
             EXPECT_LE(window->width(), 1024) << language << " page " << page;
             EXPECT_LE(window->height(), 768) << language << " page " << page;
-            const QStringList cut = testutil::cutTexts(window);
+            const QStringList cut = testutil::cutTexts(window) + testutil::screenFitFaults(window);
             EXPECT_TRUE(cut.isEmpty())
                 << language << " page " << page << ": " << cut.join("; ").toStdString();
             testutil::grabIfAsked(*window, QStringLiteral("%1-%2-%3").arg(name, language).arg(page));

@@ -1,6 +1,6 @@
 // The main window as the program's start-up assembles it, on a copy of the sample project with a
 // document on show: every command of every menu and popup is reachable unless a rule of the
-// command-state table says why not.
+// command-state table says why not; the windows that keep their place keep it when it ends.
 
 #include "analysis/agreement/ui/CoderStat.h"
 #include "analysis/compute/ui/ComputeVarDlg.h"
@@ -10,6 +10,7 @@
 #include "analysis/frequency/ui/FrequencyCommands.h"
 #include "analysis/heatmap/ui/HeatmapCommands.h"
 #include "analysis/sequences/ui/CodeSequenceForm.h"
+#include "platform/ini/IniFile.h"
 #include "platform/richtext/RichEditor.h"
 #include "store/DataModule.h"
 #include "store/Globals.h"
@@ -39,8 +40,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -107,10 +110,12 @@ class ProgramCommands : public ::testing::Test
         ASSERT_TRUE(DM.Table1.isOpen());
     }
 
-    void TearDown() override
+    // Ends as the program does: the main window closed, then destroyed with the windows it owns.
+    void endProgram()
     {
         if (main)
             main->close();
+        QCoreApplication::processEvents();
         main.reset();
         Main = nullptr;
         CaseDescForm = nullptr;
@@ -118,6 +123,11 @@ class ProgramCommands : public ::testing::Test
         SearchDlg = nullptr;
         CodeRetrieveDlg = nullptr;
         SegmentationDlg = nullptr;
+    }
+
+    void TearDown() override
+    {
+        endProgram();
         ProjectFileName.clear();
         ProgramIniFile.clear();
         TempFolder.clear();
@@ -178,4 +188,32 @@ TEST_F(ProgramCommands, EveryCommandOfEveryMenuIsEnabledUnlessARuleSaysNot)
     for (const char *name : {"List1", "List2", "Searchtext1", "SpellCheckSetting1", "ExportDoc1", "PrintDoc1",
                              "Draftmode1", "Pagemode1", "ExportDoc2", "PrintDoc2"})
         EXPECT_TRUE(main->Command(QLatin1String(name))->isEnabled()) << name;
+}
+
+// The windows that keep their place, moved and closed by the user, keep it when the program
+// ends as it does (the main window closed, then destroyed with the windows it owns): the next
+// start finds each where it was left.
+TEST_F(ProgramCommands, WindowsClosedByTheUserKeepTheirPlaceForTheNextStart)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *section;
+        QWidget *window;
+        QPoint at;
+    } windows[] = {{"SearchDlg", SearchDlg, area.topLeft() + QPoint(31, 42)},
+                   {"CodeRetrieveDlg", CodeRetrieveDlg, area.topLeft() + QPoint(53, 64)},
+                   {"SimpleQuery", SimpleQuery, area.topLeft() + QPoint(75, 86)}};
+    for (const auto &w : windows) {
+        w.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+        w.window->move(w.at);
+        QCoreApplication::processEvents();
+        w.window->close();
+    }
+    endProgram();
+    IniFile ini(ProgramIniFile);
+    for (const auto &w : windows) {
+        EXPECT_EQ(ini.readInteger(w.section, "Left", -1), w.at.x()) << w.section;
+        EXPECT_EQ(ini.readInteger(w.section, "Top", -1), w.at.y()) << w.section;
+    }
 }

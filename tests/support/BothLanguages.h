@@ -3,9 +3,11 @@
 // takes the other language (the texts the translations leave alike, texts without a letter and
 // the project's own data aside); switched back, every text is the English one again; and at the
 // size the window gets on a 1024 x 768 screen (its own size, or the screen's when larger) every
-// label, button, group title and shown choice is whole in each language.
+// label, button, group title and shown choice is whole in each language; the window's smallest
+// size fits that screen with a frame, and its caption is whole (support/ScreenFit.h).
 
 #include "support/LanguageCheck.h"
+#include "support/ScreenFit.h"
 #include "support/WholeTexts.h"
 
 #include <QCoreApplication>
@@ -122,11 +124,13 @@ inline QStringList bothLanguagesFaults(QWidget *window, const LanguageSwitch &sw
             faults << QStringLiteral("not English again: %1: %2 -> %3")
                           .arg(it.key(), it.value(), back.value(it.key()));
 
-    // Each page whole in each language.
-    for (const QString &cut : cutTextsOnEveryPage(window))
+    // Each page whole in each language, the window within the screen with its whole caption.
+    for (const QString &cut : cutTextsOnEveryPage(window) + screenFitFaults(window))
         faults << QStringLiteral("cut in English: ") + cut;
     switchAndWait(true);
-    for (const QString &cut : cutTextsOnEveryPage(window))
+    window->resize(sizeOn1024By768(window));
+    settle();
+    for (const QString &cut : cutTextsOnEveryPage(window) + screenFitFaults(window))
         faults << QStringLiteral("cut in French: ") + cut;
     switchAndWait(false);
     return faults;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <map>
 
 namespace corvanel
 {
@@ -198,19 +199,165 @@ int InsertSegment(std::vector<SegmentMark> &marks, const CodingExtent &extent, i
     return index;
 }
 
+namespace
+{
+
+// A rectangle [left, right) x [top, bottom) the names keep clear of.
+struct Obstacle {
+    int left, right, top, bottom;
+};
+
+// The brackets and comment boxes of a margin, found by the rows they meet: sorted by top, with
+// the lowest bottom of each run of them in a tree, so that a row skips every run that ends above
+// it (a long bracket does not make every row look at every obstacle).
+class ObstacleIndex
+{
+  public:
+    explicit ObstacleIndex(std::vector<Obstacle> all) : m_all(std::move(all))
+    {
+        std::sort(m_all.begin(), m_all.end(),
+                  [](const Obstacle &a, const Obstacle &b) { return a.top < b.top; });
+        while (m_size < m_all.size())
+            m_size <<= 1;
+        m_bottom.assign(2 * m_size, std::numeric_limits<int>::min());
+        for (size_t i = 0; i < m_all.size(); ++i)
+            m_bottom[m_size + i] = m_all[i].bottom;
+        for (size_t i = m_size - 1; i > 0; --i)
+            m_bottom[i] = std::max(m_bottom[2 * i], m_bottom[2 * i + 1]);
+    }
+    // Every obstacle that meets the rows [top, bottom).
+    void meeting(int top, int bottom, std::vector<Obstacle> &out) const
+    {
+        const auto end = std::lower_bound(m_all.begin(), m_all.end(), bottom,
+                                          [](const Obstacle &o, int y) { return o.top < y; });
+        collect(1, 0, m_size, size_t(end - m_all.begin()), top, out);
+    }
+    int lowest() const { return m_all.empty() ? std::numeric_limits<int>::min() : m_bottom[1]; }
+
+  private:
+    void collect(size_t node, size_t begin, size_t end, size_t to, int top, std::vector<Obstacle> &out) const
+    {
+        if (begin >= to || m_bottom[node] <= top)
+            return;
+        if (end - begin == 1) {
+            out.push_back(m_all[begin]);
+            return;
+        }
+        const size_t mid = (begin + end) / 2;
+        collect(2 * node, begin, mid, to, top, out);
+        collect(2 * node + 1, mid, end, to, top, out);
+    }
+
+    std::vector<Obstacle> m_all;
+    size_t m_size = 1;
+    std::vector<int> m_bottom;
+};
+
+// The left of a name `width` wide in a row whose taken stretches are `taken`: the first free
+// place at or right of `from` that ends by `limit`, else the free place nearest to `from` on its
+// left; -1 when the row has none.
+int FreePlaceInRow(std::vector<Obstacle> &taken, int from, int width, int limit)
+{
+    std::sort(taken.begin(), taken.end(),
+              [](const Obstacle &a, const Obstacle &b) { return a.left < b.left; });
+    int left = -1;
+    int free = 0; // the start of the free stretch being looked at
+    const auto consider = [&](int stretchEnd) {
+        // The free stretch [free, stretchEnd).
+        const int at = std::max(free, from);
+        if (at + width <= stretchEnd)
+            return at;
+        if (stretchEnd - free >= width)
+            left = stretchEnd - width; // left of from, the nearest so far
+        return -1;
+    };
+    for (const Obstacle &o : taken) {
+        if (o.left > free) {
+            const int at = consider(std::min(o.left, limit));
+            if (at >= 0)
+                return at;
+        }
+        free = std::max(free, o.right);
+        if (free >= limit)
+            break;
+    }
+    if (free < limit) {
+        const int at = consider(limit);
+        if (at >= 0)
+            return at;
+    }
+    return left;
+}
+
+} // namespace
+
+std::vector<LabelPlace> ArrangeLabels(const std::vector<SegmentMark> &marks, int textHeight,
+                                      const std::function<int(const QString &)> &textWidth, int marginWidth)
+{
+    std::vector<LabelPlace> out(marks.size());
+    // A bracket is drawn with a pen 3 pixels wide from x to x + 4, a comment box from x + 2 to
+    // x + 7 and 12 high; a pixel of air is kept around both.
+    std::vector<Obstacle> fixed;
+    fixed.reserve(marks.size() * 2);
+    for (const SegmentMark &m : marks) {
+        fixed.push_back({m.x - 3, m.x + 8, m.top - 3, m.bottom + 3});
+        if (m.hasComment)
+            fixed.push_back({m.x + 1, m.x + 9, m.labelY - 1, m.labelY + 14});
+    }
+    const ObstacleIndex obstacles(std::move(fixed));
+    // The names placed so far, by top (all of one height).
+    std::multimap<int, Obstacle> names;
+    const int th = std::max(textHeight, 1);
+    const int lowestObstacle = obstacles.lowest();
+    int lowestName = std::numeric_limits<int>::min();
+    std::vector<Obstacle> taken;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const SegmentMark &m = marks[i];
+        LabelPlace &place = out[i];
+        place = {m.x + 10, m.labelY, textWidth ? textWidth(m.code) : 0};
+        if (place.width + 2 > marginWidth)
+            continue;
+        // Down row by row: below every bracket and name a row is free, so the walk ends there
+        // (or, in a margin crowded for very long, at its label place).
+        int y = m.labelY;
+        for (int row = 0; row < 256; ++row, y += th) {
+            taken.clear();
+            obstacles.meeting(y, y + th, taken);
+            for (auto it = names.lower_bound(y - th + 1); it != names.end() && it->first < y + th; ++it)
+                taken.push_back(it->second);
+            const int x = FreePlaceInRow(taken, m.x + 10, place.width + 1, marginWidth - 1);
+            if (x >= 0) {
+                place.x = x;
+                place.y = y;
+                break;
+            }
+            if (y >= lowestObstacle && y >= lowestName + th)
+                break; // a free row, which cannot be: the name is wider than the margin
+        }
+        names.insert({place.y, Obstacle{place.x, place.x + place.width + 1, place.y, place.y + th}});
+        lowestName = std::max(lowestName, place.y);
+    }
+    return out;
+}
+
 bool PointInRect(int x, int y, int left, int top, int right, int bottom)
 {
     return x >= left && x <= right && y >= top && y <= bottom;
 }
 
 MarginHit SegmentAtPoint(const std::vector<SegmentMark> &marks, int x, int y, int textHeight,
-                         const std::function<int(const QString &)> &textWidth)
+                         const std::function<int(const QString &)> &textWidth,
+                         const std::vector<LabelPlace> *labels)
 {
     MarginHit hit;
     for (size_t i = 0; i < marks.size(); ++i) {
         const SegmentMark &m = marks[i];
-        const int w = textWidth ? textWidth(m.code) : 0;
-        const bool onLabel = PointInRect(x, y, m.x + 10, m.labelY, m.x + 10 + w, m.labelY + textHeight);
+        LabelPlace label{m.x + 10, m.labelY, 0};
+        if (labels && i < labels->size())
+            label = (*labels)[i];
+        else
+            label.width = textWidth ? textWidth(m.code) : 0;
+        const bool onLabel = PointInRect(x, y, label.x, label.y, label.x + label.width, label.y + textHeight);
         const bool onBracket = PointInRect(x, y, m.x + 2, m.top, m.x + 6, m.bottom);
         if (!onLabel && !onBracket)
             continue;

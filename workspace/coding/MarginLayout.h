@@ -96,6 +96,21 @@ std::vector<SegmentMark> LayoutSegments(const std::vector<CodingExtent> &extents
 int InsertSegment(std::vector<SegmentMark> &marks, const CodingExtent &extent, int textHeight,
                   const MarginColours &colours, const HiddenCodeSet &hidden, bool byCoder);
 
+// Where a mark's name is drawn: its left, top and width (the height is the text height).
+struct LabelPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+};
+
+// The places of the names of laid-out marks in a margin `marginWidth` pixels wide, so that each
+// name is read whole: a name starts on its label line, right of its own bracket, and clear of
+// every bracket, comment box and earlier name; where that row has no room up to the margin's
+// edge, the name moves further along its row, then one text height down per row, as close
+// as it fits. A name wider than the margin keeps its label place.
+std::vector<LabelPlace> ArrangeLabels(const std::vector<SegmentMark> &marks, int textHeight,
+                                      const std::function<int(const QString &)> &textWidth, int marginWidth);
+
 // All four bounds inclusive.
 bool PointInRect(int x, int y, int left, int top, int right, int bottom);
 struct MarginHit {
@@ -103,8 +118,10 @@ struct MarginHit {
     bool overComment = false;
 };
 // The mark under a point of the margin in document coordinates, by its label (code width from
-// textWidth, height textHeight) or its bracket (x + 2 .. x + 6, top .. bottom).
+// textWidth, height textHeight, at its label place or, when labels are given, where they put it)
+// or its bracket (x + 2 .. x + 6, top .. bottom).
 MarginHit SegmentAtPoint(const std::vector<SegmentMark> &marks, int x, int y, int textHeight,
-                         const std::function<int(const QString &)> &textWidth);
+                         const std::function<int(const QString &)> &textWidth,
+                         const std::vector<LabelPlace> *labels = nullptr);
 
 } // namespace corvanel

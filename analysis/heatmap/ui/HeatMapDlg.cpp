@@ -239,8 +239,10 @@ QWidget *THeatMapDlg::buildHeatmapPage()
     hl->addWidget(MinVal, 1, 1);
     hl->addWidget(texts->label(heat, [] { return tr("Maximum:"); }), 2, 0);
     hl->addWidget(MaxVal, 2, 1);
-    hl->addWidget(Legend, 0, 2, 3, 1);
-    hl->addWidget(ElPopupButton1, 3, 2);
+    // The legend under the colours and the limits, so that the row of settings fits the width
+    // of a small screen in every language.
+    hl->addWidget(Legend, 3, 0, 1, 2);
+    hl->addWidget(ElPopupButton1, 4, 1, Qt::AlignRight);
 
     FixedFontSize = named(new QSpinBox(page), "FixedFontSize");
     FixedFontSize->setRange(1, 100);

@@ -5,6 +5,7 @@
 #include "analysis/controls/ui/NumEdit.h"
 #include "analysis/heatmap/HeatMap.h"
 #include "store/Prompts.h"
+#include "store/ui/FormState.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@ namespace corvanel
 THeatmapScaleDlg::THeatmapScaleDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("HeatmapScaleDlg"));
+    KeepRoomForCaption(this);
     auto *texts = new LiveTexts(this);
     texts->add([=, this] { setWindowTitle(tr("Heatmap Scale Limits")); });
     MinLabel = new TNewLabel(this);

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace corvanel;
@@ -262,4 +264,138 @@ TEST(Progress2, CancelSetsAbortAndTaskTextShows)
     EXPECT_TRUE(AbortRequested);
     AbortRequested = false;
     InstallProgressDisplay({});
+}
+
+namespace
+{
+
+// A window that keeps its place as the program's windows do: restored when it is first shown
+// (its native window already made), saved when it is destroyed at the end of a run.
+class KeptWindow : public QDialog
+{
+  public:
+    KeptWindow(QWidget *owner, bool tool) : QDialog(owner)
+    {
+        setObjectName("CodeRetrieveDlg");
+        setWindowTitle("Kept");
+        if (tool)
+            setWindowFlag(Qt::Tool, true);
+        resize(420, 260);
+    }
+    ~KeptWindow() override { SaveFormState(this); }
+
+  protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (!m_restored) {
+            m_restored = true;
+            RestoreFormState(this);
+        }
+        QDialog::showEvent(event);
+    }
+
+  private:
+    bool m_restored = false;
+};
+
+// Waits until the window manager has framed and placed a window: its frame the same for half a
+// second.
+// The frame of a window as the window system tells it now.
+QRect FrameOnScreen(const QWidget &w)
+{
+    return w.windowHandle() ? w.windowHandle()->frameGeometry() : w.frameGeometry();
+}
+
+void WaitPlaced(QWidget &w)
+{
+    QRect last;
+    for (int look = 0, same = 0; look < 100 && same < 10; ++look) {
+        QTest::qWait(50);
+        same = FrameOnScreen(w) == last ? same + 1 : 0;
+        last = FrameOnScreen(w);
+    }
+}
+
+void ShowFramed(QWidget &w)
+{
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    WaitPlaced(w);
+}
+
+} // namespace
+
+// Run after run (a window made again reads the settings file again), each window comes back with
+// its frame exactly where the user left it and its size, under a window manager too (run-under-x.sh
+// runs this on an X server with a frame around every window); a place kept off every screen
+// brings the window back whole on a screen.
+TEST_F(FormStateTest, PlacesKeptExactlyRunAfterRun)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool tool : {true, false}) {
+        // The main window maximised, as the program shows it, or not.
+        SCOPED_TRACE(tool ? "tool window over a main window" : "window over a maximised main window");
+        IniFile(ProgramIniFile).eraseSection("CodeRetrieveDlg");
+        QWidget owner;
+        owner.setGeometry(area.x() + 20, area.y() + 30, 600, 400);
+        if (!tool)
+            owner.setWindowState(Qt::WindowMaximized);
+        ShowFramed(owner);
+        QRect left;
+        {
+            KeptWindow w(&owner, tool);
+            ShowFramed(w);
+            w.move(area.x() + 137, area.y() + 91); // where the user puts it
+            WaitPlaced(w);
+            left = FrameOnScreen(w);
+            ASSERT_NE(left.topLeft(), QPoint(0, 0));
+            w.close();
+        }
+        for (int run = 1; run <= 2; ++run) {
+            KeptWindow w(&owner, tool);
+            ShowFramed(w);
+            EXPECT_EQ(FrameOnScreen(w), left) << "run " << run;
+            w.close();
+        }
+        IniFile ini(ProgramIniFile);
+        ini.writeInteger("CodeRetrieveDlg", "Left", -5000);
+        ini.writeInteger("CodeRetrieveDlg", "Top", -4000);
+        KeptWindow w(&owner, tool);
+        ShowFramed(w);
+        EXPECT_TRUE(area.contains(FrameOnScreen(w))) << "off every screen";
+        w.close();
+    }
+}
+
+// A window centred when it is first shown (as the start window is, over the main window
+// maximised) stands with its frame's centre at the centre of its screen's free area.
+TEST_F(FormStateTest, CentredOnItsScreenWhenFirstShown)
+{
+    class Centred : public QDialog
+    {
+      public:
+        using QDialog::QDialog;
+
+      protected:
+        void showEvent(QShowEvent *event) override
+        {
+            QDialog::showEvent(event);
+            CentreWindow(this);
+        }
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.resize(1024, 700); // not yet its maximised size
+    owner.setWindowState(Qt::WindowMaximized);
+    owner.show();
+    for (const QSize size : {QSize(360, 240), QSize(500, 300)}) {
+        Centred w(&owner);
+        w.setWindowFlag(Qt::Tool, true);
+        w.resize(size);
+        ShowFramed(w);
+        const QPoint d = FrameOnScreen(w).center() - area.center();
+        EXPECT_LE(std::abs(d.x()), 1) << size.width();
+        EXPECT_LE(std::abs(d.y()), 1) << size.width();
+        EXPECT_TRUE(area.contains(FrameOnScreen(w)));
+    }
 }

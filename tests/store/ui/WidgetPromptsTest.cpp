@@ -1,7 +1,8 @@
-// The text box the program asks through (a print title, a name): its whole value shows when
-// the box opens, in English and French, and what is typed comes back.
+// The text box the program asks through (a print title, a name): its whole value and its whole
+// caption show when the box opens, in English and French, and what is typed comes back.
 
 #include "store/ui/WidgetPrompts.h"
+#include "support/ScreenFit.h"
 #include "support/WholeTexts.h"
 #include "support/WidgetDriving.h"
 
@@ -40,6 +41,7 @@ TEST(WidgetPrompts, TheTextBoxShowsItsWholeValue)
         {"Titre de l'impression",
          "Titre :", "Fréquences des codes par cas : entretiens de la deuxième vague"},
         {"Print title", "Title:", "Short"},
+        {"Titre de l'impression", "Titre :", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
@@ -53,7 +55,7 @@ TEST(WidgetPrompts, TheTextBoxShowsItsWholeValue)
             }
             EXPECT_EQ(edit->text(), QString::fromUtf8(c.value));
             EXPECT_GE(TextRoom(edit), edit->fontMetrics().horizontalAdvance(edit->text()));
-            const QStringList cut = testutil::cutTexts(dialog);
+            const QStringList cut = testutil::cutTexts(dialog) + testutil::screenFitFaults(dialog);
             EXPECT_TRUE(cut.isEmpty()) << cut.join("; ").toStdString();
             checked = true;
             QTest::keyClick(edit, Qt::Key_End);

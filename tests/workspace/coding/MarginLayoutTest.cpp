@@ -1,4 +1,5 @@
 #include "workspace/coding/MarginLayout.h"
+#include "workspace/coding/MarginOverlaps.h"
 
 #include <gtest/gtest.h>
 
@@ -279,5 +280,51 @@ TEST(MarginLayout, FastPlacingGivesTheLayoutOfTheOneByOnePlacing)
                 ASSERT_EQ(partFast[i].labelY, reference[i].labelY) << i;
             }
         }
+    }
+}
+
+// Four to six codings nested on one line (and the same on two lines, one with a comment), in a
+// narrow and a wider margin: every name is placed whole inside the margin, clear of the other
+// names, the brackets and the comment boxes.
+TEST(MarginLabels, NamesOfCodingsNestedOnOneLineAreAllReadable)
+{
+    const QStringList codes{"TRAVAIL", "FAMILLE", "SANTE", "LOISIRS", "ECOLE", "VOISINAGE"};
+    const auto width = [](const QString &text) { return 7 * int(text.size()) + 1; };
+    for (const int margin : {100, 160}) {
+        for (int nested = 4; nested <= 6; ++nested) {
+            for (const int lines : {1, 2}) {
+                SCOPED_TRACE(testing::Message()
+                             << nested << " codings on " << lines << " line(s), margin " << margin);
+                std::vector<CodingExtent> extents;
+                for (int i = 0; i < nested; ++i)
+                    extents.push_back(Ext(Name(codes[i], "Ann", i == 1 ? "note" : QString()), 40,
+                                          40 + 17 * lines - (i % 2)));
+                const auto marks = LayoutSegments(extents, TH, MarginColours(), HiddenCodeSet(), false);
+                ASSERT_EQ(marks.size(), size_t(nested));
+                const auto labels = ArrangeLabels(marks, TH, width, margin);
+                const QStringList faults = margintest::unreadableNames(marks, labels, TH, margin);
+                EXPECT_TRUE(faults.isEmpty()) << faults.join("; ").toStdString();
+                // A name is hit where it is drawn.
+                for (size_t i = 0; i < marks.size(); ++i)
+                    EXPECT_EQ(
+                        SegmentAtPoint(marks, labels[i].x + 2, labels[i].y + 2, TH, width, &labels).index,
+                        int(i));
+            }
+        }
+    }
+}
+
+// A name that fits beside its bracket stays where its label line puts it.
+TEST(MarginLabels, ANameWithRoomStaysOnItsLabelLine)
+{
+    const auto width = [](const QString &text) { return 7 * int(text.size()) + 1; };
+    const auto marks = LayoutSegments({Ext(Name("Work"), 0, 51), Ext(Name("Family"), 100, 117)}, TH,
+                                      MarginColours(), HiddenCodeSet(), false);
+    const auto labels = ArrangeLabels(marks, TH, width, 100);
+    ASSERT_EQ(labels.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(labels[i].x, marks[i].x + 10);
+        EXPECT_EQ(labels[i].y, marks[i].labelY);
+        EXPECT_EQ(labels[i].width, width(marks[i].code));
     }
 }

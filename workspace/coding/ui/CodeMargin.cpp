@@ -156,12 +156,31 @@ int TCodeMargin::labelWidth(const QString &text) const
     return fontMetrics().horizontalAdvance(text);
 }
 
+const std::vector<LabelPlace> &TCodeMargin::labelPlaces() const
+{
+    static const std::vector<LabelPlace> none;
+    if (!m_marks)
+        return none;
+    // What the places depend on: the marks as laid out, the width and the font. Reading them
+    // costs little beside arranging the names again, so they are read at each look.
+    size_t key = qHashMulti(0, width(), labelHeight(), font().key(), m_marks->size());
+    for (const SegmentMark &m : *m_marks)
+        key = qHashMulti(key, m.x, m.top, m.bottom, m.labelY, m.hasComment, m.code);
+    if (key != m_labelsKey || m_labels.size() != m_marks->size()) {
+        m_labels = ArrangeLabels(
+            *m_marks, labelHeight(), [this](const QString &t) { return labelWidth(t); }, width());
+        m_labelsKey = key;
+    }
+    return m_labels;
+}
+
 MarginHit TCodeMargin::hitAt(const QPoint &pos) const
 {
     if (!m_marks)
         return {};
-    return SegmentAtPoint(*m_marks, pos.x(), pos.y() + m_scroll, labelHeight(),
-                          [this](const QString &t) { return labelWidth(t); });
+    return SegmentAtPoint(
+        *m_marks, pos.x(), pos.y() + m_scroll, labelHeight(),
+        [this](const QString &t) { return labelWidth(t); }, &labelPlaces());
 }
 
 void TCodeMargin::paintEvent(QPaintEvent *)
@@ -172,25 +191,29 @@ void TCodeMargin::paintEvent(QPaintEvent *)
         return;
     const int th = labelHeight();
     const int ascent = fontMetrics().ascent();
+    const std::vector<LabelPlace> &labels = labelPlaces();
     const int viewTop = m_scroll - th - 12, viewBottom = m_scroll + height() + 1;
-    auto visible = [&](const SegmentMark &m) {
-        const int lo = std::min(m.top, m.labelY), hi = std::max(m.bottom, m.labelY + th + 12);
+    auto visible = [&](const SegmentMark &m, const LabelPlace &label) {
+        const int lo = std::min({m.top, m.labelY, label.y}),
+                  hi = std::max({m.bottom, m.labelY + th + 12, label.y + th});
         return hi >= viewTop && lo <= viewBottom;
     };
     p.translate(0, -m_scroll);
     // Brackets first, then the labels over them.
-    for (const SegmentMark &m : *m_marks) {
-        if (!visible(m))
+    for (size_t i = 0; i < m_marks->size(); ++i) {
+        const SegmentMark &m = (*m_marks)[i];
+        if (!visible(m, labels[i]))
             continue;
         p.setPen(QPen(ColorFromNumber(m.colour), 3));
         const QPoint pts[4] = {{m.x, m.top}, {m.x + 4, m.top}, {m.x + 4, m.bottom}, {m.x, m.bottom}};
         p.drawPolyline(pts, 4);
     }
-    for (const SegmentMark &m : *m_marks) {
-        if (!visible(m))
+    for (size_t i = 0; i < m_marks->size(); ++i) {
+        const SegmentMark &m = (*m_marks)[i];
+        if (!visible(m, labels[i]))
             continue;
         p.setPen(ColorFromNumber(m.colour));
-        p.drawText(m.x + 10, m.labelY + ascent, m.code);
+        p.drawText(labels[i].x, labels[i].y + ascent, m.code);
         if (m.hasComment) {
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(Qt::yellow);

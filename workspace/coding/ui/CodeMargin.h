@@ -1,7 +1,8 @@
 #pragma once
 // The code margin beside the document editor: the picture that paints the laid-out codings
 // (see MarginLayout.h) translated by the editor's scroll offset, shows their hints and reports
-// presses. It holds no layout of its own; the main window gives it the marks.
+// presses. The main window gives it the marks; the margin places their names in its own width
+// and font (ArrangeLabels), again whenever the marks, its width or its font change.
 
 #include "workspace/coding/MarginLayout.h"
 
@@ -40,6 +41,8 @@ class TCodeMargin : public QWidget
     int labelWidth(const QString &text) const;
     // The mark under a point of the widget.
     MarginHit hitAt(const QPoint &pos) const;
+    // Where the names of the marks are drawn, in document coordinates (see ArrangeLabels).
+    const std::vector<LabelPlace> &labelPlaces() const;
     // The hint text of a mark (given by the main window) and whether it has a comment to show.
     std::function<QString(int index)> hintOf;
     std::function<bool(int index)> hasCommentText;
@@ -56,6 +59,9 @@ class TCodeMargin : public QWidget
   private:
     const std::vector<SegmentMark> *m_marks = nullptr;
     int m_scroll = 0;
+    // The names' places and what they were arranged for.
+    mutable std::vector<LabelPlace> m_labels;
+    mutable size_t m_labelsKey = 0;
 };
 
 } // namespace corvanel

@@ -28,6 +28,7 @@ int ResizeDlgLeft = 0;
 TCommentDlg::TCommentDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CommentDlg"));
+    KeepRoomForCaption(this);
     setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setSizeGripEnabled(true);
     auto *lay = new QVBoxLayout(this);
@@ -82,6 +83,7 @@ void TCommentDlg::retranslateUi()
 TResizeDlg::TResizeDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ResizeDlg"));
+    KeepRoomForCaption(this);
     setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     auto *grid = new QGridLayout(this);
     m_startLabel = new QLabel(this);
@@ -163,6 +165,7 @@ void TResizeDlg::retranslateUi()
 TDelCodeDlg::TDelCodeDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DelCodeDlg"));
+    KeepRoomForCaption(this);
     setSizeGripEnabled(true);
     auto *lay = new QVBoxLayout(this);
     SegmentList = new QListWidget(this);
@@ -259,6 +262,7 @@ void TDelCodeDlg::retranslateUi()
 TRecodeDlg::TRecodeDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RecodeDlg"));
+    KeepRoomForCaption(this);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     auto *lay = new QVBoxLayout(this);
     CodeListBox = new QListWidget(this);

@@ -91,8 +91,8 @@ void TIntroScreen::FormCreate()
 void TIntroScreen::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Centred over the main window when it is shown, else on the screen.
-    CentreWindow(this, parentWidget());
+    // Centred on its screen (the main window's, which may not have its full size yet).
+    CentreWindow(this);
     if (!event->spontaneous())
         FormActivate();
 }

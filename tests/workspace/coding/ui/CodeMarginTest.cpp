@@ -2,7 +2,9 @@
 // whole margin gives them, wherever their end marks stand among other marks.
 #include "workspace/coding/ui/CodeMargin.h"
 #include "platform/richtext/RichEditor.h"
+#include "support/GrabUtil.h"
 #include "workspace/coding/MarginLayout.h"
+#include "workspace/coding/MarginOverlaps.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -74,5 +76,48 @@ TEST(CodeMarginTest, ACodingEndingAfterAParagraphEndAndOtherMarksEndsWithThatPar
         const std::vector<CodingExtent> one = CodingExtents(e, {name});
         ASSERT_EQ(one.size(), 1u) << name.toStdString();
         EXPECT_EQ(one[0].endTopTwips, top) << name.toStdString();
+    }
+}
+
+// Four to six codings nested on one line of a document, in the margin at its usual width: every
+// name is drawn whole inside the margin, clear of the other names, the brackets and the comment
+// box; a name is hit where it is drawn.
+TEST(CodeMarginTest, NamesOfCodingsNestedOnOneLineAreAllReadable)
+{
+    const char *const codes[] = {"TRAVAIL", "FAMILLE", "SANTE", "LOISIRS", "ECOLE", "VOISINAGE"};
+    for (int nested = 4; nested <= 6; ++nested) {
+        SCOPED_TRACE(nested);
+        QByteArray rtf = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\pard First line\par Words )";
+        for (int i = 0; i < nested; ++i)
+            rtf += QByteArray(R"({\*\bkmkstart )") + codes[i] + ":46000&Ann%1" + (i == 1 ? "\\'a6note" : "") +
+                   "}";
+        rtf += "coded many times";
+        for (int i = nested - 1; i >= 0; --i)
+            rtf +=
+                QByteArray(R"({\*\bkmkend )") + codes[i] + ":46000&Ann%1" + (i == 1 ? "\\'a6note" : "") + "}";
+        rtf += R"( and more\par Last line\par })";
+        RichEditor editor;
+        editor.resize(400, 300);
+        editor.loadRtf(rtf);
+        const QStringList names = editor.bookmarkNames();
+        ASSERT_EQ(names.size(), nested);
+        TCodeMargin margin;
+        margin.resize(100, 200);
+        const std::vector<SegmentMark> marks = LayoutSegments(
+            CodingExtents(editor, names), margin.labelHeight(), MarginColours(), HiddenCodeSet(), false);
+        ASSERT_EQ(marks.size(), size_t(nested));
+        ASSERT_TRUE(marks[1].hasComment);
+        margin.setMarks(&marks);
+        margin.show();
+        const std::vector<LabelPlace> &labels = margin.labelPlaces();
+        ASSERT_EQ(labels.size(), marks.size());
+        for (size_t i = 0; i < marks.size(); ++i)
+            EXPECT_EQ(labels[i].width, margin.labelWidth(marks[i].code));
+        const QStringList faults =
+            margintest::unreadableNames(marks, labels, margin.labelHeight(), margin.width());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("; ").toStdString();
+        for (size_t i = 0; i < marks.size(); ++i)
+            EXPECT_EQ(margin.hitAt(QPoint(labels[i].x + 2, labels[i].y + 2)).index, int(i));
+        testutil::grabIfAsked(margin, QStringLiteral("margin-nested-%1").arg(nested));
     }
 }
