@@ -3,8 +3,8 @@
 // run, with the ratio.
 
 #include "platform/table/DbfTable.h"
-#include "store/ExportDelimited.h"
-#include "store/VariableDictionary.h"
+#include "store/schema/VariableDictionary.h"
+#include "store/transfer/ExportDelimited.h"
 
 #include <QCoreApplication>
 #include <QDate>

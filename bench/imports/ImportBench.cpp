@@ -3,8 +3,8 @@
 // SPSS file of 100,000 cases x 100 variables written by PSPP against pspp-convert to CSV.
 // Usage: bench_imports [rows] [cases] [turns]   (needs /usr/bin/python3 with pandas, pspp, pspp-convert)
 
-#include "store/DataImport.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
+#include "store/transfer/DataImport.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,7 +1,7 @@
 // Costs of the coder list: hashing a password at the default work factor, a log-on against a
 // hashed entry, and reading a scrambled list of many coders.
-#include "store/Passwords.h"
-#include "store/Users.h"
+#include "store/users/Passwords.h"
+#include "store/users/Users.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -8,8 +8,8 @@
 // Usage: bench_workbooks [rows]   (needs /usr/bin/python3 with openpyxl)
 
 #include "platform/conversion/WorkbookReader.h"
-#include "store/DataImport.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
+#include "store/transfer/DataImport.h"
 
 #include <QCoreApplication>
 #include <QDir>

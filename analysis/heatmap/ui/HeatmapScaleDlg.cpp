@@ -4,7 +4,7 @@
 #include "analysis/controls/ui/NewLabel.h"
 #include "analysis/controls/ui/NumEdit.h"
 #include "analysis/heatmap/HeatMap.h"
-#include "store/Prompts.h"
+#include "store/base/Prompts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

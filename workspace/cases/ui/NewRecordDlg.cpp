@@ -5,12 +5,12 @@
 #include "platform/table/DbfTable.h"
 #include "platform/text/AtomicFile.h"
 #include "platform/text/Cp1252.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/Prompts.h"
-#include "store/ValueLabels.h"
-#include "store/VariableDictionary.h"
-#include "store/ui/DialogButtons.h"
+#include "store/base/Globals.h"
+#include "store/base/Prompts.h"
+#include "store/base/ui/DialogButtons.h"
+#include "store/schema/DataModule.h"
+#include "store/schema/ValueLabels.h"
+#include "store/schema/VariableDictionary.h"
 #include "workspace/cases/ui/VariablesGrid.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "workspace/document/ui/FormatDialogs.h"
 
 #include "platform/richtext/RichDocument.h"
-#include "store/ui/LanguageTexts.h"
+#include "store/base/ui/LanguageTexts.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
