@@ -6,6 +6,9 @@
 // Every import builds the whole project (table, memo file, dictionary, labels) in a staging
 // folder beside the target and moves it in only when complete: a refused file, an error or a
 // Cancel leaves an existing project of that name exactly as it was.
+//
+// Each kind of source has its own file (DelimitedImport.cpp, SpssImport.cpp, WorkbookImport.cpp,
+// DbaseImport.cpp, AccessImport.cpp); the steps they share are in ImportSteps.h.
 
 #include "platform/text/AppError.h"
 
