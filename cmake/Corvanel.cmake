@@ -92,9 +92,10 @@ endfunction()
 # corvanel_add_room(<name> [DEPS ...] [UI_DEPS ...])
 # A capability folder. Its *.cpp build the engine library <name>, which must not reach Qt Widgets
 # (a widget header does not even compile there); its ui/*.cpp build the windows library
-# <name>_ui on top of the engine. The check at the end of the configuration
-# (corvanel_check_engines) refuses an engine that links Widgets, directly or through another
-# library.
+# <name>_ui on top of the engine. The checks at the end of the configuration refuse an engine
+# that links Widgets, directly or through another library (corvanel_check_engines), and an
+# include that runs upward (corvanel_check_includes): rooms are ranked in the order they are
+# added, lowest first.
 function(corvanel_add_room name)
   cmake_parse_arguments(ARG "" "" "DEPS;UI_DEPS" ${ARGN})
   file(GLOB engine_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -110,6 +111,8 @@ function(corvanel_add_room name)
   endif()
   set_property(GLOBAL APPEND PROPERTY CORVANEL_ENGINE_LIBRARIES ${name})
   set_property(GLOBAL APPEND PROPERTY CORVANEL_ROOM_LIBRARIES ${name})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY CORVANEL_ROOM_FOLDERS ${folder})
   if(ui_sources)
     corvanel_add_library(${name}_ui SOURCES ${ui_sources} DEPS ${name} Qt6::Widgets ${ARG_UI_DEPS})
     set_property(GLOBAL APPEND PROPERTY CORVANEL_ROOM_LIBRARIES ${name}_ui)
@@ -152,5 +155,41 @@ function(corvanel_check_engines)
         message(FATAL_ERROR "The engine library ${engine} links ${widgets}; windows belong in its _ui library.")
       endif()
     endforeach()
+  endforeach()
+endfunction()
+
+# Refuses the configuration when a room includes a header of a room added after it, or when an
+# engine (a room's own folder) includes a window's header (a ui/ folder). Headers are named from
+# the repository root ("store/base/Globals.h"); folders that are not rooms (platform/...) are
+# below every room. The sources are read when the configuration runs: re-run cmake to check an
+# edit.
+function(corvanel_check_includes)
+  get_property(folders GLOBAL PROPERTY CORVANEL_ROOM_FOLDERS)
+  set(rank 0)
+  foreach(folder IN LISTS folders)
+    file(GLOB engine_files ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    file(GLOB ui_files ${PROJECT_SOURCE_DIR}/${folder}/ui/*.h ${PROJECT_SOURCE_DIR}/${folder}/ui/*.cpp)
+    foreach(source IN LISTS engine_files ui_files)
+      file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/[^\"]+\"")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
+        get_filename_component(dir "${header}" DIRECTORY)
+        set(window OFF)
+        if(dir MATCHES "/ui$")
+          set(window ON)
+          string(REGEX REPLACE "/ui$" "" dir "${dir}")
+        endif()
+        list(FIND folders "${dir}" included)
+        file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
+        if(included GREATER rank)
+          message(FATAL_ERROR "${name} includes ${header}: the room ${dir} comes after ${folder}; "
+                              "includes run downward only.")
+        endif()
+        if(window AND source IN_LIST engine_files)
+          message(FATAL_ERROR "${name} includes ${header}: an engine never includes a window's header.")
+        endif()
+      endforeach()
+    endforeach()
+    math(EXPR rank "${rank} + 1")
   endforeach()
 endfunction()

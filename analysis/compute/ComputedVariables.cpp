@@ -2,8 +2,8 @@
 
 #include "analysis/numeric/Missing.h"
 #include "platform/table/DbfTable.h"
-#include "store/Globals.h"
-#include "store/VariableDictionary.h"
+#include "store/base/Globals.h"
+#include "store/schema/VariableDictionary.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 
 #include "platform/text/Cpus.h"
 #include "platform/text/Rounding.h"
-#include "store/TextHelpers.h"
+#include "store/base/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
 #include "platform/text/AtomicFile.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
 
 #include <QCoreApplication>
 #include <QFile>

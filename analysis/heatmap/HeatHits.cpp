@@ -1,6 +1,6 @@
 #include "analysis/heatmap/HeatHits.h"
 
-#include "store/TextHelpers.h"
+#include "store/base/TextHelpers.h"
 
 #include <QHash>
 #include <QSet>

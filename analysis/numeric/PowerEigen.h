@@ -41,7 +41,7 @@ std::string EigenProgressText(int dimension, int iteration);
 // component of largest magnitude is 1. Pairs not found (after an error or a stop) are 0;
 // nothing is written beyond column k or element k. tolerance bounds the change of the scaled
 // vector between iterations; maxIterations bounds the iterations per eigenvalue.
-// abortRequested is the program's AbortRequested (store/Globals.h): it is read before every
+// abortRequested is the program's AbortRequested (store/base/Globals.h): it is read before every
 // power iteration and every deflation step; once it is set the solver stops, the pairs found
 // stay, and the pair being sought keeps the estimate of its last iteration.
 PowerEigenStatus PowerEigen(const T2dMatrix &matrix, T2dMatrix &vectors, THugeDoubleArray &values,

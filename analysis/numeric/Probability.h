@@ -70,7 +70,7 @@ double BinomialUpperTail(std::int32_t k, std::int32_t n, double p);
 double BinomialPointProb(std::int32_t k, std::int32_t n, double p);
 
 // Receives the text of a failure that ChiSquareProb met. Empty by default; installing a Prompts
-// service (store/Prompts.h, done at start-up) makes it a message box.
+// service (store/base/Prompts.h, done at start-up) makes it a message box.
 extern std::function<void(const std::string &)> ProbabilityErrorReport;
 
 // A number in general format with up to 15 significant digits ("3", "3.841", "1E20"), with a

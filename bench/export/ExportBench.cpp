@@ -5,8 +5,8 @@
 
 #include "bench/common/Check.h"
 #include "platform/table/DbfTable.h"
-#include "store/ExportDelimited.h"
-#include "store/VariableDictionary.h"
+#include "store/schema/VariableDictionary.h"
+#include "store/transfer/ExportDelimited.h"
 
 #include <QCoreApplication>
 #include <QDate>

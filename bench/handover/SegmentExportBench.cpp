@@ -4,8 +4,8 @@
 
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/DbfTable.h"
-#include "store/ExportDelimited.h"
-#include "store/VariableDictionary.h"
+#include "store/schema/VariableDictionary.h"
+#include "store/transfer/ExportDelimited.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/handover/SegmentExport.h"
 

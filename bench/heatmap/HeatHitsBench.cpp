@@ -12,7 +12,7 @@
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
-#include "store/TextHelpers.h"
+#include "store/base/TextHelpers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

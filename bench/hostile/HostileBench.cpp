@@ -9,8 +9,8 @@
 //   - section retrieval over one document of 20,000 sections;
 //   - the code margin's layout of 1,000 and 20,000 codings over one passage.
 #include "platform/richtext/RtfWriter.h"
-#include "store/TextHelpers.h"
-#include "store/Users.h"
+#include "store/base/TextHelpers.h"
+#include "store/users/Users.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/coding/MarginLayout.h"
 #include "workspace/retrieval/SectionRetrieval.h"

@@ -21,9 +21,9 @@
 #include "bench/generator/CaseTableGenerator.h"
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/DbfTable.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/VariableDictionary.h"
+#include "store/base/Globals.h"
+#include "store/schema/DataModule.h"
+#include "store/schema/VariableDictionary.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/merge/ProjectMerge.h"
 

@@ -21,7 +21,7 @@
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
 #include "platform/text/Cpus.h"
-#include "store/TextHelpers.h"
+#include "store/base/TextHelpers.h"
 #include "workspace/retrieval/CodingRetrieval.h"
 #include "workspace/retrieval/HitModel.h"
 #include "workspace/retrieval/TextRetrieval.h"

@@ -3,8 +3,8 @@
 // opens with its password, the log-on is accepted (and a wrong password refused), the
 // scrambled entry and the list read back whole.
 #include "bench/common/BenchmarkCheck.h"
-#include "store/Passwords.h"
-#include "store/Users.h"
+#include "store/users/Passwords.h"
+#include "store/users/Users.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

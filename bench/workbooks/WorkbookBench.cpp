@@ -10,8 +10,8 @@
 #include "bench/common/Check.h"
 #include "platform/conversion/WorkbookReader.h"
 #include "platform/table/DbfTable.h"
-#include "store/DataImport.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
+#include "store/transfer/DataImport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // A scripted Prompts service for the life of a test: questions are answered from its queues
 // and every message is recorded; the previous service comes back at the end.
 
-#include "store/Prompts.h"
+#include "store/base/Prompts.h"
 
 #include <memory>
 

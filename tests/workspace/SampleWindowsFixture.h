@@ -5,10 +5,10 @@
 // project's variable names, code names and categories are its data, left as they are.
 
 #include "platform/table/DbfTable.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/Users.h"
-#include "store/ui/CaseDescForm.h"
+#include "store/base/Globals.h"
+#include "store/project/ui/CaseDescForm.h"
+#include "store/schema/DataModule.h"
+#include "store/users/Users.h"
 #include "support/BothLanguages.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"

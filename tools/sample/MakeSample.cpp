@@ -8,11 +8,11 @@
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/text/Cp1252.h"
-#include "store/DataModule.h"
-#include "store/FileHelpers.h"
-#include "store/Globals.h"
-#include "store/ValueLabels.h"
-#include "store/VariableDictionary.h"
+#include "store/base/FileHelpers.h"
+#include "store/base/Globals.h"
+#include "store/schema/DataModule.h"
+#include "store/schema/ValueLabels.h"
+#include "store/schema/VariableDictionary.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -3,10 +3,10 @@
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableCursor.h"
 #include "platform/text/HugePages.h"
-#include "store/CaseListRules.h"
-#include "store/Globals.h"
-#include "store/ValueLabels.h"
-#include "store/VariableDictionary.h"
+#include "store/base/Globals.h"
+#include "store/schema/CaseListRules.h"
+#include "store/schema/ValueLabels.h"
+#include "store/schema/VariableDictionary.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 #include "workspace/codebook/CodeBook.h"
 
 #include "platform/text/Cp1252.h"
-#include "store/FileHelpers.h"
-#include "store/Globals.h"
-#include "store/TextHelpers.h"
+#include "store/base/FileHelpers.h"
+#include "store/base/Globals.h"
+#include "store/base/TextHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "platform/text/AppError.h"
 #include "platform/text/AtomicFile.h"
 #include "platform/text/Cpus.h"
-#include "store/Progress.h"
+#include "store/base/Progress.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/program/MainState.h"
 

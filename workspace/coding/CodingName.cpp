@@ -1,7 +1,7 @@
 #include "workspace/coding/CodingName.h"
 
-#include "store/TextHelpers.h"
-#include "store/Users.h"
+#include "store/base/TextHelpers.h"
+#include "store/users/Users.h"
 
 #include <QRandomGenerator>
 

@@ -5,8 +5,8 @@
 #include "platform/table/CaseWalk.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/AtomicFile.h"
-#include "store/CurrentProject.h"
-#include "store/DataModule.h"
+#include "store/project/CurrentProject.h"
+#include "store/schema/DataModule.h"
 #include "workspace/retrieval/CodingRetrieval.h"
 
 #include <QDir>

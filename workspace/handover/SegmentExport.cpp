@@ -5,10 +5,10 @@
 #include "platform/text/AppError.h"
 #include "platform/text/AtomicFile.h"
 #include "platform/text/DateSerial.h"
-#include "store/CurrentProject.h"
-#include "store/FileHelpers.h"
-#include "store/ProjectStaging.h"
-#include "store/TextHelpers.h"
+#include "store/base/FileHelpers.h"
+#include "store/base/TextHelpers.h"
+#include "store/project/CurrentProject.h"
+#include "store/project/ProjectStaging.h"
 #include "workspace/retrieval/CodingRetrieval.h"
 
 #include <QDir>

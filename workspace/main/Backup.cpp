@@ -1,6 +1,6 @@
 #include "workspace/main/Backup.h"
 
-#include "store/Globals.h"
+#include "store/base/Globals.h"
 
 #include <QFileInfo>
 #include <QLocale>

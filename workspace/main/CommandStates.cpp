@@ -1,6 +1,6 @@
 #include "workspace/main/CommandStates.h"
 
-#include "store/Users.h"
+#include "store/users/Users.h"
 #include "workspace/main/MainCommands.h"
 
 #include <QSet>

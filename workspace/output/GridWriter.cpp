@@ -2,7 +2,7 @@
 
 #include "platform/conversion/XlsxWriter.h"
 #include "platform/text/AtomicFile.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
 #include "workspace/output/ResultTable.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "workspace/program/ProgramOptions.h"
 
 #include "platform/ini/IniFile.h"
-#include "store/FileHelpers.h"
+#include "store/base/FileHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "workspace/program/SiblingPrograms.h"
 
 #include "platform/ini/IniFile.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
 #include "workspace/program/ProgramOptions.h"
 
 #include <QCoreApplication>

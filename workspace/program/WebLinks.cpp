@@ -1,7 +1,7 @@
 #include "workspace/program/WebLinks.h"
 
 #include "platform/ini/IniFile.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
 
 #include <QDesktopServices>
 

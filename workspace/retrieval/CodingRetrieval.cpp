@@ -4,7 +4,7 @@
 #include "platform/table/CaseWalk.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/DateSerial.h"
-#include "store/TextHelpers.h"
+#include "store/base/TextHelpers.h"
 
 #include <QCoreApplication>
 #include <QHash>

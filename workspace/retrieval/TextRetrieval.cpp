@@ -2,7 +2,7 @@
 
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/CaseWalk.h"
-#include "store/TextHelpers.h"
+#include "store/base/TextHelpers.h"
 #include "workspace/retrieval/CodingRetrieval.h"
 
 #include <QCoreApplication>

@@ -3,13 +3,13 @@
 #include "platform/ini/IniFile.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/AppError.h"
-#include "store/CaseDescriptor.h"
-#include "store/CurrentProject.h"
-#include "store/DataModule.h"
-#include "store/FilterExpression.h"
-#include "store/Globals.h"
-#include "store/ValueLabels.h"
-#include "store/VariableDictionary.h"
+#include "store/base/Globals.h"
+#include "store/project/CurrentProject.h"
+#include "store/schema/CaseDescriptor.h"
+#include "store/schema/DataModule.h"
+#include "store/schema/FilterExpression.h"
+#include "store/schema/ValueLabels.h"
+#include "store/schema/VariableDictionary.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "analysis/cooccurrence/ui/CoocWalk.h"
 
 #include "analysis/walk/CodingWalk.h"
-#include "store/DataModule.h"
+#include "store/schema/DataModule.h"
 
 namespace corvanel
 {

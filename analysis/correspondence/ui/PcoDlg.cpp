@@ -6,7 +6,7 @@
 #include "analysis/frequency/CodeFrequency.h"
 #include "analysis/frequency/ui/CodeFreqDlg.h"
 #include "platform/charts/ChartData.h"
-#include "store/Prompts.h"
+#include "store/base/Prompts.h"
 #include "workspace/coding/ui/KeepNote.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ResultTable.h"

@@ -3,7 +3,7 @@
 #include "analysis/controls/ui/LiveTexts.h"
 #include "analysis/controls/ui/NumEdit.h"
 #include "platform/charts/BarChart.h"
-#include "store/ui/FormState.h"
+#include "store/base/ui/FormState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

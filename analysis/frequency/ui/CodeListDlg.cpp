@@ -4,7 +4,7 @@
 #include "analysis/frequency/CodeListCounts.h"
 #include "analysis/frequency/ui/ColumnAlignment.h"
 #include "platform/table/DbfTable.h"
-#include "store/DataModule.h"
+#include "store/schema/DataModule.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ResultTable.h"

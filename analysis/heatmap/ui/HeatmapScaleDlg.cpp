@@ -4,8 +4,8 @@
 #include "analysis/controls/ui/NewLabel.h"
 #include "analysis/controls/ui/NumEdit.h"
 #include "analysis/heatmap/HeatMap.h"
-#include "store/Prompts.h"
-#include "store/ui/FormState.h"
+#include "store/base/Prompts.h"
+#include "store/base/ui/FormState.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

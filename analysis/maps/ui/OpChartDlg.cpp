@@ -6,8 +6,8 @@
 #include "platform/ini/IniFile.h"
 #include "platform/text/AppError.h"
 #include "platform/text/Rounding.h"
-#include "store/Globals.h"
-#include "store/Prompts.h"
+#include "store/base/Globals.h"
+#include "store/base/Prompts.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -4,8 +4,8 @@
 #include "WindowLanguages.h"
 #include "agreement/TwoCoderProject.h"
 
-#include "store/CurrentProject.h"
-#include "store/VariableDictionary.h"
+#include "store/project/CurrentProject.h"
+#include "store/schema/VariableDictionary.h"
 #include "support/GrabUtil.h"
 #include "workspace/cases/CaseList.h"
 #include "workspace/cases/ui/DocumentBinding.h"

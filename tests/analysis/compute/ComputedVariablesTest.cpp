@@ -4,7 +4,7 @@
 #include "platform/table/DbfTable.h"
 #include "platform/table/FieldDef.h"
 #include "platform/table/SwapJournal.h"
-#include "store/VariableDictionary.h"
+#include "store/schema/VariableDictionary.h"
 #include "support/ForkedRun.h"
 #include "support/TestUtil.h"
 

@@ -1,5 +1,5 @@
 #include "analysis/numeric/Probability.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
 
 #include "ReferenceCsv.h"
 

@@ -6,9 +6,9 @@
 
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/DbfTable.h"
-#include "store/Globals.h"
-#include "store/TextHelpers.h"
-#include "store/Users.h"
+#include "store/base/Globals.h"
+#include "store/base/TextHelpers.h"
+#include "store/users/Users.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/retrieval/RetrievalDocs.h"
 

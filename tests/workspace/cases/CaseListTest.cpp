@@ -4,7 +4,7 @@
 
 #include "CasesFixture.h"
 
-#include "store/CaseListRules.h"
+#include "store/schema/CaseListRules.h"
 #include "workspace/cases/CaseList.h"
 
 using namespace corvanel;

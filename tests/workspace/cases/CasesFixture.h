@@ -5,10 +5,10 @@
 
 #include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/ValueLabels.h"
-#include "store/VariableDictionary.h"
+#include "store/base/Globals.h"
+#include "store/schema/DataModule.h"
+#include "store/schema/ValueLabels.h"
+#include "store/schema/VariableDictionary.h"
 #include "support/PromptsScript.h"
 #include "workspace/program/MainState.h"
 

@@ -1,6 +1,6 @@
 #include "workspace/codebook/CodeBook.h"
 #include "platform/text/Cp1252.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
 #include "support/SmallDisk.h"
 #include "support/TestUtil.h"
 #include "workspace/coding/ui/KeepNote.h"

@@ -9,7 +9,7 @@
 #include "platform/table/DbfTable.h"
 #include "platform/table/TableError.h"
 #include "platform/text/Cp1252.h"
-#include "store/TextHelpers.h"
+#include "store/base/TextHelpers.h"
 #include "support/TestUtil.h"
 #include "workspace/coding/CodingName.h"
 

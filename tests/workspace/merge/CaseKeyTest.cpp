@@ -10,9 +10,9 @@
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RtfScanner.h"
 #include "platform/table/DbfTable.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/VariableDictionary.h"
+#include "store/base/Globals.h"
+#include "store/schema/DataModule.h"
+#include "store/schema/VariableDictionary.h"
 #include "support/TestUtil.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // them, against the plain text cleaned as the word count cleans it.
 
 #include "platform/richtext/BookmarkDoc.h"
-#include "store/TextHelpers.h"
+#include "store/base/TextHelpers.h"
 #include "workspace/merge/ProjectMerge.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // beyond the code page, paragraph ends, and marks of other codings inside the passage.
 
 #include "platform/richtext/RtfWriter.h"
-#include "store/TextHelpers.h"
+#include "store/base/TextHelpers.h"
 #include "workspace/merge/ProjectMerge.h"
 
 #include <QString>

@@ -7,11 +7,11 @@
 #include "workspace/merge/ProjectMerge.h"
 
 #include "platform/text/AppError.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/ProjectSnapshot.h"
-#include "store/ValueLabels.h"
-#include "store/VariableDictionary.h"
+#include "store/base/Globals.h"
+#include "store/project/ProjectSnapshot.h"
+#include "store/schema/DataModule.h"
+#include "store/schema/ValueLabels.h"
+#include "store/schema/VariableDictionary.h"
 #include "support/ForkedRun.h"
 #include "support/TestUtil.h"
 

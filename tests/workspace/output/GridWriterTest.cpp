@@ -6,8 +6,8 @@
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/table/DbfTable.h"
 #include "platform/text/Cp1252.h"
-#include "store/DataImport.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
+#include "store/transfer/DataImport.h"
 #include "support/TestUtil.h"
 #include "workspace/output/ResultTable.h"
 

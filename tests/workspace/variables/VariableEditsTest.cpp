@@ -5,9 +5,9 @@
 #include "../cases/CasesFixture.h"
 
 #include "platform/ini/IniFile.h"
-#include "store/CaseDescriptor.h"
-#include "store/DictionaryEdits.h"
-#include "store/FilterExpression.h"
+#include "store/schema/CaseDescriptor.h"
+#include "store/schema/DictionaryEdits.h"
+#include "store/schema/FilterExpression.h"
 #include "support/TestUtil.h"
 #include "workspace/variables/VariableEdits.h"
 

@@ -3,7 +3,7 @@
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
 
 namespace corvanel
 {

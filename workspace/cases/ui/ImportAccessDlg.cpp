@@ -1,6 +1,6 @@
 #include "workspace/cases/ui/ImportAccessDlg.h"
 
-#include "store/Prompts.h"
+#include "store/base/Prompts.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "workspace/cases/ui/ImportExcelForm.h"
 
-#include "store/Prompts.h"
-#include "store/TextHelpers.h"
+#include "store/base/Prompts.h"
+#include "store/base/TextHelpers.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>

@@ -2,15 +2,15 @@
 
 #include "platform/text/AppError.h"
 #include "platform/text/Cp1252.h"
-#include "store/CurrentProject.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/Progress.h"
-#include "store/ProjectStaging.h"
-#include "store/Prompts.h"
-#include "store/VariableDictionary.h"
-#include "store/ui/DialogButtons.h"
-#include "store/ui/FormState.h"
+#include "store/base/Globals.h"
+#include "store/base/Progress.h"
+#include "store/base/Prompts.h"
+#include "store/base/ui/DialogButtons.h"
+#include "store/base/ui/FormState.h"
+#include "store/project/CurrentProject.h"
+#include "store/project/ProjectStaging.h"
+#include "store/schema/DataModule.h"
+#include "store/schema/VariableDictionary.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

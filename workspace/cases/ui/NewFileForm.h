@@ -2,12 +2,12 @@
 // The variable definitions window: defines the variables of a blank project, or variables added
 // to the open project, in a grid; "Create" makes the project (or restructures the open table)
 // and applies the descriptions, decimals and value labels to the dictionary. A thin view over
-// store/NewProject.
+// store/project/NewProject.
 //
 // The value editor (TValueEditForm) gives a Nominal/Ordinal variable its value texts or links it
 // to another variable's labels.
 
-#include "store/NewProject.h"
+#include "store/project/NewProject.h"
 
 #include <QDialog>
 #include <QString>

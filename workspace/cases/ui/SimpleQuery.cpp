@@ -1,14 +1,14 @@
 #include "workspace/cases/ui/SimpleQuery.h"
 
 #include "platform/ini/IniFile.h"
-#include "store/CurrentProject.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/Guard.h"
-#include "store/Prompts.h"
-#include "store/ValueLabels.h"
-#include "store/VariableDictionary.h"
-#include "store/ui/FormState.h"
+#include "store/base/Globals.h"
+#include "store/base/Guard.h"
+#include "store/base/Prompts.h"
+#include "store/base/ui/FormState.h"
+#include "store/project/CurrentProject.h"
+#include "store/schema/DataModule.h"
+#include "store/schema/ValueLabels.h"
+#include "store/schema/VariableDictionary.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #pragma once
 // The case filter window ("Filtering cases"): up to four conditions on variables, joined by
-// "AND" or "OR", turned into FilterExpression by BuildFilterExpression (store/FilterExpression.h).
+// "AND" or "OR", turned into FilterExpression by BuildFilterExpression (store/schema/FilterExpression.h).
 // It lives for the whole run (SimpleQuery). Execute() shows it modally:
 //   "&Apply"  (Accepted)    the rows' expression becomes the filter in force;
 //   "&Ignore" (IgnoreResult) no filter;
@@ -10,7 +10,7 @@
 // the window closes and when the project closes, read at the first showing after a project
 // opened.
 
-#include "store/FilterExpression.h"
+#include "store/schema/FilterExpression.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
 #include "workspace/cases/ui/VariablesGrid.h"
 
 #include "platform/table/DbfTable.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/Prompts.h"
-#include "store/Users.h"
-#include "store/ValueLabels.h"
-#include "store/VariableDictionary.h"
+#include "store/base/Globals.h"
+#include "store/base/Prompts.h"
+#include "store/schema/DataModule.h"
+#include "store/schema/ValueLabels.h"
+#include "store/schema/VariableDictionary.h"
+#include "store/users/Users.h"
 #include "workspace/program/MainState.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "workspace/codebook/ui/CodeTree.h"
 
-#include "store/Globals.h"
-#include "store/Guard.h"
+#include "store/base/Globals.h"
+#include "store/base/Guard.h"
 #include "workspace/codebook/CodeBook.h"
 
 #include <QDrag>

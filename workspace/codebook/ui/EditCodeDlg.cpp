@@ -1,8 +1,8 @@
 #include "workspace/codebook/ui/EditCodeDlg.h"
 
 #include "platform/text/Cp1252.h"
-#include "store/Prompts.h"
-#include "store/TextHelpers.h"
+#include "store/base/Prompts.h"
+#include "store/base/TextHelpers.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/codebook/ui/CodeTree.h"
 #include "workspace/program/ProgramOptions.h"
@@ -27,7 +27,7 @@
 namespace corvanel
 {
 
-// LastHue lives with the project state (store/CurrentProject), which reads and writes it.
+// LastHue lives with the project state (store/project/CurrentProject), which reads and writes it.
 qint32 LastCodeColor = 255;
 
 namespace

@@ -1,6 +1,6 @@
 #include "workspace/codebook/ui/SelectTreeForm.h"
 
-#include "store/Prompts.h"
+#include "store/base/Prompts.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
 

@@ -4,7 +4,7 @@
 #include "platform/richtext/MarkRuns.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
-#include "store/Users.h"
+#include "store/users/Users.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHelpEvent>

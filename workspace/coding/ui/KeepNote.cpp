@@ -2,10 +2,10 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/richtext/RichEditor.h"
-#include "store/FileHelpers.h"
-#include "store/Globals.h"
-#include "store/Prompts.h"
-#include "store/ui/FormState.h"
+#include "store/base/FileHelpers.h"
+#include "store/base/Globals.h"
+#include "store/base/Prompts.h"
+#include "store/base/ui/FormState.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,8 +1,8 @@
 #include "workspace/coding/ui/SegmentDialogs.h"
 
 #include "platform/text/Rounding.h"
-#include "store/ui/DialogButtons.h"
-#include "store/ui/FormState.h"
+#include "store/base/ui/DialogButtons.h"
+#include "store/base/ui/FormState.h"
 #include "workspace/coding/CodingName.h"
 #include "workspace/program/MainState.h"
 

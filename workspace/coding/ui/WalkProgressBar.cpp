@@ -1,7 +1,7 @@
 #include "workspace/coding/ui/WalkProgressBar.h"
 
-#include "store/Globals.h"
-#include "store/Prompts.h"
+#include "store/base/Globals.h"
+#include "store/base/Prompts.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "workspace/document/ui/FindDialog.h"
 
-#include "store/ui/LanguageTexts.h"
+#include "store/base/ui/LanguageTexts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "platform/richtext/ParagraphBorders.h"
 #include "platform/richtext/RichDocument.h"
-#include "store/ui/LanguageTexts.h"
+#include "store/base/ui/LanguageTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

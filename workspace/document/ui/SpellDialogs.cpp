@@ -4,9 +4,9 @@
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/spell/SpellChecker.h"
-#include "store/Globals.h"
-#include "store/Prompts.h"
-#include "store/ui/LanguageTexts.h"
+#include "store/base/Globals.h"
+#include "store/base/Prompts.h"
+#include "store/base/ui/LanguageTexts.h"
 
 #include <QComboBox>
 #include <QFileInfo>

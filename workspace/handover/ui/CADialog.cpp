@@ -1,22 +1,22 @@
 #include "workspace/handover/ui/CADialog.h"
 
 #include "platform/table/DbfTable.h"
-#include "store/DataModule.h"
-#include "store/FileHelpers.h"
-#include "store/Globals.h"
-#include "store/Guard.h"
-#include "store/Prompts.h"
-#include "store/TextHelpers.h"
-#include "store/Users.h"
-#include "store/VariableDictionary.h"
-#include "store/ui/FormState.h"
+#include "store/base/FileHelpers.h"
+#include "store/base/Globals.h"
+#include "store/base/Guard.h"
+#include "store/base/Prompts.h"
+#include "store/base/TextHelpers.h"
+#include "store/base/ui/FormState.h"
+#include "store/schema/DataModule.h"
+#include "store/schema/VariableDictionary.h"
+#include "store/users/Users.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/codebook/ui/CheckListEdit.h"
 #include "workspace/codebook/ui/SelectTreeForm.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/SiblingPrograms.h"
 
-#include "store/ui/LanguageTexts.h"
+#include "store/base/ui/LanguageTexts.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "workspace/main/ui/Application.h"
 
-#include "store/Prompts.h"
+#include "store/base/Prompts.h"
 
 #include <stdexcept>
 

@@ -11,7 +11,7 @@
 // Pane contents: each pane holds its caption bar in a QVBoxLayout; a list goes below it with
 // PaneN->layout()->insertWidget(1, widget, 1).
 
-#include "store/CaseListRules.h"
+#include "store/schema/CaseListRules.h"
 #include "workspace/coding/CodeOperations.h"
 #include "workspace/main/CommandStates.h"
 #include "workspace/main/PaneRules.h"

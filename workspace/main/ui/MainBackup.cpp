@@ -1,10 +1,10 @@
 // The main window's backup and restore commands over the archive layer.
 
 #include "platform/archive/ZipArchive.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/ProjectStaging.h"
-#include "store/Prompts.h"
+#include "store/base/Globals.h"
+#include "store/base/Prompts.h"
+#include "store/project/ProjectStaging.h"
+#include "store/schema/DataModule.h"
 #include "workspace/main/Backup.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/ProgramOptions.h"

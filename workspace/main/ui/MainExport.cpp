@@ -1,9 +1,9 @@
 // The main window's export of the case table.
 
 #include "platform/table/DbfTable.h"
-#include "store/DataModule.h"
-#include "store/ExportData.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
+#include "store/schema/DataModule.h"
+#include "store/transfer/ExportData.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ui/OutputServices.h"
 

@@ -2,10 +2,10 @@
 
 #include "platform/table/TableError.h"
 #include "platform/text/AppError.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/Progress.h"
-#include "store/Prompts.h"
+#include "store/base/Globals.h"
+#include "store/base/Progress.h"
+#include "store/base/Prompts.h"
+#include "store/schema/DataModule.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "workspace/program/ui/Intro.h"
 
-#include "store/FileHelpers.h"
+#include "store/base/FileHelpers.h"
 #include "workspace/program/WebLinks.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "workspace/program/ui/SettingDlg.h"
 
 #include "platform/ini/IniFile.h"
-#include "store/FileHelpers.h"
-#include "store/Globals.h"
-#include "store/Prompts.h"
-#include "store/ui/DialogButtons.h"
+#include "store/base/FileHelpers.h"
+#include "store/base/Globals.h"
+#include "store/base/Prompts.h"
+#include "store/base/ui/DialogButtons.h"
 #include "workspace/program/MainState.h"
 #include "workspace/program/SiblingPrograms.h"
 

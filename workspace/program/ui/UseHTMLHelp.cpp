@@ -1,8 +1,8 @@
 #include "workspace/program/ui/UseHTMLHelp.h"
 
-#include "store/Globals.h"
-#include "store/Guard.h"
-#include "store/ui/FormState.h"
+#include "store/base/Globals.h"
+#include "store/base/Guard.h"
+#include "store/base/ui/FormState.h"
 #include "workspace/program/UiLanguage.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "workspace/program/ui/WebUpdateDlg.h"
 
-#include "store/FileHelpers.h"
-#include "store/Prompts.h"
+#include "store/base/FileHelpers.h"
+#include "store/base/Prompts.h"
 #include "workspace/program/WebLinks.h"
 #include "workspace/program/WebUpdate.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/richtext/RichEditor.h"
 #include "platform/text/AtomicFile.h"
-#include "store/Globals.h"
-#include "store/Prompts.h"
-#include "store/ui/FormState.h"
+#include "store/base/Globals.h"
+#include "store/base/Prompts.h"
+#include "store/base/ui/FormState.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/output/ui/OutputServices.h"
 

@@ -1,6 +1,6 @@
 #include "workspace/variables/ui/DelVarDlg.h"
 
-#include "store/ui/LanguageTexts.h"
+#include "store/base/ui/LanguageTexts.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -3,20 +3,20 @@
 #include "platform/table/DbfTable.h"
 #include "platform/table/FieldDef.h"
 #include "platform/text/AppError.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/Guard.h"
-#include "store/Prompts.h"
-#include "store/ValueLabels.h"
-#include "store/VariableDictionary.h"
-#include "store/ui/FormState.h"
+#include "store/base/Globals.h"
+#include "store/base/Guard.h"
+#include "store/base/Prompts.h"
+#include "store/base/ui/FormState.h"
+#include "store/schema/DataModule.h"
+#include "store/schema/ValueLabels.h"
+#include "store/schema/VariableDictionary.h"
 #include "workspace/coding/ui/KeepNote.h"
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/MainState.h"
 #include "workspace/variables/VariableEdits.h"
 #include "workspace/variables/ui/SetNameDlg.h"
 
-#include "store/ui/LanguageTexts.h"
+#include "store/base/ui/LanguageTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>

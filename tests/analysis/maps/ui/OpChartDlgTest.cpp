@@ -5,7 +5,7 @@
 #include "analysis/maps/ChartOptions.h"
 #include "analysis/maps/ui/MapView.h"
 #include "platform/ini/IniFile.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
 #include "support/WidgetDriving.h"
 #include "workspace/program/UiLanguage.h"
 

@@ -1,5 +1,5 @@
 #include "workspace/codebook/ui/CodeTree.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"

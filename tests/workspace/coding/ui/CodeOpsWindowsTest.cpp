@@ -10,8 +10,8 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/richtext/RichEditor.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
+#include "store/schema/DataModule.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "workspace/coding/CodeOpsTestUtil.h"

@@ -10,10 +10,10 @@
 #include "workspace/main/ui/Main.h"
 #include "workspace/program/MainState.h"
 
-#include "store/DataModule.h"
-#include "store/FileHelpers.h"
-#include "store/Globals.h"
-#include "store/Progress.h"
+#include "store/base/FileHelpers.h"
+#include "store/base/Globals.h"
+#include "store/base/Progress.h"
+#include "store/schema/DataModule.h"
 #include "support/PromptsScript.h"
 #include "workspace/coding/CodeOpsTestUtil.h"
 

@@ -2,10 +2,10 @@
 // workbook that LibreOffice opens, and as a new project that opens with those cases.
 
 #include "platform/table/DbfTable.h"
-#include "store/DataModule.h"
-#include "store/Globals.h"
-#include "store/Users.h"
-#include "store/ui/CaseDescForm.h"
+#include "store/base/Globals.h"
+#include "store/project/ui/CaseDescForm.h"
+#include "store/schema/DataModule.h"
+#include "store/users/Users.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"

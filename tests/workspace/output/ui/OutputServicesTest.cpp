@@ -4,7 +4,7 @@
 #include "workspace/output/ui/OutputServices.h"
 #include "../../../platform/images/ImageTestUtil.h"
 #include "platform/charts/ChartFile.h"
-#include "store/Globals.h"
+#include "store/base/Globals.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"
 #include "workspace/main/ui/Main.h"

@@ -1,8 +1,8 @@
 // Program settings, the start window, the about window, help and the web update check.
 
 #include "platform/ini/IniFile.h"
-#include "store/FileHelpers.h"
-#include "store/Globals.h"
+#include "store/base/FileHelpers.h"
+#include "store/base/Globals.h"
 #include "support/GrabUtil.h"
 #include "support/PromptsScript.h"
 #include "support/TestUtil.h"

@@ -7,7 +7,7 @@
 #include "workspace/SampleWindowsFixture.h"
 
 #include "platform/ini/IniFile.h"
-#include "store/FileHelpers.h"
+#include "store/base/FileHelpers.h"
 #include "workspace/program/WebLinks.h"
 #include "workspace/program/ui/UseHTMLHelp.h"
 

@@ -1,0 +1,199 @@
+#include "store/base/FileHelpers.h"
+#include "platform/ini/IniFile.h"
+#include "platform/table/TableError.h"
+#include "store/base/Globals.h"
+#include "store/base/Guard.h"
+#include "store/base/Prompts.h"
+#include "store/users/Users.h"
+
+#include "support/PromptsScript.h"
+#include "support/TestUtil.h"
+#include <stdexcept>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace corvanel;
+using testutil::readBytes;
+using testutil::writeBytes;
+
+TEST(FileHelpers, CopyFileBlocksResults)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath("a.bin"), dst = dir.filePath("b.bin");
+    QByteArray data;
+    for (int i = 0; i < 5000; ++i)
+        data.append(char(i * 7));
+    writeBytes(src, data);
+
+    EXPECT_EQ(CopyFileBlocks(src, dst), 0);
+    EXPECT_EQ(readBytes(dst), data);
+    EXPECT_EQ(CopyFileBlocks(src, src), 1);
+    EXPECT_EQ(CopyFileBlocks(src, dir.filePath("./a.bin")), 1); // the same file by another name
+    EXPECT_EQ(readBytes(src), data);
+    EXPECT_EQ(CopyFileBlocks(dir.filePath("missing"), dst), 2);
+    EXPECT_EQ(CopyFileBlocks(src, dir.filePath("no/such/folder/x")), 3);
+}
+
+TEST(FileHelpers, CopyFileWholeCopiesEveryByteAndReportsFailures)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath("a.bin"), dst = dir.filePath("b.bin");
+    QByteArray data;
+    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i)
+        data.append(char(i * 31 + i / 4096));
+    writeBytes(src, data);
+    writeBytes(dst, QByteArray(5 * 1024 * 1024, 'x')); // a longer file is emptied first
+    EXPECT_TRUE(CopyFileWhole(src, dst));
+    EXPECT_EQ(readBytes(dst), data);
+    writeBytes(src, QByteArray());
+    EXPECT_TRUE(CopyFileWhole(src, dst));
+    EXPECT_EQ(readBytes(dst), QByteArray());
+    EXPECT_FALSE(CopyFileWhole(dir.filePath("missing"), dst));
+    EXPECT_FALSE(CopyFileWhole(src, dir.filePath("no/such/folder/x")));
+    EXPECT_FALSE(CopyFileWhole(dir.path(), dst)); // a folder is not copied
+}
+
+TEST(FileHelpers, CompanionFilesIgnoreExtensionCase)
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("Proj.dbf"), "x");
+    writeBytes(dir.filePath("Proj.fpt"), "x");
+    EXPECT_EQ(CompanionFile(dir.filePath("Proj.dbf"), ".FPT"), dir.filePath("Proj.fpt"));
+    EXPECT_EQ(CompanionFile(dir.filePath("Proj.dbf"), "STR"),
+              dir.filePath("Proj.STR")); // new: given spelling
+    EXPECT_TRUE(FileExistsNoCase(dir.filePath("PROJ.DBF")));
+    EXPECT_FALSE(FileExistsNoCase(dir.filePath("Other.dbf")));
+}
+
+TEST(FileHelpers, ReadProjectStringLeavesValueOnFailure)
+{
+    QTemporaryDir dir;
+    const QString saved = ProjectFileName;
+    ProjectFileName = dir.filePath("P.dbf");
+    IniFile(dir.filePath("P.lpj")).writeString("DATA", "Desc", "hello");
+    QString v = "old";
+    ReadProjectString("DATA", "Desc", v);
+    EXPECT_EQ(v, "hello");
+    ReadProjectString("DATA", "Missing", v);
+    EXPECT_EQ(v, "");
+    ProjectFileName.clear();
+    v = "kept";
+    ReadProjectString("DATA", "Desc", v);
+    EXPECT_EQ(v, "kept");
+    ProjectFileName = saved;
+}
+
+TEST(FileHelpers, RunAndWait)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(RunAndWait("/bin/sh", {"-c", "pwd > out.txt"}, dir.path()));
+    EXPECT_EQ(readBytes(dir.filePath("out.txt")).trimmed(), QDir(dir.path()).canonicalPath().toUtf8());
+    EXPECT_FALSE(RunAndWait(dir.filePath("no-such-program"), {}));
+    // Arguments are never read by a shell.
+    EXPECT_TRUE(RunAndWait("/bin/echo", {"$(touch " + dir.filePath("pwned") + ")"}));
+    EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));
+}
+
+namespace
+{
+
+// Runs a block without the rights of root, so that permissions hold also when the tests run as
+// root; the owner's rights come back at the end.
+class Unprivileged
+{
+  public:
+    Unprivileged()
+    {
+        if (::geteuid() == 0)
+            m_dropped = ::seteuid(65534) == 0;
+    }
+    ~Unprivileged()
+    {
+        if (m_dropped)
+            (void)::seteuid(0);
+    }
+    Unprivileged(const Unprivileged &) = delete;
+    Unprivileged &operator=(const Unprivileged &) = delete;
+
+  private:
+    bool m_dropped = false;
+};
+
+} // namespace
+
+TEST(FileHelpers, WriteFileAtomically)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("f.txt");
+    ASSERT_TRUE(WriteFileAtomically(p, "one"));
+    ASSERT_TRUE(WriteFileAtomically(p, "two"));
+    EXPECT_EQ(readBytes(p), "two");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary left behind
+    EXPECT_FALSE(WriteFileAtomically(dir.filePath("none/f.txt"), "x"));
+
+    // A write that cannot finish (here: no new file may be made in the folder, although the
+    // file itself is writable) fails and leaves the old content whole.
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther;
+    QFile::setPermissions(dir.path(), open);
+    QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                 QFileDevice::WriteOther);
+    QFile::setPermissions(dir.path(), open & ~QFileDevice::WriteOwner);
+    {
+        Unprivileged user; // root would write through the folder's permissions
+        EXPECT_FALSE(WriteFileAtomically(p, QByteArray(100000, 'x')));
+    }
+    QFile::setPermissions(dir.path(), open);
+    EXPECT_EQ(readBytes(p), "two");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(FileHelpers, VersionTextIsTheBuildVersion)
+{
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+").match(GetFileVersionText()).hasMatch())
+        << GetFileVersionText().toStdString();
+}
+
+TEST(Globals, StartUpFolders)
+{
+    QTemporaryDir home, programDir;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    writeBytes(programDir.filePath("corvanel.INI"), "[OPTIONS]\r\nLanguage=12\r\n");
+    InitializeGlobals(programDir.filePath("corvanel"));
+    EXPECT_EQ(ProgramFolder, programDir.path() + "/");
+    EXPECT_EQ(AppDataFolder, home.path() + "/Hestermoor/");
+    EXPECT_EQ(ProgramIniFile, home.path() + "/Hestermoor/corvanel.INI");
+    EXPECT_EQ(IniFile(ProgramIniFile).readInteger("OPTIONS", "Language", 9), 12); // seeded copy
+    EXPECT_TRUE(QFileInfo(ProjectFolder).isWritable());
+    ASSERT_FALSE(TempFolder.isEmpty());
+    const QString temp = TempFolder;
+    EXPECT_EQ(QFileInfo(temp).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    CleanupGlobals();
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Guard, FailureShowsWindowAndHandler)
+{
+    testutil::PromptsScript script;
+    EXPECT_TRUE(RunGuarded("SearchDlg", "FormActivate", [] {}));
+    EXPECT_TRUE(script->errors.isEmpty());
+    EXPECT_FALSE(RunGuarded("SearchDlg", "FormActivate", [] { throw std::runtime_error("boom"); }));
+    EXPECT_EQ(script->errors, QStringList({"Error in SearchDlg.FormActivate"}));
+    RunQuietly([] { throw 1; });
+    ShowErrorBox(""); // an empty message shows nothing
+    EXPECT_EQ(script->errors.size(), 1);
+    // Every layer's error is caught as one type and says what went wrong.
+    EXPECT_FALSE(
+        RunGuarded("Main", "FormActivate", [] { throw TableError(QStringLiteral("Table is in use")); }));
+    EXPECT_FALSE(RunGuarded("Main", "FormActivate", [] { throw UsersError(QStringLiteral("Cannot read")); }));
+    EXPECT_EQ(script->errors.mid(1), QStringList({"Error in Main.FormActivate\nTable is in use",
+                                                  "Error in Main.FormActivate\nCannot read"}));
+}
