@@ -1262,6 +1262,14 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
         <source>No file can be written in the folder %1: %2</source>
         <translation>Aucun fichier ne peut être écrit dans le dossier %1 : %2</translation>
     </message>
+    <message>
+        <source>There is no room left on the disk of the folder %1 to unpack the archive; nothing is restored. The archive itself is not damaged.</source>
+        <translation>Il n&apos;y a plus de place sur le disque du dossier %1 pour décompresser l&apos;archive ; rien n&apos;est restauré. L&apos;archive elle-même n&apos;est pas endommagée.</translation>
+    </message>
+    <message>
+        <source>No file can be written in the folder %1 (%2); nothing is restored.</source>
+        <translation>Aucun fichier ne peut être écrit dans le dossier %1 (%2) ; rien n&apos;est restauré.</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::CodeOperations</name>

@@ -129,6 +129,37 @@ void restoreStep()
         restoreHook()();
 }
 
+// Writes all bytes to fd; false with errno set when the system refuses some.
+bool writeWhole(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Why an unpacked file could not be written into the folder: the folder's fault, never the
+// archive's (a full disk says so and where).
+QString unpackWriteFailure(const QString &folder, int code)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (code == ENOSPC || code == EDQUOT)
+        return ZipText::tr("There is no room left on the disk of the folder %1 to unpack the archive; "
+                           "nothing is restored. The archive itself is not damaged.")
+            .arg(shown);
+    return ZipText::tr("No file can be written in the folder %1 (%2); nothing is restored.")
+        .arg(shown, QString::fromLocal8Bit(std::strerror(code)));
+}
+
 bool renameFile(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -597,13 +628,16 @@ UnpackedArchive::UnpackedArchive(const QString &archive, const QString &targetFo
         if (!zf)
             throw ArchiveError(ZipText::tr("The archive entry \"%1\" cannot be read: %2")
                                    .arg(entry.name, archiveErrorText(handle.za)));
-        QFile out(unpacked.filePath(entry.name));
-        if (!out.open(QIODevice::WriteOnly)) {
+        const int out = ::open(QFile::encodeName(unpacked.filePath(entry.name)).constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (out < 0) {
+            const int code = errno;
             zip_fclose(zf);
-            throw ArchiveError(ZipText::tr("No file can be written in the folder %1.").arg(m_target));
+            throw ArchiveError(unpackWriteFailure(m_target, code));
         }
         qint64 written = 0;
-        QString failure;
+        QString failure;   // the archive's fault
+        int writeCode = 0; // the folder's: the unpacked copy could not be written
         for (;;) {
             const zip_int64_t n = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
             if (n < 0) {
@@ -619,20 +653,21 @@ UnpackedArchive::UnpackedArchive(const QString &archive, const QString &targetFo
                 failure = ZipText::tr("more bytes than the archive declares");
                 break;
             }
-            if (out.write(buffer.constData(), n) != n) {
-                failure = out.errorString();
+            if (!writeWhole(out, buffer.constData(), n)) {
+                writeCode = errno;
                 break;
             }
         }
         zip_fclose(zf);
-        if (failure.isEmpty() && written != entry.size)
+        if (failure.isEmpty() && writeCode == 0 && written != entry.size)
             failure = ZipText::tr("fewer bytes than the archive declares");
-        if (failure.isEmpty() && !out.flush())
-            failure = out.errorString();
         // On the disk before the journal that names it.
-        if (failure.isEmpty() && ::fsync(out.handle()) != 0)
-            failure = QString::fromLocal8Bit(std::strerror(errno));
-        out.close();
+        if (failure.isEmpty() && writeCode == 0 && ::fsync(out) != 0)
+            writeCode = errno;
+        if (::close(out) != 0 && failure.isEmpty() && writeCode == 0)
+            writeCode = errno;
+        if (writeCode != 0)
+            throw ArchiveError(unpackWriteFailure(m_target, writeCode));
         if (!failure.isEmpty())
             throw ArchiveError(
                 ZipText::tr("The archive entry \"%1\" is damaged (%2); the archive is not restored.")
