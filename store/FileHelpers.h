@@ -23,8 +23,17 @@ int CopyFileBlocks(const QString &source, const QString &target);
 // Copies a file whole with its permissions, the kernel moving the bytes (without passing them
 // through the program or waiting for the disk); where it cannot, in large blocks. The target is
 // created or emptied first; it must not be the source. False when anything fails (the target
-// may then hold part of the source).
-bool CopyFileWhole(const QString &source, const QString &target);
+// may then hold part of the source); failure, when given, then tells whether the source could
+// not be read or the target not be written (a full disk is the target's), and the system's
+// error code.
+struct CopyFailure {
+    bool target = false;
+    int code = 0;
+};
+bool CopyFileWhole(const QString &source, const QString &target, CopyFailure *failure = nullptr);
+// What the user is told of a failed copy of source into folder: the folder when it is full or
+// cannot be written, the source when it cannot be read.
+QString CopyFailureMessage(const QString &source, const QString &folder, const CopyFailure &failure);
 
 // Writes bytes to a file through a temporary file in the same folder and a rename, so the
 // file is never left half-written. False on failure (the old file stays as it was).

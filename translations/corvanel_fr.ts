@@ -410,10 +410,6 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
         <translation>Impossible de créer un dossier temporaire dans %1.</translation>
     </message>
     <message>
-        <source>Cannot read %1.</source>
-        <translation>Impossible de lire %1.</translation>
-    </message>
-    <message>
         <source>Could not open input_file </source>
         <translation>Impossible d&apos;ouvrir le fichier d&apos;entrée </translation>
     </message>
@@ -578,6 +574,21 @@ Importer la feuille en les laissant vides ?</translation>
     <message>
         <source>Exporting file</source>
         <translation>Exportation du fichier</translation>
+    </message>
+</context>
+<context>
+    <name>FileHelpers</name>
+    <message>
+        <source>Cannot read %1: %2.</source>
+        <translation>Impossible de lire %1 : %2.</translation>
+    </message>
+    <message>
+        <source>There is no room left in the folder %1 for a copy of %2.</source>
+        <translation>Il n&apos;y a plus de place dans le dossier %1 pour une copie de %2.</translation>
+    </message>
+    <message>
+        <source>No copy of %1 can be written in the folder %2: %3.</source>
+        <translation>Aucune copie de %1 ne peut être écrite dans le dossier %2 : %3.</translation>
     </message>
 </context>
 <context>
