@@ -673,6 +673,27 @@ UnpackedArchive::UnpackedArchive(const QString &archive, const QString &targetFo
                 ZipText::tr("The archive entry \"%1\" is damaged (%2); the archive is not restored.")
                     .arg(entry.name, failure));
     }
+    adoptFolderCase();
+}
+
+void UnpackedArchive::adoptFolderCase()
+{
+    const QDir folder(m_target);
+    const QStringList present =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QDir unpacked(QDir(m_temp->path()).filePath(NewFolder));
+    for (ArchiveEntry &entry : m_entries) {
+        if (present.contains(entry.name))
+            continue;
+        for (const QString &name : present) {
+            if (name.compare(entry.name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!renameFile(unpacked.filePath(entry.name), unpacked.filePath(name)))
+                throw ArchiveError(ZipText::tr("No file can be written in the folder %1.").arg(m_target));
+            entry.name = name;
+            break;
+        }
+    }
 }
 
 UnpackedArchive::~UnpackedArchive() = default;
@@ -697,6 +718,7 @@ QStringList UnpackedArchive::existingTargets() const
 
 void UnpackedArchive::moveIntoPlace()
 {
+    adoptFolderCase(); // a file that came meanwhile
     const QStringList targets = targetPaths();
     for (const QString &path : targets) {
         const QFileInfo info(path);
