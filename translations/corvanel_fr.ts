@@ -255,6 +255,13 @@
     </message>
 </context>
 <context>
+    <name>ContentHandover</name>
+    <message>
+        <source>The labels file %1 cannot be written (%2). Without it the content-analysis program would show numbers instead of the names of codes, categories, cases and variables.</source>
+        <translation>Le fichier d&apos;étiquettes %1 ne peut pas être écrit (%2). Sans lui, le programme d&apos;analyse de contenu afficherait des numéros au lieu des noms des codes, des catégories, des cas et des variables.</translation>
+    </message>
+</context>
+<context>
     <name>Conversion</name>
     <message>
         <source>The file %1 cannot be read: %2</source>
