@@ -12,6 +12,7 @@
 #include "store/ExportDelimited.h"
 #include "store/FileHelpers.h"
 #include "store/Globals.h"
+#include "store/KilledRuns.h"
 #include "store/Progress.h"
 #include "store/ProjectStaging.h"
 #include "store/Prompts.h"
@@ -544,6 +545,8 @@ int CopyProjectForExport(const QString &lpjFile)
 
 bool ExportCaseTable(const QString &fileName)
 {
+    // A run killed during the export tells the next start where to clear what it left.
+    const ExportUnderWay underWay(fileName);
     switch (ExportTargetOf(fileName)) {
     case ExportTarget::Tab:
     case ExportTarget::Csv:

@@ -181,9 +181,11 @@ void RemoveLeftoverProjectFiles(const QString &dataFile)
     const QFileInfo table(dataFile);
     QDir folder = table.absoluteDir();
     const QString base = table.completeBaseName();
+    // The journals of a walk over the documents and of a Replace All too ("P.WALK", "P.RPL").
     static const QStringList companions = {
-        QStringLiteral("lpj"), QStringLiteral("STR"), QStringLiteral("VLB"), QStringLiteral("NOTE"),
-        QStringLiteral("IDX"), QStringLiteral("DBF"), QStringLiteral("FPT"), QStringLiteral("ppj")};
+        QStringLiteral("lpj"),  QStringLiteral("STR"), QStringLiteral("VLB"), QStringLiteral("NOTE"),
+        QStringLiteral("IDX"),  QStringLiteral("DBF"), QStringLiteral("FPT"), QStringLiteral("ppj"),
+        QStringLiteral("WALK"), QStringLiteral("RPL")};
     const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : entries) {
         // "<base>.<companion>.XXXXXX", the base and the extension in any letter case.
@@ -194,6 +196,9 @@ void RemoveLeftoverProjectFiles(const QString &dataFile)
         const QFileInfo t(target);
         if (t.completeBaseName().compare(base, Qt::CaseInsensitive) != 0 ||
             !companions.contains(t.suffix(), Qt::CaseInsensitive) || !IsLeftoverTemporary(name, target))
+            continue;
+        // One that a running program is writing now (locked while it is written) stays.
+        if (QFileInfo(folder.filePath(name)).isSymLink() || IsHeldByRunningProgram(folder.filePath(name)))
             continue;
         folder.remove(name);
     }

@@ -40,9 +40,10 @@ QString CopyFailureMessage(const QString &source, const QString &folder, const C
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes);
 
 // Clears what a killed program leaves beside a project whose case table is dataFile: temporary
-// files of WriteFileAtomically next to the project's own files ("P.lpj.XXXXXX", "P.STR.XXXXXX"
-// ...) and the staging folders of a new project that never moved in (".corvanel-new-XXXXXX").
-// Called once the table is open, that is locked: no other program is writing them.
+// files of WriteFileAtomically next to the project's own files ("P.lpj.XXXXXX", "P.STR.XXXXXX",
+// the journals' "P.WALK.XXXXXX" and "P.RPL.XXXXXX" ...) and the staging folders of a new project
+// that never moved in (".corvanel-new-XXXXXX"). Called once the table is open, that is locked;
+// a file that a running program is writing all the same (locked while written) stays.
 void RemoveLeftoverProjectFiles(const QString &dataFile);
 
 // The running program's version "major.minor.release.build"; '' when none was compiled in.

@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -806,6 +807,64 @@ TEST_F(ExportData, AKilledTableExportNeverShowsOtherProgramsATornPair)
     EXPECT_TRUE(completed);
     EXPECT_GE(kills, 4); // the old table and memo file go, the new memo file and table come
     EXPECT_GE(noTable, 1);
+}
+
+// An export killed before each renaming or removal of a file beside its target (a table over an
+// old one, a comma file over an old one): at the next start of the program the target's folder
+// holds the old export or the new one and nothing else (no staging, swap or temporary file), and
+// the killed run's private temporary folder, which held the case table as text, is gone.
+TEST_F(ExportData, AKilledExportLeavesNothingBehindAfterTheNextStart)
+{
+    const QString folder = dir.filePath("exports");
+    const QString systemTemp = dir.filePath("systemp");
+    ASSERT_TRUE(QDir().mkpath(systemTemp));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("prog")));
+    // A run of the program in a child process, with the system's temporary folder above.
+    const auto start = [&] {
+        qputenv("TMPDIR", QFile::encodeName(systemTemp));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+        InitializeGlobals(dir.filePath("prog/corvanel"));
+    };
+    for (const QString &name : {QStringLiteral("Cases.DBF"), QStringLiteral("out.csv")}) {
+        const QString out = folder + "/" + name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(ExportCaseTable(out));
+        QMap<QString, QByteArray> old;
+        for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            old.insert(f, testutil::readBytes(folder + "/" + f));
+        bool completed = false;
+        int kills = 0;
+        for (int k = 1; k < 300 && !completed; ++k) {
+            SCOPED_TRACE(name.toStdString() + " kill " + std::to_string(k));
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(folder));
+            for (auto it = old.cbegin(); it != old.cend(); ++it)
+                ASSERT_TRUE(testutil::writeBytes(folder + "/" + it.key(), it.value()));
+            const testutil::ChildEnd end = testutil::runInChild([&] {
+                start();
+                KillPoint::folder = QFile::encodeName(folder + "/");
+                KillPoint::at = k;
+                if (!ExportCaseTable(out))
+                    throw std::runtime_error("the export failed");
+            });
+            ASSERT_NE(end, testutil::ChildEnd::Failed);
+            completed = end == testutil::ChildEnd::Finished;
+            kills += completed ? 0 : 1;
+            // The next start.
+            ASSERT_EQ(testutil::runInChild([&] {
+                          start();
+                          CleanupGlobals();
+                      }),
+                      testutil::ChildEnd::Finished);
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList(old.keys()));
+            EXPECT_EQ(QDir(systemTemp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList());
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_GE(kills, 1);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
 }
 
 } // namespace
