@@ -129,24 +129,6 @@ void restoreStep()
         restoreHook()();
 }
 
-// Writes all bytes to fd; false with errno set when the system refuses some.
-bool writeWhole(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // Why an unpacked file could not be written into the folder: the folder's fault, never the
 // archive's (a full disk says so and where).
 QString unpackWriteFailure(const QString &folder, int code)
@@ -653,7 +635,7 @@ UnpackedArchive::UnpackedArchive(const QString &archive, const QString &targetFo
                 failure = ZipText::tr("more bytes than the archive declares");
                 break;
             }
-            if (!writeWhole(out, buffer.constData(), n)) {
+            if (!WriteWhole(out, buffer.constData(), n)) {
                 writeCode = errno;
                 break;
             }

@@ -30,6 +30,7 @@
 #include <csignal>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +137,26 @@ QString outsideReading(const QString &path)
         return QStringLiteral("failed: ") +
                QString::fromUtf8(p.readAllStandardError()).trimmed().section('\n', -1);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Puts folder back to files, then exports to out in a child process (after before(), when given)
+// that is killed before its k-th renaming or removal of a file in folder.
+testutil::ChildEnd exportKilledAt(const QString &folder, const QMap<QString, QByteArray> &files,
+                                  const QString &out, int k, const std::function<void()> &before = {})
+{
+    if (!QDir(folder).removeRecursively() || !QDir().mkpath(folder))
+        return testutil::ChildEnd::Failed;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        if (!testutil::writeBytes(folder + "/" + it.key(), it.value()))
+            return testutil::ChildEnd::Failed;
+    return testutil::runInChild([&] {
+        if (before)
+            before();
+        KillPoint::folder = QFile::encodeName(folder + "/");
+        KillPoint::at = k;
+        if (!ExportCaseTable(out))
+            throw std::runtime_error("the export failed");
+    });
 }
 
 class ExportData : public ::testing::Test
@@ -781,16 +802,8 @@ TEST_F(ExportData, AKilledTableExportNeverShowsOtherProgramsATornPair)
     bool completed = false;
     for (int k = 1; k < 300 && !completed; ++k) {
         SCOPED_TRACE(k);
-        ASSERT_TRUE(QDir(folder).removeRecursively());
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(testutil::writeBytes(out, oldTable));
-        ASSERT_TRUE(testutil::writeBytes(folder + "/Cases.FPT", oldMemo));
-        const testutil::ChildEnd end = testutil::runInChild([&] {
-            KillPoint::folder = QFile::encodeName(folder + "/");
-            KillPoint::at = k;
-            if (!ExportCaseTable(out))
-                throw std::runtime_error("the export failed");
-        });
+        const testutil::ChildEnd end =
+            exportKilledAt(folder, {{"Cases.DBF", oldTable}, {"Cases.FPT", oldMemo}}, out, k);
         ASSERT_NE(end, testutil::ChildEnd::Failed);
         completed = end == testutil::ChildEnd::Finished;
         kills += completed ? 0 : 1;
@@ -836,17 +849,7 @@ TEST_F(ExportData, AKilledExportLeavesNothingBehindAfterTheNextStart)
         int kills = 0;
         for (int k = 1; k < 300 && !completed; ++k) {
             SCOPED_TRACE(name.toStdString() + " kill " + std::to_string(k));
-            ASSERT_TRUE(QDir(folder).removeRecursively());
-            ASSERT_TRUE(QDir().mkpath(folder));
-            for (auto it = old.cbegin(); it != old.cend(); ++it)
-                ASSERT_TRUE(testutil::writeBytes(folder + "/" + it.key(), it.value()));
-            const testutil::ChildEnd end = testutil::runInChild([&] {
-                start();
-                KillPoint::folder = QFile::encodeName(folder + "/");
-                KillPoint::at = k;
-                if (!ExportCaseTable(out))
-                    throw std::runtime_error("the export failed");
-            });
+            const testutil::ChildEnd end = exportKilledAt(folder, old, out, k, start);
             ASSERT_NE(end, testutil::ChildEnd::Failed);
             completed = end == testutil::ChildEnd::Finished;
             kills += completed ? 0 : 1;

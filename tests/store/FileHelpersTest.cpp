@@ -163,10 +163,25 @@ TEST(FileHelpers, VersionTextIsTheBuildVersion)
         << GetFileVersionText().toStdString();
 }
 
+namespace
+{
+// Gives TMPDIR back as it was before a test.
+void restoreTemp(const QByteArray &saved)
+{
+    if (saved.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+}
+} // namespace
+
 TEST(Globals, StartUpFolders)
 {
-    QTemporaryDir home, programDir;
+    QTemporaryDir home, programDir, systemTemp;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    // A system temporary folder of its own: the start clears what killed runs left in it.
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
     writeBytes(programDir.filePath("corvanel.INI"), "[OPTIONS]\r\nLanguage=12\r\n");
     InitializeGlobals(programDir.filePath("corvanel"));
     EXPECT_EQ(ProgramFolder, programDir.path() + "/");
@@ -179,6 +194,7 @@ TEST(Globals, StartUpFolders)
     EXPECT_EQ(QFileInfo(temp).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     CleanupGlobals();
     EXPECT_FALSE(QFileInfo::exists(temp));
+    restoreTemp(savedTemp);
     qunsetenv("XDG_CONFIG_HOME");
 }
 
@@ -222,9 +238,7 @@ TEST(Globals, TheNextStartRemovesWhatKilledRunsLeftAndNothingElse)
     const QString folder = TempFolder;
     CleanupGlobals();
     EXPECT_FALSE(QFileInfo::exists(folder));
-    qputenv("TMPDIR", savedTemp);
-    if (savedTemp.isEmpty())
-        qunsetenv("TMPDIR");
+    restoreTemp(savedTemp);
     qunsetenv("XDG_CONFIG_HOME");
 }
 
