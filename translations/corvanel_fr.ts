@@ -255,6 +255,13 @@
     </message>
 </context>
 <context>
+    <name>ContentHandover</name>
+    <message>
+        <source>The labels file %1 cannot be written (%2). Without it the content-analysis program would show numbers instead of the names of codes, categories, cases and variables.</source>
+        <translation>Le fichier d&apos;étiquettes %1 ne peut pas être écrit (%2). Sans lui, le programme d&apos;analyse de contenu afficherait des numéros au lieu des noms des codes, des catégories, des cas et des variables.</translation>
+    </message>
+</context>
+<context>
     <name>Conversion</name>
     <message>
         <source>The file %1 cannot be read: %2</source>
@@ -408,10 +415,6 @@ Les importer en remplaçant ces caractères par « ? » ?</translation>
     <message>
         <source>Cannot create a temporary folder in %1.</source>
         <translation>Impossible de créer un dossier temporaire dans %1.</translation>
-    </message>
-    <message>
-        <source>Cannot read %1.</source>
-        <translation>Impossible de lire %1.</translation>
     </message>
     <message>
         <source>Could not open input_file </source>
@@ -578,6 +581,21 @@ Importer la feuille en les laissant vides ?</translation>
     <message>
         <source>Exporting file</source>
         <translation>Exportation du fichier</translation>
+    </message>
+</context>
+<context>
+    <name>FileHelpers</name>
+    <message>
+        <source>Cannot read %1: %2.</source>
+        <translation>Impossible de lire %1 : %2.</translation>
+    </message>
+    <message>
+        <source>There is no room left in the folder %1 for a copy of %2.</source>
+        <translation>Il n&apos;y a plus de place dans le dossier %1 pour une copie de %2.</translation>
+    </message>
+    <message>
+        <source>No copy of %1 can be written in the folder %2: %3.</source>
+        <translation>Aucune copie de %1 ne peut être écrite dans le dossier %2 : %3.</translation>
     </message>
 </context>
 <context>
@@ -1261,6 +1279,14 @@ Indiquez son chemin dans la fenêtre des paramètres du programme (%5), ou avec 
     <message>
         <source>No file can be written in the folder %1: %2</source>
         <translation>Aucun fichier ne peut être écrit dans le dossier %1 : %2</translation>
+    </message>
+    <message>
+        <source>There is no room left on the disk of the folder %1 to unpack the archive; nothing is restored. The archive itself is not damaged.</source>
+        <translation>Il n&apos;y a plus de place sur le disque du dossier %1 pour décompresser l&apos;archive ; rien n&apos;est restauré. L&apos;archive elle-même n&apos;est pas endommagée.</translation>
+    </message>
+    <message>
+        <source>No file can be written in the folder %1 (%2); nothing is restored.</source>
+        <translation>Aucun fichier ne peut être écrit dans le dossier %1 (%2) ; rien n&apos;est restauré.</translation>
     </message>
 </context>
 <context>

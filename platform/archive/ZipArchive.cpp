@@ -129,6 +129,19 @@ void restoreStep()
         restoreHook()();
 }
 
+// Why an unpacked file could not be written into the folder: the folder's fault, never the
+// archive's (a full disk says so and where).
+QString unpackWriteFailure(const QString &folder, int code)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (code == ENOSPC || code == EDQUOT)
+        return ZipText::tr("There is no room left on the disk of the folder %1 to unpack the archive; "
+                           "nothing is restored. The archive itself is not damaged.")
+            .arg(shown);
+    return ZipText::tr("No file can be written in the folder %1 (%2); nothing is restored.")
+        .arg(shown, QString::fromLocal8Bit(std::strerror(code)));
+}
+
 bool renameFile(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -597,13 +610,16 @@ UnpackedArchive::UnpackedArchive(const QString &archive, const QString &targetFo
         if (!zf)
             throw ArchiveError(ZipText::tr("The archive entry \"%1\" cannot be read: %2")
                                    .arg(entry.name, archiveErrorText(handle.za)));
-        QFile out(unpacked.filePath(entry.name));
-        if (!out.open(QIODevice::WriteOnly)) {
+        const int out = ::open(QFile::encodeName(unpacked.filePath(entry.name)).constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (out < 0) {
+            const int code = errno;
             zip_fclose(zf);
-            throw ArchiveError(ZipText::tr("No file can be written in the folder %1.").arg(m_target));
+            throw ArchiveError(unpackWriteFailure(m_target, code));
         }
         qint64 written = 0;
-        QString failure;
+        QString failure;   // the archive's fault
+        int writeCode = 0; // the folder's: the unpacked copy could not be written
         for (;;) {
             const zip_int64_t n = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
             if (n < 0) {
@@ -619,24 +635,46 @@ UnpackedArchive::UnpackedArchive(const QString &archive, const QString &targetFo
                 failure = ZipText::tr("more bytes than the archive declares");
                 break;
             }
-            if (out.write(buffer.constData(), n) != n) {
-                failure = out.errorString();
+            if (!WriteWhole(out, buffer.constData(), n)) {
+                writeCode = errno;
                 break;
             }
         }
         zip_fclose(zf);
-        if (failure.isEmpty() && written != entry.size)
+        if (failure.isEmpty() && writeCode == 0 && written != entry.size)
             failure = ZipText::tr("fewer bytes than the archive declares");
-        if (failure.isEmpty() && !out.flush())
-            failure = out.errorString();
         // On the disk before the journal that names it.
-        if (failure.isEmpty() && ::fsync(out.handle()) != 0)
-            failure = QString::fromLocal8Bit(std::strerror(errno));
-        out.close();
+        if (failure.isEmpty() && writeCode == 0 && ::fsync(out) != 0)
+            writeCode = errno;
+        if (::close(out) != 0 && failure.isEmpty() && writeCode == 0)
+            writeCode = errno;
+        if (writeCode != 0)
+            throw ArchiveError(unpackWriteFailure(m_target, writeCode));
         if (!failure.isEmpty())
             throw ArchiveError(
                 ZipText::tr("The archive entry \"%1\" is damaged (%2); the archive is not restored.")
                     .arg(entry.name, failure));
+    }
+    adoptFolderCase();
+}
+
+void UnpackedArchive::adoptFolderCase()
+{
+    const QDir folder(m_target);
+    const QStringList present =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QDir unpacked(QDir(m_temp->path()).filePath(NewFolder));
+    for (ArchiveEntry &entry : m_entries) {
+        if (present.contains(entry.name))
+            continue;
+        for (const QString &name : present) {
+            if (name.compare(entry.name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!renameFile(unpacked.filePath(entry.name), unpacked.filePath(name)))
+                throw ArchiveError(ZipText::tr("No file can be written in the folder %1.").arg(m_target));
+            entry.name = name;
+            break;
+        }
     }
 }
 
@@ -662,6 +700,7 @@ QStringList UnpackedArchive::existingTargets() const
 
 void UnpackedArchive::moveIntoPlace()
 {
+    adoptFolderCase(); // a file that came meanwhile
     const QStringList targets = targetPaths();
     for (const QString &path : targets) {
         const QFileInfo info(path);

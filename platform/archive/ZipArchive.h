@@ -51,7 +51,9 @@ std::vector<ArchiveEntry> ReadArchiveDirectory(const QString &archive,
 // (".restore-XXXXXX": the same file system, so that moving into place is a rename). Each entry's
 // bytes are counted and its CRC checked while unpacking; any failure throws ArchiveError with the
 // target untouched and the temporary folder removed. The folder is held (FolderInUse) while the
-// object lives.
+// object lives. An entry whose name differs from a file of the folder only in letter case takes
+// that file's name, so that it replaces the file: a folder never gets a second project whose
+// names differ from the first's only in case.
 class UnpackedArchive
 {
   public:
@@ -74,6 +76,9 @@ class UnpackedArchive
     void moveIntoPlace();
 
   private:
+    // Renames the unpacked files whose names differ only in case from the folder's files.
+    void adoptFolderCase();
+
     QString m_target;
     std::unique_ptr<QTemporaryDir> m_temp;
     FolderInUse m_hold;

@@ -652,8 +652,10 @@ void DbfTable::removeLeftoverFiles() const
         const QString tmpMemo = withExtension(tmp, QStringLiteral("FPT"));
         QFile::remove(tmp);
         QFile::remove(tmpMemo);
-        // The memo file's own temporary file, when the kill came while it was being created,
-        // and the dictionary a restructure writes with the table.
+        // The temporary files of the table's and the memo file's first writes, when the kill
+        // came while they were being created, and the dictionary a restructure writes with the
+        // table.
+        RemoveStaleTemporaries(tmp);
         RemoveStaleTemporaries(tmpMemo);
         const QString tmpDictionary = withExtension(tmp, QStringLiteral("STR"));
         QFile::remove(tmpDictionary);

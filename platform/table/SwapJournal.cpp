@@ -53,6 +53,7 @@ class LockedFile
 };
 
 struct Plan {
+    QStringList drops;
     QList<SwapJournal::Rename> renames;
     QStringList removals;
 };
@@ -78,6 +79,8 @@ bool parse(const QByteArray &data, const QString &folder, Plan &plan)
             plan.renames.append({names.at(0), names.at(1)});
         else if (kind == "remove" && names.size() == 1)
             plan.removals.append(names.at(0));
+        else if (kind == "drop" && names.size() == 1)
+            plan.drops.append(names.at(0));
         else
             return false;
     }
@@ -108,7 +111,8 @@ void SwapJournal::setTestHook(std::function<void(int)> hook)
     testHook() = std::move(hook);
 }
 
-void SwapJournal::commit(const QString &tablePath, const QList<Rename> &renames, const QStringList &removals)
+void SwapJournal::commit(const QString &tablePath, const QList<Rename> &renames, const QStringList &removals,
+                         const QStringList &dropsFirst)
 {
     const QString folder = QDir::cleanPath(QFileInfo(tablePath).absolutePath());
     const auto nameOf = [&](const QString &path) {
@@ -122,6 +126,8 @@ void SwapJournal::commit(const QString &tablePath, const QList<Rename> &renames,
 
     // 1. The new files reach the disk before the journal that names them.
     QByteArray text = kMagic + '\n';
+    for (const QString &path : dropsFirst)
+        text += "drop\t" + nameOf(path) + '\n';
     for (const Rename &r : renames) {
         if (!fileio::syncFile(r.from))
             throw TableError(QStringLiteral("Cannot write %1: %2").arg(r.from, fileio::lastError()));
@@ -151,6 +157,11 @@ void SwapJournal::commit(const QString &tablePath, const QList<Rename> &renames,
 
     // 3. The swap itself.
     const auto &hook = testHook();
+    for (int j = 0; j < dropsFirst.size(); ++j) {
+        if (hook)
+            hook(-(j + 1));
+        removeFile(dropsFirst.at(j));
+    }
     for (int i = 0; i < renames.size(); ++i) {
         if (hook)
             hook(i);
@@ -196,6 +207,16 @@ bool SwapJournal::recover(const QString &tablePath)
         removeFile(journal);
         return false;
     }
+    // The old files that go before the renames go only while the last rename is still to do,
+    // and none that a done rename has made a new file's name already.
+    if (!plan.renames.isEmpty() && QFileInfo::exists(plan.renames.constLast().from))
+        for (const QString &path : plan.drops) {
+            bool movedIn = false;
+            for (const Rename &r : plan.renames)
+                movedIn = movedIn || (r.to == path && !QFileInfo::exists(r.from));
+            if (!movedIn)
+                removeFile(path);
+        }
     for (const Rename &r : plan.renames)
         if (QFileInfo::exists(r.from))
             renameFile(r.from, r.to, tablePath);

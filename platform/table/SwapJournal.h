@@ -6,17 +6,20 @@
 //   2. the journal "<table file name>.swap" is written beside the table (under a temporary name,
 //      flushed, locked, then renamed into place): it lists the renames "temporary name -> final
 //      name" and the old files to remove afterwards;
-//   3. the renames are done in order, then the removals;
+//   3. the old files to drop first are removed (so that a reader of the folder never meets a new
+//      file beside an old one: the final names stand empty until the new files take them), then
+//      the renames are done in order, then the removals;
 //   4. the journal is removed.
 // A crash after step 2 leaves the journal behind, and the next open of the table finishes the
-// swap first (recover): every rename whose temporary file still exists is done again, then the
-// removals. So a new table never meets the old memo file, and an old table never meets the new
-// one. A crash before step 2 leaves the old pair untouched and some temporary files, which the
-// next operation overwrites.
+// swap first (recover): while the last rename is still to do, the drops are done again; every
+// rename whose temporary file still exists is done again, then the removals. So a new table never meets the
+// old memo file, and an old table never meets the new one. A crash before step 2 leaves the old pair
+// untouched and some temporary files, which the next operation overwrites.
 //
 // Journal layout (UTF-8 text, one entry a line, file names without a folder: every file lies in
 // the table's folder):
 //   CORVANEL SWAP 1
+//   drop<TAB>name
 //   rename<TAB>temporary name<TAB>final name
 //   remove<TAB>name
 //   end
@@ -44,7 +47,7 @@ class SwapJournal
     // Replaces files as described above. Throws TableError; after a failure in step 3 the journal
     // stays, and the next recover() finishes the swap.
     static void commit(const QString &tablePath, const QList<Rename> &renames,
-                       const QStringList &removals = {});
+                       const QStringList &removals = {}, const QStringList &dropsFirst = {});
 
     // Finishes a swap that a crash interrupted. True when a journal was found and carried out.
     // Throws TableError when the swap is still running in another program or cannot be finished.
@@ -52,8 +55,9 @@ class SwapJournal
 
     static QString journalPath(const QString &tablePath);
 
-    // Test hook: called in step 3 before rename i (0-based) and, with the number of renames,
-    // before the removals. A hook that throws stops the swap there, as a crash would.
+    // Test hook: called in step 3 before drop j (0-based) with -(j + 1), before rename i
+    // (0-based) with i and, with the number of renames, before the removals. A hook that throws stops the
+    // swap there, as a crash would.
     static void setTestHook(std::function<void(int step)> hook);
 };
 

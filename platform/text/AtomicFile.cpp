@@ -23,7 +23,18 @@ QString systemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-bool writeAll(int fd, const char *data, qint64 size)
+void syncFolderOf(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd); // some file systems cannot flush folders; the rename itself already happened
+    ::close(fd);
+}
+
+} // namespace
+
+bool WriteWhole(int fd, const char *data, qint64 size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(size));
@@ -39,17 +50,6 @@ bool writeAll(int fd, const char *data, qint64 size)
     }
     return true;
 }
-
-void syncFolderOf(const QByteArray &folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd); // some file systems cannot flush folders; the rename itself already happened
-    ::close(fd);
-}
-
-} // namespace
 
 AtomicFileWriter::~AtomicFileWriter()
 {
@@ -115,7 +115,7 @@ bool AtomicFileWriter::write(const char *data, qint64 size)
 {
     if (m_failed || m_fd < 0)
         return false;
-    if (!writeAll(m_fd, data, size)) {
+    if (!WriteWhole(m_fd, data, size)) {
         fail(errno);
         return false;
     }

@@ -42,6 +42,10 @@ class AtomicFileWriter
     bool m_failed = false;
 };
 
+// Writes all bytes to an open file, again after an interrupting signal. False with errno set when
+// the system refuses some (ENOSPC when it takes none without saying why).
+bool WriteWhole(int fd, const char *data, qint64 size);
+
 // True when name is a temporary file that ReplaceFileAtomically leaves behind when the process is
 // killed before the rename: "<target>.XXXXXX" with six random letters or digits.
 bool IsLeftoverTemporary(const QString &fileName, const QString &targetName);

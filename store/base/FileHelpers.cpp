@@ -4,6 +4,7 @@
 #include "platform/text/AtomicFile.h"
 #include "store/base/Globals.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -72,18 +74,37 @@ int CopyFileBlocks(const QString &source, const QString &target)
     return out.flush() ? 0 : 4;
 }
 
-bool CopyFileWhole(const QString &source, const QString &target)
+bool CopyFileWhole(const QString &source, const QString &target, CopyFailure *failure)
 {
+    CopyFailure local;
+    CopyFailure &why = failure ? *failure : local;
+    why = {};
+    // Notes the first failure and on which side of the copy it lies.
+    const auto fail = [&why](bool onTarget) {
+        if (why.code == 0) {
+            why.code = errno != 0 ? errno : EIO;
+            why.target = onTarget;
+        }
+        return false;
+    };
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return false;
+        return fail(false);
     struct stat info = {};
-    const int out =
-        ::fstat(in, &info) == 0 && S_ISREG(info.st_mode)
-            ? ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-            : -1;
-    // The target keeps the source's permissions, as a copy by the file manager does.
-    bool ok = out >= 0 && ::fchmod(out, info.st_mode & 07777) == 0;
+    int out = -1;
+    bool ok = true;
+    if (::fstat(in, &info) != 0) {
+        ok = fail(false);
+    } else if (!S_ISREG(info.st_mode)) {
+        errno = EISDIR;
+        ok = fail(false);
+    }
+    if (ok) {
+        out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // The target keeps the source's permissions, as a copy by the file manager does.
+        if (out < 0 || ::fchmod(out, info.st_mode & 07777) != 0)
+            ok = fail(true);
+    }
     off_t left = ok ? info.st_size : 0;
     bool inKernel = true;
     std::vector<char> buffer;
@@ -99,7 +120,8 @@ bool CopyFileWhole(const QString &source, const QString &target)
             // Not offered between these files (another file system, an old kernel), or the
             // source shrank: the rest goes through a buffer.
             if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) {
-                ok = false;
+                // A full disk or a quota is the target's; anything else is read from the source.
+                ok = fail(errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
                 break;
             }
             inKernel = false;
@@ -109,7 +131,9 @@ bool CopyFileWhole(const QString &source, const QString &target)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            ok = false;
+            if (n == 0)
+                errno = EIO; // the source shrank while it was copied
+            ok = fail(false);
             break;
         }
         for (ssize_t done = 0; done < n;) {
@@ -117,7 +141,9 @@ bool CopyFileWhole(const QString &source, const QString &target)
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
-                ok = false;
+                if (w == 0)
+                    errno = ENOSPC;
+                ok = fail(true);
                 break;
             }
             done += w;
@@ -125,9 +151,24 @@ bool CopyFileWhole(const QString &source, const QString &target)
         left -= n;
     }
     if (out >= 0 && ::close(out) != 0)
-        ok = false;
+        ok = fail(true);
     ::close(in);
     return ok;
+}
+
+QString CopyFailureMessage(const QString &source, const QString &folder, const CopyFailure &failure)
+{
+    const QString from = QDir::toNativeSeparators(source);
+    const QString into = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    const QString why = QString::fromLocal8Bit(std::strerror(failure.code != 0 ? failure.code : EIO));
+    if (!failure.target)
+        return QCoreApplication::translate("FileHelpers", "Cannot read %1: %2.").arg(from, why);
+    if (failure.code == ENOSPC || failure.code == EDQUOT)
+        return QCoreApplication::translate("FileHelpers",
+                                           "There is no room left in the folder %1 for a copy of %2.")
+            .arg(into, from);
+    return QCoreApplication::translate("FileHelpers", "No copy of %1 can be written in the folder %2: %3.")
+        .arg(from, into, why);
 }
 
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes)
@@ -140,9 +181,11 @@ void RemoveLeftoverProjectFiles(const QString &dataFile)
     const QFileInfo table(dataFile);
     QDir folder = table.absoluteDir();
     const QString base = table.completeBaseName();
+    // The journals of a walk over the documents and of a Replace All too ("P.WALK", "P.RPL").
     static const QStringList companions = {
-        QStringLiteral("lpj"), QStringLiteral("STR"), QStringLiteral("VLB"), QStringLiteral("NOTE"),
-        QStringLiteral("IDX"), QStringLiteral("DBF"), QStringLiteral("FPT"), QStringLiteral("ppj")};
+        QStringLiteral("lpj"),  QStringLiteral("STR"), QStringLiteral("VLB"), QStringLiteral("NOTE"),
+        QStringLiteral("IDX"),  QStringLiteral("DBF"), QStringLiteral("FPT"), QStringLiteral("ppj"),
+        QStringLiteral("WALK"), QStringLiteral("RPL")};
     const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : entries) {
         // "<base>.<companion>.XXXXXX", the base and the extension in any letter case.
@@ -153,6 +196,9 @@ void RemoveLeftoverProjectFiles(const QString &dataFile)
         const QFileInfo t(target);
         if (t.completeBaseName().compare(base, Qt::CaseInsensitive) != 0 ||
             !companions.contains(t.suffix(), Qt::CaseInsensitive) || !IsLeftoverTemporary(name, target))
+            continue;
+        // One that a running program is writing now (locked while it is written) stays.
+        if (QFileInfo(folder.filePath(name)).isSymLink() || IsHeldByRunningProgram(folder.filePath(name)))
             continue;
         folder.remove(name);
     }

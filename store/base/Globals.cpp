@@ -3,6 +3,7 @@
 #include "platform/text/AtomicFile.h"
 
 #include "store/base/FileHelpers.h"
+#include "store/base/KilledRuns.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +35,7 @@ namespace
 {
 
 std::unique_ptr<QTemporaryDir> g_tempDir;
+FolderInUse g_tempHold; // tells other runs' start-up that this run still uses its folder
 
 bool isWritableFolder(const QString &folder)
 {
@@ -114,10 +116,19 @@ void InitializeGlobals(const QString &programPath)
         ProjectFolder = WithTrailingSlash(isWritableFolder(docs) ? docs : QDir::homePath());
     }
 
+    OpenPrivateTempFolder();
+}
+
+void OpenPrivateTempFolder()
+{
+    // What killed runs left there goes first (the folders of running ones are held).
+    RemoveLeftoversOfKilledRuns(GetTempFolder());
+    g_tempHold.release();
     g_tempDir = std::make_unique<QTemporaryDir>(GetTempFolder() + QStringLiteral("corvanel-XXXXXX"));
     if (g_tempDir->isValid()) {
         QFile::setPermissions(g_tempDir->path(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        g_tempHold.hold(g_tempDir->path());
         TempFolder = WithTrailingSlash(g_tempDir->path());
     } else {
         g_tempDir.reset();
@@ -132,6 +143,7 @@ IniFile ProgramSettingsIni()
 
 void CleanupGlobals()
 {
+    g_tempHold.release();
     g_tempDir.reset(); // removes the folder and its files
 }
 

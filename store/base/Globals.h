@@ -44,6 +44,10 @@ IniFile ProgramSettingsIni();
 void InitializeGlobals(const QString &programPath);
 // Removes the private temporary folder.
 void CleanupGlobals();
+// Makes this run's private temporary folder (TempFolder), readable by its owner only and held
+// while the run lasts, after removing those that killed runs left (RemoveLeftoversOfKilledRuns).
+// Called by InitializeGlobals.
+void OpenPrivateTempFolder();
 
 // The location of a special folder by its shell number (0 desktop, 5 documents, 26 the user's
 // application data, 28 local application data, 39 pictures, 40 home); no trailing "/", '' when

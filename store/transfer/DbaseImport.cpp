@@ -6,6 +6,7 @@
 #include "platform/table/FieldDef.h"
 #include "platform/text/AppError.h"
 #include "platform/text/AtomicFile.h"
+#include "store/base/FileHelpers.h"
 #include "store/base/Globals.h"
 #include "store/base/Prompts.h"
 #include "store/transfer/ImportSteps.h"
@@ -65,9 +66,9 @@ bool ConvertWithDataFileEngine(const QString &dataFile, const QString &tabFile)
     // The table and its memo file copied aside.
     const QFileInfo source(dataFile);
     const QString copy = dir.filePath(QStringLiteral("SOURCE.DBF"));
-    if (!QFile::copy(dataFile, copy)) {
-        ShowErrorBox(QCoreApplication::translate("DataImport", "Cannot read %1.")
-                         .arg(QDir::toNativeSeparators(dataFile)));
+    CopyFailure failure;
+    if (!CopyFileWhole(dataFile, copy, &failure)) {
+        ShowErrorBox(CopyFailureMessage(dataFile, folder, failure));
         return false;
     }
     // Its memo file goes along: a FoxPro .FPT, or the .DBT of dBase III and IV. Messages of the
@@ -80,9 +81,8 @@ bool ConvertWithDataFileEngine(const QString &dataFile, const QString &tabFile)
             continue;
         const QString memo = source.absoluteDir().filePath(name);
         const QString memoCopy = dir.filePath(QStringLiteral("SOURCE.") + suffix);
-        if (!QFile::copy(memo, memoCopy)) {
-            ShowErrorBox(QCoreApplication::translate("DataImport", "Cannot read %1.")
-                             .arg(QDir::toNativeSeparators(memo)));
+        if (!CopyFileWhole(memo, memoCopy, &failure)) {
+            ShowErrorBox(CopyFailureMessage(memo, folder, failure));
             return false;
         }
         shownAs.append({memoCopy, memo});

@@ -9,6 +9,7 @@
 #include "platform/text/AppError.h"
 #include "store/base/FileHelpers.h"
 #include "store/base/Globals.h"
+#include "store/base/KilledRuns.h"
 #include "store/base/Progress.h"
 #include "store/base/Prompts.h"
 #include "store/project/ProjectStaging.h"
@@ -23,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace corvanel
 {
@@ -51,6 +54,17 @@ QStringList tableFilesOf(const QString &dbf)
         if (QFileInfo(name).completeBaseName() == fi.completeBaseName() &&
             (endsWithNoCase(name, ".fpt") || endsWithNoCase(name, ".dbt") || endsWithNoCase(name, ".dbf")))
             files.append(fi.absoluteDir().filePath(name));
+    return files;
+}
+
+// The files of an old export under that name, its table first: they go before the new files take
+// the names, so that a program reading the folder meanwhile finds no table rather than the new
+// memo file beside the old table.
+QStringList oldFilesTableFirst(const QString &dbf)
+{
+    QStringList files = tableFilesOf(dbf);
+    std::stable_partition(files.begin(), files.end(),
+                          [](const QString &f) { return endsWithNoCase(f, ".dbf"); });
     return files;
 }
 
@@ -180,10 +194,11 @@ class XlsxTarget : public ConvertTarget
 };
 
 // An xBase table of the case-table engine, built beside the target under a hidden name of its own
-// and swapped in through the table engine's journal (the memo file, then the table, then any old
-// file of that name the new table does not use), so that a stop at any moment leaves the old
-// export or the new one, each with its memo file: the journal left by a kill is carried out when
-// the target is next written or opened. Nothing is left when the export fails.
+// and swapped in through the table engine's journal (the old export's table, then its other files,
+// then the new memo file, then the new table), so that another program reading the folder at any
+// moment finds the old export whole, the new one whole or no table of that name, and a stop leaves
+// the old export or the new one, each with its memo file: the journal left by a kill is carried
+// out when the target is next written or opened. Nothing is left when the export fails.
 class DbfTarget : public ConvertTarget
 {
   public:
@@ -302,7 +317,7 @@ class DbfTarget : public ConvertTarget
         for (const QString &old : tableFilesOf(m_target))
             if (!finals.contains(old))
                 removals.append(old);
-        SwapJournal::commit(m_target, renames, removals);
+        SwapJournal::commit(m_target, renames, removals, oldFilesTableFirst(m_target));
         m_done = true;
     }
 
@@ -530,6 +545,8 @@ int CopyProjectForExport(const QString &lpjFile)
 
 bool ExportCaseTable(const QString &fileName)
 {
+    // A run killed during the export tells the next start where to clear what it left.
+    const ExportUnderWay underWay(fileName);
     switch (ExportTargetOf(fileName)) {
     case ExportTarget::Tab:
     case ExportTarget::Csv:

@@ -9,6 +9,7 @@
 #include "store/schema/DataModule.h"
 #include "workspace/retrieval/CodingRetrieval.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -174,9 +175,19 @@ SegmentTableResult WriteSegmentTable(DbfTable &cases, const QString &path, const
         {QStringLiteral("TEXTVAR"), NumberedLabelLines(c.textVariableItems)},
     };
     const QFileInfo fi(path);
-    // A failure to write the labels is not reported (the table is there all the same).
-    ReplaceFileAtomically(fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".VLB")),
-                          SegmentLabelBytes(blocks));
+    // Without its labels the content-analysis program would show numbers where the names of the
+    // codes, categories, cases and variables belong: no hand-over then.
+    const QString labels = fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".VLB"));
+    QString why;
+    if (!ReplaceFileAtomically(labels, SegmentLabelBytes(blocks), &why)) {
+        DeleteProjectFiles(path, false);
+        throw AppError(QCoreApplication::translate(
+                           "ContentHandover",
+                           "The labels file %1 cannot be written (%2). Without it the content-analysis "
+                           "program would show numbers instead of the names of codes, categories, cases "
+                           "and variables.")
+                           .arg(QDir::toNativeSeparators(labels), why));
+    }
     QString lpj = path;
     CreateLPJIfNotExists(lpj);
     return result;

@@ -445,4 +445,36 @@ TEST_F(ZipArchiveTest, SettlingAFolderPassesByARestoreStillRunning)
     EXPECT_EQ(testutil::readBytes(path("t/a.txt")), "new a\n");
 }
 
+// A restore into a folder whose disk is full says that there is no room and where, never that
+// the whole archive is damaged, and leaves the folder as it was.
+TEST_F(ZipArchiveTest, ARestoreOntoAFullDiskSaysThereIsNoRoomAndWhere)
+{
+    testutil::SmallDisk disk(1024);
+    CORVANEL_NEED_SMALL_DISK(disk);
+    write("P.DBF", "the table");
+    write("P.FPT", wordsText(300 << 10, 5));
+    const QString archive = path("P.ZIP");
+    WriteArchive(archive, {path("P.DBF"), path("P.FPT")});
+    ASSERT_TRUE(QDir(disk.path()).mkpath("study"));
+    const QString folder = disk.filePath("study");
+    ASSERT_TRUE(testutil::writeBytes(folder + "/P.DBF", "old table"));
+    disk.fill();
+    const auto before = snapshot(folder);
+    try {
+        UnpackedArchive unpacked(archive, folder);
+        ADD_FAILURE() << "the restore did not fail";
+    } catch (const ArchiveError &e) {
+        const std::string message = e.message().toStdString();
+        EXPECT_NE(e.message().indexOf("no room"), -1) << message;
+        EXPECT_NE(e.message().indexOf(QDir::toNativeSeparators(folder)), -1) << message;
+        EXPECT_EQ(e.message().indexOf("is damaged"), -1) << message;
+    }
+    EXPECT_EQ(snapshot(folder), before);
+    disk.release();
+    // The same archive restores whole once there is room.
+    UnpackedArchive unpacked(archive, folder);
+    unpacked.moveIntoPlace();
+    EXPECT_EQ(testutil::readBytes(folder + "/P.FPT"), testutil::readBytes(path("P.FPT")));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "store/base/FileHelpers.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/TableError.h"
+#include "platform/text/AtomicFile.h"
 #include "store/base/Globals.h"
 #include "store/base/Guard.h"
 #include "store/base/Prompts.h"
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace corvanel;
@@ -161,10 +163,25 @@ TEST(FileHelpers, VersionTextIsTheBuildVersion)
         << GetFileVersionText().toStdString();
 }
 
+namespace
+{
+// Gives TMPDIR back as it was before a test.
+void restoreTemp(const QByteArray &saved)
+{
+    if (saved.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+}
+} // namespace
+
 TEST(Globals, StartUpFolders)
 {
-    QTemporaryDir home, programDir;
+    QTemporaryDir home, programDir, systemTemp;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    // A system temporary folder of its own: the start clears what killed runs left in it.
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
     writeBytes(programDir.filePath("corvanel.INI"), "[OPTIONS]\r\nLanguage=12\r\n");
     InitializeGlobals(programDir.filePath("corvanel"));
     EXPECT_EQ(ProgramFolder, programDir.path() + "/");
@@ -177,6 +194,51 @@ TEST(Globals, StartUpFolders)
     EXPECT_EQ(QFileInfo(temp).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     CleanupGlobals();
     EXPECT_FALSE(QFileInfo::exists(temp));
+    restoreTemp(savedTemp);
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+// The next start removes the private temporary folders that killed runs left (they hold case
+// tables as text) and what the export each was writing left beside its target; a running
+// program's folder, and names that are not ours, stay. The new folder is its owner's alone.
+TEST(Globals, TheNextStartRemovesWhatKilledRunsLeftAndNothingElse)
+{
+    QTemporaryDir home, programDir, systemTemp, exports;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
+    const QDir temp(systemTemp.path());
+    for (const char *name : {"corvanel-dead01", "corvanel-live01", "corvanel-keep", "corvanel-keep123x"}) {
+        ASSERT_TRUE(temp.mkpath(name));
+        writeBytes(temp.filePath(QString(name) + "/Cases.TAB"), "the case table as text");
+    }
+    writeBytes(temp.filePath("corvanel-dead01/EXPORT"), exports.filePath("out.csv").toUtf8());
+    writeBytes(exports.filePath("out.csv"), "the old export");
+    writeBytes(exports.filePath("out.csv.a1B2c3"), "half of the new export");
+    writeBytes(exports.filePath("out.csv.a1B2c"), "not a temporary file of ours");
+    writeBytes(exports.filePath("Out.csv.a1B2c3"), "another file's");
+    const FolderInUse running(temp.filePath("corvanel-live01"));
+
+    InitializeGlobals(programDir.filePath("corvanel"));
+    ASSERT_FALSE(TempFolder.isEmpty());
+    const QString mine = QFileInfo(QDir::cleanPath(TempFolder)).fileName();
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(sorted(temp.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)),
+              sorted({"corvanel-keep", "corvanel-keep123x", "corvanel-live01", mine}));
+    EXPECT_EQ(sorted(QDir(exports.path()).entryList(QDir::Files)),
+              sorted({"Out.csv.a1B2c3", "out.csv", "out.csv.a1B2c"}));
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(TempFolder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // Held while this run lasts: another run's start passes it by.
+    EXPECT_TRUE(IsHeldByRunningProgram(QDir::cleanPath(TempFolder)));
+    const QString folder = TempFolder;
+    CleanupGlobals();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    restoreTemp(savedTemp);
     qunsetenv("XDG_CONFIG_HOME");
 }
 

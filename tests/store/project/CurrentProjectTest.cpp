@@ -1,10 +1,17 @@
 #include "ProjectFixture.h"
 
+#include "analysis/numeric/Missing.h"
 #include "platform/ini/IniFile.h"
+#include "platform/text/AtomicFile.h"
 #include "store/base/FileHelpers.h"
+#include "support/ForkedRun.h"
+#include "support/KillPoint.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+
+#include <stdexcept>
 
 using namespace corvanel;
 using corvanel::testing::ProjectFixture;
@@ -460,3 +467,59 @@ TEST(ReviseCoderQuestion, CountsRemovalsAndRenames)
 }
 
 } // namespace
+
+// ---- What a killed operation leaves ----
+
+// A change of the case table's structure with its dictionary (as computed variables make it), then
+// the journals of a walk over the documents and of a Replace All written and removed, killed before
+// each renaming or removal of a file in the project's folder: the next open of the project leaves
+// nothing in the folder but the project's own files (a journal that took its name stays for the
+// workspace to carry on).
+TEST_F(ProjectFixture, TheNextOpenRemovesWhatAKilledOperationLeft)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("study")));
+    const QString folder = dir.filePath(QStringLiteral("study"));
+    const QString table = makeTable(QStringLiteral("study/P.dbf"));
+    ASSERT_TRUE(CurrentProject::instance().Open(table));
+    CurrentProject::instance().Close();
+    QMap<QString, QByteArray> pristine;
+    for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        pristine.insert(f, testutil::readBytes(folder + QLatin1Char('/') + f));
+    QStringList allowed = pristine.keys();
+    allowed << QStringLiteral("P.STR") << QStringLiteral("P.WALK") << QStringLiteral("P.RPL");
+
+    bool completed = false;
+    int kills = 0;
+    for (int k = 1; k < 300 && !completed; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (auto it = pristine.cbegin(); it != pristine.cend(); ++it)
+            ASSERT_TRUE(testutil::writeBytes(folder + QLatin1Char('/') + it.key(), it.value()));
+        const testutil::ChildEnd end = testutil::runInChild([&] {
+            KillPoint::folder = QFile::encodeName(folder + QLatin1Char('/'));
+            KillPoint::at = k;
+            DbfTable t;
+            t.setFileName(table);
+            t.restructure(QStringLiteral("CV1,DOUBLE,8,0;"), QString(), QString(), {QVariant(MissingDouble)},
+                          {}, {{folder + QStringLiteral("/P.STR"), QByteArray("the dictionary")}});
+            // Each journal is written whole under its name and goes when its operation ends.
+            for (const char *journal : {"P.WALK", "P.RPL"}) {
+                const QString path = folder + QLatin1Char('/') + QLatin1String(journal);
+                if (!ReplaceFileAtomically(path, "the journal"))
+                    throw std::runtime_error("no journal");
+                QFile::remove(path);
+            }
+        });
+        ASSERT_NE(end, testutil::ChildEnd::Failed);
+        completed = end == testutil::ChildEnd::Finished;
+        kills += completed ? 0 : 1;
+        ASSERT_TRUE(CurrentProject::instance().Open(table));
+        CurrentProject::instance().Close();
+        for (const QString &f :
+             QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            EXPECT_TRUE(allowed.contains(f)) << f.toStdString();
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GE(kills, 6);
+}

@@ -885,6 +885,29 @@ print(json.dumps({'v': 1}))
     EXPECT_EQ(dbf.rows.at(0).at(0).toString(), QStringLiteral("Ann"));
 }
 
+// A full temporary folder is named as the fault, not the user's table, which reads fine; the
+// old project stays as it was.
+TEST_F(DataImport, ADbaseImportWithAFullTemporaryFolderNamesThatFolder)
+{
+    testutil::SmallDisk disk(64);
+    CORVANEL_NEED_SMALL_DISK(disk);
+    disk.fill();
+    writeOldProject();
+    const auto before = snapshot();
+    const QString savedTemp = TempFolder;
+    TempFolder = disk.path() + QLatin1Char('/');
+    const QString source = testutil::fixturePath(QStringLiteral("workbooks/memo3.dbf"));
+    EXPECT_FALSE(ImportDbfFile(source, base()));
+    TempFolder = savedTemp;
+    ASSERT_EQ(prompts->errors.size(), 1);
+    const QString message = prompts->errors.first();
+    EXPECT_TRUE(message.contains(QStringLiteral("no room"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(disk.path()))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Cannot read"))) << message.toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
 TEST_F(DataImport, ADbaseConversionOnAFullDiskFailsAndLeavesNothing)
 {
     testutil::SmallDisk disk(64);

@@ -8,6 +8,8 @@
 #include "store/schema/DataModule.h"
 #include "store/schema/VariableDictionary.h"
 #include "store/transfer/DataImport.h"
+#include "support/ForkedRun.h"
+#include "support/KillPoint.h"
 #include "support/PromptsScript.h"
 #include "support/SmallDisk.h"
 #include "support/TestUtil.h"
@@ -18,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,14 +30,15 @@
 #include <csignal>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace corvanel;
 
-// The kill points of the forked kill test: a process kills itself before its k-th renaming or
-// removal of a file in a folder, whoever asks for it (the program or Qt): the system's functions
-// are wrapped here.
+// The kill points of the forked kill tests of this program (support/KillPoint.h): the system's
+// functions are wrapped here.
 namespace KillPoint
 {
 QByteArray folder;
@@ -114,6 +118,45 @@ const char *DbfreadScript = "import json, sys, datetime\n"
 QJsonArray dbfread(const QString &path)
 {
     return python(QString::fromLatin1(DbfreadScript), {path}).toArray();
+}
+
+// What another program reading a table finds: its records with their memo texts as JSON, or
+// "failed: " and dbfread's complaint (a memo file that does not belong to the table).
+QString outsideReading(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import json, sys\n"
+                            "from dbfread import DBF\n"
+                            "t = DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
+                            "print(json.dumps([[str(v) for v in r.values()] for r in t]))\n"),
+             path});
+    p.waitForFinished(120000);
+    if (p.exitCode() != 0)
+        return QStringLiteral("failed: ") +
+               QString::fromUtf8(p.readAllStandardError()).trimmed().section('\n', -1);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Puts folder back to files, then exports to out in a child process (after before(), when given)
+// that is killed before its k-th renaming or removal of a file in folder.
+testutil::ChildEnd exportKilledAt(const QString &folder, const QMap<QString, QByteArray> &files,
+                                  const QString &out, int k, const std::function<void()> &before = {})
+{
+    if (!QDir(folder).removeRecursively() || !QDir().mkpath(folder))
+        return testutil::ChildEnd::Failed;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        if (!testutil::writeBytes(folder + "/" + it.key(), it.value()))
+            return testutil::ChildEnd::Failed;
+    return testutil::runInChild([&] {
+        if (before)
+            before();
+        KillPoint::folder = QFile::encodeName(folder + "/");
+        KillPoint::at = k;
+        if (!ExportCaseTable(out))
+            throw std::runtime_error("the export failed");
+    });
 }
 
 class ExportData : public ::testing::Test
@@ -721,6 +764,110 @@ TEST_F(ExportData, AKilledTableExportLeavesTheOldExportOrTheNewOneWhole)
     EXPECT_EQ(fresh[0].toObject()["NOTES"], "new notes ");
     EXPECT_EQ(QDir(dir.filePath("exports")).entryList(QDir::Files | QDir::Hidden),
               QStringList({"Cases.DBF", "Cases.FPT"}));
+}
+
+// An export to a table over an old export, killed before each renaming or removal of a file in the
+// target's folder, looked at by another program at once (before anything of ours runs again): it
+// finds the old export whole, the new one whole, or no table of that name; never the new memo
+// file beside the old table.
+TEST_F(ExportData, AKilledTableExportNeverShowsOtherProgramsATornPair)
+{
+    const QString folder = dir.filePath("exports");
+    const QString out = folder + "/Cases.DBF";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("expected")));
+    DbfTable &t = DM.Table1;
+    // The old export holds long notes, the new one short ones: the old table's memo blocks lie
+    // past the end of the new memo file.
+    const auto setNotes = [&t](const QString &notes) {
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            t.setText(t.fieldIndex("NOTES"), notes);
+            t.post();
+        }
+    };
+    setNotes(QString(3000, u'o'));
+    ASSERT_TRUE(ExportCaseTable(out));
+    const QString old = outsideReading(out);
+    ASSERT_FALSE(old.startsWith("failed")) << old.toStdString();
+    const QByteArray oldTable = testutil::readBytes(out);
+    const QByteArray oldMemo = testutil::readBytes(folder + "/Cases.FPT");
+    setNotes("new");
+    ASSERT_TRUE(ExportCaseTable(dir.filePath("expected/Cases.DBF")));
+    const QString fresh = outsideReading(dir.filePath("expected/Cases.DBF"));
+    ASSERT_FALSE(fresh.startsWith("failed")) << fresh.toStdString();
+    ASSERT_NE(fresh, old);
+
+    int kills = 0, noTable = 0;
+    bool completed = false;
+    for (int k = 1; k < 300 && !completed; ++k) {
+        SCOPED_TRACE(k);
+        const testutil::ChildEnd end =
+            exportKilledAt(folder, {{"Cases.DBF", oldTable}, {"Cases.FPT", oldMemo}}, out, k);
+        ASSERT_NE(end, testutil::ChildEnd::Failed);
+        completed = end == testutil::ChildEnd::Finished;
+        kills += completed ? 0 : 1;
+        if (!QFileInfo::exists(out)) {
+            ++noTable;
+            continue;
+        }
+        // The old pair as it was needs no reading.
+        if (testutil::readBytes(out) == oldTable && testutil::readBytes(folder + "/Cases.FPT") == oldMemo)
+            continue;
+        const QString now = outsideReading(out);
+        EXPECT_TRUE(now == old || now == fresh) << now.left(200).toStdString();
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GE(kills, 4); // the old table and memo file go, the new memo file and table come
+    EXPECT_GE(noTable, 1);
+}
+
+// An export killed before each renaming or removal of a file beside its target (a table over an
+// old one, a comma file over an old one): at the next start of the program the target's folder
+// holds the old export or the new one and nothing else (no staging, swap or temporary file), and
+// the killed run's private temporary folder, which held the case table as text, is gone.
+TEST_F(ExportData, AKilledExportLeavesNothingBehindAfterTheNextStart)
+{
+    const QString folder = dir.filePath("exports");
+    const QString systemTemp = dir.filePath("systemp");
+    ASSERT_TRUE(QDir().mkpath(systemTemp));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("prog")));
+    // A run of the program in a child process, with the system's temporary folder above.
+    const auto start = [&] {
+        qputenv("TMPDIR", QFile::encodeName(systemTemp));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+        InitializeGlobals(dir.filePath("prog/corvanel"));
+    };
+    for (const QString &name : {QStringLiteral("Cases.DBF"), QStringLiteral("out.csv")}) {
+        const QString out = folder + "/" + name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(ExportCaseTable(out));
+        QMap<QString, QByteArray> old;
+        for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            old.insert(f, testutil::readBytes(folder + "/" + f));
+        bool completed = false;
+        int kills = 0;
+        for (int k = 1; k < 300 && !completed; ++k) {
+            SCOPED_TRACE(name.toStdString() + " kill " + std::to_string(k));
+            const testutil::ChildEnd end = exportKilledAt(folder, old, out, k, start);
+            ASSERT_NE(end, testutil::ChildEnd::Failed);
+            completed = end == testutil::ChildEnd::Finished;
+            kills += completed ? 0 : 1;
+            // The next start.
+            ASSERT_EQ(testutil::runInChild([&] {
+                          start();
+                          CleanupGlobals();
+                      }),
+                      testutil::ChildEnd::Finished);
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList(old.keys()));
+            EXPECT_EQ(QDir(systemTemp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList());
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_GE(kills, 1);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
 }
 
 } // namespace

@@ -291,3 +291,32 @@ TEST_F(SampleSegments, ContentAnalysisTableOfChosenCodes)
         EXPECT_TRUE(QFile::exists(dir.filePath("CorvanelTemp.lpj")));
     }
 }
+
+// A labels file that cannot be written is reported, not passed over: the content-analysis
+// program would show numbers instead of names. The table it would have read goes too.
+TEST_F(SampleSegments, ContentAnalysisTableWithoutItsLabelsIsAFailure)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("hand"));
+    const QString path = dir.filePath("hand/CorvanelTemp.dbf");
+    // Something in the labels file's place that no file can replace.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("hand/CorvanelTemp.VLB"));
+    ContentHandoverChoice choice;
+    choice.textVariableItems = {"INTERVIEW"};
+    choice.textVariables = {"INTERVIEW"};
+    choice.codes = codes.codeNames();
+    choice.relation = HandoverRelation::Codes;
+    SegmentTableSource source;
+    source.categories = codes.categoryNames();
+    source.categoryOfCode = categoryOf;
+    source.userRights = AllRights;
+    try {
+        WriteSegmentTable(table, path, choice, source);
+        ADD_FAILURE() << "the hand-over reported success";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(dir.filePath("hand/CorvanelTemp.VLB"))))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("numbers instead of the names")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("hand/CorvanelTemp.FPT")));
+}

@@ -1,5 +1,6 @@
 // Backup and restore through the main window's Project menu, as a user runs them.
 
+#include "platform/archive/ZipArchive.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/table/DbfTable.h"
 #include "store/base/Globals.h"
@@ -170,6 +171,36 @@ TEST_F(BackupRestore, BackUpChangeRestoreFindsTheOldStateAndTheProjectReopened)
         QDir(project).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(".restore"),
         QStringList());
     testutil::grabIfAsked(*main, "restored-project");
+}
+
+// An archive whose names differ from the open project's only in letter case ("sample.dbf" for
+// "SAMPLE.dbf") is the same project: asked about, replaced and reopened, never a second project
+// beside it.
+TEST_F(BackupRestore, ANameDifferingOnlyInCaseReplacesTheOpenProject)
+{
+    const int record = DM.Table1.recNo();
+    const QStringList names = QDir(project).entryList(QDir::Files);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("lower"));
+    QStringList lower;
+    DM.Table1.close();
+    for (const QString &name : names) {
+        lower << dir.filePath("lower/" + name.toLower());
+        ASSERT_TRUE(QFile::copy(project + "/" + name, lower.last()));
+    }
+    main->ReopenDataFile();
+    const QString archive = dir.filePath("lower.zip");
+    WriteArchive(archive, lower);
+    typeIntoDocument(" LATER EDIT");
+    ASSERT_TRUE(documentHolds(record, "LATER EDIT"));
+
+    prompts->yesNoAnswers.push_back(1);
+    restore(archive, project);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+    ASSERT_FALSE(prompts->questions.isEmpty());
+    EXPECT_EQ(prompts->questions.last(), "Do you want to overwrite the SAMPLE project?");
+    EXPECT_EQ(QDir(project).entryList(QDir::Files), names);
+    EXPECT_EQ(ProjectFileName, project + "/SAMPLE.dbf");
+    EXPECT_FALSE(documentHolds(record, "LATER EDIT"));
 }
 
 TEST_F(BackupRestore, RestoreIntoAnotherFolderAsksOnlyWhenFilesExistAndLeavesTheOpenProject)
