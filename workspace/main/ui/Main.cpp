@@ -526,6 +526,20 @@ void TMain::applyStandardShortcuts()
             TheMemo->addAction(action);
         }
     }
+    // The editor answers the system's own undo and redo keys itself; the others (Ctrl+Y where the
+    // system's redo key is another) reach Undo and Redo, which therefore follow the editor's undo
+    // stack as it changes, not only when a menu drops down.
+    if (TheMemo) {
+        const auto follow = [this](const char *name, bool available) {
+            if (QAction *action = Command(QLatin1String(name)))
+                action->setEnabled(available && !ProjectFileName.isEmpty() &&
+                                   m_handlers.contains(QLatin1String(name)));
+        };
+        connect(TheMemo, &QTextEdit::undoAvailable, this,
+                [follow](bool available) { follow("Undo1", available); });
+        connect(TheMemo, &QTextEdit::redoAvailable, this,
+                [follow](bool available) { follow("Redo1", available); });
+    }
 }
 
 void TMain::buildLanguageMenu()
