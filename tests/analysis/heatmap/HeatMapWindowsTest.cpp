@@ -548,7 +548,12 @@ TEST_F(HeatMapWindows, WindowsWholeInBothLanguages)
     const std::vector<Row> windows{
         {"heatmap",
          [&](THeatMapDlg *dlg) {
-             analysistest::WindowCheck check{data, pages(dlg), {}};
+             // The titles drawn above the two trees.
+             const auto drawn = [dlg] {
+                 return QMap<QString, QString>{{"rows tree:title", dlg->rowTreeLayout().title},
+                                               {"groups tree:title", dlg->columnTreeLayout().title}};
+             };
+             analysistest::WindowCheck check{data, pages(dlg), drawn};
              analysistest::expectWholeInBothLanguages(dlg, "heatmap", check);
              EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Heatmap: % of codes"));
              EXPECT_EQ(dlg->statTable().cell(1, 0), QStringLiteral("Clustering progress of rows"));
@@ -574,7 +579,11 @@ TEST_F(HeatMapWindows, WindowsWholeInBothLanguages)
              onDialog(QStringLiteral("HitDlg"), [&](QDialog *h) {
                  auto *hits = static_cast<THitDlg *>(h);
                  EXPECT_GT(hits->table().rows(), 1);
-                 analysistest::expectWholeInBothLanguages(hits, "heatmap-hits", {data, {}, {}});
+                 QStringList found = data; // the hits: cases, codes and their texts
+                 for (int r = 1; r < hits->table().rows(); ++r)
+                     for (int c = 0; c < hits->table().columns(); ++c)
+                         found << hits->table().cell(r, c);
+                 analysistest::expectWholeInBothLanguages(hits, "heatmap-hits", {found, {}, {}});
                  EXPECT_EQ(hits->table().cell(0, THitDlg::DocumentColumn), QStringLiteral("DOCUMENT"));
                  shown = true;
                  QTest::mouseClick(hits->CloseBtn, Qt::LeftButton);

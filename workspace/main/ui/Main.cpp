@@ -19,6 +19,7 @@
 #include "workspace/cases/ui/DocumentBinding.h"
 #include "workspace/cases/ui/NewDlg.h"
 #include "workspace/cases/ui/NewFileForm.h"
+#include "workspace/cases/ui/VariablesGrid.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/codebook/CodeBookPort.h"
 #include "workspace/codebook/ui/CodeTree.h"
@@ -855,8 +856,12 @@ void TMain::showEvent(QShowEvent *event)
 
 void TMain::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
+        // The values in words of the language (True, False) shown again.
+        if (DataGrid && DM.Table1.isOpen() && !ProjectFileName.isEmpty())
+            RunQuietly([this] { DataGrid->showValues(DM.Table1, UserRights); });
+    }
     QMainWindow::changeEvent(event);
 }
 

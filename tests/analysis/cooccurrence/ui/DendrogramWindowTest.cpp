@@ -663,6 +663,8 @@ TEST_F(CoocWindow, WindowWholeInBothLanguages)
                 data << colour->text(); // the colours offered are named by their value
         analysistest::WindowCheck check;
         check.data = data;
+        // The title drawn above the tree.
+        check.drawn = [w] { return QMap<QString, QString>{{"tree:title", w->treeLayout().title}}; };
         check.showPage = [w](int page) {
             while (page < w->OvcNotebook1->count() && !w->OvcNotebook1->isTabEnabled(page))
                 ++page;
