@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Corvanel needs to build and run; with --tests, also those that
 # only the tests, benchmarks and fuzz targets need (LibreOffice and the python DBF readers read
-# our files back as other programs would; the window tests draw with the DejaVu fonts).
+# our files back as other programs would; the window tests draw with the DejaVu fonts; the key
+# tests run on a virtual X server with a window manager and real key presses).
 # With --tests it also generates the de_DE.UTF-8 locale the second test pass runs under.
 # Idempotent: does nothing when all packages are present; runs apt-get update once otherwise.
 set -euo pipefail
@@ -26,7 +27,7 @@ TEST_PACKAGES=(
   r-base-core r-cran-ca
   locales tzdata
   fonts-dejavu-core
-  xvfb openbox x11-utils
+  xvfb openbox xdotool x11-utils
 )
 if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")

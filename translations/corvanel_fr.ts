@@ -302,6 +302,22 @@
         <source>Clustering progress</source>
         <translation>Étapes de la classification</translation>
     </message>
+    <message>
+        <source>Node</source>
+        <translation>Nœud</translation>
+    </message>
+    <message>
+        <source>Group 1</source>
+        <translation>Groupe 1</translation>
+    </message>
+    <message>
+        <source>Group 2</source>
+        <translation>Groupe 2</translation>
+    </message>
+    <message>
+        <source>Similarity</source>
+        <translation>Similarité</translation>
+    </message>
 </context>
 <context>
     <name>Correspondence</name>
@@ -645,6 +661,13 @@ Importer la feuille en les laissant vides ?</translation>
     <message>
         <source>%1 coded segment(s) were no longer found in their documents and were left out.</source>
         <translation>%1 segment(s) codé(s) introuvable(s) dans leur document ont été omis.</translation>
+    </message>
+</context>
+<context>
+    <name>HeatMap</name>
+    <message>
+        <source>Node %1</source>
+        <translation>Nœud %1</translation>
     </message>
 </context>
 <context>

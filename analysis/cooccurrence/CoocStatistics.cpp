@@ -120,8 +120,11 @@ QString CoocStatistics::cell(int row, int column) const
     if (row == m_stepsTop - 2)
         return column == 0 ? QCoreApplication::translate("CoocStatistics", "Clustering progress") : QString();
     if (row == m_stepsTop) {
-        static const char *heads[] = {"Node", "Group 1", "Group 2", "Similarity"};
-        return column < 4 ? QString::fromLatin1(heads[column]) : QString();
+        static const char *const heads[] = {QT_TRANSLATE_NOOP("CoocStatistics", "Node"),
+                                            QT_TRANSLATE_NOOP("CoocStatistics", "Group 1"),
+                                            QT_TRANSLATE_NOOP("CoocStatistics", "Group 2"),
+                                            QT_TRANSLATE_NOOP("CoocStatistics", "Similarity")};
+        return column < 4 ? QCoreApplication::translate("CoocStatistics", heads[column]) : QString();
     }
     const int j = row - m_stepsTop;
     if (j >= 1 && j <= n - 1 && column < 4) {
@@ -144,11 +147,8 @@ bool CoocStatistics::bold(int row, int column) const
 {
     if (row <= 5)
         return true;
-    if (column != 0)
-        return false;
-    const QString text = cell(row, 0);
-    return text.startsWith(QLatin1String("Similarity matrix")) ||
-           text == QLatin1String("Clustering progress");
+    // The titles of the similarity matrix and of the clustering progress, in any language.
+    return column == 0 && m_outcome && ((m_simTop >= 0 && row == m_simTop - 1) || row == m_stepsTop - 2);
 }
 
 int CoocStatistics::rowCount(const QModelIndex &parent) const

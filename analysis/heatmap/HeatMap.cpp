@@ -1,5 +1,7 @@
 #include "analysis/heatmap/HeatMap.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -279,7 +281,7 @@ std::vector<HeatStepRow> HeatClusteringSteps(const HeatAxis &axis)
     std::vector<int> lastNode(std::size_t(axis.count()) + 1, 0);
     auto itemText = [&](int item) {
         const int node = lastNode[std::size_t(item)];
-        return node > 0 ? QStringLiteral(" Node ") + QString::number(node)
+        return node > 0 ? QLatin1Char(' ') + QCoreApplication::translate("HeatMap", "Node %1").arg(node)
                         : QLatin1Char(' ') + axis.labels.value(item - 1);
     };
     for (std::size_t s = 0; s < t.levels.size(); ++s) {

@@ -36,6 +36,7 @@
 #include "workspace/cases/ui/NewFileForm.h"
 #include "workspace/cases/ui/NewRecordDlg.h"
 #include "workspace/cases/ui/SimpleQuery.h"
+#include "workspace/cases/ui/VariablesGrid.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/codebook/ui/CodeTree.h"
 #include "workspace/codebook/ui/EditCodeDlg.h"
@@ -71,10 +72,12 @@
 #include <QFile>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -168,7 +171,9 @@ class HelpPages : public ::testing::Test
     static QString pressF1(QWidget *window)
     {
         QWidget *target = window;
-        const QList<QWidget *> inner = window->findChildren<QWidget *>();
+        // The panes of the main window have pages of their own: F1 on the window itself there.
+        const QList<QWidget *> inner =
+            qobject_cast<TMain *>(window) ? QList<QWidget *>() : window->findChildren<QWidget *>();
         for (QWidget *w : inner) {
             if (w->isVisible() && w->focusPolicy() != Qt::NoFocus) {
                 target = w;
@@ -414,6 +419,77 @@ TEST_F(HelpPages, F1InEveryWindowShowsItsPageInTheInterfaceLanguage)
     }
 }
 
+// F1 in each pane of the main window shows the guide's page about that pane, in the interface
+// language, not the page about the whole window.
+TEST_F(HelpPages, F1InEachPaneOfTheMainWindowShowsThePageAboutThePane)
+{
+    struct Pane {
+        const char *name;
+        QWidget *control; // where the focus is
+        const char *page;
+    };
+    QWidget *cases = main->RecordList->isVisible() ? static_cast<QWidget *>(main->RecordList) : main->DBGrid1;
+    const Pane panes[] = {
+        {"CASES", cases, "cases.html"},
+        {"VARIABLES", main->DataGrid, "cases.html#values"},
+        {"CODES", main->CodeList, "codebook.html"},
+        {"DOCUMENT", main->TheMemo, "document.html"},
+    };
+    for (const auto &[language, folder] :
+         {std::pair{UiLanguage::English, ""}, std::pair{UiLanguage::French, "fr/"}}) {
+        UiLanguage::activate(language);
+        QCoreApplication::processEvents();
+        for (const Pane &p : panes) {
+            ASSERT_TRUE(p.control->isVisible()) << p.name;
+            p.control->setFocus();
+            QTest::keyClick(p.control, Qt::Key_F1);
+            const THelpWindow *help = UseHTMLHelp->HelpWindow();
+            ASSERT_NE(help, nullptr) << p.name;
+            EXPECT_EQ(help->HelpBrowser->source().toString().toStdString(),
+                      (QStringLiteral("qrc:/help/") + folder + p.page).toStdString())
+                << p.name;
+            const QString anchor = QUrl(QString::fromLatin1(p.page)).fragment();
+            if (!anchor.isEmpty()) {
+                const QString html = pageText(QStringLiteral(":/help/") + folder +
+                                              QString::fromLatin1(p.page).section(QLatin1Char('#'), 0, 0));
+                EXPECT_TRUE(hasAnchor(html, anchor)) << p.name << " #" << anchor.toStdString();
+            }
+        }
+    }
+}
+
+// F1 in a window whose part of the guide lies down its page shows that part at the top of the
+// help window, not the top of the page: the code list's part of the code frequency page.
+TEST_F(HelpPages, F1ShowsThePartOfThePageAtTheTop)
+{
+    for (const int language : {UiLanguage::English, UiLanguage::French}) {
+        UiLanguage::activate(language);
+        ApplicationHelpCommand(HelpQuit); // the help window opens anew, as at the first F1
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        auto *list = new TCodeListDlg(main.get());
+        list->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pressF1(list).endsWith(QStringLiteral("code-frequency.html#code-list")));
+        QCoreApplication::processEvents();
+        THelpWindow *help = UseHTMLHelp->HelpWindow();
+        ASSERT_NE(help, nullptr);
+        const QTextBrowser *browser = help->HelpBrowser;
+        // The part's heading stands at the top of the view (or as near as the end of the page
+        // lets it).
+        const QString heading = language == UiLanguage::French ? QStringLiteral("La liste des codes")
+                                                               : QStringLiteral("The code list");
+        const QTextCursor at = browser->document()->find(heading);
+        ASSERT_FALSE(at.isNull());
+        const int top = browser->cursorRect(at).top();
+        const QScrollBar *bar = browser->verticalScrollBar();
+        EXPECT_TRUE(top >= 0 && (top < 3 * browser->fontMetrics().height() || bar->value() == bar->maximum()))
+            << "the heading at " << top << " px, scrolled " << bar->value() << " of " << bar->maximum();
+        testutil::grabIfAsked(*help, QStringLiteral("help-code-list-%1").arg(language));
+        delete list;
+    }
+}
+
 // The editor of a document row of the add-case window opens from the grid (F2); F1 there shows
 // the part of the guide about adding cases.
 TEST_F(HelpPages, F1InTheTextEditorOfANewCaseShowsTheAddCasePart)
@@ -448,7 +524,8 @@ TEST_F(HelpPages, F1InTheTextEditorOfANewCaseShowsTheAddCasePart)
 }
 
 // Every page of the guide has its French page and the other way round; each page has a title and
-// at least one picture, and its links, anchors and pictures all lead to something that exists.
+// at least one picture, and its links, anchors and pictures all lead to something that exists;
+// the French pages show the windows in French.
 TEST(HelpGuide, EveryPageIsInBothLanguagesAndNothingItLinksToIsMissing)
 {
     EXPECT_EQ(HelpPageForKeyword("index"), "index.html"); // the guide's resources are in
@@ -493,8 +570,11 @@ TEST(HelpGuide, EveryPageIsInBothLanguagesAndNothingItLinksToIsMissing)
             }
             for (auto it = picture.globalMatch(html); it.hasNext();) {
                 const QString target = it.next().captured(1);
-                if (!QFile::exists(":" + base.resolved(QUrl(target)).path()))
+                const QString file = base.resolved(QUrl(target)).path();
+                if (!QFile::exists(":" + file))
                     broken << page + " -> " + target;
+                else if (!folder.isEmpty() && !file.startsWith("/help/fr/"))
+                    broken << page + " -> " + target + " (a picture of the English interface)";
             }
         }
     }

@@ -2,49 +2,25 @@
 // document on show: every command of every menu and popup is reachable unless a rule of the
 // command-state table says why not; the windows that keep their place keep it when it ends.
 
-#include "analysis/agreement/ui/CoderStat.h"
-#include "analysis/compute/ui/ComputeVarDlg.h"
-#include "analysis/cooccurrence/ui/CooccurrenceCommands.h"
-#include "analysis/correspondence/ui/CorrespondenceCommands.h"
-#include "analysis/freqchart/ui/FreqChartCommands.h"
-#include "analysis/frequency/ui/FrequencyCommands.h"
-#include "analysis/heatmap/ui/HeatmapCommands.h"
-#include "analysis/sequences/ui/CodeSequenceForm.h"
-#include "platform/ini/IniFile.h"
+#include "WholeProgram.h"
 #include "platform/richtext/RichEditor.h"
-#include "store/base/Globals.h"
-#include "store/project/ui/CaseDescForm.h"
-#include "store/schema/DataModule.h"
-#include "store/users/Users.h"
+#include "platform/ini/IniFile.h"
 #include "support/GrabUtil.h"
-#include "support/PromptsScript.h"
-#include "support/TestUtil.h"
-#include "workspace/cases/ui/SimpleQuery.h"
+#include "support/KeyClashes.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/codebook/ui/CodeTree.h"
-#include "workspace/document/ui/DocumentCommands.h"
-#include "workspace/handover/ui/HandoverCommands.h"
+#include "workspace/coding/ui/KeepNote.h"
 #include "workspace/main/CommandStates.h"
 #include "workspace/main/MainCommands.h"
-#include "workspace/main/ui/Main.h"
-#include "workspace/merge/ui/MergeCommands.h"
-#include "workspace/program/UiLanguage.h"
-#include "workspace/retrieval/ui/CodeRetrieveDlg.h"
-#include "workspace/retrieval/ui/RetrievalCommands.h"
-#include "workspace/retrieval/ui/SearchDlg.h"
-#include "workspace/retrieval/ui/SegmentationDlg.h"
-#include "workspace/variables/ui/VariableCommands.h"
+#include "workspace/retrieval/ui/ReportDlg.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -55,86 +31,7 @@ using namespace corvanel;
 namespace
 {
 
-class ProgramCommands : public ::testing::Test
-{
-  protected:
-    QTemporaryDir dir;
-    testutil::PromptsScript prompts;
-    std::unique_ptr<TMain> main;
-
-    void SetUp() override
-    {
-        ProgramIniFile = dir.filePath("CORVANEL.INI");
-        ProgramFolder = dir.path() + "/";
-        ProjectFolder = dir.path() + "/";
-        QDir(dir.path()).mkpath("tmp");
-        TempFolder = dir.filePath("tmp") + "/";
-        FirstActivation = true;
-        CoderName = QStringLiteral("None");
-        UserRights = AllRights;
-        UiLanguage::setTranslationFolder(":/i18n");
-        UiLanguage::activate(UiLanguage::English);
-        ASSERT_TRUE(testutil::writeBytes(ProgramIniFile, "[SECURITY]\r\nHash iterations=1000\r\n"));
-        const QString from = QStringLiteral(CORVANEL_SAMPLES "/Sample/");
-        for (const char *f : {"SAMPLE.dbf", "SAMPLE.FPT", "SAMPLE.STR", "SAMPLE.VLB", "SAMPLE.lpj"}) {
-            ASSERT_TRUE(QFile::copy(from + f, dir.filePath(f)));
-            QFile(dir.filePath(f)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-
-        // As the program's start-up does it.
-        main = std::make_unique<TMain>();
-        Main = main.get();
-        InstallRetrievalCommands(*main);
-        InstallFrequencyCommands(*main);
-        InstallHeatmapCommands(*main);
-        InstallDocumentCommands(*main);
-        InstallVariableCommands(*main);
-        InstallMergeCommands(*main);
-        InstallCooccurrenceCommands(*main);
-        InstallFreqChartCommands(*main);
-        InstallCorrespondenceCommands(*main);
-        SegmentationDlg = new TSegmentationDlg(main.get());
-        CaseDescForm = new TCaseDescForm(main.get());
-        SimpleQuery = new TSimpleQuery(main.get());
-        SearchDlg = new TSearchDlg(main.get());
-        CodeRetrieveDlg = new TCodeRetrieveDlg(main.get());
-        InstallHandoverCommands(*main);
-        InstallSequenceCommands(*main);
-        InstallAgreementCommands(*main);
-        InstallComputeCommands(*main);
-        main->resize(1200, 800);
-        main->show();
-        main->FormActivate();
-        QCoreApplication::processEvents();
-        main->OpenTheFile(dir.filePath("SAMPLE.lpj"));
-        ASSERT_TRUE(DM.Table1.isOpen());
-    }
-
-    // Ends as the program does: the main window closed, then destroyed with the windows it owns.
-    void endProgram()
-    {
-        if (main)
-            main->close();
-        QCoreApplication::processEvents();
-        main.reset();
-        Main = nullptr;
-        CaseDescForm = nullptr;
-        SimpleQuery = nullptr;
-        SearchDlg = nullptr;
-        CodeRetrieveDlg = nullptr;
-        SegmentationDlg = nullptr;
-    }
-
-    void TearDown() override
-    {
-        endProgram();
-        ProjectFileName.clear();
-        ProgramIniFile.clear();
-        TempFolder.clear();
-        UserRights = AllRights;
-        QCoreApplication::processEvents();
-    }
-};
+using ProgramCommands = testutil::WholeProgram;
 
 // Opens a menu as the user does (a menu of the menu bar by a click on its title, a popup where it
 // pops up) and closes it again; the actions are then in the state the user saw.
@@ -216,4 +113,21 @@ TEST_F(ProgramCommands, WindowsClosedByTheUserKeepTheirPlaceForTheNextStart)
         EXPECT_EQ(ini.readInteger(w.section, "Left", -1), w.at.x()) << w.section;
         EXPECT_EQ(ini.readInteger(w.section, "Top", -1), w.at.y()) << w.section;
     }
+}
+
+// No key is bound to two enabled commands of one window (Qt would fire neither): the main window
+// with its document, the notes, the report and the other windows the program keeps.
+TEST_F(ProgramCommands, NoWindowBindsAKeyToTwoCommands)
+{
+    ASSERT_TRUE(main->ExecuteCommand(QStringLiteral("Notes1")));
+    ASSERT_NE(KeepNote, nullptr);
+    TReportDlg report(main.get());
+    report.show();
+    main->ApplyCommandStates();
+    QCoreApplication::processEvents();
+    QStringList clashes;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        for (const QString &clash : testutil::keyClashes(window))
+            clashes << window->objectName() + QStringLiteral(": ") + clash;
+    EXPECT_TRUE(clashes.isEmpty()) << clashes.join(QLatin1Char('\n')).toStdString();
 }

@@ -15,10 +15,15 @@
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
 #include <QTreeView>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace testutil
 {
@@ -36,8 +41,29 @@ inline QString widgetPath(const QObject *o)
     return parts.join(QLatin1Char('/'));
 }
 
+// The texts of the shown cells of a window's grids (tables, result grids, the rows of a new case),
+// the first rows and columns of each: the grids keep their headings and their own words there.
+inline void putGridCells(QWidget *window, QMap<QString, QString> &texts, int rows = 60, int columns = 12)
+{
+    for (auto *grid : window->findChildren<QTableView *>()) {
+        const QAbstractItemModel *model = grid->model();
+        if (!model)
+            continue;
+        const QString place = widgetPath(grid) + QStringLiteral(":cell[%1,%2]");
+        for (int r = 0; r < std::min(rows, model->rowCount()); ++r)
+            for (int c = 0; c < std::min(columns, model->columnCount()); ++c) {
+                if (grid->isRowHidden(r) || grid->isColumnHidden(c))
+                    continue;
+                const QString text = model->index(r, c).data().toString();
+                if (!text.isEmpty())
+                    texts.insert(place.arg(r).arg(c), text);
+            }
+    }
+}
+
 // Caption, labels, buttons (text and tool tip), group titles, tabs, the choices of lists that
-// cannot be typed in, column headers, menus and actions.
+// cannot be typed in, column headers, the cells of grids, the first word of each document shown,
+// menus and actions.
 inline QMap<QString, QString> shownTextsByPlace(QWidget *window)
 {
     QMap<QString, QString> texts;
@@ -69,6 +95,12 @@ inline QMap<QString, QString> shownTextsByPlace(QWidget *window)
         if (w->model())
             for (int c = 0; c < w->model()->columnCount(); ++c)
                 put(w, "header", w->model()->headerData(c, Qt::Horizontal).toString(), c);
+    putGridCells(window, texts);
+    // The first word of each document shown: the heading of a report the program writes.
+    for (auto *w : window->findChildren<QTextEdit *>()) {
+        const QString text = w->document()->toPlainText().trimmed();
+        put(w, "first word", text.section(QRegularExpression(QStringLiteral("\\s")), 0, 0));
+    }
     for (auto *w : window->findChildren<QMenu *>())
         put(w, "title", w->title());
     for (auto *a : window->findChildren<QAction *>()) {

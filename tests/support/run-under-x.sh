@@ -1,47 +1,64 @@
 #!/bin/sh
-# Runs a command under a virtual X server with a window manager, as the program runs on a
-# desktop: windows get frames, and places and sizes are the window manager's.
-# Usage: run-under-x.sh WIDTHxHEIGHT command [arguments...]
-# The X server takes display :62, or the next free one. Without Xvfb or openbox the command is
-# not run and the test is skipped (exit code 77) with a message saying why.
+# Runs a test program the way the program runs on a desktop: on a virtual X server of its own
+# (Xvfb, 1600 x 1000 unless a size is given) with a window manager (openbox), under Qt's xcb
+# platform, where windows get frames, places and sizes are the window manager's, and key presses
+# reach the windows as the X server sends them (xdotool types them). Without these programs the
+# test is skipped with exit code 77, which CTest reads as a skip.
+#   run-under-x.sh [WIDTHxHEIGHT] <test program> [arguments...]
 set -u
-size="$1"
-shift
-for tool in Xvfb openbox; do
+
+size=1600x1000
+case "${1:-}" in
+  [0-9]*x[0-9]*) size="$1"; shift ;;
+esac
+
+for tool in Xvfb openbox xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed (scripts/install-deps.sh --tests installs it)"
+    echo "$tool is not installed (scripts/install-deps.sh --tests installs it): skipped"
     exit 77
   fi
 done
 
-display=62
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-  display=$((display + 1))
-done
-Xvfb ":${display}" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-home=$(mktemp -d)
+work=$(mktemp -d)
+xvfb=""
+wm=""
 cleanup() {
-  [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$home"
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  [ -n "$wm" ] && wait "$wm" 2>/dev/null
+  [ -n "$xvfb" ] && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-# The server is up once it answers.
+
+# The server picks a free display and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
 tries=0
-until xdpyinfo -display ":${display}" >/dev/null 2>&1 || [ -e "/tmp/.X11-unix/X${display}" ]; do
+while [ ! -s "$work/display" ]; do
   tries=$((tries + 1))
-  if [ "$tries" -gt 100 ]; then
-    echo "the X server on :${display} did not start"
+  if [ $tries -gt 100 ] || ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "Xvfb did not start:"
+    cat "$work/xvfb.log"
     exit 1
   fi
   sleep 0.1
 done
-sleep 0.3
-export DISPLAY=":${display}"
-# openbox with its own configuration folder, so that no user's settings change its frames.
-XDG_CONFIG_HOME="$home" openbox --sm-disable >/dev/null 2>&1 &
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
+
+# openbox with a configuration folder of its own, so that no user's settings change its frames.
+XDG_CONFIG_HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
-sleep 1
-QT_QPA_PLATFORM=xcb "$@"
+# The window manager is up once its own window is on the display.
+tries=0
+until xdotool search --maxdepth 1 --class openbox >/dev/null 2>&1 || [ $tries -gt 30 ]; do
+  tries=$((tries + 1))
+  sleep 0.1
+done
+
+QT_QPA_PLATFORM=xcb
+export QT_QPA_PLATFORM
+"$@"
+status=$?
+exit $status

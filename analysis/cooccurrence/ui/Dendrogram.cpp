@@ -148,6 +148,7 @@ TDendrogram::TDendrogram(QWidget *parent) : QDialog(parent), m_statistics(std::m
     texts->later([this] {
         showProximityHeadings();
         MatrixTypeChange();
+        DisplayTree(); // its title in the language
     });
     ToleranceValueChange();
     UpdateSeedControls();

@@ -106,10 +106,14 @@ THeatMapDlg::THeatMapDlg(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(OvcNotebook1);
     resize(900, 650);
-    // The clustering statistics shown again with the headings of the language.
+    // The clustering statistics shown again with the headings of the language, the trees with
+    // their titles in it.
     texts->later([this] {
-        if (m_clustered)
-            ShowStat();
+        if (!m_clustered)
+            return;
+        ShowStat();
+        RedrawTree();
+        RedrawTreeGroup();
     });
     HeatMapDlg = this;
 }

@@ -147,6 +147,9 @@ class THeatMapDlg : public QDialog
     const HeatMapView &view() const { return m_view; }
     HeatScale scale() const { return HeatScale{ScaleMinimum, ScaleMaximum}; }
     const HeatLegend &legend() const { return m_legend; }
+    // The trees of the dendrogram pages as drawn: codes, then groups.
+    const DendrogramLayout &rowTreeLayout() const { return m_rowTree; }
+    const DendrogramLayout &columnTreeLayout() const { return m_columnTree; }
     // Display order (0-based table indices) of the grid's rows and columns.
     const std::vector<int> &rowOrder() const { return m_rowOrder; }
     const std::vector<int> &columnOrder() const { return m_columnOrder; }

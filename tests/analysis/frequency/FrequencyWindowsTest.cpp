@@ -404,7 +404,10 @@ TEST_F(FrequencyWindows, WindowsWholeInBothLanguages)
                  ASSERT_NE(dlg, nullptr);
                  QTest::mouseClick(dlg->StatBtn, Qt::LeftButton);
                  ASSERT_EQ(dlg->grid()->columns(), 5);
-                 analysistest::expectWholeInBothLanguages(dlg, "code-list", {projectTexts(), {}, {}});
+                 QStringList data = projectTexts(); // with the codebook's categories and descriptions
+                 for (int r = 1; r < dlg->grid()->rows(); ++r)
+                     data << dlg->grid()->cell(r, 0) << dlg->grid()->cell(r, 2);
+                 analysistest::expectWholeInBothLanguages(dlg, "code-list", {data, {}, {}});
                  EXPECT_EQ(dlg->StatBtn->text(), QStringLiteral("Hide Statistics"));
                  checked = true;
                  QTest::mouseClick(dlg->CloseBtn, Qt::LeftButton);

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
@@ -362,7 +363,7 @@ TEST_F(HeatMapWindows, FromTheFrequencyTableToAHitInTheMainWindow)
             // Saved, the list holds the columns the user sees: no record keys.
             prompts->fileAnswers.push_back(dir.filePath(QStringLiteral("hits.tab")));
             QTest::mouseClick(hitDlg->SaveBtn, Qt::LeftButton);
-            QString saved = QString::fromUtf8(testutil::readBytes(dir.filePath(QStringLiteral("hits.TAB"))));
+            QString saved = QString::fromUtf8(testutil::readBytes(dir.filePath(QStringLiteral("hits.tab"))));
             if (saved.startsWith(QChar(0xFEFF))) // the byte order mark of a UTF-8 file
                 saved.remove(0, 1);
             EXPECT_TRUE(saved.startsWith(QStringLiteral("CASE\tDOCUMENT\tEDUCATION\tCODE\tTEXT\r\n")))
@@ -441,6 +442,82 @@ TEST_F(HeatMapWindows, FromTheFrequencyTableToAHitInTheMainWindow)
     EXPECT_FALSE(HeatMapDlg);
 }
 
+// The heat map's pictures and its hit list are saved under the name the user typed: a typed
+// extension of a kind offered chooses the kind, any other name gets the chosen kind's extension
+// added in lower case.
+TEST_F(HeatMapWindows, SavedPicturesAndHitsKeepTheNameTyped)
+{
+    TCodeFreqDlg *freq = tabulate();
+    ASSERT_NE(freq, nullptr);
+    const auto isPng = [](const QByteArray &b) { return b.startsWith("\x89PNG\r\n\x1a\n"); };
+    const auto isJpeg = [](const QByteArray &b) { return b.startsWith("\xff\xd8\xff"); };
+    const auto isBmp = [](const QByteArray &b) { return b.startsWith("BM"); };
+    const auto isText = [](const QByteArray &b) {
+        return b.startsWith("\xEF\xBB\xBF"
+                            "CASE ") &&
+               !b.contains('\t');
+    };
+    struct Save {
+        const char *typed;
+        const char *written;
+        std::function<bool(const QByteArray &)> holds;
+        std::function<QPushButton *(THeatMapDlg *)> button;
+    };
+    const auto page = [](THeatMapDlg *d, int index) {
+        d->OvcNotebook1->setCurrentIndex(index);
+        QCoreApplication::processEvents();
+    };
+    const auto heatMap = [page](THeatMapDlg *d) {
+        page(d, THeatMapDlg::HeatmapPage);
+        return d->SaveBtn;
+    };
+    const auto codeTree = [page](THeatMapDlg *d) {
+        page(d, THeatMapDlg::CodeDendrogramPage);
+        return d->SpeedButton5;
+    };
+    const std::vector<Save> saves = {
+        {"heat1.png", "heat1.png", isPng, heatMap},    {"heat2.svg", "heat2.svg.png", isPng, heatMap},
+        {"heat3.JPEG", "heat3.JPEG", isJpeg, heatMap}, {"heat4.bmp", "heat4.bmp", isBmp, heatMap},
+        {"heat5", "heat5.png", isPng, heatMap},        {"tree1.jpg", "tree1.jpg", isJpeg, codeTree},
+        {"tree2.Bmp", "tree2.Bmp", isBmp, codeTree},
+    };
+    bool ran = false;
+    onDialog(QStringLiteral("HeatMapDlg"), [&](QDialog *d) {
+        auto *dlg = static_cast<THeatMapDlg *>(d);
+        ran = true;
+        for (const Save &s : saves) {
+            prompts->fileAnswers.push_back(dir.filePath(QLatin1String(s.typed)));
+            QTest::mouseClick(s.button(dlg), Qt::LeftButton);
+        }
+        // The hits of the first cell, saved as "hits.txt".
+        page(dlg, THeatMapDlg::HeatmapPage);
+        QTableView *view = dlg->HeatGrid;
+        view->scrollTo(view->model()->index(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(view->model()->index(0, 0)).center());
+        onDialog(QStringLiteral("HitDlg"), [&](QDialog *h) {
+            auto *hitDlg = static_cast<THitDlg *>(h);
+            prompts->fileAnswers.push_back(dir.filePath(QStringLiteral("hits.txt")));
+            QTest::mouseClick(hitDlg->SaveBtn, Qt::LeftButton);
+            QTest::mouseClick(hitDlg->CloseBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(dlg->GoBtn, Qt::LeftButton);
+        dlg->reject();
+    });
+    QTest::mouseClick(freq->HeatBtn, Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    for (const Save &s : saves) {
+        const QByteArray bytes = testutil::readBytes(dir.filePath(QLatin1String(s.written)));
+        EXPECT_TRUE(s.holds(bytes)) << s.typed << " -> " << s.written << ": "
+                                    << bytes.left(8).toHex().toStdString();
+    }
+    EXPECT_TRUE(isText(testutil::readBytes(dir.filePath(QStringLiteral("hits.txt")))));
+    const QStringList written =
+        QDir(dir.path()).entryList({"heat*", "tree*", "hits*"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(written.join(' ').toStdString(),
+              "heat1.png heat2.svg.png heat3.JPEG heat4.bmp heat5.png hits.txt tree1.jpg tree2.Bmp");
+}
+
 // The heat map on every page, its scale limits and the hits of a cell, each with its result
 // showing, follow a switch to French at run time and show every text whole at a size that fits
 // 1024 x 768, in both languages.
@@ -471,7 +548,12 @@ TEST_F(HeatMapWindows, WindowsWholeInBothLanguages)
     const std::vector<Row> windows{
         {"heatmap",
          [&](THeatMapDlg *dlg) {
-             analysistest::WindowCheck check{data, pages(dlg), {}};
+             // The titles drawn above the two trees.
+             const auto drawn = [dlg] {
+                 return QMap<QString, QString>{{"rows tree:title", dlg->rowTreeLayout().title},
+                                               {"groups tree:title", dlg->columnTreeLayout().title}};
+             };
+             analysistest::WindowCheck check{data, pages(dlg), drawn};
              analysistest::expectWholeInBothLanguages(dlg, "heatmap", check);
              EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Heatmap: % of codes"));
              EXPECT_EQ(dlg->statTable().cell(1, 0), QStringLiteral("Clustering progress of rows"));
@@ -497,7 +579,11 @@ TEST_F(HeatMapWindows, WindowsWholeInBothLanguages)
              onDialog(QStringLiteral("HitDlg"), [&](QDialog *h) {
                  auto *hits = static_cast<THitDlg *>(h);
                  EXPECT_GT(hits->table().rows(), 1);
-                 analysistest::expectWholeInBothLanguages(hits, "heatmap-hits", {data, {}, {}});
+                 QStringList found = data; // the hits: cases, codes and their texts
+                 for (int r = 1; r < hits->table().rows(); ++r)
+                     for (int c = 0; c < hits->table().columns(); ++c)
+                         found << hits->table().cell(r, c);
+                 analysistest::expectWholeInBothLanguages(hits, "heatmap-hits", {found, {}, {}});
                  EXPECT_EQ(hits->table().cell(0, THitDlg::DocumentColumn), QStringLiteral("DOCUMENT"));
                  shown = true;
                  QTest::mouseClick(hits->CloseBtn, Qt::LeftButton);

@@ -145,7 +145,7 @@ TKeepNote::~TKeepNote()
 
 QAction *TKeepNote::addCommand(QMenu *menu, const char *name, const char *shortcut)
 {
-    auto *a = menu->addAction(QString());
+    auto *a = menu ? menu->addAction(QString()) : new QAction(this);
     a->setObjectName(QLatin1String(name));
     if (*shortcut)
         a->setShortcut(QKeySequence(QLatin1String(shortcut)));
@@ -173,10 +173,17 @@ void TKeepNote::buildMenus()
     m_editMenu = menuBar()->addMenu(QString());
     m_editMenu->setObjectName(QStringLiteral("Edit1"));
     connect(m_editMenu, &QMenu::aboutToShow, this, &TKeepNote::EditMenuPopup);
-    connect(addCommand(m_editMenu, "Undo1", "Ctrl+Z"), &QAction::triggered, Memo1, &QTextEdit::undo);
-    QAction *redo = addCommand(m_editMenu, "Redo1", "Ctrl+Y");
-    redo->setVisible(false);
+    QAction *undo = addCommand(m_editMenu, "Undo1", "Ctrl+Z");
+    connect(undo, &QAction::triggered, Memo1, &QTextEdit::undo);
+    // Redo is not in the menu but answers its key: an action hidden in a menu would not, so it
+    // belongs to the window alone.
+    QAction *redo = addCommand(nullptr, "Redo1", "Ctrl+Y");
+    addAction(redo);
     connect(redo, &QAction::triggered, Memo1, &QTextEdit::redo);
+    // The keys the editor does not answer itself (Ctrl+Y where the system's redo key is another)
+    // reach the commands, which follow the editor's undo stack as it changes.
+    connect(Memo1, &QTextEdit::undoAvailable, undo, &QAction::setEnabled);
+    connect(Memo1, &QTextEdit::redoAvailable, redo, &QAction::setEnabled);
     connect(addCommand(m_editMenu, "Cut1", "Ctrl+X"), &QAction::triggered, Memo1, &RichEditor::cut);
     connect(addCommand(m_editMenu, "Copy1", "Ctrl+C"), &QAction::triggered, Memo1, &QTextEdit::copy);
     connect(addCommand(m_editMenu, "Paste1", "Ctrl+V"), &QAction::triggered, Memo1, &QTextEdit::paste);

@@ -102,6 +102,7 @@ class TKeepNote : public QMainWindow
   private:
     void buildMenus();
     void retranslateUi();
+    // An action of the window, in menu (nullptr: of the window alone), found by Command(name).
     QAction *addCommand(QMenu *menu, const char *name, const char *shortcut = "");
 
     ProjectNoteFile m_file;

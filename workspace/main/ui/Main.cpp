@@ -19,6 +19,7 @@
 #include "workspace/cases/ui/DocumentBinding.h"
 #include "workspace/cases/ui/NewDlg.h"
 #include "workspace/cases/ui/NewFileForm.h"
+#include "workspace/cases/ui/VariablesGrid.h"
 #include "workspace/codebook/CodeBook.h"
 #include "workspace/codebook/CodeBookPort.h"
 #include "workspace/codebook/ui/CodeTree.h"
@@ -526,6 +527,20 @@ void TMain::applyStandardShortcuts()
             TheMemo->addAction(action);
         }
     }
+    // The editor answers the system's own undo and redo keys itself; the others (Ctrl+Y where the
+    // system's redo key is another) reach Undo and Redo, which therefore follow the editor's undo
+    // stack as it changes, not only when a menu drops down.
+    if (TheMemo) {
+        const auto follow = [this](const char *name, bool available) {
+            if (QAction *action = Command(QLatin1String(name)))
+                action->setEnabled(available && !ProjectFileName.isEmpty() &&
+                                   m_handlers.contains(QLatin1String(name)));
+        };
+        connect(TheMemo, &QTextEdit::undoAvailable, this,
+                [follow](bool available) { follow("Undo1", available); });
+        connect(TheMemo, &QTextEdit::redoAvailable, this,
+                [follow](bool available) { follow("Redo1", available); });
+    }
 }
 
 void TMain::buildLanguageMenu()
@@ -841,8 +856,12 @@ void TMain::showEvent(QShowEvent *event)
 
 void TMain::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
+        // The values in words of the language (True, False) shown again.
+        if (DataGrid && DM.Table1.isOpen() && !ProjectFileName.isEmpty())
+            RunQuietly([this] { DataGrid->showValues(DM.Table1, UserRights); });
+    }
     QMainWindow::changeEvent(event);
 }
 

@@ -32,6 +32,7 @@
 #include <QSvgGenerator>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvanel
@@ -168,8 +169,8 @@ QList<FileFilter> PictureFilters()
                    QStringLiteral("*.png"), QStringLiteral(".PNG")),
             filter(QCoreApplication::translate("OutputServices", "Windows Bitmap (*.bmp)"),
                    QStringLiteral("*.bmp"), QStringLiteral(".BMP")),
-            filter(QCoreApplication::translate("OutputServices", "JPEG (*.jpg)"), QStringLiteral("*.jpg"),
-                   QStringLiteral(".JPG"))};
+            filter(QCoreApplication::translate("OutputServices", "JPEG (*.jpg)"),
+                   QStringLiteral("*.jpg;*.jpeg"), QStringLiteral(".JPG"))};
 }
 
 QStringList QtNameFilters(const QList<FileFilter> &filters)
@@ -200,50 +201,34 @@ QString ChangeFileExtension(const QString &fileName, const QString &extension)
     return fileName.left(fileName.size() - old.size()) + extension;
 }
 
+SaveTarget ChooseSaveTarget(const QList<FileFilter> &filters, const QString &chosenName, int filterIndex)
+{
+    SaveTarget t;
+    const int typed = FilterIndexOfExtension(filters, FileExtension(chosenName));
+    if (typed > 0) {
+        t.kind = typed;
+        t.fileName = chosenName;
+    } else if (filterIndex >= 1 && filterIndex <= filters.size()) {
+        t.kind = filterIndex;
+        t.fileName = chosenName + filters[filterIndex - 1].extension.toLower();
+    }
+    return t;
+}
+
 TableTarget ChooseTableTarget(const QString &chosenName, int filterIndex)
 {
-    const QString typed = FileExtension(chosenName).toUpper();
+    const SaveTarget chosen = ChooseSaveTarget(TableFilters(), chosenName, filterIndex);
     TableTarget t;
-    QString extension;
-    if (typed == QLatin1String(".TXT"))
-        t.format = TableFormat::Text;
-    else if (typed == QLatin1String(".TAB"))
-        t.format = TableFormat::Tab;
-    else if (typed == QLatin1String(".CSV"))
-        t.format = TableFormat::Csv;
-    else if (typed == QLatin1String(".HTM") || typed == QLatin1String(".HTML"))
-        t.format = TableFormat::Html;
-    else if (typed == QLatin1String(".XLSX"))
-        t.format = TableFormat::Excel;
-    else if (filterIndex >= 1 && filterIndex <= 5)
-        t.format = TableFormat(filterIndex);
-    if (t.format == TableFormat::None)
+    if (chosen.kind == 0)
         return t;
-    extension = typed == QLatin1String(".HTML") ? typed : TableFilters()[int(t.format) - 1].extension;
-    t.fileName = QFileInfo(ChangeFileExtension(chosenName, extension)).absoluteFilePath();
+    t.format = TableFormat(chosen.kind);
+    t.fileName = QFileInfo(chosen.fileName).absoluteFilePath();
     return t;
 }
 
 ChartTarget ChooseChartTarget(const QString &chosenName, int filterIndex)
 {
-    const QList<FileFilter> filters = ChartFilters();
-    const QString extension = FileExtension(chosenName);
-    ChartTarget t;
-    if (!extension.isEmpty()) {
-        for (int i = 0; i < filters.size() && t.kind == 0; ++i)
-            for (const QString &mask : filters[i].masks)
-                if (mask.mid(1).compare(extension, Qt::CaseInsensitive) == 0)
-                    t.kind = i + 1;
-        if (t.kind > 0) {
-            t.fileName = chosenName;
-            return t;
-        }
-    }
-    if (filterIndex >= 1 && filterIndex <= filters.size()) {
-        t.kind = filterIndex;
-        t.fileName = chosenName + filters[filterIndex - 1].extension;
-    }
-    return t;
+    return ChooseSaveTarget(ChartFilters(), chosenName, filterIndex);
 }
 
 QString ChartFileName(const QString &chosenName, int filterIndex)
@@ -253,10 +238,8 @@ QString ChartFileName(const QString &chosenName, int filterIndex)
 
 QString PictureFileName(const QString &chosenName, int filterIndex)
 {
-    const QList<FileFilter> filters = PictureFilters();
-    if (filterIndex < 1 || filterIndex > filters.size())
-        return chosenName;
-    return ChangeFileExtension(chosenName, filters[filterIndex - 1].extension);
+    const SaveTarget t = ChooseSaveTarget(PictureFilters(), chosenName, filterIndex);
+    return t.kind == 0 ? chosenName : t.fileName;
 }
 
 QRect PrintGraphicRect(int pageWidth, int pageHeight, double ratio)
@@ -325,15 +308,19 @@ void PaintPreviewPage(QPrinter &printer, const QImage &picture)
     painter.end();
 }
 
-int FilterIndexOfName(const QList<FileFilter> &filters, const QString &fileName)
+int FilterIndexOfExtension(const QList<FileFilter> &filters, const QString &extension)
 {
-    const QString extension = FileExtension(fileName);
     if (!extension.isEmpty())
         for (int i = 0; i < filters.size(); ++i)
             for (const QString &mask : filters[i].masks)
                 if (mask.mid(1).compare(extension, Qt::CaseInsensitive) == 0)
                     return i + 1;
-    return 1;
+    return 0;
+}
+
+int FilterIndexOfName(const QList<FileFilter> &filters, const QString &fileName)
+{
+    return std::max(1, FilterIndexOfExtension(filters, FileExtension(fileName)));
 }
 
 namespace
@@ -506,10 +493,12 @@ void OutputServices::SavePicture(const QImage &picture)
         m_pictureFolder, QCoreApplication::translate("OutputServices", "Save picture"), PictureFilters());
     if (choice.fileName.isEmpty())
         return;
-    const QString fileName = PictureFileName(choice.fileName, choice.filterIndex);
-    if (!mayWrite(choice.fileName, fileName))
+    const SaveTarget target = ChooseSaveTarget(PictureFilters(), choice.fileName, choice.filterIndex);
+    const QString &fileName = target.fileName;
+    if (target.kind == 0 || !mayWrite(choice.fileName, fileName))
         return;
-    switch (choice.filterIndex) {
+    m_pictureFolder.filter = target.kind; // the kind written, typed extension or filter
+    switch (target.kind) {
     case 1:
         SaveBitmapToPng(fileName, picture, NoTransparentColor);
         break;

@@ -40,7 +40,7 @@ QList<FileFilter> TableFilters();
 // "Corvanel Chart (*.LXX)", bitmap, SVG and PDF (in the slots of the two metafile formats),
 // PNG, JPEG.
 QList<FileFilter> ChartFilters();
-// "Portable Network Graphic (*.png)", "Windows Bitmap (*.bmp)", "JPEG (*.jpg)".
+// "Portable Network Graphic (*.png)", "Windows Bitmap (*.bmp)", "JPEG (*.jpg)" (".jpeg" too).
 QList<FileFilter> PictureFilters();
 // The filters in the form of a Qt file dialog ("Description (*.a *.b);;...").
 QStringList QtNameFilters(const QList<FileFilter> &filters);
@@ -50,27 +50,30 @@ QString FileExtension(const QString &fileName);
 // The file name with its extension replaced by (or, without one, completed with) extension.
 QString ChangeFileExtension(const QString &fileName, const QString &extension);
 
-// Where and how a table is saved: the typed extension (".TXT", ".TAB", ".CSV", ".HTM" or
-// ".HTML", ".XLSX", any case) chooses the format, otherwise the dialog's filter (1..5) does;
-// the name then takes the format's extension in capitals. Format None: nothing to write.
+// What a file is saved as (kind: the 1-based index of the filters, 0 for nothing) and under which
+// name. The name typed is the name written: a typed extension that one of the filters' masks
+// names (any letter case) chooses the kind; a name without extension, or with another one, gets
+// the chosen filter's extension added in lower case and is saved as the filter's kind.
+struct SaveTarget {
+    int kind = 0;
+    QString fileName;
+};
+SaveTarget ChooseSaveTarget(const QList<FileFilter> &filters, const QString &chosenName, int filterIndex);
+
+// Where and how a table is saved (ChooseSaveTarget over TableFilters(), ".htm" and ".html" both
+// HTML), the name made absolute. Format None: nothing to write.
 struct TableTarget {
     TableFormat format = TableFormat::None;
     QString fileName;
 };
 TableTarget ChooseTableTarget(const QString &chosenName, int filterIndex);
 
-// What a chart is saved as (kind: the 1-based index of ChartFilters(), 0 for nothing) and under
-// which name. A typed extension that names one of the kinds (any letter case, ".jpeg" too)
-// chooses the kind and the name stays as typed; a name without extension, or with another one,
-// gets the filter's extension added and is saved as the filter's kind.
-struct ChartTarget {
-    int kind = 0;
-    QString fileName;
-};
+// What a chart is saved as: ChooseSaveTarget over ChartFilters() (".jpeg" too).
+using ChartTarget = SaveTarget;
 ChartTarget ChooseChartTarget(const QString &chosenName, int filterIndex);
 // The name ChooseChartTarget gives.
 QString ChartFileName(const QString &chosenName, int filterIndex);
-// The picture's file name: its extension replaced by the filter's.
+// The picture's file name: ChooseSaveTarget over PictureFilters().
 QString PictureFileName(const QString &chosenName, int filterIndex);
 
 // The rectangle a picture of the given width/height ratio is printed into on a page of
@@ -133,6 +136,9 @@ class WidgetOutputDialogs : public OutputDialogs
     bool printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint) override;
 };
 
+// The filter (from 1) whose masks match the extension (with its dot) without regard to case; 0
+// when none does.
+int FilterIndexOfExtension(const QList<FileFilter> &filters, const QString &extension);
 // The filter (from 1) whose masks match the file name's extension without regard to case;
 // 1 when none does.
 int FilterIndexOfName(const QList<FileFilter> &filters, const QString &fileName);

@@ -48,9 +48,15 @@ struct WindowHelp {
     const char *window; // objectName of the window
     int context;        // 0: the window has no context number
     const char *keyword;
+    const char *part = ""; // objectName of a part of the window with a help of its own; '': the window
 };
 constexpr WindowHelp Windows[] = {
     {"Main", 120, ""},
+    {"Main", 0, "cases", "Pane1"},
+    {"Main", 0, "cases#values", "Pane2"},
+    {"Main", 0, "codebook", "Pane3"},
+    {"Main", 0, "coding", "CodingBar"},
+    {"Main", 0, "document", "RightPanel"},
     {"NewDlg", 700, ""},
     {"NewFileForm", 210, ""},
     {"ValueEditForm", 0, "variable-definitions#values"},
@@ -110,13 +116,22 @@ constexpr WindowHelp Windows[] = {
     {"MergedHitDlg", 0, "merge#result"},
 };
 
+// The help of the nearest part of the window around the widget that has one, else the window's.
 const WindowHelp *windowHelp(const QWidget *widget)
 {
     if (!widget)
         return nullptr;
     const QString name = widget->window()->objectName();
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        const QString part = w->objectName();
+        if (part.isEmpty())
+            continue;
+        for (const WindowHelp &h : Windows)
+            if (*h.part && name == QLatin1String(h.window) && part == QLatin1String(h.part))
+                return &h;
+    }
     for (const WindowHelp &w : Windows) {
-        if (name == QLatin1String(w.window))
+        if (!*w.part && name == QLatin1String(w.window))
             return &w;
     }
     return nullptr;
@@ -264,6 +279,17 @@ void THelpWindow::showEvent(QShowEvent *event)
             CentreWindow(this, parentWidget() ? parentWidget() : QApplication::activeWindow());
     }
     QWidget::showEvent(event);
+    // The part of the page asked for at the top, once the page is laid out at the window's size:
+    // found before, it would stand where the page's pictures and the window's width moved it from.
+    if (!m_anchor.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QString anchor = m_anchor;
+                m_anchor.clear();
+                HelpBrowser->scrollToAnchor(anchor);
+            },
+            Qt::QueuedConnection);
 }
 
 void THelpWindow::closeEvent(QCloseEvent *event)
@@ -274,7 +300,9 @@ void THelpWindow::closeEvent(QCloseEvent *event)
 
 void THelpWindow::ShowPage(const QString &page)
 {
-    HelpBrowser->setSource(QUrl(Prefix + HelpPageInLanguage(page, UiLanguage::active())));
+    const QUrl url(Prefix + HelpPageInLanguage(page, UiLanguage::active()));
+    m_anchor = isVisible() ? QString() : url.fragment(); // a shown window scrolls at once
+    HelpBrowser->setSource(url);
 }
 
 QString THelpWindow::CurrentPage() const

@@ -8,8 +8,9 @@
 //   key (257)                           the page of the keyword, else the contents page
 //   any other (contents 3 among them)   the contents page
 //
-// Windows carry help context numbers (the main window 120); a widget may carry its own in the
-// dynamic property "helpContext". F1 in any window asks for the help of the focused widget.
+// Windows carry help context numbers (the main window 120) or keywords, and so do parts of a
+// window (the panes of the main window); a widget may carry its own in the dynamic property
+// "helpContext". F1 in any window asks for the help of the focused widget.
 
 #include <QObject>
 #include <QPointer>
@@ -37,9 +38,11 @@ QString HelpPageForKeyword(const QString &keyword);
 // when there is one, else the page itself.
 QString HelpPageInLanguage(const QString &page, int language);
 // The help context of a widget: the "helpContext" property of the widget or its nearest parent
-// that has one, else the context number of its window; 0 when none.
+// that has one, else the context number of the part of its window it is in (the panes of the
+// main window have pages of their own) or of its window; 0 when none.
 int HelpContextOf(const QWidget *widget);
-// The keyword of a window without a context number (its page); '' when none.
+// The keyword of the part of a window, or of a window, without a context number (its page);
+// '' when none.
 QString HelpKeywordOf(const QWidget *widget);
 
 // What a help command asks for: a page to show, or the help window closed.
@@ -74,6 +77,7 @@ class THelpWindow : public QWidget
   private:
     void retranslateUi();
     bool m_placed = false;
+    QString m_anchor; // the part of the page shown, brought to the top once the window is laid out
 };
 
 // The application's help handler. It also sees every F1 key press of the program.

@@ -127,8 +127,15 @@ TReportDlg::TReportDlg(QWidget *parent) : QDialog(parent)
     retranslateUi();
     connect(RtfMemo, &QTextEdit::currentCharFormatChanged, this, [this] { syncFormatControls(); });
     // The initial document shown until a caller replaces it.
+    showPlaceholder();
+}
+
+void TReportDlg::showPlaceholder()
+{
     ClearText();
     AppendText(tr("Report"), 3);
+    m_placeholder = RtfMemo->toPlainText();
+    RtfMemo->document()->setModified(false);
 }
 
 TReportDlg::~TReportDlg() = default;
@@ -577,8 +584,13 @@ void TReportDlg::retranslateUi()
 
 void TReportDlg::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange && RtfMemo)
+    if (event->type() == QEvent::LanguageChange && RtfMemo) {
         retranslateUi();
+        // The initial document, untouched, in the new language.
+        if (!m_placeholder.isEmpty() && !RtfMemo->document()->isModified() &&
+            RtfMemo->toPlainText() == m_placeholder)
+            showPlaceholder();
+    }
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
         SaveFormState(this);
     QDialog::changeEvent(event);

@@ -84,6 +84,9 @@ class TReportDlg : public QDialog
   private:
     void buildMenus(QMenuBar *bar);
     void retranslateUi();
+    // The initial document ("Report"), remembered as shown so that a change of language can
+    // replace it while nobody has written in it.
+    void showPlaceholder();
     void buildToolBars(QToolBar *tools, QToolBar *format);
     void mergeFormat(const QTextCharFormat &format);
     void syncFormatControls();
@@ -91,6 +94,7 @@ class TReportDlg : public QDialog
 
     QString m_fileName;
     QString m_lastFind;
+    QString m_placeholder;
     int m_marginTwips = 720;
     bool m_stateRestored = false;
     QFontComboBox *m_fontName = nullptr;

@@ -203,6 +203,18 @@ TEST_F(CoocWindow, AllCodesDendrogramThreeClustersAndStatisticsSaved)
         w->Leaves->setCurrentIndex(1);
         EXPECT_TRUE(w->treeLayout().axis);
         testutil::grabIfAsked(*w, "cooccurrence-dendrogram");
+        // "Save cluster to disk" writes the name typed; a name without a kind offered takes the
+        // chosen kind's extension in lower case.
+        for (const char *typed : {"dendro1.png", "dendro2.jpg", "dendro3.BMP", "dendro4"}) {
+            prompts->fileAnswers.push_back(dir.filePath(typed));
+            QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+        }
+        EXPECT_TRUE(testutil::readBytes(dir.filePath("dendro1.png")).startsWith("\x89PNG\r\n\x1a\n"));
+        EXPECT_TRUE(testutil::readBytes(dir.filePath("dendro2.jpg")).startsWith("\xff\xd8\xff"));
+        EXPECT_TRUE(testutil::readBytes(dir.filePath("dendro3.BMP")).startsWith("BM"));
+        EXPECT_TRUE(testutil::readBytes(dir.filePath("dendro4.png")).startsWith("\x89PNG\r\n\x1a\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList({"dendro*"}, QDir::Files, QDir::Name).join(' ').toStdString(),
+                  "dendro1.png dendro2.jpg dendro3.BMP dendro4.png");
 
         clickTab(w, TDendrogram::StatisticsPage);
         CoocStatistics &s = w->statistics();
@@ -223,7 +235,7 @@ TEST_F(CoocWindow, AllCodesDendrogramThreeClustersAndStatisticsSaved)
         prompts->fileAnswers.push_back(xlsx);
         QTest::mouseClick(w->BitBtn9, Qt::LeftButton);
     });
-    QFile f(dir.filePath("stats.XLSX")); // the format's extension, in capitals
+    QFile f(dir.filePath("stats.xlsx")); // the name typed
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the statistics were saved";
     EXPECT_EQ(f.read(2), QByteArray("PK"));
     f.close();
@@ -605,7 +617,7 @@ TEST_F(CoocWindow, MapsRotateZoomAnimateAndKeepTheirOptions)
         prompts->fileAnswers.push_back(dir.filePath("prox.csv"));
         QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
     });
-    QFile csv(dir.filePath("prox.CSV"));
+    QFile csv(dir.filePath("prox.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << "the proximity table was saved";
     const QString text = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(text.contains("CO-OCCURS")) << text.toStdString();
@@ -651,6 +663,8 @@ TEST_F(CoocWindow, WindowWholeInBothLanguages)
                 data << colour->text(); // the colours offered are named by their value
         analysistest::WindowCheck check;
         check.data = data;
+        // The title drawn above the tree.
+        check.drawn = [w] { return QMap<QString, QString>{{"tree:title", w->treeLayout().title}}; };
         check.showPage = [w](int page) {
             while (page < w->OvcNotebook1->count() && !w->OvcNotebook1->isTabEnabled(page))
                 ++page;

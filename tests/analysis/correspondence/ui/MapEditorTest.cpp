@@ -283,7 +283,9 @@ TEST_F(MapEditor, ThreeDMapTakesColourTitleVisibilityAndDeletion)
 TEST_F(MapEditor, EditorsWholeInBothLanguages)
 {
     UiLanguage::setTranslationFolder(QStringLiteral(":/i18n"));
-    const QStringList data = TableCodeNames + TableGroupValues;
+    // The series' titles are the user's texts in the editor, which edits them as they were when
+    // it opened.
+    const QStringList data = TableCodeNames + TableGroupValues + QStringList{"Categories", "Groups"};
     struct Row {
         const char *name;
         QWidget *page;

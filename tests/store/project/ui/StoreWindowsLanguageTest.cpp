@@ -75,7 +75,8 @@ TEST_F(StoreWindowsLanguage, EveryWindowIsWholeAndTranslatedInBothLanguages)
     coders.fromList = true;
     coders.entries = {{"Ann", "", AllRights, "255"}, {"Bob", "", QString(20, '0'), "blue"}};
     WriteCoderList(lpj, coders, ReadSecuritySettings());
-    const QStringList data = {"AGE", "NAME", "SEX", "INTERVIEW", "NOTES", "Ann", "Bob"};
+    const QStringList data = {"AGE",   "NAME", "SEX", "INTERVIEW",
+                              "NOTES", "Ann",  "Bob", "blue"}; // "blue": a coder's colour
 
     struct Case {
         const char *name;

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -65,7 +66,13 @@ TEST_F(CasesWindowsLanguage, EveryWindowIsWholeAndTranslatedInBothLanguages)
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         QCoreApplication::processEvents();
-        const QStringList faults = faultsOf(QString::fromLatin1(c.name), window, {"Survey", "Second"});
+        QStringList data{"Survey", "Second"};
+        if (auto *workbook = qobject_cast<TImportExcelForm *>(window)) // the sheets' own cells
+            for (QTableView *sheet : workbook->findChildren<QTableView *>())
+                for (int r = 0; r < sheet->model()->rowCount(); ++r)
+                    for (int col = 0; col < sheet->model()->columnCount(); ++col)
+                        data << sheet->model()->index(r, col).data().toString();
+        const QStringList faults = faultsOf(QString::fromLatin1(c.name), window, data);
         EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n" << faults.join(u'\n').toStdString();
         window->close();
     }

@@ -33,6 +33,9 @@ TEST_F(MainWindowsLanguage, EveryWindowIsWholeAndTranslatedInBothLanguages)
     QStringList names = {path, QStringLiteral("Corvanel - ") + path};
     for (const UiLanguage::Entry &language : UiLanguage::available())
         names << language.name;
+    // The first case's values, and the marks of documents and memos with and without text.
+    names << QStringList{"Anna",       "Female", "North",      "Secondary school",
+                         "[DOCUMENT]", "[MEMO]", "[document]", "[memo]"};
     QStringList faults = faultsOf(QStringLiteral("main-window"), main.get(), names);
     EXPECT_TRUE(faults.isEmpty()) << "main window:\n" << faults.join(u'\n').toStdString();
 

@@ -81,7 +81,7 @@ TEST_F(MergeWindowsLanguage, EveryWindowIsWholeAndTranslatedInBothLanguages)
     hits->SetRows(merge);
     hits->show();
     QCoreApplication::processEvents();
-    faults = faultsOf(QStringLiteral("merge-results"), hits, {"Case one", "Eve"});
+    faults = faultsOf(QStringLiteral("merge-results"), hits, {"Case one", "Eve", "text"});
     EXPECT_TRUE(faults.isEmpty()) << "merged codings:\n" << faults.join(u'\n').toStdString();
     hits->close();
 }

@@ -76,14 +76,14 @@ TEST(OutputFilters, MasksAreMendedAndExcelIsXlsx)
     const QList<FileFilter> pictures = PictureFilters();
     ASSERT_EQ(pictures.size(), 3);
     EXPECT_EQ(pictures[2].description, "JPEG (*.jpg)");
-    EXPECT_EQ(pictures[2].masks, QStringList{"*.jpg"});
+    EXPECT_EQ(pictures[2].masks, (QStringList{"*.jpg", "*.jpeg"}));
     QStringList chartExtensions;
     for (const FileFilter &f : ChartFilters())
         chartExtensions.append(f.extension);
     EXPECT_EQ(chartExtensions, (QStringList{".LXX", ".BMP", ".SVG", ".PDF", ".PNG", ".JPG"}));
 }
 
-TEST(OutputFilters, TypedExtensionBeatsTheFilterAndNamesTakeTheFormatsExtension)
+TEST(OutputFilters, TypedExtensionBeatsTheFilterAndTheNameTypedIsKept)
 {
     struct Case {
         QString chosen;
@@ -91,15 +91,15 @@ TEST(OutputFilters, TypedExtensionBeatsTheFilterAndNamesTakeTheFormatsExtension)
         TableFormat format;
         QString written;
     } cases[] = {
-        {"/d/report", 3, TableFormat::Csv, "/d/report.CSV"},
-        {"/d/report.tab", 4, TableFormat::Tab, "/d/report.TAB"},
-        {"/d/report.Txt", 5, TableFormat::Text, "/d/report.TXT"},
-        {"/d/report.htm", 1, TableFormat::Html, "/d/report.HTM"},
-        {"/d/report.html", 1, TableFormat::Html, "/d/report.HTML"},
-        {"/d/report.xls", 5, TableFormat::Excel, "/d/report.XLSX"},
-        {"/d/report.xls", 2, TableFormat::Tab, "/d/report.TAB"},
-        {"/d/report.xlsx", 1, TableFormat::Excel, "/d/report.XLSX"},
-        {"/d/v1.2/report", 2, TableFormat::Tab, "/d/v1.2/report.TAB"},
+        {"/d/report", 3, TableFormat::Csv, "/d/report.csv"},
+        {"/d/report.tab", 4, TableFormat::Tab, "/d/report.tab"},
+        {"/d/report.Txt", 5, TableFormat::Text, "/d/report.Txt"},
+        {"/d/report.htm", 1, TableFormat::Html, "/d/report.htm"},
+        {"/d/report.HTML", 1, TableFormat::Html, "/d/report.HTML"},
+        {"/d/report.xls", 5, TableFormat::Excel, "/d/report.xls.xlsx"},
+        {"/d/report.xls", 2, TableFormat::Tab, "/d/report.xls.tab"},
+        {"/d/report.xlsx", 1, TableFormat::Excel, "/d/report.xlsx"},
+        {"/d/v1.2/report", 2, TableFormat::Tab, "/d/v1.2/report.tab"},
         {"/d/report.lpj", 0, TableFormat::None, ""},
     };
     for (const Case &c : cases) {
@@ -107,10 +107,12 @@ TEST(OutputFilters, TypedExtensionBeatsTheFilterAndNamesTakeTheFormatsExtension)
         EXPECT_EQ(t.format, c.format) << c.chosen.toStdString();
         EXPECT_EQ(t.fileName, c.written) << c.chosen.toStdString();
     }
-    EXPECT_EQ(ChartFileName("/d/c", 5), "/d/c.PNG");
-    EXPECT_EQ(ChartFileName("/d/c.dat", 5), "/d/c.dat.PNG");
-    EXPECT_EQ(PictureFileName("/d/p.png", 3), "/d/p.JPG");
-    EXPECT_EQ(PictureFileName("/d/p", 2), "/d/p.BMP");
+    EXPECT_EQ(ChartFileName("/d/c", 5), "/d/c.png");
+    EXPECT_EQ(ChartFileName("/d/c.dat", 5), "/d/c.dat.png");
+    EXPECT_EQ(PictureFileName("/d/p.png", 3), "/d/p.png");
+    EXPECT_EQ(PictureFileName("/d/p.Jpeg", 1), "/d/p.Jpeg");
+    EXPECT_EQ(PictureFileName("/d/p.svg", 1), "/d/p.svg.png");
+    EXPECT_EQ(PictureFileName("/d/p", 2), "/d/p.bmp");
 }
 
 TEST(OutputFilters, PrintRectangleFollowsThePageAndTheRatio)
@@ -193,15 +195,15 @@ TEST_F(OutputServicesTest, SaveTableWritesTheChosenFormatUnderItsExtension)
         int filter;
         QString written;
         QByteArray starts;
-    } cases[] = {{"report", 3, "report.CSV",
+    } cases[] = {{"report", 3, "report.csv",
                   "\xEF\xBB\xBF"
                   "Code,Text <b>&amp;,Value,Share\r\n"},
-                 {"other.tab", 4, "other.TAB",
+                 {"other.tab", 4, "other.tab",
                   "\xEF\xBB\xBF"
                   "Code\tText <b>&amp;\tValue\tShare\r\n"},
-                 {"book.xls", 5, "book.XLSX", "PK"},
-                 {"page.html", 1, "page.HTML", "<!DOCTYPE html>"},
-                 {"plain", 1, "plain.TXT",
+                 {"book.xls", 5, "book.xls.xlsx", "PK"},
+                 {"page.html", 1, "page.html", "<!DOCTYPE html>"},
+                 {"plain", 1, "plain.txt",
                   "\xEF\xBB\xBF"
                   "Code"}};
     for (const Case &c : cases) {
@@ -222,18 +224,18 @@ TEST_F(OutputServicesTest, SaveTableWritesTheChosenFormatUnderItsExtension)
 
 TEST_F(OutputServicesTest, AChangedNameThatExistsIsAskedAbout)
 {
-    ASSERT_TRUE(testutil::writeBytes(path("report.CSV"), "keep"));
+    ASSERT_TRUE(testutil::writeBytes(path("report.csv"), "keep"));
     saves.push_back({path("report"), 3});
     prompts->yesNoAnswers = {0};
     services->SaveTableToDisk(true, "Save", table);
-    EXPECT_EQ(testutil::readBytes(path("report.CSV")), "keep");
+    EXPECT_EQ(testutil::readBytes(path("report.csv")), "keep");
     ASSERT_EQ(prompts->questions.size(), 1);
-    EXPECT_TRUE(prompts->questions[0].contains("report.CSV"));
+    EXPECT_TRUE(prompts->questions[0].contains("report.csv"));
 
     saves.push_back({path("report"), 3});
     prompts->yesNoAnswers = {1};
     services->SaveTableToDisk(true, "Save", table);
-    EXPECT_TRUE(testutil::readBytes(path("report.CSV"))
+    EXPECT_TRUE(testutil::readBytes(path("report.csv"))
                     .startsWith("\xEF\xBB\xBF"
                                 "Code,"));
 }
@@ -281,10 +283,12 @@ TEST_F(OutputServicesTest, SavePictureWritesPngBmpAndProgressiveJpegAndRemembers
     services->SavePicture(picture);
     services->SavePicture(picture);
     services->SavePicture(picture);
-    EXPECT_EQ(imagetest::jpegFrameMarker(testutil::readBytes(path("pics/p.JPG"))), 0xC2);
-    const imagetest::PngHeader png = imagetest::readPngHeader(testutil::readBytes(path("pics/q.PNG")));
+    // The typed extension chooses the kind; a name without one takes the filter's.
+    EXPECT_EQ(imagetest::jpegFrameMarker(testutil::readBytes(path("pics/q.jpg"))), 0xC2);
+    const imagetest::PngHeader png = imagetest::readPngHeader(testutil::readBytes(path("pics/p.png")));
     EXPECT_TRUE(png.valid && png.colourType == 2 && png.width == 7 && png.height == 5);
-    EXPECT_TRUE(testutil::readBytes(path("pics/r.BMP")).startsWith("BM"));
+    EXPECT_TRUE(testutil::readBytes(path("pics/r.bmp")).startsWith("BM"));
+    EXPECT_EQ(QDir(path("pics")).entryList(QDir::Files), (QStringList{"p.png", "q.jpg", "r.bmp"}));
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[0].folder, dir.path() + "/out");
     EXPECT_EQ(asked[1].folder, dir.path() + "/pics");
@@ -321,7 +325,7 @@ TEST_F(OutputServicesTest, SaveDialogsRememberTheLastFolderAndType)
         EXPECT_EQ(asked[i].folder, expected[i].first) << i;
         EXPECT_EQ(asked[i].initialFilter, expected[i].second) << i;
     }
-    EXPECT_TRUE(QFile::exists(path("tables/b.CSV")));
+    EXPECT_TRUE(QFile::exists(path("tables/b.csv")));
 }
 
 TEST_F(OutputServicesTest, SaveChartWritesEveryFormat)
@@ -335,11 +339,11 @@ TEST_F(OutputServicesTest, SaveChartWritesEveryFormat)
              {path("c"), 4}, {path("c"), 5}, {path("c.jpeg"), 6}};
     for (int i = 0; i < 6; ++i)
         services->SaveChartToDisk(&chart, data);
-    EXPECT_EQ(LoadChartFile(path("c.LXX")), data);
-    EXPECT_TRUE(testutil::readBytes(path("c.BMP")).startsWith("BM"));
-    EXPECT_TRUE(testutil::readBytes(path("c.SVG")).contains("<svg"));
-    EXPECT_TRUE(testutil::readBytes(path("c.PDF")).startsWith("%PDF"));
-    const imagetest::PngHeader png = imagetest::readPngHeader(testutil::readBytes(path("c.PNG")));
+    EXPECT_EQ(LoadChartFile(path("c.lxx")), data);
+    EXPECT_TRUE(testutil::readBytes(path("c.bmp")).startsWith("BM"));
+    EXPECT_TRUE(testutil::readBytes(path("c.svg")).contains("<svg"));
+    EXPECT_TRUE(testutil::readBytes(path("c.pdf")).startsWith("%PDF"));
+    const imagetest::PngHeader png = imagetest::readPngHeader(testutil::readBytes(path("c.png")));
     EXPECT_TRUE(png.valid && png.width == 200 && png.height == 100 && png.colourType == 2);
     EXPECT_EQ(imagetest::jpegFrameMarker(testutil::readBytes(path("c.jpeg"))), 0xC0);
 }
@@ -370,7 +374,7 @@ TEST_F(OutputServicesTest, SaveChartWritesTheKindTheTypedExtensionNames)
         {"bars.SVG", 5, "bars.SVG", isSvg},     {"bars.jpeg", 1, "bars.jpeg", isJpeg},
         {"bars.Jpg", 2, "bars.Jpg", isJpeg},    {"page.pdf", 6, "page.pdf", isPdf},
         {"old.bmp", 4, "old.bmp", isBmp},       {"data.lxx", 5, "data.lxx", isChart},
-        {"v1.2", 5, "v1.2.PNG", isPng},         {"notes.txt", 3, "notes.txt.SVG", isSvg},
+        {"v1.2", 5, "v1.2.png", isPng},         {"notes.txt", 3, "notes.txt.svg", isSvg},
     };
     for (const Case &c : cases) {
         saves = {{path(c.typed), c.filter}};
@@ -380,7 +384,7 @@ TEST_F(OutputServicesTest, SaveChartWritesTheKindTheTypedExtensionNames)
         EXPECT_TRUE(c.holds(bytes)) << c.typed << ": " << bytes.left(16).toStdString();
     }
     EXPECT_EQ(LoadChartFile(path("data.lxx")), data);
-    EXPECT_FALSE(QFile::exists(path("chart1.png.LXX")));
+    EXPECT_FALSE(QFile::exists(path("chart1.png.lxx")));
 }
 
 TEST_F(OutputServicesTest, PrintGraphicTurnsThePageForAWidePicture)
@@ -438,8 +442,8 @@ TEST(MainOutputServices, TheMainWindowsServicesWriteThroughTheOutputServices)
         main.SaveChartToDisk(&chart, data);
         prompts->textAnswers = {"Title"};
         main.PrintTheGrid("Title", table); // no print dialog without windows: nothing printed
-        EXPECT_EQ(readWithPythonCsv(dir.filePath("t.CSV"), "utf-8-sig", ","), awkwardShown());
-        EXPECT_TRUE(testutil::readBytes(dir.filePath("p.BMP")).startsWith("BM"));
+        EXPECT_EQ(readWithPythonCsv(dir.filePath("t.csv"), "utf-8-sig", ","), awkwardShown());
+        EXPECT_TRUE(testutil::readBytes(dir.filePath("p.bmp")).startsWith("BM"));
         EXPECT_EQ(LoadChartFile(dir.filePath("c.lxx")), data);
         EXPECT_EQ(PrintTitle, "Title");
     }

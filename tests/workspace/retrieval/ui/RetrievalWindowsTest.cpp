@@ -249,7 +249,7 @@ TEST_F(RetrievalWindows, CodingRetrievalSavesThroughTheOutputServicesAndDeletesR
     const QString out = dir.filePath("hits.txt");
     prompts->fileAnswers.push_back(out);
     dlg->SaveBtn->click();
-    QFile f(dir.filePath("hits.TXT"));
+    QFile f(dir.filePath("hits.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
     const QStringList lines = QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
     EXPECT_EQ(lines.size(), n + 1);
@@ -364,7 +364,7 @@ TEST_F(RetrievalWindows, TextRetrievalTellsExpressionErrorsAndKeepsItsHistory)
     // Save through the output services.
     prompts->fileAnswers.push_back(dir.filePath("text.csv"));
     dlg->SaveBtn2->click();
-    EXPECT_TRUE(QFile::exists(dir.filePath("text.CSV")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("text.csv")));
 
     // The history goes to the project's "Search Items" when the project closes, and comes back.
     EXPECT_EQ(dlg->history(), QStringList{"(work OR factory) and not river"});
@@ -714,7 +714,7 @@ TEST_F(RetrievalWindows, CodingRetrievalSavedAsAWorkbookHasDateCells)
     QString program = QStringLiteral("python3");
     if (QProcess::execute(program, {"-c", "import openpyxl"}) != 0 && QFile::exists("/usr/bin/python3"))
         program = QStringLiteral("/usr/bin/python3");
-    python.start(program, {"-c", script, dir.filePath("hits.XLSX")});
+    python.start(program, {"-c", script, dir.filePath("hits.xlsx")});
     ASSERT_TRUE(python.waitForFinished(60000));
     const QByteArray errors = python.readAllStandardError();
     if (python.exitCode() != 0 && errors.contains("No module named 'openpyxl'"))
