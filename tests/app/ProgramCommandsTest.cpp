@@ -3,8 +3,8 @@
 // command-state table says why not; the windows that keep their place keep it when it ends.
 
 #include "WholeProgram.h"
-#include "platform/richtext/RichEditor.h"
 #include "platform/ini/IniFile.h"
+#include "platform/richtext/RichEditor.h"
 #include "support/GrabUtil.h"
 #include "support/KeyClashes.h"
 #include "workspace/codebook/CodeBook.h"
