@@ -1,8 +1,8 @@
 #pragma once
 // The kill points of the forked kill tests: a process kills itself before its k-th renaming or
 // removal of a file in a folder, whoever asks for it (the program or Qt). The system's rename and
-// unlink functions are wrapped by one test file of the test program (ExportDataTest.cpp in the
-// store's); the others set these in the child process.
+// unlink functions are wrapped by KillPoint.cpp, which a test program that uses them links; its
+// tests set these in the child process.
 
 #include <QByteArray>
 
