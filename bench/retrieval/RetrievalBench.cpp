@@ -6,14 +6,23 @@
 //   - coding retrieval of 5 codes "if overlapping" 3 others, on every CPU the process may use
 //     (threads=0) and on one, checked against the hits of the documents read one by one; after
 //     the benchmarks it is timed in turns with the listing in one run and the ratio printed;
-//   - text retrieval by paragraphs with one wildcard term and with a three-term expression;
+//   - text retrieval by paragraphs with one wildcard term and with a three-term expression, on
+//     every usable CPU and on one: the hits of all threads must be those of one thread, and
+//     those of one thread those of the paragraphs searched one by one as the search rule reads
+//     (each paragraph's text upper-cased, each term looked for in it, the expression evaluated);
+//     after the benchmarks both searches are timed in turns with the coding retrieval in one run,
+//     on one thread and on every usable CPU, and the ratios printed;
 //   - the rows of 500,000 coding hits built by the engine's row builder as the window builds
 //     them and handed to the hit grid's model (no view is shown or painted), then the model
-//     grouped by code and sorted by case;
+//     grouped by code, sorted by case and by number, and flat again (the groups, the sorted
+//     order and the final order are checked);
 //   - search terms over one document of short words at two sizes (1 MB and 2 MB), the term
 //     search alone and the text retrieval of a one-case table by the Documents unit: the time
 //     should double with the size, not grow four times.
 // Peak memory (VmHWM) is reported as a counter. Run with QT_QPA_PLATFORM=offscreen.
+// A check that fails says so on standard error ("CHECK FAILED") and the program exits with 1.
+// With --benchmark_format=json standard output holds only the JSON document: the summaries of
+// the comparisons go to standard error.
 #include "bench/common/RtfDocGen.h"
 #include "bench/generator/CaseTableGenerator.h"
 #include "platform/richtext/BookmarkDoc.h"
@@ -37,13 +46,35 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace corvanel;
 
 namespace
 {
+
+int checkFailures = 0;
+// Where the comparisons' summaries go: standard output, or standard error when standard output
+// is a JSON document.
+FILE *summary = stdout;
+
+// A check that failed: counted for the exit status, told on standard error and in the benchmark's
+// own output.
+void checkFailed(benchmark::State &state, const char *benchmark, const std::string &what)
+{
+    ++checkFailures;
+    std::fprintf(stderr, "CHECK FAILED: %s: %s\n", benchmark, what.c_str());
+    state.SkipWithError(what.c_str());
+}
+
+void checkFailed(const char *what)
+{
+    ++checkFailures;
+    std::fprintf(stderr, "CHECK FAILED: %s\n", what);
+}
 
 // Bytes per second in megabytes of 10^6 bytes, printed as "MB=<n>/s" (the library's own
 // bytes_per_second is printed in units of 2^20 bytes under "M/s").
@@ -159,7 +190,8 @@ void BM_ListBookmarksOfFilteredCases(benchmark::State &state)
     state.counters["bookmarks"] = double(l.bookmarks);
     state.counters["peakMB"] = peakMegabytes();
     if (l.cases != 10000 || l.bookmarks != 10000 * 50)
-        state.SkipWithError("the filter did not pass 10,000 cases of 50 bookmarks");
+        checkFailed(state, "BM_ListBookmarksOfFilteredCases",
+                    "the filter did not pass 10,000 cases of 50 bookmarks");
 }
 BENCHMARK(BM_ListBookmarksOfFilteredCases)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -223,42 +255,128 @@ void BM_CodingRetrievalOverlapping(benchmark::State &state)
     state.counters["casesWithHits"] = double(found.size());
     state.counters["threads"] = state.range(0) > 0 ? double(state.range(0)) : double(UsableCpuCount());
     if (found.empty() || found != expected)
-        state.SkipWithError("the hits differ from those of the documents read one by one");
+        checkFailed(state, "BM_CodingRetrievalOverlapping",
+                    "the hits differ from those of the documents read one by one");
     state.counters["peakMB"] = peakMegabytes();
 }
 BENCHMARK(BM_CodingRetrievalOverlapping)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void textSearch(benchmark::State &state, const QString &expression)
+// A text hit as the window shows it (variable, paragraph, "Nb hits", text) with where it stands.
+struct TextRow {
+    int recNo = 0;
+    int field = -1;
+    int paragraph = 0;
+    int start = 0;
+    int length = 0;
+    int nbHits = 0;
+    QString text;
+    bool operator==(const TextRow &) const = default;
+};
+using TextRows = std::vector<TextRow>;
+
+TextRow textRow(const TextHit &h)
+{
+    return {h.recNo, h.field, h.paragraph, h.start, h.length, h.nbHits, h.text};
+}
+
+SearchExpression parsed(const QString &expression)
+{
+    SearchExpression e;
+    if (e.parse(expression, false) != 0)
+        qFatal("bad expression %s", qPrintable(expression));
+    return e;
+}
+
+TextRows searchParagraphs(const SearchExpression &e, int threads)
 {
     Project &p = project();
-    SearchExpression e;
-    if (e.parse(expression, false) != 0) {
-        state.SkipWithError("bad expression");
-        return;
-    }
     TextCriteria c;
     c.unit = SearchUnit::Paragraphs;
-    int hits = 0;
+    TextRows rows;
+    const int count = TextRetrieval::run(
+        p.table, {p.docField}, e, c, [&rows](TextHit &&h) { rows.push_back(textRow(h)); }, threads);
+    if (count != int(rows.size()))
+        checkFailed("text retrieval counted other hits than it handed on");
+    return rows;
+}
+
+// The paragraphs of the filtered cases searched one by one as the search rule reads: the
+// paragraph's text upper-cased, each term looked for in it, the expression evaluated on what was
+// found; on this thread, apart from any walk.
+TextRows paragraphsOneByOne(const SearchExpression &e)
+{
+    Project &p = project();
+    TextRows rows;
+    TableCursor cursor(p.table);
+    for (cursor.first(); !cursor.eof(); cursor.next()) {
+        const BookmarkDoc doc(cursor.blob(p.docField));
+        for (int par = 0; par < doc.paragraphCount(); ++par) {
+            const QString text = doc.paragraphText(par);
+            const QString upper = text.toUpper();
+            std::vector<char> found;
+            int nbHits = 0;
+            for (const QString &term : e.terms()) {
+                found.push_back(char(ContainsSearchTerm(upper, term, true)));
+                nbHits += found.back();
+            }
+            if (!e.evaluate(found))
+                continue;
+            TextRow row{cursor.recNo(),           p.docField, par + 1, doc.paragraphStart(par),
+                        doc.paragraphLength(par), nbHits,     {}};
+            CountWords(text, &row.text);
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+// The hits of one thread for an expression, made once and checked against the paragraphs
+// searched one by one.
+const TextRows &oneThreadRows(const QString &expression)
+{
+    static std::map<QString, TextRows> made;
+    auto it = made.find(expression);
+    if (it != made.end())
+        return it->second;
+    const SearchExpression e = parsed(expression);
+    TextRows rows = searchParagraphs(e, 1);
+    if (rows.empty() || rows != paragraphsOneByOne(e))
+        checkFailed(qPrintable(QStringLiteral("the hits of one thread for %1 differ from those of the "
+                                              "paragraphs searched one by one")
+                                   .arg(expression)));
+    return made.emplace(expression, std::move(rows)).first->second;
+}
+
+void textSearch(benchmark::State &state, const char *benchmark, const QString &expression)
+{
+    const TextRows &expected = oneThreadRows(expression); // made before the clock runs
+    const SearchExpression e = parsed(expression);
+    TextRows found;
     for (auto _ : state)
-        hits = TextRetrieval::run(
-            p.table, {p.docField}, e, c, [](TextHit &&h) { benchmark::DoNotOptimize(h); },
-            int(state.range(0)));
-    state.counters["hits"] = hits;
+        found = searchParagraphs(e, int(state.range(0)));
+    state.counters["hits"] = double(found.size());
     state.counters["threads"] = state.range(0) > 0 ? double(state.range(0)) : double(UsableCpuCount());
-    if (hits == 0)
-        state.SkipWithError("no hits");
+    if (found.empty())
+        checkFailed(state, benchmark, "no hits");
+    else if (found != expected)
+        checkFailed(state, benchmark,
+                    "the hits differ from those of one thread (" + std::to_string(found.size()) +
+                        " against " + std::to_string(expected.size()) + ")");
     state.counters["peakMB"] = peakMegabytes();
 }
 
+const QString Wildcard = QStringLiteral("probl*");
+const QString ThreeTerms = QStringLiteral("(famille OR travail) AND NOT conflit");
+
 void BM_TextParagraphsWildcard(benchmark::State &state)
 {
-    textSearch(state, QStringLiteral("probl*"));
+    textSearch(state, "BM_TextParagraphsWildcard", Wildcard);
 }
 BENCHMARK(BM_TextParagraphsWildcard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TextParagraphsThreeTerms(benchmark::State &state)
 {
-    textSearch(state, QStringLiteral("(famille OR travail) AND NOT conflit"));
+    textSearch(state, "BM_TextParagraphsThreeTerms", ThreeTerms);
 }
 BENCHMARK(BM_TextParagraphsThreeTerms)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -314,7 +432,7 @@ void BM_HitRowsBuiltAndModelFilled500k(benchmark::State &state)
         }
         model.appendRows(std::move(rows));
         if (model.rowCount() != int(hits.size()))
-            state.SkipWithError("not every row reached the model");
+            checkFailed(state, "BM_HitRowsBuiltAndModelFilled500k", "not every row reached the model");
         state.counters["rows"] = model.rowCount();
         state.counters["peakMB"] = peakMegabytes();
     }
@@ -323,6 +441,7 @@ BENCHMARK(BM_HitRowsBuiltAndModelFilled500k)->Unit(benchmark::kMillisecond)->Ite
 
 void BM_HitModelGroupAndSort500k(benchmark::State &state)
 {
+    const char *name = "BM_HitModelGroupAndSort500k";
     const std::vector<CodingHit> hits = manyHits();
     HitModel model;
     model.reset({"Code", "Case", "Words", "key"}, {2});
@@ -330,14 +449,41 @@ void BM_HitModelGroupAndSort500k(benchmark::State &state)
     for (const CodingHit &h : hits)
         rows.push_back({h.code, QStringLiteral("Case ") + QString::number(h.recNo),
                         QString::number(h.recNo % 97), h.bookmark});
+    // What each step must give: 100 groups of 5,000 hits, the first (Code000) sorted by case as
+    // text, then the flat hits by number from the largest, ties in the order they came.
+    std::vector<int> firstGroupByCase;
+    for (int i = 0; i < int(hits.size()); i += 100)
+        firstGroupByCase.push_back(i);
+    std::stable_sort(firstGroupByCase.begin(), firstGroupByCase.end(), [&rows](int a, int b) {
+        return rows[std::size_t(a)][1].toCaseFolded() < rows[std::size_t(b)][1].toCaseFolded();
+    });
+    std::vector<int> byNumber(hits.size());
+    std::iota(byNumber.begin(), byNumber.end(), 0);
+    std::stable_sort(byNumber.begin(), byNumber.end(), [&hits](int a, int b) {
+        return hits[std::size_t(a)].recNo % 97 > hits[std::size_t(b)].recNo % 97;
+    });
     model.appendRows(std::move(rows));
+    bool grouped = true, sortedByCase = true;
     for (auto _ : state) {
         model.groupBy(0);
+        grouped = grouped && model.rowCount() == 100 && model.rowCount(model.index(0, 0)) == 5000 &&
+                  model.index(0, 0).data().toString() == codeName(0);
         model.sort(1);
+        if (sortedByCase) {
+            const std::vector<int> inOrder = model.hitsInOrder();
+            sortedByCase = std::equal(firstGroupByCase.begin(), firstGroupByCase.end(), inOrder.begin());
+        }
         model.sort(2, Qt::DescendingOrder);
         model.groupBy(-1);
         benchmark::DoNotOptimize(model.rowCount());
     }
+    state.counters["rows"] = model.rowCount();
+    if (!grouped)
+        checkFailed(state, name, "grouped by code, the model did not show 100 groups of 5,000 hits");
+    else if (!sortedByCase)
+        checkFailed(state, name, "the first group's hits were not sorted by case");
+    else if (model.rowCount() != int(hits.size()) || model.hitsInOrder() != byNumber)
+        checkFailed(state, name, "the flat hits were not sorted by number from the largest");
 }
 BENCHMARK(BM_HitModelGroupAndSort500k)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -368,7 +514,7 @@ void searchTerm(benchmark::State &state, const QString &term, bool wholeWord, co
     for (auto _ : state) {
         if (ContainsSearchTerm(text, term, wholeWord) != 0 ||
             ContainsSearchTerm(withMatch, term, wholeWord) != 1) {
-            state.SkipWithError("wrong answer");
+            checkFailed(state, "BM_SearchTerm", "wrong answer");
             break;
         }
     }
@@ -409,7 +555,7 @@ void BM_TextDocumentsUnitThQz(benchmark::State &state)
     const int field = table.fieldIndex(QStringLiteral("INTERVIEW"));
     SearchExpression e;
     if (e.parse(QStringLiteral("th*qz"), false) != 0) {
-        state.SkipWithError("bad expression");
+        checkFailed(state, "BM_TextDocumentsUnitThQz", "bad expression");
         return;
     }
     TextCriteria c;
@@ -422,10 +568,21 @@ void BM_TextDocumentsUnitThQz(benchmark::State &state)
     }
     // Two cases searched, the one with the match found.
     if (found != std::set<int>{2})
-        state.SkipWithError("the case with the match was not the one found");
+        checkFailed(state, "BM_TextDocumentsUnitThQz", "the case with the match was not the one found");
     state.counters["KiB"] = double(state.range(0));
 }
 BENCHMARK(BM_TextDocumentsUnitThQz)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double best(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // The coding retrieval on every usable CPU and the single-threaded listing, timed in turns in one
 // run; best and median of each and their ratio (aim: at most 1 on 2 CPUs, 0.5 on 8).
@@ -443,28 +600,77 @@ void compareRetrievalWithListing()
         found = retrieve(0);
         retrieval.push_back(clock.nsecsElapsed() / 1e6);
     }
-    const auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     const int cpus = UsableCpuCount();
-    std::printf(
-        "coding retrieval (%d CPUs usable) against the single-threaded bookmark listing (7 turns each):\n",
-        cpus);
-    std::printf("  listing:   best wall %7.1f ms   median wall %7.1f ms\n", best(listing), median(listing));
-    std::printf("  retrieval: best wall %7.1f ms   median wall %7.1f ms   ratio best %.2f median %.2f "
-                "(aim <= %s)\n",
-                best(retrieval), median(retrieval), best(retrieval) / best(listing),
-                median(retrieval) / median(listing),
-                cpus >= 8   ? "0.5"
-                : cpus <= 2 ? "1"
-                            : "1 on 2 CPUs, 0.5 on 8");
+    std::fprintf(summary,
+                 "coding retrieval (%d CPUs usable) against the single-threaded bookmark listing (7 turns "
+                 "each):\n",
+                 cpus);
+    std::fprintf(summary, "  listing:   best wall %7.1f ms   median wall %7.1f ms\n", best(listing),
+                 median(listing));
+    std::fprintf(summary,
+                 "  retrieval: best wall %7.1f ms   median wall %7.1f ms   ratio best %.2f median %.2f "
+                 "(aim <= %s)\n",
+                 best(retrieval), median(retrieval), best(retrieval) / best(listing),
+                 median(retrieval) / median(listing),
+                 cpus >= 8   ? "0.5"
+                 : cpus <= 2 ? "1"
+                             : "1 on 2 CPUs, 0.5 on 8");
     const bool ok =
         listed.cases == 10000 && listed.bookmarks == 10000 * 50 && !found.empty() && found == expectedHits();
-    std::printf("  check: %d cases and %lld bookmarks listed; %d hits in %zu cases, %s\n", listed.cases,
-                static_cast<long long>(listed.bookmarks), hitCount(found), found.size(),
-                ok ? "as the documents read one by one give: ok" : "FAILED");
+    std::fprintf(summary, "  check: %d cases and %lld bookmarks listed; %d hits in %zu cases, %s\n",
+                 listed.cases, static_cast<long long>(listed.bookmarks), hitCount(found), found.size(),
+                 ok ? "as the documents read one by one give: ok" : "FAILED");
+    if (!ok)
+        checkFailed("the listing or the coding retrieval beside it did not do its work");
+}
+
+// The text retrieval of paragraphs (wildcard and three terms) and the coding retrieval of the same
+// cases, timed in turns in one run, on one thread and on every usable CPU; best and median of
+// each and the ratios of text to coding retrieval (aim: at most 2).
+void compareTextWithCodingRetrieval()
+{
+    const int turns = 5;
+    const SearchExpression wildcard = parsed(Wildcard), threeTerms = parsed(ThreeTerms);
+    const TextRows &wildcardRows = oneThreadRows(Wildcard);
+    const TextRows &threeTermRows = oneThreadRows(ThreeTerms);
+    const int cpus = UsableCpuCount();
+    std::fprintf(summary,
+                 "text retrieval of paragraphs against the coding retrieval of the same cases (%d turns "
+                 "each, %d CPUs usable):\n",
+                 turns, cpus);
+    bool ok = true;
+    for (const int threads : {1, 0}) {
+        std::vector<double> coding, wild, three;
+        for (int turn = 0; turn < turns; ++turn) {
+            QElapsedTimer clock;
+            clock.start();
+            const HitsByCase codingHits = retrieve(threads);
+            coding.push_back(clock.nsecsElapsed() / 1e6);
+            clock.start();
+            const TextRows wildHits = searchParagraphs(wildcard, threads);
+            wild.push_back(clock.nsecsElapsed() / 1e6);
+            clock.start();
+            const TextRows threeHits = searchParagraphs(threeTerms, threads);
+            three.push_back(clock.nsecsElapsed() / 1e6);
+            ok = ok && codingHits == expectedHits() && wildHits == wildcardRows && threeHits == threeTermRows;
+        }
+        std::fprintf(summary, "  %s:\n", threads == 1 ? "one thread" : "every usable CPU");
+        std::fprintf(summary, "    coding retrieval:  best wall %7.1f ms   median wall %7.1f ms\n",
+                     best(coding), median(coding));
+        const auto line = [&](const char *what, const std::vector<double> &text) {
+            std::fprintf(summary,
+                         "    %-18s best wall %7.1f ms   median wall %7.1f ms   ratio best %.2f median %.2f "
+                         "(aim <= 2)\n",
+                         what, best(text), median(text), best(text) / best(coding),
+                         median(text) / median(coding));
+        };
+        line("probl*:", wild);
+        line("three terms:", three);
+    }
+    std::fprintf(summary, "  check: %zu and %zu paragraphs, the hits of one thread every time: %s\n",
+                 wildcardRows.size(), threeTermRows.size(), ok ? "ok" : "FAILED");
+    if (!ok)
+        checkFailed("the text or coding retrieval timed beside the other gave other hits");
 }
 
 } // namespace
@@ -472,9 +678,15 @@ void compareRetrievalWithListing()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--benchmark_format=json") == 0)
+            summary = stderr;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     compareRetrievalWithListing();
+    compareTextWithCodingRetrieval();
     benchmark::Shutdown();
-    return 0;
+    if (checkFailures > 0)
+        std::fprintf(stderr, "%d check(s) FAILED\n", checkFailures);
+    return checkFailures > 0 ? 1 : 0;
 }

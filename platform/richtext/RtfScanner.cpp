@@ -1042,8 +1042,8 @@ class Scanner
     Scanner(QByteArrayView bytes, int options, RtfScan &out)
         : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_n(int(bytes.size())), m_out(out),
           m_offsets(options & RtfScanner::Offsets), m_formatting(options & RtfScanner::Formatting),
-          m_t(tables()), m_lists(scanLists()), m_marks(m_lists.marks), m_starts(m_lists.paragraphStarts),
-          m_stack(m_lists.stack)
+          m_markNames(!(options & RtfScanner::NoMarkNames)), m_t(tables()), m_lists(scanLists()),
+          m_marks(m_lists.marks), m_starts(m_lists.paragraphStarts), m_stack(m_lists.stack)
     {
         m_lists.begin();
     }
@@ -1458,6 +1458,7 @@ class Scanner
     RtfScan &m_out;
     bool m_offsets;
     bool m_formatting;
+    bool m_markNames;
     const CharTables &m_t;
 
     UnitText m_buf;
@@ -1825,7 +1826,8 @@ void Scanner::closeGroup(int end)
         if (m_stack.back().para.inTable && !m_inTable)
             startTable(g.begin);
         RtfMark m;
-        m.name = QString::fromStdU16String(m_name);
+        if (m_markNames)
+            m.name = QString::fromStdU16String(m_name);
         m.isStart = g.dest == Dest::BookmarkStart;
         m.pos = pos();
         m.byteBegin = g.begin;
@@ -1907,7 +1909,7 @@ int Scanner::markGroup(int i, const CodePage *known)
     // An end mark whose name's bytes are a start mark's takes its string (most do).
     QString name;
     int close = -1;
-    if (!isStart) {
+    if (!isStart && m_markNames) {
         if (const int at = closingBrace(m_p, j, m_n); at > j) {
             const int start = m_lists.names.find(MarkNames::hashOf(m_p + j, at - j), m_p, j, at - j, &cp);
             if (start >= 0) {
@@ -1934,9 +1936,12 @@ int Scanner::markGroup(int i, const CodePage *known)
         }
         if (length < 0)
             return i;
-        name = QString(reinterpret_cast<const QChar *>(units), length);
-        if (isStart && close > j)
-            m_lists.names.add(MarkNames::hashOf(m_p + j, close - j), int(m_marks.size()), j, close - j, &cp);
+        if (m_markNames) {
+            name = QString(reinterpret_cast<const QChar *>(units), length);
+            if (isStart && close > j)
+                m_lists.names.add(MarkNames::hashOf(m_p + j, close - j), int(m_marks.size()), j, close - j,
+                                  &cp);
+        }
     }
     const int end = close + 1;
     // What opening and closing the group leave behind.

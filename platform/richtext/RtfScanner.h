@@ -199,7 +199,9 @@ struct RtfScan {
 class RtfScanner
 {
   public:
-    enum Option { Offsets = 1, Formatting = 2 };
+    // NoMarkNames: the marks are listed with their positions and bytes but without their names,
+    // for a reader that needs only the text (a name costs an allocation per mark).
+    enum Option { Offsets = 1, Formatting = 2, NoMarkNames = 4 };
 
     static constexpr char16_t ParagraphEnd = u'\u2029';
     static constexpr char16_t LineBreak = u'\u2028';

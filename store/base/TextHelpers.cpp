@@ -2,6 +2,11 @@
 
 #include "platform/text/Cp1252.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -390,8 +395,10 @@ bool runMatchesAt(const std::vector<PatternStep> &run, const QString &pattern, Q
     return true;
 }
 
+} // namespace
+
 // A pattern read once and matched against many texts: its runs of one-character steps between
-// the stars, and for each run the step masks of the characters met so far.
+// the stars. What it learns of the characters it meets is kept by the caller (one map per run).
 class CompiledPattern
 {
   public:
@@ -407,13 +414,12 @@ class CompiledPattern
             else
                 m_runs.back().push_back(st);
         }
-        m_masks.resize(m_runs.size());
     }
 
     // The runs between the stars are placed in order: the first at the start, the last at the
     // end, each other one at its leftmost place after the one before (a later place never helps
     // the runs after it). No search restarts, so hostile patterns and texts stay near linear.
-    bool matches(QStringView text)
+    bool matches(QStringView text, std::vector<StepMasks> &masks) const
     {
         if (m_bad)
             return false;
@@ -424,9 +430,11 @@ class CompiledPattern
         const std::vector<PatternStep> &lastRun = m_runs.back();
         if (!runMatchesAt(first, m_pattern, text, 0))
             return false;
+        if (masks.size() < m_runs.size())
+            masks.resize(m_runs.size());
         qsizetype at = qsizetype(first.size());
         for (std::size_t r = 1; r + 1 < m_runs.size(); ++r) {
-            const qsizetype found = findRun(m_runs[r], m_pattern, text, at, m_masks[r]);
+            const qsizetype found = findRun(m_runs[r], m_pattern, text, at, masks[r]);
             if (found < 0)
                 return false;
             at = found + qsizetype(m_runs[r].size());
@@ -438,56 +446,77 @@ class CompiledPattern
   private:
     QString m_pattern;
     std::vector<std::vector<PatternStep>> m_runs;
-    std::vector<StepMasks> m_masks;
     bool m_bad = false;
 };
 
-} // namespace
-
 bool MatchPattern(const QString &pattern, const QString &text)
 {
-    return CompiledPattern(pattern).matches(text);
+    std::vector<StepMasks> masks;
+    return CompiledPattern(pattern).matches(text, masks);
 }
 
-int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord)
+qsizetype FindLiteral(QStringView text, QStringView needle, qsizetype from)
 {
-    bool wild = false;
-    QString extension;
+    const qsizetype n = text.size(), m = needle.size();
+    from = std::max<qsizetype>(from, 0);
+    if (m == 0)
+        return from <= n ? from : -1;
+    if (m > n - from)
+        return -1;
+    const char16_t *h = text.utf16();
+    const char16_t *w = needle.utf16();
+    const char16_t first = w[0], last = w[m - 1];
+    const auto sameMiddle = [&](qsizetype at) {
+        return m <= 2 || std::memcmp(h + at + 1, w + 1, std::size_t(m - 2) * sizeof(char16_t)) == 0;
+    };
+    const qsizetype lastStart = n - m;
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // Eight places at a time: those whose first and last units are the needle's (a pair of units
+    // rarely met together), each then compared whole.
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; i + 7 <= lastStart; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + m - 1));
+        unsigned both =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, firsts), _mm_cmpeq_epi16(b, lasts))));
+        while (both) {
+            const int bit = __builtin_ctz(both);
+            const qsizetype at = i + bit / 2;
+            if (sameMiddle(at))
+                return at;
+            both &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i <= lastStart; ++i)
+        if (h[i] == first && h[i + m - 1] == last && sameMiddle(i))
+            return i;
+    return -1;
+}
+
+SearchTerm::SearchTerm(const QString &term, bool wholeWord) : m_term(term), m_wholeWord(wholeWord)
+{
     for (QChar c : term) {
         if (isWildChar(c))
-            wild = true;
-        else if (!isAsciiAlnum(c) && !c.isLetterOrNumber() && !extension.contains(c))
-            extension.append(c);
+            m_wild = true;
+        else if (!isAsciiAlnum(c) && !c.isLetterOrNumber() && !m_extension.contains(c))
+            m_extension.append(c);
     }
-
-    const QString padded = QLatin1Char(' ') + text + QLatin1Char(' ');
-    const auto isAlnum = [](QChar c) { return c.isLetterOrNumber(); };
-
-    if (!wild) {
-        if (term.isEmpty())
-            return 0;
-        for (qsizetype pos = padded.indexOf(term); pos >= 0; pos = padded.indexOf(term, pos + 1)) {
-            if (!wholeWord)
-                return 1;
-            const qsizetype after = pos + term.size();
-            const bool beforeOk = pos == 0 || !isAlnum(padded[pos - 1]);
-            const bool afterOk = after >= padded.size() || !isAlnum(padded[after]);
-            if (beforeOk && afterOk)
-                return 1;
-        }
-        return 0;
+    if (!m_wild) {
+        m_core = term;
+        return;
     }
-
-    const QString core = termCore(term);
-    int before = 0, after = 0;
+    m_core = termCore(term);
     if (term.contains(QLatin1Char('_'))) {
-        const qsizetype corePos = core.isEmpty() ? -1 : term.indexOf(core);
+        const qsizetype corePos = m_core.isEmpty() ? -1 : term.indexOf(m_core);
         for (qsizetype i = 0; i < term.size(); ++i)
             if (term[i] == QLatin1Char('_')) {
                 if (corePos >= 0 && i < corePos)
-                    ++before;
+                    ++m_before;
                 else
-                    ++after;
+                    ++m_after;
             }
     }
     QString pattern = term;
@@ -497,12 +526,49 @@ int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord)
         if (!pattern.endsWith(QLatin1Char('*')))
             pattern.append(QLatin1Char('*'));
     }
-    if (core.isEmpty())
-        return 0;
-    CompiledPattern compiled(pattern);
+    m_pattern = std::make_unique<CompiledPattern>(pattern);
+}
+
+SearchTerm::~SearchTerm() = default;
+SearchTerm::SearchTerm(SearchTerm &&) noexcept = default;
+SearchTerm &SearchTerm::operator=(SearchTerm &&) noexcept = default;
+
+bool SearchTerm::in(QStringView text, SearchTermScratch &scratch) const
+{
+    QString &padded = scratch.padded;
+    padded.resize(text.size() + 2);
+    QChar *d = padded.data();
+    d[0] = QLatin1Char(' ');
+    if (!text.isEmpty())
+        std::memcpy(d + 1, text.data(), std::size_t(text.size()) * sizeof(QChar));
+    d[text.size() + 1] = QLatin1Char(' ');
+    return inPadded(padded, scratch);
+}
+
+bool SearchTerm::inPadded(QStringView padded, SearchTermScratch &scratch) const
+{
+    const auto isAlnum = [](QChar c) { return c.isLetterOrNumber(); };
+
+    if (!m_wild) {
+        if (m_term.isEmpty())
+            return false;
+        for (qsizetype pos = FindLiteral(padded, m_term); pos >= 0;
+             pos = FindLiteral(padded, m_term, pos + 1)) {
+            if (!m_wholeWord)
+                return true;
+            const qsizetype after = pos + m_term.size();
+            const bool beforeOk = pos == 0 || !isAlnum(padded[pos - 1]);
+            const bool afterOk = after >= padded.size() || !isAlnum(padded[after]);
+            if (beforeOk && afterOk)
+                return true;
+        }
+        return false;
+    }
+    if (m_core.isEmpty())
+        return false;
 
     const auto grows = [&](QChar c, int &blanksTaken, int blanksAllowed) {
-        if (isAlnum(c) || extension.contains(c))
+        if (isAlnum(c) || m_extension.contains(c))
             return true;
         if (c == QLatin1Char(' ') && blanksTaken < blanksAllowed) {
             ++blanksTaken;
@@ -518,31 +584,29 @@ int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord)
     // from cur on, so nothing is copied or moved. A place of the core never spans two pieces: the
     // characters where a span stopped growing are none the core holds. A span may grow back over
     // the pieces, across the places where earlier spans were taken out.
-    struct Piece {
-        qsizetype begin, end;
-    };
-    std::vector<Piece> kept;
+    auto &kept = scratch.kept; // pieces [first, second)
+    kept.clear();
     qsizetype cur = 0;
-    QString span;
-    for (qsizetype pos = padded.indexOf(core); pos >= 0; pos = padded.indexOf(core, cur)) {
-        qsizetype e = pos + core.size(); // span [b, e), and before b the pieces it reaches into
+    QString &span = scratch.span;
+    for (qsizetype pos = FindLiteral(padded, m_core); pos >= 0; pos = FindLiteral(padded, m_core, cur)) {
+        qsizetype e = pos + m_core.size(); // span [b, e), and before b the pieces it reaches into
         int taken = 0;
-        while (e < padded.size() && grows(padded[e], taken, after))
+        while (e < padded.size() && grows(padded[e], taken, m_after))
             ++e;
         taken = 0;
         qsizetype b = pos;
-        while (b > cur && grows(padded[b - 1], taken, before))
+        while (b > cur && grows(padded[b - 1], taken, m_before))
             --b;
         std::size_t whole = kept.size(); // pieces from here on are taken whole
         qsizetype cut = -1;              // where the span begins in piece whole - 1, if it reaches it
         if (b == cur) {
             while (whole > 0) {
-                const Piece &piece = kept[whole - 1];
-                qsizetype q = piece.end;
-                while (q > piece.begin && grows(padded[q - 1], taken, before))
+                const auto &piece = kept[whole - 1];
+                qsizetype q = piece.second;
+                while (q > piece.first && grows(padded[q - 1], taken, m_before))
                     --q;
-                if (q > piece.begin) {
-                    if (q < piece.end)
+                if (q > piece.first) {
+                    if (q < piece.second)
                         cut = q;
                     break;
                 }
@@ -551,26 +615,32 @@ int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord)
         }
         bool match;
         if (cut < 0 && whole == kept.size()) {
-            match = compiled.matches(QStringView(padded).sliced(b, e - b));
+            match = m_pattern->matches(padded.sliced(b, e - b), scratch.masks);
         } else {
             span.clear();
             if (cut >= 0)
-                span.append(QStringView(padded).sliced(cut, kept[whole - 1].end - cut));
+                span.append(padded.sliced(cut, kept[whole - 1].second - cut));
             for (std::size_t k = whole; k < kept.size(); ++k)
-                span.append(QStringView(padded).sliced(kept[k].begin, kept[k].end - kept[k].begin));
-            span.append(QStringView(padded).sliced(cur, e - cur));
-            match = compiled.matches(span);
+                span.append(padded.sliced(kept[k].first, kept[k].second - kept[k].first));
+            span.append(padded.sliced(cur, e - cur));
+            match = m_pattern->matches(span, scratch.masks);
         }
         if (match)
-            return 1;
+            return true;
         kept.resize(whole);
         if (cut >= 0)
-            kept.back().end = cut;
+            kept.back().second = cut;
         if (b > cur)
-            kept.push_back({cur, b});
+            kept.emplace_back(cur, b);
         cur = e;
     }
-    return 0;
+    return false;
+}
+
+int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord)
+{
+    SearchTermScratch scratch;
+    return SearchTerm(term, wholeWord).in(text, scratch) ? 1 : 0;
 }
 
 QString CutForMessage(const QString &value, int limit)

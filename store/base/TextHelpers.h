@@ -3,6 +3,12 @@
 // word counting and the wildcard search of the retrieval windows.
 
 #include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace corvanel
 {
@@ -52,6 +58,48 @@ bool MatchPattern(const QString &pattern, const QString &text);
 // 1 when Text contains the search term (which may hold wildcards), else 0. Exact comparison;
 // a caller that ignores case upper-cases both first.
 int ContainsSearchTerm(const QString &text, const QString &term, bool wholeWord);
+
+class CompiledPattern;
+
+// What a thread keeps while it looks for one SearchTerm in many texts: the characters its pattern
+// met so far and the buffers of one look. Belongs to one term.
+struct SearchTermScratch {
+    QString padded;
+    QString span;
+    std::vector<std::pair<qsizetype, qsizetype>> kept;
+    std::vector<std::unordered_map<char16_t, std::vector<quint64>>> masks;
+};
+
+// A search term read once and looked for in many texts, with ContainsSearchTerm's answers. It does
+// not change once made, so threads may share it, each with a scratch of its own.
+class SearchTerm
+{
+  public:
+    SearchTerm(const QString &term, bool wholeWord);
+    ~SearchTerm();
+    SearchTerm(SearchTerm &&) noexcept;
+    SearchTerm &operator=(SearchTerm &&) noexcept;
+
+    // The literal every text that holds the term holds ("" when the term matches nothing).
+    const QString &core() const { return m_core; }
+    // True when the text holds the term.
+    bool in(QStringView text, SearchTermScratch &scratch) const;
+    // The same for a text given with one blank before it and one after it.
+    bool inPadded(QStringView padded, SearchTermScratch &scratch) const;
+
+  private:
+    QString m_term;
+    QString m_core;      // the term itself when it holds no wildcard
+    QString m_extension; // characters of the term other than letters and digits
+    int m_before = 0;    // blanks ("_") the term asks for before its core, and after it
+    int m_after = 0;
+    bool m_wild = false;
+    bool m_wholeWord = true;
+    std::unique_ptr<CompiledPattern> m_pattern;
+};
+
+// The first place at or after `from` where needle stands in text, -1 when none (exact comparison).
+qsizetype FindLiteral(QStringView text, QStringView needle, qsizetype from = 0);
 
 // A value quoted in a message, cut to at most limit characters (an ellipsis marks the cut), so
 // that a huge value read from a file cannot fill the message box.

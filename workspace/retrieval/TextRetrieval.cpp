@@ -8,7 +8,13 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
+
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvanel
 {
@@ -229,62 +235,269 @@ int SearchExpression::parseNot(const std::vector<Token> &tokens, std::size_t &i)
     return -1;
 }
 
-bool SearchExpression::eval(int node, const std::vector<char> &found) const
-{
-    // Long chains (a AND b AND c ..., NOT NOT ...) grow to the left: they are followed in a
-    // loop, and only right operands (bounded by the nesting limit) recurse.
-    bool negate = false;
-    for (;;) {
-        const Node &n = m_nodes[std::size_t(node)];
-        switch (n.kind) {
-        case Term:
-            return (found[std::size_t(n.term)] != 0) != negate;
-        case Not:
-            negate = !negate;
-            node = n.left;
-            continue;
-        case And:
-        case Or: {
-            // The value of the whole is decided by the right operand unless the left one
-            // decides it first; the left chain is evaluated by the loop.
-            const bool right = eval(n.right, found);
-            if (n.kind == And && !right)
-                return negate;
-            if (n.kind == Or && right)
-                return !negate;
-            node = n.left;
-            continue;
-        }
-        }
-        return negate;
-    }
-}
-
 bool SearchExpression::evaluate(const std::vector<char> &found) const
 {
-    return m_root >= 0 && eval(m_root, found);
+    return evaluateWith([&found](int term) { return found[std::size_t(term)] != 0; });
 }
+
+namespace
+{
+
+// Upper case of one UTF-16 unit as QString::toUpper gives it, for every unit it maps to one unit;
+// 0 for the others: surrogates, letters whose upper case is longer (the sharp s) and the units
+// of the position text that stand for no character (marks, line and paragraph ends, cells).
+class UpperUnits
+{
+  public:
+    UpperUnits() : m_upper(0x10000, 0)
+    {
+        // A block of 256 units at a time; a block with a longer upper case unit by unit.
+        QString block(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b) {
+            if (b >= 0xD8 && b <= 0xDF)
+                continue; // surrogates
+            for (int i = 0; i < 256; ++i)
+                block[i] = QChar(char16_t(b * 256 + i));
+            const QString upper = block.toUpper();
+            for (int i = 0; i < 256; ++i) {
+                const char16_t u = char16_t(b * 256 + i);
+                if (upper.size() == block.size()) {
+                    m_upper[u] = upper[i].unicode();
+                } else {
+                    const QString one = QString(QChar(u)).toUpper();
+                    m_upper[u] = one.size() == 1 ? one[0].unicode() : 0;
+                }
+            }
+        }
+        for (char16_t u : {RtfScanner::ObjectChar, RtfScanner::LineBreak, RtfScanner::ParagraphEnd,
+                           RtfScanner::CellStart, RtfScanner::TableEnd})
+            m_upper[u] = 0;
+        // The Latin-1 letters' rule that a block of eight is folded by: a to z and U+00E0 to
+        // U+00FE but U+00F7 move down by 32, every other unit but U+00B5, U+00DF and U+00FF stays.
+        m_latinMovesDown = true;
+        for (char16_t u = 0; u < 0x100; ++u) {
+            if (u == 0xB5 || u == 0xDF || u == 0xFF)
+                continue;
+            const bool down = (u >= u'a' && u <= u'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7);
+            if (QString(QChar(u)).toUpper() != QString(QChar(char16_t(down ? u - 32 : u))))
+                m_latinMovesDown = false;
+        }
+    }
+
+    char16_t operator[](char16_t u) const { return m_upper[u]; }
+    // True when the Latin-1 units fold by that rule.
+    bool latinMovesDown() const { return m_latinMovesDown; }
+
+  private:
+    std::vector<char16_t> m_upper;
+    bool m_latinMovesDown = false;
+};
+
+const UpperUnits &upperUnits()
+{
+    static const UpperUnits table;
+    return table;
+}
+
+// The units that stand for no character in the position text; in a plain text they are characters
+// of their own, their own upper case.
+bool isPositionUnit(char16_t u)
+{
+    return u == RtfScanner::ObjectChar || u == RtfScanner::LineBreak || RtfScanner::endsBlock(u);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- matching units
+
+namespace
+{
+
+// The terms of an expression read once for one search (whole words or not). Threads share it,
+// each matching through a UnitMatcher of its own.
+class CompiledSearch
+{
+  public:
+    CompiledSearch(const SearchExpression &expression, bool wholeWord) : m_expression(expression)
+    {
+        m_terms.reserve(std::size_t(expression.terms().size()));
+        for (const QString &term : expression.terms())
+            m_terms.emplace_back(term, wholeWord);
+        if (!expression.caseSensitive())
+            upperUnits(); // made once, before the threads need it
+    }
+    const SearchExpression &expression() const { return m_expression; }
+    const SearchTerm &term(int i) const { return m_terms[std::size_t(i)]; }
+    int termCount() const { return int(m_terms.size()); }
+
+  private:
+    const SearchExpression &m_expression;
+    std::vector<SearchTerm> m_terms;
+};
+
+// Units' texts matched against a compiled search on one thread. A unit's text is copied once,
+// folded to upper case on the way unless the search is case sensitive, with a blank at both ends;
+// its terms are looked for only while the expression's value depends on them, and the others only
+// when a hit needs its "Nb hits". The buffers serve every unit again.
+class UnitMatcher
+{
+  public:
+    explicit UnitMatcher(const CompiledSearch &search)
+        : m_search(search), m_state(std::size_t(search.termCount()), -1),
+          m_scratch(std::size_t(search.termCount()))
+    {
+    }
+
+    // The unit as plain text.
+    void setText(QStringView text) { load<false>(text); }
+    // The unit as position units: marks and pictures left out, a line break a line feed, a
+    // paragraph or cell end CR LF (the plain text BookmarkDoc gives).
+    void setUnits(QStringView units) { load<true>(units); }
+
+    // The expression's value for the unit.
+    bool matches()
+    {
+        return m_search.expression().evaluateWith([this](int t) { return found(t); });
+    }
+    // The number of listed terms found in the unit.
+    int nbHits()
+    {
+        int n = 0;
+        for (int t = 0; t < m_search.termCount(); ++t)
+            n += found(t) ? 1 : 0;
+        return n;
+    }
+    // Whether each listed term was found.
+    std::vector<char> findings()
+    {
+        std::vector<char> f(std::size_t(m_search.termCount()));
+        for (int t = 0; t < m_search.termCount(); ++t)
+            f[std::size_t(t)] = char(found(t));
+        return f;
+    }
+
+  private:
+    bool found(int t)
+    {
+        const int first = m_search.expression().firstOfTerm(t);
+        signed char &state = m_state[std::size_t(first)];
+        if (state < 0)
+            state = m_search.term(first).inPadded(m_padded, m_scratch[std::size_t(first)]) ? 1 : 0;
+        return state != 0;
+    }
+
+    template <bool Units> void load(QStringView in)
+    {
+        std::fill(m_state.begin(), m_state.end(), -1);
+        const bool fold = !m_search.expression().caseSensitive();
+        m_padded.resize(in.size() * 2 + 2);
+        char16_t *out = reinterpret_cast<char16_t *>(m_padded.data());
+        char16_t *o = out;
+        *o++ = u' ';
+        const char16_t *p = in.utf16();
+        const char16_t *const end = p + in.size();
+        const UpperUnits *upper = fold ? &upperUnits() : nullptr;
+        while (p < end) {
+#if defined(__SSE2__)
+            // Eight units at a time while they need no look-up: Latin-1 letters when folding (the
+            // small ones move down by 32), any unit below the position text's own otherwise.
+            if (end - p >= 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                if (fold) {
+                    if (upper->latinMovesDown()) {
+                        const auto is = [&v](char16_t u) {
+                            return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(u)));
+                        };
+                        const auto within = [&v](char16_t from, char16_t to) {
+                            return _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(short(from - 1))),
+                                                 _mm_cmplt_epi16(v, _mm_set1_epi16(short(to + 1))));
+                        };
+                        const __m128i latin = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF00))),
+                                                              _mm_setzero_si128());
+                        const __m128i others = _mm_or_si128(_mm_or_si128(is(0xB5), is(0xDF)), is(0xFF));
+                        if (_mm_movemask_epi8(_mm_andnot_si128(others, latin)) == 0xFFFF) {
+                            const __m128i lower = _mm_or_si128(
+                                within(u'a', u'z'), _mm_andnot_si128(is(0xF7), within(0xE0, 0xFE)));
+                            _mm_storeu_si128(reinterpret_cast<__m128i *>(o),
+                                             _mm_sub_epi16(v, _mm_and_si128(lower, _mm_set1_epi16(0x20))));
+                            o += 8;
+                            p += 8;
+                            continue;
+                        }
+                    }
+                } else {
+                    // Every position text unit of its own is from U+2028 on.
+                    const __m128i below =
+                        _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x2027)), _mm_setzero_si128());
+                    if (!Units || _mm_movemask_epi8(below) == 0xFFFF) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), v);
+                        o += 8;
+                        p += 8;
+                        continue;
+                    }
+                }
+            }
+#endif
+            const char16_t *const stop = std::min(end, p + 8);
+            for (; p < stop; ++p) {
+                const char16_t u = *p;
+                if (upper) {
+                    if (const char16_t v = (*upper)[u]) {
+                        *o++ = v;
+                        continue;
+                    }
+                }
+                if (!Units) {
+                    if (!upper || isPositionUnit(u)) {
+                        *o++ = u;
+                        continue;
+                    }
+                } else if (u == RtfScanner::ObjectChar) {
+                    continue;
+                } else if (u == RtfScanner::LineBreak) {
+                    *o++ = u'\n';
+                    continue;
+                } else if (RtfScanner::endsBlock(u)) {
+                    *o++ = u'\r';
+                    *o++ = u'\n';
+                    continue;
+                } else if (!upper) {
+                    *o++ = u;
+                    continue;
+                }
+                // A unit whose upper case is not one unit: the whole text by QString's rules.
+                const QString plain = Units ? BookmarkDoc::plainTextOf(in) : in.toString();
+                m_padded = QLatin1Char(' ') + plain.toUpper() + QLatin1Char(' ');
+                return;
+            }
+        }
+        *o++ = u' ';
+        m_padded.resize(o - out);
+    }
+
+    const CompiledSearch &m_search;
+    QString m_padded;
+    std::vector<signed char> m_state; // by listed term: -1 not looked for yet, 0 absent, 1 found
+    std::vector<SearchTermScratch> m_scratch;
+};
+
+} // namespace
 
 std::vector<char> SearchExpression::findTerms(const QString &text, bool wholeWord) const
 {
-    const QString subject = m_caseSensitive ? text : text.toUpper();
-    std::vector<char> found(std::size_t(m_terms.size()), 0);
-    for (std::size_t t = 0; t < found.size(); ++t) {
-        const int first = m_distinct[t];
-        found[t] = first < int(t) ? found[std::size_t(first)]
-                                  : char(ContainsSearchTerm(subject, m_terms[qsizetype(t)], wholeWord) > 0);
-    }
-    return found;
+    const CompiledSearch search(*this, wholeWord);
+    UnitMatcher matcher(search);
+    matcher.setText(text);
+    return matcher.findings();
 }
 
 int SearchExpression::match(const QString &text, bool wholeWord, bool &matched) const
 {
-    const std::vector<char> found = findTerms(text, wholeWord);
-    matched = evaluate(found);
-    int n = 0;
-    for (char f : found)
-        n += f ? 1 : 0;
-    return n;
+    const CompiledSearch search(*this, wholeWord);
+    UnitMatcher matcher(search);
+    matcher.setText(text);
+    matched = matcher.matches();
+    return matcher.nbHits();
 }
 
 // ---------------------------------------------------------------- sentences
@@ -440,9 +653,97 @@ QString TextHitKey(const TextHit &hit, SearchUnit unit, const QString &variable)
 namespace
 {
 
+// A document's position text and paragraphs as the scanner reads them, without the bookmarks'
+// names and the table of them a BookmarkDoc builds: searching text needs neither.
+class ScannedText
+{
+  public:
+    explicit ScannedText(const QByteArray &bytes) : m_scan(RtfScanner::scan(bytes, RtfScanner::NoMarkNames))
+    {
+    }
+    const QString &positionText() const { return m_scan.text; }
+    int paragraphCount() const { return int(m_scan.paragraphStarts.size()); }
+    int paragraphStart(int index) const { return m_scan.paragraphStarts[std::size_t(index)]; }
+    // Positions of the paragraph without its ending unit (as BookmarkDoc counts them).
+    int paragraphLength(int index) const
+    {
+        const int next = index + 1 < paragraphCount() ? m_scan.paragraphStarts[std::size_t(index) + 1] - 1
+                                                      : m_scan.length();
+        return next - paragraphStart(index);
+    }
+
+  private:
+    RtfScan m_scan;
+};
+
+// The text of a hit as the grid shows it, CountWords' clean text of the unit's plain text (a line
+// break or control character a blank, CR LF one blank, blanks at both ends cut off), made in one
+// pass from the plain text or from the position units (marks left out, a paragraph or cell end
+// CR LF, a line break LF).
+template <bool Units> QString hitText(QStringView units)
+{
+    QString out(units.size(), Qt::Uninitialized); // a unit gives at most one character
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *o = begin;
+    bool afterCr = false; // the last plain character was a CR: a line feed right after it is dropped
+    const auto put = [&](char16_t c) {
+        if (afterCr && c == u'\n') {
+            afterCr = false;
+            return;
+        }
+        afterCr = c == u'\r';
+        *o++ = c < 32 ? u' ' : c;
+    };
+    const char16_t *p = units.utf16();
+    const char16_t *const end = p + units.size();
+    while (p < end) {
+#if defined(__SSE2__)
+        // Eight units at a time while they are characters that stand as they are: from the blank
+        // on and below the position text's own units.
+        if (end - p >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i plain = _mm_cmpeq_epi16(
+                _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(0x20)), _mm_set1_epi16(0x2028 - 0x20 - 1)),
+                _mm_setzero_si128());
+            if (_mm_movemask_epi8(plain) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(o), v);
+                o += 8;
+                p += 8;
+                afterCr = false;
+                continue;
+            }
+        }
+#endif
+        for (const char16_t *const stop = std::min(end, p + 8); p < stop; ++p) {
+            const char16_t u = *p;
+            if (!Units) {
+                put(u);
+            } else if (u == RtfScanner::ObjectChar) {
+                continue;
+            } else if (u == RtfScanner::LineBreak) {
+                put(u'\n');
+            } else if (RtfScanner::endsBlock(u)) {
+                put(u'\r');
+                put(u'\n');
+            } else {
+                put(u);
+            }
+        }
+    }
+    char16_t *b = begin;
+    while (b < o && *b == u' ')
+        ++b;
+    while (o > b && o[-1] == u' ')
+        --o;
+    if (b > begin)
+        std::memmove(begin, b, std::size_t(o - b) * sizeof(char16_t));
+    out.truncate(o - b);
+    return out;
+}
+
 // A paragraph's plain text (marks left out, a line break as a line feed) and the position of
 // each of its characters.
-void paragraphPlain(const BookmarkDoc &doc, int index, QString &text, std::vector<int> &positions)
+void paragraphPlain(const ScannedText &doc, int index, QString &text, std::vector<int> &positions)
 {
     text.clear();
     positions.clear();
@@ -464,39 +765,43 @@ void addHit(std::vector<TextHit> &hits, TextHit &&hit, const QString &text)
     hits.push_back(std::move(hit));
 }
 
-} // namespace
-
-std::vector<TextHit> SearchDocument(const QByteArray &document, const SearchExpression &expression,
+std::vector<TextHit> searchDocument(const QByteArray &document, const CompiledSearch &search,
                                     const TextCriteria &criteria, int *sentenceCount)
 {
     std::vector<TextHit> hits;
     int sentences = 0;
-    const BookmarkDoc doc(document);
+    UnitMatcher matcher(search);
     switch (criteria.unit) {
     case SearchUnit::Documents: {
-        bool matched = false;
-        TextHit hit;
-        hit.nbHits = expression.match(doc.plainText(), criteria.wholeWord, matched);
-        if (matched)
+        matcher.setUnits(ScannedText(document).positionText());
+        if (matcher.matches()) {
+            TextHit hit;
+            hit.nbHits = matcher.nbHits();
             hits.push_back(std::move(hit));
+        }
         break;
     }
-    case SearchUnit::Paragraphs:
+    case SearchUnit::Paragraphs: {
+        const ScannedText doc(document);
+        const QStringView units(doc.positionText());
         for (int p = 0; p < doc.paragraphCount(); ++p) {
-            const QString text = doc.paragraphText(p);
-            bool matched = false;
-            const int n = expression.match(text, criteria.wholeWord, matched);
-            if (!matched)
+            const int start = doc.paragraphStart(p);
+            const int length = doc.paragraphLength(p);
+            matcher.setUnits(units.sliced(start, length));
+            if (!matcher.matches())
                 continue;
             TextHit hit;
             hit.paragraph = p + 1;
-            hit.start = doc.paragraphStart(p);
-            hit.length = doc.paragraphLength(p);
-            hit.nbHits = n;
-            addHit(hits, std::move(hit), text);
+            hit.start = start;
+            hit.length = length;
+            hit.nbHits = matcher.nbHits();
+            hit.text = hitText<true>(units.sliced(start, length));
+            hits.push_back(std::move(hit));
         }
         break;
+    }
     case SearchUnit::Sentences: {
+        const ScannedText doc(document);
         QString text;
         std::vector<int> positions;
         for (int p = 0; p < doc.paragraphCount(); ++p) {
@@ -516,7 +821,7 @@ std::vector<TextHit> SearchDocument(const QByteArray &document, const SearchExpr
             while (at < end) {
                 const int len = first ? whole.sentenceLength(at) : trimmed.sentenceLength(at);
                 first = false;
-                const QString sentence = text.mid(at, len);
+                const QStringView sentence = QStringView(text).sliced(at, len);
                 const int sentenceAt = at;
                 at += len;
                 if (at < end) {
@@ -526,9 +831,8 @@ std::vector<TextHit> SearchDocument(const QByteArray &document, const SearchExpr
                 ++sentences;
                 if (sentence.size() <= 2)
                     continue;
-                bool matched = false;
-                const int n = expression.match(sentence, criteria.wholeWord, matched);
-                if (!matched)
+                matcher.setText(sentence);
+                if (!matcher.matches())
                     continue;
                 TextHit hit;
                 hit.paragraph = p + 1;
@@ -536,13 +840,15 @@ std::vector<TextHit> SearchDocument(const QByteArray &document, const SearchExpr
                 hit.start = positions[std::size_t(sentenceAt)];
                 hit.offset = hit.start - paraStart;
                 hit.length = positions[std::size_t(sentenceAt + len - 1)] + 1 - hit.start;
-                hit.nbHits = n;
-                addHit(hits, std::move(hit), sentence);
+                hit.nbHits = matcher.nbHits();
+                hit.text = hitText<false>(sentence);
+                hits.push_back(std::move(hit));
             }
         }
         break;
     }
     case SearchUnit::CodedSegments: {
+        const BookmarkDoc doc(document);
         QSet<QString> codes;
         for (const QString &c : criteria.codes)
             codes.insert(c.toUpper());
@@ -555,9 +861,8 @@ std::vector<TextHit> SearchDocument(const QByteArray &document, const SearchExpr
             if (!criteria.allCodes && !codes.contains(code.toUpper()))
                 continue;
             const QString text = doc.bookmarkText(name);
-            bool matched = false;
-            const int n = expression.match(text, criteria.wholeWord, matched);
-            if (!matched)
+            matcher.setText(text);
+            if (!matcher.matches())
                 continue;
             TextHit hit;
             hit.bookmark = name;
@@ -565,7 +870,7 @@ std::vector<TextHit> SearchDocument(const QByteArray &document, const SearchExpr
             const auto r = doc.bookmark(name);
             hit.start = r->innerStart();
             hit.length = r->innerLength();
-            hit.nbHits = n;
+            hit.nbHits = matcher.nbHits();
             addHit(hits, std::move(hit), text);
         }
         break;
@@ -574,6 +879,14 @@ std::vector<TextHit> SearchDocument(const QByteArray &document, const SearchExpr
     if (sentenceCount)
         *sentenceCount = sentences;
     return hits;
+}
+
+} // namespace
+
+std::vector<TextHit> SearchDocument(const QByteArray &document, const SearchExpression &expression,
+                                    const TextCriteria &criteria, int *sentenceCount)
+{
+    return searchDocument(document, CompiledSearch(expression, criteria.wholeWord), criteria, sentenceCount);
 }
 
 int TextRetrieval::run(DbfTable &table, const QList<int> &documentFields, const SearchExpression &expression,
@@ -586,6 +899,7 @@ int TextRetrieval::run(DbfTable &table, const QList<int> &documentFields, const 
     if (progress)
         walk.setProgress(progress);
     int count = 0;
+    const CompiledSearch search(expression, criteria.wholeWord);
     struct Result {
         std::vector<TextHit> hits;
         std::vector<char> found; // the Documents unit
@@ -610,7 +924,9 @@ int TextRetrieval::run(DbfTable &table, const QList<int> &documentFields, const 
         };
         walk.runParallel<std::vector<char>>(
             [&](const CaseDocument &d) {
-                return expression.findTerms(BookmarkDoc(d.bytes).plainText(), criteria.wholeWord);
+                UnitMatcher matcher(search);
+                matcher.setUnits(ScannedText(d.bytes).positionText());
+                return matcher.findings();
             },
             [&](const CaseDocument &d, std::vector<char> &f) {
                 if (d.recNo != caseRec) {
@@ -628,7 +944,7 @@ int TextRetrieval::run(DbfTable &table, const QList<int> &documentFields, const 
     walk.runParallel<Result>(
         [&](const CaseDocument &d) {
             Result r;
-            r.hits = SearchDocument(d.bytes, expression, criteria, &r.sentences);
+            r.hits = searchDocument(d.bytes, search, criteria, &r.sentences);
             return r;
         },
         [&](const CaseDocument &d, Result &r) {

@@ -2,11 +2,15 @@
 // The text retrieval engine: finds the documents, paragraphs, sentences or coded segments whose
 // text satisfies a Boolean search expression such as "(power OR conflict) AND NOT war", in the
 // chosen document variables of every case the filter passes. No widget: documents are read with
-// BookmarkDoc, the cases with a CaseWalk; the retrieval window shows the hits.
+// the RTF scanner (with BookmarkDoc for coded segments), the cases with a CaseWalk; the retrieval
+// window shows the hits.
 //
 // The expression is parsed here into a tree (NOT binds tighter than AND, AND tighter than OR,
-// parentheses group; operators in any letter case); its leaves are terms matched with
-// ContainsSearchTerm. The user's text never reaches the table's expression language.
+// parentheses group; operators in any letter case); its leaves are terms matched as
+// ContainsSearchTerm matches them. A search reads its terms once; each unit's text is copied once
+// (upper-cased on the way unless the search is case sensitive) and a term is looked for only while
+// the expression's value depends on it. The user's text never reaches the table's expression
+// language.
 
 #include <QByteArray>
 #include <QList>
@@ -47,6 +51,15 @@ class SearchExpression
     // Findings of one text (one per listed term).
     std::vector<char> findTerms(const QString &text, bool wholeWord) const;
 
+    // Index of the first listed term with the same text as term i (i itself for a first one).
+    int firstOfTerm(int i) const { return m_distinct[std::size_t(i)]; }
+    // The expression's value where termFound(i) tells whether listed term i was found; a term is
+    // asked for only while the value depends on it.
+    template <typename TermFound> bool evaluateWith(TermFound &&termFound) const
+    {
+        return m_root >= 0 && evalWith(m_root, termFound);
+    }
+
   private:
     enum Kind { Term, Not, And, Or };
     struct Node {
@@ -62,7 +75,7 @@ class SearchExpression
     int parseOr(const std::vector<Token> &tokens, std::size_t &i);
     int parseAnd(const std::vector<Token> &tokens, std::size_t &i);
     int parseNot(const std::vector<Token> &tokens, std::size_t &i);
-    bool eval(int node, const std::vector<char> &found) const;
+    template <typename TermFound> bool evalWith(int node, TermFound &termFound) const;
     int fail(const QString &message, int pos);
 
     QStringList m_terms;
@@ -73,6 +86,37 @@ class SearchExpression
     QString m_error;
     int m_errorPos = 0;
 };
+
+template <typename TermFound> bool SearchExpression::evalWith(int node, TermFound &termFound) const
+{
+    // Long chains (a AND b AND c ..., NOT NOT ...) grow to the left: they are followed in a
+    // loop, and only right operands (bounded by the nesting limit) recurse.
+    bool negate = false;
+    for (;;) {
+        const Node &n = m_nodes[std::size_t(node)];
+        switch (n.kind) {
+        case Term:
+            return bool(termFound(n.term)) != negate;
+        case Not:
+            negate = !negate;
+            node = n.left;
+            continue;
+        case And:
+        case Or: {
+            // The value of the whole is decided by the right operand unless the left one
+            // decides it first; the left chain is evaluated by the loop.
+            const bool right = evalWith(n.right, termFound);
+            if (n.kind == And && !right)
+                return negate;
+            if (n.kind == Or && right)
+                return !negate;
+            node = n.left;
+            continue;
+        }
+        }
+        return negate;
+    }
+}
 
 // A sentence end at a 1-based position of a text: ".", "!" or "?" after the third character,
 // at the text's end, before a line feed or carriage return, or before a blank when the first

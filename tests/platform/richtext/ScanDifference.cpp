@@ -168,11 +168,19 @@ std::string difference(const RtfScan &a, const RtfScan &b)
     return d.first;
 }
 
-// The first difference over every option set, prefixed with the options; "" when none.
+// The first difference over every option set, prefixed with the options; "" when none. Without
+// the marks' names, the scan is the judge's with every mark's name empty.
 std::string differenceForAllOptions(const QByteArray &bytes)
 {
     for (int options : optionSets) {
-        const std::string diff = difference(RtfScanner::scan(bytes, options), scan(bytes, options));
+        RtfScan judge = scan(bytes, options);
+        std::string diff = difference(RtfScanner::scan(bytes, options), judge);
+        if (diff.empty()) {
+            options |= RtfScanner::NoMarkNames;
+            for (RtfMark &m : judge.marks)
+                m.name.clear();
+            diff = difference(RtfScanner::scan(bytes, options), judge);
+        }
         if (!diff.empty())
             return "options " + std::to_string(options) + ": " + diff;
     }

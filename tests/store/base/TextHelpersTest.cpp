@@ -1,6 +1,8 @@
 #include "store/base/TextHelpers.h"
 #include "platform/text/Cp1252.h"
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace corvanel;
@@ -149,6 +151,23 @@ TEST(TextHelpers, ContainsSearchTerm)
     for (const auto &c : cases)
         EXPECT_EQ(ContainsSearchTerm(c.text, c.term, c.whole), c.expected)
             << c.term << " in " << c.text << (c.whole ? " (whole word)" : "");
+}
+
+// The literal search the search terms use finds what indexOf finds, at every place of a block
+// of eight and near both ends of the text.
+TEST(TextHelpers, FindLiteralAgreesWithIndexOf)
+{
+    std::mt19937 random(17);
+    for (int round = 0; round < 4000; ++round) {
+        QString text, needle;
+        for (int i = int(random() % 41); i > 0; --i)
+            text.append(QChar(random() % 3 ? u'a' : u'b'));
+        for (int i = int(random() % 11); i > 0; --i)
+            needle.append(QChar(random() % 3 ? u'a' : u'b'));
+        const qsizetype from = qsizetype(random() % unsigned(text.size() + 3));
+        ASSERT_EQ(FindLiteral(text, needle, from), QStringView(text).indexOf(needle, from))
+            << text.toStdString() << " / " << needle.toStdString() << " from " << from;
+    }
 }
 
 TEST(TextHelpers, ParseCellRange)

@@ -8,10 +8,14 @@
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
+#include "store/TextHelpers.h"
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -368,6 +372,96 @@ TEST_F(Units, CodedSegmentsFollowCodesAndRights)
     hits = search(SearchUnit::CodedSegments, QStringLiteral("war"), jean);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].code, QStringLiteral("Conflict"));
+}
+
+// Paragraphs and whole documents are found as the rule reads for each one alone: its plain text
+// upper-cased (unless the search is case sensitive), each term looked for in it, the expression
+// evaluated; a hit's text is the unit's clean text. Random documents hold codings (some inside
+// words), line breaks and tabs, letters whose upper case is longer (sharp s, ligatures), letters
+// outside the first plane, and words that come near the terms.
+TEST(TextRetrievalUnits, FindWhatEachUnitAloneGives)
+{
+    const QStringList words = {
+        QStringLiteral("probl\u00e8me"), QStringLiteral("PROBLEMS"), QStringLiteral("probl"),
+        QStringLiteral("stra\u00dfe"),   QStringLiteral("STRASSE"),  QStringLiteral("\ufb01n"),
+        QStringLiteral("fin"),           QStringLiteral("\u00b5"),   QStringLiteral("\u00ffes"),
+        QStringLiteral("\u0153uvre"),    QStringLiteral("famille"),  QStringLiteral("Travail"),
+        QStringLiteral("conflit"),       QStringLiteral("war-time"), QStringLiteral("\U00010428x"),
+        QStringLiteral("12b"),           QStringLiteral("a"),        QStringLiteral("\u00c4pfel")};
+    const QStringList expressions = {QStringLiteral("probl*"),
+                                     QStringLiteral("(famille OR travail) AND NOT conflit"),
+                                     QStringLiteral("strasse OR \ufb01n*"),
+                                     QStringLiteral("NOT war"),
+                                     QStringLiteral("*uvre"),
+                                     QStringLiteral("#2?"),
+                                     QStringLiteral("PROBL??E"),
+                                     QStringLiteral("\u0153* OR \u00c4*"),
+                                     QStringLiteral("\u00b5 OR \u0178*"),
+                                     QStringLiteral("\U00010400*"),
+                                     QStringLiteral("war-*"),
+                                     QStringLiteral("fin_*"),
+                                     QStringLiteral("p*e*s AND a")};
+    std::mt19937 random(62);
+    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    for (int round = 0; round < 150; ++round) {
+        QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\pard ";
+        int marks = 0;
+        const int count = 1 + pick(40);
+        for (int w = 0; w < count; ++w) {
+            const QString word = words[pick(int(words.size()))];
+            const qsizetype cut = pick(4) == 0 ? pick(int(word.size()) + 1) : -1;
+            const QString name = QStringLiteral("Code:45000&Marie%%1").arg(++marks);
+            if (cut >= 0 && !word[cut > 0 ? cut - 1 : 0].isHighSurrogate()) {
+                rtf += RtfWriter::escapeText(word.left(cut));
+                rtf += RtfWriter::bookmarkGroup(name, true);
+                rtf += RtfWriter::escapeText(word.mid(cut));
+                rtf += RtfWriter::bookmarkGroup(name, false);
+            } else {
+                rtf += RtfWriter::escapeText(word);
+            }
+            const char *const between[] = {" ", " ", " ", "\\line ", "\\par\r\n", "\\tab ", "-"};
+            rtf += between[pick(int(std::size(between)))];
+        }
+        rtf += "}";
+        const BookmarkDoc doc(rtf);
+        for (const QString &expression : expressions)
+            for (const bool caseSensitive : {false, true})
+                for (const bool wholeWord : {true, false}) {
+                    SearchExpression e;
+                    ASSERT_EQ(e.parse(expression, caseSensitive), 0) << expression.toStdString();
+                    const auto byRule = [&](const QString &text, int &nbHits) {
+                        const QString subject = caseSensitive ? text : text.toUpper();
+                        std::vector<char> found;
+                        for (const QString &term : e.terms())
+                            found.push_back(char(ContainsSearchTerm(subject, term, wholeWord)));
+                        nbHits = int(std::count(found.begin(), found.end(), 1));
+                        return e.evaluate(found);
+                    };
+                    TextCriteria c;
+                    c.wholeWord = wholeWord;
+                    c.unit = SearchUnit::Paragraphs;
+                    std::vector<std::tuple<int, int, std::string>> want, got; // paragraph, Nb hits, text
+                    for (int p = 0; p < doc.paragraphCount(); ++p)
+                        if (int n = 0; byRule(doc.paragraphText(p), n)) {
+                            QString text;
+                            CountWords(doc.paragraphText(p), &text);
+                            want.emplace_back(p + 1, n, text.toStdString());
+                        }
+                    for (const TextHit &h : SearchDocument(rtf, e, c))
+                        got.emplace_back(h.paragraph, h.nbHits, h.text.toStdString());
+                    ASSERT_EQ(got, want) << expression.toStdString() << (caseSensitive ? " case" : "")
+                                         << (wholeWord ? " whole" : "") << "\n"
+                                         << rtf.toStdString();
+                    c.unit = SearchUnit::Documents;
+                    want.clear();
+                    got.clear();
+                    if (int n = 0; byRule(doc.plainText(), n))
+                        want.emplace_back(0, n, std::string());
+                    for (const TextHit &h : SearchDocument(rtf, e, c))
+                        got.emplace_back(h.paragraph, h.nbHits, h.text.toStdString());
+                    ASSERT_EQ(got, want) << expression.toStdString() << " documents\n" << rtf.toStdString();
+                }
+    }
 }
 
 TEST(UnitColumns, AreThoseOfTheUnit)
