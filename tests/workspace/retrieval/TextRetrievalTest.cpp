@@ -8,7 +8,7 @@
 #include "platform/richtext/BookmarkDoc.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/table/DbfTable.h"
-#include "store/TextHelpers.h"
+#include "store/base/TextHelpers.h"
 
 #include <QTemporaryDir>
 
