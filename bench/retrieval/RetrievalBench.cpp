@@ -20,9 +20,10 @@
 //     search alone and the text retrieval of a one-case table by the Documents unit: the time
 //     should double with the size, not grow four times.
 // Peak memory (VmHWM) is reported as a counter. Run with QT_QPA_PLATFORM=offscreen.
-// A check that fails says so on standard error ("CHECK FAILED") and the program exits with 1.
+// A check that fails says so on standard error ("FAILED") and the program exits with 1.
 // With --benchmark_format=json standard output holds only the JSON document: the summaries of
 // the comparisons go to standard error.
+#include "bench/common/BenchmarkCheck.h"
 #include "bench/common/RtfDocGen.h"
 #include "bench/generator/CaseTableGenerator.h"
 #include "platform/richtext/BookmarkDoc.h"
@@ -56,24 +57,22 @@ using namespace corvanel;
 namespace
 {
 
-int checkFailures = 0;
 // Where the comparisons' summaries go: standard output, or standard error when standard output
 // is a JSON document.
 FILE *summary = stdout;
 
-// A check that failed: counted for the exit status, told on standard error and in the benchmark's
-// own output.
+// A check that failed: the benchmark stops with what as its error and the exit status becomes 1.
 void checkFailed(benchmark::State &state, const char *benchmark, const std::string &what)
 {
-    ++checkFailures;
-    std::fprintf(stderr, "CHECK FAILED: %s: %s\n", benchmark, what.c_str());
-    state.SkipWithError(what.c_str());
+    bench::Check(state, false,
+                 QString::fromLatin1(benchmark) + QStringLiteral(": ") + QString::fromStdString(what));
 }
 
+// A check of the comparisons timed after the benchmarks, listed with the others.
 void checkFailed(const char *what)
 {
-    ++checkFailures;
-    std::fprintf(stderr, "CHECK FAILED: %s\n", what);
+    std::fprintf(stderr, "FAILED: %s\n", what);
+    bench::FailedChecks().append(QString::fromUtf8(what));
 }
 
 // Bytes per second in megabytes of 10^6 bytes, printed as "MB=<n>/s" (the library's own
@@ -681,12 +680,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--benchmark_format=json") == 0)
             summary = stderr;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    compareRetrievalWithListing();
-    compareTextWithCodingRetrieval();
-    benchmark::Shutdown();
-    if (checkFailures > 0)
-        std::fprintf(stderr, "%d check(s) FAILED\n", checkFailures);
-    return checkFailures > 0 ? 1 : 0;
+    return bench::RunBenchmarks(argc, argv, [] {
+        compareRetrievalWithListing();
+        compareTextWithCodingRetrieval();
+    });
 }
