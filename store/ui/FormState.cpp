@@ -51,14 +51,29 @@ std::optional<QPoint> FramePlaceOnScreen(const QWidget *form)
     return window->framePosition();
 }
 
+// Whether a window has its helper of that name already (the helpers have no meta-object of their
+// own, so a search by type would find any child object).
+bool HasHelper(const QWidget *window, const char *name)
+{
+    return window->findChild<QObject *>(QLatin1String(name), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
 const char *const KeptPlaceProperty = "keptFramePlace";
 
 // Keeps the last place of a window's frame while it is on screen, for saving it once the window
-// is hidden (a hidden window's frame is the window manager's no more).
+// is hidden (a hidden window's frame is the window manager's no more) or gone from the window
+// system: the windows that live for the whole run save their state when destroyed at the end, by
+// which time their owner has taken their native windows down, and a window the user dragged was
+// never moved by the program.
 class PlaceKeeper : public QObject
 {
   public:
-    explicit PlaceKeeper(QWidget *form) : QObject(form) { form->installEventFilter(this); }
+    explicit PlaceKeeper(QWidget *form) : QObject(form)
+    {
+        setObjectName(QLatin1String(Name));
+        form->installEventFilter(this);
+    }
+    static constexpr const char *Name = "placeKeeper";
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -69,6 +84,8 @@ class PlaceKeeper : public QObject
             auto *form = static_cast<QWidget *>(watched);
             if (const auto at = FramePlaceOnScreen(form); at && form->frameGeometry() != form->geometry())
                 form->setProperty(KeptPlaceProperty, *at);
+            else if (form->isVisible() && form->frameGeometry() == form->geometry())
+                form->setProperty(KeptPlaceProperty, form->pos()); // on screen, framed by nobody (yet)
         }
         return false;
     }
@@ -76,7 +93,7 @@ class PlaceKeeper : public QObject
 
 void KeepPlaceOf(QWidget *form)
 {
-    if (!form->findChild<PlaceKeeper *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!HasHelper(form, PlaceKeeper::Name))
         new PlaceKeeper(form);
 }
 
@@ -96,11 +113,12 @@ void SaveFormState(QWidget *form)
     // A window that was never shown nor placed has no place of its own yet (it would be kept
     // as 0/0): the place saved before stays. The place kept is that of the frame, which is
     // what move() takes back; the size is that of the contents, which is what resize() takes.
-    if (form->testAttribute(Qt::WA_WState_Created) || form->testAttribute(Qt::WA_Moved)) {
+    const QVariant kept = form->property(KeptPlaceProperty);
+    if (form->testAttribute(Qt::WA_WState_Created) || form->testAttribute(Qt::WA_Moved) || kept.isValid()) {
         QPoint at = form->pos();
         if (const auto shown = FramePlaceOnScreen(form); shown && form->frameGeometry() != form->geometry())
             at = *shown;
-        else if (const QVariant kept = form->property(KeptPlaceProperty); kept.isValid())
+        else if (kept.isValid())
             at = kept.toPoint();
         ini.writeInteger(section, QStringLiteral("Top"), at.y());
         ini.writeInteger(section, QStringLiteral("Left"), at.x());
@@ -319,7 +337,12 @@ void MakeRoomForCaption(QWidget *window)
 class CaptionRoom : public QObject
 {
   public:
-    explicit CaptionRoom(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+    explicit CaptionRoom(QWidget *window) : QObject(window)
+    {
+        setObjectName(QLatin1String(Name));
+        window->installEventFilter(this);
+    }
+    static constexpr const char *Name = "captionRoom";
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -336,7 +359,7 @@ void KeepRoomForCaption(QWidget *window)
 {
     if (!window || !window->isWindow())
         return;
-    if (!window->findChild<CaptionRoom *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!HasHelper(window, CaptionRoom::Name))
         new CaptionRoom(window);
     MakeRoomForCaption(window);
 }
@@ -358,9 +381,12 @@ void RestoreFormState(QWidget *form)
         const int h = ini.readInteger(section, QStringLiteral("Height"), size.height());
         const int top = ini.readInteger(section, QStringLiteral("Top"), at.y());
         const int left = ini.readInteger(section, QStringLiteral("Left"), at.x());
-        const QRect fitted = FitWindowToArea(left, top, w, h, ScreenAreaFor(left, top, w, h), size);
-        form->resize(fitted.size());
-        PlaceFrame(form, [at = fitted.topLeft()](const QSize &) { return at; });
+        const QRect area = ScreenAreaFor(left, top, w, h);
+        form->resize(FitWindowToArea(left, top, w, h, area, size).size());
+        // The frame, borders included, lies whole on the screen.
+        PlaceFrame(form, [left, top, area](const QSize &frame) {
+            return FitWindowToArea(left, top, frame.width(), frame.height(), area, frame).topLeft();
+        });
     }
     for (QWidget *c : markedControls(form)) {
         const QString key = c->objectName();
