@@ -58,6 +58,13 @@ bool HasHelper(const QWidget *window, const char *name)
     return window->findChild<QObject *>(QLatin1String(name), Qt::FindDirectChildrenOnly) != nullptr;
 }
 
+// Whether windows get frames from an X window manager, which tells their place only once it has
+// framed them (elsewhere a window's frame is where it is put).
+bool FramedByWindowManager()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 const char *const KeptPlaceProperty = "keptFramePlace";
 
 // Keeps the last place of a window's frame while it is on screen, for saving it once the window
@@ -79,13 +86,14 @@ class PlaceKeeper : public QObject
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type t = event->type();
+        // A window shown and left where it opened is framed by the time it is active.
         if (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Close || t == QEvent::Hide ||
-            t == QEvent::WindowStateChange) {
+            t == QEvent::WindowStateChange || t == QEvent::WindowActivate || t == QEvent::WindowDeactivate) {
             auto *form = static_cast<QWidget *>(watched);
             if (const auto at = FramePlaceOnScreen(form); at && form->frameGeometry() != form->geometry())
                 form->setProperty(KeptPlaceProperty, *at);
-            else if (form->isVisible() && form->frameGeometry() == form->geometry())
-                form->setProperty(KeptPlaceProperty, form->pos()); // on screen, framed by nobody (yet)
+            else if (form->isVisible() && !FramedByWindowManager())
+                form->setProperty(KeptPlaceProperty, form->pos()); // on screen where nobody frames it
         }
         return false;
     }
@@ -275,8 +283,7 @@ void PlaceFrame(QWidget *form, const std::function<QPoint(const QSize &)> &where
     // A window on show, or not yet made, takes the place as its frame's; so does any window where
     // no X window manager frames it when it maps it.
     const QWindow *window = form->windowHandle();
-    if (!window || !window->handle() || window->isVisible() ||
-        QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (!window || !window->handle() || window->isVisible() || !FramedByWindowManager()) {
         form->move(where(form->frameGeometry().size()));
         return;
     }

@@ -52,6 +52,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace corvanel;
@@ -305,6 +306,7 @@ TEST_F(ProgramCommands, WindowsMovedByTheUserComeBackWhereTheyWereLeftAfterAQuit
             std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
             std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
     };
+    std::map<std::string, QPoint> seenAt;
     for (const auto &w : windows) {
         QWidget *window = windowOf(w.section);
         ASSERT_NE(window, nullptr) << w.section;
@@ -327,5 +329,15 @@ TEST_F(ProgramCommands, WindowsMovedByTheUserComeBackWhereTheyWereLeftAfterAQuit
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 10000)) << w.section;
         EXPECT_EQ(shownAt.x(), expected.x()) << w.section;
         EXPECT_EQ(shownAt.y(), expected.y()) << w.section;
+        seenAt[w.section] = shownAt;
+    }
+    // Opened and closed again without a move, each keeps the place it was seen at.
+    main->Command(QStringLiteral("Quit1"))->trigger();
+    QCoreApplication::processEvents();
+    endProgram();
+    IniFile ini(ProgramIniFile);
+    for (const auto &w : windows) {
+        EXPECT_EQ(ini.readInteger(w.section, "Left", -1), seenAt[w.section].x()) << w.section;
+        EXPECT_EQ(ini.readInteger(w.section, "Top", -1), seenAt[w.section].y()) << w.section;
     }
 }
