@@ -344,12 +344,7 @@ void MakeRoomForCaption(QWidget *window)
 class CaptionRoom : public QObject
 {
   public:
-    explicit CaptionRoom(QWidget *window) : QObject(window)
-    {
-        setObjectName(QLatin1String(Name));
-        window->installEventFilter(this);
-    }
-    static constexpr const char *Name = "captionRoom";
+    explicit CaptionRoom(QWidget *window) : QObject(window) { window->installEventFilter(this); }
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -366,7 +361,7 @@ void KeepRoomForCaption(QWidget *window)
 {
     if (!window || !window->isWindow())
         return;
-    if (!HasHelper(window, CaptionRoom::Name))
+    if (!window->findChild<CaptionRoom *>(QString(), Qt::FindDirectChildrenOnly))
         new CaptionRoom(window);
     MakeRoomForCaption(window);
 }
