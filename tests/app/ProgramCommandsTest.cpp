@@ -22,8 +22,13 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 
 using namespace corvanel;
@@ -50,6 +55,31 @@ void dropDown(TMain &main, QMenu *menu)
 }
 
 } // namespace
+
+// Runs a step once a window is on screen, from the event loop that shows it (a modal window's
+// own loop included).
+void whenShown(QWidget *window, std::function<void()> step)
+{
+    QTimer::singleShot(20, window, [window, step] {
+        if (window->isVisible())
+            step();
+        else
+            whenShown(window, step);
+    });
+}
+
+// What a user does with a window the program shows: waits for it, drags its frame to a place
+// (the window system moves it, not the program) and closes it with Escape.
+void dragAndClose(QWidget *window, QPoint at)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->windowHandle()->setFramePosition(at);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == at; }, 3000))
+        << window->objectName().toStdString();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000))
+        << window->objectName().toStdString();
+}
 
 TEST_F(ProgramCommands, EveryCommandOfEveryMenuIsEnabledUnlessARuleSaysNot)
 {
@@ -130,4 +160,93 @@ TEST_F(ProgramCommands, NoWindowBindsAKeyToTwoCommands)
         for (const QString &clash : testutil::keyClashes(window))
             clashes << window->objectName() + QStringLiteral(": ") + clash;
     EXPECT_TRUE(clashes.isEmpty()) << clashes.join(QLatin1Char('\n')).toStdString();
+}
+
+// The user's way: each window opened from its menu (the case filter is modal), moved by its
+// frame, closed with Escape; the program quit from its menu. The next start opens each where it
+// was left, and the settings file holds the places.
+TEST_F(ProgramCommands, WindowsMovedByTheUserComeBackWhereTheyWereLeftAfterAQuitFromTheMenu)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *menu;
+        const char *command;
+        const char *section;
+        QPoint at;
+    } windows[] = {
+        {"AnalyzeMenu", "TextRetrieval1", "SearchDlg", area.topLeft() + QPoint(131, 142)},
+        {"AnalyzeMenu", "CodingRetrieval1", "CodeRetrieveDlg", area.topLeft() + QPoint(153, 164)},
+        {"RecordMenu", "FilterCmd", "SimpleQuery", area.topLeft() + QPoint(75, 186)},
+        {"AnalyzeMenu", "CodingSequences1", "CodeSequenceForm", area.topLeft() + QPoint(197, 108)}};
+    const auto windowOf = [](const char *section) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(section))
+                return w;
+        return static_cast<QWidget *>(nullptr);
+    };
+    for (const auto &w : windows) {
+        QWidget *window = windowOf(w.section);
+        ASSERT_NE(window, nullptr) << w.section;
+        bool done = false;
+        whenShown(window, [&] {
+            dragAndClose(window, w.at);
+            done = true;
+        });
+        dropDown(*main, main->Menu(QLatin1String(w.menu)));
+        ASSERT_TRUE(main->Command(QLatin1String(w.command))->isEnabled()) << w.command;
+        main->Command(QLatin1String(w.command))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << w.section;
+    }
+    main->Command(QStringLiteral("Quit1"))->trigger();
+    QCoreApplication::processEvents();
+    endProgram();
+    {
+        IniFile ini(ProgramIniFile);
+        for (const auto &w : windows) {
+            EXPECT_EQ(ini.readInteger(w.section, "Left", -1), w.at.x()) << w.section;
+            EXPECT_EQ(ini.readInteger(w.section, "Top", -1), w.at.y()) << w.section;
+        }
+    }
+
+    startProgram();
+    // Where a window was left, moved only as far as keeps it whole on a smaller screen.
+    const auto wholeOnScreen = [&](QPoint at, const QSize &frame) {
+        return QPoint(
+            std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
+            std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    };
+    std::map<std::string, QPoint> seenAt;
+    for (const auto &w : windows) {
+        QWidget *window = windowOf(w.section);
+        ASSERT_NE(window, nullptr) << w.section;
+        QPoint shownAt, expected;
+        whenShown(window, [&] {
+            if (QTest::qWaitForWindowExposed(window))
+                (void)QTest::qWaitFor(
+                    [&] {
+                        const QRect frame = window->frameGeometry();
+                        return frame.topLeft() == wholeOnScreen(w.at, frame.size());
+                    },
+                    3000);
+            shownAt = window->frameGeometry().topLeft();
+            expected = wholeOnScreen(w.at, window->frameGeometry().size());
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        dropDown(*main, main->Menu(QLatin1String(w.menu)));
+        ASSERT_TRUE(main->Command(QLatin1String(w.command))->isEnabled()) << w.command;
+        main->Command(QLatin1String(w.command))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 10000)) << w.section;
+        EXPECT_EQ(shownAt.x(), expected.x()) << w.section;
+        EXPECT_EQ(shownAt.y(), expected.y()) << w.section;
+        seenAt[w.section] = shownAt;
+    }
+    // Opened and closed again without a move, each keeps the place it was seen at.
+    main->Command(QStringLiteral("Quit1"))->trigger();
+    QCoreApplication::processEvents();
+    endProgram();
+    IniFile ini(ProgramIniFile);
+    for (const auto &w : windows) {
+        EXPECT_EQ(ini.readInteger(w.section, "Left", -1), seenAt[w.section].x()) << w.section;
+        EXPECT_EQ(ini.readInteger(w.section, "Top", -1), seenAt[w.section].y()) << w.section;
+    }
 }

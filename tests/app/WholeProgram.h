@@ -56,7 +56,6 @@ class WholeProgram : public ::testing::Test
         ProjectFolder = dir.path() + "/";
         QDir(dir.path()).mkpath("tmp");
         TempFolder = dir.filePath("tmp") + "/";
-        FirstActivation = true;
         CoderName = QStringLiteral("None");
         UserRights = AllRights;
         UiLanguage::setTranslationFolder(":/i18n");
@@ -67,8 +66,13 @@ class WholeProgram : public ::testing::Test
             ASSERT_TRUE(QFile::copy(from + f, dir.filePath(f)));
             QFile(dir.filePath(f)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         }
+        startProgram();
+    }
 
-        // As the program's start-up does it.
+    // Starts as the program's start-up does, on the copy of the sample project.
+    void startProgram()
+    {
+        FirstActivation = true;
         main = std::make_unique<TMain>();
         Main = main.get();
         InstallRetrievalCommands(*main);

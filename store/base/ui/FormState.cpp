@@ -51,24 +51,49 @@ std::optional<QPoint> FramePlaceOnScreen(const QWidget *form)
     return window->framePosition();
 }
 
+// Whether a window has its helper of that name already (the helpers have no meta-object of their
+// own, so a search by type would find any child object).
+bool HasHelper(const QWidget *window, const char *name)
+{
+    return window->findChild<QObject *>(QLatin1String(name), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+// Whether windows get frames from an X window manager, which tells their place only once it has
+// framed them (elsewhere a window's frame is where it is put).
+bool FramedByWindowManager()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 const char *const KeptPlaceProperty = "keptFramePlace";
 
 // Keeps the last place of a window's frame while it is on screen, for saving it once the window
-// is hidden (a hidden window's frame is the window manager's no more).
+// is hidden (a hidden window's frame is the window manager's no more) or gone from the window
+// system: the windows that live for the whole run save their state when destroyed at the end, by
+// which time their owner has taken their native windows down, and a window the user dragged was
+// never moved by the program.
 class PlaceKeeper : public QObject
 {
   public:
-    explicit PlaceKeeper(QWidget *form) : QObject(form) { form->installEventFilter(this); }
+    explicit PlaceKeeper(QWidget *form) : QObject(form)
+    {
+        setObjectName(QLatin1String(Name));
+        form->installEventFilter(this);
+    }
+    static constexpr const char *Name = "placeKeeper";
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type t = event->type();
+        // A window shown and left where it opened is framed by the time it is active.
         if (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Close || t == QEvent::Hide ||
-            t == QEvent::WindowStateChange) {
+            t == QEvent::WindowStateChange || t == QEvent::WindowActivate || t == QEvent::WindowDeactivate) {
             auto *form = static_cast<QWidget *>(watched);
             if (const auto at = FramePlaceOnScreen(form); at && form->frameGeometry() != form->geometry())
                 form->setProperty(KeptPlaceProperty, *at);
+            else if (form->isVisible() && !FramedByWindowManager())
+                form->setProperty(KeptPlaceProperty, form->pos()); // on screen where nobody frames it
         }
         return false;
     }
@@ -76,7 +101,7 @@ class PlaceKeeper : public QObject
 
 void KeepPlaceOf(QWidget *form)
 {
-    if (!form->findChild<PlaceKeeper *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!HasHelper(form, PlaceKeeper::Name))
         new PlaceKeeper(form);
 }
 
@@ -96,11 +121,12 @@ void SaveFormState(QWidget *form)
     // A window that was never shown nor placed has no place of its own yet (it would be kept
     // as 0/0): the place saved before stays. The place kept is that of the frame, which is
     // what move() takes back; the size is that of the contents, which is what resize() takes.
-    if (form->testAttribute(Qt::WA_WState_Created) || form->testAttribute(Qt::WA_Moved)) {
+    const QVariant kept = form->property(KeptPlaceProperty);
+    if (form->testAttribute(Qt::WA_WState_Created) || form->testAttribute(Qt::WA_Moved) || kept.isValid()) {
         QPoint at = form->pos();
         if (const auto shown = FramePlaceOnScreen(form); shown && form->frameGeometry() != form->geometry())
             at = *shown;
-        else if (const QVariant kept = form->property(KeptPlaceProperty); kept.isValid())
+        else if (kept.isValid())
             at = kept.toPoint();
         ini.writeInteger(section, QStringLiteral("Top"), at.y());
         ini.writeInteger(section, QStringLiteral("Left"), at.x());
@@ -257,8 +283,7 @@ void PlaceFrame(QWidget *form, const std::function<QPoint(const QSize &)> &where
     // A window on show, or not yet made, takes the place as its frame's; so does any window where
     // no X window manager frames it when it maps it.
     const QWindow *window = form->windowHandle();
-    if (!window || !window->handle() || window->isVisible() ||
-        QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (!window || !window->handle() || window->isVisible() || !FramedByWindowManager()) {
         form->move(where(form->frameGeometry().size()));
         return;
     }
@@ -358,9 +383,12 @@ void RestoreFormState(QWidget *form)
         const int h = ini.readInteger(section, QStringLiteral("Height"), size.height());
         const int top = ini.readInteger(section, QStringLiteral("Top"), at.y());
         const int left = ini.readInteger(section, QStringLiteral("Left"), at.x());
-        const QRect fitted = FitWindowToArea(left, top, w, h, ScreenAreaFor(left, top, w, h), size);
-        form->resize(fitted.size());
-        PlaceFrame(form, [at = fitted.topLeft()](const QSize &) { return at; });
+        const QRect area = ScreenAreaFor(left, top, w, h);
+        form->resize(FitWindowToArea(left, top, w, h, area, size).size());
+        // The frame, borders included, lies whole on the screen.
+        PlaceFrame(form, [left, top, area](const QSize &frame) {
+            return FitWindowToArea(left, top, frame.width(), frame.height(), area, frame).topLeft();
+        });
     }
     for (QWidget *c : markedControls(form)) {
         const QString key = c->objectName();
