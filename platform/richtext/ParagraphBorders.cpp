@@ -18,7 +18,7 @@ namespace corvanel
 namespace
 {
 
-constexpr double TwipsPerPixel = 15;
+constexpr double BorderTwipsPerPixel = 15;
 // One side of the borders a block format holds: "style width space colour", the colour as
 // "#rrggbb" or "auto".
 constexpr int BorderProperty = QTextFormat::UserProperty + 100; // + RtfBorders::Side
@@ -49,7 +49,7 @@ ParagraphBorder sideOf(const QString &text)
 // The room of one side: its lines and their space to the text.
 double room(const ParagraphBorder &b)
 {
-    return b.style == RtfBorder::None ? 0 : b.thickness() + b.spaceTwips / TwipsPerPixel;
+    return b.style == RtfBorder::None ? 0 : b.thickness() + b.spaceTwips / BorderTwipsPerPixel;
 }
 
 QMarginsF roomOf(const ParagraphBorders &borders)
@@ -125,7 +125,7 @@ std::optional<QRectF> boxOf(const QTextDocument &doc, const QTextBlock &block, c
 
 double ParagraphBorder::lineWidth() const
 {
-    return std::max(1.0, widthTwips / TwipsPerPixel);
+    return std::max(1.0, widthTwips / BorderTwipsPerPixel);
 }
 
 double ParagraphBorder::thickness() const
